@@ -1,0 +1,53 @@
+#pragma once
+// The centre-server simulator of a test program: started in-process in the byte
+// order of its options, with the console's control exchanges pointed at its
+// control port over the loopback address (short time-outs, a short closing
+// pause). Header only: the programs that include it link rcsimlib and centrelink.
+#include <QString>
+
+#include <memory>
+
+#include "RcSim.h"
+#include "centrelink/ExchangeLogUnit.h"
+#include "centrelink/RC2MMIUnit.h"
+#include "centrelink/RcClientUnit.h"
+
+namespace TestRcSim {
+
+// Fills endpoint for a simulator's control port.
+inline void PointAt(TRcEndpoint &endpoint, const rcsim::RcSim &sim, int readTimeout = 600)
+{
+    endpoint.host = QStringLiteral("127.0.0.1");
+    endpoint.port = sim.ctrlPort();
+    endpoint.connectTimeout = 1500;
+    endpoint.readTimeout = readTimeout;
+    endpoint.closePause = 5;
+}
+
+// Starts a simulator, sets the console's server byte order to the simulator's and
+// makes endpoint (which must outlive the override) the control endpoint. Null with
+// *error set when the simulator does not start.
+inline std::unique_ptr<rcsim::RcSim> Start(TRcEndpoint &endpoint, int readTimeout = 600,
+                                           const rcsim::Options &options = rcsim::Options(),
+                                           QString *error = nullptr)
+{
+    auto sim = std::make_unique<rcsim::RcSim>(options);
+    if (!sim->start(error))
+        return nullptr;
+    SetServerBigEndian(options.bigEndian);
+    PointAt(endpoint, *sim, readTimeout);
+    SetCtrlEndpointOverride(&endpoint);
+    return sim;
+}
+
+// Ends what Start began: the override is removed and the simulator stopped.
+inline void Stop(std::unique_ptr<rcsim::RcSim> &sim)
+{
+    SetCtrlEndpointOverride(nullptr);
+    SetServerBigEndian(false);
+    if (sim)
+        sim->stop();
+    sim.reset();
+}
+
+} // namespace TestRcSim
