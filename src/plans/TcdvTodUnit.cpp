@@ -536,6 +536,11 @@ bool IsCycleColumn(const QString &name)
         || name == QLatin1String("SA_ACTIVE");
 }
 
+int SplitPhaseSlot(int phase)
+{
+    return 6 + phase;
+}
+
 TGridColumns SplitColumns()
 {
     auto cap = [](const QString &name) { return QStringLiteral("gtvSplit%1.Caption").arg(name); };
@@ -545,25 +550,29 @@ TGridColumns SplitColumns()
         c.Band = c.Caption;
         return c;
     };
+    // Each time-plan row is drawn on two lines, ring A above ring B; the row's
+    // own values are two lines high. Slots in band order: cycle index, cycle,
+    // I/O ratio, use, split index, ring, offset, phases 1..8, total. The column
+    // order (the row clipboard's field order) stays as it is.
     TGridColumns cols{
-        col(QStringLiteral("SA_APLANINDEX")).RO().W(60),
-        col(QStringLiteral("SA_CYCLELENGTH")).Range(0, 255).Req().W(50),
-        col(QStringLiteral("SA_IORATIO")).Range(0, 255).W(60),
-        col(QStringLiteral("SA_ACTIVE")).Ed(kCheck).W(50),
-        col(QStringLiteral("INT_TPLANINDEX")).RO().Req().W(60),
-        col(QStringLiteral("CaptionARing")).RO().W(24),
-        col(QStringLiteral("CaptionBRing")).RO().W(24),
+        col(QStringLiteral("SA_APLANINDEX")).RO().W(60).At(0, 0, 2),
+        col(QStringLiteral("SA_CYCLELENGTH")).Range(0, 255).Req().W(50).At(0, 1, 2),
+        col(QStringLiteral("SA_IORATIO")).Range(0, 255).W(60).At(0, 2, 2),
+        col(QStringLiteral("SA_ACTIVE")).Ed(kCheck).W(50).At(0, 3, 2),
+        col(QStringLiteral("INT_TPLANINDEX")).RO().Req().W(60).At(0, 4, 2),
+        col(QStringLiteral("CaptionARing")).RO().W(40).At(0, 5),
+        col(QStringLiteral("CaptionBRing")).RO().W(40).At(1, 5),
     };
     const QString phaseBand = Tx(QStringLiteral("bndPhase.Caption"));
     for (int n = 1; n <= 8; ++n) {
         for (QChar ring : {QLatin1Char('A'), QLatin1Char('B')}) {
             TGridColumn c(QStringLiteral("INT_%1SPLIT%2").arg(ring).arg(n), QStringLiteral("%1%2").arg(ring).arg(n));
-            c.Range(0, 255).W(36).InBand(phaseBand);
+            c.Range(0, 255).W(36).InBand(phaseBand).At(ring == QLatin1Char('A') ? 0 : 1, SplitPhaseSlot(n));
             cols << c;
         }
     }
-    cols << col(QStringLiteral("SumA")).RO().W(44) << col(QStringLiteral("SumB")).RO().W(44)
-         << col(QStringLiteral("INT_OFFSET")).Range(0, 255).Right().W(50);
+    cols << col(QStringLiteral("SumA")).RO().W(44).At(0, 15) << col(QStringLiteral("SumB")).RO().W(44).At(1, 15)
+         << col(QStringLiteral("INT_OFFSET")).Range(0, 255).Right().W(50).At(0, 6, 2);
     cols << TGridColumn(QStringLiteral("Validate")).Hidden();
     return cols;
 }

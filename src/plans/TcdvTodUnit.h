@@ -119,7 +119,12 @@ bool CopiesCycleDown(int rec);
 
 // The 26 columns of a row copy in their order (then Validate, KeyValue, State).
 QStringList SplitVisibleColumns();
+// The time-plan grid's columns: each row on two display lines, ring A above
+// ring B, the row's own values two lines high.
 TGridColumns SplitColumns();
+// The display slot of a phase's splits (1..8): after the cycle index, cycle,
+// I/O ratio, use, split index, ring and offset slots.
+int SplitPhaseSlot(int phase);
 bool IsCycleColumn(const QString &name);
 // 16 rows numbered 1..16, ring captions, cycle indexes, state "N", no key.
 void InitSplitGrid(TGridModel *model);

@@ -80,12 +80,11 @@ public:
     {
         QWidget *editor = TGridSpinDelegate::createEditor(parent, option, index);
         auto *spin = qobject_cast<QSpinBox *>(editor);
-        const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(index.model());
-        const QModelIndex source = proxy ? proxy->mapToSource(index) : index;
-        const auto *model = qobject_cast<const TGridModel *>(source.model());
-        if (spin && model) {
+        int col = -1;
+        const TGridModel *model = GridSourceOf(index, nullptr, &col);
+        if (spin && model && col >= 0) {
             int phaseRec = -1;
-            const auto range = SplitEditorRange(*FPhases->GridModel(), model->Column(source.column()).Name, &phaseRec);
+            const auto range = SplitEditorRange(*FPhases->GridModel(), model->Column(col).Name, &phaseRec);
             spin->setRange(range.first, range.second);
             if (phaseRec >= 0)
                 FPhases->FocusRecord(phaseRec);
@@ -218,7 +217,7 @@ void TFormTcdvTod::BuildWidgets()
     auto *splitCells = new TSplitCellDelegate(gtvPhase, gtvSplit);
     for (const QString &name : SplitVisibleColumns())
         if (name.startsWith(QLatin1String("INT_ASPLIT")) || name.startsWith(QLatin1String("INT_BSPLIT")))
-            gtvSplit->setItemDelegateForColumn(FSplitModel->ColumnIndex(name), splitCells);
+            gtvSplit->SetColumnDelegate(FSplitModel->ColumnIndex(name), splitCells);
     splitBox->addWidget(gtvSplit, 1);
     page->addWidget(split, 1);
 

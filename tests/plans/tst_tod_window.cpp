@@ -353,10 +353,11 @@ private slots:
     {
         auto w = Open(1);
         TGridModel *m = w->SplitModel();
-        const int index = m->ColumnIndex("SA_APLANINDEX");
-        QCOMPARE(w->gtvSplit->rowSpan(0, index), 1);
-        QCOMPARE(w->gtvSplit->rowSpan(1, index), 3);
-        QCOMPARE(w->gtvSplit->rowSpan(13, index), 3);
+        // Two display lines per row; the cycle index (slot 0) of row 0 stands
+        // alone, rows 1-3 and 13-15 share one cell each.
+        QCOMPARE(w->gtvSplit->rowSpan(0, 0), 2);
+        QCOMPARE(w->gtvSplit->rowSpan(2, 0), 6);
+        QCOMPARE(w->gtvSplit->rowSpan(26, 0), 6);
         bool parts = false;
         for (const TGridBand &b : w->gtvSplit->Header()->Bands())
             parts = parts || b.Parts == QStringList{"1", "2", "3", "4", "5", "6", "7", "8"};
@@ -368,6 +369,78 @@ private slots:
         QVERIFY(!m->index(0, sumA).data(Qt::BackgroundRole).isValid()); // the demo plan matches
         QVERIFY(m->EditValue(0, m->ColumnIndex("INT_ASPLIT1"), 1));
         QCOMPARE(m->index(0, sumA).data(Qt::BackgroundRole).value<QColor>(), QColor(197, 64, 64));
+    }
+
+    // Each time-plan row over two display lines, ring A above ring B: which
+    // display cell shows what, by display row and slot.
+    void splitLayout_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("rec");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("row 0 cycle index") << 0 << 0 << 0 << "SA_APLANINDEX";
+        QTest::newRow("row 0 cycle, lower line") << 1 << 1 << 0 << "SA_CYCLELENGTH";
+        QTest::newRow("row 0 I/O ratio") << 0 << 2 << 0 << "SA_IORATIO";
+        QTest::newRow("row 0 use") << 0 << 3 << 0 << "SA_ACTIVE";
+        QTest::newRow("row 0 split index") << 0 << 4 << 0 << "INT_TPLANINDEX";
+        QTest::newRow("row 0 ring A caption") << 0 << 5 << 0 << "CaptionARing";
+        QTest::newRow("row 0 ring B caption") << 1 << 5 << 0 << "CaptionBRing";
+        QTest::newRow("row 0 offset") << 0 << 6 << 0 << "INT_OFFSET";
+        QTest::newRow("row 0 phase 1 A") << 0 << 7 << 0 << "INT_ASPLIT1";
+        QTest::newRow("row 0 phase 1 B") << 1 << 7 << 0 << "INT_BSPLIT1";
+        QTest::newRow("row 3 phase 4 A") << 6 << 10 << 3 << "INT_ASPLIT4";
+        QTest::newRow("row 3 phase 4 B") << 7 << 10 << 3 << "INT_BSPLIT4";
+        QTest::newRow("row 15 phase 8 B") << 31 << 14 << 15 << "INT_BSPLIT8";
+        QTest::newRow("row 15 sum A") << 30 << 15 << 15 << "SumA";
+        QTest::newRow("row 15 sum B") << 31 << 15 << 15 << "SumB";
+    }
+    void splitLayout()
+    {
+        QFETCH(int, row);
+        QFETCH(int, slot);
+        QFETCH(int, rec);
+        QFETCH(QString, column);
+        auto w = Open(1);
+        TGridModel *m = w->SplitModel();
+        QAbstractItemModel *v = w->gtvSplit->model();
+        QCOMPARE(v->rowCount(), 32);
+        QCOMPARE(v->columnCount(), 16);
+        const QModelIndex idx = v->index(row, slot);
+        QCOMPARE(w->gtvSplit->RecordOfIndex(idx), rec);
+        QCOMPARE(m->Column(w->gtvSplit->ColumnOfIndex(idx)).Name, column);
+        QCOMPARE(idx.data().toString(), m->index(rec, m->ColumnIndex(column)).data().toString());
+        if (column == "CaptionARing" || column == "CaptionBRing")
+            QCOMPARE(idx.data().toString(), column == "CaptionARing" ? QString("A") : QString("B"));
+        // Bands only: the phase band over slots 7..14 with the phase numbers.
+        QCOMPARE(w->gtvSplit->Header()->BandsOnly(), true);
+        for (const TGridBand &b : w->gtvSplit->Header()->Bands())
+            if (b.Parts == QStringList{"1", "2", "3", "4", "5", "6", "7", "8"})
+                QCOMPARE(b.Columns, (QList<int>{7, 8, 9, 10, 11, 12, 13, 14}));
+    }
+
+    // A ring B cell typed on the lower line reaches its row's B split: the row
+    // turns "M", its B sum follows and ring A stays.
+    void splitRingBEdit()
+    {
+        auto w = Open(1);
+        TGridModel *m = w->SplitModel();
+        const int b3 = m->ColumnIndex("INT_BSPLIT3"), a3 = m->ColumnIndex("INT_ASPLIT3");
+        const int before = m->Value(4, m->ColumnIndex("SumB")).toInt();
+        const int oldB = m->Value(4, b3).toInt(), oldA = m->Value(4, a3).toInt();
+        QAbstractItemModel *v = w->gtvSplit->model();
+        QVERIFY(v->setData(v->index(4 * 2 + 1, 9), oldB + 5, Qt::EditRole));
+        QCOMPARE(m->Value(4, b3).toInt(), oldB + 5);
+        QCOMPARE(m->Value(4, a3).toInt(), oldA);
+        QCOMPARE(m->Value(4, m->ColumnIndex("SumB")).toInt(), before + 5);
+        QCOMPARE(m->State(4), RowState::Modified);
+        QCOMPARE(m->State(3), RowState::Unchanged);
+        // The cell editor opened on that display cell is the split editor of phase 3, ring B.
+        w->gtvSplit->setCurrentIndex(v->index(4 * 2 + 1, 9));
+        QCOMPARE(w->gtvSplit->FocusedColumn(), b3);
+        w->gtvSplit->edit(w->gtvSplit->currentIndex());
+        QVERIFY(w->gtvSplit->findChild<QSpinBox *>());
+        QCOMPARE(w->gtvPhase->FocusedRecord(), 5); // phase 3, ring B
     }
 
     // Opening a split cell's editor focuses the phase row of its phase and ring.
@@ -395,12 +468,14 @@ private slots:
         QTest::addColumn<int>("phaseRow");
         QTest::addColumn<int>("wantRow");
         QTest::addColumn<QString>("wantColumn");
-        QTest::newRow("phase 1 ring A") << 1 << 4 << 0 << 4 << "INT_ASPLIT1";
-        QTest::newRow("phase 2 ring B") << 1 << 5 << 3 << 5 << "INT_BSPLIT2";
-        QTest::newRow("phase 8 ring A") << 1 << 15 << 14 << 15 << "INT_ASPLIT8";
-        QTest::newRow("phase 8 ring B") << 1 << 0 << 15 << 0 << "INT_BSPLIT8";
-        QTest::newRow("no time-plan row focused") << 1 << -1 << 5 << 0 << "INT_BSPLIT3";
-        QTest::newRow("virtual keeps its focus") << 41 << 6 << 9 << 6 << "SA_CYCLELENGTH";
+        QTest::addColumn<int>("wantLine");  // display cell: line 0 ring A, 1 ring B
+        QTest::addColumn<int>("wantSlot");
+        QTest::newRow("phase 1 ring A") << 1 << 4 << 0 << 4 << "INT_ASPLIT1" << 0 << 7;
+        QTest::newRow("phase 2 ring B") << 1 << 5 << 3 << 5 << "INT_BSPLIT2" << 1 << 8;
+        QTest::newRow("phase 8 ring A") << 1 << 15 << 14 << 15 << "INT_ASPLIT8" << 0 << 14;
+        QTest::newRow("phase 8 ring B") << 1 << 0 << 15 << 0 << "INT_BSPLIT8" << 1 << 14;
+        QTest::newRow("no time-plan row focused") << 1 << -1 << 5 << 0 << "INT_BSPLIT3" << 1 << 9;
+        QTest::newRow("virtual keeps its focus") << 41 << 6 << 9 << 6 << "SA_CYCLELENGTH" << 0 << 1;
     }
     void phaseRowFocusesSplit()
     {
@@ -420,6 +495,10 @@ private slots:
         QCOMPARE(w->gtvPhase->FocusedRecord(), phaseRow);
         QCOMPARE(w->gtvSplit->FocusedRecord(), wantRow);
         QCOMPARE(s->Column(w->gtvSplit->FocusedColumn()).Name, wantColumn);
+        QFETCH(int, wantLine);
+        QFETCH(int, wantSlot);
+        QCOMPARE(w->gtvSplit->currentIndex().row(), wantRow * 2 + wantLine);
+        QCOMPARE(w->gtvSplit->currentIndex().column(), wantSlot);
     }
 
     // The phase grid's highlight: the focused cell white, the rest of the
