@@ -29,19 +29,68 @@ QString CellName(const QString &display, int line)
     return display + '_' + QString::number(line);
 }
 
+QString DirCell(int half)
+{
+    return "DIR_" + QString::number(half);
+}
+
+QString ItemCell(int line)
+{
+    return "ITEM_" + QString::number(line);
+}
+
+QString DirText(int half)
+{
+    return half == 1 ? QStringLiteral("STRAIGHT") : QStringLiteral("LEFT-TURN");
+}
+
+QString ItemText(int line)
+{
+    static const char *const names[4] = {"isEnable", "isWireless", "isPowerOff", "isSpecial"};
+    return QString::fromLatin1(names[(line - 1) % 4]);
+}
+
 TGridColumns Columns()
 {
-    TGridColumns c{TGridColumn("INT_SANO").Key("gtvGridINT_SANO.Caption").W(50).RO().Req(),
-                   TGridColumn("INT_LCNO").Key("gtvGridINT_LCNO.Caption").W(50).RO().Req()};
-    for (const QString &d : Displays())
+    TGridColumns c{TGridColumn("INT_SANO").Key("gtvGridINT_SANO.Caption").W(50).RO().Req().At(0, 0, 8),
+                   TGridColumn("INT_LCNO").Key("gtvGridINT_LCNO.Caption").W(50).RO().Req().At(0, 1, 8)};
+    for (int half = 1; half <= 2; ++half)
+        c << TGridColumn(DirCell(half)).W(76).RO().At((half - 1) * 4, 2, 4);
+    for (int line = 1; line <= 8; ++line)
+        c << TGridColumn(ItemCell(line)).W(76).RO().At(line - 1, 3);
+    for (int i = 0; i < Displays().size(); ++i)
         for (int line = 1; line <= 8; ++line)
-            c << TGridColumn(CellName(d, line))
+            c << TGridColumn(CellName(Displays().at(i), line))
                      .Key("Line" + QString::number(line))
                      .W(36)
                      .Ed("cxEditRepositoryCheckBoxItem")
-                     .InBand(d);
+                     .InBand(Displays().at(i))
+                     .At(line - 1, DisplaySlot(i));
     c << TGridColumn("DB").Hidden();
     return c;
+}
+
+TCellKind CellKind(const QString &column)
+{
+    if (column.startsWith(QLatin1String("DIR_")))
+        return TCellKind::Direction;
+    if (column.startsWith(QLatin1String("ITEM_")))
+        return TCellKind::Item;
+    return TCellKind::Other;
+}
+
+TCellPaint CellPaint(TCellKind kind, int line, int lines)
+{
+    TCellPaint p;
+    p.Fill = kind == TCellKind::Direction ? TCellFill::Selection
+           : kind == TCellKind::Item      ? TCellFill::Label
+                                          : TCellFill::Content;
+    const int last = line + qMax(1, lines) - 1;
+    p.Top = line == 0 || line == 4;
+    p.Bottom = last == 3 || last == 7;
+    p.TopWidth = !p.Top ? 0 : line == 0 ? 2 : 1;
+    p.BottomWidth = !p.Bottom ? 0 : last == 7 ? 2 : 1;
+    return p;
 }
 
 QString SearchSql(bool all)
@@ -71,6 +120,10 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
             for (int k = 0; k < 4; ++k)
                 v.insert(CellName(display, first + k), int(GetCarTimerStateBits(state, FlagIndexes[k])));
         }
+        for (int half = 1; half <= 2; ++half)
+            v.insert(DirCell(half), DirText(half));
+        for (int line = 1; line <= 8; ++line)
+            v.insert(ItemCell(line), ItemText(line));
         v.insert("DB", query.value(2 + bytes.size()).toInt());
         model.AddLoadedNamed(v, v.value("INT_LCNO").toString());
     } while (query.next());

@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 
+#include "core/GridResources.h"
 #include "core/LookupUnit.h"
 #include "core/untDM.h"
 #include "intersection/CarTimer.h"
@@ -26,6 +28,39 @@ TfrmCarTimer::TfrmCarTimer(QWidget *owner) : TfrmBaseGrid(owner)
     m->EditHook = [m, db](int rec, int) {
         m->SetState(rec, CarTimer::StateAfterEdit(m->State(rec), m->Value(rec, db).toInt() == 1));
     };
+    // Direction and item cells filled, every cell framed by its place (CarTimer::CellPaint).
+    m->StyleHook = [m](int, int col, int role) -> QVariant {
+        if (role != Qt::BackgroundRole)
+            return {};
+        const CarTimer::TCellFill fill =
+            CarTimer::CellPaint(CarTimer::CellKind(m->Column(col).Name), 0, 1).Fill;
+        const TGridStyle *style = fill == CarTimer::TCellFill::Selection ? GridResources::Style(QStringLiteral("stlSelection"))
+                                : fill == CarTimer::TCellFill::Label     ? GridResources::Style(QStringLiteral("stlLabel"))
+                                                                         : nullptr;
+        return style && style->Background.isValid() ? QVariant(style->Background) : QVariant();
+    };
+    cxGrid->CellOverlay = [this](QPainter *p, const QRect &r, int, int col, int line, int) {
+        const TGridLineLayout &layout = cxGrid->LineLayout();
+        const CarTimer::TCellPaint paint = CarTimer::CellPaint(
+            col >= 0 ? CarTimer::CellKind(GridModel()->Column(col).Name) : CarTimer::TCellKind::Other,
+            col >= 0 ? layout.LineOf(col) : line, col >= 0 ? layout.LinesOf(col) : 1);
+        const QColor frame(3, 111, 155);
+        p->save();
+        auto edge = [&](int width, QLine l) {
+            p->setPen(QPen(frame, width));
+            p->drawLine(l);
+        };
+        if (paint.Left)
+            edge(1, QLine(r.topLeft(), r.bottomLeft()));
+        if (paint.Right)
+            edge(1, QLine(r.topRight(), r.bottomRight()));
+        if (paint.Top)
+            edge(paint.TopWidth, QLine(r.topLeft(), r.topRight()));
+        if (paint.Bottom)
+            edge(paint.BottomWidth, QLine(r.bottomLeft(), r.bottomRight()));
+        p->restore();
+    };
+    cxGrid->verticalHeader()->setDefaultSectionSize(18);
     cxGrid->SetEnterMovesToNextCell(true);
     cxGrid->SetFitColumns(true);
     connect(cbxAllTCDV, &QCheckBox::toggled, this, [this](bool all) {
@@ -47,6 +82,10 @@ void TfrmCarTimer::Retranslate()
     lblSA->setText(Tx(QStringLiteral("lblSA.Caption")));
     cbxAllTCDV->setText(Tx(QStringLiteral("cbxAllTCDV.Caption")));
     TGridModel *m = GridModel();
+    for (int half = 1; half <= 2; ++half)
+        m->ColumnRef(m->ColumnIndex(CarTimer::DirCell(half))).Band = Tx(QStringLiteral("Band.DIR"));
+    for (int line = 1; line <= 8; ++line)
+        m->ColumnRef(m->ColumnIndex(CarTimer::ItemCell(line))).Band = Tx(QStringLiteral("Band.ITEM"));
     for (const QString &d : CarTimer::Displays())
         for (int line = 1; line <= 8; ++line)
             m->ColumnRef(m->ColumnIndex(CarTimer::CellName(d, line))).Band = Tx(QStringLiteral("Band.") + d);

@@ -2,6 +2,7 @@
 // 32 state bytes, the state of records with and without a stored row, deleting,
 // the reserved column SSL on MariaDB, and modal closing.
 #include <QCheckBox>
+#include <QColor>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +75,151 @@ private slots:
         w.cbxAllTCDV->setChecked(true);
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC"), QStringList{QString::number(m->RecordCount())});
         QVERIFY(!w.btnAdd->isVisible());
+    }
+
+    // One record over eight lines: which display cell (line, slot) shows which
+    // column of intersection 1 (NN holds isEnable and isSpecial, SSL isWireless).
+    void eightLineLayout_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("group, eight lines high") << 0 << 0 << "INT_SANO" << "1";
+        QTest::newRow("intersection from its last line") << 7 << 1 << "INT_LCNO" << "1";
+        QTest::newRow("straight direction") << 3 << 2 << "DIR_1" << "STRAIGHT";
+        QTest::newRow("left-turn direction") << 4 << 2 << "DIR_2" << "LEFT-TURN";
+        QTest::newRow("item line 1") << 0 << 3 << "ITEM_1" << "isEnable";
+        QTest::newRow("item line 4") << 3 << 3 << "ITEM_4" << "isSpecial";
+        QTest::newRow("item line 6") << 5 << 3 << "ITEM_6" << "isWireless";
+        QTest::newRow("north straight isEnable") << 0 << 4 << "NN_1" << "1";
+        QTest::newRow("north straight isWireless") << 1 << 4 << "NN_2" << "0";
+        QTest::newRow("north straight isSpecial") << 3 << 4 << "NN_4" << "1";
+        QTest::newRow("north left isEnable") << 4 << 4 << "NN_5" << "0";
+        QTest::newRow("south left isWireless (SSL)") << 5 << 6 << "SS_6" << "1";
+        QTest::newRow("north-west last line") << 7 << 11 << "EW_8" << "0";
+        QTest::newRow("R1 first line") << 0 << 12 << "R1_1" << "0";
+        QTest::newRow("R8 last line") << 7 << 19 << "R8_8" << "0";
+    }
+    void eightLineLayout()
+    {
+        QFETCH(int, line);
+        QFETCH(int, slot);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        TfrmCarTimer w;
+        w.show();
+        w.SetSA_ID(1);
+        TGridModel *m = w.GridModel();
+        const int rec = Rec(m, 1);
+        QAbstractItemModel *v = w.cxGrid->model();
+        QCOMPARE(w.cxGrid->LinesPerRecord(), 8);
+        QCOMPARE(v->columnCount(), 20);
+        QCOMPARE(v->rowCount(), m->RecordCount() * 8);
+        const QModelIndex idx = v->index(w.cxGrid->DisplayOfRecord(rec) * 8 + line, slot);
+        QCOMPARE(w.cxGrid->RecordOfIndex(idx), rec);
+        QCOMPARE(m->Column(w.cxGrid->ColumnOfIndex(idx)).Name, column);
+        QCOMPARE(m->Value(rec, column).toString(), value);
+    }
+
+    // The 20 bands: group, intersection, direction, items and the 16 displays.
+    void bandCaptions()
+    {
+        TfrmCarTimer w;
+        w.show();
+        w.SetSA_ID(1);
+        QStringList captions;
+        for (const TGridBand &b : w.cxGrid->Header()->Bands())
+            captions << b.Caption;
+        QCOMPARE(captions, (QStringList{"그룹", "교차로", "방향", "항목", "북", "동", "남", "서", "북동", "남동",
+                                        "남서", "북서", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"}));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        captions.clear();
+        for (const TGridBand &b : w.cxGrid->Header()->Bands())
+            captions << b.Caption;
+        QCOMPARE(captions.mid(0, 6), (QStringList{"Grp. #", "Int. #", "Dir", "Items", "NN", "EE"}));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    }
+
+    // A tick typed into a display cell reaches its record's flag: intersection 2
+    // has no stored row, so the record becomes "I" and the byte holds that bit.
+    void tickThroughDisplayCell()
+    {
+        TfrmCarTimer w;
+        w.show();
+        w.SetSA_ID(1);
+        TGridModel *m = w.GridModel();
+        const int rec = Rec(m, 2);
+        QAbstractItemModel *v = w.cxGrid->model();
+        // South band (slot 6), line 6: left-turn isWireless.
+        QVERIFY(v->setData(v->index(w.cxGrid->DisplayOfRecord(rec) * 8 + 5, 6), 1, Qt::EditRole));
+        QCOMPARE(m->Value(rec, CarTimer::CellName("SS", 6)).toInt(), 1);
+        QCOMPARE(m->State(rec), QString("I"));
+        QCOMPARE(int(CarTimer::BuildByte(m->Row(rec), "SS", true)), 2);
+        QCOMPARE(int(CarTimer::BuildByte(m->Row(rec), "SS", false)), 0);
+        // The label cells take no edit.
+        QVERIFY(!v->setData(v->index(w.cxGrid->DisplayOfRecord(rec) * 8 + 0, 3), "x", Qt::EditRole));
+        QCOMPARE(m->Value(rec, CarTimer::ItemCell(1)).toString(), QString("isEnable"));
+    }
+
+    // The painting rule by kind of cell, first line and height.
+    void paintRule_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("fill");
+        QTest::addColumn<int>("topWidth");    // 0 = no top border
+        QTest::addColumn<int>("bottomWidth"); // 0 = no bottom border
+        const int dir = int(CarTimer::TCellKind::Direction), item = int(CarTimer::TCellKind::Item),
+                  other = int(CarTimer::TCellKind::Other);
+        const int sel = int(CarTimer::TCellFill::Selection), label = int(CarTimer::TCellFill::Label),
+                  content = int(CarTimer::TCellFill::Content);
+        QTest::newRow("group: the whole block") << other << 0 << 8 << content << 2 << 2;
+        QTest::newRow("straight direction") << dir << 0 << 4 << sel << 2 << 1;
+        QTest::newRow("left-turn direction") << dir << 4 << 4 << sel << 1 << 2;
+        QTest::newRow("item line 1") << item << 0 << 1 << label << 2 << 0;
+        QTest::newRow("item line 2") << item << 1 << 1 << label << 0 << 0;
+        QTest::newRow("item line 4 ends the straight half") << item << 3 << 1 << label << 0 << 1;
+        QTest::newRow("item line 5 starts the left half") << item << 4 << 1 << label << 1 << 0;
+        QTest::newRow("flag line 3") << other << 2 << 1 << content << 0 << 0;
+        QTest::newRow("flag line 8 ends the block") << other << 7 << 1 << content << 0 << 2;
+    }
+    void paintRule()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, line);
+        QFETCH(int, lines);
+        QFETCH(int, fill);
+        QFETCH(int, topWidth);
+        QFETCH(int, bottomWidth);
+        const CarTimer::TCellPaint p = CarTimer::CellPaint(CarTimer::TCellKind(kind), line, lines);
+        QCOMPARE(int(p.Fill), fill);
+        QVERIFY(p.Left && p.Right);
+        QCOMPARE(p.Top, topWidth > 0);
+        QCOMPARE(p.Bottom, bottomWidth > 0);
+        QCOMPARE(p.TopWidth, topWidth);
+        QCOMPARE(p.BottomWidth, bottomWidth);
+    }
+
+    // The cell kinds by column, and the fill colours the grid answers.
+    void cellFills()
+    {
+        QCOMPARE(CarTimer::CellKind("DIR_2"), CarTimer::TCellKind::Direction);
+        QCOMPARE(CarTimer::CellKind("ITEM_7"), CarTimer::TCellKind::Item);
+        QCOMPARE(CarTimer::CellKind("NN_1"), CarTimer::TCellKind::Other);
+        QCOMPARE(CarTimer::CellKind("INT_LCNO"), CarTimer::TCellKind::Other);
+        TfrmCarTimer w;
+        w.show();
+        w.SetSA_ID(1);
+        TGridModel *m = w.GridModel();
+        const int rec = Rec(m, 1);
+        QCOMPARE(m->index(rec, m->ColumnIndex("DIR_1")).data(Qt::BackgroundRole).value<QColor>(), QColor(220, 230, 245));
+        QCOMPARE(m->index(rec, m->ColumnIndex("ITEM_3")).data(Qt::BackgroundRole).value<QColor>(), QColor(215, 234, 218));
+        QVERIFY(!m->index(rec, m->ColumnIndex("NN_3")).data(Qt::BackgroundRole).isValid());
+        // Painting over the cells runs without a fault.
+        w.resize(900, 400);
+        w.cxGrid->viewport()->repaint();
     }
 
     // Ticks on intersection 2 (no stored row) and the 32 bytes the save inserts.

@@ -2,6 +2,7 @@
 // for direct and indirect channels, spill-back phases and renumbered rows, the
 // checks that refuse a save, the row limit and numbering of new rows, the type
 // list of the intersection's controller, the refresh flag and modal closing.
+#include <QApplication>
 #include <QCheckBox>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "EditorFixture.h"
 #include "core/InAppMessage.h"
 #include "core/Quorval.h"
+#include "core/untPickerBase.h"
 #include "intersection/untTfdtMaster.h"
 
 using EditorFixture::Column;
@@ -33,6 +35,28 @@ void Apply(TGridModel *m, int rec, const TEdits &edits)
 {
     for (const auto &e : edits)
         m->EditValue(rec, Col(m, e.first), e.second);
+}
+
+// Scripts the picker a cell opens: once it is shown modally, notes its class,
+// focuses the row whose `field` equals `value` and chooses it (closes it when
+// no row matches).
+void ChooseInPicker(QString *shown, const QString &field, const QString &value)
+{
+    QTimer::singleShot(0, qApp, [shown, field, value] {
+        auto *p = qobject_cast<TfrmPickerBase *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        *shown = QString::fromLatin1(p->metaObject()->className());
+        for (int r = 0; r < p->RowCount(); ++r) {
+            p->Grid()->FocusDisplayRow(r);
+            const QString v = p->Value(field).toString().trimmed();
+            if (v == value || (v.toInt() != 0 && v.toInt() == value.toInt())) {
+                p->actSelectExecute();
+                return;
+            }
+        }
+        p->actCloseExecute();
+    });
 }
 
 } // namespace
@@ -261,6 +285,60 @@ private slots:
     }
 
     // Direct channels edit lane and position, indirect ones the installed intersection.
+    // The cell pickers of the channel grid: which picker a cell opens and the
+    // value the chosen row writes into the cell; a cell that cannot be edited
+    // opens none.
+    void cellPickers_data()
+    {
+        QTest::addColumn<int>("channel");      // the record's channel; a new row when not stored
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("field");    // the picker's field chosen by
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("picker");   // "" = none opens
+        QTest::addColumn<QString>("written");  // the cell's text afterwards
+        QTest::newRow("phase cell: the phase picker")
+            << 1 << "TFDT_PHASE" << "INT_PHASENO" << "2" << "TfrmTCDV_S_Phase" << "2";
+        QTest::newRow("detector cell: the detector picker")
+            << 1 << "TFDT_ID" << "TFDT_ID" << "ZP01" << "TfrmTFDT_S" << "ZP01";
+        QTest::newRow("installed intersection of an indirect channel: the intersection picker")
+            << 65 << "TFDT_REAL_LCNO" << "INT_LCNO" << "5" << "TfrmTCDV_S" << "5";
+        QTest::newRow("installed intersection of a direct channel: none")
+            << 2 << "TFDT_REAL_LCNO" << "INT_LCNO" << "5" << "" << "";
+    }
+    void cellPickers()
+    {
+        QFETCH(int, channel);
+        QFETCH(QString, column);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, picker);
+        QFETCH(QString, written);
+        QString err;
+        QVERIFY2(FDb.Run("DELETE FROM SCS_M_TFDT WHERE TFDT_ID = 'ZP01';"
+                         "INSERT INTO SCS_M_TFDT (TFDT_ID, TFDT_NAME) VALUES ('ZP01', 'picker probe');",
+                         &err),
+                 qPrintable(err));
+        TFormTfdtMaster w;
+        w.show();
+        w.SetTCDV_ID(3);
+        TGridModel *m = w.GridModel();
+        int rec = m->FindText(Col(m, "TFDT_NO"), QString::number(channel));
+        if (rec < 0) {
+            rec = m->AppendRecord();
+            m->EditValue(rec, Col(m, "TFDT_NO"), channel);
+        }
+        const QString before = m->Text(rec, Col(m, column));
+        QString shown;
+        ChooseInPicker(&shown, field, value);
+        w.CellButtonClick(rec, column);
+        QTest::qWait(20); // a picker that never opened leaves its script nothing to do
+        QCOMPARE(shown, picker);
+        QCOMPARE(m->Text(rec, Col(m, column)).trimmed(), picker.isEmpty() ? before : written);
+        if (!picker.isEmpty())
+            QVERIFY(m->State(rec) == QString("M") || m->State(rec) == QString("I"));
+        QVERIFY(FDb.Run("DELETE FROM SCS_M_TFDT WHERE TFDT_ID = 'ZP01';", &err));
+    }
+
     void cellRules()
     {
         TFormTfdtMaster w;
