@@ -87,6 +87,32 @@ bool ConRollback(QSqlDatabase db)
     return ok;
 }
 
+TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()> &body)
+{
+    TTransactionResult r;
+    r.OwnTransaction = !ConInTransaction(db);
+    if (r.OwnTransaction && !ConStartTransaction(db)) {
+        r.Ok = false;
+        r.Error = db.lastError().text();
+        return r;
+    }
+    try {
+        if (body)
+            body();
+        if (r.OwnTransaction && !ConCommit(db))
+            throw EGridSaveError(db.lastError().text());
+    } catch (const EGridSaveError &e) {
+        r.Ok = false;
+        r.Error = e.Message();
+    } catch (const std::exception &e) {
+        r.Ok = false;
+        r.Error = QString::fromUtf8(e.what());
+    }
+    if (!r.Ok && r.OwnTransaction)
+        ConRollback(db);
+    return r;
+}
+
 // ---------------------------------------------------------------- numbered grids
 
 void InitTableView(TGridModel *model, int numberCol, int stateCol, int rows)
@@ -299,43 +325,34 @@ TRtnBoolStr Validate(TGridView *view, int keyCol, int stateCol, bool dupCheck)
 
 // ---------------------------------------------------------------- save protocol
 
-TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGridRowSaveProc &proc)
+TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGridRowSaveProc &proc,
+                             TKeylessRows keyless)
 {
     TGridSaveResult r;
-    // A transaction the caller opened stays the caller's: it commits or rolls back.
-    r.OwnTransaction = !ConInTransaction(db);
-    if (r.OwnTransaction && !ConStartTransaction(db)) {
-        r.Ok = false;
-        r.Error = db.lastError().text();
-        return r;
-    }
-    try {
+    const TTransactionResult tx = RunInTransaction(db, [&] {
         for (int rec = 0; rec < model.RecordCount(); ++rec) {
             const QString state = model.State(rec);
             if (!RowState::IsChanged(state))
                 continue;
-            ++r.Count;
             const TGridRow row = model.Row(rec);
+            const bool noKey = !row.IsInserted() && row.KeyValue.isEmpty();
+            const bool lenient = keyless == TKeylessRows::SkipDeletedPassModified;
+            if (noKey && lenient && row.IsDeleted())
+                continue; // never stored: nothing to delete
+            ++r.Count;
             r.LastRecord = rec;
             r.LastKey = row.KeyValue;
             r.FailedRecord = rec;
-            if (row.State != TRowState::Inserted && row.KeyValue.isEmpty())
+            if (noKey && !(lenient && row.IsModified()))
                 throw EGridSaveError(QStringLiteral("Operation aborted"));
             if (proc)
                 proc(row);
             r.FailedRecord = -1;
         }
-        if (r.OwnTransaction && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        r.Ok = false;
-        r.Error = e.Message();
-    } catch (const std::exception &e) {
-        r.Ok = false;
-        r.Error = QString::fromUtf8(e.what());
-    }
-    if (!r.Ok && r.OwnTransaction)
-        ConRollback(db);
+    });
+    r.Ok = tx.Ok;
+    r.Error = tx.Error;
+    r.OwnTransaction = tx.OwnTransaction;
     return r;
 }
 

@@ -51,6 +51,20 @@ bool ConStartTransaction(QSqlDatabase db);
 bool ConCommit(QSqlDatabase db);
 bool ConRollback(QSqlDatabase db);
 
+struct TTransactionResult
+{
+    bool Ok = true;
+    QString Error;               // reason of a failure (the exception's text)
+    bool OwnTransaction = false; // the call started (and so ended) the transaction
+};
+
+// Runs `body` in a transaction on `db`: one is started unless the caller has one
+// open. A transaction this call started is committed after `body` or rolled back
+// when `body` throws (any std::exception) or the commit fails; one the caller had
+// open is left to the caller (neither committed nor rolled back). EGridSaveError
+// gives its Message() as the error, any other exception its what().
+TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()> &body);
+
 // ---------------------------------------------------------------- numbered grids
 
 // Empties the grid and creates `rows` records numbered 1 up in `numberCol`,
@@ -131,12 +145,25 @@ struct TGridSaveResult
 // The procedure that writes one changed row (throws to fail the save).
 using TGridRowSaveProc = std::function<void(const TGridRow &row)>;
 
+// What a save does with a changed record that has no key as loaded (an inserted
+// one always goes on to the procedure).
+enum class TKeylessRows {
+    // A modified or deleted record without a key ends the save: the grid is broken.
+    Abort,
+    // A deleted record without a key was never stored: it is passed over (not
+    // counted). A modified one without a key has no stored row to update (a row
+    // shown from elsewhere): it goes on to the procedure, which inserts it.
+    SkipDeletedPassModified,
+};
+
 // The save protocol: starts a transaction on `db` unless one is open; for every
 // record in record order whose state is not "N" (empty counts as "N"), calls
 // proc with the row (values by name, state, key as loaded). A record other than
-// inserted without a key as loaded ends the save. Any exception of the procedure
+// inserted without a key as loaded is handled as `keyless` says (by default it
+// ends the save). Any exception of the procedure
 // ends the save; a transaction this call started is committed after the last row
 // or rolled back on a failure, one the caller had open is left to the caller
 // (neither committed nor rolled back). The model is not changed at all, so after
 // a failure the grid still holds every edit and state.
-TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGridRowSaveProc &proc);
+TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGridRowSaveProc &proc,
+                             TKeylessRows keyless = TKeylessRows::Abort);

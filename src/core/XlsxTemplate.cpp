@@ -506,14 +506,20 @@ void TXlsxTemplate::ClearValue(QDomElement &cell)
     cell.removeAttribute("t");
 }
 
-void TXlsxTemplate::SetText(int row, int col, const QString &text, int format)
+QDomElement TXlsxTemplate::EmptiedCell(int row, int col, int format)
 {
-    if (!m_open)
-        return;
     const int inherited = CellFormat(row, col);
     QDomElement c = CellElement(row, col, true);
     ClearValue(c);
     SetFormat(c, format >= 0 ? format : inherited);
+    return c;
+}
+
+void TXlsxTemplate::SetText(int row, int col, const QString &text, int format)
+{
+    if (!m_open)
+        return;
+    QDomElement c = EmptiedCell(row, col, format);
     if (text.isEmpty())
         return;
     c.setAttribute("t", "inlineStr");
@@ -530,10 +536,7 @@ void TXlsxTemplate::SetNumber(int row, int col, double value, int format)
 {
     if (!m_open)
         return;
-    const int inherited = CellFormat(row, col);
-    QDomElement c = CellElement(row, col, true);
-    ClearValue(c);
-    SetFormat(c, format >= 0 ? format : inherited);
+    QDomElement c = EmptiedCell(row, col, format);
     QDomElement v = m_sheet.createElement("v");
     v.appendChild(m_sheet.createTextNode(QString::number(value, 'g', 15)));
     c.appendChild(v);
@@ -543,10 +546,7 @@ void TXlsxTemplate::SetEmpty(int row, int col, int format)
 {
     if (!m_open)
         return;
-    const int inherited = CellFormat(row, col);
-    QDomElement c = CellElement(row, col, true);
-    ClearValue(c);
-    SetFormat(c, format >= 0 ? format : inherited);
+    EmptiedCell(row, col, format);
 }
 
 qint64 TXlsxTemplate::ColumnOffsetEmu(int col, double frac) const

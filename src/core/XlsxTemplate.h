@@ -106,6 +106,8 @@ private:
     QDomElement RowElement(int row, bool create);
     void SetFormat(QDomElement &cell, int format);
     void ClearValue(QDomElement &cell);
+    // The cell emptied of its value, with `format` (its own when negative).
+    QDomElement EmptiedCell(int row, int col, int format);
     bool LoadDrawing(QString *error);
     qint64 ColumnOffsetEmu(int col, double frac) const;
     qint64 RowOffsetEmu(int row, double frac) const;

@@ -180,13 +180,7 @@ void TfrmBaseGrid::SetSA_ID(int Value)
     SetSearched(false);
     const bool exists = SaExists(Value);
     ShowNumber(FSAEdit, FSAName, Value, GetSaName(Value), exists);
-    if (exists) {
-        SetSearched(true);
-        actSearch->trigger();
-    } else if (TGridModel *m = GridModel()) {
-        m->Clear();
-        SetEdited(false);
-    }
+    SearchOrClear(exists);
 }
 
 void TfrmBaseGrid::SetTCDV_ID(int Value)
@@ -196,6 +190,11 @@ void TfrmBaseGrid::SetTCDV_ID(int Value)
     SetSearched(false);
     const bool exists = LcExists(Value);
     ShowNumber(FTCDVEdit, FTCDVName, Value, GetLcName(Value), exists);
+    SearchOrClear(exists);
+}
+
+void TfrmBaseGrid::SearchOrClear(bool exists)
+{
     if (exists) {
         SetSearched(true);
         actSearch->trigger();
@@ -203,6 +202,18 @@ void TfrmBaseGrid::SetTCDV_ID(int Value)
         m->Clear();
         SetEdited(false);
     }
+}
+
+void TfrmBaseGrid::ShowAllToggled(QWidget *numberBox, bool all, bool numberExists)
+{
+    if (numberBox)
+        numberBox->setEnabled(!all);
+    SetSearched(all || numberExists);
+    if (Searched())
+        actSearch->trigger();
+    else if (GridModel())
+        GridModel()->Clear();
+    UpdateActions();
 }
 
 QString TfrmBaseGrid::DuplicateText() const
@@ -294,6 +305,14 @@ bool TfrmBaseGrid::actSaveExecute()
     cxGrid->PostEdit();
     if (!ConfirmSave())
         return false;
+    return SaveWithoutQuestion();
+}
+
+bool TfrmBaseGrid::SaveWithoutQuestion()
+{
+    if (!HasView())
+        return false;
+    cxGrid->PostEdit();
     const bool ok = FController->Save(false, true);
     UpdateActions();
     return ok;

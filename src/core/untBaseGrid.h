@@ -104,6 +104,11 @@ public:
     // the operator agrees.
     bool CanClose() override;
 
+    // The save of the windows that save without asking: the open editor posted,
+    // validation with the duplicate check, every changed row, reload on success.
+    // False when invalid or failed.
+    bool SaveWithoutQuestion();
+
 public slots:
     // The search: the grid emptied and loaded by Load() inside one update, then
     // not edited.
@@ -126,6 +131,10 @@ protected:
     virtual QString DuplicateText() const;
     // The save's confirmation question ("저장하시겠습니까?"); true on Yes.
     bool ConfirmSave();
+    // A "show all" check box of the top panel changed: the number box is off while
+    // it is ticked; ticked or with a number that exists, the grid is searched,
+    // otherwise emptied.
+    void ShowAllToggled(QWidget *numberBox, bool all, bool numberExists);
 
     void resizeEvent(QResizeEvent *e) override;
     void Retranslate() override;
@@ -136,6 +145,7 @@ private:
     QAction *AttachNumberEdit(QLineEdit *edit, int kind);
     void FollowModel();
     void ShowNumber(QLineEdit *edit, QLabel *label, int value, const QString &name, bool exists);
+    void SearchOrClear(bool exists);
     bool FSearched = false;
     int FSA_ID = 0;
     int FTCDV_ID = 0;

@@ -144,10 +144,7 @@ TMvmtSaver::TKind TMvmtSaver::Handle(const QString &message)
 
 void TMvmtSaver::SaveOne(const TSavePoint &point)
 {
-    const bool own = !ConInTransaction(FDb);
-    if (own)
-        ConStartTransaction(FDb);
-    try {
+    const TTransactionResult tx = RunInTransaction(FDb, [&] {
         QStringList sets;
         QVariantMap params;
         for (int i = 0; i < PointColumns().size(); ++i) {
@@ -163,13 +160,10 @@ void TMvmtSaver::SaveOne(const TSavePoint &point)
                                        + QStringLiteral(" WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
                                                         "AND INT_PHASENO = :INT_PHASENO AND INT_RING = :INT_RING"),
                                    params);
-        if (own && !ConCommit(FDb))
-            throw EGridSaveError(FDb.lastError().text());
-    } catch (const std::exception &e) {
-        if (own)
-            ConRollback(FDb);
+    });
+    if (!tx.Ok) {
         FOk = false;
-        FError = QString::fromUtf8(e.what());
+        FError = tx.Error;
     }
 }
 

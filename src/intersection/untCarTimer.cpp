@@ -63,15 +63,8 @@ TfrmCarTimer::TfrmCarTimer(QWidget *owner) : TfrmBaseGrid(owner)
     cxGrid->verticalHeader()->setDefaultSectionSize(18);
     cxGrid->SetEnterMovesToNextCell(true);
     cxGrid->SetFitColumns(true);
-    connect(cbxAllTCDV, &QCheckBox::toggled, this, [this](bool all) {
-        edtSA->setEnabled(!all);
-        SetSearched(all || SaExists(SA_ID()));
-        if (Searched())
-            actSearch->trigger();
-        else if (GridModel())
-            GridModel()->Clear();
-        UpdateActions();
-    });
+    connect(cbxAllTCDV, &QCheckBox::toggled, this,
+            [this](bool all) { ShowAllToggled(edtSA, all, SaExists(SA_ID())); });
     InitLanguage();
 }
 

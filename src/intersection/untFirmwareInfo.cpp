@@ -176,12 +176,7 @@ void TfrmFirmwareInfo::PickVendor(int rec)
 
 bool TfrmFirmwareInfo::SaveFirmware()
 {
-    if (!HasView())
-        return false;
-    cxGrid->PostEdit();
-    const bool ok = Controller()->Save(false, true);
-    UpdateActions();
-    return ok;
+    return SaveWithoutQuestion();
 }
 
 void TfrmFirmwareInfo::SaveRow(const TGridRow &row)

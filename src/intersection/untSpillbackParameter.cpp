@@ -24,15 +24,8 @@ TFormSpillbackParameter::TFormSpillbackParameter(QWidget *owner) : TfrmBaseGrid(
     // This window saves without asking.
     disconnect(actSave, &QAction::triggered, this, nullptr);
     connect(actSave, &QAction::triggered, this, [this] { SaveSpillBack(); });
-    connect(cbxAllTCDV, &QCheckBox::toggled, this, [this](bool all) {
-        edtTCDV->setEnabled(!all);
-        SetSearched(all || LcExists(TCDV_ID()));
-        if (Searched())
-            actSearch->trigger();
-        else if (GridModel())
-            GridModel()->Clear();
-        UpdateActions();
-    });
+    connect(cbxAllTCDV, &QCheckBox::toggled, this,
+            [this](bool all) { ShowAllToggled(edtTCDV, all, LcExists(TCDV_ID())); });
     InitLanguage();
 }
 
@@ -124,12 +117,7 @@ bool TFormSpillbackParameter::PickTCDV(int *value)
 
 bool TFormSpillbackParameter::SaveSpillBack()
 {
-    if (!HasView())
-        return false;
-    cxGrid->PostEdit();
-    const bool ok = Controller()->Save(false, true);
-    UpdateActions();
-    return ok;
+    return SaveWithoutQuestion();
 }
 
 void TFormSpillbackParameter::SaveRow(const TGridRow &row)

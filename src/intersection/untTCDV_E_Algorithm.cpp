@@ -509,10 +509,7 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
         }
     }
     QSqlDatabase db = DM->Con();
-    const bool own = !ConInTransaction(db);
-    try {
-        if (own && !ConStartTransaction(db))
-            throw EGridSaveError(db.lastError().text());
+    const TTransactionResult tx = RunInTransaction(db, [&] {
         QHash<QString, int> values;
         for (const Algorithm::TParam &p : Algorithm::Params())
             values.insert(p.Column, qMax(0, PanelValue(p.Column)));
@@ -524,14 +521,9 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
                 if (RowState::IsChanged(m->State(rec)))
                     Algorithm::SaveGridRow(db, *table, FTCDV_ID, m->Row(rec));
         }
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const std::exception &e) {
-        if (own)
-            ConRollback(db);
-        const auto *ge = dynamic_cast<const EGridSaveError *>(&e);
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption),
-                   ge ? ge->Message() : QString::fromUtf8(e.what()), mkError);
+    });
+    if (!tx.Ok) {
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), tx.Error, mkError);
         UpdateActions();
         return false; // every value and row state stays as the operator left it
     }

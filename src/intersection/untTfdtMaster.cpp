@@ -158,13 +158,7 @@ void TFormTfdtMaster::Retranslate()
 
 void TFormTfdtMaster::cbxAllTCDVClick(bool all)
 {
-    edtTCDV->setEnabled(!all);
-    SetSearched(all || LcExists(TCDV_ID()));
-    if (Searched())
-        actSearch->trigger();
-    else if (GridModel())
-        GridModel()->Clear();
-    UpdateActions();
+    ShowAllToggled(edtTCDV, all, LcExists(TCDV_ID()));
 }
 
 void TFormTfdtMaster::Load()

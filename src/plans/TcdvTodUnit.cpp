@@ -468,37 +468,9 @@ void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass,
 
 TGridSaveResult SavePhases(QSqlDatabase db, const TGridModel &model, int lcNo, int planClass, bool isVirtual)
 {
-    TGridSaveResult result;
-    const bool own = !ConInTransaction(db);
-    if (own && !ConStartTransaction(db)) {
-        result.Ok = false;
-        result.Error = db.lastError().text();
-        return result;
-    }
-    result.OwnTransaction = own;
-    try {
-        for (int rec = 0; rec < model.RecordCount(); ++rec) {
-            const TGridRow row = model.Row(rec);
-            if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
-                continue;
-            result.FailedRecord = rec;
-            SavePhaseRow(db, row, lcNo, planClass, isVirtual);
-            ++result.Count;
-            result.LastRecord = rec;
-        }
-        result.FailedRecord = -1;
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        result.Ok = false;
-        result.Error = e.Message();
-    } catch (const std::exception &e) {
-        result.Ok = false;
-        result.Error = QString::fromLocal8Bit(e.what());
-    }
-    if (!result.Ok && own)
-        ConRollback(db);
-    return result;
+    return SaveGridRows(
+        model, db, [&](const TGridRow &row) { SavePhaseRow(db, row, lcNo, planClass, isVirtual); },
+        TKeylessRows::SkipDeletedPassModified);
 }
 
 // ------------------------------------------------------------ time plans
@@ -948,25 +920,9 @@ namespace {
 TSplitSaveResult InTransaction(QSqlDatabase db, const std::function<void(TSplitSaveResult &)> &body)
 {
     TSplitSaveResult result;
-    const bool own = !ConInTransaction(db);
-    if (own && !ConStartTransaction(db)) {
-        result.Ok = false;
-        result.Error = db.lastError().text();
-        return result;
-    }
-    try {
-        body(result);
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        result.Ok = false;
-        result.Error = e.Message();
-    } catch (const std::exception &e) {
-        result.Ok = false;
-        result.Error = QString::fromLocal8Bit(e.what());
-    }
-    if (!result.Ok && own)
-        ConRollback(db);
+    const TTransactionResult tx = RunInTransaction(db, [&] { body(result); });
+    result.Ok = tx.Ok;
+    result.Error = tx.Error;
     return result;
 }
 

@@ -147,21 +147,9 @@ bool TFormSaTool::actSaveToDBExecute()
                    mkQuestion) != mrYes)
         return false;
     QSqlDatabase db = DM->Con();
-    const bool own = !ConInTransaction(db);
-    if (own)
-        ConStartTransaction(db);
-    try {
-        SaOutlines::InsertOutlines(db, FRows);
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        ConRollback(db);
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), e.Message(), mkError);
-        return false;
-    } catch (const std::exception &e) {
-        ConRollback(db);
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption),
-                   QString::fromLocal8Bit(e.what()), mkError);
+    const TTransactionResult tx = RunInTransaction(db, [&] { SaOutlines::InsertOutlines(db, FRows); });
+    if (!tx.Ok) {
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), tx.Error, mkError);
         return false;
     }
     ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);

@@ -138,12 +138,7 @@ TRtnBoolStr TFormTcdvReservePlan::Validate(TGridView *TableView, bool)
 
 bool TFormTcdvReservePlan::actSaveNoQuestion()
 {
-    if (!GridModel())
-        return false;
-    cxGrid->PostEdit();
-    const bool ok = Controller()->Save(false, true);
-    UpdateActions();
-    return ok;
+    return SaveWithoutQuestion();
 }
 
 void TFormTcdvReservePlan::SaveRow(const TGridRow &row)

@@ -317,6 +317,132 @@ private slots:
         QCOMPARE(e.States(), QStringList({"M", "M", "N"}));
     }
 
+    // --- rows without a key as loaded, by the rule the save is given ---------------------
+
+    // Each row: "STATE KEY ID NAME", KEY "-" for none. The procedure issues what the
+    // editor of a lenient grid issues: an insert for inserted rows and for modified
+    // rows without a key, an update or delete by the key otherwise.
+    void keylessRowRules_data()
+    {
+        QTest::addColumn<bool>("lenient");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("table");
+        const QString stored = "1:가,2:나,3:다";
+        QTest::newRow("strict: deleted without key ends the save")
+            << false << QStringList{"D - 7 x"} << false << 1 << 0 << QStringList{} << stored;
+        QTest::newRow("lenient: deleted without key is passed over")
+            << true << QStringList{"D - 7 x"} << true << 0 << -1 << QStringList{} << stored;
+        QTest::newRow("strict: modified without key ends the save")
+            << false << QStringList{"M - 4 라"} << false << 1 << 0 << QStringList{} << stored;
+        QTest::newRow("lenient: modified without key is inserted")
+            << true << QStringList{"M - 4 라"} << true << 1 << -1 << QStringList{"M 4"} << "1:가,2:나,3:다,4:라";
+        QTest::newRow("strict: earlier rows are rolled back")
+            << false << QStringList{"M 2 2 나나", "D - 7 x"} << false << 2 << 1 << QStringList{"M 2"} << stored;
+        QTest::newRow("lenient: every state in record order")
+            << true << QStringList{"N 1 1 가", "M 2 2 나나", "D - 7 x", "I - 5 마", "D 3 3 다", "M - 6 바"}
+            << true << 4 << -1 << QStringList{"M 2", "I 5", "D 3", "M 6"} << "1:가,2:나나,5:마,6:바";
+        QTest::newRow("lenient: a failing insert rolls everything back")
+            << true << QStringList{"M 2 2 나나", "D - 7 x", "M - 1 중복"} << false << 2 << 2
+            << QStringList{"M 2", "M 1"} << stored;
+    }
+    void keylessRowRules()
+    {
+        QFETCH(bool, lenient);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, ok);
+        QFETCH(int, count);
+        QFETCH(int, failed);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, table);
+        TGridModel m;
+        m.SetColumns({TGridColumn("ID").Req(), TGridColumn("NAME").Req()});
+        for (const QString &spec : rows) {
+            const QStringList p = spec.split(' ');
+            const int rec = m.AddLoaded({p[2].toInt(), p[3]}, p[1] == "-" ? QVariant() : QVariant(p[1]));
+            m.SetState(rec, p[0]);
+        }
+        QStringList seen;
+        const TGridSaveResult r = SaveGridRows(
+            m, DM->Con(),
+            [&](const TGridRow &row) {
+                seen << RowStateLetter(row.State) + ' ' + row.Text("ID");
+                const QVariantMap v{{":ID", row["ID"]}, {":NAME", row["NAME"]}, {":KEY", row.KeyValue}};
+                if (row.IsDeleted())
+                    ExecSqlOrThrow(DM->Con(), "DELETE FROM KIT_T WHERE ID = :KEY", {{":KEY", row.KeyValue}});
+                else if (row.IsModified() && !row.KeyValue.isEmpty())
+                    ExecSqlOrThrow(DM->Con(), "UPDATE KIT_T SET ID = :ID, NAME = :NAME WHERE ID = :KEY", v);
+                else
+                    ExecSqlOrThrow(DM->Con(), "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
+                                   {{":ID", row["ID"]}, {":NAME", row["NAME"]}});
+            },
+            lenient ? TKeylessRows::SkipDeletedPassModified : TKeylessRows::Abort);
+        QCOMPARE(r.Ok, ok);
+        QCOMPARE(r.Error.isEmpty(), ok);
+        QCOMPARE(r.Count, count);
+        QCOMPARE(r.FailedRecord, failed);
+        QCOMPARE(seen, calls);
+        QCOMPARE(Table(DM->Con(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), table);
+        QVERIFY(r.OwnTransaction);
+        QVERIFY(!ConInTransaction(DM->Con()));
+        // The grid is left as it was: states and keys.
+        for (int rec = 0; rec < rows.size(); ++rec)
+            QCOMPARE(m.State(rec), rows[rec].section(' ', 0, 0));
+    }
+
+    // --- a body run in a transaction --------------------------------------------------------
+
+    void runInTransaction_data()
+    {
+        QTest::addColumn<bool>("callerTx");
+        QTest::addColumn<QString>("fault");  // "", "grid" (EGridSaveError), "std" (another exception)
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("table");  // inside the call's reach, before the caller ends its own
+        const QString stored = "1:가,2:나,3:다";
+        const QString written = "1:가,2:나,3:다,9:자";
+        QTest::newRow("own, committed") << false << "" << true << "" << written;
+        QTest::newRow("own, grid error rolled back") << false << "grid" << false << "키 없음" << stored;
+        QTest::newRow("own, other error rolled back") << false << "std" << false << "bad thing" << stored;
+        QTest::newRow("caller's, left open") << true << "" << true << "" << written;
+        QTest::newRow("caller's, failure not rolled back here") << true << "grid" << false << "키 없음" << written;
+    }
+    void runInTransaction()
+    {
+        QFETCH(bool, callerTx);
+        QFETCH(QString, fault);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        QFETCH(QString, table);
+        QSqlDatabase db = DM->Con();
+        if (callerTx)
+            QVERIFY(ConStartTransaction(db));
+        const TTransactionResult r = RunInTransaction(db, [&] {
+            ExecSqlOrThrow(db, "INSERT INTO KIT_T (ID, NAME) VALUES (9, '자')", {});
+            if (fault == "grid")
+                throw EGridSaveError("키 없음");
+            if (fault == "std")
+                throw std::runtime_error("bad thing");
+        });
+        QCOMPARE(r.Ok, ok);
+        QCOMPARE(r.Error, error);
+        QCOMPARE(r.OwnTransaction, !callerTx);
+        QCOMPARE(ConInTransaction(db), callerTx);
+        QCOMPARE(Table(db, "SELECT ID, NAME FROM KIT_T ORDER BY ID"), table);
+        if (callerTx) {
+            QVERIFY(ConRollback(db));
+            QCOMPARE(Table(db, "SELECT ID, NAME FROM KIT_T ORDER BY ID"), QString("1:가,2:나,3:다"));
+        }
+        // A connection that cannot start one: a failure with the database's reason, no body run.
+        bool ran = false;
+        const TTransactionResult closed = RunInTransaction(QSqlDatabase(), [&] { ran = true; });
+        QVERIFY(!closed.Ok);
+        QVERIFY(!ran);
+    }
+
     void saveWithoutChangesStillReloads()
     {
         ScriptedMsgDlg boxes;

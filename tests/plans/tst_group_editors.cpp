@@ -371,6 +371,45 @@ private slots:
         QCOMPARE(Column("SELECT SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO = 2"), QStringList{"테헤란로 축"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SAMERGE WHERE SA_NO = 2"), QStringList{"2"});
         QVERIFY(!TInAppMessageHolder::instance()->Flags().REFRESH_SA_MASTER);
+        QVERIFY(!TInAppMessageHolder::instance()->Flags().REFRESH_SA_CONF);
+    }
+
+    // A failure of the database rolls back the whole save, reloads nothing and
+    // keeps every edit and row state in the list.
+    void mergeFailedSaveKeepsEdits()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmSA_E_Merge w;
+        w.show();
+        w.SetSA_ID(1);
+        TGridModel *m = w.GridModel();
+        QCOMPARE(m->RecordCount(), 2);
+        m->EditValue(0, Col(m, "SA_LINKMGCOND"), 3);
+        w.actAdd->trigger();
+        const int rec = m->RecordCount() - 1;
+        for (const auto &c : QList<QPair<const char *, int>>{
+                 {"SA_LINKINDEX", 3}, {"SA_LINKSEG", 4}, {"SA_LINKMAININT", 33}, {"SA_LINKSUBINT", 40}})
+            m->EditValue(rec, Col(m, c.first), c.second);
+        // Another operator stored link 3 of group 1 in the meantime: the insert fails.
+        QVERIFY(Exec("INSERT INTO SCS_M_SAMERGE (SA_NO, SA_LINKINDEX, SA_LINKSEG, SA_LINKMAININT, SA_LINKSUBINT, "
+                     "SA_LINKMGCOND) VALUES (1, 3, 2, 5, 6, 0)"));
+        boxes.enqueue(mrYes);
+        w.actSave->trigger();
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().text, QString("저장중 문제가 발생했습니다."));
+        QCOMPARE(boxes.last().caption, QString("저장 실패"));
+        QVERIFY(!boxes.last().detail.isEmpty());
+        QCOMPARE(Column("SELECT CONCAT(SA_LINKINDEX, ':', SA_LINKMGCOND, ':', SA_LINKMAININT) FROM SCS_M_SAMERGE "
+                        "WHERE SA_NO = 1 ORDER BY SA_LINKINDEX"),
+                 (QStringList{"1:1:6", "2:2:9", "3:0:5"}));
+        QCOMPARE(m->RecordCount(), 3);
+        QCOMPARE(m->State(0), QString("M"));
+        QCOMPARE(m->Text(0, Col(m, "SA_LINKMGCOND")), QString("3"));
+        QCOMPARE(m->State(rec), QString("I"));
+        QCOMPARE(m->Text(rec, Col(m, "SA_LINKMAININT")), QString("33"));
+        QVERIFY(w.actSave->isEnabled());
+        const TInAppMessage flags = TInAppMessageHolder::instance()->Take();
+        QVERIFY(!flags.REFRESH_SA_MASTER && !flags.REFRESH_SA_CONF);
     }
 
     // --- the overviews ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "EditorFixture.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridHelpers.h"
 #include "core/GridModel.h"
 #include "core/InAppMessage.h"
 #include "core/Quorval.h"
@@ -118,6 +119,38 @@ private slots:
                         "WHERE SA_NO IN (2, 4) ORDER BY SA_NO"),
                  (QStringList{"2:테헤란로 축:{\"c\":3}", "4:남부순환로 축:NULL"}));
         QVERIFY(Column("SELECT SA_LATLNGS IS NOT NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 1") == QStringList{"1"});
+    }
+
+    // DB Insert fails on the last group: nothing of it remains, the failure box
+    // carries the database's reason; a transaction the caller holds stays open.
+    void failedInsertRollsBack()
+    {
+        QVERIFY(Exec("CREATE TRIGGER SA_TOOL_GUARD BEFORE UPDATE ON SCS_M_SAOPERATE FOR EACH ROW "
+                        "BEGIN IF NEW.SA_NO = 4 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guarded group'; "
+                        "END IF; END"));
+        ScriptedMsgDlg boxes;
+        TFormSaTool w;
+        QCOMPARE(w.Outlines().size(), 4);
+        QVERIFY(Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'changed' WHERE SA_NO IN (1, 2, 3)"));
+        const QStringList before = Column(kStored);
+        boxes.enqueue(mrYes);
+        QVERIFY(!w.actSaveToDBExecute());
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().text, QString("저장중 문제가 발생했습니다."));
+        QCOMPARE(boxes.last().caption, QString("저장 실패"));
+        QVERIFY2(boxes.last().detail.contains("guarded group"), qPrintable(boxes.last().detail));
+        QCOMPARE(Column(kStored), before);
+        QVERIFY(!ConInTransaction(DM->Con()));
+        // Inside the caller's transaction: reported, left to the caller.
+        QVERIFY(ConStartTransaction(DM->Con()));
+        boxes.enqueue(mrYes);
+        QVERIFY(!w.actSaveToDBExecute());
+        QVERIFY(ConInTransaction(DM->Con()));
+        QVERIFY(ConRollback(DM->Con()));
+        QCOMPARE(Column(kStored), before);
+        QVERIFY(Exec("DROP TRIGGER SA_TOOL_GUARD"));
+        const TInAppMessage flags = TInAppMessageHolder::instance()->Take();
+        QVERIFY(!flags.REFRESH_SA_MASTER && !flags.REFRESH_SA_CONF);
     }
 
     // Cancelled dialogs and a refused question change nothing.
