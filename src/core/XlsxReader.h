@@ -3,7 +3,8 @@
 // the text every cell shows - shared, inline and rich strings joined from their
 // runs, cached results of formulas, booleans as TRUE/FALSE, numbers as the
 // General format shows them (whole numbers without a fraction, others with up
-// to 15 significant digits). Rows and columns keep their place: an empty cell
+// to 15 significant digits), numbers under a date or time format as that format
+// shows them ("h:mm" 0.3125 as "7:30", "hh:mm" as "07:30", dates). Rows and columns keep their place: an empty cell
 // between filled ones is an empty text, a missing row an empty row.
 #include <QList>
 #include <QString>

@@ -33,6 +33,9 @@
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "intersection/TcdvConfExport.h"
+#include "intersection/TcdvConfImport.h"
+#include "core/SelectTableDlgForm.h"
+#include "core/XlsxReader.h"
 
 using namespace TcdvConf;
 
@@ -91,6 +94,30 @@ private:
     std::function<const TMovement *(int, int)> FMovement;
 };
 
+// The sheet's own bar when the main window gives no progress panel.
+class TBarProgress : public IPlanSheetProgress
+{
+public:
+    explicit TBarProgress(QProgressBar *bar) : FBar(bar) {}
+    QWidget *Widget() const override { return FBar; }
+    void Init(const QString &, int parts) override
+    {
+        FBar->setRange(0, parts);
+        FBar->setValue(0);
+        FBar->show();
+    }
+    void IncPartsByOne() override { FBar->setValue(FBar->value() + 1); }
+    void SetIsAvailableClose(bool) override {}
+    void Realign() override
+    {
+        if (QWidget *p = FBar->parentWidget())
+            FBar->move((p->width() - FBar->width()) / 2, p->height() / 2);
+    }
+
+private:
+    QPointer<QProgressBar> FBar;
+};
+
 } // namespace
 
 void SetPlanSheetHost(const TPlanSheetHost &host)
@@ -121,8 +148,8 @@ TfrmTCDV_Conf::TfrmTCDV_Conf(QWidget *owner, IMainWindow *main) : QWidget(owner,
     const bool admin = DM && DM->G_ADMIN_MODE;
     btnRefresh->setVisible(admin);
     btnDevTools->setVisible(admin);
-    // The import is not offered here yet; it stays hidden for grade 4 in any case.
-    btnImport->setVisible(false);
+    // No import for grade 4.
+    btnImport->setVisible(!(DM && DM->G_APP_USER.Role == 4));
     ClearPanels();
 }
 
@@ -246,6 +273,7 @@ void TfrmTCDV_Conf::BuildUi()
     connect(tcDayPlan, &QTabBar::currentChanged, this, [this](int i) { TabChanged(tcDayPlan, i); });
     connect(tcLcTod, &QTabBar::currentChanged, this, [this](int i) { TabChanged(tcLcTod, i); });
     connect(btnExport, &QToolButton::clicked, this, [this] { actExportExecute(); });
+    connect(btnImport, &QPushButton::clicked, this, [this] { actImportExecute(); });
     connect(all, &QAction::triggered, this, [this] { actExportAllExecute(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(btnSaveMap, &QPushButton::clicked, this, [this] { actSaveMapViewExecute(); });
@@ -659,16 +687,23 @@ void TfrmTCDV_Conf::actExportAllExecute()
     if (lcs.isEmpty())
         return;
     const int before = FTCDV_ID;
+    const QString title = Tx("actExportAll.Caption");
+    if (!FProgress) {
+        if (PlanSheetHost().MakeProgress)
+            FProgress.reset(PlanSheetHost().MakeProgress(this, title, 300, lcs.size(), FAllExecutorVisible,
+                                                         [this] { AllExecutorCancel(); }));
+        if (!FProgress)
+            FProgress = std::make_unique<TBarProgress>(AllExecutorProgress);
+    }
+    FProgress->Init(title, lcs.size());
+    FProgress->SetIsAvailableClose(false);
     FAllExecutorVisible = true;
-    AllExecutorProgress->setRange(0, lcs.size());
-    AllExecutorProgress->setValue(0);
-    AllExecutorProgress->move((width() - AllExecutorProgress->width()) / 2, height() / 2);
-    AllExecutorProgress->show();
+    FProgress->Realign();
     Shadow = TFormShadow::CreateShadow(this);
     Shadow->UpdateShadow();
-    AllExecutorProgress->raise();
+    FProgress->Widget()->raise();
     for (int i = 0; i < lcs.size() && FAllExecutorVisible; ++i) {
-        AllExecutorProgress->setValue(i + 1);
+        FProgress->IncPartsByOne();
         SetTCDV_ID(lcs[i]);
         while (FMapView && FMapView->IsLoading() && FAllExecutorVisible) {
             QThread::msleep(100);
@@ -693,8 +728,12 @@ void TfrmTCDV_Conf::actExportAllExecute()
         if (OnExportAllStep)
             OnExportAllStep(FTCDV_ID);
     }
-    if (FAllExecutorVisible)
-        AllExecutorCancel(); // the run ended: the panel goes
+    if (FAllExecutorVisible) {
+        if (dynamic_cast<TBarProgress *>(FProgress.get()))
+            AllExecutorCancel(); // the run ended: the bar goes
+        else
+            FProgress->SetIsAvailableClose(true); // the panel stays until its button closes it
+    }
     if (before > 0)
         SetTCDV_ID(before);
 }
@@ -703,6 +742,8 @@ void TfrmTCDV_Conf::AllExecutorCancel()
 {
     FAllExecutorVisible = false;
     AllExecutorProgress->hide();
+    if (FProgress)
+        FProgress->Widget()->hide();
     StopShadow();
 }
 
@@ -724,8 +765,59 @@ void TfrmTCDV_Conf::closeEvent(QCloseEvent *e)
 void TfrmTCDV_Conf::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (AllExecutorProgress)
-        AllExecutorProgress->move((width() - AllExecutorProgress->width()) / 2, height() / 2);
+    if (FProgress)
+        FProgress->Realign();
     if (Shadow)
         Shadow->UpdateShadow();
+}
+
+void TfrmTCDV_Conf::actImportExecute()
+{
+    const QString file = ShowOpenDialog(this, Tx("actImport.Caption"), DM->G_DIALOG_PATH,
+                                        Tx("XlsxFilter") + "|*.xlsx");
+    if (file.isEmpty())
+        return;
+    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath() + '/';
+    QList<quint8> selection;
+    if (ChooseTables) {
+        if (!ChooseTables(&selection))
+            return;
+    } else {
+        TFormSelectTableDlg dlg(this);
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        selection = dlg.SelectedTable();
+    }
+    const TImportFlags flags = ImportFlagsFromSelection(selection);
+    const bool cursor = !FAllExecutorVisible;
+    if (cursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TNameQuestion ask = [this](int sheet, const QString &stored, const QString &name) {
+        const QString detail = Tx("NameCheckDetail").replace("%d", QString::number(sheet));
+        QString filled = detail;
+        filled.replace(filled.indexOf("%s"), 2, stored);
+        filled.replace(filled.indexOf("%s"), 2, name);
+        return ShowMsgDlg(this, DM->G_APP_TITLE, Tx("NameCheckMsg"), Tx("NameCheckCaption"), filled, mkQuestion) ==
+               mrYes;
+    };
+    const TImportResult r = ImportWorkbookFile(DM->Con(), file, flags, ask);
+    if (cursor)
+        QApplication::restoreOverrideCursor();
+    if (r.Error == TImportError::Declined)
+        return;
+    if (!r.Ok()) {
+        QString detail = Tx(ImportErrorKey(r.Error).toLatin1().constData());
+        if (!r.Detail.isEmpty())
+            detail += "\n" + r.Detail;
+        ShowMsgDlg(this, DM->G_APP_TITLE, Tx("ImportErrorMsg"), Tx("ImportErrorCaption"), detail, mkInformation);
+        return;
+    }
+    // The main window reloads its lists, trees and intersection layer.
+    if (FMain && FMain->MainWidget())
+        QMetaObject::invokeMethod(FMain->MainWidget(), "WmReloadLists", Qt::DirectConnection);
+    if (OnImported)
+        OnImported();
+    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption,
+               Tx("ImportSavedDetail").replace("%d", QString::number(r.Sheets)), mkInformation);
+    SetTCDV_ID(r.LastLcNo);
 }

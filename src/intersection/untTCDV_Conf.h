@@ -24,9 +24,29 @@ class QTableWidget;
 class QToolButton;
 class TFormShadow;
 
+// The progress panel of an export of all intersections. The main window gives
+// its batch panel; without one the sheet shows a bar of its own.
+class IPlanSheetProgress
+{
+public:
+    virtual ~IPlanSheetProgress() = default;
+    virtual QWidget *Widget() const = 0;
+    // A new run: title and number of parts, the bar at 0, shown.
+    virtual void Init(const QString &title, int parts) = 0;
+    virtual void IncPartsByOne() = 0;
+    // The run ended: the button closes the panel (else it cancels the run).
+    virtual void SetIsAvailableClose(bool value) = 0;
+    virtual void Realign() = 0;
+};
+
 // What the sheet takes of the program around it (set by the main window).
 struct TPlanSheetHost
 {
+    // Creates the progress panel over `owner` (title, width, parts); it sets
+    // `running` and calls `onClose` when its button is pressed. None: the bar.
+    std::function<IPlanSheetProgress *(QWidget *owner, const QString &title, int width, int parts, bool &running,
+                                       std::function<void()> onClose)>
+        MakeProgress;
     // Creates the map page in the panel; none: the sheet has no map.
     std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
     // The page asks for the node and link layers of an area.
@@ -55,6 +75,13 @@ public:
     void actExportExecute();
     void actExportAllExecute();
     void actSaveMapViewExecute();
+    void actImportExecute();
+    // Run after a stored import, where the main window is asked to reload its lists.
+    std::function<void()> OnImported;
+    // The table choice in place of the dialog (tests): the eleven entries; false cancels.
+    std::function<bool(QList<quint8> *selection)> ChooseTables;
+    // The progress panel of the last export of all (null before the first).
+    IPlanSheetProgress *Progress() const { return FProgress.get(); }
     // The progress panel's cancel or close button.
     void AllExecutorCancel();
     bool AllExecutorRunning() const { return FAllExecutorVisible; }
@@ -118,4 +145,5 @@ private:
     QList<TcdvConf::TSpecialRow> FSpecial;
     QList<TcdvConf::TReserveRow> FReserve;
     bool FSyncingTabs = false;
+    std::unique_ptr<IPlanSheetProgress> FProgress;
 };

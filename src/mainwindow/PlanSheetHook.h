@@ -4,6 +4,7 @@
 // page's native calls handed to the sheet), the page's layer threads and the
 // movement legend of the main window. Header only: main.cpp installs it.
 #include <QApplication>
+#include <QPointer>
 #include <memory>
 
 #include "core/untDM.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/MapViewControllerUnit.h"
 #include "mainwindow/NodeThreadUnit.h"
 #include "mainwindow/untMain.h"
+#include "transfer/AllExecutorPanelUnit.h"
 
 inline TfrmMain *PlanSheetMainWindow()
 {
@@ -35,9 +37,53 @@ inline std::shared_ptr<IMapBridge> MakePlanSheetPage(QWidget *window, QWidget *p
     return std::make_shared<TMapViewBridge>(c);
 }
 
+// The batch progress panel as the sheet's export of all intersections shows it.
+class TPlanSheetProgress : public IPlanSheetProgress
+{
+public:
+    explicit TPlanSheetProgress(TAllExecutorProgress *panel) : FPanel(panel) {}
+    QWidget *Widget() const override { return FPanel; }
+    void Init(const QString &title, int parts) override
+    {
+        if (FPanel)
+            FPanel->Init(title, parts);
+    }
+    void IncPartsByOne() override
+    {
+        if (FPanel)
+            FPanel->IncPartsByOne();
+    }
+    void SetIsAvailableClose(bool value) override
+    {
+        if (FPanel)
+            FPanel->SetIsAvailableClose(value);
+    }
+    void Realign() override
+    {
+        if (FPanel)
+            FPanel->Realign();
+    }
+    TAllExecutorProgress *Panel() const { return FPanel; }
+
+private:
+    QPointer<TAllExecutorProgress> FPanel;
+};
+
+inline IPlanSheetProgress *MakePlanSheetProgress(QWidget *owner, const QString &title, int width, int parts,
+                                                 bool &running, std::function<void()> onClose)
+{
+    auto *panel = new TAllExecutorProgress(owner, title, width, parts, running);
+    QObject::connect(panel, &TAllExecutorProgress::closeRequested, owner, [onClose] {
+        if (onClose)
+            onClose();
+    });
+    return new TPlanSheetProgress(panel);
+}
+
 inline void InstallPlanSheet()
 {
     TPlanSheetHost h;
+    h.MakeProgress = MakePlanSheetProgress;
     h.MakePage = MakePlanSheetPage;
     h.StartLayerThreads = [](const QString &area, QWidget *w) {
         auto *sheet = qobject_cast<TfrmTCDV_Conf *>(w);

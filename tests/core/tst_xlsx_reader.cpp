@@ -52,6 +52,20 @@ const QByteArray kShared =
     "<si><t xml:space=\"preserve\">  12  </t></si>"
     "</sst>";
 
+// Cell formats 0..8: General, h:mm, hh:mm, the built-in date, a date of its own,
+// a number format without date or time, h:mm:ss, elapsed hours, twelve hours.
+const QByteArray kStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<numFmts count=\"6\"><numFmt numFmtId=\"164\" formatCode=\"hh:mm\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"yyyy\\-mm\\-dd&quot; 일&quot;\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"0.00\"/><numFmt numFmtId=\"167\" formatCode=\"[h]:mm\"/>"
+    "<numFmt numFmtId=\"168\" formatCode=\"h:mm AM/PM\"/></numFmts>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"9\"><xf numFmtId=\"0\"/><xf numFmtId=\"20\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"21\"/><xf numFmtId=\"167\"/>"
+    "<xf numFmtId=\"168\"/></cellXfs></styleSheet>";
+
 QByteArray Sheet(const QByteArray &rows)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -67,6 +81,7 @@ QString Build(const QTemporaryDir &dir, const QByteArray &firstRows, const QByte
                                     {"xl/workbook.xml", kWorkbook},
                                     {"xl/_rels/workbook.xml.rels", kRels},
                                     {"xl/sharedStrings.xml", kShared},
+                                    {"xl/styles.xml", kStyles},
                                     {"xl/worksheets/sheet1.xml", Sheet(firstRows)},
                                     {"xl/worksheets/other.xml", Sheet(secondRows)}});
     return ok ? file : QString();
@@ -103,6 +118,19 @@ private slots:
         QTest::newRow("boolean") << QByteArray("<c r=\"B2\" t=\"b\"><v>1</v></c>") << QString("TRUE");
         QTest::newRow("error") << QByteArray("<c r=\"B2\" t=\"e\"><v>#DIV/0!</v></c>") << QString("#DIV/0!");
         QTest::newRow("styled empty cell") << QByteArray("<c r=\"B2\" s=\"1\"/>") << QString();
+        QTest::newRow("0.3125 under h:mm") << QByteArray("<c r=\"B2\" s=\"1\"><v>0.3125</v></c>") << QString("7:30");
+        QTest::newRow("0.3125 under hh:mm") << QByteArray("<c r=\"B2\" s=\"2\"><v>0.3125</v></c>") << QString("07:30");
+        QTest::newRow("built-in date") << QByteArray("<c r=\"B2\" s=\"3\"><v>46367</v></c>") << QString("2026-12-11");
+        QTest::newRow("date format of its own")
+            << QByteArray("<c r=\"B2\" s=\"4\"><v>45292</v></c>") << QString("2024-01-01 일");
+        QTest::newRow("number format, no date") << QByteArray("<c r=\"B2\" s=\"5\"><v>7.5</v></c>") << QString("7.5");
+        QTest::newRow("h:mm:ss") << QByteArray("<c r=\"B2\" s=\"6\"><v>0.5</v></c>") << QString("12:00:00");
+        QTest::newRow("elapsed hours") << QByteArray("<c r=\"B2\" s=\"7\"><v>1.25</v></c>") << QString("30:00");
+        QTest::newRow("twelve hours") << QByteArray("<c r=\"B2\" s=\"8\"><v>0.75</v></c>") << QString("6:00 PM");
+        QTest::newRow("text under a time format")
+            << QByteArray("<c r=\"B2\" t=\"s\" s=\"1\"><v>0</v></c>") << QString("도산대로 축");
+        QTest::newRow("time of a date-time, rounded to the second")
+            << QByteArray("<c r=\"B2\" s=\"1\"><v>46367.3124999</v></c>") << QString("7:30");
     }
     void cellTexts()
     {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,8 @@
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
 #include "intersection/untTCDV_Conf.h"
+#include "intersection/TcdvConfImport.h"
+#include "core/siLang.h"
 
 namespace {
 
@@ -34,6 +37,22 @@ QStringList Column(QTableWidget *g, int col)
         list << (g->item(r, col) ? g->item(r, col)->text() : QString());
     return list;
 }
+
+// A progress panel that records what the export of all intersections asks of it.
+class TFakeProgress : public IPlanSheetProgress
+{
+public:
+    explicit TFakeProgress(QWidget *owner, QStringList *log) : FWidget(new QWidget(owner)), FLog(log) {}
+    QWidget *Widget() const override { return FWidget; }
+    void Init(const QString &title, int parts) override { *FLog << QStringLiteral("Init %1 %2").arg(title).arg(parts); }
+    void IncPartsByOne() override { *FLog << "Inc"; }
+    void SetIsAvailableClose(bool value) override { *FLog << (value ? "Close on" : "Close off"); }
+    void Realign() override {}
+
+private:
+    QWidget *FWidget;
+    QStringList *FLog;
+};
 
 } // namespace
 
@@ -202,6 +221,125 @@ private slots:
         QCOMPARE(w.TCDV_ID(), 5);
         QVERIFY(!w.AllExecutorRunning());
         QVERIFY(!w.AllExecutorProgress->isVisible());
+    }
+
+    // The main window's progress panel: made once, counted per intersection,
+    // its close button offered at the end, its button ending the run.
+    void exportAllDrivesProgress()
+    {
+        QStringList log;
+        int made = 0;
+        std::function<void()> close;
+        bool *running = nullptr;
+        TPlanSheetHost host = PlanSheetHost();
+        TPlanSheetHost withPanel = host;
+        withPanel.MakeProgress = [&](QWidget *owner, const QString &title, int width, int parts, bool &flag,
+                                     std::function<void()> onClose) -> IPlanSheetProgress * {
+            ++made;
+            log << QStringLiteral("Make %1 %2 %3").arg(title).arg(width).arg(parts);
+            close = onClose;
+            running = &flag;
+            return new TFakeProgress(owner, &log);
+        };
+        SetPlanSheetHost(withPanel);
+        const int count = EditorFixture::Column("SELECT INT_LCNO FROM SCS_M_INTLC").size();
+        {
+            TfrmTCDV_Conf w(nullptr);
+            ScriptedMsgDlg boxes;
+            ScriptedFileDialog files;
+            const QString dir = tmp.filePath("progress");
+            QDir().mkpath(dir);
+            files.enqueue(dir);
+            w.OnExportAllStep = [&](int) { QVERIFY(w.AllExecutorRunning()); };
+            w.actExportAllExecute();
+            QStringList expected{QStringLiteral("Make 일괄저장 300 %1").arg(count),
+                                 QStringLiteral("Init 일괄저장 %1").arg(count), "Close off"};
+            for (int i = 0; i < count; ++i)
+                expected << "Inc";
+            expected << "Close on";
+            QCOMPARE(log, expected);
+            QVERIFY(running && *running == w.AllExecutorRunning());
+            // The panel stays with its close button until it is pressed.
+            QVERIFY(w.AllExecutorRunning());
+            QVERIFY(close);
+            close();
+            QVERIFY(!w.AllExecutorRunning());
+            QVERIFY(!w.Progress()->Widget()->isVisible());
+
+            // A second run uses the same panel; its button cancels after the first.
+            log.clear();
+            files.enqueue(dir);
+            w.OnExportAllStep = [&](int) { close(); };
+            w.actExportAllExecute();
+            QCOMPARE(made, 1);
+            QCOMPARE(log, (QStringList{QStringLiteral("Init 일괄저장 %1").arg(count), "Close off", "Inc"}));
+            QVERIFY(!w.AllExecutorRunning());
+        }
+        SetPlanSheetHost(host);
+    }
+
+    // The import from the window: hidden for grade 4, the error box for a
+    // broken workbook, the success box and the intersection of the last sheet.
+    void importFromWindow()
+    {
+        const int role = DM->G_APP_USER.Role;
+        DM->G_APP_USER.Role = 4;
+        {
+            TfrmTCDV_Conf w(nullptr);
+            QVERIFY(w.btnImport->isHidden());
+        }
+        DM->G_APP_USER.Role = 1;
+        TfrmTCDV_Conf w(nullptr);
+        QVERIFY(!w.btnImport->isHidden());
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        int reloads = 0;
+        w.OnImported = [&reloads] { ++reloads; };
+        QList<quint8> choice{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        w.ChooseTables = [&choice](QList<quint8> *selection) {
+            *selection = choice;
+            return true;
+        };
+
+        const QString broken = tmp.filePath("broken.xlsx");
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+        f.close();
+        files.enqueue(broken);
+        w.actImportExecute();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().caption, "엑셀 가져오기 오류");
+        QCOMPARE(boxes.last().text, "엑셀 가져오기 도중 문제가 발생했습니다.");
+        QCOMPARE(reloads, 0);
+
+        // Cancelling the table choice ends the import.
+        w.ChooseTables = [](QList<quint8> *) { return false; };
+        files.enqueue(broken);
+        w.actImportExecute();
+        QCOMPARE(boxes.count(), 1);
+
+        // Intersection 3's sheet back with the phase and time tables only.
+        w.SetTCDV_ID(3);
+        const QString sheet = tmp.filePath("import3.xlsx");
+        QCOMPARE(TcdvConf::ExportToWorkbook(DM->Con(), w.Snapshot(),
+                                            TcdvConf::TemplatePath(DM->G_APP_PATH, lct2004, TsiLangDispatcher::instance()->ActiveLanguage()), sheet),
+                 TcdvConf::TExportResult::Ok);
+        w.SetTCDV_ID(1);
+        choice = {2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
+        w.ChooseTables = [&choice](QList<quint8> *selection) {
+            *selection = choice;
+            return true;
+        };
+        files.enqueue(sheet);
+        w.actImportExecute();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().caption, DM->T_SaveSuccessCaption);
+        QCOMPARE(boxes.last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.last().detail, "1건의 데이터가 저장되었습니다.");
+        QCOMPARE(reloads, 1);
+        QCOMPARE(w.TCDV_ID(), 3);
+        DM->G_APP_USER.Role = role;
     }
 };
 

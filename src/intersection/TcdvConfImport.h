@@ -1,0 +1,109 @@
+#pragma once
+// Reading operation plan sheets back from a workbook (core/XlsxReader.h) into
+// the centre database, without a window: each sheet's fixed cells into one
+// TImportSheet, then the chosen tables of every sheet in one transaction. The
+// window (intersection/untTCDV_Conf.h) asks for the file, the tables and the
+// name question, and shows the result.
+//
+// Only the rows the sheet carries are replaced: plans 1-4 (again as 6-9), phase
+// class 1, the sheet's signal-map classes, special days 1-16, reservations 1-6.
+#include <QSqlDatabase>
+#include <QString>
+#include <array>
+#include <functional>
+
+class TXlsxReader;
+
+namespace TcdvConf {
+
+// The ten table choices (index 1..10; 0 unused): 1 group row, 2 cycle plans,
+// 3 day plans, 4 week plan, 5 special days, 6 intersection row, 7 phases,
+// 8 time plans, 9 reservations, 10 signal maps.
+using TImportFlags = std::array<bool, 11>;
+TImportFlags AllImportFlags();
+// From the table-choice dialog's eleven entries (entry 1 "all", then the ten
+// tables; 1 means chosen).
+TImportFlags ImportFlagsFromSelection(const QList<quint8> &selection);
+
+inline constexpr int kImportMaxLcNo = 1024;
+inline constexpr int kImportMaxSaNo = 200;
+
+// What one sheet carries (zeros where a cell is not read).
+struct TImportSheet
+{
+    int SaNo = 0, LcNo = 0;
+    QString Name;
+    int ImporFlag = 0;  // 0 MI, 1 CI, 2 SCI, 3 RAMP
+    int CtrlMode = 0;   // 0 TOD, 1 TRC, 2 MAN
+    int MainPhase = 1;
+    int LcType = 1;     // 1 2004, 2 2010
+    int LampType = 0;   // 0 three lamps, 1 four lamps
+    quint16 Cycle[4][6] = {};
+    struct TDay { quint8 Hour = 0, Min = 0; quint16 Cycle = 0; quint8 Pattern = 0; };
+    TDay Day[4][16] = {};
+    quint8 Special[16][3] = {}; // month, day, day plan
+    quint8 Week[7] = {};        // Sunday .. Saturday
+    quint8 Phase[8][2] = {};    // ring A, ring B movement
+    quint16 Tod[4][16][17] = {}; // offset, A1..A8, B1..B8
+    quint8 Reserve[6][9] = {};  // month, day, weekday, start h/m, end h/m, function, plan
+    quint8 SigMap[5][2][32][19] = {}; // 16 lamps, minimum, maximum, end of phase
+};
+
+// Number readings of the sheet's cells: whole numbers only ("7" 7, "7:30:00",
+// "abc" and "" give the default); untrimmed refuses blanks around the digits.
+int CellNumber(const QString &text, int def = 0, bool trimmed = true);
+// "h:m" into hour and minute; with `hourAlone` a single part gives the hour
+// (minute 0). Any other text leaves both 0.
+void CellTime(const QString &text, bool hourAlone, int *hour, int *minute);
+// The time-plan pattern of a day-plan entry to its cycle row (0 outside 1..16).
+int PatternCycleIndex(int pattern);
+
+// Reads sheet `sheet` (0 = first) for the chosen tables.
+TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFlags &flags);
+
+enum class TImportError {
+    None,
+    LcNo,          // "교차로번호를 확인바랍니다."
+    LcName,        // "교차로명을 확인바랍니다."
+    SaNo,          // "그룹번호를 확인바랍니다."
+    GroupRow,      // "그룹 생성 도중 문제가 발생했습니다."
+    LcRow,         // "교차로 생성 도중 문제가 발생했습니다."
+    GroupPlans,    // "그룹 TOD 정보 생성 도중 문제가 발생했습니다."
+    LcPlans,       // "교차로 TOD 정보 생성 도중 문제가 발생했습니다."
+    Workbook,      // the file is not a readable workbook (detail: the reason)
+    Transaction,   // begin or commit failed (detail: the database's text)
+    Declined       // No to the name question: ends without a message
+};
+// The text key of an error in the sheet's language table (empty for None and Declined).
+QString ImportErrorKey(TImportError error);
+
+struct TImportResult
+{
+    TImportError Error = TImportError::None;
+    int Sheet = 0;      // 1-based sheet of the error
+    QString Detail;     // database text of a failed statement, reason of a bad file
+    int Sheets = 0;     // sheets stored
+    int LastLcNo = 0;   // intersection of the last sheet
+    bool Ok() const { return Error == TImportError::None; }
+};
+
+// Asked when a sheet's name differs from the stored one (sheet from 1); false ends
+// the import before anything is written.
+using TNameQuestion = std::function<bool(int sheet, const QString &stored, const QString &sheetName)>;
+
+// The whole import of an opened workbook: checking pass, then every sheet in one
+// transaction (rolled back on any error).
+TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TImportFlags &flags,
+                             const TNameQuestion &confirmName);
+// The same from a file; a file that is no workbook gives Workbook and writes nothing.
+TImportResult ImportWorkbookFile(QSqlDatabase db, const QString &file, const TImportFlags &flags,
+                                 const TNameQuestion &confirmName);
+
+// The writing routines (true when every statement succeeded; *error: the database's text).
+bool SaveGroupRow(QSqlDatabase db, int saNo, int ctrlMode, QString *error = nullptr);
+bool SaveIntersectionRow(QSqlDatabase db, const TImportSheet &s, QString *error = nullptr);
+bool SaveGroupPlans(QSqlDatabase db, const TImportSheet &s, const TImportFlags &flags, QString *error = nullptr);
+bool SaveIntersectionPlans(QSqlDatabase db, const TImportSheet &s, const TImportFlags &flags,
+                           QString *error = nullptr);
+
+} // namespace TcdvConf
