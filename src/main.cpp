@@ -9,6 +9,7 @@
 #include "mainwindow/MapViewControllerUnit.h"
 #include "mainwindow/MvmtEditorHook.h"
 #include "mainwindow/PlanSheetHook.h"
+#include "mainwindow/SaConfHook.h"
 #include "mainwindow/untMain.h"
 #include "plans/PlansWindows.h"
 #include "transfer/TransferWindows.h"
@@ -33,5 +34,6 @@ int main(int argc, char *argv[])
     InstallLcMonitorFactory();
     InstallMvmtEditor();
     InstallPlanSheet();
+    InstallSaConf();
     return RunConsole(argc, argv);
 }

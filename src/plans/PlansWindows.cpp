@@ -7,6 +7,7 @@
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
 #include "core/untBaseGrid.h"
+#include "plans/untSA_E_Conf.h"
 #include "plans/untSA_E_Master.h"
 #include "plans/untSA_E_Merge.h"
 #include "plans/untSA_S_Conf.h"
@@ -41,6 +42,20 @@ const QList<TPlansWindow> &PlansWindows()
          }},
         {"actOpenSA_E_Master", "TfrmSA_E_Master",
          [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Master(owner); }, SetGroupEditor},
+        {"actOpenSA_E_Conf", "TfrmSA_E_Conf",
+         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Conf(owner); },
+         [](QWidget *w, const QString &setter, const QVariant &value) {
+             auto *conf = qobject_cast<TfrmSA_E_Conf *>(w);
+             if (!conf)
+                 return;
+             if (setter == QLatin1String("FLat") || setter == QLatin1String("Lat"))
+                 conf->SetLat(value.toString());
+             else if (setter == QLatin1String("FLng") || setter == QLatin1String("Lng"))
+                 conf->SetLng(value.toString());
+             else if (setter == QLatin1String("FZoom") || setter == QLatin1String("Zoom"))
+                 conf->SetZoom(value.toString());
+         },
+         oplMapStart},
         {"actOpenSA_E_Merge", "TfrmSA_E_Merge",
          [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Merge(owner); }, SetGroupEditor},
         {"actOpenSA_S_Conf", "TfrmSA_S_Conf",
@@ -76,6 +91,6 @@ void RegisterPlansWindows()
                                     if (set)
                                         set(w, setter, v);
                                 },
-                                {}, {}});
+                                {}, {}, static_cast<TOpenPlacement>(entry.Placement)});
     }
 }

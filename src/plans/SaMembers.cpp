@@ -7,6 +7,7 @@
 
 #include "core/GridHelpers.h"
 #include "foundation/Cp949.h"
+#include "foundation/JsEscape.h"
 
 namespace SaMembers {
 
@@ -123,7 +124,8 @@ void SaveMembers(QSqlDatabase db, int group, const QString &outline, const TGrid
                    {{QStringLiteral(":NODE_SANO"), group}});
     const int idx = m.ColumnIndex(QStringLiteral("INT_SAINDEX"));
     for (int r = 0; r < m.RecordCount(); ++r) {
-        const QString order = m.Text(r, idx).trimmed();
+        // A stored NULL reads as a null number whose text is "0": empty all the same.
+        const QString order = m.Value(r, idx).isNull() ? QString() : m.Text(r, idx).trimmed();
         if (order.isEmpty())
             throw EGridSaveError(QStringLiteral("INT_LCNO %1: INT_SAINDEX").arg(m.KeyValue(r).toString()));
         ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
@@ -166,6 +168,164 @@ QString OutlineLoadScript(const QString &outline)
            QStringLiteral("; var ids = ((SAGeoJSON.properties || {}).linkList || '').split(',');"
                           " for (var id in linkObj) { if (ids.indexOf(linkObj[id].feature.properties.LINK_ID) >= 0)"
                           " { LCList.push(linkObj[id]); linkObj[id].setStyle({color: '#ff0000'}); } } ");
+}
+
+namespace {
+
+const char *const kEmptyCollection = "{\"type\":\"FeatureCollection\",\"features\":[]}";
+
+// A layer's GeoJSON as a page value: parsed in the page from a string literal,
+// an empty collection when it does not parse.
+QString GeoJsonValue(const QString &text)
+{
+    const QString t = text.trimmed().isEmpty() ? QString::fromLatin1(kEmptyCollection) : text;
+    return QStringLiteral("(function () { try { return JSON.parse(") + JsStr(t)
+           + QStringLiteral("); } catch (e) { return ") + QString::fromLatin1(kEmptyCollection)
+           + QStringLiteral("; } })()");
+}
+
+} // namespace
+
+QString SetupScript(const TPageSetup &c)
+{
+    QString s;
+    s += QStringLiteral(" initialize(%1, %2, %3, %4, %5); ")
+             .arg(JsNumText(c.Lat), JsNumText(c.Lng), JsNumText(c.Zoom), JsStr(c.TileUrl), JsStr(c.MapName));
+    if (!c.Bounds.IsEmpty())
+        s += QStringLiteral(" map.setMaxBounds([[%1, %2], [%3, %4]]); ")
+                 .arg(JsNumText(c.Bounds.FSouth.trimmed()), JsNumText(c.Bounds.FWest.trimmed()),
+                      JsNumText(c.Bounds.FNorth.trimmed()), JsNumText(c.Bounds.FEast.trimmed()));
+    s += QStringLiteral(" var LCList = []; var linkObj = {}; ");
+    s += QStringLiteral(" var nodeObj = {}, lcObj = {}; var nodeXhr, linkXhr, lcXhr; ");
+    s += QStringLiteral(" var linkLayer = L.featureGroup().addTo(map); ");
+    s += QStringLiteral(" L.geoJson(") + GeoJsonValue(c.LinkGeoJson) + QStringLiteral(R"JS(, {
+  style: { weight: 3, opacity: 0.7, color: "#548cba" },
+  onEachFeature: function (feature, layer) {
+    var p = feature.properties || {};
+    linkObj[String(p.LINK_ID)] = layer;
+    layer.on("click", function (e) {
+      if (e && e.originalEvent) { L.DomEvent.stop(e); }
+      var otherOne = null;
+      for (var id in linkObj) {
+        var q = linkObj[id].feature.properties || {};
+        if (q.F_NODE === p.T_NODE && q.T_NODE === p.F_NODE) { otherOne = linkObj[id]; break; }
+      }
+      var at = LCList.indexOf(layer);
+      if (at >= 0) {
+        LCList.splice(at, 1);
+        layer.setStyle({ color: "#548cba" });
+        if (otherOne) {
+          var o = LCList.indexOf(otherOne);
+          if (o >= 0) { LCList.splice(o, 1); otherOne.setStyle({ color: "#548cba" }); }
+        }
+      } else {
+        LCList.push(layer);
+        layer.setStyle({ color: "#ff0000" });
+        if (otherOne) { LCList.push(otherOne); otherOne.setStyle({ color: "#ff0000" }); }
+      }
+      window.modified();
+      window.drawSA();
+    });
+  }
+}); )JS");
+    s += QStringLiteral(" var nodeLayer = L.featureGroup().addTo(map); ");
+    s += QStringLiteral(" L.geoJson(") + GeoJsonValue(c.NodeGeoJson) + QStringLiteral(R"JS(, {
+  style: { weight: 2, opacity: 0.5, color: "#ff0000", fillOpacity: 1, fillColor: "#f5c272", interactive: false },
+  pointToLayer: function (feature, latlng) { return L.circleMarker(latlng, { radius: 3, interactive: false }); },
+  onEachFeature: function (feature, layer) {
+    var p = feature.properties || {};
+    nodeObj[String(p.NODE_ID)] = layer;
+    layer.bindTooltip(String(p.NODE_NAME === undefined || p.NODE_NAME === null ? "" : p.NODE_NAME));
+  }
+}); )JS");
+    s += QStringLiteral(" var LCoptions = { color: %1, fillColor: %1, interactive: false, clickable: false }; ")
+             .arg(JsStr(c.MarkerColor));
+    s += QStringLiteral(" var LCLayer = new L.FeatureGroup(); ");
+    s += QStringLiteral(" map.addLayer(LCLayer); ");
+    for (const TPageMarker &m : c.Markers) {
+        const QString name = QStringLiteral("LC%1").arg(m.LcNo);
+        s += QStringLiteral(" LCoptions.radius = %1; LCoptions.text = { text: %2, attr: { dx: 0, dy: 0, "
+                            "class: \"LC-Marker-Label\" }, style: { fill: \"black\" } }; "
+                            "LCoptions.numberOfSides = %3; var %4 = new L.lcMarker(new L.LatLng(%5, %6), "
+                            "LCoptions); lcObj[\"%4\"] = %4; ")
+                 .arg(JsNum(m.Radius), JsStr(m.Name), JsNum(m.Sides), name, JsNumText(m.Lat), JsNumText(m.Lng));
+    }
+    s += QStringLiteral(" var SALayer = new L.featureGroup(); ");
+    s += QStringLiteral(" map.addLayer(SALayer); ");
+    s += QStringLiteral(" var baseUrl = ")
+         + JsStr(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/").arg(c.AppPort))
+         + QStringLiteral("; var layerZoomOffset = ") + JsNum(c.ZoomOffset) + QStringLiteral(";");
+    s += QStringLiteral(R"JS(
+function listOfAnswer(data) {
+  if (!data || data.result === undefined || data.result === null) { return []; }
+  var r = Array.isArray(data.result) ? data.result[0] : data.result;
+  if (typeof r === "string") { try { r = JSON.parse(r); } catch (err) { return []; } }
+  return (r && Array.isArray(r.list)) ? r.list : [];
+}
+function fillLayer(layer, list, objects, prefix) {
+  layer.clearLayers();
+  for (var i = 0; i < list.length; i++) {
+    var l = objects[prefix + String(list[i])];
+    if (l) { layer.addLayer(l); }
+  }
+  nodeLayer.bringToBack(); linkLayer.bringToBack(); SALayer.bringToBack();
+}
+function getAxLayer(e) {
+  if (nodeXhr) { nodeXhr.abort(); }
+  if (linkXhr) { linkXhr.abort(); }
+  if (lcXhr) { lcXhr.abort(); }
+  if (map.getZoom() > map.getMaxZoom() - layerZoomOffset) {
+    var box = map.getBounds().toBBoxString();
+    nodeXhr = $.ajax({ url: baseUrl + "NodeList/" + box, dataType: "json",
+      success: function (data) { fillLayer(nodeLayer, listOfAnswer(data), nodeObj, ""); } });
+    linkXhr = $.ajax({ url: baseUrl + "LinkList/" + box, dataType: "json",
+      success: function (data) { fillLayer(linkLayer, listOfAnswer(data), linkObj, ""); } });
+    lcXhr = $.ajax({ url: baseUrl + "LCList/" + box, dataType: "json",
+      success: function (data) { fillLayer(LCLayer, listOfAnswer(data), lcObj, "LC"); } });
+  } else {
+    nodeLayer.clearLayers(); linkLayer.clearLayers(); LCLayer.clearLayers();
+  }
+}
+map.on("moveend", getAxLayer);
+map.fire("moveend");
+)JS");
+    s += QStringLiteral(" window.loadEnd(); ");
+    return s;
+}
+
+QString ClearOutlineScript()
+{
+    return QStringLiteral(" for (var i = 0; i < LCList.length; i++) { LCList[i].setStyle({color: \"#548cba\"}); }"
+                          " LCList = []; SALayer.clearLayers(); ");
+}
+
+QString DrawOutlineScript(const TOutlineStyle &style, bool sync)
+{
+    QString s = QStringLiteral(
+        " SALayer.clearLayers(); sel = []; var saLines = [];"
+        " for (var i = 0; i < LCList.length; i++) {"
+        "   sel.push(String(LCList[i].feature.properties.LINK_ID));"
+        "   var pts = LCList[i].getLatLngs(); var line = [];"
+        "   for (var j = 0; j < pts.length; j++) { if (pts[j].lat !== undefined) { line.push([pts[j].lat, pts[j].lng]); } }"
+        "   saLines.push(line); }"
+        " SA = L.polyline(saLines, {color: %1, weight: %2, opacity: %3, smoothFactor: 1, interactive: false});"
+        " SALayer.addLayer(SA); SALayer.bringToBack(); ")
+                    .arg(JsStr(style.Color), JsNum(style.Width), JsNum(style.Opacity));
+    if (sync)
+        s += QStringLiteral(" SAGeoJSON = SA.toGeoJSON(); SAGeoJSON.properties[\"linkList\"] = sel.join(\",\");"
+                            " window.sync(JSON.stringify(SAGeoJSON)); ");
+    return s;
+}
+
+QString FitOutlineScript()
+{
+    return QStringLiteral(" map.fitBounds(SA.getBounds(), {maxZoom: map.getZoom()})");
+}
+
+QString PanToScript(const QString &lat, const QString &lng)
+{
+    return QStringLiteral(" map.panTo(new L.LatLng(") + JsNumText(lat) + QStringLiteral(",") + JsNumText(lng)
+           + QStringLiteral("))");
 }
 
 } // namespace SaMembers

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "core/GridModel.h"
+#include "foundation/TypeUnit.h"
 
 namespace SaMembers {
 
@@ -51,5 +52,58 @@ QString StoredOutline(QSqlDatabase db, int group, bool *exists = nullptr);
 // links of its linkList chosen and coloured. Empty when the text is not a JSON
 // object: such an outline is not drawn (it stays stored as it is).
 QString OutlineLoadScript(const QString &outline);
+
+// ---------------------------------------------------------------- page scripts
+// The editor's map page (html/min.html) gets everything it shows through these
+// scripts; every text passes JsStr, every number the C locale.
+
+// One intersection marker of the page: position texts, label, size and corners
+// from the main window's legend.
+struct TPageMarker
+{
+    int LcNo = 0;
+    QString Lat, Lng;
+    QString Name;
+    int Radius = 0;
+    int Sides = 0;
+};
+
+// What the set-up script needs: the data module's settings and the main
+// window's legend and marker list.
+struct TPageSetup
+{
+    QString Lat, Lng, Zoom;      // initial centre and zoom, as they stand
+    QString TileUrl, MapName;
+    TMapBounds Bounds;           // left out of the script when empty
+    QString NodeGeoJson, LinkGeoJson;
+    QString MarkerColor;         // "#rrggbb" of the communication-error sample
+    QList<TPageMarker> Markers;  // in the main window's list order
+    int AppPort = 12022;
+    int ZoomOffset = 6;          // smaller of the node and link offsets, plus 2
+};
+
+// The outline style of the main window's group legend.
+struct TOutlineStyle
+{
+    QString Color = QStringLiteral("#548cba"); // "#rrggbb"
+    int Width = 5;
+    double Opacity = 0.8;
+};
+
+// The set-up script: the page's initialize, the bounds (only when all four are
+// set, else the page could never report its end of loading), the lists and
+// layers, the link click handler (a link and its opposite twin together), the
+// node layer, the markers, the outline layer, the layer requests and
+// window.loadEnd().
+QString SetupScript(const TPageSetup &setup);
+// Unchooses every link and clears the outline layer.
+QString ClearOutlineScript();
+// Draws the chosen links as the outline; with sync the page then hands the
+// outline text back through window.sync.
+QString DrawOutlineScript(const TOutlineStyle &style, bool sync);
+// Fits the map to the outline without zooming in further.
+QString FitOutlineScript();
+// Pans the map to a position (texts that are not numbers give 0).
+QString PanToScript(const QString &lat, const QString &lng);
 
 } // namespace SaMembers

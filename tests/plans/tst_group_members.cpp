@@ -99,12 +99,24 @@ private slots:
     }
 
     // A member row whose order value is empty fails the save.
+    // (emptied in the list, or stored NULL and loaded so).
+    void memberSaveNeedsOrder_data()
+    {
+        QTest::addColumn<bool>("storedNull");
+        QTest::newRow("emptied") << false;
+        QTest::newRow("stored NULL") << true;
+    }
     void memberSaveNeedsOrder()
     {
+        QFETCH(bool, storedNull);
+        if (storedNull)
+            QVERIFY(Exec("UPDATE SCS_M_INTLC SET INT_SAINDEX = NULL WHERE INT_LCNO = "
+                         "(SELECT MAX(INT_LCNO) FROM BASE_INTLC WHERE INT_SANO = 4)"));
         TGridModel m;
         m.SetColumns(MemberColumns());
         LoadMembers(m, 4);
-        m.EditValue(1, m.ColumnIndex("INT_SAINDEX"), QVariant());
+        if (!storedNull)
+            m.EditValue(1, m.ColumnIndex("INT_SAINDEX"), QVariant());
         QVERIFY_THROWS_EXCEPTION(EGridSaveError, SaMembers::SaveMembers(DM->Con(), 4, "{}", m));
     }
 
@@ -241,6 +253,73 @@ private slots:
         }
         QVERIFY(script.startsWith(" var SAGeoJSON = " + json + ";"));
         QVERIFY(!script.contains("</script>"));
+    }
+
+    // The set-up script: the bounds only when all four are set (else the page
+    // never reaches its end of loading), texts only as string literals.
+    void setupScript_data()
+    {
+        QTest::addColumn<QStringList>("bounds");   // south, west, north, east
+        QTest::addColumn<QString>("boundsPart");   // expected bounds call, empty: none
+        QTest::newRow("bounds set") << QStringList{"37.4", "126.9", "37.6", "127.2"}
+                                    << QString(" map.setMaxBounds([[37.4, 126.9], [37.6, 127.2]]); ");
+        QTest::newRow("all empty") << QStringList{"", "", "", ""} << QString();
+        QTest::newRow("north missing") << QStringList{"37.4", "126.9", " ", "127.2"} << QString();
+    }
+    void setupScript()
+    {
+        QFETCH(QStringList, bounds);
+        QFETCH(QString, boundsPart);
+        SaMembers::TPageSetup s;
+        s.Lat = "37.5";
+        s.Lng = "127.03";
+        s.Zoom = "15";
+        s.TileUrl = "http://tiles/{z}/{x}/{y}.png";
+        s.MapName = "Map \"A\" </script>";
+        s.Bounds.FSouth = bounds[0];
+        s.Bounds.FWest = bounds[1];
+        s.Bounds.FNorth = bounds[2];
+        s.Bounds.FEast = bounds[3];
+        s.AppPort = 12022;
+        s.ZoomOffset = 6;
+        SaMembers::TPageMarker m;
+        m.LcNo = 7;
+        m.Lat = "37.51";
+        m.Lng = "127.01";
+        m.Name = "x'\"</script><script>alert(1)";
+        m.Radius = 15;
+        m.Sides = 35;
+        s.Markers << m;
+        const QString script = SaMembers::SetupScript(s);
+        QVERIFY(script.startsWith(
+            " initialize(37.5, 127.03, 15, \"http://tiles/{z}/{x}/{y}.png\", \"Map \\\"A\\\" \\u003C/script\\u003E\"); "));
+        if (boundsPart.isEmpty())
+            QVERIFY(!script.contains("setMaxBounds"));
+        else
+            QVERIFY(script.contains(boundsPart));
+        QVERIFY(script.contains(" var LC7 = new L.lcMarker(new L.LatLng(37.51, 127.01), LCoptions); "));
+        QVERIFY(script.contains("LCoptions.radius = 15;"));
+        QVERIFY(script.contains("LCoptions.numberOfSides = 35;"));
+        QVERIFY(!script.contains("</script>"));
+        QVERIFY(script.contains("http://127.0.0.1:12022/datasnap/rest/TServerMethods/"));
+        QVERIFY(script.trimmed().endsWith("window.loadEnd();"));
+    }
+
+    // The draw: the legend's style, and only with sync the text handed back.
+    void drawScript()
+    {
+        SaMembers::TOutlineStyle st;
+        st.Color = "#F0F0FB";
+        st.Width = 50;
+        st.Opacity = 0.8;
+        const QString plain = SaMembers::DrawOutlineScript(st, false);
+        QVERIFY(plain.contains("{color: \"#F0F0FB\", weight: 50, opacity: 0.8, smoothFactor: 1, interactive: false}"));
+        QVERIFY(!plain.contains("window.sync("));
+        const QString synced = SaMembers::DrawOutlineScript(st, true);
+        QVERIFY(synced.startsWith(plain));
+        QVERIFY(synced.contains("window.sync(JSON.stringify(SAGeoJSON))"));
+        QCOMPARE(SaMembers::PanToScript("37.5", "127.1"), QString(" map.panTo(new L.LatLng(37.5,127.1))"));
+        QCOMPARE(SaMembers::PanToScript("1);alert(1", "127.1"), QString(" map.panTo(new L.LatLng(0,127.1))"));
     }
 };
 

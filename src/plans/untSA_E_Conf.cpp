@@ -1,0 +1,685 @@
+#include "plans/untSA_E_Conf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#include "core/ActionButton.h"
+#include "core/GridControllerUnit.h"
+#include "core/GridHelpers.h"
+#include "core/GridView.h"
+#include "core/InAppMessage.h"
+#include "core/KitTexts.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "plans/GroupStore.h"
+
+namespace {
+
+TSaConfHost &HostRef()
+{
+    static TSaConfHost host;
+    return host;
+}
+
+const char *const kMemberMime = "application/x-sa-member";
+
+QWidget *ButtonRow(QWidget *parent, std::initializer_list<std::pair<const char *, QAction *>> buttons,
+                   bool stretchFirst)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    if (stretchFirst)
+        h->addStretch();
+    for (const auto &b : buttons)
+        h->addWidget(NewActionButton(row, b.first, b.second, true));
+    if (!stretchFirst)
+        h->addStretch();
+    return row;
+}
+
+struct TWaitCursor
+{
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void SetSaConfHost(const TSaConfHost &host)
+{
+    HostRef() = host;
+}
+
+const TSaConfHost &SaConfHost()
+{
+    return HostRef();
+}
+
+TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
+{
+    setObjectName(QStringLiteral("frmSA_E_Conf"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1280, 760);
+    auto make = [this](QAction *&a, const char *name) {
+        a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        addAction(a);
+    };
+    make(actSASearch, "actSASearch");
+    make(actSAAdd, "actSAAdd");
+    make(actSADelete, "actSADelete");
+    make(actSASave, "actSASave");
+    make(actLCReset, "actLCReset");
+    make(actLCSearch, "actLCSearch");
+    make(actLCSave, "actLCSave");
+    make(actWebViewRefresh, "actWebViewRefresh");
+    make(actShowDevTool, "actShowDevTool");
+    actWebViewRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    actShowDevTool->setShortcut(QKeySequence(Qt::Key_F12));
+    for (QAction *a : {actWebViewRefresh, actShowDevTool})
+        a->setShortcutContext(Qt::WindowShortcut);
+
+    // Lists: groups left; members over the ungrouped intersections in the middle;
+    // the map right.
+    auto *root = new QVBoxLayout(this);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    root->addWidget(split, 1);
+
+    auto *left = new QWidget(split);
+    auto *lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lblSAList = new QLabel(left);
+    gtvSAList = new TGridView(left);
+    gtvSAList->setObjectName(QStringLiteral("gtvSAList"));
+    lv->addWidget(lblSAList);
+    lv->addWidget(gtvSAList, 1);
+    lv->addWidget(ButtonRow(left, {{"btnSASearch", actSASearch}, {"btnSAAdd", actSAAdd},
+                                   {"btnSADelete", actSADelete}, {"btnSASave", actSASave}}, true));
+
+    auto *middle = new QWidget(split);
+    auto *mv = new QVBoxLayout(middle);
+    mv->setContentsMargins(0, 0, 0, 0);
+    lblLCList = new QLabel(middle);
+    gtvLCList = new TGridView(middle);
+    gtvLCList->setObjectName(QStringLiteral("gtvLCList"));
+    lblNotGrouped = new QLabel(middle);
+    gtvNotGrouped = new TGridView(middle);
+    gtvNotGrouped->setObjectName(QStringLiteral("gtvNotGrouped"));
+    mv->addWidget(lblLCList);
+    mv->addWidget(gtvLCList, 3);
+    mv->addWidget(ButtonRow(middle, {{"btnLCReset", actLCReset}, {"btnLCSearch", actLCSearch},
+                                     {"btnLCSave", actLCSave}}, true));
+    mv->addWidget(lblNotGrouped);
+    mv->addWidget(gtvNotGrouped, 2);
+
+    pnlMapView = new QWidget(split);
+    pnlMapView->setObjectName(QStringLiteral("pnlMapView"));
+    pnlMapView->setMinimumWidth(300);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setStretchFactor(2, 5);
+
+    auto *bottom = new QWidget(this);
+    auto *bh = new QHBoxLayout(bottom);
+    bh->setContentsMargins(0, 0, 0, 0);
+    bh->addWidget(NewActionButton(bottom, "btnWebViewRefresh", actWebViewRefresh, true));
+    bh->addWidget(NewActionButton(bottom, "btnShowDevTool", actShowDevTool, true));
+    bh->addStretch();
+    bh->addWidget(NewActionButton(bottom, "btnClose", actClose, true));
+    root->addWidget(bottom);
+
+    // Group list: number (1 up) and name, both required.
+    FSAModel = new TGridModel(this);
+    FSAModel->SetColumns({TGridColumn("SA_NO").Key("gtvSAListSA_NO.Caption").W(70).Range(1, 32767).Req(),
+                          TGridColumn("SA_NAME").Key("gtvSAListSA_NAME.Caption").W(160).Left().Max(100).Req()});
+    FSAModel->SetPrimaryKeys({QStringLiteral("SA_NO")});
+    gtvSAList->SetGridModel(FSAModel);
+    FSACtrl = new TGridController(gtvSAList, this);
+    FSACtrl->SetSearchProc([this] { actSASearchExecute(); });
+    FSACtrl->SetSaveProc([this](const TGridRow &row) { SaMembers::SaveGroupRow(FSACtrl->Connection(), row); });
+    FSACtrl->SetValidateProc([this](bool dup) { return ValidateGroups(dup); });
+    connect(FSACtrl, &TGridController::Saved, this, [] { RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF); });
+    connect(FSACtrl, &TGridController::EditedChanged, this, [this] { UpdateActions(); });
+
+    // Member list: only the order is edited.
+    FLCModel = new TGridModel(this);
+    FLCModel->SetColumns({TGridColumn("INT_LCNO").Key("gtvLCListINT_LCNO.Caption").W(60).RO(),
+                          TGridColumn("INT_NAME").Key("gtvLCListINT_NAME.Caption").W(160).Left().RO(),
+                          TGridColumn("INT_SAINDEX").Key("gtvLCListINT_SAINDEX.Caption").W(70).Range(1, 32767).Req()});
+    FLCModel->SetPrimaryKeys({QStringLiteral("INT_LCNO")});
+    gtvLCList->SetGridModel(FLCModel);
+    FLCCtrl = new TGridController(gtvLCList, this);
+    FLCCtrl->SetSearchProc([this] { actLCSearchExecute(); });
+    connect(FLCCtrl, &TGridController::EditedChanged, this, [this] { UpdateActions(); });
+
+    FNotGroupedModel = new TGridModel(this);
+    FNotGroupedModel->SetColumns({TGridColumn("INT_LCNO").Key("gtvNotGroupedINT_LCNO.Caption").W(60),
+                                  TGridColumn("INT_NAME").Key("gtvNotGroupedINT_NAME.Caption").W(160).Left()},
+                                 false);
+    FNotGroupedModel->SetReadOnly(true);
+    gtvNotGrouped->SetGridModel(FNotGroupedModel);
+    gtvNotGrouped->SetBrowseMode(true);
+
+    connect(gtvSAList, &TGridView::FocusedRecordChanged, this, [this] { GroupFocusChanged(); });
+    connect(gtvLCList, &TGridView::RecordDoubleClicked, this, [this](int rec) {
+        const int col = gtvLCList->FocusedColumn();
+        if (col == FLCModel->ColumnIndex(QStringLiteral("INT_LCNO")) ||
+            col == FLCModel->ColumnIndex(QStringLiteral("INT_NAME")))
+            PanToLc(GroupStore::CellInt(FLCModel->Value(rec, QStringLiteral("INT_LCNO"))));
+    });
+    connect(gtvNotGrouped, &TGridView::RecordDoubleClicked, this,
+            [this](int rec) { PanToLc(GroupStore::CellInt(FNotGroupedModel->Value(rec, 0))); });
+
+    // Member rows are dragged onto member rows (reorder) or group rows (move).
+    gtvLCList->viewport()->installEventFilter(this);
+    gtvLCList->viewport()->setAcceptDrops(true);
+    gtvSAList->viewport()->installEventFilter(this);
+    gtvSAList->viewport()->setAcceptDrops(true);
+
+    connect(actSASearch, &QAction::triggered, this, [this] { actSASearchExecute(); });
+    connect(actSAAdd, &QAction::triggered, this, [this] { actSAAddExecute(); });
+    connect(actSADelete, &QAction::triggered, this, [this] { FSACtrl->DeleteRecord(); });
+    connect(actSASave, &QAction::triggered, this, [this] { actSASaveExecute(); });
+    connect(actLCReset, &QAction::triggered, this, [this] { actLCResetExecute(); });
+    connect(actLCSearch, &QAction::triggered, this, [this] { actLCSearchExecute(); });
+    connect(actLCSave, &QAction::triggered, this, [this] { actLCSaveExecute(); });
+    connect(actWebViewRefresh, &QAction::triggered, this, [this] {
+        if (FPage && DM)
+            FPage->Load(DM->G_MIN_URL);
+    });
+    connect(actShowDevTool, &QAction::triggered, this, [this] {
+        if (FPage)
+            FPage->ShowDevTools();
+    });
+
+    // Refresh and developer tools only for the administrator.
+    const bool admin = DM && DM->G_ADMIN_MODE;
+    for (QAction *a : {actWebViewRefresh, actShowDevTool}) {
+        a->setVisible(admin);
+        a->setEnabled(admin);
+    }
+
+    if (HostRef().MakePage) {
+        FPage = HostRef().MakePage(this, pnlMapView);
+        if (FPage)
+            FPage->SetMapViewInit([this] { InitMapPage(); });
+    }
+    InitLanguage();
+    UpdateActions();
+}
+
+TfrmSA_E_Conf::~TfrmSA_E_Conf() = default;
+
+void TfrmSA_E_Conf::Retranslate()
+{
+    TfrmBase::Retranslate();
+    setWindowTitle(Tx(QStringLiteral("Caption")));
+    lblSAList->setText(Tx(QStringLiteral("lblSAList.Caption")));
+    lblLCList->setText(Tx(QStringLiteral("lblLCList.Caption")));
+    lblNotGrouped->setText(Tx(QStringLiteral("lblNotGrouped.Caption")));
+    for (QAction *a : {actSASearch, actSAAdd, actSADelete, actSASave, actLCReset, actLCSearch, actLCSave,
+                       actWebViewRefresh, actShowDevTool})
+        a->setText(Tx(a->objectName() + QStringLiteral(".Caption")));
+    for (TGridView *g : {gtvSAList, gtvLCList, gtvNotGrouped})
+        g->Retranslate(TextTable());
+}
+
+void TfrmSA_E_Conf::showEvent(QShowEvent *e)
+{
+    TfrmBase::showEvent(e);
+    if (FShown)
+        return;
+    FShown = true;
+    if (FPage && DM)
+        FPage->Load(DM->G_MIN_URL);
+    else
+        PageMessage(QStringLiteral("loadEnd"), {}); // no map: the lists load at once
+}
+
+void TfrmSA_E_Conf::closeEvent(QCloseEvent *e)
+{
+    TfrmBase::closeEvent(e);
+    if (e->isAccepted() && HostRef().RedrawOutlines)
+        HostRef().RedrawOutlines();
+}
+
+bool TfrmSA_E_Conf::SAEdited() const
+{
+    return FSACtrl->Edited();
+}
+
+bool TfrmSA_E_Conf::LCEdited() const
+{
+    return FOutlineModified || FLCCtrl->Edited();
+}
+
+void TfrmSA_E_Conf::UpdateActions()
+{
+    actSASave->setEnabled(SAEdited());
+    actLCSave->setEnabled(LCEdited());
+    actSADelete->setEnabled(FSAModel->RecordCount() > 0);
+}
+
+// ------------------------------------------------------------------ page
+
+void TfrmSA_E_Conf::InitMapPage()
+{
+    if (!FPage || !FPage->BrowserExists())
+        return;
+    SaMembers::TPageSetup s;
+    s.Lat = FLat;
+    s.Lng = FLng;
+    s.Zoom = FZoom;
+    if (DM) {
+        s.TileUrl = DM->G_TILE_URL;
+        s.MapName = DM->G_MAP_NAME;
+        s.Bounds = DM->G_MAP_BOUNDS;
+        s.NodeGeoJson = DM->G_NodeGeoJson;
+        s.LinkGeoJson = DM->G_LinkGeoJson;
+        s.AppPort = DM->G_APP_CTRL_PORT;
+        s.ZoomOffset = qMin(int(DM->G_NODE_MAXZOOM_OFFSET), int(DM->G_LINK_MAXZOOM_OFFSET)) + 2;
+    }
+    if (HostRef().FillSetup)
+        HostRef().FillSetup(s);
+    FPage->ExecuteJavaScript(SaMembers::SetupScript(s));
+}
+
+bool TfrmSA_E_Conf::PageMessage(const QString &name, const QVariantList &args)
+{
+    if (name == QLatin1String("drawSA")) {
+        DrawSAOnMap(true);
+    } else if (name == QLatin1String("modified")) {
+        FOutlineModified = true;
+        UpdateActions();
+    } else if (name == QLatin1String("loadEnd")) {
+        if (FPage)
+            FPage->SetIsLoading(false);
+        LoadNotGrouped();
+        LoadGroupList();
+        if (FSAModel->RecordCount() > 0) {
+            const QSignalBlocker block(gtvSAList);
+            gtvSAList->FocusRecord(0);
+        }
+        GroupFocusChanged();
+        gtvSAList->setFocus();
+    } else if (name == QLatin1String("sync")) {
+        FSAGeoJSON = args.value(0).toString();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TfrmSA_E_Conf::ClearSAOnMap()
+{
+    if (FPage && FPage->IsPageReady())
+        FPage->ExecuteJavaScript(SaMembers::ClearOutlineScript());
+}
+
+void TfrmSA_E_Conf::DrawSAOnMap(bool sync)
+{
+    if (!FPage || !FPage->IsPageReady())
+        return;
+    const SaMembers::TOutlineStyle style =
+        HostRef().OutlineStyle ? HostRef().OutlineStyle() : SaMembers::TOutlineStyle();
+    FPage->ExecuteJavaScript(SaMembers::DrawOutlineScript(style, sync));
+}
+
+void TfrmSA_E_Conf::PanToLc(int lcNo)
+{
+    if (!FPage || !FPage->IsPageReady() || lcNo <= 0 || !HostRef().LcPosition)
+        return;
+    QString lat, lng;
+    if (HostRef().LcPosition(lcNo, &lat, &lng))
+        FPage->ExecuteJavaScript(SaMembers::PanToScript(lat, lng));
+}
+
+// ------------------------------------------------------------------ loads
+
+void TfrmSA_E_Conf::actSASearchExecute()
+{
+    LoadGroupList();
+    GroupFocusChanged();
+}
+
+void TfrmSA_E_Conf::LoadGroupList()
+{
+    const QSignalBlocker block(gtvSAList);
+    FSACtrl->BeginLoad();
+    if (DM) {
+        QSqlQuery q(DM->Con());
+        q.prepare(QStringLiteral(" SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE ORDER BY SA_NO "));
+        if (DM->QueryOpen(q, this))
+            FSAModel->LoadQuery(q, QStringLiteral("SA_NO"));
+    }
+    FSACtrl->EndLoad();
+    UpdateActions();
+}
+
+void TfrmSA_E_Conf::GroupFocusChanged()
+{
+    // The held outline belongs to the group that was shown: never carried over.
+    ClearSAOnMap();
+    FSelectedSANo = 0;
+    FSAGeoJSON.clear();
+    FOutlineModified = false;
+    FLCCtrl->BeginLoad();
+    FLCCtrl->EndLoad();
+    const int rec = gtvSAList->FocusedRecord();
+    if (rec >= 0) {
+        LoadLCList(GroupStore::CellInt(FSAModel->Value(rec, QStringLiteral("SA_NO"))));
+        LoadNotGrouped();
+    }
+    UpdateActions();
+}
+
+void TfrmSA_E_Conf::LoadLCList(int group)
+{
+    if (group == 0)
+        return;
+    FSelectedSANo = group;
+    bool found = false;
+    FLCCtrl->BeginLoad();
+    if (DM) {
+        QSqlQuery q(DM->Con());
+        q.prepare(SaMembers::MembersSql());
+        q.bindValue(QStringLiteral(":SA_NO"), group);
+        if (DM->QueryOpen(q, this))
+            found = FLCModel->LoadQuery(q, QStringLiteral("INT_LCNO")) > 0;
+    }
+    if (!found)
+        FLCModel->Clear();
+    FLCCtrl->EndLoad();
+    FOutlineModified = false;
+    if (found)
+        LoadSALatLngs();
+    UpdateActions();
+}
+
+void TfrmSA_E_Conf::LoadSALatLngs()
+{
+    if (!DM)
+        return;
+    bool exists = false;
+    const QString text = SaMembers::StoredOutline(DM->Con(), FSelectedSANo, &exists);
+    if (!exists) {
+        ClearSAOnMap();
+        return;
+    }
+    FSAGeoJSON = text;
+    if (!FPage || !FPage->IsPageReady())
+        return;
+    const QString script = FSAGeoJSON.trimmed().isEmpty() ? QString() : SaMembers::OutlineLoadScript(FSAGeoJSON);
+    if (script.isEmpty()) {
+        // Nothing stored, or a text that is not an outline: nothing drawn, the text stays.
+        ClearSAOnMap();
+        return;
+    }
+    FPage->ExecuteJavaScript(script);
+    DrawSAOnMap(false);
+}
+
+void TfrmSA_E_Conf::LoadNotGrouped()
+{
+    FNotGroupedModel->Clear();
+    if (!DM)
+        return;
+    QString error;
+    const QList<QVariantList> rows = SaMembers::NotGrouped(DM->Con(), &error);
+    FNotGroupedModel->BeginUpdate();
+    for (const QVariantList &r : rows)
+        FNotGroupedModel->AddLoaded(r, QVariant());
+    FNotGroupedModel->EndUpdate();
+}
+
+void TfrmSA_E_Conf::actLCSearchExecute()
+{
+    ClearSAOnMap();
+    const int group = FSelectedSANo;
+    FLCCtrl->BeginLoad();
+    FLCCtrl->EndLoad();
+    LoadLCList(group);
+    LoadNotGrouped();
+}
+
+// ------------------------------------------------------------------ group side
+
+void TfrmSA_E_Conf::actSAAddExecute()
+{
+    const int rec = FSACtrl->AppendRecord();
+    if (rec >= 0)
+        gtvSAList->FocusRecord(rec, FSAModel->ColumnIndex(QStringLiteral("SA_NO")));
+    GroupFocusChanged();
+}
+
+TRtnBoolStr TfrmSA_E_Conf::ValidateGroups(bool dupCheck)
+{
+    const int no = FSAModel->ColumnIndex(QStringLiteral("SA_NO"));
+    const int name = FSAModel->ColumnIndex(QStringLiteral("SA_NAME"));
+    TRtnBoolStr r = ValidateEx(gtvSAList, {no}, {no, name}, FSAModel->StateIdx(), dupCheck,
+                               KIT_T(T_CheckRequiredField), Tx(QStringLiteral("IDS_11")) + KIT_T(T_DuplicateMsg));
+    if (!r.rtn)
+        return r;
+    const GroupStore::TNumberCheck check = GroupStore::CheckGroupNumbers(*FSAModel, no);
+    if (check.Record >= 0) {
+        gtvSAList->FocusRecord(check.Record, no);
+        r.rtn = false;
+        r.msg = check.OverMax ? TsiLangDispatcher::instance()->Text(QStringLiteral("TfrmSA_E_Master"),
+                                                                      QStringLiteral("IDS_2"))
+                              : KIT_T(T_CheckRequiredField);
+    }
+    return r;
+}
+
+void TfrmSA_E_Conf::actSASaveExecute()
+{
+    FSACtrl->Save();
+    UpdateActions();
+}
+
+// ------------------------------------------------------------------ member side
+
+bool TfrmSA_E_Conf::NoGroupShown()
+{
+    if (FSelectedSANo != 0)
+        return false;
+    ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_3")) + QLatin1Char('\n') + Tx(QStringLiteral("IDS_4")),
+               KIT_T(T_SaveQryCaption), QString(), mkInformation);
+    return true;
+}
+
+void TfrmSA_E_Conf::actLCSaveExecute()
+{
+    if (ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveQryMsg), KIT_T(T_SaveQryCaption), QString(), mkQuestion) != mrYes)
+        return;
+    if (NoGroupShown())
+        return;
+    gtvLCList->PostEdit();
+    const int idx = FLCModel->ColumnIndex(QStringLiteral("INT_SAINDEX"));
+    const TRtnBoolStr v = ValidateEx(gtvLCList, {}, {idx}, FLCModel->StateIdx(), false,
+                                     KIT_T(T_CheckRequiredField), QString());
+    if (!v.rtn) {
+        ShowMsgDlg(this, KitAppTitle(), v.msg, KIT_T(T_ValidationCaption), QString(), mkError);
+        gtvLCList->OpenFocusedEditor();
+        return;
+    }
+    QSqlDatabase db = DM->Con();
+    const bool own = !ConInTransaction(db);
+    try {
+        TWaitCursor wait;
+        if (own && !ConStartTransaction(db))
+            throw EGridSaveError(db.lastError().text());
+        SaMembers::SaveMembers(db, FSelectedSANo, FSAGeoJSON, *FLCModel);
+        if (own && !ConCommit(db))
+            throw EGridSaveError(db.lastError().text());
+    } catch (const EGridSaveError &e) {
+        ConRollback(db);
+        // The operator's order values and the held outline stay for another try.
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), e.Message(), mkError);
+        return;
+    }
+    ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
+    RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF);
+    actLCSearchExecute();
+}
+
+void TfrmSA_E_Conf::actLCResetExecute()
+{
+    if (ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_1")), Tx(QStringLiteral("IDS_2")), QString(),
+                   mkQuestion) != mrYes)
+        return;
+    if (NoGroupShown())
+        return;
+    QSqlDatabase db = DM->Con();
+    const bool own = !ConInTransaction(db);
+    try {
+        if (own && !ConStartTransaction(db))
+            throw EGridSaveError(db.lastError().text());
+        SaMembers::ResetOutline(db, FSelectedSANo);
+        if (own && !ConCommit(db))
+            throw EGridSaveError(db.lastError().text());
+    } catch (const EGridSaveError &e) {
+        ConRollback(db);
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_7")), Tx(QStringLiteral("IDS_8")), e.Message(),
+                   mkError);
+        return;
+    }
+    ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_5")), Tx(QStringLiteral("IDS_6")), QString(),
+               mkInformation);
+    actLCSearchExecute();
+}
+
+bool TfrmSA_E_Conf::DropOnMember(int targetRec)
+{
+    const int from = gtvLCList->FocusedRecord();
+    if (from < 0 || targetRec < 0 || targetRec == from || targetRec >= FLCModel->RecordCount())
+        return false;
+    if (!SaMembers::Reorder(*FLCModel, from, targetRec))
+        return false;
+    FLCCtrl->SetEdited(true);
+    gtvLCList->FocusRecord(targetRec);
+    UpdateActions();
+    return true;
+}
+
+bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
+{
+    const int from = gtvLCList->FocusedRecord();
+    if (from < 0 || groupRec < 0 || groupRec >= FSAModel->RecordCount())
+        return false;
+    const int target = GroupStore::CellInt(FSAModel->Value(groupRec, QStringLiteral("SA_NO")));
+    const int lcNo = FLCModel->KeyValue(from).toInt();
+    if (target <= 0 || lcNo <= 0)
+        return false;
+    const QString text = Tx(QStringLiteral("IDS_14")).replace(QStringLiteral("%s"), FSAModel->Text(groupRec, 1)) +
+                         QLatin1Char('\n') + Tx(QStringLiteral("IDS_15")) + QLatin1Char('\n') +
+                         Tx(QStringLiteral("IDS_16"));
+    if (ShowMsgDlg(this, KitAppTitle(), text, KIT_T(T_SaveQryCaption), QString(), mkQuestion) != mrYes)
+        return false;
+    QSqlDatabase db = DM->Con();
+    const bool own = !ConInTransaction(db);
+    try {
+        if (own && !ConStartTransaction(db))
+            throw EGridSaveError(db.lastError().text());
+        SaMembers::MoveToGroup(db, lcNo, target);
+        if (own && !ConCommit(db))
+            throw EGridSaveError(db.lastError().text());
+    } catch (const EGridSaveError &e) {
+        ConRollback(db);
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), e.Message(), mkError);
+        return false;
+    }
+    if (gtvSAList->FocusedRecord() == groupRec)
+        GroupFocusChanged();
+    else
+        gtvSAList->FocusRecord(groupRec);
+    return true;
+}
+
+// ------------------------------------------------------------------ mouse
+
+bool TfrmSA_E_Conf::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool onMembers = watched == gtvLCList->viewport();
+    const bool onGroups = watched == gtvSAList->viewport();
+    if (!onMembers && !onGroups)
+        return TfrmBase::eventFilter(watched, event);
+    TGridView *view = onMembers ? gtvLCList : gtvSAList;
+    auto recordAt = [view](const QPoint &pos) {
+        const QModelIndex i = view->indexAt(pos);
+        return i.isValid() ? view->RecordAtDisplay(i.row()) : -1;
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (onMembers && m->button() == Qt::LeftButton)
+            FDragStart = m->position().toPoint();
+        if (onGroups && m->button() == Qt::LeftButton && (m->modifiers() & Qt::ControlModifier) && FPage &&
+            FPage->IsPageReady())
+            FPage->ExecuteJavaScript(SaMembers::FitOutlineScript());
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (onMembers && (m->buttons() & Qt::LeftButton) && !FDragStart.isNull() &&
+            (m->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance() &&
+            gtvLCList->FocusedRecord() >= 0) {
+            FDragStart = QPoint();
+            auto *drag = new QDrag(this);
+            auto *mime = new QMimeData;
+            mime->setData(QString::fromLatin1(kMemberMime), QByteArray::number(gtvLCList->FocusedRecord()));
+            drag->setMimeData(mime);
+            drag->exec(Qt::MoveAction);
+            return true;
+        }
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *d = static_cast<QDragMoveEvent *>(event);
+        const int rec = recordAt(d->position().toPoint());
+        const bool ok = d->mimeData()->hasFormat(QString::fromLatin1(kMemberMime)) && rec >= 0 &&
+                        (onGroups || rec != gtvLCList->FocusedRecord());
+        if (ok)
+            d->acceptProposedAction();
+        else
+            d->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *d = static_cast<QDropEvent *>(event);
+        if (!d->mimeData()->hasFormat(QString::fromLatin1(kMemberMime)))
+            return false;
+        const int rec = recordAt(d->position().toPoint());
+        d->acceptProposedAction();
+        // After the drag's own event loop has ended.
+        QMetaObject::invokeMethod(this, [this, onMembers, rec] {
+            if (onMembers)
+                DropOnMember(rec);
+            else
+                DropOnGroup(rec);
+        }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        break;
+    }
+    return TfrmBase::eventFilter(watched, event);
+}

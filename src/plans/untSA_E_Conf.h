@@ -1,0 +1,118 @@
+#pragma once
+// TfrmSA_E_Conf: the group register (number and name), the member intersections
+// of each group with their order, and the group outline drawn by clicking road
+// links on a small map (html/min.html). The statements, the reorder and the page
+// scripts are SaMembers'; the window only wires lists, page and boxes.
+//
+// The page comes from the host the main window installs (SetSaConfHost): this
+// library never includes the browser bridge. Without a host the window works
+// without a map.
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+#include "core/MainContracts.h"
+#include "core/untBase.h"
+#include "plans/SaMembers.h"
+
+class QAction;
+class QLabel;
+class TGridController;
+class TGridModel;
+class TGridView;
+
+// What the window takes of the main window.
+struct TSaConfHost
+{
+    // Creates the page in the panel; the page's calls of drawSA, modified, loadEnd
+    // and sync go to TfrmSA_E_Conf::PageMessage.
+    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
+    // Fills the legend's marker colour and the markers of the set-up.
+    std::function<void(SaMembers::TPageSetup &setup)> FillSetup;
+    // The outline style of the group legend at the moment of a draw.
+    std::function<SaMembers::TOutlineStyle()> OutlineStyle;
+    // Position texts of an intersection of the live set; false when it has none.
+    std::function<bool(int lcNo, QString *lat, QString *lng)> LcPosition;
+    // The main window redraws its group outlines (when the window closes).
+    std::function<void()> RedrawOutlines;
+};
+void SetSaConfHost(const TSaConfHost &host);
+const TSaConfHost &SaConfHost();
+
+class TfrmSA_E_Conf : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmSA_E_Conf(QWidget *owner = nullptr);
+    ~TfrmSA_E_Conf() override;
+
+    void SetLat(const QString &v) { FLat = v; }
+    void SetLng(const QString &v) { FLng = v; }
+    void SetZoom(const QString &v) { FZoom = v; }
+    QString Lat() const { return FLat; }
+    QString Lng() const { return FLng; }
+    QString Zoom() const { return FZoom; }
+
+    int SelectedSANo() const { return FSelectedSANo; }
+    QString SAGeoJSON() const { return FSAGeoJSON; }
+    bool SAEdited() const;
+    bool LCEdited() const;
+    IMapBridge *Page() const { return FPage.get(); }
+
+    // A page message; true when the window handles it.
+    bool PageMessage(const QString &name, const QVariantList &args);
+    // The set-up script run after every load of the page.
+    void InitMapPage();
+
+    // Drops of the focused member row: on another member row (reorder) or on a
+    // group row of the group list (move). False when refused or not done.
+    bool DropOnMember(int targetRec);
+    bool DropOnGroup(int groupRec);
+
+    // Action handlers.
+    void actSASearchExecute();
+    void actSAAddExecute();
+    void actSASaveExecute();
+    void actLCSearchExecute();
+    void actLCSaveExecute();
+    void actLCResetExecute();
+
+    TGridView *gtvSAList = nullptr;
+    TGridView *gtvLCList = nullptr;
+    TGridView *gtvNotGrouped = nullptr;
+    QWidget *pnlMapView = nullptr;
+    QLabel *lblSAList = nullptr, *lblLCList = nullptr, *lblNotGrouped = nullptr;
+    QAction *actSASearch = nullptr, *actSAAdd = nullptr, *actSADelete = nullptr, *actSASave = nullptr;
+    QAction *actLCReset = nullptr, *actLCSearch = nullptr, *actLCSave = nullptr;
+    QAction *actWebViewRefresh = nullptr, *actShowDevTool = nullptr;
+
+protected:
+    void Retranslate() override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void LoadGroupList();
+    void GroupFocusChanged();
+    void LoadLCList(int group);
+    void LoadSALatLngs();
+    void ClearSAOnMap();
+    void DrawSAOnMap(bool sync);
+    void LoadNotGrouped();
+    void PanToLc(int lcNo);
+    void UpdateActions();
+    TRtnBoolStr ValidateGroups(bool dupCheck);
+    bool NoGroupShown();
+
+    QString FLat, FLng, FZoom;
+    int FSelectedSANo = 0;
+    QString FSAGeoJSON;
+    bool FOutlineModified = false;
+    bool FShown = false;
+    std::shared_ptr<IMapBridge> FPage;
+    TGridModel *FSAModel = nullptr, *FLCModel = nullptr, *FNotGroupedModel = nullptr;
+    TGridController *FSACtrl = nullptr, *FLCCtrl = nullptr;
+    QPoint FDragStart;
+};

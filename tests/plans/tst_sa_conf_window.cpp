@@ -1,0 +1,371 @@
+// The group membership editor on the demo city with a recording page: the lists
+// load when the page reports its end of loading; a member save stores the text
+// the page handed back byte for byte and raises the refresh flag only after a
+// commit; the held outline never follows a change of group; reorders and moves
+// by drop; a deleted group's members show ungrouped; a new row with the number of
+// a row marked for deletion is refused; no group shown gives its message; the
+// reset stores NULL; a failed save keeps every edit.
+#include <QTest>
+
+#include "EditorFixture.h"
+#include "QuietMapPage.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/InAppMessage.h"
+#include "core/MainContracts.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "plans/PlansWindows.h"
+#include "plans/untSA_E_Conf.h"
+
+using EditorFixture::Column;
+using EditorFixture::Exec;
+
+namespace {
+
+const char *const kDb = "tst_sa_conf_window";
+
+// One editor with its page.
+struct TEditor
+{
+    std::shared_ptr<TRecordingLoadPage> Page = std::make_shared<TRecordingLoadPage>();
+    std::unique_ptr<TfrmSA_E_Conf> W;
+
+    TEditor()
+    {
+        auto page = Page;
+        TSaConfHost h;
+        h.MakePage = [page](QWidget *, QWidget *) -> std::shared_ptr<IMapBridge> { return page; };
+        SetSaConfHost(h);
+        W = std::make_unique<TfrmSA_E_Conf>();
+        W->setAttribute(Qt::WA_DeleteOnClose, false);
+        W->show();
+        W->PageMessage("loadEnd", {});
+    }
+    TGridModel *Groups() const { return W->gtvSAList->GridModel(); }
+    TGridModel *Members() const { return W->gtvLCList->GridModel(); }
+    void FocusGroup(int saNo)
+    {
+        const int rec = Groups()->FindText(0, QString::number(saNo));
+        QVERIFY(rec >= 0);
+        W->gtvSAList->FocusRecord(rec);
+        QCOMPARE(W->SelectedSANo(), saNo);
+    }
+    QStringList MemberNumbers() const
+    {
+        QStringList l;
+        for (int r = 0; r < Members()->RecordCount(); ++r)
+            l << Members()->Text(r, 0);
+        return l;
+    }
+};
+
+bool RefreshRaised()
+{
+    return TInAppMessageHolder::instance()->Take().REFRESH_SA_CONF;
+}
+
+} // namespace
+
+class TestSaConfWindow : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb FDb;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(kDb));
+        QString err;
+        QVERIFY2(FDb.Run("CREATE TABLE BASE_SAOPERATE AS SELECT * FROM SCS_M_SAOPERATE;"
+                         "CREATE TABLE BASE_INTLC AS SELECT INT_LCNO, INT_SANO, INT_SAINDEX FROM SCS_M_INTLC;",
+                         &err),
+                 qPrintable(err));
+        DM->G_MIN_URL = "file:///nowhere/min.html";
+    }
+    void init()
+    {
+        QString err;
+        QVERIFY2(FDb.Run("DELETE FROM SCS_M_SAOPERATE; INSERT INTO SCS_M_SAOPERATE SELECT * FROM BASE_SAOPERATE;"
+                         "UPDATE SCS_M_INTLC L JOIN BASE_INTLC B ON B.INT_LCNO = L.INT_LCNO "
+                         "SET L.INT_SANO = B.INT_SANO, L.INT_SAINDEX = B.INT_SAINDEX;"
+                         // Group 5 with three members ordered 1, 2, 3 and an empty group 7.
+                         "INSERT INTO SCS_M_SAOPERATE (SA_NO, SA_NAME) VALUES (5, '오 그룹'), (7, '칠 그룹');"
+                         "UPDATE SCS_M_INTLC SET INT_SANO = 5, INT_SAINDEX = INT_LCNO WHERE INT_LCNO IN (1, 2, 3);",
+                         &err),
+                 qPrintable(err));
+        TInAppMessageHolder::instance()->Take();
+    }
+    void cleanupTestCase() { FDb.Close(); }
+
+    // The page set-up runs on loading; loadEnd fills the lists and shows the first group.
+    void loadEndFillsLists()
+    {
+        TEditor e;
+        QVERIFY(e.Page->All().contains(" initialize("));
+        QVERIFY(!e.Page->Loading);
+        QCOMPARE(e.Groups()->RecordCount(), Column("SELECT COUNT(*) FROM SCS_M_SAOPERATE").first().toInt());
+        QCOMPARE(e.W->SelectedSANo(), 1);
+        QCOMPARE(e.MemberNumbers(),
+                 Column("SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_SANO = 1 ORDER BY INT_SAINDEX, INT_LCNO"));
+        QVERIFY(!e.W->actLCSave->isEnabled());
+        QVERIFY(!e.W->actSASave->isEnabled());
+    }
+
+    // The text the page hands back is stored as its bytes; the flag follows the commit.
+    void syncedOutlineSaved()
+    {
+        ScriptedMsgDlg boxes;
+        TEditor e;
+        e.FocusGroup(5);
+        e.Page->Scripts.clear();
+        QVERIFY(e.W->PageMessage("modified", {}));
+        QVERIFY(e.W->actLCSave->isEnabled());
+        QVERIFY(e.W->PageMessage("drawSA", {}));
+        QVERIFY(e.Page->All().contains("window.sync(JSON.stringify(SAGeoJSON))"));
+        const QString text = "{\"type\":\"Feature\",\"properties\":{\"linkList\":\"11,12\"},"
+                             "\"geometry\":{\"type\":\"MultiLineString\",\"coordinates\":[[[127.1,37.5],[127.2,37.6]]]}}";
+        QVERIFY(e.W->PageMessage("sync", {text}));
+        QVERIFY(!e.W->PageMessage("other", {}));
+        boxes.enqueue(mrYes);
+        e.W->actLCSave->trigger();
+        QCOMPARE(boxes.last().caption, QString("저장 성공"));
+        QCOMPARE(Column("SELECT SA_LATLNGS FROM SCS_M_SAOPERATE WHERE SA_NO = 5"), QStringList{text});
+        QCOMPARE(Column("SELECT HEX(SA_LATLNGS) = HEX(CAST('" + text + "' AS BINARY)) FROM SCS_M_SAOPERATE "
+                        "WHERE SA_NO = 5"),
+                 QStringList{"1"});
+        QVERIFY(RefreshRaised());
+        QVERIFY(!e.W->actLCSave->isEnabled());
+        // The reload draws the stored outline again.
+        QVERIFY(e.Page->All().contains(" var SAGeoJSON = "));
+    }
+
+    // Another group focused: the held text is that group's, never the previous one's.
+    void heldOutlineFollowsGroup()
+    {
+        ScriptedMsgDlg boxes;
+        QVERIFY(Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = 1"));
+        TEditor e;
+        e.FocusGroup(5);
+        e.W->PageMessage("sync", {QString("{\"properties\":{\"linkList\":\"9\"}}")});
+        e.FocusGroup(1);
+        QCOMPARE(e.W->SAGeoJSON(), QString());
+        QVERIFY(!e.W->LCEdited());
+        e.W->PageMessage("modified", {});
+        boxes.enqueue(mrYes);
+        e.W->actLCSave->trigger();
+        QCOMPARE(Column("SELECT HEX(SA_LATLNGS) FROM SCS_M_SAOPERATE WHERE SA_NO = 1"), QStringList{""});
+        QCOMPARE(Column("SELECT SA_LATLNGS IS NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 5"), QStringList{"1"});
+    }
+
+    // A stored text that is not JSON is neither run nor lost.
+    void unparsableOutlineNotDrawn()
+    {
+        QVERIFY(Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = '1}; alert(1); var x = {' WHERE SA_NO = 5"));
+        TEditor e;
+        e.Page->Scripts.clear();
+        e.FocusGroup(5);
+        QCOMPARE(e.W->SAGeoJSON(), QString("1}; alert(1); var x = {"));
+        QVERIFY(!e.Page->All().contains("alert"));
+    }
+
+    // Group 5 ordered 1, 2, 3 (intersections 1, 2, 3): a drop and the save.
+    void reorderByDrop_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("stored");   // INT_SAINDEX of intersections 1, 2, 3 after the save
+        QTest::newRow("third onto first") << 2 << 0 << QString("2,3,1");
+        QTest::newRow("first onto third") << 0 << 2 << QString("3,1,2");
+    }
+    void reorderByDrop()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, stored);
+        ScriptedMsgDlg boxes;
+        TEditor e;
+        e.FocusGroup(5);
+        QCOMPARE(e.MemberNumbers(), (QStringList{"1", "2", "3"}));
+        e.W->gtvLCList->FocusRecord(from);
+        QVERIFY(!e.W->DropOnMember(from));   // not on itself
+        QVERIFY(e.W->DropOnMember(to));
+        QVERIFY(e.W->actLCSave->isEnabled());
+        boxes.enqueue(mrYes);
+        e.W->actLCSave->trigger();
+        QCOMPARE(Column("SELECT GROUP_CONCAT(INT_SAINDEX ORDER BY INT_LCNO) FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 2, 3)"),
+                 QStringList{stored});
+    }
+
+    // The only member of a group dropped on an empty group gets order 0 there;
+    // No leaves everything as it was.
+    void moveByDrop()
+    {
+        ScriptedMsgDlg boxes;
+        QVERIFY(Exec("UPDATE SCS_M_INTLC SET INT_SANO = 4 WHERE INT_LCNO IN (2, 3)"));
+        TEditor e;
+        e.FocusGroup(5);
+        QCOMPARE(e.MemberNumbers(), QStringList{"1"});
+        e.W->gtvLCList->FocusRecord(0);
+        const int seven = e.Groups()->FindText(0, "7");
+        boxes.enqueue(mrNo);
+        QVERIFY(!e.W->DropOnGroup(seven));
+        QCOMPARE(boxes.last().text, QString("해당 교차로를 칠 그룹 으로 이동하시겠습니까?\n저장하지 않은 데이터는 사라집니다.\n"
+                                            "계속하시겠습니까?"));
+        QCOMPARE(Column("SELECT CONCAT(INT_SANO, ':', INT_SAINDEX) FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
+                 QStringList{"5:1"});
+        boxes.enqueue(mrYes);
+        QVERIFY(e.W->DropOnGroup(seven));
+        QCOMPARE(Column("SELECT CONCAT(INT_SANO, ':', INT_SAINDEX) FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
+                 QStringList{"7:0"});
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 5"), QStringList{"0"});
+        QCOMPARE(e.W->SelectedSANo(), 7);
+        QCOMPARE(e.MemberNumbers(), QStringList{"1"});
+    }
+
+    // Deleting group 5: its intersections keep INT_SANO 5 and show ungrouped.
+    void deletedGroupMembersUngrouped()
+    {
+        ScriptedMsgDlg boxes;
+        TEditor e;
+        QCOMPARE(e.W->gtvNotGrouped->GridModel()->RecordCount(), 0);
+        e.FocusGroup(5);
+        e.W->actSADelete->trigger();
+        QVERIFY(e.W->actSASave->isEnabled());
+        boxes.enqueue(mrYes);
+        e.W->actSASave->trigger();
+        QVERIFY(RefreshRaised());
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SAOPERATE WHERE SA_NO = 5"), QStringList{"0"});
+        QCOMPARE(Column("SELECT GROUP_CONCAT(INT_SANO) FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 2, 3)"),
+                 QStringList{"5,5,5"});
+        QStringList ungrouped;
+        TGridModel *n = e.W->gtvNotGrouped->GridModel();
+        for (int r = 0; r < n->RecordCount(); ++r)
+            ungrouped << n->Text(r, 0);
+        ungrouped.sort();
+        QCOMPARE(ungrouped, (QStringList{"1", "2", "3"}));
+    }
+
+    // Refused group saves: nothing written, no flag, the edits kept.
+    void groupSaveRefused_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("deleteFive");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new 5 beside deleted 5") << 5 << true << QString("그룹번호가 중복됐습니다.");
+        QTest::newRow("above 200") << 201 << false << QString("입력 가능한 그룹번호 최대값을 초과하였습니다.");
+    }
+    void groupSaveRefused()
+    {
+        QFETCH(int, number);
+        QFETCH(bool, deleteFive);
+        QFETCH(QString, message);
+        ScriptedMsgDlg boxes;
+        TEditor e;
+        if (deleteFive) {
+            e.FocusGroup(5);
+            e.W->actSADelete->trigger();
+        }
+        e.W->actSAAdd->trigger();
+        const int rec = e.Groups()->RecordCount() - 1;
+        QCOMPARE(e.W->SelectedSANo(), 0);
+        QVERIFY(e.Groups()->EditValue(rec, 0, number));
+        QVERIFY(e.Groups()->EditValue(rec, 1, "새 그룹"));
+        boxes.enqueue(mrYes);
+        e.W->actSASave->trigger();
+        QCOMPARE(boxes.last().text, message);
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SAOPERATE WHERE SA_NO IN (5, 201)"), QStringList{"1"});
+        QVERIFY(!RefreshRaised());
+        QCOMPARE(e.Groups()->State(rec), QString("I"));
+    }
+
+    // Member save and reset without a group shown.
+    void noGroupShown_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << QString("actLCSave");
+        QTest::newRow("reset") << QString("actLCReset");
+    }
+    void noGroupShown()
+    {
+        QFETCH(QString, action);
+        ScriptedMsgDlg boxes;
+        QVERIFY(Exec("DELETE FROM SCS_M_SAOPERATE"));
+        TEditor e;
+        QCOMPARE(e.W->SelectedSANo(), 0);
+        e.W->PageMessage("modified", {});
+        boxes.enqueue(mrYes);
+        e.W->findChild<QAction *>(action)->trigger();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().text, QString("선택된 그룹이 없습니다.\n확인바랍니다."));
+        QCOMPARE(boxes.last().caption, QString("저장 확인"));
+        QVERIFY(!RefreshRaised());
+    }
+
+    // The reset stores NULL and leaves the members.
+    void resetGivesNull()
+    {
+        ScriptedMsgDlg boxes;
+        QVERIFY(Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = '{\"properties\":{\"linkList\":\"1\"}}' WHERE SA_NO = 5"));
+        TEditor e;
+        e.FocusGroup(5);
+        boxes.enqueue(mrNo);
+        e.W->actLCReset->trigger();
+        QCOMPARE(boxes.last().text, QString("소속 교차로 구성 정보를 초기화하시겠습니까?"));
+        QCOMPARE(boxes.last().caption, QString("초기화 확인"));
+        QCOMPARE(Column("SELECT SA_LATLNGS IS NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 5"), QStringList{"0"});
+        boxes.enqueue(mrYes);
+        e.W->actLCReset->trigger();
+        QCOMPARE(boxes.last().caption, QString("초기화 성공"));
+        QCOMPARE(Column("SELECT SA_LATLNGS IS NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 5"), QStringList{"1"});
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 5"), QStringList{"3"});
+        QCOMPARE(e.W->SAGeoJSON(), QString());
+    }
+
+    // A member without an order value fails the save: rolled back, nothing
+    // raised, the operator's edits and the held outline kept.
+    void failedMemberSaveKeepsEdits()
+    {
+        ScriptedMsgDlg boxes;
+        QVERIFY(Exec("UPDATE SCS_M_INTLC SET INT_SAINDEX = NULL WHERE INT_LCNO = 3"));
+        TEditor e;
+        e.FocusGroup(5);
+        const int idx = e.Members()->ColumnIndex("INT_SAINDEX");
+        const int rec = e.Members()->FindText(0, "1");
+        QVERIFY(e.Members()->EditValue(rec, idx, 9));
+        e.W->PageMessage("sync", {QString("{\"properties\":{\"linkList\":\"4\"}}")});
+        boxes.enqueue(mrYes);
+        e.W->actLCSave->trigger();
+        QCOMPARE(boxes.last().caption, QString("저장 실패"));
+        QCOMPARE(Column("SELECT INT_SAINDEX FROM SCS_M_INTLC WHERE INT_LCNO = 1"), QStringList{"1"});
+        QCOMPARE(Column("SELECT SA_LATLNGS IS NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 5"), QStringList{"1"});
+        QVERIFY(!RefreshRaised());
+        QCOMPARE(e.Members()->Text(rec, idx), QString("9"));
+        QCOMPARE(e.Members()->State(rec), QString("M"));
+        QCOMPARE(e.W->SAGeoJSON(), QString("{\"properties\":{\"linkList\":\"4\"}}"));
+        QVERIFY(e.W->actLCSave->isEnabled());
+    }
+
+    // The opener: Lat, Lng and Zoom from the map start.
+    void opener()
+    {
+        RegisterPlansWindows();
+        const TWindowClassHooks *hooks = TMainOpeners::Hooks("TfrmSA_E_Conf");
+        QVERIFY(hooks && hooks->Create);
+        QCOMPARE(int(hooks->Placement), int(oplMapStart));
+        TSaConfHost none;
+        SetSaConfHost(none);
+        std::unique_ptr<QWidget> w(hooks->Create(TOpenContext()));
+        auto *conf = qobject_cast<TfrmSA_E_Conf *>(w.get());
+        QVERIFY(conf);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        TMainOpeners::Apply(*hooks, conf, "FLat", "37.5");
+        TMainOpeners::Apply(*hooks, conf, "FLng", "127.0");
+        TMainOpeners::Apply(*hooks, conf, "FZoom", "14");
+        QCOMPARE(conf->Lat() + "," + conf->Lng() + "," + conf->Zoom(), QString("37.5,127.0,14"));
+        QVERIFY(!conf->actShowDevTool->isVisible());
+    }
+};
+
+QTEST_MAIN(TestSaConfWindow)
+#include "tst_sa_conf_window.moc"
