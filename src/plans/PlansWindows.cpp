@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "core/MainContracts.h"
+#include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
 #include "core/untBaseGrid.h"
@@ -58,6 +59,17 @@ const QList<TPlansWindow> &PlansWindows()
                  plan->SetTcdvID(value.toInt());
              else if (setter == QLatin1String("IsModal"))
                  plan->SetIsModal(value.toBool());
+         }},
+        {"actOpenTcdvOffsetInfo", "TFormTcdvOffsetInfo",
+         [](QWidget *owner) -> QWidget * { return new TFormTcdvOffsetInfo(owner); },
+         [](QWidget *w, const QString &setter, const QVariant &value) {
+             auto *offsets = qobject_cast<TFormTcdvOffsetInfo *>(w);
+             if (!offsets)
+                 return;
+             if (setter == QLatin1String("SaID") || setter == QLatin1String("SA_ID"))
+                 offsets->SetSaID(value.toInt());
+             else if (setter == QLatin1String("IsModal"))
+                 offsets->SetIsModal(value.toBool());
          }},
     };
     return windows;
