@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "core/MainContracts.h"
+#include "plans/TcdvForceTodForm.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
@@ -70,6 +71,17 @@ const QList<TPlansWindow> &PlansWindows()
                  offsets->SetSaID(value.toInt());
              else if (setter == QLatin1String("IsModal"))
                  offsets->SetIsModal(value.toBool());
+         }},
+        {"actOpenTcdvForceTod", "TFormTcdvForceTod",
+         [](QWidget *owner) -> QWidget * { return new TFormTcdvForceTod(owner); },
+         [](QWidget *w, const QString &setter, const QVariant &value) {
+             auto *force = qobject_cast<TFormTcdvForceTod *>(w);
+             if (!force)
+                 return;
+             if (setter == QLatin1String("SaID") || setter == QLatin1String("SA_ID"))
+                 force->SetSaID(value.toInt());
+             else if (setter == QLatin1String("IsModal"))
+                 force->SetIsModal(value.toBool());
          }},
     };
     return windows;

@@ -256,8 +256,11 @@ void TFormTcdvForceTod::LocateSA(int saNo)
 {
     for (int r = 0; r < FSAList->RecordCount(); ++r)
         if (FSAList->Value(r, 0).toInt() == saNo) {
-            gtvSAList->FocusRecord(r);
-            GroupFocused(r);
+            // Focusing another row loads it through the list's focus change.
+            if (gtvSAList->FocusedRecord() != r)
+                gtvSAList->FocusRecord(r);
+            else
+                GroupFocused(r);
             return;
         }
 }
