@@ -343,7 +343,18 @@ void MergeEqualNeighbourCells(TGridView *view, int col)
 {
     if (!view || !view->GridModel())
         return;
-    view->clearSpans();
+    // Records over several lines: only a column as tall as the record merges,
+    // over whole records; the spans of tall cells are set again first.
+    const TGridLineLayout &layout = view->LineLayout();
+    const bool lines = view->HasLines();
+    if (lines) {
+        view->ApplyLineSpans();
+        if (layout.LineOf(col) != 0 || layout.LinesOf(col) != layout.Lines())
+            return;
+    } else {
+        view->clearSpans();
+    }
+    const int n = layout.Lines();
     const int rows = view->DisplayCount();
     int start = 0;
     for (int row = 1; row <= rows; ++row) {
@@ -352,8 +363,12 @@ void MergeEqualNeighbourCells(TGridView *view, int col)
                    == view->GridModel()->Value(view->RecordAtDisplay(start), col);
         if (same)
             continue;
-        if (row - start > 1)
-            view->setSpan(start, col, row - start, 1);
+        if (row - start > 1) {
+            if (lines)
+                view->setSpan(start * n, layout.SlotOf(col), (row - start) * n, 1);
+            else
+                view->setSpan(start, col, row - start, 1);
+        }
         start = row;
     }
 }

@@ -66,7 +66,8 @@ void InitTableView_Without_KeyValue(TGridView *view, int stateCol, int rows);
 
 // Merges equal neighbouring cells of a column (in display order) into one cell
 // spanning their rows; the spans set before on the view are cleared first.
-// Call again after every load.
+// Call again after every load. With records over several lines, a column as
+// tall as the record merges over whole records (other columns do not merge).
 void MergeEqualNeighbourCells(TGridView *view, int col);
 
 // ---------------------------------------------------------------- states

@@ -16,6 +16,14 @@
 //   - delete: a row with a key as loaded becomes "D" and stays, a row without
 //     one is removed at once;
 //   - save visits the rows in record order, not in display order.
+//
+// Records over several display lines: a column placed with At(line, slot, lines)
+// is shown on that line of its record, in that horizontal slot, `lines` lines
+// high. When any visible column is placed, the view shows each record over as
+// many lines as the placed columns need (TGridLineLayout, TGridLinesModel in
+// core/GridLines.h); the model itself keeps one row per record, so row states,
+// save, validation, delete, clipboard and export stay per record. Columns that
+// are not placed are not shown then. See core/README.md.
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -92,6 +100,11 @@ struct TGridColumn
     QList<TGridItem> Items;  // value list: shown as texts, edited with a combo box
     bool Spin = false;       // number editor without buttons (SpinMin..SpinMax)
     double SpinMin = 0, SpinMax = 0;
+    // Place in a record shown over several display lines (-1: not placed):
+    // display line within the record (0 = top), horizontal slot, lines high.
+    int Line = -1;
+    int Slot = -1;
+    int Lines = 1;
 
     TGridColumn() = default;
     explicit TGridColumn(const QString &name, const QString &caption = QString())
@@ -112,8 +125,10 @@ struct TGridColumn
     TGridColumn &Max(int maxLength) { MaxLength = maxLength; return *this; }
     TGridColumn &Choices(const QList<TGridItem> &items) { Items = items; return *this; }
     TGridColumn &Range(double min, double max) { Spin = true; SpinMin = min; SpinMax = max; return *this; }
+    TGridColumn &At(int line, int slot, int lines = 1) { Line = line; Slot = slot; Lines = lines; return *this; }
 
     bool Required() const { return Tag == 1; }
+    bool Placed() const { return Line >= 0 && Slot >= 0; }
 };
 using TGridColumns = QList<TGridColumn>;
 

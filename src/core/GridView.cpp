@@ -40,13 +40,25 @@ int TGridHeaderView::BandHeight() const
 {
     if (FBands.isEmpty())
         return 0;
-    return height() / 2;
+    return FBandsOnly ? height() : height() / 2;
+}
+
+void TGridHeaderView::SetBandsOnly(bool on)
+{
+    FBandsOnly = on;
+    updateGeometry();
+    viewport()->update();
 }
 
 QSize TGridHeaderView::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    if (!FBands.isEmpty())
+    if (FBands.isEmpty())
+        return s;
+    bool twoLines = !FBandsOnly;
+    for (const TGridBand &b : FBands)
+        twoLines = twoLines || !b.Parts.isEmpty() || b.Caption.contains(QLatin1Char('\n'));
+    if (twoLines)
         s.setHeight(s.height() * 2);
     return s;
 }
@@ -66,8 +78,11 @@ void TGridHeaderView::DrawRequiredMark(QPainter *painter, const QRect &r)
 void TGridHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     QRect r = rect;
-    if (!FBands.isEmpty() && BandOf(logicalIndex) >= 0)
+    if (!FBands.isEmpty() && BandOf(logicalIndex) >= 0) {
+        if (FBandsOnly)
+            return; // the band covers the section
         r.setTop(rect.top() + BandHeight());
+    }
     painter->save();
     QHeaderView::paintSection(painter, r, logicalIndex);
     painter->restore();
@@ -113,6 +128,8 @@ void TGridHeaderView::paintEvent(QPaintEvent *e)
             opt.rect = QRect(left, 0, right - left, bh);
             opt.text = band.Caption;
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+            if (band.Marked)
+                DrawRequiredMark(&p, opt.rect);
             continue;
         }
         QStringList lines = band.Caption.split('\n');
@@ -124,6 +141,8 @@ void TGridHeaderView::paintEvent(QPaintEvent *e)
             opt.text = lines.join('\n');
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);
         }
+        if (band.Marked)
+            DrawRequiredMark(&p, QRect(left, 0, right - left, bh));
         const int n = int(band.Parts.size());
         for (int i = 0; i < n; ++i) {
             const int x0 = left + (right - left) * i / n, x1 = left + (right - left) * (i + 1) / n;
@@ -136,7 +155,7 @@ void TGridHeaderView::paintEvent(QPaintEvent *e)
 
 // ---------------------------------------------------------------- text delegate
 
-static const TGridModel *SourceGridModel(const QModelIndex &index, int *col)
+const TGridModel *GridSourceOf(const QModelIndex &index, int *rec, int *col)
 {
     const QAbstractItemModel *m = index.model();
     QModelIndex idx = index;
@@ -144,9 +163,16 @@ static const TGridModel *SourceGridModel(const QModelIndex &index, int *col)
         idx = p->mapToSource(idx);
         m = p->sourceModel();
     }
+    if (rec)
+        *rec = idx.isValid() ? idx.row() : -1;
     if (col)
-        *col = idx.column();
-    return qobject_cast<const TGridModel *>(m);
+        *col = idx.isValid() ? idx.column() : -1;
+    return idx.isValid() ? qobject_cast<const TGridModel *>(m) : nullptr;
+}
+
+static const TGridModel *SourceGridModel(const QModelIndex &index, int *col)
+{
+    return GridSourceOf(index, nullptr, col);
 }
 
 QWidget *TGridTextDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
@@ -300,6 +326,8 @@ TGridView::TGridView(QWidget *parent) : QTableView(parent)
     FHeader = new TGridHeaderView(this);
     setHorizontalHeader(FHeader);
     FProxy = new TGridProxyModel(this);
+    FLines = new TGridLinesModel(this);
+    FLines->setSourceModel(FProxy);
     FTextDelegate = new TGridTextDelegate(this);
     FComboDelegate = new TGridComboDelegate(this);
     FSpinDelegate = new TGridSpinDelegate(this);
@@ -318,7 +346,7 @@ TGridView::TGridView(QWidget *parent) : QTableView(parent)
     FHeader->setMinimumSectionSize(10);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
         if (idx.isValid())
-            emit RecordDoubleClicked(FProxy->mapToSource(idx).row());
+            emit RecordDoubleClicked(RecordOfIndex(idx));
     });
 }
 
@@ -327,8 +355,6 @@ void TGridView::SetGridModel(TGridModel *model)
     const bool changed = FModel != model;
     FModel = model;
     FProxy->setSourceModel(model);
-    if (model != nullptr && QTableView::model() != FProxy)
-        QTableView::setModel(FProxy);
     ApplyColumns();
     if (changed)
         emit GridModelChanged(model);
@@ -336,9 +362,31 @@ void TGridView::SetGridModel(TGridModel *model)
 
 QAbstractItemDelegate *TGridView::ColumnDelegate(int col) const
 {
+    if (QAbstractItemDelegate *d = FCustomDelegates.value(col))
+        return d;
+    if (HasLines()) {
+        if (QAbstractItemDelegate *d = FLineDelegates.value(col))
+            return d;
+        return itemDelegate();
+    }
     if (QAbstractItemDelegate *d = itemDelegateForColumn(col))
         return d;
     return itemDelegate();
+}
+
+void TGridView::SetColumnDelegate(int col, QAbstractItemDelegate *delegate)
+{
+    FCustomDelegates.insert(col, delegate);
+    if (!HasLines())
+        setItemDelegateForColumn(col, delegate);
+}
+
+QAbstractItemDelegate *TGridView::itemDelegateForIndex(const QModelIndex &index) const
+{
+    if (!HasLines() || QTableView::model() != FLines)
+        return QTableView::itemDelegateForIndex(index);
+    const int col = ColumnOfIndex(index);
+    return col >= 0 ? ColumnDelegate(col) : itemDelegate();
 }
 
 QString TGridView::DisplayText(int rec, int col) const
@@ -362,8 +410,18 @@ void TGridView::ApplyColumns()
         if (d)
             d->deleteLater();
     FOwnDelegates.clear();
+    FLineDelegates.clear();
     if (!FModel)
         return;
+    FLayout = TGridLineLayout::FromColumns(FModel->Columns());
+    if (FLayout.IsActive()) {
+        ApplyLineColumns();
+        return;
+    }
+    FLines->SetLayout(FLayout);
+    if (QTableView::model() != FProxy)
+        QTableView::setModel(FProxy);
+    FHeader->SetBandsOnly(false);
     QList<TGridBand> bands;
     for (int c = 0; c < FModel->ColumnCount(); ++c) {
         const TGridColumn &col = FModel->Column(c);
@@ -379,6 +437,8 @@ void TGridView::ApplyColumns()
             d = FComboDelegate;
         else if (col.Spin)
             d = FSpinDelegate;
+        if (QAbstractItemDelegate *own = FCustomDelegates.value(c))
+            d = own;
         setItemDelegateForColumn(c, d);
         if (!col.Band.isEmpty()) {
             if (bands.isEmpty() || bands.last().Caption != col.Band
@@ -391,6 +451,108 @@ void TGridView::ApplyColumns()
     FitToWidth();
 }
 
+// Records over several lines: the display-line model, one delegate per model
+// column, slot widths, bands over runs of slots and the spans of tall cells.
+void TGridView::ApplyLineColumns()
+{
+    FLines->SetLayout(FLayout);
+    if (QTableView::model() != FLines) {
+        QTableView::setModel(FLines);
+        // After the view's own handlers, which move the spans of shifted rows.
+        for (const auto &c : std::as_const(FSpanConnections))
+            disconnect(c);
+        FSpanConnections.clear();
+        FSpanConnections << connect(FLines, &QAbstractItemModel::modelReset, this, [this] { ApplyLineSpans(); })
+                         << connect(FLines, &QAbstractItemModel::layoutChanged, this, [this] { ApplyLineSpans(); })
+                         << connect(FLines, &QAbstractItemModel::rowsInserted, this, [this] { ApplyLineSpans(); })
+                         << connect(FLines, &QAbstractItemModel::rowsRemoved, this, [this] { ApplyLineSpans(); });
+    }
+    for (int c = 0; c < FModel->ColumnCount(); ++c) {
+        const TGridColumn &col = FModel->Column(c);
+        QAbstractItemDelegate *d = nullptr;
+        if (!col.Editor.isEmpty() && DelegateFactory())
+            d = DelegateFactory()(col.Editor, this);
+        if (d)
+            FOwnDelegates.append(d);
+        else if (!col.Items.isEmpty())
+            d = FComboDelegate;
+        else if (col.Spin)
+            d = FSpinDelegate;
+        if (d)
+            FLineDelegates.insert(c, d);
+    }
+    QList<TGridBand> bands;
+    for (int s = 0; s < FLayout.Slots(); ++s) {
+        setColumnHidden(s, false);
+        setColumnWidth(s, qMax(10, FLayout.SlotWidth(FModel->Columns(), s)));
+        const QString caption = FLayout.SlotBand(FModel->Columns(), s);
+        if (bands.isEmpty() || bands.last().Caption != caption)
+            bands.append(TGridBand{caption, {}});
+        bands.last().Columns.append(s);
+        for (int c : FLayout.ColumnsOfSlot(s))
+            bands.last().Marked = bands.last().Marked || FModel->Column(c).Required();
+    }
+    FHeader->SetBandsOnly(true);
+    FHeader->SetBands(bands);
+    ApplyLineSpans();
+    FitToWidth();
+}
+
+void TGridView::ApplyLineSpans()
+{
+    if (!HasLines() || QTableView::model() != FLines)
+        return;
+    clearSpans();
+    const int lines = FLayout.Lines();
+    QList<int> tall;
+    for (int c = 0; c < (FModel ? FModel->ColumnCount() : 0); ++c)
+        if (FLayout.LinesOf(c) > 1)
+            tall << c;
+    if (tall.isEmpty())
+        return;
+    for (int r = 0; r < FProxy->rowCount(); ++r)
+        for (int c : tall)
+            setSpan(r * lines + FLayout.LineOf(c), FLayout.SlotOf(c), FLayout.LinesOf(c), 1);
+}
+
+QModelIndex TGridView::ViewIndex(int rec, int col) const
+{
+    const int row = DisplayOfRecord(rec);
+    if (row < 0 || !FModel || col < 0 || col >= FModel->ColumnCount())
+        return {};
+    if (!HasLines())
+        return FProxy->index(row, col);
+    const int line = FLayout.LineOf(col);
+    if (line < 0)
+        return {};
+    return FLines->index(FLines->DisplayRow(row, line), FLayout.SlotOf(col));
+}
+
+int TGridView::RecordOfIndex(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return -1;
+    if (index.model() == FLines)
+        return FProxy->SourceRow(FLines->SourceRowOf(index.row()));
+    if (index.model() == FProxy)
+        return FProxy->SourceRow(index.row());
+    return index.model() == FModel ? index.row() : -1;
+}
+
+int TGridView::ColumnOfIndex(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return -1;
+    if (index.model() == FLines)
+        return FLayout.ColumnAt(FLines->LineOf(index.row()), index.column());
+    return index.column();
+}
+
+int TGridView::FocusedLine() const
+{
+    const QModelIndex idx = currentIndex();
+    return idx.isValid() && idx.model() == FLines ? FLines->LineOf(idx.row()) : 0;
+}
 void TGridView::Retranslate(const QString &table)
 {
     if (!FModel)
@@ -404,6 +566,17 @@ void TGridView::Retranslate(const QString &table)
                 FModel->SetCaption(c, d->Text(table, col.CaptionKey));
         }
     }
+    if (HasLines()) {
+        // Bands of slots without a band caption show their column's caption.
+        QList<TGridBand> bands = FHeader->Bands();
+        for (TGridBand &b : bands)
+            if (!b.Columns.isEmpty()) {
+                const QList<int> cols = FLayout.ColumnsOfSlot(b.Columns.first());
+                if (!cols.isEmpty() && FModel->Column(cols.first()).Band.isEmpty())
+                    b.Caption = FLayout.SlotBand(FModel->Columns(), b.Columns.first());
+            }
+        FHeader->SetBands(bands);
+    }
     FHeader->viewport()->update();
 }
 
@@ -415,22 +588,34 @@ void TGridView::Retranslate(const TsiLangLinked *texts)
 
 int TGridView::FocusedRecord() const
 {
-    const QModelIndex idx = currentIndex();
-    if (!idx.isValid())
-        return -1;
-    return FProxy->mapToSource(idx).row();
+    return RecordOfIndex(currentIndex());
 }
 
 int TGridView::FocusedColumn() const
 {
-    const QModelIndex idx = currentIndex();
-    return idx.isValid() ? idx.column() : -1;
+    return ColumnOfIndex(currentIndex());
 }
 
 void TGridView::FocusDisplayRow(int row, int col)
 {
     if (row < 0 || row >= FProxy->rowCount())
         return;
+    if (HasLines()) {
+        if (col < 0 || FLayout.LineOf(col) < 0)
+            col = FocusedColumn();
+        if (col < 0 || FLayout.LineOf(col) < 0) {
+            // The top cell of the first slot that has one.
+            for (int s = 0; s < FLayout.Slots() && col < 0; ++s)
+                for (int line = 0; line < FLayout.Lines() && col < 0; ++line)
+                    col = FLayout.ColumnAt(line, s);
+        }
+        if (col < 0)
+            return;
+        const QModelIndex idx = FLines->index(FLines->DisplayRow(row, FLayout.LineOf(col)), FLayout.SlotOf(col));
+        setCurrentIndex(idx);
+        scrollTo(idx);
+        return;
+    }
     if (col < 0) {
         col = currentIndex().isValid() ? currentIndex().column() : -1;
         if (col < 0 || isColumnHidden(col)) {
@@ -516,6 +701,11 @@ void TGridView::SetBrowseMode(bool browse)
 int TGridView::DeclaredWidth() const
 {
     int w = 0;
+    if (FModel && HasLines()) {
+        for (int s = 0; s < FLayout.Slots(); ++s)
+            w += qMax(0, FLayout.SlotWidth(FModel->Columns(), s));
+        return w;
+    }
     if (FModel)
         for (int c = 0; c < FModel->ColumnCount(); ++c)
             if (FModel->Column(c).Visible)
@@ -530,7 +720,15 @@ void TGridView::FitToWidth()
     FFitting = true;
     const int total = DeclaredWidth();
     const int avail = viewport()->width();
-    if (total > 0 && avail > 0) {
+    if (HasLines() && total > 0 && avail > 0) {
+        int used = 0;
+        const int slotCount = FLayout.Slots();
+        for (int s = 0; s < slotCount; ++s) {
+            const int w = qMax(10, FLayout.SlotWidth(FModel->Columns(), s) * avail / total);
+            setColumnWidth(s, s + 1 < slotCount ? w : qMax(10, avail - used));
+            used += w;
+        }
+    } else if (total > 0 && avail > 0) {
         int used = 0, last = -1;
         for (int c = 0; c < FModel->ColumnCount(); ++c) {
             if (!FModel->Column(c).Visible)
@@ -573,6 +771,8 @@ void TGridView::keyPressEvent(QKeyEvent *e)
 void TGridView::paintEvent(QPaintEvent *e)
 {
     QTableView::paintEvent(e);
+    if (CellOverlay)
+        PaintOverlay();
     if (FModel && FProxy->rowCount() == 0 && FModel->ColumnCount() > 0) {
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
@@ -581,9 +781,46 @@ void TGridView::paintEvent(QPaintEvent *e)
     }
 }
 
+void TGridView::PaintOverlay()
+{
+    QAbstractItemModel *m = QTableView::model();
+    if (!m || m->rowCount() == 0 || m->columnCount() == 0)
+        return;
+    QPainter p(viewport());
+    const QRect area = viewport()->rect();
+    int first = rowAt(area.top()), last = rowAt(area.bottom());
+    int from = columnAt(area.left()), to = columnAt(area.right());
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = m->rowCount() - 1;
+    if (from < 0)
+        from = 0;
+    if (to < 0)
+        to = m->columnCount() - 1;
+    const int lines = HasLines() ? FLayout.Lines() : 1;
+    // A tall cell is drawn once, from its top line, whichever of its lines shows.
+    first -= first % lines;
+    for (int r = first; r <= last; ++r) {
+        for (int s = from; s <= to; ++s) {
+            if (isColumnHidden(s))
+                continue;
+            const QModelIndex idx = m->index(r, s);
+            const int col = ColumnOfIndex(idx);
+            const int line = r % lines;
+            if (HasLines() && col >= 0 && FLayout.LineOf(col) != line)
+                continue;
+            const QRect rect = visualRect(idx);
+            if (rect.isValid())
+                CellOverlay(&p, rect, RecordOfIndex(idx), col, line, s);
+        }
+    }
+}
+
 void TGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (current.row() != previous.row() || current.isValid() != previous.isValid())
-        emit FocusedRecordChanged(current.isValid() ? FProxy->mapToSource(current).row() : -1);
+    const int lines = HasLines() ? FLayout.Lines() : 1;
+    if (current.row() / lines != previous.row() / lines || current.isValid() != previous.isValid())
+        emit FocusedRecordChanged(RecordOfIndex(current));
 }

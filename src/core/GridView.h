@@ -6,23 +6,34 @@
 //   - a column header that marks required columns (Tag 1) with a small green
 //     triangle in the top-left corner and can draw bands above the columns;
 //   - cell editors looked up by the shared editor (repository item) names;
-//   - record/display index helpers, so callers always speak record indexes.
+//   - record/display index helpers, so callers always speak record indexes;
+//   - records over several display lines (core/GridLines.h): when the model's
+//     columns are placed with TGridColumn::At, the view shows the display-line
+//     model, its header shows bands only (one band per run of slots with the
+//     same band caption), cells taller than a line span their lines, and every
+//     record helper below still speaks records and model columns.
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
 
+#include "core/GridLines.h"
 #include "core/GridModel.h"
 
 class TsiLangLinked;
+
+// The grid model and model cell behind an index of a view's model (through any
+// proxies, the display-line model included); nullptr when there is none.
+const TGridModel *GridSourceOf(const QModelIndex &index, int *rec = nullptr, int *col = nullptr);
 
 // One band of a banded header: a caption over adjacent columns.
 struct TGridBand
 {
     QString Caption;
-    QList<int> Columns; // model column indexes
+    QList<int> Columns; // model column indexes (slots when records take several lines)
     int Tag = 0;
+    bool Marked = false; // carries the required mark (a required column under it)
     // When set, the caption's last line is drawn as these parts side by side
     // (equal widths); the lines above it span the whole band.
     QStringList Parts;
@@ -39,6 +50,10 @@ public:
     int BandOf(int column) const; // -1 when the column is in no band
     // The band row's height (0 without bands).
     int BandHeight() const;
+    // Band headers only: the bands take the whole header height and the column
+    // captions under them are not drawn (a section in no band shows its caption).
+    void SetBandsOnly(bool on);
+    bool BandsOnly() const { return FBandsOnly; }
 
     // Colour of the required-column mark (red 34, green 177, blue 76).
     static QColor RequiredMarkColour() { return QColor(34, 177, 76); }
@@ -55,6 +70,7 @@ protected:
 
 private:
     QList<TGridBand> FBands;
+    bool FBandsOnly = false;
 };
 
 // Default cell editor of plain columns: a line edit, centred like the column,
@@ -133,6 +149,10 @@ public:
     static void SetDelegateFactory(TDelegateFactory factory);
     // The delegate that shows column `col` (never null).
     QAbstractItemDelegate *ColumnDelegate(int col) const;
+    // A window's own cell editor for a model column (kept over ApplyColumns;
+    // works with and without display lines). Not owned.
+    void SetColumnDelegate(int col, QAbstractItemDelegate *delegate);
+    QAbstractItemDelegate *itemDelegateForIndex(const QModelIndex &index) const override;
     // The text a cell shows (through its delegate's display text).
     QString DisplayText(int rec, int col) const;
 
@@ -145,6 +165,24 @@ public:
     int RecordAtDisplay(int row) const;
     int DisplayOfRecord(int rec) const;
     QList<int> DisplayedRecords() const;       // record indexes in display order
+    // --- display cells (one line per record unless columns are placed) ---
+    bool HasLines() const { return FLayout.IsActive(); }
+    const TGridLineLayout &LineLayout() const { return FLayout; }
+    int LinesPerRecord() const { return FLayout.Lines(); }
+    // The view's index of a record's column (invalid when not shown).
+    QModelIndex ViewIndex(int rec, int col) const;
+    // The record and model column behind a view index (-1 when none).
+    int RecordOfIndex(const QModelIndex &index) const;
+    int ColumnOfIndex(const QModelIndex &index) const;
+    // The line of the record the current cell is on (0 without display lines).
+    int FocusedLine() const;
+    // Cells taller than one line span their lines; called after the rows change.
+    void ApplyLineSpans();
+    // Drawn over every cell after the grid painted it (a window's frames):
+    // the cell's rectangle, its record and model column (-1 for an empty cell)
+    // and its line and slot (display column).
+    std::function<void(QPainter *, const QRect &, int rec, int col, int line, int slot)> CellOverlay;
+
     // Opens the editor of the focused cell (after a failed validation).
     void OpenFocusedEditor();
     // Finishes a pending cell edit (posts it into the model).
@@ -177,8 +215,15 @@ protected:
 
 private:
     void FitToWidth();
+    void ApplyLineColumns();
+    void PaintOverlay();
     TGridModel *FModel = nullptr;
     TGridProxyModel *FProxy = nullptr;
+    TGridLinesModel *FLines = nullptr;
+    TGridLineLayout FLayout;
+    QHash<int, QAbstractItemDelegate *> FLineDelegates;       // model column -> delegate
+    QHash<int, QPointer<QAbstractItemDelegate>> FCustomDelegates;
+    QList<QMetaObject::Connection> FSpanConnections;
     TGridHeaderView *FHeader = nullptr;
     TGridTextDelegate *FTextDelegate = nullptr;
     TGridComboDelegate *FComboDelegate = nullptr;
