@@ -83,34 +83,42 @@ void UpdateSum(TGridModel *model, int rec, QChar ring)
 
 TGridColumns Columns()
 {
+    // Two display lines per record: the ring A split of a phase above its
+    // ring B split, the sums likewise; every other column spans both lines.
     const QString hour = Tx(QStringLiteral("strHour")), minute = Tx(QStringLiteral("strMin"));
-    auto check = [](const QString &name, const QString &caption, const QString &band) {
-        return TGridColumn(name, caption).Ed(kCheck).W(28).InBand(band);
+    int slot = 0;
+    auto check = [&slot](const QString &name, const QString &caption, const QString &band) {
+        return TGridColumn(name, caption).Ed(kCheck).W(28).InBand(band).At(0, slot++, 2);
     };
-    auto spin = [](const QString &name, const QString &caption, const QString &band, int max) {
-        return TGridColumn(name, caption).Range(0, max).Right().W(34).InBand(band);
+    auto spin = [&slot](const QString &name, const QString &caption, const QString &band, int max) {
+        return TGridColumn(name, caption).Range(0, max).Right().W(34).InBand(band).At(0, slot++, 2);
     };
     TGridColumns cols{
         TGridColumn(QStringLiteral("INT_LCNO"), Tx(QStringLiteral("bandLC"))).W(140).Left().RO()
-            .InBand(Tx(QStringLiteral("bandLC"))),
+            .InBand(Tx(QStringLiteral("bandLC"))).At(0, slot++, 2),
         TGridColumn(QStringLiteral("INT_FORCEPLAN")).Hidden(),
-        check(QStringLiteral("INT_REGFLAG"), Tx(QStringLiteral("bandRun")), Tx(QStringLiteral("bandRun"))).W(50),
     };
+    cols << check(QStringLiteral("INT_REGFLAG"), Tx(QStringLiteral("bandRun")), Tx(QStringLiteral("bandRun"))).W(50);
     const QString week = Tx(QStringLiteral("bandWeek"));
     for (int d = 0; d < 7; ++d)
         cols << check(QLatin1String(kWeekdays[d]), Tx(QLatin1String(kDayKeys[d])), week);
     const QString start = Tx(QStringLiteral("bandStart")), end = Tx(QStringLiteral("bandEnd"));
-    cols << spin(QStringLiteral("INT_STARTHOUR"), hour, start, 23) << spin(QStringLiteral("INT_STARTMIN"), minute, start, 59)
-         << spin(QStringLiteral("INT_ENDHOUR"), hour, end, 23) << spin(QStringLiteral("INT_ENDMIN"), minute, end, 59)
-         << spin(QStringLiteral("INT_OFFSET"), Tx(QStringLiteral("bandOffset")), Tx(QStringLiteral("bandOffset")), 999).W(44);
-    for (QChar ring : {QLatin1Char('A'), QLatin1Char('B')}) {
-        const QString band = Tx(QStringLiteral("bandRing") + ring);
+    cols << spin(QStringLiteral("INT_STARTHOUR"), hour, start, 23);
+    cols << spin(QStringLiteral("INT_STARTMIN"), minute, start, 59);
+    cols << spin(QStringLiteral("INT_ENDHOUR"), hour, end, 23);
+    cols << spin(QStringLiteral("INT_ENDMIN"), minute, end, 59);
+    cols << spin(QStringLiteral("INT_OFFSET"), Tx(QStringLiteral("bandOffset")), Tx(QStringLiteral("bandOffset")), 999).W(44);
+    const int firstPhase = slot;
+    for (int line = 0; line < 2; ++line) {
+        const QChar ring = line == 0 ? QLatin1Char('A') : QLatin1Char('B');
         for (int k = 1; k <= Phases; ++k)
-            cols << spin(Split(ring, k), Tx(QStringLiteral("strPhase")).arg(k), band, 999);
+            cols << TGridColumn(Split(ring, k), Tx(QStringLiteral("strPhase")).arg(k) + QLatin1Char(' ') + ring)
+                        .Range(0, 999).Right().W(40).InBand(Tx(QStringLiteral("strPhase")).arg(k))
+                        .At(line, firstPhase + k - 1);
     }
     const QString sum = Tx(QStringLiteral("bandSum"));
-    cols << TGridColumn(QStringLiteral("SumA"), QStringLiteral("A")).Right().RO().W(40).InBand(sum)
-         << TGridColumn(QStringLiteral("SumB"), QStringLiteral("B")).Right().RO().W(40).InBand(sum);
+    cols << TGridColumn(QStringLiteral("SumA"), sum + QStringLiteral(" A")).Right().RO().W(44).InBand(sum).At(0, firstPhase + Phases)
+         << TGridColumn(QStringLiteral("SumB"), sum + QStringLiteral(" B")).Right().RO().W(44).InBand(sum).At(1, firstPhase + Phases);
     return cols;
 }
 
@@ -250,8 +258,9 @@ QString RowText(const TGridModel &model, int rec)
         const int c = model.ColumnIndex(n);
         cols << c;
         const TGridColumn &column = model.Column(c);
-        captions << (column.Band.isEmpty() || column.Band == column.Caption ? column.Caption
-                                                                             : column.Band + QLatin1Char(' ') + column.Caption);
+        captions << (column.Band.isEmpty() || column.Caption.startsWith(column.Band)
+                         ? column.Caption
+                         : column.Band + QLatin1Char(' ') + column.Caption);
     }
     return captions.join(QLatin1Char('\t')) + QLatin1Char('\n') + GridRowToClipboardText(model, rec, cols);
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -193,9 +194,32 @@ void TFormTcdvForceTod::Retranslate()
     const TGridColumns groups = GroupColumns();
     for (int c = 0; c < groups.size(); ++c)
         FSAList->SetCaption(c, groups.at(c).Caption);
-    for (TGridView *g : gtvGridPlans)
+    for (TGridView *g : gtvGridPlans) {
         g->ApplyColumns();
+        ApplyBandParts(g);
+    }
     SetActionButtonTexts({{btnSave, actSave}, {btnClose, actClose}});
+}
+
+void TFormTcdvForceTod::ApplyBandParts(TGridView *grid)
+{
+    // The weekday and time bands name their columns on a second header line.
+    QStringList days;
+    for (const char *key : {"strSun", "strMon", "strTue", "strWed", "strThu", "strFri", "strSat"})
+        days << Tx(QLatin1String(key));
+    const QStringList times{Tx(QStringLiteral("strHour")), Tx(QStringLiteral("strMin"))};
+    const QMap<QString, QStringList> parts{{Tx(QStringLiteral("bandWeek")), days},
+                                           {Tx(QStringLiteral("bandStart")), times},
+                                           {Tx(QStringLiteral("bandEnd")), times}};
+    QList<TGridBand> bands = grid->Header()->Bands();
+    for (TGridBand &b : bands) {
+        const QString caption = b.Caption.section(QLatin1Char('\n'), 0, 0);
+        if (parts.contains(caption) && b.Columns.size() == parts.value(caption).size()) {
+            b.Parts = parts.value(caption);
+            b.Caption = caption + QLatin1Char('\n') + b.Parts.join(QLatin1Char(' '));
+        }
+    }
+    grid->Header()->SetBands(bands);
 }
 
 void TFormTcdvForceTod::LoadSAList()

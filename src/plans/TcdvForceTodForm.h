@@ -59,6 +59,7 @@ protected:
 
 private:
     void LoadSAList();
+    void ApplyBandParts(TGridView *grid);
     void GroupFocused(int rec);
     void AfterLoad();
     void UpdateActions();

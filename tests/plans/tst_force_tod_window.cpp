@@ -90,6 +90,26 @@ private slots:
         }
         QVERIFY(!w.actSave->isEnabled());
         QCOMPARE(boxes.count(), 0);
+        // Two display lines per intersection: a phase's ring A split above its
+        // ring B split, the intersection over both lines.
+        TGridView *g = w.gtvGridPlans[0];
+        const TGridModel *m = w.Plans().Page(1);
+        QCOMPARE(g->LinesPerRecord(), 2);
+        for (int k = 1; k <= 8; ++k) {
+            const QModelIndex a = g->ViewIndex(1, m->ColumnIndex(QStringLiteral("INT_ASPLIT%1").arg(k)));
+            const QModelIndex b = g->ViewIndex(1, m->ColumnIndex(QStringLiteral("INT_BSPLIT%1").arg(k)));
+            QVERIFY(a.isValid() && b.isValid());
+            QCOMPARE(a.column(), b.column());
+            QCOMPARE(b.row(), a.row() + 1);
+            QCOMPARE(g->RecordOfIndex(b), 1);
+        }
+        QCOMPARE(g->ViewIndex(1, Col(m, "SumB")).row(), g->ViewIndex(1, Col(m, "SumA")).row() + 1);
+        QCOMPARE(g->rowSpan(g->ViewIndex(1, Col(m, "INT_LCNO")).row(), g->ViewIndex(1, Col(m, "INT_LCNO")).column()), 2);
+        QStringList bands;
+        for (const TGridBand &b : g->Header()->Bands())
+            bands << b.Caption.section('\n', 0, 0);
+        QCOMPARE(bands, (QStringList{"교차로", "수행여부", "요일", "시작시간", "종료시간", "옵셋", "1현시", "2현시", "3현시",
+                                     "4현시", "5현시", "6현시", "7현시", "8현시", "합계"}));
     }
 
     // No keeps the old group's rows while the new one is focused; the save
