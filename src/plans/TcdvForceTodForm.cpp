@@ -47,7 +47,6 @@ QLineEdit *OpenEditor(QWidget *grid)
 TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod::TextTable)
 {
     setObjectName(QStringLiteral("FormTcdvForceTod"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     resize(1200, 560);
     QFont f = font();
     f.setFamily(QStringLiteral("맑은 고딕"));
