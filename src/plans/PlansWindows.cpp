@@ -4,6 +4,8 @@
 #include <QVariant>
 
 #include "core/MainContracts.h"
+#include "plans/TcdvForceTodForm.h"
+#include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
 #include "core/untBaseGrid.h"
@@ -73,6 +75,28 @@ const QList<TPlansWindow> &PlansWindows()
                  plan->SetTcdvID(value.toInt());
              else if (setter == QLatin1String("IsModal"))
                  plan->SetIsModal(value.toBool());
+         }},
+        {"actOpenTcdvOffsetInfo", "TFormTcdvOffsetInfo",
+         [](QWidget *owner) -> QWidget * { return new TFormTcdvOffsetInfo(owner); },
+         [](QWidget *w, const QString &setter, const QVariant &value) {
+             auto *offsets = qobject_cast<TFormTcdvOffsetInfo *>(w);
+             if (!offsets)
+                 return;
+             if (setter == QLatin1String("SaID") || setter == QLatin1String("SA_ID"))
+                 offsets->SetSaID(value.toInt());
+             else if (setter == QLatin1String("IsModal"))
+                 offsets->SetIsModal(value.toBool());
+         }},
+        {"actOpenTcdvForceTod", "TFormTcdvForceTod",
+         [](QWidget *owner) -> QWidget * { return new TFormTcdvForceTod(owner); },
+         [](QWidget *w, const QString &setter, const QVariant &value) {
+             auto *force = qobject_cast<TFormTcdvForceTod *>(w);
+             if (!force)
+                 return;
+             if (setter == QLatin1String("SaID") || setter == QLatin1String("SA_ID"))
+                 force->SetSaID(value.toInt());
+             else if (setter == QLatin1String("IsModal"))
+                 force->SetIsModal(value.toBool());
          }},
     };
     return windows;
