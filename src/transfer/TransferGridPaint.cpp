@@ -90,6 +90,10 @@ void TInOutPedSubLabelDelegate::paint(QPainter *painter, const QStyleOptionViewI
         painter->drawRect(r.Upper.adjusted(0, 0, -1, -1));
         painter->drawRect(r.Lower.adjusted(0, 0, -1, -1));
         painter->setPen(option.palette.color(QPalette::Text));
+        // The two boxes share half the row: their captions get a font that fits.
+        QFont small = option.font;
+        small.setPixelSize(qMax(6, r.Upper.height() - 1));
+        painter->setFont(small);
         painter->drawText(r.Upper, Qt::AlignCenter, FLsuNo);
         painter->drawText(r.Lower, Qt::AlignCenter, FType);
         painter->restore();
@@ -135,7 +139,9 @@ void TLsuTypeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     QWidget *view = FGrid ? FGrid->viewport() : nullptr;
     QStyle *style = view ? view->style() : QApplication::style();
+    painter->save();
     style->drawControl(QStyle::CE_Header, &header, painter, view);
+    painter->restore();
 }
 
 QWidget *TLsuTypeDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -306,6 +306,8 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
             // The sub-label column splits the LSU rows; column 12 is the compare flag.
             QTableWidget *out = Grid(QStringLiteral("gtv%1InOutPed").arg(QLatin1Char(side)));
             out->setColumnHidden(12, true);
+            out->setColumnWidth(0, 110);
+            out->setColumnWidth(1, 170);
             out->setItemDelegateForColumn(
                 1, new TInOutPedSubLabelDelegate(Tx("strLsuNo"), Tx("strType"), 12, out));
             connect(out, &QTableWidget::cellClicked, out, [out]() { out->viewport()->update(); });

@@ -838,6 +838,14 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(g->viewport(), &leave);
         QCOMPARE(int(delegate->CellState(0, 2)), int(lhsNormal));
+        // The painted buttons of row 0 leave row 1 its own text.
+        const QImage shot = g->viewport()->grab().toImage();
+        const QRect typeCell = g->visualRect(g->model()->index(1, 2));
+        int dark = 0;
+        for (int y = typeCell.top(); y <= typeCell.bottom(); ++y)
+            for (int x = typeCell.left(); x <= typeCell.right(); ++x)
+                dark += QColor(shot.pixel(x * shot.width() / g->viewport()->width(), y * shot.height() / g->viewport()->height())).lightness() < 128;
+        QVERIFY(dark > 0);
         // Row 1 edits the lamp type from its list.
         QStyleOptionViewItem option;
         std::unique_ptr<QWidget> editor(delegate->createEditor(g->viewport(), option, g->model()->index(1, 2)));
@@ -946,6 +954,12 @@ private slots:
         const QString file = QDir(dir).filePath(QStringLiteral("transfer-window-2010.png"));
         QVERIFY(w->grab().save(file));
         QVERIFY(QFileInfo(file).size() > 0);
+        // The output map with its split LSU labels and the LSU-type buttons.
+        w->PageControl()->setCurrentIndex(ttInOutPed);
+        QCoreApplication::processEvents();
+        const QString outputMap = QDir(dir).filePath(QStringLiteral("transfer-window-2010-output-map.png"));
+        QVERIFY(w->grab().save(outputMap));
+        QVERIFY(QFileInfo(outputMap).size() > 0);
     }
 };
 
