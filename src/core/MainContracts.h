@@ -132,6 +132,9 @@ public:
     virtual QWidget *MainWidget() = 0;
     // The live state set the monitoring cycle refreshes.
     virtual const TLC_INFO_SET *LiveLcInfoSet() const = 0;
+    // The time stamp of the latest state image as a local date and time (the
+    // monitoring cycle's packet time); invalid where there is no monitoring.
+    virtual QDateTime LatestPacketDateTime() const { return {}; }
     // The map page.
     virtual IMapBridge *MapBridge() const = 0;
     // Window messages: select a group, locate an intersection.

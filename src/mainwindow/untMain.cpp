@@ -961,6 +961,11 @@ void TfrmMain::ChangeLayerVisible(const QVariantList &args)
 // Intersection monitors
 // ---------------------------------------------------------------------------
 
+QDateTime TfrmMain::LatestPacketDateTime() const
+{
+    return FHub ? RcPacketTimeToDateTime(FHub->PacketTime().tv_sec) : QDateTime();
+}
+
 void TfrmMain::RegisterMonitorView(TMonitorViewKind kind, IMonitorView *view, QObject *window)
 {
     TMonitorHub *hub = FHub;

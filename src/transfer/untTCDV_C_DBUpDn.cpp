@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "transfer/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridLayouts.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/TransferReaders.h"
 #include "transfer/UPDNUnit.h"
 
@@ -63,6 +65,15 @@ void ClearGrid(QTableWidget *grid, int rows)
     grid->setRowCount(rows);
 }
 
+// Rows made by the rules into a grid; an empty row stays blank.
+void FillRows(QTableWidget *grid, const QList<QVariantList> &rows)
+{
+    ClearGrid(grid, int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            SetCell(grid, r, c, rows[r][c]);
+}
+
 } // namespace
 
 TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Window), FExecutor(this)
@@ -73,10 +84,12 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     FExecutor.AddAllRunRow = [this](const QString &caption) { AddAllExecutorContainer(caption); };
     FExecutor.MarkAllRunRow = [this](bool ok) { MarkAllExecutorResult(nullptr, ok); };
     FExecutor.AllDownloadCaption = Tx("btnAllDownload.Caption");
+    if (auto *main = dynamic_cast<IMainWindow *>(AOwner))
+        PacketTime = [main]() { return main->LatestPacketDateTime(); };
     BuildUi();
     SetTabVisibility();
     FTimerCurrTime.setInterval(1000);
-    connect(&FTimerCurrTime, &QTimer::timeout, this, &TfrmTCDV_C_DBUpDn::UpdateCurrentTime);
+    connect(&FTimerCurrTime, &QTimer::timeout, this, [this]() { UpdateCurrentTime(); });
     resize(1000, 700);
 }
 
@@ -104,6 +117,12 @@ QPushButton *TfrmTCDV_C_DBUpDn::AddButton(QWidget *row, const QString &name, con
     connect(b, &QPushButton::clicked, this, [this, b]() {
         if (b->objectName().endsWith(QLatin1String("Edit")))
             actEditExecute(b->objectName());
+        else if (b->objectName() == QLatin1String("btnActuateVarDownload"))
+            actActuateVarDownloadExecute(b);
+        else if (b->objectName() == QLatin1String("btnActuateVarUpload"))
+            actActuateVarUploadExecute(b);
+        else if (b->objectName() == QLatin1String("btnActuateVarReset"))
+            actActuateVarResetExecute();
         else if (ActionHandler)
             ActionHandler(b, b);
     });
@@ -281,13 +300,65 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
         break;
     case ttInOutPed:
         ButtonRow(page, QStringLiteral("InOutPed"));
-        pair(QStringLiteral("InOutPed"), 12, page);
+        pair(QStringLiteral("InOutPed"), 13, page);
         pair(QStringLiteral("LSUType"), 18, page);
+        for (const char side : {'H', 'L'}) {
+            // The sub-label column splits the LSU rows; column 12 is the compare flag.
+            QTableWidget *out = Grid(QStringLiteral("gtv%1InOutPed").arg(QLatin1Char(side)));
+            out->setColumnHidden(12, true);
+            out->setColumnWidth(0, 110);
+            out->setColumnWidth(1, 170);
+            out->setItemDelegateForColumn(
+                1, new TInOutPedSubLabelDelegate(Tx("strLsuNo"), Tx("strType"), 12, out));
+            connect(out, &QTableWidget::cellClicked, out, [out]() { out->viewport()->update(); });
+            QTableWidget *lsu = Grid(QStringLiteral("gtv%1LSUType").arg(QLatin1Char(side)));
+            lsu->setItemDelegate(new TLsuTypeDelegate(lsu));
+            lsu->setMouseTracking(true);
+            lsu->viewport()->installEventFilter(this);
+        }
         break;
     case ttConflictMap:
         ButtonRow(page, QStringLiteral("ConflictMap"));
         pair(QStringLiteral("ConflictMap"), 35, page);
         break;
+    case ttVMSMsg:
+        pair(QStringLiteral("VMSMsg"), 15, page);
+        pair(QStringLiteral("VMSSchd"), 11, page);
+        break;
+    case ttCarTimer:
+        pair(QStringLiteral("CarTimer"), CarTimerGridColumns, page);
+        break;
+    case ttActuateVar: {
+        auto *boxes = new QWidget(page);
+        boxes->setLayout(new QHBoxLayout);
+        cbxActMode = new QCheckBox(Tx("cbxActMode.Caption"), boxes);
+        cbxActMode->setObjectName(QStringLiteral("cbxActMode"));
+        cbxActPed = new QCheckBox(Tx("cbxActPed.Caption"), boxes);
+        cbxActPed->setObjectName(QStringLiteral("cbxActPed"));
+        boxes->layout()->addWidget(cbxActMode);
+        boxes->layout()->addWidget(cbxActPed);
+        layout->addWidget(boxes);
+        auto *row = new QWidget(page);
+        row->setLayout(new QHBoxLayout);
+        AddButton(row, QStringLiteral("btnActuateVarDownload"), QStringLiteral("Download.Caption"), 0);
+        AddButton(row, QStringLiteral("btnActuateVarUpload"), QStringLiteral("Upload.Caption"), 0);
+        AddButton(row, QStringLiteral("btnActuateVarReset"), QStringLiteral("btnActuateVarReset.Caption"), 0);
+        layout->addWidget(row);
+        // Phase rows 1..8: column 0 the phase, 1 spare, 2..9 the first eight bytes.
+        QTableWidget *phases = AddGrid(QStringLiteral("gtvActPhaseInfo"), 10, page);
+        phases->setRowCount(8);
+        for (int p = 0; p < 8; ++p)
+            SetCell(phases, p, 0, p + 1);
+        layout->addWidget(phases);
+        for (const char *name : {"gtvActCheckTime1", "gtvActCheckTime2"}) {
+            QTableWidget *check = AddGrid(QString::fromLatin1(name), 17, page);
+            check->setRowCount(1);
+            layout->addWidget(check);
+        }
+        for (QTableWidget *g : {phases, Grid(QStringLiteral("gtvActCheckTime1")), Grid(QStringLiteral("gtvActCheckTime2"))})
+            g->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        break;
+    }
     case ttDumpSystem: {
         auto *device = AddGrid(QStringLiteral("gtvDevice"), 3, page);
         layout->addWidget(device);
@@ -445,7 +516,7 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
     // banks, history, network, devices and the extended records included.
     FExecutor.Buffers.Clear();
     for (int t : {ttStartUpCode, ttSignalMap, ttFlashMap, ttDtrConfig, ttDayPlan, ttWeekHolyDayPlan, ttFnTable,
-                  ttInOutPed, ttConflictMap})
+                  ttInOutPed, ttConflictMap, ttVMSMsg, ttCarTimer, ttActuateVar})
         DisplayLSide(TTransferTab(t));
     FLabels.value(QStringLiteral("lblLDateTime"))->clear();
     if (QTableWidget *device = Grid(QStringLiteral("gtvDevice"))) {
@@ -521,6 +592,16 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         memset(FCorrectValue, 0, sizeof(FCorrectValue));
         HInOutPed = haveDb && FTCDV_ID > 0 ? LoadHInOutPed(db, FTCDV_ID, FCorrectValue) : QByteArray(119, 0);
         DisplayInOutPed(Grid(QStringLiteral("gtvHInOutPed")), Grid(QStringLiteral("gtvHLSUType")), HInOutPed, true);
+        break;
+    case ttVMSMsg:
+        HVMSMsgs = haveDb && FTCDV_ID > 0 ? LoadHVMSMsgs(db, FTCDV_ID) : QByteArray(int(sizeof(TVMSMsgs)), 0);
+        FillRows(Grid(QStringLiteral("gtvHVMSMsg")), VMSMsgRows(HVMSMsgs));
+        HVMSSchds = haveDb && FTCDV_ID > 0 ? LoadHVMSSchds(db, FTCDV_ID) : QByteArray(int(sizeof(TVMSSchds)), 0);
+        FillRows(Grid(QStringLiteral("gtvHVMSSchd")), VMSSchdRows(HVMSSchds));
+        break;
+    case ttCarTimer:
+        HCarTimer = haveDb && FTCDV_ID > 0 ? LoadHCarTimer(db, FTCDV_ID) : QByteArray(int(sizeof(TCarTimer)), 0);
+        FillRows(Grid(QStringLiteral("gtvHCarTimer")), CarTimerRows(HCarTimer));
         break;
     case ttConflictMap: {
         QTableWidget *g = Grid(QStringLiteral("gtvHConflictMap"));
@@ -774,6 +855,16 @@ void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
     case ttConflictMap:
         ApplyConflictLayout(Grid(QStringLiteral("gtvLConflictMap")));
         break;
+    case ttVMSMsg:
+        FillRows(Grid(QStringLiteral("gtvLVMSMsg")), VMSMsgRows(b.LVMSMsgs));
+        FillRows(Grid(QStringLiteral("gtvLVMSSchd")), VMSSchdRows(b.LVMSSchds));
+        break;
+    case ttCarTimer:
+        FillRows(Grid(QStringLiteral("gtvLCarTimer")), CarTimerRows(b.LCarTimer));
+        break;
+    case ttActuateVar:
+        DisplayActuateVar(b.FActuateVar);
+        break;
     default:
         break;
     }
@@ -912,19 +1003,83 @@ void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
 // Clock
 // ---------------------------------------------------------------------------
 
-void TfrmTCDV_C_DBUpDn::UpdateCurrentTime()
+void TfrmTCDV_C_DBUpDn::UpdateCurrentTime(bool showInHDateTime)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    QByteArray clock(7, 0);
-    clock[0] = char(now.date().year() % 100);
-    clock[1] = char(now.date().month());
-    clock[2] = char(now.date().day());
-    clock[3] = char(now.time().hour());
-    clock[4] = char(now.time().minute());
-    clock[5] = char(now.time().second());
-    clock[6] = char(now.date().dayOfWeek() % 7);
-    FLabels.value(QStringLiteral("lblCurrDateTime"))
-        ->setText(ClockText(clock, TsiLangDispatcher::instance()->ActiveLanguage()));
+    // The state image's time, never the console's own clock: the centre clock is
+    // what the controller is set to.
+    HClock = ClockBytes(PacketTime ? PacketTime() : QDateTime());
+    const QString text = ClockText(HClock, TsiLangDispatcher::instance()->ActiveLanguage());
+    FLabels.value(QStringLiteral("lblCurrDateTime"))->setText(text);
+    if (showInHDateTime)
+        FLabels.value(QStringLiteral("lblHDateTime"))->setText(text);
+}
+
+// ---------------------------------------------------------------------------
+// Actuated-control variables
+// ---------------------------------------------------------------------------
+
+TActuateVarView TfrmTCDV_C_DBUpDn::ActuateVarControls() const
+{
+    TActuateVarView v;
+    v.Mode = cbxActMode->isChecked();
+    v.Ped = cbxActPed->isChecked();
+    auto number = [](QTableWidget *g, int r, int c) {
+        const QTableWidgetItem *item = g->item(r, c);
+        return item ? item->text().trimmed().toInt() : 0; // empty counts as 0
+    };
+    QTableWidget *phases = Grid(QStringLiteral("gtvActPhaseInfo"));
+    for (int p = 0; p < 8; ++p)
+        for (int k = 0; k < 8; ++k)
+            v.Phase[p][k] = number(phases, p, k + 2);
+    for (int ch = 0; ch < 16; ++ch) {
+        v.CheckTime[ch] = number(Grid(QStringLiteral("gtvActCheckTime1")), 0, ch + 1);
+        v.CheckTime[16 + ch] = number(Grid(QStringLiteral("gtvActCheckTime2")), 0, ch + 1);
+    }
+    return v;
+}
+
+void TfrmTCDV_C_DBUpDn::DisplayActuateVar(const QByteArray &block)
+{
+    const TActuateVarView v = ActuateVarView(block);
+    cbxActMode->setChecked(v.Mode);
+    cbxActPed->setChecked(v.Ped);
+    QTableWidget *phases = Grid(QStringLiteral("gtvActPhaseInfo"));
+    for (int p = 0; p < 8; ++p)
+        for (int k = 0; k < 8; ++k)
+            SetCell(phases, p, k + 2, v.Phase[p][k]);
+    for (int ch = 0; ch < 16; ++ch) {
+        SetCell(Grid(QStringLiteral("gtvActCheckTime1")), 0, ch + 1, v.CheckTime[ch]);
+        SetCell(Grid(QStringLiteral("gtvActCheckTime2")), 0, ch + 1, v.CheckTime[16 + ch]);
+    }
+}
+
+void TfrmTCDV_C_DBUpDn::actActuateVarDownloadExecute(QObject *Sender)
+{
+    if (!FAllExecutorVisible
+        && ShowMsgDlg(this, QApplication::applicationName(), Tx("IDS_521"), Tx("IDS_522"), QString(), mkQuestion)
+               != mrYes)
+        return;
+    QByteArray &var = FExecutor.Buffers.FActuateVar;
+    var = BuildActuateVar(ActuateVarControls());
+    TCtrlDataArray frames = ActuateVarDownloadFrames(var);
+    FExecutor.RunTransfer(Sender, Tx("strActuateVarDownload"), nullptr, nullptr, nullptr, nullptr, FTCDV_ID, frames,
+                          ActuateVarDownloadReq, ActuateVarDownloadRes);
+}
+
+void TfrmTCDV_C_DBUpDn::actActuateVarUploadExecute(QObject *Sender)
+{
+    TCtrlDataArray frames = ActuateVarUploadFrames();
+    QByteArray &var = FExecutor.Buffers.FActuateVar;
+    FExecutor.RunTransfer(
+        Sender, Tx("strActuateVarUpload"), nullptr, [&var]() { var.fill('\0'); },
+        [this]() { DisplayActuateVar(FExecutor.Buffers.FActuateVar); }, nullptr, FTCDV_ID, frames,
+        ActuateVarUploadReq, ActuateVarUploadRes);
+}
+
+void TfrmTCDV_C_DBUpDn::actActuateVarResetExecute()
+{
+    FExecutor.Buffers.FActuateVar.fill('\0');
+    DisplayActuateVar(FExecutor.Buffers.FActuateVar);
 }
 
 // ---------------------------------------------------------------------------
@@ -1100,8 +1255,37 @@ void TfrmTCDV_C_DBUpDn::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableWidget *grid, QEvent *e)
+{
+    auto *delegate = qobject_cast<TLsuTypeDelegate *>(grid->itemDelegate());
+    if (!delegate)
+        return;
+    if (e->type() == QEvent::Leave) {
+        delegate->SetMouse(QPoint(-1, -1), false);
+        grid->viewport()->update();
+        return;
+    }
+    const auto *me = static_cast<QMouseEvent *>(e);
+    const QPoint pos = me->position().toPoint();
+    delegate->SetMouse(pos, me->buttons() & Qt::LeftButton);
+    const QModelIndex at = grid->indexAt(pos);
+    const TLsuRepaint repaint = LsuTypeMouseRepaint(at.isValid() ? at.column() : -1,
+                                                    at.isValid() && grid->visualRect(at).contains(pos));
+    if (repaint.Controller)
+        Grid(QStringLiteral("gtvLLSUType"))->viewport()->update();
+    if (repaint.Centre)
+        Grid(QStringLiteral("gtvHLSUType"))->viewport()->update();
+}
+
 bool TfrmTCDV_C_DBUpDn::eventFilter(QObject *o, QEvent *e)
 {
+    for (const char *name : {"gtvHLSUType", "gtvLLSUType"}) {
+        QTableWidget *grid = Grid(QString::fromLatin1(name));
+        if (grid && o == grid->viewport()
+            && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove
+                || e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::Leave))
+            LsuTypeMouse(grid, e);
+    }
     // Up and Down step the typed number (its name follows); Enter applies it.
     if (o == edtTCDV && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();

@@ -8,6 +8,7 @@
 // ActionHandler: a button click calls it with the button as sender, the all-run
 // walk with a null sender.
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include <functional>
 
+#include "transfer/TransferCentreRows.h"
 #include "transfer/TransferExecutor.h"
 #include "transfer/TransferWindowRules.h"
 
@@ -45,6 +47,9 @@ public:
 
     // Runs for every action button (sender: the button, or null from the all-run).
     std::function<void(QPushButton *button, QObject *sender)> ActionHandler;
+    // The time of the latest state image (the main window's packet time); set from
+    // the owning main window, an invalid time when there is none.
+    std::function<QDateTime()> PacketTime;
 
     // The all-runs (tag 1 download, 3 save, 4 verify; uploads have their own).
     void actAllExecutorExecute(int tag);
@@ -74,7 +79,9 @@ public:
 
     // Centre copies of the blocks, read when their tab shows (what a download sends).
     QByteArray HStartUpCode, HSignalMap, HFlashMap, HDetector, HDayPlan, HWeekPlan, HHoliDayPlan, HFunctionTable,
-        HInOutPed, HConflictMap;
+        HInOutPed, HConflictMap, HVMSMsgs, HVMSSchds, HCarTimer;
+    // The clock of the latest state image (7 bytes), written on every tick.
+    QByteArray HClock = QByteArray(7, 0);
     int FCorrectValue[10][6] = {};
 
     // Tab show handlers: reload the centre side of a tab.
@@ -88,8 +95,19 @@ public:
     // An edit button: the kind's editor (opened by class name), modal; the tab's
     // centre side is read again when it has gone.
     void actEditExecute(const QString &buttonName);
-    // The clock tick: the latest state image's time into the clock label.
-    void UpdateCurrentTime();
+    // The clock tick: the latest state image's time into HClock and the clock label
+    // (and the centre clock label too for the clock download).
+    void UpdateCurrentTime(bool showInHDateTime = false);
+
+    // The actuated-control variables: what the controls hold, shown from a block,
+    // and the three actions (the download asks first unless an all-run is shown).
+    TActuateVarView ActuateVarControls() const;
+    void DisplayActuateVar(const QByteArray &block);
+    void actActuateVarDownloadExecute(QObject *Sender);
+    void actActuateVarUploadExecute(QObject *Sender);
+    void actActuateVarResetExecute();
+    QCheckBox *ActModeBox() const { return cbxActMode; }
+    QCheckBox *ActPedBox() const { return cbxActPed; }
     // The pause of the all-run walk: waits serving events, never blocking them.
     static void Pause(int ms);
 
@@ -115,6 +133,7 @@ private:
     void DisplayReservation(QTableWidget *grid, QByteArray &block);
     void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block, bool centre);
     void ApplyConflictLayout(QTableWidget *grid);
+    void LsuTypeMouse(QTableWidget *grid, QEvent *e);
     void spnSA_TODNOChange(int value);
     void actAllRun(int tag, const QString &caption);
     QString Tx(const char *key) const;
@@ -135,6 +154,8 @@ private:
     QComboBox *cbxGennType = nullptr;
     QSpinBox *spnSA_TODNO = nullptr;
     QList<QCheckBox *> grpSelDayPlan;
+    QCheckBox *cbxActMode = nullptr;
+    QCheckBox *cbxActPed = nullptr;
     QHash<int, QWidget *> FTabs;
     QHash<QString, QTableWidget *> FGrids;
     QHash<QString, QLabel *> FLabels;

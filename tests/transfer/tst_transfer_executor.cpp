@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "TransferRunSupport.h"
 #include "centrelink/ExchangeLogUnit.h"
 #include "core/untDM.h"
+#include "transfer/TransferCentreRows.h"
 #include "transfer/TransferExecutor.h"
 #include "transfer/TransferGridLayouts.h"
 
@@ -45,6 +47,8 @@ private slots:
     void allDownloadNamesDayPlanRow();
     void conflictLayout_data();
     void conflictLayout();
+    void actuatedVariablesRoundTrip();
+    void cancelEndsRunningRequest();
 
 private:
     QStringList events();
@@ -292,6 +296,73 @@ void TransferExecutorTest::conflictLayout()
     QVERIFY(ConflictLayoutRows(lctNone).isEmpty());
     QCOMPARE(ConflictBandCaptions(lct2010_3L), (QStringList{"G1", "G2", "G1", "G2", "G1", "G2", "G1", "G2"}));
     QCOMPARE(ConflictBandCaptions(lct2010_4L), (QStringList{"PG", "A", "G", "-", "PG", "A", "G", "-"}));
+}
+
+
+void TransferExecutorTest::actuatedVariablesRoundTrip()
+{
+    // Upload: the controller's two bytes (reply opcode 219), then its 192 bytes.
+    const QByteArray controllerVars = Counting(192, 7);
+    FSim->setHandler(218, [controllerVars](const rcsim::Request &r) {
+        rcsim::Reply reply = rcsim::RcSim::genericReply(r);
+        reply.data = QByteArray::fromHex("00db") + controllerVars;
+        return reply;
+    });
+    QByteArray sent;
+    FSim->setHandler(220, [&sent](const rcsim::Request &r) {
+        sent = r.data;
+        rcsim::Reply reply = rcsim::RcSim::genericReply(r);
+        reply.data = QByteArray::fromHex("00dd");
+        return reply;
+    });
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    QObject sender;
+    TCtrlDataArray up = ActuateVarUploadFrames();
+    QVERIFY(ex.RunTransfer(&sender, QStringLiteral("감응제어변수 업로드"), {}, {}, {}, {}, Lc3L, up,
+                           ActuateVarUploadReq, ActuateVarUploadRes));
+    COMPARE_BLOCK(ex.Buffers.FActuateVar, controllerVars);
+    QCOMPARE(ex.Buffers.LNetwork, QByteArray(ex.Buffers.LNetwork.size(), 0)); // not the network's 40 bytes
+
+    TActuateVarView view;
+    view.Mode = true;
+    view.Phase[2][6] = 4;
+    const QByteArray block = BuildActuateVar(view);
+    TCtrlDataArray down = ActuateVarDownloadFrames(block);
+    QVERIFY(ex.RunTransfer(&sender, QStringLiteral("감응제어변수 다운로드"), {}, {}, {}, {}, Lc3L, down,
+                           ActuateVarDownloadReq, ActuateVarDownloadRes));
+    QCOMPARE(sent.right(192), block);
+    QCOMPARE(events().last(), QStringLiteral("14|220|1|0|902|감응제어변수 다운로드:성공"));
+    FSim->setHandler(218, {});
+    FSim->setHandler(220, {});
+}
+
+void TransferExecutorTest::cancelEndsRunningRequest()
+{
+    // The controller never answers; the all-run's cancel ends the request.
+    FSim->setHandler(218, [](const rcsim::Request &r) {
+        rcsim::Reply reply = rcsim::RcSim::genericReply(r);
+        reply.send = false;
+        return reply;
+    });
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    bool exchangingWhenCancelled = false;
+    QTimer::singleShot(300, &ex, [&]() {
+        exchangingWhenCancelled = ex.IsExchanging();
+        ex.TerminateRunning();
+    });
+    QObject sender;
+    TCtrlDataArray up = ActuateVarUploadFrames();
+    QVERIFY(!ex.RunTransfer(&sender, QStringLiteral("감응제어변수 업로드"), {}, {}, {}, {}, Lc3L, up,
+                            ActuateVarUploadReq, ActuateVarUploadRes));
+    QVERIFY(exchangingWhenCancelled);
+    QVERIFY(!ex.IsExchanging());
+    QVERIFY(!ex.FDoing);
+    QCOMPARE(ex.Buffers.FActuateVar, QByteArray(192, 0));
+    QCOMPARE(events().last(), QStringLiteral("14|218|1|0|902|감응제어변수 업로드:실패"));
+    FSim->setHandler(218, {});
 }
 
 QTEST_MAIN(TransferExecutorTest)

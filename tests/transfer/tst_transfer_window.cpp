@@ -24,6 +24,7 @@
 #include "core/untDM.h"
 #include "transfer/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
 using namespace TransferFixture;
@@ -277,6 +278,31 @@ private slots:
         QTest::newRow("4L conflict 0-1") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 4 << "1";
         QTest::newRow("4L conflict 30-31") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 30 << 34 << "1";
         QTest::newRow("4L no conflict 4-5") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 4 << 8 << "0";
+        // VMS messages by their index, the seventeenth left out, the long text cut whole.
+        QTest::newRow("vms 1 text") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSMsg" << 0 << 0 << "M1";
+        QTest::newRow("vms 1 direction") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSMsg" << 0 << 1 << "1";
+        QTest::newRow("vms 1 type") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSMsg" << 0 << 2 << "2";
+        QTest::newRow("vms 16 display time") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSMsg" << 15 << 3 << "16";
+        QTest::newRow("vms 16 compare") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSMsg" << 15 << 14 << "0";
+        QTest::newRow("vms 2 cut to 47 bytes") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSMsg" << 1 << 0
+                                               << QStringLiteral("A") + QString(23, QChar(0xAC00));
+        QTest::newRow("vms 2004 none") << Lc2004 << int(ttVMSMsg) << 1 << "gtvHVMSMsg" << 0 << 0 << "";
+        QTest::newRow("schedule 1 month") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSSchd" << 0 << 0 << "1";
+        QTest::newRow("schedule 1 end hour") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSSchd" << 0 << 5 << "22";
+        QTest::newRow("schedule 1 brightness") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSSchd" << 0 << 7 << "50";
+        QTest::newRow("schedule 10 day") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSSchd" << 9 << 1 << "10";
+        QTest::newRow("schedule 10 type") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSSchd" << 9 << 9 << "2";
+        // Countdown timers: four state bits per direction, straight rows then left-turn rows.
+        QTest::newRow("timer group") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 4 << 0 << "LEFT-TURN";
+        QTest::newRow("timer flag") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 1 << 1 << "isWireless";
+        QTest::newRow("timer NN enable") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 0 << 2 << "1";
+        QTest::newRow("timer NN wireless") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 1 << 2 << "0";
+        QTest::newRow("timer EE special") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 3 << 3 << "1";
+        QTest::newRow("timer SSL enable") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 4 << 4 << "0";
+        QTest::newRow("timer SSL wireless") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 5 << 4 << "1";
+        QTest::newRow("timer R8L power off") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 6 << 17 << "1";
+        QTest::newRow("timer R8L special") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 7 << 17 << "0";
+        QTest::newRow("timer WW straight") << Lc4L << int(ttCarTimer) << 1 << "gtvHCarTimer" << 0 << 5 << "0";
     }
     void centreCells()
     {
@@ -289,7 +315,11 @@ private slots:
         QFETCH(QString, text);
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(lc));
         w->DayPlanSpinner()->setValue(dayPlan);
-        w->PageControl()->setCurrentIndex(tab);
+        // A hidden tab is shown through its show handler.
+        if (w->PageControl()->isTabVisible(tab))
+            w->PageControl()->setCurrentIndex(tab);
+        else
+            w->ShowTab(TTransferTab(tab));
         QString shown;
         if (grid.startsWith(QLatin1String("header "))) {
             QTableWidget *g = w->Grid(grid.mid(7));
@@ -717,6 +747,121 @@ private slots:
         QCOMPARE(FMsg->count(), 1);
     }
 
+    void clockFromStateImage()
+    {
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
+        w->PacketTime = []() { return QDateTime(QDate(2026, 12, 11), QTime(19, 37, 53)); };
+        w->UpdateCurrentTime();
+        QCOMPARE(w->HClock, QByteArray::fromHex("1a0c0b13253505"));
+        QCOMPARE(w->Label(QStringLiteral("lblCurrDateTime"))->text(),
+                 QStringLiteral("26년 12월 11일(금), 19시 37분 53초"));
+        QCOMPARE(w->Label(QStringLiteral("lblHDateTime"))->text(), QString());
+        // The clock download shows it on the centre side too.
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        w->UpdateCurrentTime(true);
+        QCOMPARE(w->Label(QStringLiteral("lblCurrDateTime"))->text(),
+                 QStringLiteral("Friday, 11 December 2026 at 19:37:53"));
+        QCOMPARE(w->Label(QStringLiteral("lblHDateTime"))->text(),
+                 QStringLiteral("Friday, 11 December 2026 at 19:37:53"));
+        // The timer ticks read the image time, not the console's clock.
+        w->PacketTime = []() { return QDateTime(QDate(2027, 1, 3), QTime(8, 5, 0)); };
+        QTRY_COMPARE_WITH_TIMEOUT(w->HClock, QByteArray::fromHex("1b010308050000"), 3000);
+        // Without monitoring there is no image time.
+        w->PacketTime = nullptr;
+        w->UpdateCurrentTime();
+        QCOMPARE(w->HClock, QByteArray(7, 0));
+    }
+
+    void actuatedVariables()
+    {
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
+        QVERIFY(!w->PageControl()->isTabVisible(ttActuateVar));
+        // Controls to block: boxes, phase 2 column 3 (its second byte), channel 17.
+        w->ActModeBox()->setChecked(true);
+        w->Grid(QStringLiteral("gtvActPhaseInfo"))->setItem(1, 3, new QTableWidgetItem(QStringLiteral("12")));
+        w->Grid(QStringLiteral("gtvActCheckTime2"))->setItem(0, 1, new QTableWidgetItem(QStringLiteral("40")));
+        w->Grid(QStringLiteral("gtvActCheckTime1"))->setItem(0, 16, new QTableWidgetItem(QString())); // empty: 0
+        QByteArray expected(192, 0);
+        expected[0] = 1;
+        expected[32 + 16 + 1] = 12;
+        expected[160 + 16] = 40;
+        QCOMPARE(BuildActuateVar(w->ActuateVarControls()), expected);
+        // The download asks first; No sends nothing and leaves the buffer.
+        FMsg->enqueue(mrNo);
+        w->Button(QStringLiteral("btnActuateVarDownload"))->setEnabled(true);
+        w->Button(QStringLiteral("btnActuateVarDownload"))->click();
+        QCOMPARE(FMsg->count(), 1);
+        QCOMPARE(FMsg->last().text, QStringLiteral("다운로드를 실행하시겠습니까?"));
+        QCOMPARE(w->Executor().Buffers.FActuateVar, QByteArray(192, 0));
+        // An uploaded block is shown; reset zeroes the block and the controls.
+        w->Executor().Buffers.FActuateVar = expected;
+        w->Executor().Buffers.FActuateVar[1] = 1;
+        w->DisplayLSide(ttActuateVar);
+        QVERIFY(w->ActPedBox()->isChecked());
+        QCOMPARE(w->Grid(QStringLiteral("gtvActPhaseInfo"))->item(1, 3)->text(), QStringLiteral("12"));
+        QCOMPARE(w->Grid(QStringLiteral("gtvActCheckTime2"))->item(0, 1)->text(), QStringLiteral("40"));
+        w->Button(QStringLiteral("btnActuateVarReset"))->setEnabled(true);
+        w->Button(QStringLiteral("btnActuateVarReset"))->click();
+        QCOMPARE(w->Executor().Buffers.FActuateVar, QByteArray(192, 0));
+        QVERIFY(!w->ActModeBox()->isChecked());
+        QCOMPARE(w->Grid(QStringLiteral("gtvActCheckTime2"))->item(0, 1)->text(), QStringLiteral("0"));
+        // Another controller shows nothing of this one.
+        w->Executor().Buffers.FActuateVar = expected;
+        w->DisplayLSide(ttActuateVar);
+        w->SetTCDV_ID(Lc4L);
+        QVERIFY(!w->ActModeBox()->isChecked());
+        QCOMPARE(w->Grid(QStringLiteral("gtvActPhaseInfo"))->item(1, 3)->text(), QStringLiteral("0"));
+    }
+
+    void lsuTypeGridMouseAndEditors()
+    {
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
+        w->PageControl()->setCurrentIndex(ttInOutPed);
+        QCoreApplication::processEvents();
+        QTableWidget *g = w->Grid(QStringLiteral("gtvHLSUType"));
+        auto *delegate = qobject_cast<TLsuTypeDelegate *>(g->itemDelegate());
+        QVERIFY(delegate);
+        const QPoint lsu1 = g->visualRect(g->model()->index(0, 2)).center();
+        auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(lsu1), g->viewport()->mapToGlobal(QPointF(lsu1)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(g->viewport(), &e);
+        };
+        send(QEvent::MouseMove, Qt::NoButton);
+        QCOMPARE(int(delegate->CellState(0, 2)), int(lhsHot));
+        QCOMPARE(int(delegate->CellState(0, 3)), int(lhsNormal));
+        QCOMPARE(int(delegate->CellState(1, 2)), int(lhsNormal)); // only row 0 is a button
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        QCOMPARE(int(delegate->CellState(0, 2)), int(lhsPressed));
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        QCOMPARE(int(delegate->CellState(0, 2)), int(lhsHot));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(g->viewport(), &leave);
+        QCOMPARE(int(delegate->CellState(0, 2)), int(lhsNormal));
+        // The painted buttons of row 0 leave row 1 its own text.
+        const QImage shot = g->viewport()->grab().toImage();
+        const QRect typeCell = g->visualRect(g->model()->index(1, 2));
+        int dark = 0;
+        for (int y = typeCell.top(); y <= typeCell.bottom(); ++y)
+            for (int x = typeCell.left(); x <= typeCell.right(); ++x)
+                dark += QColor(shot.pixel(x * shot.width() / g->viewport()->width(), y * shot.height() / g->viewport()->height())).lightness() < 128;
+        QVERIFY(dark > 0);
+        // Row 1 edits the lamp type from its list.
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(delegate->createEditor(g->viewport(), option, g->model()->index(1, 2)));
+        auto *combo = qobject_cast<QComboBox *>(editor.get());
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(1), QStringLiteral("4색"));
+        delegate->setEditorData(combo, g->model()->index(1, 2));
+        QCOMPARE(combo->currentText(), CellText(g, 1, 2));
+        // The output map's sub-label column is drawn split; its compare flag is hidden.
+        QTableWidget *out = w->Grid(QStringLiteral("gtvHInOutPed"));
+        QVERIFY(qobject_cast<TInOutPedSubLabelDelegate *>(out->itemDelegateForColumn(1)));
+        QVERIFY(out->isColumnHidden(12));
+        QVERIFY(!out->grab().isNull());
+    }
+
     void clockAndLanguage()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
@@ -809,6 +954,12 @@ private slots:
         const QString file = QDir(dir).filePath(QStringLiteral("transfer-window-2010.png"));
         QVERIFY(w->grab().save(file));
         QVERIFY(QFileInfo(file).size() > 0);
+        // The output map with its split LSU labels and the LSU-type buttons.
+        w->PageControl()->setCurrentIndex(ttInOutPed);
+        QCoreApplication::processEvents();
+        const QString outputMap = QDir(dir).filePath(QStringLiteral("transfer-window-2010-output-map.png"));
+        QVERIFY(w->grab().save(outputMap));
+        QVERIFY(QFileInfo(outputMap).size() > 0);
     }
 };
 

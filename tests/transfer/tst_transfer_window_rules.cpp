@@ -3,9 +3,14 @@
 // the difference rule, conflict read-only cells, reservation shift and the clock.
 #include <QtTest>
 
+#include <cstring>
+
 #include "TestConsoleFolder.h"
 #include "core/siLang.h"
+#include "transfer/TransferCentreRows.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/TransferWindowRules.h"
+#include "transfer/UPDNUnit.h"
 
 Q_DECLARE_METATYPE(TLcTypeEx)
 
@@ -426,6 +431,185 @@ private slots:
         QVERIFY(!GennTypeItemsNeedRebuild(7, lct2010_4L));
         QCOMPARE(RingSubBandCaptions(lct2010_3L, 3), (QStringList{"5", "6"}));
         QCOMPARE(RingSubBandCaptions(lct2004, 3), (QStringList{"V", "P"}));
+    }
+    // The clock bytes of the state image's time: year in the century, month, day,
+    // hour, minute, second, weekday with 0 for Sunday.
+    void clockBytes_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QByteArray>("clock");
+        QTest::newRow("friday") << QDateTime(QDate(2026, 12, 11), QTime(19, 37, 53))
+                                << QByteArray::fromHex("1a0c0b13253505");
+        QTest::newRow("sunday is 0") << QDateTime(QDate(2027, 1, 3), QTime(0, 0, 0))
+                                     << QByteArray::fromHex("1b010300000000");
+        QTest::newRow("saturday is 6") << QDateTime(QDate(2030, 6, 15), QTime(23, 59, 59))
+                                       << QByteArray::fromHex("1e060f173b3b06");
+        QTest::newRow("no image time") << QDateTime() << QByteArray(7, 0);
+    }
+    void clockBytes()
+    {
+        QFETCH(QDateTime, moment);
+        QFETCH(QByteArray, clock);
+        QCOMPARE(ClockBytes(moment), clock);
+    }
+
+    void vmsAndCarTimerRows()
+    {
+        // Message entry 0 names row 3; entry 1 has no index and shows nowhere.
+        TVMSMsgs msgs{};
+        TVMSMsg &m = msgs.Items[0];
+        m.FIndex = 3;
+        m.FDirection = 1, m.FType = 2, m.FDispTime = 9, m.FFont = 4, m.FTextColor = 5, m.FBgColor = 6, m.FBlink = 1;
+        m.FFuncType = 7, m.FDispMode = 8, m.FAppearType = 10, m.FAppearSpeed = 11, m.FDisappearType = 12;
+        m.FDisappearSpeed = 13;
+        std::memcpy(m.FMessage, "AB", 2);
+        std::memcpy(msgs.Items[1].FMessage, "XX", 2);
+        const QList<QVariantList> rows = VMSMsgRows(QByteArray(reinterpret_cast<const char *>(&msgs), sizeof(msgs)));
+        QCOMPARE(rows.size(), 16);
+        QCOMPARE(rows[2], (QVariantList{"AB", 1, 2, 9, 4, 5, 6, 1, 7, 8, 10, 11, 12, 13, 0}));
+        for (int r : {0, 1, 3, 15})
+            QVERIFY(rows[r].isEmpty());
+
+        TVMSSchds schds{};
+        schds.Items[4] = {12, 25, 3, 6, 30, 22, 0, 80, 2, 1, {}};
+        const QList<QVariantList> srows =
+            VMSSchdRows(QByteArray(reinterpret_cast<const char *>(&schds), sizeof(schds)));
+        QCOMPARE(srows.size(), 10);
+        QCOMPARE(srows[4], (QVariantList{12, 25, 3, 6, 30, 22, 0, 80, 2, 1, 0}));
+        QVERIFY(srows[0].isEmpty());
+
+        // Direction 1 straight: enable and power-off; direction 16 left: wireless and special.
+        TCarTimer timer{};
+        timer.strState[0] = 0x05;
+        timer.leftState[15] = 0x0A;
+        const QList<QVariantList> crows = CarTimerRows(QByteArray(reinterpret_cast<const char *>(&timer), sizeof(timer)));
+        QCOMPARE(crows.size(), 8);
+        const QList<QList<QVariant>> expected = {
+            {"STRAIGHT", "isEnable", 1, 0}, {"STRAIGHT", "isWireless", 0, 0}, {"STRAIGHT", "isPowerOff", 1, 0},
+            {"STRAIGHT", "isSpecial", 0, 0}, {"LEFT-TURN", "isEnable", 0, 0}, {"LEFT-TURN", "isWireless", 0, 1},
+            {"LEFT-TURN", "isPowerOff", 0, 0}, {"LEFT-TURN", "isSpecial", 0, 1}};
+        for (int r = 0; r < 8; ++r) {
+            QCOMPARE(crows[r].size(), CarTimerGridColumns);
+            QCOMPARE(crows[r][0], expected[r][0]);
+            QCOMPARE(crows[r][1], expected[r][1]);
+            QCOMPARE(crows[r][2], expected[r][2]);  // direction 1
+            QCOMPARE(crows[r][17], expected[r][3]); // direction 16
+            QCOMPARE(crows[r][9], QVariant(0));     // direction 8
+        }
+    }
+
+    void actuateVarBlock()
+    {
+        TActuateVarView view;
+        view.Mode = true;
+        view.Phase[0][0] = 5;  // phase 1, first byte (extension time)
+        view.Phase[7][7] = 9;  // phase 8, eighth byte
+        view.CheckTime[0] = 3; // channel 1
+        view.CheckTime[31] = 7; // channel 32
+        QByteArray expected(192, 0);
+        expected[0] = 1;                  // act_mode
+        expected[32] = 5;                 // phase 1 at 32
+        expected[32 + 7 * 16 + 7] = 9;    // phase 8 at 144, byte 8
+        expected[160] = 3;                // occupancy check times from 160
+        expected[191] = 7;
+        const QByteArray block = BuildActuateVar(view);
+        QCOMPARE(block, expected);
+        QVERIFY(ActuateVarView(block) == view);
+        // A box is ticked only by the byte 1.
+        QByteArray two(192, 0);
+        two[0] = 2;
+        two[1] = 1;
+        QCOMPARE(ActuateVarView(two).Mode, false);
+        QCOMPARE(ActuateVarView(two).Ped, true);
+        // Frames: 192 bytes down with a 2-byte answer; nothing up with 194 back.
+        const TCtrlDataArray down = ActuateVarDownloadFrames(block);
+        QCOMPARE(down.size(), 1);
+        QCOMPARE(down[0].FReqData, expected);
+        QCOMPARE(down[0].FReqDataSize, 192);
+        QCOMPARE(down[0].FResHeaderSize, 2);
+        QCOMPARE(down[0].FResDataSize, 2);
+        QVERIFY(down[0].FEqualCompare);
+        const TCtrlDataArray up = ActuateVarUploadFrames();
+        QCOMPARE(up.size(), 1);
+        QCOMPARE(up[0].FReqDataSize, 0);
+        QCOMPARE(up[0].FResHeaderSize, 2);
+        QCOMPARE(up[0].FResDataSize, 194);
+        QVERIFY(up[0].FEqualCompare);
+        QCOMPARE(int(ActuateVarDownloadReq), 220);
+        QCOMPARE(int(ActuateVarDownloadRes), 221);
+        QCOMPARE(int(ActuateVarUploadReq), 218);
+        QCOMPARE(int(ActuateVarUploadRes), 219);
+    }
+
+    void splitLabel_data()
+    {
+        QTest::addColumn<QRect>("cell");
+        QTest::addColumn<QRect>("text");
+        QTest::addColumn<QRect>("upper");
+        QTest::addColumn<QRect>("lower");
+        QTest::newRow("even") << QRect(10, 20, 100, 40) << QRect(10, 20, 50, 40) << QRect(60, 20, 50, 20)
+                              << QRect(60, 40, 50, 20);
+        QTest::newRow("odd sizes") << QRect(0, 0, 101, 19) << QRect(0, 0, 50, 19) << QRect(50, 0, 51, 9)
+                                   << QRect(50, 9, 51, 10);
+    }
+    void splitLabel()
+    {
+        QFETCH(QRect, cell);
+        QFETCH(QRect, text);
+        QFETCH(QRect, upper);
+        QFETCH(QRect, lower);
+        const TSplitLabelRects r = SplitLabelRects(cell);
+        QCOMPARE(r.Text, text);
+        QCOMPARE(r.Upper, upper);
+        QCOMPARE(r.Lower, lower);
+        QCOMPARE(DifferenceMarkRect(QRect(10, 20, 100, 40), 10), QRect(100, 35, 10, 10));
+        // Only the LSU rows of the six outputs are split.
+        const QList<int> split{4, 6, 8, 10, 12, 14};
+        for (int row = 0; row < 23; ++row)
+            QCOMPARE(InOutPedSplitLabelRow(row), split.contains(row));
+    }
+
+    void lsuTypeMouse_data()
+    {
+        QTest::addColumn<bool>("over");
+        QTest::addColumn<bool>("leftDown");
+        QTest::addColumn<int>("state");
+        QTest::newRow("away") << false << false << int(lhsNormal);
+        QTest::newRow("away, button down elsewhere") << false << true << int(lhsNormal);
+        QTest::newRow("over") << true << false << int(lhsHot);
+        QTest::newRow("pressed on it") << true << true << int(lhsPressed);
+    }
+    void lsuTypeMouse()
+    {
+        QFETCH(bool, over);
+        QFETCH(bool, leftDown);
+        QFETCH(int, state);
+        QCOMPARE(int(LsuHeaderButtonState(over, leftDown)), state);
+    }
+
+    void lsuTypeEditorsAndRepaint()
+    {
+        QCOMPARE(LsuTypeEditor(0), QStringLiteral("text"));
+        QCOMPARE(LsuTypeEditor(1), QStringLiteral("eriImageComboBoxItemLSUType"));
+        QCOMPARE(LsuTypeEditor(2), QString());
+        QCOMPARE(LsuTypeItems(), (QStringList{"3색", "4색"}));
+        struct
+        {
+            int column;
+            bool inCell;
+            bool controller, centre;
+        } const cases[] = {
+            {1, true, false, false},  // caption column
+            {2, true, true, true},    // LSU 1, point in the cell
+            {17, false, true, false}, // LSU 16, point outside the cell
+            {18, true, false, false}, // beyond LSU 16
+            {-1, false, false, false},
+        };
+        for (const auto &c : cases) {
+            const TLsuRepaint r = LsuTypeMouseRepaint(c.column, c.inCell);
+            QCOMPARE(r.Controller, c.controller);
+            QCOMPARE(r.Centre, c.centre);
+        }
     }
 };
 

@@ -1,0 +1,175 @@
+#include "transfer/TransferGridPaint.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QTableWidget>
+
+bool InOutPedSplitLabelRow(int row) { return row >= 4 && row <= 14 && row % 2 == 0; }
+
+TSplitLabelRects SplitLabelRects(const QRect &cell)
+{
+    const int half = cell.width() / 2;
+    const int upper = cell.height() / 2;
+    TSplitLabelRects r;
+    r.Text = QRect(cell.left(), cell.top(), half, cell.height());
+    r.Upper = QRect(cell.left() + half, cell.top(), cell.width() - half, upper);
+    r.Lower = QRect(cell.left() + half, cell.top() + upper, cell.width() - half, cell.height() - upper);
+    return r;
+}
+
+QRect DifferenceMarkRect(const QRect &cell, int size)
+{
+    return QRect(cell.right() + 1 - size, cell.top() + (cell.height() - size) / 2, size, size);
+}
+
+bool LsuTypeDataColumn(int column) { return column >= LsuTypeFirstColumn && column < LsuTypeFirstColumn + 16; }
+
+QString LsuTypeEditor(int row)
+{
+    switch (row) {
+    case 0: return QStringLiteral("text");
+    case 1: return QStringLiteral("eriImageComboBoxItemLSUType");
+    default: return QString();
+    }
+}
+
+QStringList LsuTypeItems() { return {QStringLiteral("3색"), QStringLiteral("4색")}; }
+
+TLsuHeaderState LsuHeaderButtonState(bool mouseOver, bool leftDown)
+{
+    if (!mouseOver)
+        return lhsNormal;
+    return leftDown ? lhsPressed : lhsHot;
+}
+
+TLsuRepaint LsuTypeMouseRepaint(int column, bool pointInCell)
+{
+    TLsuRepaint r;
+    r.Controller = LsuTypeDataColumn(column);
+    r.Centre = r.Controller && pointInCell;
+    return r;
+}
+
+namespace {
+
+void PaintMark(QPainter *painter, const QRect &cell)
+{
+    const QRect mark = DifferenceMarkRect(cell, qMin(10, cell.height() - 2));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::red);
+    painter->drawEllipse(mark);
+    painter->restore();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TInOutPedSubLabelDelegate::TInOutPedSubLabelDelegate(const QString &lsuNoCaption, const QString &typeCaption,
+                                                     int compareColumn, QObject *parent)
+    : QStyledItemDelegate(parent), FLsuNo(lsuNoCaption), FType(typeCaption), FCompareColumn(compareColumn)
+{
+}
+
+void TInOutPedSubLabelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    if (!InOutPedSplitLabelRow(index.row())) {
+        QStyledItemDelegate::paint(painter, option, index);
+    } else {
+        const TSplitLabelRects r = SplitLabelRects(option.rect);
+        painter->save();
+        painter->fillRect(option.rect, option.palette.base());
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(r.Text, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawRect(r.Upper.adjusted(0, 0, -1, -1));
+        painter->drawRect(r.Lower.adjusted(0, 0, -1, -1));
+        painter->setPen(option.palette.color(QPalette::Text));
+        // The two boxes share half the row: their captions get a font that fits.
+        QFont small = option.font;
+        small.setPixelSize(qMax(6, r.Upper.height() - 1));
+        painter->setFont(small);
+        painter->drawText(r.Upper, Qt::AlignCenter, FLsuNo);
+        painter->drawText(r.Lower, Qt::AlignCenter, FType);
+        painter->restore();
+    }
+    if (FCompareColumn >= 0 && index.sibling(index.row(), FCompareColumn).data(Qt::DisplayRole).toInt() == 1)
+        PaintMark(painter, option.rect);
+}
+
+// ---------------------------------------------------------------------------
+
+TLsuTypeDelegate::TLsuTypeDelegate(QTableWidget *grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+
+void TLsuTypeDelegate::SetMouse(const QPoint &pos, bool leftDown)
+{
+    FPos = pos;
+    FLeftDown = leftDown;
+}
+
+TLsuHeaderState TLsuTypeDelegate::CellState(int row, int column) const
+{
+    if (row != 0 || !LsuTypeDataColumn(column))
+        return lhsNormal;
+    const QModelIndex at = FGrid->indexAt(FPos);
+    const bool over = FPos.x() >= 0 && at.isValid() && at.row() == row && at.column() == column;
+    return LsuHeaderButtonState(over, FLeftDown);
+}
+
+void TLsuTypeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.row() != 0 || !LsuTypeDataColumn(index.column())) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionHeader header;
+    header.rect = option.rect;
+    header.text = index.data(Qt::DisplayRole).toString();
+    header.textAlignment = Qt::AlignCenter;
+    header.state = QStyle::State_Enabled | QStyle::State_Raised;
+    switch (CellState(index.row(), index.column())) {
+    case lhsPressed: header.state |= QStyle::State_Sunken | QStyle::State_MouseOver; break;
+    case lhsHot: header.state |= QStyle::State_MouseOver; break;
+    case lhsNormal: break;
+    }
+    QWidget *view = FGrid ? FGrid->viewport() : nullptr;
+    QStyle *style = view ? view->style() : QApplication::style();
+    painter->save();
+    style->drawControl(QStyle::CE_Header, &header, painter, view);
+    painter->restore();
+}
+
+QWidget *TLsuTypeDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    if (LsuTypeEditor(index.row()) == QLatin1String("eriImageComboBoxItemLSUType")) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("eriImageComboBoxItemLSUType"));
+        combo->addItems(LsuTypeItems());
+        return combo;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void TLsuTypeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        combo->setCurrentIndex(qMax(0, LsuTypeItems().indexOf(index.data(Qt::DisplayRole).toString())));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TLsuTypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        model->setData(index, combo->currentText(), Qt::DisplayRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Painting and mouse rules of the transfer window's output-map and LSU-type grids,
+// as pure functions tested by table, and the two item delegates that apply them:
+//   - the sub-label column of the output-map grids draws the LSU rows (4, 6, ...,
+//     14) as a split label: the row's text on the left, two stacked boxes "LSU번호"
+//     and "종류" on the right; then the difference mark when the row is compared;
+//   - row 0 of the LSU-type grids is drawn as a header button that is pressed while
+//     the left mouse button is down on it and hot while the mouse is over it; row 1
+//     edits the lamp type with the "3색"/"4색" list.
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+class QTableWidget;
+
+// --- output map ------------------------------------------------------------------
+
+// Rows of the sub-label column drawn as a split label.
+bool InOutPedSplitLabelRow(int row);
+struct TSplitLabelRects
+{
+    QRect Text;  // left half: the row's own text
+    QRect Upper; // right half, upper box ("LSU번호")
+    QRect Lower; // right half, lower box ("종류")
+    bool operator==(const TSplitLabelRects &o) const { return Text == o.Text && Upper == o.Upper && Lower == o.Lower; }
+};
+TSplitLabelRects SplitLabelRects(const QRect &cell);
+// Where the difference mark (size x size) goes: at the cell's right edge, centred
+// vertically.
+QRect DifferenceMarkRect(const QRect &cell, int size);
+
+// --- LSU type ----------------------------------------------------------------------
+
+// Columns of the LSU-type grids: 0 and 1 the captions, 2 .. 17 LSU 1 .. 16.
+constexpr int LsuTypeFirstColumn = 2;
+bool LsuTypeDataColumn(int column);
+// Editor of a row: "text" for row 0, "eriImageComboBoxItemLSUType" for row 1, empty
+// for other rows (the column keeps its editor).
+QString LsuTypeEditor(int row);
+QStringList LsuTypeItems(); // "3색", "4색"
+
+enum TLsuHeaderState { lhsNormal = 0, lhsHot, lhsPressed };
+// The header button of an LSU cell in row 0: pressed while the left mouse button is
+// down on it, hot while the mouse is over it, normal otherwise.
+TLsuHeaderState LsuHeaderButtonState(bool mouseOver, bool leftDown);
+
+// What a mouse press or move over an LSU-type grid repaints: the controller grid
+// whenever the mouse is over an LSU data cell, the centre grid too when the point
+// lies in that cell.
+struct TLsuRepaint
+{
+    bool Controller = false;
+    bool Centre = false;
+    bool operator==(const TLsuRepaint &o) const { return Controller == o.Controller && Centre == o.Centre; }
+};
+TLsuRepaint LsuTypeMouseRepaint(int column, bool pointInCell);
+
+// --- delegates ---------------------------------------------------------------------
+
+class TInOutPedSubLabelDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    // compareColumn: the grid column holding the row's compare flag (-1 none).
+    TInOutPedSubLabelDelegate(const QString &lsuNoCaption, const QString &typeCaption, int compareColumn,
+                              QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QString FLsuNo, FType;
+    int FCompareColumn;
+};
+
+class TLsuTypeDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TLsuTypeDelegate(QTableWidget *grid);
+    // The mouse over the grid's viewport (a point in viewport coordinates, or an
+    // invalid one when it left) and the left button.
+    void SetMouse(const QPoint &pos, bool leftDown);
+    // The header state of a cell now.
+    TLsuHeaderState CellState(int row, int column) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    QTableWidget *FGrid;
+    QPoint FPos{-1, -1};
+    bool FLeftDown = false;
+};
