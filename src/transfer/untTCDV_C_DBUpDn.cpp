@@ -27,6 +27,8 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "transfer/AllExecutorPanelUnit.h"
+#include "transfer/CommonCmdPage.h"
+#include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridLayouts.h"
 #include "transfer/TransferReaders.h"
@@ -104,6 +106,8 @@ QPushButton *TfrmTCDV_C_DBUpDn::AddButton(QWidget *row, const QString &name, con
     connect(b, &QPushButton::clicked, this, [this, b]() {
         if (b->objectName().endsWith(QLatin1String("Edit")))
             actEditExecute(b->objectName());
+        else if (b->objectName() == QLatin1String("btnHolidayToAll"))
+            TFormHolydayAllDownloadDlg::Open(this, FSA_ID);
         else if (ActionHandler)
             ActionHandler(b, b);
     });
@@ -288,6 +292,10 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
         ButtonRow(page, QStringLiteral("ConflictMap"));
         pair(QStringLiteral("ConflictMap"), 35, page);
         break;
+    case ttCommandProtocol:
+        FCommonCmdPage = new TCommonCmdPage(&FExecutor, [this] { return FTCDV_ID; }, page);
+        layout->addWidget(FCommonCmdPage, 1);
+        break;
     case ttDumpSystem: {
         auto *device = AddGrid(QStringLiteral("gtvDevice"), 3, page);
         layout->addWidget(device);
@@ -387,6 +395,8 @@ void TfrmTCDV_C_DBUpDn::SetTabVisibility()
 {
     for (int t = 0; t < ttTabCount; ++t)
         pgcUpDn->setTabVisible(t, TransferTabVisible(TTransferTab(t), FLCType));
+    if (FCommonCmdPage && FTCDV_ID > 0)
+        FCommonCmdPage->LoadCatalogue();
 }
 
 void TfrmTCDV_C_DBUpDn::DoingUpdate()

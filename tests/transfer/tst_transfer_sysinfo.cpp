@@ -1,0 +1,255 @@
+// The network and UPS pages' records: the 17 status rows and 7 vendor rows, the
+// control byte and result, the network record's texts with the port in the
+// server's byte order, and the request frames against the simulated centre server.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "RcCtrlDb.h"
+#include "RcSim.h"
+#include "RcSimEndpoint.h"
+#include "TestConsoleFolder.h"
+#include "TransferTestSupport.h"
+#include "core/untDM.h"
+#include "transfer/SystemInfoRows.h"
+#include "transfer/TransferExecutor.h"
+
+using namespace TransferFixture;
+using namespace SystemInfo;
+
+using TRows = QMap<int, QString>; // row -> value
+
+namespace {
+const QString kDb = QStringLiteral("transfer_sysinfo");
+rcsim::CtrlDbSource Source()
+{
+    rcsim::CtrlDbSource s;
+    s.database = kDb;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = TestDb::port();
+    s.user = TestDb::user();
+    s.password = TestDb::password();
+    return s;
+}
+} // namespace
+
+class TransferSysInfoTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void upsStatus_data();
+    void upsStatus();
+    void upsVendor();
+    void upsControl_data();
+    void upsControl();
+    void network_data();
+    void network();
+    void simulator_data();
+    void simulator();
+
+private:
+    QTemporaryDir FDir;
+    TRcEndpoint FEndpoint;
+    std::unique_ptr<rcsim::RcSim> FSim;
+    std::unique_ptr<rcsim::ControllerDb> FStore;
+};
+
+void TransferSysInfoTest::initTestCase()
+{
+    QVERIFY(TestConsole::LoadLanguage());
+    QVERIFY(Create(kDb));
+    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
+    QVERIFY(DM);
+    QString error;
+    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
+    QVERIFY2(FSim, qPrintable(error));
+    FStore = std::make_unique<rcsim::ControllerDb>(Source());
+    FStore->install(*FSim);
+}
+
+void TransferSysInfoTest::cleanupTestCase()
+{
+    TestRcSim::Stop(FSim);
+    FStore.reset();
+    delete DM;
+    DM = nullptr;
+}
+
+void TransferSysInfoTest::upsStatus_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<int>("bypass");
+    QTest::addColumn<int>("test");
+    QTest::addColumn<TRows>("rows"); // empty: no UPS
+    QTest::newRow("power failure, all modules, transformer hot")
+        << Block(24, {{0, "0371"}}) << 0 << 0
+        << TRows{{0, "정전"}, {1, "정지"}, {2, "정상"}, {3, "트랜스 : 과열, 과부화 : 정상"},
+                              {4, "모듈#1 : 존재, 모듈#2 : 존재, 모듈#3 : 존재"}};
+    QTest::newRow("current, temperature below zero, voltages high byte first")
+        << Block(24, {{4, "00dc 00e6 32 19 85"}, {23, "5a"}}) << 0 << 0
+        << TRows{{8, "220 V"}, {9, "230 V"}, {10, "50 %"}, {11, "2500 mA"}, {12, "영하 5도"},
+                              {16, "90 %"}, {4, "모듈#1 : NONE, 모듈#2 : NONE, 모듈#3 : NONE"}};
+    QTest::newRow("bits of byte 0 and the cells")
+        << Block(24, {{0, "f4 02 21 08"}, {10, "14"}, {11, "01020304 0a0b0c0d ff000000"}}) << 1 << 1
+        << TRows{{0, "저전압정전"}, {1, "충전 중"}, {2, "저전압이상"}, {3, "트랜스 : 정상, 과부화 : BYPASS"},
+                              {5, "셀#1 : 교체필요, 셀#2 : 정상, 셀#3 : 정상, 셀#4 : 정상"},
+                              {6, "셀#1 : 정상, 셀#2 : 교체필요, 셀#3 : 정상, 셀#4 : 정상"},
+                              {7, "셀#1 : 정상, 셀#2 : 정상, 셀#3 : 정상, 셀#4 : 교체필요"}, {12, "상온 20도"},
+                              {13, "셀#1 : 1 mV, 셀#2 : 2 mV, 셀#3 : 3 mV, 셀#4 : 4 mV"},
+                              {14, "셀#1 : 10 mV, 셀#2 : 11 mV, 셀#3 : 12 mV, 셀#4 : 13 mV"},
+                              {15, "셀#1 : 255 mV, 셀#2 : 0 mV, 셀#3 : 0 mV, 셀#4 : 0 mV"}};
+    QTest::newRow("input power 8 has no text") << Block(24, {{0, "08"}}) << 0 << 0 << TRows{{0, ""}};
+    QTest::newRow("all zero: no UPS") << QByteArray(24, 0) << 0 << 0 << TRows();
+}
+
+void TransferSysInfoTest::upsStatus()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(int, bypass);
+    QFETCH(int, test);
+    QFETCH(TRows, rows);
+    const TUpsStatusView v = UpsStatusView(record);
+    QCOMPARE(v.ByPassMethod, bypass);
+    QCOMPARE(v.TestMode, test);
+    QCOMPARE(UpsStatusItems().size(), 17);
+    if (rows.isEmpty()) {
+        QVERIFY(v.Empty);
+        QVERIFY(v.Values.isEmpty());
+        QCOMPARE(NoUps, QStringLiteral("No UPS 0x0"));
+        return;
+    }
+    QVERIFY(!v.Empty);
+    QCOMPARE(v.Values.size(), 17);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(v.Values.at(it.key()), it.value());
+}
+
+void TransferSysInfoTest::upsVendor()
+{
+    // name fills its 20 bytes without a zero; telephone stops at its zero
+    const QByteArray rec = QByteArray(1, 0) + QByteArray("ABCDEFGHIJKLMNOPQRST") + QByteArray("02-123\0xxxxxxxxx", 16) +
+                           QByteArray::fromHex("0300") + QByteArray("MODEL-01234") + QByteArray("SN00000001");
+    QCOMPARE(rec.size(), 60);
+    QCOMPARE(UpsVendorValues(rec), (QStringList{"", "ABCDEFGHIJKLMNOPQRST", "02-123", "3", "", "MODEL-01234",
+                                                "SN00000001"}));
+    QCOMPARE(UpsVendorItems().size(), 7);
+}
+
+void TransferSysInfoTest::upsControl_data()
+{
+    QTest::addColumn<int>("bypass");
+    QTest::addColumn<int>("test");
+    QTest::addColumn<int>("byte");
+    QTest::newRow("ECO NORMAL") << 0 << 0 << 0;
+    QTest::newRow("BYPASS NORMAL") << 1 << 0 << 1;
+    QTest::newRow("ECO TEST") << 0 << 1 << 2;
+    QTest::newRow("BYPASS TEST") << 1 << 1 << 3;
+}
+
+void TransferSysInfoTest::upsControl()
+{
+    QFETCH(int, bypass);
+    QFETCH(int, test);
+    QFETCH(int, byte);
+    QCOMPARE(int(UpsControlByte(bypass, test)), byte);
+    QCOMPARE(UpsControlFrame(quint8(byte)).FReqData, QByteArray(1, char(49)) + char(byte));
+    QCOMPARE(UpsControlResult(0), QStringLiteral("UPS 응답없음"));
+    QCOMPARE(UpsControlResult(quint8(byte + 1)), QStringLiteral("제어요청 완료"));
+}
+
+void TransferSysInfoTest::network_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<int>("port");
+    const QByteArray addresses = QByteArray::fromHex("c0a80a14 ffffff00 c0a80a01 0a000001");
+    const QByteArray tail = QByteArray("00:1A:2B:3C:4D:5E") + QByteArray(1, 0) + QByteArray::fromHex("0102");
+    QTest::newRow("little-endian server") << addresses + QByteArray::fromHex("401f0000") + tail << false << 8000;
+    QTest::newRow("big-endian server") << addresses + QByteArray::fromHex("1f400000") + tail << true << 8000;
+    QTest::newRow("little-endian server, big-endian bytes")
+        << addresses + QByteArray::fromHex("1f400000") + tail << false << 0x401F;
+}
+
+void TransferSysInfoTest::network()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(bool, bigEndian);
+    QFETCH(int, port);
+    QCOMPARE(record.size(), 40);
+    const TNetworkView v = NetworkView(record, bigEndian);
+    QCOMPARE(v.LocalIP, QStringLiteral("192.168.10.20"));
+    QCOMPARE(v.LocalNetmask, QStringLiteral("255.255.255.0"));
+    QCOMPARE(v.LocalGateway, QStringLiteral("192.168.10.1"));
+    QCOMPARE(v.CenterIP, QStringLiteral("10.0.0.1"));
+    QCOMPARE(v.CenterPort, port);
+    QCOMPARE(v.MacAddr, QStringLiteral("00:1A:2B:3C:4D:5E"));
+    QCOMPARE(v.Command, 1);
+    QCOMPARE(v.ComMode, 2);
+}
+
+// Each request against the simulator: the stored record reaches its buffer.
+void TransferSysInfoTest::simulator_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *k : {"status", "vendor", "control", "control refused", "network"})
+        QTest::newRow(k) << QString::fromLatin1(k);
+}
+
+void TransferSysInfoTest::simulator()
+{
+    QFETCH(QString, kind);
+    FSim->clearFailure();
+    FStore->clear();
+    rcsim::RcSim *sim = FSim.get();
+    rcsim::ControllerDb &store = *FStore;
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    QObject sender;
+    const QByteArray status = Block(24, {{0, "0371"}, {9, "19"}});
+    const QByteArray vendor = Block(60, {{0, "07 41424344"}});
+    const QByteArray net = Block(40, {{0, "c0a80a14"}, {16, "401f"}, {38, "0102"}});
+    TCtrlDataArray frames;
+    int req = 220;
+    if (kind == QLatin1String("status")) {
+        QVERIFY(store.setBlock(Lc3L, QStringLiteral("UPSStatus"), status));
+        frames << UpsStatusFrame();
+    } else if (kind == QLatin1String("vendor")) {
+        QVERIFY(store.setBlock(Lc3L, QStringLiteral("UPSVendor"), vendor));
+        frames << UpsVendorFrame();
+    } else if (kind.startsWith(QLatin1String("control"))) {
+        if (kind.endsWith(QLatin1String("refused")))
+            sim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
+        frames << UpsControlFrame(3);
+    } else {
+        QVERIFY(store.setBlock(Lc3L, QStringLiteral("Network"), net));
+        frames << NetworkUploadFrame();
+        req = 218;
+    }
+    const bool ok = ex.RunTransfer(&sender, QStringLiteral("run"), {}, {}, {}, {}, Lc3L, frames, quint16(req),
+                                   quint16(req + 1));
+    QVERIFY(ok);
+    if (kind == QLatin1String("status")) {
+        COMPARE_BLOCK(ex.Buffers.FUPSStatus, status);
+        QCOMPARE(UpsStatusView(ex.Buffers.FUPSStatus).Values.at(11), QStringLiteral("2500 mA"));
+    } else if (kind == QLatin1String("vendor")) {
+        COMPARE_BLOCK(ex.Buffers.FUPSVendor, vendor);
+        QCOMPARE(UpsVendorValues(ex.Buffers.FUPSVendor).mid(0, 2), (QStringList{"7", "ABCD"}));
+    } else if (kind == QLatin1String("control")) {
+        QCOMPARE(UpsControlResult(quint8(ex.Buffers.FUPSControl.at(0))), QStringLiteral("제어요청 완료"));
+        QCOMPARE(store.block(Lc3L, QStringLiteral("UPSControl")), QByteArray(1, 3));
+    } else if (kind == QLatin1String("control refused")) {
+        QCOMPARE(UpsControlResult(quint8(ex.Buffers.FUPSControl.at(0))), QStringLiteral("UPS 응답없음"));
+    } else {
+        COMPARE_BLOCK(ex.Buffers.LNetwork, net);
+        QCOMPARE(NetworkView(ex.Buffers.LNetwork, false).CenterPort, 8000);
+        QCOMPARE(store.block(Lc3L, QStringLiteral("Network")), net); // a read stores nothing new
+    }
+    QVERIFY2(store.protocolErrors().isEmpty(), qPrintable(store.protocolErrors().join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TransferSysInfoTest)
+#include "tst_transfer_sysinfo.moc"
