@@ -29,6 +29,7 @@
 #include "transfer/AllExecutorPanelUnit.h"
 #include "transfer/CommonCmdPage.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
+#include "transfer/UpsPage.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridLayouts.h"
 #include "transfer/TransferReaders.h"
@@ -291,6 +292,9 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
     case ttConflictMap:
         ButtonRow(page, QStringLiteral("ConflictMap"));
         pair(QStringLiteral("ConflictMap"), 35, page);
+        break;
+    case ttUPS:
+        layout->addWidget(new TUpsPage(&FExecutor, [this] { return FTCDV_ID; }, page), 1);
         break;
     case ttCommandProtocol:
         FCommonCmdPage = new TCommonCmdPage(&FExecutor, [this] { return FTCDV_ID; }, page);

@@ -1,6 +1,9 @@
 // The network and UPS pages' records: the 17 status rows and 7 vendor rows, the
 // control byte and result, the network record's texts with the port in the
 // server's byte order, and the request frames against the simulated centre server.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +16,7 @@
 #include "TransferTestSupport.h"
 #include "core/untDM.h"
 #include "transfer/SystemInfoRows.h"
+#include "transfer/UpsPage.h"
 #include "transfer/TransferExecutor.h"
 
 using namespace TransferFixture;
@@ -49,6 +53,8 @@ private slots:
     void network();
     void simulator_data();
     void simulator();
+    void upsPage_data();
+    void upsPage();
 
 private:
     QTemporaryDir FDir;
@@ -249,6 +255,67 @@ void TransferSysInfoTest::simulator()
         QCOMPARE(store.block(Lc3L, QStringLiteral("Network")), net); // a read stores nothing new
     }
     QVERIFY2(store.protocolErrors().isEmpty(), qPrintable(store.protocolErrors().join(QLatin1Char('\n'))));
+}
+
+// The UPS page's three actions against the simulator.
+void TransferSysInfoTest::upsPage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("bypass"); // combos after the run
+    QTest::addColumn<int>("test");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<TRows>("rows");
+    QTest::newRow("status") << "status" << Block(24, {{0, "c3 71"}, {9, "19"}}) << 1 << 1 << QString()
+                            << TRows{{0, "정전"}, {3, "트랜스 : 과열, 과부화 : 정상"}, {11, "2500 mA"}};
+    QTest::newRow("status all zero") << "status" << QByteArray(24, 0) << 0 << 0 << NoUps << TRows{};
+    QTest::newRow("vendor") << "vendor" << Block(60, {{0, "09 41"}, {37, "0102"}}) << 1 << 1 << QString()
+                            << TRows{{0, "9"}, {1, "A"}, {2, ""}, {3, "1"}, {4, "2"}};
+    QTest::newRow("control BYPASS TEST") << "control" << QByteArray() << 1 << 1 << QStringLiteral("제어요청 완료")
+                                         << TRows{};
+    QTest::newRow("control refused") << "control refused" << QByteArray() << 1 << 1
+                                     << QStringLiteral("UPS 응답없음") << TRows{};
+}
+
+void TransferSysInfoTest::upsPage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, bypass);
+    QFETCH(int, test);
+    QFETCH(QString, label);
+    QFETCH(TRows, rows);
+    FSim->clearFailure();
+    FStore->clear();
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    TUpsPage page(&ex, [] { return Lc3L; });
+    page.icbByPassMethod->setCurrentIndex(1);
+    page.icbTestMode->setCurrentIndex(1);
+    if (kind == QLatin1String("status")) {
+        QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("UPSStatus"), stored));
+        page.actUPSStatusUpload->trigger();
+    } else if (kind == QLatin1String("vendor")) {
+        QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("UPSVendor"), stored));
+        page.actUPSVendorUpload->trigger();
+    } else {
+        if (kind.endsWith(QLatin1String("refused")))
+            FSim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
+        page.actUPSControlExecute->trigger();
+        if (!kind.endsWith(QLatin1String("refused")))
+            QCOMPARE(FStore->block(Lc3L, QStringLiteral("UPSControl")), QByteArray(1, 3));
+    }
+    QCOMPARE(page.icbByPassMethod->currentIndex(), bypass);
+    QCOMPARE(page.icbTestMode->currentIndex(), test);
+    QCOMPARE(page.lblUPSControlResult->text(), label);
+    const QStringList values = kind == QLatin1String("vendor") ? page.VendorValues() : page.StatusValues();
+    if (rows.isEmpty()) {
+        for (const QString &v : values)
+            QVERIFY(v.isEmpty());
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(values.at(it.key()), it.value());
 }
 
 QTEST_MAIN(TransferSysInfoTest)
