@@ -1,5 +1,7 @@
 #include "transfer/ExtCmdHistory.h"
 
+#include "transfer/UPDNUnit.h"
+
 namespace ExtCmd {
 
 namespace {
@@ -87,7 +89,7 @@ TControls DisplayExtCmd(const QByteArray &block, int *cmd15Item)
 
 namespace DumpHistory {
 
-int StartAfterState(int c) { return c - 9 > 0 ? c - 9 : c - 9 + RingSize; }
+int StartAfterState(int c) { return NextDumpStartIndex(c); }
 
 int StartAfterPart(int s, int n) { return s > 0 && s - n > 0 ? s - n : s - n + RingSize; }
 

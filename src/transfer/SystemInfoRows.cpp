@@ -1,6 +1,9 @@
 #include "transfer/SystemInfoRows.h"
 
 #include "foundation/Cp949.h"
+#include "transfer/UPDNUnit.h"
+
+#include <cstring>
 
 namespace SystemInfo {
 
@@ -118,6 +121,59 @@ TNetworkView NetworkView(const QByteArray &n, bool serverBigEndian)
     v.Command = At(n, 38);
     v.ComMode = At(n, 39);
     return v;
+}
+
+namespace {
+const char *const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                 "July",    "August",   "September", "October", "November", "December"};
+QString MonthName(int m) { return m >= 1 && m <= 12 ? QString::fromLatin1(kMonths[m - 1]) : QString(); }
+} // namespace
+
+QStringList DeviceColumn(const QByteArray &devices, bool scu, bool english)
+{
+    QByteArray b = devices.left(int(sizeof(TDevices)));
+    b.resize(int(sizeof(TDevices)), '\0');
+    TDevices d;
+    std::memcpy(&d, b.constData(), sizeof(d));
+    const TDevice &v = scu ? d.FSCU : d.FMCU;
+    const auto text = [](const char *p, int size) { return FieldText(QByteArray(p, size), 0, size); };
+    QStringList rows;
+    rows << text(v.FManufacturer, 20)
+         << v.VersionText();
+    if (english)
+        rows << QStringLiteral("%1 %2 %3").arg(v.FBuildDateDD).arg(MonthName(v.FBuildDateMM)).arg(v.BuildYear());
+    else
+        rows << QString::asprintf("%.4d년 %.2d월 %.2d일", int(v.BuildYear()), int(v.FBuildDateMM), int(v.FBuildDateDD));
+    rows << (v.FSignalLightType == 0 ? QStringLiteral("3색") : v.FSignalLightType == 1 ? QStringLiteral("4색")
+                                                                                        : QString())
+         << text(v.FServicePhoneNum, 15);
+    const auto install = [](const char *label, int n, quint8 value) {
+        return QStringLiteral("%1%2 0x%3")
+            .arg(QLatin1String(label))
+            .arg(n)
+            .arg(QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    };
+    for (int i = 0; i < 16; ++i) {
+        if (scu)
+            rows << install("LSU#", i + 1, d.FLsu[i]);
+        else
+            rows << (i < 8 ? install("DET#", i + 1, d.FDet[i]) : install("OPT#", i - 7, d.FOpt[i - 8]));
+    }
+    return rows;
+}
+
+QStringList DumpRow(const QByteArray &entry, TLcTypeEx type, bool english)
+{
+    QByteArray b = entry.left(int(sizeof(TDumpData)));
+    b.resize(int(sizeof(TDumpData)), '\0');
+    TDumpData d;
+    std::memcpy(&d, b.constData(), sizeof(d));
+    const QString time =
+        english ? QString::asprintf("%.2d %s %.2d:%.2d:%.2d", int(d.FDay), MonthName(d.FMonth).toLatin1().constData(),
+                                    int(d.FHour), int(d.FMin), int(d.FSec))
+                : QString::asprintf("%.2d-%.2d %.2d:%.2d:%.2d", int(d.FMonth), int(d.FDay), int(d.FHour), int(d.FMin),
+                                    int(d.FSec));
+    return {QString::asprintf("%.4d", int(d.CurrentIndex())), time, DumpDataText(d, type)};
 }
 
 namespace {

@@ -43,6 +43,15 @@ struct TNetworkView
 // The port's two bytes read in the centre server's byte order.
 TNetworkView NetworkView(const QByteArray &network, bool serverBigEndian);
 
+// The device grid's column of the MCU (scu false) or SCU board from the device
+// record (122 bytes): 21 rows (manufacturer, version, build date, signal light
+// type, service phone, then the installation bytes "DET#n 0xHH" / "OPT#n 0xHH" or
+// "LSU#n 0xHH"). English (true) writes the build date "day Month year".
+QStringList DeviceColumn(const QByteArray &devices, bool scu, bool english);
+
+// One event-history row: index "%.4d", time, history text (an entry of 18 bytes).
+QStringList DumpRow(const QByteArray &entry, TLcTypeEx type, bool english);
+
 // Request frames: network read (40 zero bytes, reply exactly 42), UPS status
 // ([48, 0], at least 3 after a 3-byte head), vendor ([50, 0], at least 63) and
 // control ([49, byte], at least 3 after a 2-byte head).

@@ -55,6 +55,10 @@ private slots:
     void simulator();
     void upsPage_data();
     void upsPage();
+    void devices_data();
+    void devices();
+    void dumpRows_data();
+    void dumpRows();
 
 private:
     QTemporaryDir FDir;
@@ -316,6 +320,63 @@ void TransferSysInfoTest::upsPage()
     }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         QCOMPARE(values.at(it.key()), it.value());
+}
+
+// A device record: MCU revision 0x0102 (low byte first), year 0x07E8 (high byte
+// first); SCU with four-colour lamps.
+void TransferSysInfoTest::devices_data()
+{
+    QTest::addColumn<bool>("scu");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<TRows>("rows");
+    QTest::newRow("MCU Korean") << false << false
+                                << TRows{{0, "MAKER"}, {1, "1.2.3.258"}, {2, "2024년 03월 07일"}, {3, "3색"},
+                                         {4, "031-000-0000"}, {5, "DET#1 0x0A"}, {12, "DET#8 0xFF"}, {13, "OPT#1 0x01"},
+                                         {20, "OPT#8 0x00"}};
+    QTest::newRow("MCU English") << false << true << TRows{{1, "1.2.3.258"}, {2, "7 March 2024"}};
+    QTest::newRow("SCU") << true << true
+                         << TRows{{0, ""}, {1, "0.0.0.1"}, {2, "31 December 1999"}, {3, "4색"}, {5, "LSU#1 0x11"},
+                                  {20, "LSU#16 0x0F"}};
+}
+
+void TransferSysInfoTest::devices()
+{
+    QFETCH(bool, scu);
+    QFETCH(bool, english);
+    QFETCH(TRows, rows);
+    // MCU: manufacturer, 1 2 3, revision 02 01, year 07 e8, month 3, day 7, lamp 0, phone
+    QByteArray mcu = QByteArray("MAKER").leftJustified(20, '\0') + QByteArray::fromHex("010203 0201 07e8 03 07 00") +
+                     QByteArray("031-000-0000").leftJustified(15, '\0');
+    QByteArray scuRec = QByteArray(20, 0) + QByteArray::fromHex("000000 0100 07cf 0c 1f 01") + QByteArray(15, 0);
+    QByteArray det = QByteArray::fromHex("0a000000000000ff"), opt = QByteArray::fromHex("0100000000000000");
+    QByteArray lsu = QByteArray::fromHex("110000000000000000000000000000 0f");
+    const QByteArray rec = mcu + det + opt + scuRec + lsu;
+    QCOMPARE(rec.size(), 122);
+    const QStringList col = DeviceColumn(rec, scu, english);
+    QCOMPARE(col.size(), 21);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(col.at(it.key()), it.value());
+}
+
+void TransferSysInfoTest::dumpRows_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("Korean") << false << "2044" << "11-05 09:08:07";
+    QTest::newRow("English") << true << "2044" << "05 November 09:08:07";
+}
+
+void TransferSysInfoTest::dumpRows()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, index);
+    QFETCH(QString, time);
+    const QByteArray entry = QByteArray::fromHex("fc07 0b 05 09 08 07 01 01 00") + QByteArray(8, 0);
+    const QStringList row = DumpRow(entry, lct2010_3L, english);
+    QCOMPARE(row.size(), 3);
+    QCOMPARE(row.at(0), index);
+    QCOMPARE(row.at(1), time);
 }
 
 QTEST_MAIN(TransferSysInfoTest)
