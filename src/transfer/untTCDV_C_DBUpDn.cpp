@@ -29,6 +29,7 @@
 #include "transfer/AllExecutorPanelUnit.h"
 #include "transfer/CommonCmdPage.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
+#include "transfer/SystemInfoPage.h"
 #include "transfer/UpsPage.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridLayouts.h"
@@ -303,6 +304,7 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
     case ttDumpSystem: {
         auto *device = AddGrid(QStringLiteral("gtvDevice"), 3, page);
         layout->addWidget(device);
+        layout->addWidget(new TSystemInfoPage(&FExecutor, [this] { return FTCDV_ID; }, [this] { return FLCType; }, page), 1);
         break;
     }
     default:

@@ -4,7 +4,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
+#include <QLineEdit>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include "core/GridModel.h"
 #include <QTest>
 
 #include <memory>
@@ -15,6 +19,7 @@
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
 #include "core/untDM.h"
+#include "transfer/SystemInfoPage.h"
 #include "transfer/SystemInfoRows.h"
 #include "transfer/UpsPage.h"
 #include "transfer/TransferExecutor.h"
@@ -59,6 +64,7 @@ private slots:
     void devices();
     void dumpRows_data();
     void dumpRows();
+    void historyPage();
 
 private:
     QTemporaryDir FDir;
@@ -377,6 +383,64 @@ void TransferSysInfoTest::dumpRows()
     QCOMPARE(row.size(), 3);
     QCOMPARE(row.at(0), index);
     QCOMPARE(row.at(1), time);
+}
+
+// A ring of 2,048 entries whose newest is 5: the state, one part, then the whole
+// history newest first, one run (and event row) per part.
+void TransferSysInfoTest::historyPage()
+{
+    FSim->clearFailure();
+    FStore->clear();
+    QByteArray ring;
+    for (int i = 1; i <= 2048; ++i)
+        ring.append(char(i & 0xff)).append(char(i >> 8)).append(QByteArray::fromHex("0b0509080701010000000000000000"))
+            .append(char(0));
+    QCOMPARE(ring.size(), 2048 * 18);
+    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("History"), ring));
+    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("0500 0008")));
+    QSqlDatabase db = TestDb::open(kDb, QStringLiteral("tst_transfer_sysinfo"));
+    QVERIFY(db.isOpen());
+    QSqlQuery(db).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
+    page.PartPauseMs = 0;
+    QVERIFY(!page.actUpDumpData->isEnabled());
+    page.actUpDumpInfo->trigger();
+    QCOMPARE(page.edtDumpCurIdx->text(), QStringLiteral("5"));
+    QCOMPARE(page.edtDumpTotNum->text(), QStringLiteral("2048"));
+    QCOMPARE(page.edtDumpStartIdx->value(), 2044);
+    QVERIFY(page.actUpDumpData->isEnabled());
+    FSim->clearCapture();
+    page.actUpDumpData->trigger();
+    QList<QByteArray> requests;
+    for (const rcsim::CapturedPacket &p : FSim->captured())
+        if (p.control && p.head.opcode == 84)
+            requests << p.data.mid(2);
+    QCOMPARE(requests, QList<QByteArray>{QByteArray::fromHex("09c0050412 fc07 0a00")});
+    QCOMPARE(page.edtDumpStartIdx->value(), 2034);
+    TGridModel *grid = page.DumpModel();
+    QCOMPARE(grid->RecordCount(), 10);
+    QCOMPARE(grid->Text(0, 0), QStringLiteral("0005"));
+    QCOMPARE(grid->Text(5, 0), QStringLiteral("2048"));
+    QCOMPARE(grid->Text(9, 0), QStringLiteral("2044"));
+
+    page.actClearDumpData->trigger();
+    QCOMPARE(grid->RecordCount(), 0);
+    QSqlQuery(db).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
+    page.actUpDumpDataAll->trigger();
+    QCOMPARE(grid->RecordCount(), 2048);
+    // newest first: 5, 4, ..., 1, 2048, ..., 6
+    for (int r = 0; r < 2048; ++r) {
+        const int index = r < 5 ? 5 - r : 2048 - (r - 5);
+        if (grid->Text(r, 0).toInt() != index)
+            QFAIL(qPrintable(QStringLiteral("row %1 holds %2, expected %3").arg(r).arg(grid->Text(r, 0)).arg(index)));
+    }
+    QCOMPARE(TestConsole::Scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL WHERE CTL_CODE = 14 AND "
+                                                    "CTL_VALUE = 84")),
+             205);
+    QVERIFY2(FStore->protocolErrors().isEmpty(), qPrintable(FStore->protocolErrors().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TransferSysInfoTest)
