@@ -129,6 +129,52 @@ const char *const kMonths[12] = {"January", "February", "March",     "April",   
 QString MonthName(int m) { return m >= 1 && m <= 12 ? QString::fromLatin1(kMonths[m - 1]) : QString(); }
 } // namespace
 
+QByteArray BuildNetwork(const TNetworkView &v, bool serverBigEndian)
+{
+    QByteArray n(40, 0);
+    const auto address = [&n](const QString &text, int at) {
+        const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+        if (parts.size() != 4)
+            return;
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            const int x = parts.at(i).toInt(&ok);
+            if (!ok || x < 0 || x > 255)
+                return;
+            b[i] = char(x);
+        }
+        n.replace(at, 4, b);
+    };
+    address(v.LocalIP, 0);
+    address(v.LocalNetmask, 4);
+    address(v.LocalGateway, 8);
+    address(v.CenterIP, 12);
+    const quint16 port = quint16(v.CenterPort);
+    n[serverBigEndian ? 16 : 17] = char(port >> 8);
+    n[serverBigEndian ? 17 : 16] = char(port & 0xFF);
+    const QByteArray mac = ToCp949(Cp949Left(v.MacAddr, 17));
+    n.replace(20, mac.size(), mac);
+    n[38] = char(v.Command);
+    n[39] = char(v.ComMode);
+    return n;
+}
+
+QByteArray BuildSystemBank(const QStringList &texts)
+{
+    QByteArray bank(128, 0);
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray t = ToCp949(Cp949Left(texts.value(i), 31));
+        bank.replace(32 * i, t.size(), t);
+    }
+    return bank;
+}
+
+QStringList SystemBankTexts(const QByteArray &bank)
+{
+    return {FieldText(bank, 0, 32), FieldText(bank, 32, 32), FieldText(bank, 64, 32)};
+}
+
 QStringList DeviceColumn(const QByteArray &devices, bool scu, bool english)
 {
     QByteArray b = devices.left(int(sizeof(TDevices)));

@@ -43,6 +43,17 @@ struct TNetworkView
 // The port's two bytes read in the centre server's byte order.
 TNetworkView NetworkView(const QByteArray &network, bool serverBigEndian);
 
+// The 40-byte network record from the controls: addresses "a.b.c.d" (0.0.0.0 when
+// not an address), the port in the server's byte order, the MAC text cut to 17
+// bytes on a character boundary with its terminating zero.
+QByteArray BuildNetwork(const TNetworkView &v, bool serverBigEndian);
+
+// A 128-byte controller information bank from its three texts (each cut to 31
+// bytes on a CP949 character boundary, zero-terminated), and the texts of a bank
+// (each up to its first zero byte or its field's end).
+QByteArray BuildSystemBank(const QStringList &texts);
+QStringList SystemBankTexts(const QByteArray &bank);
+
 // The device grid's column of the MCU (scu false) or SCU board from the device
 // record (122 bytes): 21 rows (manufacturer, version, build date, signal light
 // type, service phone, then the installation bytes "DET#n 0xHH" / "OPT#n 0xHH" or

@@ -19,6 +19,7 @@
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
 #include "core/untDM.h"
+#include "transfer/ExtCmdHistory.h"
 #include "transfer/SystemInfoPage.h"
 #include "transfer/SystemInfoRows.h"
 #include "transfer/UpsPage.h"
@@ -65,6 +66,11 @@ private slots:
     void dumpRows_data();
     void dumpRows();
     void historyPage();
+    void networkBuild_data();
+    void networkBuild();
+    void banks();
+    void downloadsReadBack_data();
+    void downloadsReadBack();
 
 private:
     QTemporaryDir FDir;
@@ -441,6 +447,162 @@ void TransferSysInfoTest::historyPage()
                                                     "CTL_VALUE = 84")),
              205);
     QVERIFY2(FStore->protocolErrors().isEmpty(), qPrintable(FStore->protocolErrors().join(QLatin1Char('\n'))));
+}
+
+static TNetworkView SampleView()
+{
+    TNetworkView v;
+    v.LocalIP = QStringLiteral("192.168.10.20");
+    v.LocalNetmask = QStringLiteral("255.255.255.0");
+    v.LocalGateway = QStringLiteral("192.168.10.1");
+    v.CenterIP = QStringLiteral("10.0.0.1");
+    v.CenterPort = 8000;
+    v.MacAddr = QStringLiteral("00:1A:2B:3C:4D:5E");
+    v.Command = 1;
+    v.ComMode = 2;
+    return v;
+}
+
+static QByteArray NetworkGolden(bool bigEndian)
+{
+    return QByteArray::fromHex("c0a80a14 ffffff00 c0a80a01 0a000001") +
+           QByteArray::fromHex(bigEndian ? "1f40 0000" : "401f 0000") + QByteArray("00:1A:2B:3C:4D:5E") +
+           QByteArray::fromHex("00 0102");
+}
+
+void TransferSysInfoTest::networkBuild_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("little-endian server") << false << "00:1A:2B:3C:4D:5E" << "10.0.0.1" << NetworkGolden(false);
+    QTest::newRow("big-endian server") << true << "00:1A:2B:3C:4D:5E" << "10.0.0.1" << NetworkGolden(true);
+    // 17 characters fill the field up to its terminating zero
+    QTest::newRow("MAC over 17 bytes cut") << false << "00:1A:2B:3C:4D:5E:77" << "10.0.0.1" << NetworkGolden(false);
+    QByteArray bad = NetworkGolden(false);
+    bad.replace(12, 4, QByteArray(4, 0));
+    QTest::newRow("centre address not an address") << false << "00:1A:2B:3C:4D:5E" << "10.0.0.300" << bad;
+}
+
+void TransferSysInfoTest::networkBuild()
+{
+    QFETCH(bool, bigEndian);
+    QFETCH(QString, mac);
+    QFETCH(QString, centre);
+    QFETCH(QByteArray, record);
+    TNetworkView v = SampleView();
+    v.MacAddr = mac;
+    v.CenterIP = centre;
+    COMPARE_BLOCK(BuildNetwork(v, bigEndian), record);
+    QCOMPARE(NetworkView(record, bigEndian).CenterPort, 8000);
+}
+
+void TransferSysInfoTest::banks()
+{
+    const QString ga = QString(20, QChar(0xAC00)); // 40 bytes in CP949
+    const QByteArray bank = BuildSystemBank({ga, QStringLiteral("TEL"), QString(40, QLatin1Char('X'))});
+    QByteArray expected(128, 0);
+    expected.replace(0, 30, QByteArray::fromHex("b0a1").repeated(15));
+    expected.replace(32, 3, "TEL");
+    expected.replace(64, 31, QByteArray(31, 'X'));
+    COMPARE_BLOCK(bank, expected);
+    QCOMPARE(SystemBankTexts(bank), (QStringList{QString(15, QChar(0xAC00)), "TEL", QString(31, QLatin1Char('X'))}));
+    // a field without a zero byte reads to its end, not into the next field
+    QByteArray full(128, 'A');
+    QCOMPARE(SystemBankTexts(full).at(1), QString(32, QLatin1Char('A')));
+}
+
+// Downloads to the simulator and the uploads read back the same bytes, in both
+// byte orders of the server.
+void TransferSysInfoTest::downloadsReadBack_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("network little-endian") << "network" << false;
+    QTest::newRow("network big-endian") << "network" << true;
+    QTest::newRow("extended command") << "extcmd" << false;
+    QTest::newRow("banks") << "banks" << false;
+}
+
+void TransferSysInfoTest::downloadsReadBack()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, bigEndian);
+    TRcEndpoint endpoint;
+    std::unique_ptr<rcsim::RcSim> other;
+    std::unique_ptr<rcsim::ControllerDb> otherStore;
+    rcsim::ControllerDb *store = FStore.get();
+    if (bigEndian) {
+        rcsim::Options o;
+        o.bigEndian = true;
+        QString error;
+        other = TestRcSim::Start(endpoint, 600, o, &error);
+        QVERIFY2(other, qPrintable(error));
+        otherStore = std::make_unique<rcsim::ControllerDb>(Source());
+        otherStore->install(*other);
+        store = otherStore.get();
+    }
+    FSim->clearFailure();
+    FStore->clear();
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    QObject sender;
+    const auto run = [&](TCtrlData frame, int req) {
+        TCtrlDataArray frames{frame};
+        return ex.RunTransfer(&sender, QStringLiteral("run"), {}, {}, {}, {}, Lc3L, frames, quint16(req),
+                              quint16(req + 1));
+    };
+    const auto frame = [](const QByteArray &req, int head, int size) {
+        TCtrlData f;
+        f.FReqData = req;
+        f.FReqDataSize = int(req.size());
+        f.FResHeaderSize = head;
+        f.FResDataSize = size;
+        f.FEqualCompare = true;
+        return f;
+    };
+    if (kind == QLatin1String("network")) {
+        const QByteArray golden = NetworkGolden(bigEndian);
+        QVERIFY(run(frame(BuildNetwork(SampleView(), bigEndian), 2, 42), 218));
+        COMPARE_BLOCK(store->block(Lc3L, QStringLiteral("Network")), golden);
+        ex.Buffers.LNetwork.fill(0);
+        QVERIFY(run(NetworkUploadFrame(), 218));
+        COMPARE_BLOCK(ex.Buffers.LNetwork, golden);
+        const TNetworkView v = NetworkView(ex.Buffers.LNetwork, bigEndian);
+        QCOMPARE(v.CenterPort, 8000);
+        QCOMPARE(v.MacAddr, SampleView().MacAddr);
+        QCOMPARE(v.CenterIP, SampleView().CenterIP);
+    } else if (kind == QLatin1String("extcmd")) {
+        const QByteArray golden = QByteArray::fromHex("01 02 03 04 05 06 07 ff 09 81 42 85 fb 11 14 80 01");
+        int item = -1;
+        const ExtCmd::TControls c = ExtCmd::DisplayExtCmd(golden, &item);
+        QVERIFY(run(frame(ExtCmd::BuildExtCmd(c), 2, 2), 98));
+        COMPARE_BLOCK(store->block(Lc3L, QStringLiteral("ExtCmd")), golden);
+        QVERIFY(run(frame(QByteArray(), 2, 19), 100));
+        COMPARE_BLOCK(ex.Buffers.FExtCmd, golden);
+        QCOMPARE(ExtCmd::BuildExtCmd(ExtCmd::DisplayExtCmd(ex.Buffers.FExtCmd, &item)), golden);
+        QCOMPARE(item, 1);
+    } else {
+        const QStringList t1{QStringLiteral("교차로"), QStringLiteral("위치"), QStringLiteral("2026-12-11")};
+        const QStringList t2{QStringLiteral("회사"), QStringLiteral("02-000-0000"), QStringLiteral("정보")};
+        for (int b = 1; b <= 2; ++b)
+            QVERIFY(run(frame(QByteArray::fromHex("09c00501 10") + char(b) + BuildSystemBank(b == 1 ? t1 : t2), 7, 8),
+                        82));
+        COMPARE_BLOCK(store->block(Lc3L, QStringLiteral("SystemBank1")), BuildSystemBank(t1));
+        TCtrlDataArray up{frame(QByteArray::fromHex("09c0050112 01"), 2, 136),
+                          frame(QByteArray::fromHex("09c0050112 02"), 2, 136)};
+        QVERIFY(ex.RunTransfer(&sender, QStringLiteral("run"), {}, {}, {}, {}, Lc3L, up, 84, 85));
+        QCOMPARE(SystemBankTexts(ex.Buffers.LSystemBank1), t1);
+        QCOMPARE(SystemBankTexts(ex.Buffers.LSystemBank2), t2);
+    }
+    QVERIFY2(store->protocolErrors().isEmpty(), qPrintable(store->protocolErrors().join(QLatin1Char('\n'))));
+    if (other) {
+        TestRcSim::Stop(other);
+        TestRcSim::PointAt(FEndpoint, *FSim);
+        SetCtrlEndpointOverride(&FEndpoint);
+    }
 }
 
 QTEST_MAIN(TransferSysInfoTest)
