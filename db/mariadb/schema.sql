@@ -1118,3 +1118,25 @@ ON DUPLICATE KEY UPDATE EVENT_VALUE_DESC = VALUES(EVENT_VALUE_DESC);
 -- ===========================================================================
 -- Tables and columns added by other parts of the console follow below.
 -- ===========================================================================
+
+-- Common extended commands of the controllers: the catalogue (one row per command
+-- name and action, 2 Get, 3 Set) with the shape of its items (DATA_TYPE 2 integer,
+-- 5 text), and the names of the items in order.
+CREATE TABLE IF NOT EXISTS SCS_M_COMMON (
+  COMMAND       VARCHAR(6)    NOT NULL,
+  ACTION1       TINYINT       NOT NULL,
+  DESCRIPTIONS  VARCHAR(200)  DEFAULT NULL,
+  COM_DESC      VARCHAR(20)   DEFAULT NULL,
+  DATA_COUNT    SMALLINT      NOT NULL DEFAULT 0,
+  DATA_SIZE     SMALLINT      NOT NULL DEFAULT 0,
+  DATA_TYPE     TINYINT       NOT NULL DEFAULT 2,
+  PRIMARY KEY (COMMAND, ACTION1)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE IF NOT EXISTS SCS_M_COMMON_DETAIL (
+  COMMAND   VARCHAR(6)   NOT NULL,
+  ACTION1   TINYINT      NOT NULL,
+  COL_SEQ   SMALLINT     NOT NULL,
+  COL_DESC  VARCHAR(100) DEFAULT NULL,
+  PRIMARY KEY (COMMAND, ACTION1, COL_SEQ)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

@@ -28,6 +28,10 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "transfer/AllExecutorPanelUnit.h"
+#include "transfer/CommonCmdPage.h"
+#include "transfer/HolydayAllDownloadDlgForm.h"
+#include "transfer/SystemInfoPage.h"
+#include "transfer/UpsPage.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridLayouts.h"
 #include "transfer/TransferGridPaint.h"
@@ -123,6 +127,8 @@ QPushButton *TfrmTCDV_C_DBUpDn::AddButton(QWidget *row, const QString &name, con
             actActuateVarUploadExecute(b);
         else if (b->objectName() == QLatin1String("btnActuateVarReset"))
             actActuateVarResetExecute();
+        else if (b->objectName() == QLatin1String("btnHolidayToAll"))
+            TFormHolydayAllDownloadDlg::Open(this, FSA_ID);
         else if (ActionHandler)
             ActionHandler(b, b);
     });
@@ -359,9 +365,17 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
             g->setEditTriggers(QAbstractItemView::AllEditTriggers);
         break;
     }
+    case ttUPS:
+        layout->addWidget(new TUpsPage(&FExecutor, [this] { return FTCDV_ID; }, page), 1);
+        break;
+    case ttCommandProtocol:
+        FCommonCmdPage = new TCommonCmdPage(&FExecutor, [this] { return FTCDV_ID; }, page);
+        layout->addWidget(FCommonCmdPage, 1);
+        break;
     case ttDumpSystem: {
         auto *device = AddGrid(QStringLiteral("gtvDevice"), 3, page);
         layout->addWidget(device);
+        layout->addWidget(new TSystemInfoPage(&FExecutor, [this] { return FTCDV_ID; }, [this] { return FLCType; }, page), 1);
         break;
     }
     default:
@@ -458,6 +472,8 @@ void TfrmTCDV_C_DBUpDn::SetTabVisibility()
 {
     for (int t = 0; t < ttTabCount; ++t)
         pgcUpDn->setTabVisible(t, TransferTabVisible(TTransferTab(t), FLCType));
+    if (FCommonCmdPage && FTCDV_ID > 0)
+        FCommonCmdPage->LoadCatalogue();
 }
 
 void TfrmTCDV_C_DBUpDn::DoingUpdate()

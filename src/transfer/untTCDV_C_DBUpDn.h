@@ -29,6 +29,7 @@ class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 class TAllExecutorPanel;
+class TCommonCmdPage;
 class TFormShadow;
 
 class TfrmTCDV_C_DBUpDn : public QWidget
@@ -67,6 +68,7 @@ public:
 
     TTransferExecutor &Executor() { return FExecutor; }
     TAllExecutorPanel *AllExecutorPanel() const { return FAllExecutorPanel; }
+    TCommonCmdPage *CommonCmdPage() const { return FCommonCmdPage; }
     QTabWidget *PageControl() const { return pgcUpDn; }
     QWidget *Tab(TTransferTab tab) const { return FTabs.value(tab); }
     QTableWidget *Grid(const QString &name) const { return FGrids.value(name); }
@@ -144,6 +146,7 @@ private:
     bool FAllExecutorVisible = false;
     TTransferExecutor FExecutor;
     TAllExecutorPanel *FAllExecutorPanel = nullptr;
+    TCommonCmdPage *FCommonCmdPage = nullptr;
     QPointer<TFormShadow> Shadow;
     QTimer FTimerCurrTime;
 

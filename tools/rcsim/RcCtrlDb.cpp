@@ -347,21 +347,23 @@ struct ControllerDbHandlers
         Reply reply = Head(r, 221);
         reply.data.append(char(At(p, 0)));
         switch (At(p, 0)) {
-        case 48:
-            if (p.size() == 1) {
+        case 48: // [48] or [48, 0]
+            if (p.size() == 1 || (p.size() == 2 && At(p, 1) == 0)) {
                 reply.data += stored(lc, QStringLiteral("UPSStatus"));
                 return reply;
             }
             break;
-        case 49:
+        case 49: // the control answers [type, 221, 1]; the refusal failure makes it 0 (no UPS)
             if (p.size() == 2) {
                 store(lc, QStringLiteral("UPSControl"), 0, p.mid(1));
-                reply.data += p.mid(1);
-                return reply;
+                Reply control = Head(r, 221);
+                control.data.append(char(1));
+                control.statusIndex = 2;
+                return control;
             }
             break;
-        case 50:
-            if (p.size() == 1) {
+        case 50: // [50] or [50, 0]
+            if (p.size() == 1 || (p.size() == 2 && At(p, 1) == 0)) {
                 reply.data += stored(lc, QStringLiteral("UPSVendor"));
                 return reply;
             }
@@ -384,6 +386,41 @@ struct ControllerDbHandlers
         return Head(r, 99);
     }
 
+    // Common command (206): [type, 207] and a frame of the request's layout. A Set
+    // keeps the items of its command name and echoes the frame; a Get answers the
+    // kept items (the request's own items until a Set came); "-VERS" answers one
+    // status byte. The reply's action byte is what the refusal failure zeroes.
+    Reply commonCmd(const Request &r)
+    {
+        const int lc = r.head.target;
+        const QByteArray f = payload(r);
+        Reply reply = Head(r, 207);
+        if (f.size() < 30 || f.size() != 30 + quint8(f.at(27)) * quint8(f.at(28))) {
+            db.protocolError(lc, 206, QStringLiteral("common command of %1 bytes").arg(f.size()));
+            return reply;
+        }
+        QByteArray name = f.left(6);
+        if (name.indexOf('\0') >= 0)
+            name.truncate(name.indexOf('\0'));
+        if (name == "-VERS") {
+            reply.data.append(char(1));
+            reply.statusIndex = 2;
+            return reply;
+        }
+        const QString key = QStringLiteral("Common:") + QString::fromUtf8(name);
+        QByteArray out = f;
+        {
+            QMutexLocker lock(&db.FMutex);
+            QMap<QString, QByteArray> &blocks = db.controller(lc).blocks;
+            if (quint8(f.at(26)) == 3)
+                blocks[key] = f.mid(30);
+            else if (blocks.contains(key))
+                out = f.left(30) + blocks.value(key);
+        }
+        reply.data += out;
+        reply.statusIndex = 2 + 26;
+        return reply;
+    }
     Reply plainUpload(const Request &r, const QString &name, int at = 0, int size = -1)
     {
         const int lc = r.head.target;
@@ -619,6 +656,7 @@ void ControllerDb::install(RcSim &sim)
     sim.setHandler(84, [h](const Request &r) { return h->optionBoardUpload(r); });
     sim.setHandler(98, [h](const Request &r) { return h->extCmd(r); });
     sim.setHandler(218, [h](const Request &r) { return h->network(r); });
+    sim.setHandler(206, [h](const Request &r) { return h->commonCmd(r); });
     sim.setHandler(220, [h](const Request &r) { return h->actuateOrUps(r); });
     sim.setHandler(178, [h](const Request &r) { return h->dayPlanUpload(r); });
     sim.setHandler(190, [h](const Request &r) { return h->signalMapUpload(r); });

@@ -7,6 +7,8 @@
 //   196, 202, 208, 212, and 176 and 188 with their selector byte) read the
 //   intersection's rows from the centre database with the console's own readers
 //   (transfer/TransferReaders.h) and store the block or the selected part.
+//   Common commands (206) keep the items of a Set per command name and answer a
+//   Get with them.
 //   Payload downloads (82 option board, 98 extended command, 218 network and 220
 //   actuated variables / UPS) store their payload.
 //   Uploads answer from the store with the block sizes of the controller type; the

@@ -1,0 +1,438 @@
+#include "transfer/HolydayAllDownloadDlgForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include "core/GridControllerUnit.h"
+#include "core/GridHelpers.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "transfer/HolydayPlanRows.h"
+
+TFormHolydayAllDownloadDlg *FormHolydayAllDownloadDlg = nullptr;
+std::function<void()> TFormHolydayAllDownloadDlg::ReqtParamsChangedHook;
+
+using namespace HolidayPlan;
+
+namespace {
+
+const char *const kPartNames[3] = {"SA_MON", "SA_DAY", "SA_DPLAN"};
+const int kPartMax[3] = {12, 31, 10};
+
+QString CellName(int k, int part) { return QStringLiteral("%1%2").arg(QLatin1String(kPartNames[part])).arg(k); }
+
+// The grid's busy cursor and update lock for the length of a step; the focused
+// cell stays focused across the reset that ends the lock.
+struct BusyGrid
+{
+    TGridView *view;
+    TGridModel *model;
+    int rec, col;
+    explicit BusyGrid(TGridView *v) : view(v), model(v->GridModel()), rec(v->FocusedRecord()), col(v->FocusedColumn())
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        model->BeginUpdate();
+    }
+    ~BusyGrid()
+    {
+        model->EndUpdate();
+        if (rec >= 0 && rec < model->RecordCount())
+            view->FocusRecord(rec, col);
+        QApplication::restoreOverrideCursor();
+    }
+};
+
+} // namespace
+
+TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("FormHolydayAllDownloadDlg"));
+    setWindowTitle(QStringLiteral("전체교차로 다운로드"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont f = font();
+    f.setFamily(QStringLiteral("Noto Sans CJK KR"));
+    setFont(f);
+    resize(1100, 520);
+
+    auto act = [this](const char *name, const QString &text, const QKeySequence &key = QKeySequence()) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        return a;
+    };
+    actSearch = act("actSearch", QStringLiteral("조회"));
+    actSave = act("actSave", QStringLiteral("저장"));
+    actDownload = act("actDownload", QStringLiteral("다운로드"));
+    actClose = act("actClose", QStringLiteral("닫기"));
+    actCancel = act("actCancel", QStringLiteral("취소"));
+    actReqtParamsChanged = act("actReqtParamsChanged", QString());
+    actCopy = act("actCopy", QStringLiteral("행 복사"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    actPaste = act("actPaste", QStringLiteral("행 붙여넣기"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    actClear = act("actClear", QStringLiteral("행 초기화"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    actPasteChecked = act("actPasteChecked", QStringLiteral("선택 붙여넣기"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    actPasteAll = act("actPasteAll", QStringLiteral("전체 붙여넣기"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+
+    connect(actSearch, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actSearchExecute);
+    connect(actSave, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actSaveExecute);
+    connect(actDownload, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actDownloadExecute);
+    connect(actClose, &QAction::triggered, this, &QDialog::close);
+    connect(actCancel, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actCancelExecute);
+    connect(actReqtParamsChanged, &QAction::triggered, this, [] {
+        if (ReqtParamsChangedHook)
+            ReqtParamsChangedHook();
+    });
+    connect(actCopy, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actCopyExecute);
+    connect(actPaste, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actPasteExecute);
+    connect(actClear, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actClearExecute);
+    connect(actPasteChecked, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actPasteCheckedExecute);
+    connect(actPasteAll, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actPasteAllExecute);
+
+    // The grid: positions 0 tick, 1 group number, 2 group name, 3-5 row labels,
+    // 6-101 the entries (month, day, plan of 1 .. 32).
+    FModel = new TGridModel(this);
+    TGridColumns cols;
+    cols << TGridColumn(QStringLiteral("Chk")).Ed(QStringLiteral("cxEditRepositoryCheckBoxItem")).W(24).InBand(QString())
+         << TGridColumn(QStringLiteral("SA_NO"), QStringLiteral("그룹번호")).RO().Req().W(60).InBand(QStringLiteral("그룹번호"))
+         << TGridColumn(QStringLiteral("SA_NAME"), QStringLiteral("그룹명칭")).RO().Left().W(120).InBand(QStringLiteral("그룹명칭"));
+    for (int part = 0; part < 3; ++part)
+        cols << TGridColumn(QLatin1String(kPartNames[part])).RO().W(56).InBand(QStringLiteral("신호계획"));
+    for (int k = 1; k <= EntryCount; ++k)
+        for (int part = 0; part < 3; ++part)
+            cols << TGridColumn(CellName(k, part)).Range(0, kPartMax[part]).Fmt(QStringLiteral("#.")).W(30)
+                        .InBand(QString::number(k));
+    FModel->SetColumns(cols);
+    FModel->SetPrimaryKeys({QStringLiteral("SA_NO")});
+    gtvGrid = new TGridView(this);
+    gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
+    gtvGrid->SetGridModel(FModel);
+    gtvGrid->SetEnterMovesToNextCell(true);
+    gtvGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gtvGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    FGridController = new TGridController(gtvGrid, {QStringLiteral("SA_NO")}, this);
+    FGridController->SetActionSearch(actSearch);
+    connect(FGridController, &TGridController::EditedChanged, this, &TFormHolydayAllDownloadDlg::UpdateActions);
+    if (gtvGrid->horizontalHeader())
+        connect(gtvGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+            if (section == 0)
+                ToggleAllTicks();
+        });
+    for (QAction *a : {actCopy, actPaste, actClear, actPasteChecked, actPasteAll})
+        gtvGrid->addAction(a);
+    gtvGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gtvGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        QMenu menu(this);
+        menu.addActions({actCopy, actPaste, actClear, actPasteChecked, actPasteAll});
+        menu.exec(gtvGrid->viewport()->mapToGlobal(p));
+    });
+
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setTextVisible(false);
+    lbStatus = new QLabel(ProgressBar);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    lbStatus->setAlignment(Qt::AlignCenter);
+    lbStatus->setAttribute(Qt::WA_TranslucentBackground);
+    lbStatus->hide();
+    auto *barLayout = new QHBoxLayout(ProgressBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(lbStatus);
+
+    auto button = [this](const char *name, QAction *a, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+        return b;
+    };
+    auto *btnReqtParamsChanged = button("btnReqtParamsChanged", actReqtParamsChanged, QStringLiteral("⟳"));
+    btnCancel = button("btnCancel", actCancel, QStringLiteral("취소"));
+    btnCancel->hide();
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnReqtParamsChanged);
+    buttons->addWidget(ProgressBar, 1);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(button("btnSave", actSave, QStringLiteral("저장")));
+    buttons->addWidget(button("btnSelect", actDownload, QStringLiteral("다운로드")));
+    buttons->addWidget(button("btnClose", actClose, QStringLiteral("닫기")));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(gtvGrid, 1);
+    layout->addLayout(buttons);
+    UpdateActions();
+}
+
+TFormHolydayAllDownloadDlg::~TFormHolydayAllDownloadDlg()
+{
+    if (FormHolydayAllDownloadDlg == this)
+        FormHolydayAllDownloadDlg = nullptr;
+}
+
+TFormHolydayAllDownloadDlg *TFormHolydayAllDownloadDlg::Open(QWidget *owner, int saId)
+{
+    if (FormHolydayAllDownloadDlg) {
+        FormHolydayAllDownloadDlg->raise();
+        FormHolydayAllDownloadDlg->activateWindow();
+        return FormHolydayAllDownloadDlg;
+    }
+    FormHolydayAllDownloadDlg = new TFormHolydayAllDownloadDlg(owner);
+    FormHolydayAllDownloadDlg->SetSaId(saId);
+    FormHolydayAllDownloadDlg->show();
+    return FormHolydayAllDownloadDlg;
+}
+
+void TFormHolydayAllDownloadDlg::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    actSearchExecute();
+    if (FSaId > 0 && FSaNoList.contains(FSaId))
+        gtvGrid->FocusRecord(FSaNoList.value(FSaId), FirstEntryPos);
+}
+
+void TFormHolydayAllDownloadDlg::closeEvent(QCloseEvent *e)
+{
+    if (FDoing) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TFormHolydayAllDownloadDlg::UpdateActions()
+{
+    actSave->setEnabled(FGridController->Edited() && !FDoing);
+    actDownload->setEnabled(!FDoing);
+    actClose->setEnabled(!FDoing);
+    actReqtParamsChanged->setEnabled(!FDoing);
+    actCancel->setEnabled(FDoing);
+}
+
+bool TFormHolydayAllDownloadDlg::Tick(int rec) const { return FModel->Value(rec, 0).toInt() != 0; }
+
+void TFormHolydayAllDownloadDlg::SetTick(int rec, bool tick) { FModel->SetValue(rec, 0, tick ? 1 : 0); }
+
+QString TFormHolydayAllDownloadDlg::EntryText(int rec, int k, int part) const
+{
+    return FModel->Text(rec, CellPos(k, part));
+}
+
+QStringList TFormHolydayAllDownloadDlg::RowCells(int rec) const
+{
+    QStringList cells;
+    for (int i = FirstEntryPos; i <= LastEntryPos; ++i)
+        cells << FModel->Text(rec, i);
+    return cells;
+}
+
+void TFormHolydayAllDownloadDlg::SetRowCells(int rec, const QStringList &cells)
+{
+    for (int i = 0; i < CellCount; ++i) {
+        const QString t = cells.value(i);
+        FModel->SetValue(rec, FirstEntryPos + i, t.isEmpty() ? QVariant() : QVariant(CellNumber(t)));
+    }
+}
+
+void TFormHolydayAllDownloadDlg::MarkEdited(int rec)
+{
+    FModel->EditStateChange(rec);
+    FGridController->SetEdited(true);
+    UpdateActions();
+}
+
+void TFormHolydayAllDownloadDlg::actSearchExecute()
+{
+    FGridController->SetSearched(true);
+    FSaNoList.clear();
+    QList<TGroupRow> rows;
+    QString error;
+    const bool ok = DM && LoadGroups(DM->Con(), &rows, &error);
+    if (!ok && !error.isEmpty())
+        ShowMsgDlg(this, QApplication::applicationName(), error, QString(), QString(), mkError);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FGridController->BeginLoad();
+    for (const TGroupRow &row : rows) {
+        QVariantList values;
+        values << 0 << row.SaNo << row.SaName << QStringLiteral("월") << QStringLiteral("일")
+               << QStringLiteral("플랜번호");
+        for (const QString &c : row.Cells)
+            values << (c.isEmpty() ? QVariant() : QVariant(c.toInt()));
+        const int rec = FModel->AddLoaded(values, row.SaNo);
+        FSaNoList.insert(row.SaNo, rec);
+    }
+    FGridController->EndLoad();
+    QApplication::restoreOverrideCursor();
+    UpdateActions();
+}
+
+void TFormHolydayAllDownloadDlg::actSaveExecute()
+{
+    gtvGrid->PostEdit();
+    // The controller keeps entries 1 to 30 only.
+    for (int rec = 0; rec < FModel->RecordCount(); ++rec) {
+        const QString st = FModel->State(rec);
+        if (st.isEmpty() || st == QLatin1String("N"))
+            continue;
+        const int k = FirstEntryBeyondController(RowCells(rec));
+        if (k > 0) {
+            ShowMsgDlg(this, QApplication::applicationName(),
+                       QStringLiteral("그룹 %1의 특수일 %2번은 저장할 수 없습니다. 제어기에는 30번까지만 저장됩니다.")
+                           .arg(FModel->Text(rec, 1))
+                           .arg(k),
+                       QStringLiteral("저장 확인"), QString(), mkWarning);
+            gtvGrid->FocusRecord(rec, CellPos(k, 0));
+            return;
+        }
+    }
+    QList<int> ticked;
+    for (int rec = 0; rec < FModel->RecordCount(); ++rec)
+        if (Tick(rec) && FModel->Text(rec, 1).toInt() != 0)
+            ticked << FModel->Text(rec, 1).toInt();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FGridController->SaveToDB([](const TGridRow &row) {
+        QStringList cells;
+        for (int k = 1; k <= EntryCount; ++k)
+            for (int part = 0; part < 3; ++part)
+                cells << row.Text(CellName(k, part));
+        SaveSaHPlanRow(DM->Con(), cells, row.KeyValue.toInt());
+    });
+    QApplication::restoreOverrideCursor();
+    BusyGrid busy(gtvGrid);
+    for (int saNo : ticked)
+        if (FSaNoList.contains(saNo))
+            SetTick(FSaNoList.value(saNo), true);
+    UpdateActions();
+}
+
+void TFormHolydayAllDownloadDlg::ToggleAllTicks()
+{
+    FTickAllTag = (FTickAllTag + 1) % 2;
+    BusyGrid busy(gtvGrid);
+    for (int rec = 0; rec < FModel->RecordCount(); ++rec)
+        SetTick(rec, FTickAllTag == 1);
+}
+
+void TFormHolydayAllDownloadDlg::actCopyExecute()
+{
+    const int rec = gtvGrid->FocusedRecord();
+    if (rec < 0)
+        return;
+    TGroupRow row;
+    row.Tick = Tick(rec);
+    row.SaNo = FModel->Text(rec, 1).toInt();
+    row.SaName = FModel->Text(rec, 2);
+    row.Cells = RowCells(rec);
+    QGuiApplication::clipboard()->setText(CopyRowText(row));
+}
+
+void TFormHolydayAllDownloadDlg::actPasteExecute()
+{
+    const int rec = gtvGrid->FocusedRecord();
+    if (rec < 0)
+        return;
+    QStringList cells;
+    if (!PasteRowText(QGuiApplication::clipboard()->text(), &cells))
+        return;
+    SetRowCells(rec, cells);
+    MarkEdited(rec);
+}
+
+void TFormHolydayAllDownloadDlg::actClearExecute()
+{
+    const int rec = gtvGrid->FocusedRecord();
+    if (rec < 0)
+        return;
+    SetRowCells(rec, QStringList());
+    MarkEdited(rec);
+}
+
+void TFormHolydayAllDownloadDlg::CopyRowValues(int target, int source)
+{
+    SetRowCells(target, RowCells(source));
+    MarkEdited(target);
+}
+
+void TFormHolydayAllDownloadDlg::PasteToRows(bool tickedOnly)
+{
+    const int source = gtvGrid->FocusedRecord();
+    if (source < 0)
+        return;
+    const QString text = tickedOnly ? QStringLiteral("선택된 그룹의 특수일 계획을 체크된 그룹에 복사하시겠습니까?")
+                                    : QStringLiteral("선택된 그룹의 특수일 계획을 전체 그룹에 복사하시겠습니까?");
+    if (ShowMsgDlg(this, QApplication::applicationName(), text, QStringLiteral("복사 확인"), QString(), mkQuestion) !=
+        mrYes)
+        return;
+    BusyGrid busy(gtvGrid);
+    for (int rec = 0; rec < FModel->RecordCount(); ++rec)
+        if (rec != source && (!tickedOnly || Tick(rec)))
+            CopyRowValues(rec, source);
+    FGridController->SetEdited(true);
+    UpdateActions();
+}
+
+void TFormHolydayAllDownloadDlg::actDownloadExecute()
+{
+    if (FDoing)
+        return;
+    if (ShowMsgDlg(this, QApplication::applicationName(), QStringLiteral("다운로드를 실행하시겠습니까?"),
+                   QStringLiteral("실행 확인"), QString(), mkQuestion) != mrYes)
+        return;
+    gtvGrid->PostEdit();
+    QList<int> groups;
+    for (int rec = 0; rec < FModel->RecordCount(); ++rec)
+        if (Tick(rec))
+            groups << FModel->Text(rec, 1).toInt();
+    if (groups.isEmpty()) {
+        ShowMsgDlg(this, QApplication::applicationName(), QStringLiteral("선택된 그룹이 없습니다.\n확인바랍니다."),
+                   QStringLiteral("선택 확인"), QString(), mkInformation);
+        return;
+    }
+    QList<QPair<int, QString>> controllers;
+    QString error;
+    if (!DM || !LoadControllers(DM->Con(), groups, &controllers, &error)) {
+        if (!error.isEmpty())
+            ShowMsgDlg(this, QApplication::applicationName(), error, QString(), QString(), mkError);
+        return;
+    }
+    if (controllers.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    gtvGrid->setEnabled(false);
+    ProgressBar->setRange(0, int(controllers.size()));
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+    lbStatus->show();
+    FCancel = false;
+    btnCancel->show();
+    FDoing = true;
+    UpdateActions();
+    QCoreApplication::processEvents();
+    const TRunResult r = RunDownloads(
+        controllers, [this] { return FCancel; },
+        [this](int index, const QString &status) {
+            lbStatus->setText(status);
+            ProgressBar->setValue(index + 1);
+        });
+    FLastRunRequests = r.Requests;
+    lbStatus->setText(EndText(r.Cancelled, r.Failures, r.Total));
+    btnCancel->hide();
+    FDoing = false;
+    gtvGrid->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    UpdateActions();
+}

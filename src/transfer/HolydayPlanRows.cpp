@@ -1,0 +1,234 @@
+#include "transfer/HolydayPlanRows.h"
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include "centrelink/CtrlThreadUnit.h"
+#include "centrelink/ExchangeLogUnit.h"
+#include "centrelink/untTH_TCDV_C_Log.h"
+#include "core/GridHelpers.h"
+#include "core/LookupUnit.h"
+#include "core/untDM.h"
+
+namespace HolidayPlan {
+
+const QString RunCaption = QStringLiteral("특수일계획 다운로드");
+
+bool LoadGroups(const QSqlDatabase &db, QList<TGroupRow> *rows, QString *error)
+{
+    rows->clear();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE WHERE SA_REGFLAG = 1 ORDER BY SA_NO"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    QMap<int, int> index; // group number -> row
+    while (q.next()) {
+        TGroupRow row;
+        row.SaNo = q.value(0).toInt();
+        row.SaName = q.value(1).toString();
+        row.KeyValue = row.SaNo;
+        index.insert(row.SaNo, int(rows->size()));
+        rows->append(row);
+    }
+    if (rows->isEmpty())
+        return true;
+    QSqlQuery h(db);
+    if (!h.exec(QStringLiteral("SELECT H.SA_NO, H.SA_HPLANINDEX, H.SA_MON, H.SA_DAY, H.SA_DPLAN FROM SCS_M_SAHPLAN H "
+                               "INNER JOIN SCS_M_SAOPERATE O ON O.SA_NO = H.SA_NO AND O.SA_REGFLAG = 1 "
+                               "ORDER BY H.SA_NO, H.SA_HPLANINDEX"))) {
+        rows->clear();
+        if (error)
+            *error = h.lastError().text();
+        return false;
+    }
+    while (h.next()) {
+        const int k = h.value(1).toInt();
+        const auto it = index.constFind(h.value(0).toInt());
+        if (it == index.cend() || k < 1 || k > EntryCount)
+            continue; // no cell for it
+        QStringList &cells = (*rows)[it.value()].Cells;
+        for (int part = 0; part < 3; ++part) {
+            const QVariant v = h.value(2 + part);
+            cells[3 * (k - 1) + part] = v.isNull() ? QString() : QString::number(v.toInt());
+        }
+    }
+    return true;
+}
+
+int CellNumber(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+int FirstEntryBeyondController(const QStringList &cells)
+{
+    for (int k = ControllerEntries + 1; k <= EntryCount; ++k)
+        for (int part = 0; part < 3; ++part)
+            if (CellNumber(cells.value(3 * (k - 1) + part)) != 0)
+                return k;
+    return 0;
+}
+
+void SaveSaHPlanRow(QSqlDatabase db, const QStringList &cells, int keyValue)
+{
+    ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_SAHPLAN  WHERE SA_NO = :SA_NO      "),
+                   {{QStringLiteral(":SA_NO"), keyValue}});
+    for (int k = 1; k <= EntryCount; ++k) {
+        const int mon = CellNumber(cells.value(3 * (k - 1)));
+        const int day = CellNumber(cells.value(3 * (k - 1) + 1));
+        const int plan = CellNumber(cells.value(3 * (k - 1) + 2));
+        if (mon == 0 && day == 0 && plan == 0)
+            continue;
+        ExecSqlOrThrow(db,
+                       QStringLiteral("INSERT INTO SCS_M_SAHPLAN (SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) "
+                                      "VALUES (:SA_NO, :SA_HPLANINDEX, :SA_MON, :SA_DAY, :SA_DPLAN)"),
+                       {{QStringLiteral(":SA_NO"), keyValue},
+                        {QStringLiteral(":SA_HPLANINDEX"), k},
+                        {QStringLiteral(":SA_MON"), mon},
+                        {QStringLiteral(":SA_DAY"), day},
+                        {QStringLiteral(":SA_DPLAN"), plan}});
+    }
+}
+
+QString CopyRowText(const TGroupRow &row)
+{
+    // tick, group number, group name, the three row labels, then empty fields up
+    // to the last 96, which are the entry cells.
+    const auto plain = [](QString t) {
+        return t.remove(QLatin1Char('\t')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    };
+    QStringList fields;
+    fields << (row.Tick ? QStringLiteral("Y") : QStringLiteral("N")) << QString::number(row.SaNo) << plain(row.SaName)
+           << QStringLiteral("월") << QStringLiteral("일") << QStringLiteral("플랜번호");
+    while (fields.size() < CopyFieldCount - CellCount)
+        fields << QString();
+    for (int i = 0; i < CellCount; ++i)
+        fields << plain(row.Cells.value(i));
+    return fields.join(QLatin1Char('\t'));
+}
+
+bool PasteRowText(const QString &text, QStringList *cells)
+{
+    QString t = text;
+    while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
+        t.chop(1);
+    const QStringList fields = t.split(QLatin1Char('\t'));
+    if (fields.size() != CopyFieldCount && fields.size() != CopyFieldCount - 1)
+        return false;
+    QStringList out = fields.mid(fields.size() - CellCount);
+    for (QString &c : out)
+        c = c.trimmed();
+    *cells = out;
+    return true;
+}
+
+bool LoadControllers(const QSqlDatabase &db, const QList<int> &groups, QList<QPair<int, QString>> *controllers,
+                     QString *error)
+{
+    controllers->clear();
+    if (groups.isEmpty())
+        return true;
+    QStringList marks;
+    for (int i = 0; i < groups.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(" SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC WHERE INT_SANO IN (%1) "
+                             "ORDER BY INT_SAINDEX, INT_LCNO ")
+                  .arg(marks.join(QLatin1Char(','))));
+    for (int g : groups)
+        q.addBindValue(g);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        controllers->append({q.value(0).toInt(), q.value(1).toString()});
+    return true;
+}
+
+TCtrlDataArray DownloadFrames()
+{
+    TCtrlData f;
+    f.FReqDataSize = 0;
+    f.FResHeaderSize = 2;
+    f.FResDataSize = 3;
+    f.FEqualCompare = true;
+    return {f};
+}
+
+QString ProgressText(int lcNo, const QString &name, int failures, int total)
+{
+    return QStringLiteral("%1: %2 다운로드중... (실패건수 : %3 / %4)").arg(lcNo).arg(name).arg(failures).arg(total);
+}
+
+QString EndText(bool cancelled, int failures, int total)
+{
+    return QStringLiteral("다운로드 %1 (실패건수 : %2 / %3)")
+        .arg(cancelled ? QStringLiteral("취소") : QStringLiteral("완료"))
+        .arg(failures)
+        .arg(total);
+}
+
+QString EventText(const QString &caption, bool ok)
+{
+    return QStringLiteral("%1:%2").arg(caption, ok ? QStringLiteral("성공") : QStringLiteral("실패"));
+}
+
+bool DownloadOne(const QString &caption, int lcNo)
+{
+    if (frmTH_TCDV_C_Log)
+        frmTH_TCDV_C_Log->DsplTitle(caption, lcNo, GetLcName(lcNo));
+    TCtrlDataArray frames = DownloadFrames();
+    int result = 0;
+    {
+        TCtrlThread thread(lcNo, frames, 164, 165, 1, caption, nullptr, nullptr, DefaultCtrlEndpoint());
+        thread.Start();
+        while (!thread.FFinished()) {
+            QThread::msleep(10);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        result = thread.RtnValue();
+    }
+    if (result != 99996)
+        return false;
+    for (const TCtrlData &f : frames)
+        if (f.FReturnVal != 99996)
+            return false;
+    return true;
+}
+
+TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std::function<bool()> &cancelled,
+                        const std::function<void(int index, const QString &status)> &progress)
+{
+    TRunResult r;
+    r.Total = int(controllers.size());
+    for (int i = 0; i < controllers.size(); ++i) {
+        if (cancelled && cancelled()) {
+            r.Cancelled = true;
+            break;
+        }
+        const int lc = controllers.at(i).first;
+        ++r.Requests;
+        const bool ok = DownloadOne(RunCaption, lc);
+        if (DM)
+            DM->WriteEventControl(DM->G_APP_USER.ID, 14, 164, 1, false, lc, EventText(RunCaption, ok));
+        if (!ok)
+            ++r.Failures;
+        if (progress)
+            progress(i, ProgressText(lc, controllers.at(i).second, r.Failures, r.Total));
+        QCoreApplication::processEvents();
+    }
+    r.Cancelled = cancelled && cancelled();
+    return r;
+}
+
+} // namespace HolidayPlan

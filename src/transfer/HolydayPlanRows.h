@@ -1,0 +1,103 @@
+#pragma once
+// The holiday (special-day) plans of every registered group as the holiday
+// all-download dialog shows them, without windows: the search, the row writer
+// of its save, the one row format of its copy and paste, the controllers of the
+// ticked groups and the download of the holiday plan to each of them.
+//
+// A group row holds 32 entries of three cells (month, day, day-plan number) in
+// visible positions 6 to 101: entry k at 6 + 3 (k - 1), 7 + 3 (k - 1), 8 + 3 (k - 1).
+// The controller's holiday block holds entries 1 to 30 only, so a save with
+// entry 31 or 32 filled is refused.
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "foundation/TypeUnit.h"
+
+namespace HolidayPlan {
+
+constexpr int EntryCount = 32;
+constexpr int ControllerEntries = 30; // entries the controller's block holds
+constexpr int CellCount = 3 * EntryCount;
+constexpr int FirstEntryPos = 6;               // visible position of month 1
+constexpr int LastEntryPos = FirstEntryPos + CellCount - 1; // 101
+// The copied row: 202 tab-separated fields, the last 96 of which are the entry
+// cells. A paste takes 201 or 202 fields and fills the 96 entry cells from the
+// last 96 fields.
+constexpr int CopyFieldCount = 202;
+
+struct TGroupRow
+{
+    bool Tick = false;
+    int SaNo = 0;
+    QString SaName;
+    QStringList Cells; // the 96 entry cells as shown (empty text = no value)
+    int KeyValue = 0;  // SA_NO as loaded
+    QChar State = QLatin1Char('N');
+    TGroupRow() { Cells = QStringList(QList<QString>(CellCount)); }
+};
+
+// Visible position of the month, day or plan cell (part 0, 1, 2) of entry k (1..32).
+constexpr int CellPos(int k, int part) { return FirstEntryPos + 3 * (k - 1) + part; }
+
+// Search: every group with SA_REGFLAG = 1 by number, and the stored entries 1 to 32
+// of each (rows outside 1..32 have no cell and are skipped). False with *error on
+// a database error.
+bool LoadGroups(const QSqlDatabase &db, QList<TGroupRow> *rows, QString *error);
+
+// The number of a cell text: empty or not a number counts 0.
+int CellNumber(const QString &text);
+
+// The first entry of 31..32 that holds a non-zero cell, 0 when none.
+int FirstEntryBeyondController(const QStringList &cells);
+
+// The row writer of the save: deletes the group's rows, then inserts each entry
+// 1..32 whose three numbers are not all 0, under its own entry number. Throws
+// (std::runtime_error, through ExecSqlOrThrow) on a database error.
+void SaveSaHPlanRow(QSqlDatabase db, const QStringList &cells, int keyValue);
+
+// The copied text of a row, and the paste of a text into cells: true (cells
+// replaced) only for 201 or 202 tab-separated fields.
+QString CopyRowText(const TGroupRow &row);
+bool PasteRowText(const QString &text, QStringList *cells);
+
+// The controllers of the given groups ordered by INT_SAINDEX, INT_LCNO, the
+// numbers bound as parameters. False with *error on a database error.
+bool LoadControllers(const QSqlDatabase &db, const QList<int> &groups, QList<QPair<int, QString>> *controllers,
+                     QString *error);
+
+// The one-frame array of a controller's holiday download: no request data, reply
+// of exactly 3 bytes (type, opcode, status) after a 2-byte head.
+TCtrlDataArray DownloadFrames();
+
+// Status lines of a run.
+QString ProgressText(int lcNo, const QString &name, int failures, int total);
+QString EndText(bool cancelled, int failures, int total);
+// The event text "caption:성공" / "caption:실패".
+QString EventText(const QString &caption, bool ok);
+extern const QString RunCaption; // "특수일계획 다운로드"
+
+// One controller's exchange (request 164, reply 165) on the control endpoint,
+// waited for while serving events (10 ms sleeps); true only when the exchange and
+// its frame ended with 99996.
+bool DownloadOne(const QString &caption, int lcNo);
+
+struct TRunResult
+{
+    int Requests = 0;
+    int Failures = 0;
+    int Total = 0;
+    bool Cancelled = false;
+};
+
+// The download of every controller in order while cancelled() stays false; after
+// each controller an event row (14, 164) is written and progress(index, text)
+// called. The cancel is looked at before each controller, never inside one.
+TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std::function<bool()> &cancelled,
+                        const std::function<void(int index, const QString &status)> &progress);
+
+} // namespace HolidayPlan

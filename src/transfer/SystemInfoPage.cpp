@@ -1,0 +1,242 @@
+#include "transfer/SystemInfoPage.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/siLang.h"
+#include "transfer/ExtCmdHistory.h"
+#include "transfer/SystemInfoRows.h"
+#include "transfer/TransferExecutor.h"
+#include "transfer/UPDNUnit.h"
+
+using namespace SystemInfo;
+
+namespace {
+const QString kTable = QStringLiteral("TTransferSystemPages");
+QString Tx(const char *key) { return siText(kTable, QString::fromLatin1(key)); }
+bool English()
+{
+    return TsiLangDispatcher::instance()->ActiveLanguage() == TsiLangDispatcher::LangEnglish;
+}
+TCtrlData Frame(const QByteArray &req, int size)
+{
+    TCtrlData f;
+    f.FReqData = req;
+    f.FReqDataSize = int(req.size());
+    f.FResHeaderSize = 2;
+    f.FResDataSize = size;
+    f.FEqualCompare = true;
+    return f;
+}
+} // namespace
+
+TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int()> lcNo,
+                                 std::function<TLcTypeEx()> lcType, QWidget *parent)
+    : QWidget(parent), FExecutor(executor), FLcNo(std::move(lcNo)), FLcType(std::move(lcType))
+{
+    setObjectName(QStringLiteral("tshDumpSystemPage"));
+    auto act = [this](const char *name, void (TSystemInfoPage::*slot)()) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    actUpDumpInfo = act("actUpDumpInfo", &TSystemInfoPage::actUpDumpInfoExecute);
+    actUpDumpData = act("actUpDumpData", &TSystemInfoPage::actUpDumpDataExecute);
+    actUpDumpDataAll = act("actUpDumpDataAll", &TSystemInfoPage::actUpDumpDataAllExecute);
+    actClearDumpData = act("actClearDumpData", &TSystemInfoPage::actClearDumpDataExecute);
+    actUpDevice = act("actUpDevice", &TSystemInfoPage::actUpDeviceExecute);
+
+    edtDumpCurIdx = new QLineEdit(this);
+    edtDumpCurIdx->setObjectName(QStringLiteral("edtDumpCurIdx"));
+    edtDumpCurIdx->setReadOnly(true);
+    edtDumpTotNum = new QLineEdit(this);
+    edtDumpTotNum->setObjectName(QStringLiteral("edtDumpTotNum"));
+    edtDumpTotNum->setReadOnly(true);
+    edtDumpStartIdx = new QSpinBox(this);
+    edtDumpStartIdx->setObjectName(QStringLiteral("edtDumpStartIdx"));
+    edtDumpStartIdx->setRange(1, DumpHistory::RingSize);
+    connect(edtDumpCurIdx, &QLineEdit::textChanged, this, &TSystemInfoPage::DoingDumpUpdate);
+
+    FDump = new TGridModel(this);
+    FDump->SetColumns({TGridColumn(QStringLiteral("Idx")).RO().W(60), TGridColumn(QStringLiteral("Time")).RO().W(130),
+                       TGridColumn(QStringLiteral("History")).RO().Left().W(360)},
+                      false);
+    FDump->SetReadOnly(true);
+    gtvDump = new TGridView(this);
+    gtvDump->setObjectName(QStringLiteral("gtvDump"));
+    gtvDump->SetGridModel(FDump);
+    FDevice = new TGridModel(this);
+    FDevice->SetColumns({TGridColumn(QStringLiteral("Label")).RO().Left().W(120),
+                         TGridColumn(QStringLiteral("MCU")).RO().W(160), TGridColumn(QStringLiteral("SCU")).RO().W(160)},
+                        false);
+    FDevice->SetReadOnly(true);
+    FDevice->SetRecordCount(21);
+    gtvDevice = new TGridView(this);
+    gtvDevice->setObjectName(QStringLiteral("gtvDevicePage"));
+    gtvDevice->SetGridModel(FDevice);
+
+    auto button = [this](QAction *a, QBoxLayout *layout) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, b, [a, b] {
+            b->setText(a->text());
+            b->setEnabled(a->isEnabled());
+        });
+        layout->addWidget(b);
+    };
+    auto *history = new QHBoxLayout;
+    button(actUpDumpInfo, history);
+    for (auto [key, w] : std::initializer_list<std::pair<const char *, QWidget *>>{
+             {"lblDumpCurIdx", edtDumpCurIdx}, {"lblDumpTotNum", edtDumpTotNum}, {"lblDumpStartIdx", edtDumpStartIdx}}) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QLatin1String(key));
+        history->addWidget(l);
+        history->addWidget(w);
+    }
+    button(actUpDumpData, history);
+    button(actUpDumpDataAll, history);
+    button(actClearDumpData, history);
+    history->addStretch();
+    auto *device = new QHBoxLayout;
+    button(actUpDevice, device);
+    device->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(device);
+    layout->addWidget(gtvDevice, 1);
+    layout->addLayout(history);
+    layout->addWidget(gtvDump, 2);
+    Retranslate();
+    DoingDumpUpdate();
+}
+
+void TSystemInfoPage::Retranslate()
+{
+    for (QAction *a : {actUpDumpInfo, actUpDumpData, actUpDumpDataAll, actClearDumpData, actUpDevice})
+        a->setText(siText(kTable, a->objectName()));
+    for (auto *l : findChildren<QLabel *>())
+        l->setText(siText(kTable, l->objectName()));
+    FDump->SetCaption(0, Tx("gtvDumpIdx"));
+    FDump->SetCaption(1, Tx("gtvDumpTime"));
+    FDump->SetCaption(2, Tx("gtvDumpHistory"));
+    FDevice->SetCaption(0, Tx("gtvDeviceLabel"));
+    FDevice->SetCaption(1, Tx("gtvDeviceMCU"));
+    FDevice->SetCaption(2, Tx("gtvDeviceSCU"));
+}
+
+void TSystemInfoPage::DoingDumpUpdate()
+{
+    const bool on = !FExecutor->FDoing && edtDumpCurIdx->text().toInt() > 0;
+    for (QAction *a : {actUpDumpData, actUpDumpDataAll, actClearDumpData})
+        a->setEnabled(on);
+}
+
+void TSystemInfoPage::actUpDumpInfoExecute()
+{
+    TCtrlDataArray frames{Frame(QByteArray::fromHex("09c005041000"), 11)};
+    FExecutor->RunTransfer(
+        actUpDumpInfo, QStringLiteral("Dump Current Upload"),
+        [this] {
+            edtDumpCurIdx->clear();
+            edtDumpTotNum->clear();
+        },
+        [this] { FExecutor->Buffers.LDumpInfo.fill(0); },
+        [this] {
+            TDumpInfo info;
+            const QByteArray b = FExecutor->Buffers.LDumpInfo.leftJustified(int(sizeof(info)), '\0');
+            std::memcpy(&info, b.constData(), sizeof(info));
+            const int c = info.CurrentIndex();
+            edtDumpCurIdx->setText(QString::number(c));
+            edtDumpTotNum->setText(QString::number(info.HistoryCount()));
+            if (c > 0)
+                edtDumpStartIdx->setValue(DumpHistory::StartAfterState(c));
+        },
+        {}, FLcNo ? FLcNo() : 0, frames, 84, 85);
+    DoingDumpUpdate();
+}
+
+bool TSystemInfoPage::GetDumpPartialData(QObject *Sender, int n)
+{
+    n = qBound(1, n, 10);
+    const int s = edtDumpStartIdx->value();
+    TCtrlDataArray frames{Frame(DumpHistory::PartRequest(s, n), n * 18 + 7)};
+    const bool ok = FExecutor->RunTransfer(
+        Sender, QStringLiteral("Dump Data Upload"), {}, [this] { FExecutor->Buffers.LDumpDatas.fill(0); },
+        [this, s, n] {
+            const QByteArray &all = FExecutor->Buffers.LDumpDatas;
+            const TLcTypeEx type = FLcType ? FLcType() : lct2010_3L;
+            FDump->BeginUpdate();
+            for (int k = 9; k >= 0; --k) {
+                const QByteArray entry = all.mid(k * 18, 18);
+                if (entry.size() < 2 || (entry.at(0) == 0 && entry.at(1) == 0))
+                    continue;
+                const QStringList row = DumpRow(entry, type, English());
+                FDump->AddLoaded({row.at(0), row.at(1), row.at(2)}, row.at(0));
+            }
+            FDump->EndUpdate();
+            if (FDump->RecordCount() > 0)
+                gtvDump->FocusRecord(FDump->RecordCount() - 1);
+            edtDumpStartIdx->setValue(DumpHistory::StartAfterPart(s, n));
+        },
+        {}, FLcNo ? FLcNo() : 0, frames, 84, 85);
+    DoingDumpUpdate();
+    return ok;
+}
+
+void TSystemInfoPage::actUpDumpDataAllExecute()
+{
+    const QList<QPair<int, int>> parts =
+        DumpHistory::AllHistoryRequests(edtDumpCurIdx->text().toInt(), edtDumpTotNum->text().toInt());
+    for (int i = 0; i < parts.size(); ++i) {
+        edtDumpStartIdx->setValue(parts.at(i).first);
+        GetDumpPartialData(actUpDumpDataAll, parts.at(i).second); // a failed part: the walk goes on
+        if (i + 1 < parts.size()) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < PartPauseMs) {
+                QCoreApplication::processEvents();
+                QThread::msleep(5);
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+void TSystemInfoPage::actClearDumpDataExecute() { FDump->Clear(); }
+
+void TSystemInfoPage::actUpDeviceExecute()
+{
+    TCtrlDataArray frames{Frame(QByteArray(), 124)};
+    FExecutor->RunTransfer(
+        actUpDevice, QStringLiteral("Device Upload"),
+        [this] {
+            for (int r = 0; r < FDevice->RecordCount(); ++r) {
+                FDevice->SetValue(r, 1, QVariant());
+                FDevice->SetValue(r, 2, QVariant());
+            }
+        },
+        [this] { FExecutor->Buffers.LDevices.fill(0); },
+        [this] {
+            const QStringList mcu = DeviceColumn(FExecutor->Buffers.LDevices, false, English());
+            const QStringList scu = DeviceColumn(FExecutor->Buffers.LDevices, true, English());
+            for (int r = 0; r < FDevice->RecordCount() && r < mcu.size(); ++r) {
+                FDevice->SetValue(r, 1, mcu.at(r));
+                FDevice->SetValue(r, 2, scu.at(r));
+            }
+        },
+        {}, FLcNo ? FLcNo() : 0, frames, 216, 217);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The event history and device part of the system information page of the
+// controller database window ("시스템정보"): the history state (84, kind 4,
+// command 16), its parts of up to ten entries (command 18), single or the whole
+// history newest first (ExtCmdHistory.h), and the module identities (216/217).
+#include <QWidget>
+
+#include <functional>
+
+#include "foundation/TypeUnit.h"
+
+class QAction;
+class QLineEdit;
+class QSpinBox;
+class TGridModel;
+class TGridView;
+class TTransferExecutor;
+
+class TSystemInfoPage : public QWidget
+{
+    Q_OBJECT
+public:
+    TSystemInfoPage(TTransferExecutor *executor, std::function<int()> lcNo, std::function<TLcTypeEx()> lcType,
+                    QWidget *parent = nullptr);
+
+    QAction *actUpDumpInfo = nullptr;
+    QAction *actUpDumpData = nullptr;
+    QAction *actUpDumpDataAll = nullptr;
+    QAction *actClearDumpData = nullptr;
+    QAction *actUpDevice = nullptr;
+    QLineEdit *edtDumpCurIdx = nullptr;
+    QLineEdit *edtDumpTotNum = nullptr;
+    QSpinBox *edtDumpStartIdx = nullptr;
+    TGridModel *DumpModel() const { return FDump; }
+    TGridModel *DeviceModel() const { return FDevice; }
+    // The pause between the parts of the whole-history upload (ms).
+    int PartPauseMs = 100;
+
+    // One part of n (at most 10) entries from the start index; true when it arrived.
+    bool GetDumpPartialData(QObject *Sender, int n);
+
+public slots:
+    void actUpDumpInfoExecute();
+    void actUpDumpDataExecute() { GetDumpPartialData(actUpDumpData, 10); }
+    void actUpDumpDataAllExecute();
+    void actClearDumpDataExecute();
+    void actUpDeviceExecute();
+    void DoingDumpUpdate();
+    void Retranslate();
+
+private:
+    TTransferExecutor *FExecutor;
+    std::function<int()> FLcNo;
+    std::function<TLcTypeEx()> FLcType;
+    TGridModel *FDump = nullptr;
+    TGridModel *FDevice = nullptr;
+    TGridView *gtvDump = nullptr;
+    TGridView *gtvDevice = nullptr;
+};

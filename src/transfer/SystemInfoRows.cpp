@@ -1,0 +1,243 @@
+#include "transfer/SystemInfoRows.h"
+
+#include "foundation/Cp949.h"
+#include "transfer/UPDNUnit.h"
+
+#include <cstring>
+
+namespace SystemInfo {
+
+const QString NoUps = QStringLiteral("No UPS 0x0");
+
+namespace {
+
+quint8 At(const QByteArray &b, int i) { return i < b.size() ? quint8(b.at(i)) : 0; }
+int Bit(quint8 v, int bit) { return (v >> bit) & 1; }
+QString Pick(int v, std::initializer_list<const char *> texts)
+{
+    const auto *p = texts.begin();
+    return v >= 0 && v < int(texts.size()) ? QString::fromUtf8(p[v]) : QString();
+}
+// Single-byte text of a field, up to its first zero byte or its end.
+QString FieldText(const QByteArray &b, int at, int size)
+{
+    QByteArray t = b.mid(at, size);
+    const int zero = t.indexOf('\0');
+    if (zero >= 0)
+        t.truncate(zero);
+    return FromCp949(t);
+}
+QString Address(const QByteArray &b, int at)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(At(b, at)).arg(At(b, at + 1)).arg(At(b, at + 2)).arg(At(b, at + 3));
+}
+QString Cells(quint8 v, int firstBit)
+{
+    QStringList parts;
+    for (int c = 0; c < 4; ++c)
+        parts << QStringLiteral("셀#%1 : %2").arg(c + 1).arg(Pick(Bit(v, firstBit + c), {"정상", "교체필요"}));
+    return parts.join(QStringLiteral(", "));
+}
+QString CellVoltages(const QByteArray &b, int at)
+{
+    QStringList parts;
+    for (int c = 0; c < 4; ++c)
+        parts << QStringLiteral("셀#%1 : %2 mV").arg(c + 1).arg(At(b, at + c));
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QStringList UpsStatusItems()
+{
+    return {QStringLiteral("Input Power"), QStringLiteral("Charge Status"), QStringLiteral("Operate Mode"),
+            QStringLiteral("Module Status"), QStringLiteral("Module Install Status"),
+            QStringLiteral("Module #1 Cell Status"), QStringLiteral("Module #2 Cell Status"),
+            QStringLiteral("Module #3 Cell Status"), QStringLiteral("Input Voltage"), QStringLiteral("Output Voltage"),
+            QStringLiteral("Load"), QStringLiteral("Current"), QStringLiteral("Temperature"),
+            QStringLiteral("Module #1 Cell Voltage"), QStringLiteral("Module #2 Cell Voltage"),
+            QStringLiteral("Module #3 Cell Voltage"), QStringLiteral("Remain Level")};
+}
+
+QStringList UpsVendorItems()
+{
+    return {QStringLiteral("Vendor Code"), QStringLiteral("Manufacter"), QStringLiteral("Telephone"),
+            QStringLiteral("S/W Major"), QStringLiteral("S/W Minor"), QStringLiteral("Model Name"),
+            QStringLiteral("Serial No.")};
+}
+
+TUpsStatusView UpsStatusView(const QByteArray &s)
+{
+    TUpsStatusView v;
+    const quint8 b0 = At(s, 0), b1 = At(s, 1);
+    v.ByPassMethod = Bit(b0, 6);
+    v.TestMode = Bit(b0, 7);
+    v.Empty = s.count('\0') == s.size();
+    if (v.Empty)
+        return v;
+    const auto word = [&](int at) { return (At(s, at) << 8) | At(s, at + 1); };
+    v.Values << Pick(b0 & 0x0F, {"정상", "BOOST", "BUCK", "정전", "저전압정전", "고전압정전", "주파수 정전", "TEST정전"})
+             << Pick(Bit(b0, 4), {"정지", "충전 중"}) << Pick(Bit(b0, 5), {"정상", "저전압이상"})
+             << QStringLiteral("트랜스 : %1, 과부화 : %2")
+                    .arg(Pick(Bit(b1, 0), {"정상", "과열"}), Pick(Bit(b1, 1), {"정상", "BYPASS"}))
+             << QStringLiteral("모듈#1 : %1, 모듈#2 : %2, 모듈#3 : %3")
+                    .arg(Pick(Bit(b1, 4), {"NONE", "존재"}), Pick(Bit(b1, 5), {"NONE", "존재"}),
+                         Pick(Bit(b1, 6), {"NONE", "존재"}))
+             << Cells(At(s, 2), 0) << Cells(At(s, 2), 4) << Cells(At(s, 3), 0)
+             << QStringLiteral("%1 V").arg(word(4)) << QStringLiteral("%1 V").arg(word(6))
+             << QStringLiteral("%1 %").arg(At(s, 8)) << QStringLiteral("%1 mA").arg(At(s, 9) * 100)
+             << QStringLiteral("%1 %2도").arg(Pick(Bit(At(s, 10), 7), {"상온", "영하"})).arg(At(s, 10) & 0x7F)
+             << CellVoltages(s, 11) << CellVoltages(s, 15) << CellVoltages(s, 19)
+             << QStringLiteral("%1 %").arg(At(s, 23));
+    return v;
+}
+
+QStringList UpsVendorValues(const QByteArray &b)
+{
+    const auto nonZero = [](quint8 n) { return n ? QString::number(n) : QString(); };
+    return {nonZero(At(b, 0)), FieldText(b, 1, 20), FieldText(b, 21, 16), nonZero(At(b, 37)), nonZero(At(b, 38)),
+            FieldText(b, 39, 11), FieldText(b, 50, 10)};
+}
+
+quint8 UpsControlByte(int byPassMethod, int testMode)
+{
+    return quint8((byPassMethod == 1 ? 1 : 0) | (testMode == 1 ? 2 : 0));
+}
+
+QString UpsControlResult(quint8 control)
+{
+    return control ? QStringLiteral("제어요청 완료") : QStringLiteral("UPS 응답없음");
+}
+
+TNetworkView NetworkView(const QByteArray &n, bool serverBigEndian)
+{
+    TNetworkView v;
+    v.LocalIP = Address(n, 0);
+    v.LocalNetmask = Address(n, 4);
+    v.LocalGateway = Address(n, 8);
+    v.CenterIP = Address(n, 12);
+    v.CenterPort = serverBigEndian ? (At(n, 16) << 8) | At(n, 17) : (At(n, 17) << 8) | At(n, 16);
+    v.MacAddr = FieldText(n, 20, 18);
+    v.Command = At(n, 38);
+    v.ComMode = At(n, 39);
+    return v;
+}
+
+namespace {
+const char *const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                 "July",    "August",   "September", "October", "November", "December"};
+QString MonthName(int m) { return m >= 1 && m <= 12 ? QString::fromLatin1(kMonths[m - 1]) : QString(); }
+} // namespace
+
+QByteArray BuildNetwork(const TNetworkView &v, bool serverBigEndian)
+{
+    QByteArray n(40, 0);
+    const auto address = [&n](const QString &text, int at) {
+        const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+        if (parts.size() != 4)
+            return;
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            const int x = parts.at(i).toInt(&ok);
+            if (!ok || x < 0 || x > 255)
+                return;
+            b[i] = char(x);
+        }
+        n.replace(at, 4, b);
+    };
+    address(v.LocalIP, 0);
+    address(v.LocalNetmask, 4);
+    address(v.LocalGateway, 8);
+    address(v.CenterIP, 12);
+    const quint16 port = quint16(v.CenterPort);
+    n[serverBigEndian ? 16 : 17] = char(port >> 8);
+    n[serverBigEndian ? 17 : 16] = char(port & 0xFF);
+    const QByteArray mac = ToCp949(Cp949Left(v.MacAddr, 17));
+    n.replace(20, mac.size(), mac);
+    n[38] = char(v.Command);
+    n[39] = char(v.ComMode);
+    return n;
+}
+
+QByteArray BuildSystemBank(const QStringList &texts)
+{
+    QByteArray bank(128, 0);
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray t = ToCp949(Cp949Left(texts.value(i), 31));
+        bank.replace(32 * i, t.size(), t);
+    }
+    return bank;
+}
+
+QStringList SystemBankTexts(const QByteArray &bank)
+{
+    return {FieldText(bank, 0, 32), FieldText(bank, 32, 32), FieldText(bank, 64, 32)};
+}
+
+QStringList DeviceColumn(const QByteArray &devices, bool scu, bool english)
+{
+    QByteArray b = devices.left(int(sizeof(TDevices)));
+    b.resize(int(sizeof(TDevices)), '\0');
+    TDevices d;
+    std::memcpy(&d, b.constData(), sizeof(d));
+    const TDevice &v = scu ? d.FSCU : d.FMCU;
+    const auto text = [](const char *p, int size) { return FieldText(QByteArray(p, size), 0, size); };
+    QStringList rows;
+    rows << text(v.FManufacturer, 20)
+         << v.VersionText();
+    if (english)
+        rows << QStringLiteral("%1 %2 %3").arg(v.FBuildDateDD).arg(MonthName(v.FBuildDateMM)).arg(v.BuildYear());
+    else
+        rows << QString::asprintf("%.4d년 %.2d월 %.2d일", int(v.BuildYear()), int(v.FBuildDateMM), int(v.FBuildDateDD));
+    rows << (v.FSignalLightType == 0 ? QStringLiteral("3색") : v.FSignalLightType == 1 ? QStringLiteral("4색")
+                                                                                        : QString())
+         << text(v.FServicePhoneNum, 15);
+    const auto install = [](const char *label, int n, quint8 value) {
+        return QStringLiteral("%1%2 0x%3")
+            .arg(QLatin1String(label))
+            .arg(n)
+            .arg(QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    };
+    for (int i = 0; i < 16; ++i) {
+        if (scu)
+            rows << install("LSU#", i + 1, d.FLsu[i]);
+        else
+            rows << (i < 8 ? install("DET#", i + 1, d.FDet[i]) : install("OPT#", i - 7, d.FOpt[i - 8]));
+    }
+    return rows;
+}
+
+QStringList DumpRow(const QByteArray &entry, TLcTypeEx type, bool english)
+{
+    QByteArray b = entry.left(int(sizeof(TDumpData)));
+    b.resize(int(sizeof(TDumpData)), '\0');
+    TDumpData d;
+    std::memcpy(&d, b.constData(), sizeof(d));
+    const QString time =
+        english ? QString::asprintf("%.2d %s %.2d:%.2d:%.2d", int(d.FDay), MonthName(d.FMonth).toLatin1().constData(),
+                                    int(d.FHour), int(d.FMin), int(d.FSec))
+                : QString::asprintf("%.2d-%.2d %.2d:%.2d:%.2d", int(d.FMonth), int(d.FDay), int(d.FHour), int(d.FMin),
+                                    int(d.FSec));
+    return {QString::asprintf("%.4d", int(d.CurrentIndex())), time, DumpDataText(d, type)};
+}
+
+namespace {
+TCtrlData Frame(const QByteArray &req, int head, int size, bool exact)
+{
+    TCtrlData f;
+    f.FReqData = req;
+    f.FReqDataSize = int(req.size());
+    f.FResHeaderSize = head;
+    f.FResDataSize = size;
+    f.FEqualCompare = exact;
+    return f;
+}
+} // namespace
+
+TCtrlData NetworkUploadFrame() { return Frame(QByteArray(40, 0), 2, 42, true); }
+TCtrlData UpsStatusFrame() { return Frame(QByteArray::fromHex("3000"), 3, 3, false); }
+TCtrlData UpsVendorFrame() { return Frame(QByteArray::fromHex("3200"), 3, 63, false); }
+TCtrlData UpsControlFrame(quint8 control) { return Frame(QByteArray(1, char(49)) + char(control), 2, 3, false); }
+
+} // namespace SystemInfo

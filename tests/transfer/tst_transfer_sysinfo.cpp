@@ -1,0 +1,609 @@
+// The network and UPS pages' records: the 17 status rows and 7 vendor rows, the
+// control byte and result, the network record's texts with the port in the
+// server's byte order, and the request frames against the simulated centre server.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include "core/GridModel.h"
+#include <QTest>
+
+#include <memory>
+
+#include "RcCtrlDb.h"
+#include "RcSim.h"
+#include "RcSimEndpoint.h"
+#include "TestConsoleFolder.h"
+#include "TransferTestSupport.h"
+#include "core/untDM.h"
+#include "transfer/ExtCmdHistory.h"
+#include "transfer/SystemInfoPage.h"
+#include "transfer/SystemInfoRows.h"
+#include "transfer/UpsPage.h"
+#include "transfer/TransferExecutor.h"
+
+using namespace TransferFixture;
+using namespace SystemInfo;
+
+using TRows = QMap<int, QString>; // row -> value
+
+namespace {
+const QString kDb = QStringLiteral("transfer_sysinfo");
+rcsim::CtrlDbSource Source()
+{
+    rcsim::CtrlDbSource s;
+    s.database = kDb;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = TestDb::port();
+    s.user = TestDb::user();
+    s.password = TestDb::password();
+    return s;
+}
+} // namespace
+
+class TransferSysInfoTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void upsStatus_data();
+    void upsStatus();
+    void upsVendor();
+    void upsControl_data();
+    void upsControl();
+    void network_data();
+    void network();
+    void simulator_data();
+    void simulator();
+    void upsPage_data();
+    void upsPage();
+    void devices_data();
+    void devices();
+    void dumpRows_data();
+    void dumpRows();
+    void historyPage();
+    void networkBuild_data();
+    void networkBuild();
+    void banks();
+    void downloadsReadBack_data();
+    void downloadsReadBack();
+
+private:
+    QTemporaryDir FDir;
+    TRcEndpoint FEndpoint;
+    std::unique_ptr<rcsim::RcSim> FSim;
+    std::unique_ptr<rcsim::ControllerDb> FStore;
+};
+
+void TransferSysInfoTest::initTestCase()
+{
+    QVERIFY(TestConsole::LoadLanguage());
+    QVERIFY(Create(kDb));
+    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
+    QVERIFY(DM);
+    QString error;
+    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
+    QVERIFY2(FSim, qPrintable(error));
+    FStore = std::make_unique<rcsim::ControllerDb>(Source());
+    FStore->install(*FSim);
+}
+
+void TransferSysInfoTest::cleanupTestCase()
+{
+    TestRcSim::Stop(FSim);
+    FStore.reset();
+    delete DM;
+    DM = nullptr;
+}
+
+void TransferSysInfoTest::upsStatus_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<int>("bypass");
+    QTest::addColumn<int>("test");
+    QTest::addColumn<TRows>("rows"); // empty: no UPS
+    QTest::newRow("power failure, all modules, transformer hot")
+        << Block(24, {{0, "0371"}}) << 0 << 0
+        << TRows{{0, "정전"}, {1, "정지"}, {2, "정상"}, {3, "트랜스 : 과열, 과부화 : 정상"},
+                              {4, "모듈#1 : 존재, 모듈#2 : 존재, 모듈#3 : 존재"}};
+    QTest::newRow("current, temperature below zero, voltages high byte first")
+        << Block(24, {{4, "00dc 00e6 32 19 85"}, {23, "5a"}}) << 0 << 0
+        << TRows{{8, "220 V"}, {9, "230 V"}, {10, "50 %"}, {11, "2500 mA"}, {12, "영하 5도"},
+                              {16, "90 %"}, {4, "모듈#1 : NONE, 모듈#2 : NONE, 모듈#3 : NONE"}};
+    QTest::newRow("bits of byte 0 and the cells")
+        << Block(24, {{0, "f4 02 21 08"}, {10, "14"}, {11, "01020304 0a0b0c0d ff000000"}}) << 1 << 1
+        << TRows{{0, "저전압정전"}, {1, "충전 중"}, {2, "저전압이상"}, {3, "트랜스 : 정상, 과부화 : BYPASS"},
+                              {5, "셀#1 : 교체필요, 셀#2 : 정상, 셀#3 : 정상, 셀#4 : 정상"},
+                              {6, "셀#1 : 정상, 셀#2 : 교체필요, 셀#3 : 정상, 셀#4 : 정상"},
+                              {7, "셀#1 : 정상, 셀#2 : 정상, 셀#3 : 정상, 셀#4 : 교체필요"}, {12, "상온 20도"},
+                              {13, "셀#1 : 1 mV, 셀#2 : 2 mV, 셀#3 : 3 mV, 셀#4 : 4 mV"},
+                              {14, "셀#1 : 10 mV, 셀#2 : 11 mV, 셀#3 : 12 mV, 셀#4 : 13 mV"},
+                              {15, "셀#1 : 255 mV, 셀#2 : 0 mV, 셀#3 : 0 mV, 셀#4 : 0 mV"}};
+    QTest::newRow("input power 8 has no text") << Block(24, {{0, "08"}}) << 0 << 0 << TRows{{0, ""}};
+    QTest::newRow("all zero: no UPS") << QByteArray(24, 0) << 0 << 0 << TRows();
+}
+
+void TransferSysInfoTest::upsStatus()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(int, bypass);
+    QFETCH(int, test);
+    QFETCH(TRows, rows);
+    const TUpsStatusView v = UpsStatusView(record);
+    QCOMPARE(v.ByPassMethod, bypass);
+    QCOMPARE(v.TestMode, test);
+    QCOMPARE(UpsStatusItems().size(), 17);
+    if (rows.isEmpty()) {
+        QVERIFY(v.Empty);
+        QVERIFY(v.Values.isEmpty());
+        QCOMPARE(NoUps, QStringLiteral("No UPS 0x0"));
+        return;
+    }
+    QVERIFY(!v.Empty);
+    QCOMPARE(v.Values.size(), 17);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(v.Values.at(it.key()), it.value());
+}
+
+void TransferSysInfoTest::upsVendor()
+{
+    // name fills its 20 bytes without a zero; telephone stops at its zero
+    const QByteArray rec = QByteArray(1, 0) + QByteArray("ABCDEFGHIJKLMNOPQRST") + QByteArray("02-123\0xxxxxxxxx", 16) +
+                           QByteArray::fromHex("0300") + QByteArray("MODEL-01234") + QByteArray("SN00000001");
+    QCOMPARE(rec.size(), 60);
+    QCOMPARE(UpsVendorValues(rec), (QStringList{"", "ABCDEFGHIJKLMNOPQRST", "02-123", "3", "", "MODEL-01234",
+                                                "SN00000001"}));
+    QCOMPARE(UpsVendorItems().size(), 7);
+}
+
+void TransferSysInfoTest::upsControl_data()
+{
+    QTest::addColumn<int>("bypass");
+    QTest::addColumn<int>("test");
+    QTest::addColumn<int>("byte");
+    QTest::newRow("ECO NORMAL") << 0 << 0 << 0;
+    QTest::newRow("BYPASS NORMAL") << 1 << 0 << 1;
+    QTest::newRow("ECO TEST") << 0 << 1 << 2;
+    QTest::newRow("BYPASS TEST") << 1 << 1 << 3;
+}
+
+void TransferSysInfoTest::upsControl()
+{
+    QFETCH(int, bypass);
+    QFETCH(int, test);
+    QFETCH(int, byte);
+    QCOMPARE(int(UpsControlByte(bypass, test)), byte);
+    QCOMPARE(UpsControlFrame(quint8(byte)).FReqData, QByteArray(1, char(49)) + char(byte));
+    QCOMPARE(UpsControlResult(0), QStringLiteral("UPS 응답없음"));
+    QCOMPARE(UpsControlResult(quint8(byte + 1)), QStringLiteral("제어요청 완료"));
+}
+
+void TransferSysInfoTest::network_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<int>("port");
+    const QByteArray addresses = QByteArray::fromHex("c0a80a14 ffffff00 c0a80a01 0a000001");
+    const QByteArray tail = QByteArray("00:1A:2B:3C:4D:5E") + QByteArray(1, 0) + QByteArray::fromHex("0102");
+    QTest::newRow("little-endian server") << addresses + QByteArray::fromHex("401f0000") + tail << false << 8000;
+    QTest::newRow("big-endian server") << addresses + QByteArray::fromHex("1f400000") + tail << true << 8000;
+    QTest::newRow("little-endian server, big-endian bytes")
+        << addresses + QByteArray::fromHex("1f400000") + tail << false << 0x401F;
+}
+
+void TransferSysInfoTest::network()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(bool, bigEndian);
+    QFETCH(int, port);
+    QCOMPARE(record.size(), 40);
+    const TNetworkView v = NetworkView(record, bigEndian);
+    QCOMPARE(v.LocalIP, QStringLiteral("192.168.10.20"));
+    QCOMPARE(v.LocalNetmask, QStringLiteral("255.255.255.0"));
+    QCOMPARE(v.LocalGateway, QStringLiteral("192.168.10.1"));
+    QCOMPARE(v.CenterIP, QStringLiteral("10.0.0.1"));
+    QCOMPARE(v.CenterPort, port);
+    QCOMPARE(v.MacAddr, QStringLiteral("00:1A:2B:3C:4D:5E"));
+    QCOMPARE(v.Command, 1);
+    QCOMPARE(v.ComMode, 2);
+}
+
+// Each request against the simulator: the stored record reaches its buffer.
+void TransferSysInfoTest::simulator_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *k : {"status", "vendor", "control", "control refused", "network"})
+        QTest::newRow(k) << QString::fromLatin1(k);
+}
+
+void TransferSysInfoTest::simulator()
+{
+    QFETCH(QString, kind);
+    FSim->clearFailure();
+    FStore->clear();
+    rcsim::RcSim *sim = FSim.get();
+    rcsim::ControllerDb &store = *FStore;
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    QObject sender;
+    const QByteArray status = Block(24, {{0, "0371"}, {9, "19"}});
+    const QByteArray vendor = Block(60, {{0, "07 41424344"}});
+    const QByteArray net = Block(40, {{0, "c0a80a14"}, {16, "401f"}, {38, "0102"}});
+    TCtrlDataArray frames;
+    int req = 220;
+    if (kind == QLatin1String("status")) {
+        QVERIFY(store.setBlock(Lc3L, QStringLiteral("UPSStatus"), status));
+        frames << UpsStatusFrame();
+    } else if (kind == QLatin1String("vendor")) {
+        QVERIFY(store.setBlock(Lc3L, QStringLiteral("UPSVendor"), vendor));
+        frames << UpsVendorFrame();
+    } else if (kind.startsWith(QLatin1String("control"))) {
+        if (kind.endsWith(QLatin1String("refused")))
+            sim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
+        frames << UpsControlFrame(3);
+    } else {
+        QVERIFY(store.setBlock(Lc3L, QStringLiteral("Network"), net));
+        frames << NetworkUploadFrame();
+        req = 218;
+    }
+    const bool ok = ex.RunTransfer(&sender, QStringLiteral("run"), {}, {}, {}, {}, Lc3L, frames, quint16(req),
+                                   quint16(req + 1));
+    QVERIFY(ok);
+    if (kind == QLatin1String("status")) {
+        COMPARE_BLOCK(ex.Buffers.FUPSStatus, status);
+        QCOMPARE(UpsStatusView(ex.Buffers.FUPSStatus).Values.at(11), QStringLiteral("2500 mA"));
+    } else if (kind == QLatin1String("vendor")) {
+        COMPARE_BLOCK(ex.Buffers.FUPSVendor, vendor);
+        QCOMPARE(UpsVendorValues(ex.Buffers.FUPSVendor).mid(0, 2), (QStringList{"7", "ABCD"}));
+    } else if (kind == QLatin1String("control")) {
+        QCOMPARE(UpsControlResult(quint8(ex.Buffers.FUPSControl.at(0))), QStringLiteral("제어요청 완료"));
+        QCOMPARE(store.block(Lc3L, QStringLiteral("UPSControl")), QByteArray(1, 3));
+    } else if (kind == QLatin1String("control refused")) {
+        QCOMPARE(UpsControlResult(quint8(ex.Buffers.FUPSControl.at(0))), QStringLiteral("UPS 응답없음"));
+    } else {
+        COMPARE_BLOCK(ex.Buffers.LNetwork, net);
+        QCOMPARE(NetworkView(ex.Buffers.LNetwork, false).CenterPort, 8000);
+        QCOMPARE(store.block(Lc3L, QStringLiteral("Network")), net); // a read stores nothing new
+    }
+    QVERIFY2(store.protocolErrors().isEmpty(), qPrintable(store.protocolErrors().join(QLatin1Char('\n'))));
+}
+
+// The UPS page's three actions against the simulator.
+void TransferSysInfoTest::upsPage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("bypass"); // combos after the run
+    QTest::addColumn<int>("test");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<TRows>("rows");
+    QTest::newRow("status") << "status" << Block(24, {{0, "c3 71"}, {9, "19"}}) << 1 << 1 << QString()
+                            << TRows{{0, "정전"}, {3, "트랜스 : 과열, 과부화 : 정상"}, {11, "2500 mA"}};
+    QTest::newRow("status all zero") << "status" << QByteArray(24, 0) << 0 << 0 << NoUps << TRows{};
+    QTest::newRow("vendor") << "vendor" << Block(60, {{0, "09 41"}, {37, "0102"}}) << 1 << 1 << QString()
+                            << TRows{{0, "9"}, {1, "A"}, {2, ""}, {3, "1"}, {4, "2"}};
+    QTest::newRow("control BYPASS TEST") << "control" << QByteArray() << 1 << 1 << QStringLiteral("제어요청 완료")
+                                         << TRows{};
+    QTest::newRow("control refused") << "control refused" << QByteArray() << 1 << 1
+                                     << QStringLiteral("UPS 응답없음") << TRows{};
+}
+
+void TransferSysInfoTest::upsPage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, bypass);
+    QFETCH(int, test);
+    QFETCH(QString, label);
+    QFETCH(TRows, rows);
+    FSim->clearFailure();
+    FStore->clear();
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    TUpsPage page(&ex, [] { return Lc3L; });
+    page.icbByPassMethod->setCurrentIndex(1);
+    page.icbTestMode->setCurrentIndex(1);
+    if (kind == QLatin1String("status")) {
+        QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("UPSStatus"), stored));
+        page.actUPSStatusUpload->trigger();
+    } else if (kind == QLatin1String("vendor")) {
+        QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("UPSVendor"), stored));
+        page.actUPSVendorUpload->trigger();
+    } else {
+        if (kind.endsWith(QLatin1String("refused")))
+            FSim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
+        page.actUPSControlExecute->trigger();
+        if (!kind.endsWith(QLatin1String("refused")))
+            QCOMPARE(FStore->block(Lc3L, QStringLiteral("UPSControl")), QByteArray(1, 3));
+    }
+    QCOMPARE(page.icbByPassMethod->currentIndex(), bypass);
+    QCOMPARE(page.icbTestMode->currentIndex(), test);
+    QCOMPARE(page.lblUPSControlResult->text(), label);
+    const QStringList values = kind == QLatin1String("vendor") ? page.VendorValues() : page.StatusValues();
+    if (rows.isEmpty()) {
+        for (const QString &v : values)
+            QVERIFY(v.isEmpty());
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(values.at(it.key()), it.value());
+}
+
+// A device record: MCU revision 0x0102 (low byte first), year 0x07E8 (high byte
+// first); SCU with four-colour lamps.
+void TransferSysInfoTest::devices_data()
+{
+    QTest::addColumn<bool>("scu");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<TRows>("rows");
+    QTest::newRow("MCU Korean") << false << false
+                                << TRows{{0, "MAKER"}, {1, "1.2.3.258"}, {2, "2024년 03월 07일"}, {3, "3색"},
+                                         {4, "031-000-0000"}, {5, "DET#1 0x0A"}, {12, "DET#8 0xFF"}, {13, "OPT#1 0x01"},
+                                         {20, "OPT#8 0x00"}};
+    QTest::newRow("MCU English") << false << true << TRows{{1, "1.2.3.258"}, {2, "7 March 2024"}};
+    QTest::newRow("SCU") << true << true
+                         << TRows{{0, ""}, {1, "0.0.0.1"}, {2, "31 December 1999"}, {3, "4색"}, {5, "LSU#1 0x11"},
+                                  {20, "LSU#16 0x0F"}};
+}
+
+void TransferSysInfoTest::devices()
+{
+    QFETCH(bool, scu);
+    QFETCH(bool, english);
+    QFETCH(TRows, rows);
+    // MCU: manufacturer, 1 2 3, revision 02 01, year 07 e8, month 3, day 7, lamp 0, phone
+    QByteArray mcu = QByteArray("MAKER").leftJustified(20, '\0') + QByteArray::fromHex("010203 0201 07e8 03 07 00") +
+                     QByteArray("031-000-0000").leftJustified(15, '\0');
+    QByteArray scuRec = QByteArray(20, 0) + QByteArray::fromHex("000000 0100 07cf 0c 1f 01") + QByteArray(15, 0);
+    QByteArray det = QByteArray::fromHex("0a000000000000ff"), opt = QByteArray::fromHex("0100000000000000");
+    QByteArray lsu = QByteArray::fromHex("110000000000000000000000000000 0f");
+    const QByteArray rec = mcu + det + opt + scuRec + lsu;
+    QCOMPARE(rec.size(), 122);
+    const QStringList col = DeviceColumn(rec, scu, english);
+    QCOMPARE(col.size(), 21);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(col.at(it.key()), it.value());
+}
+
+void TransferSysInfoTest::dumpRows_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("Korean") << false << "2044" << "11-05 09:08:07";
+    QTest::newRow("English") << true << "2044" << "05 November 09:08:07";
+}
+
+void TransferSysInfoTest::dumpRows()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, index);
+    QFETCH(QString, time);
+    const QByteArray entry = QByteArray::fromHex("fc07 0b 05 09 08 07 01 01 00") + QByteArray(8, 0);
+    const QStringList row = DumpRow(entry, lct2010_3L, english);
+    QCOMPARE(row.size(), 3);
+    QCOMPARE(row.at(0), index);
+    QCOMPARE(row.at(1), time);
+}
+
+// A ring of 2,048 entries whose newest is 5: the state, one part, then the whole
+// history newest first, one run (and event row) per part.
+void TransferSysInfoTest::historyPage()
+{
+    FSim->clearFailure();
+    FStore->clear();
+    QByteArray ring;
+    for (int i = 1; i <= 2048; ++i)
+        ring.append(char(i & 0xff)).append(char(i >> 8)).append(QByteArray::fromHex("0b0509080701010000000000000000"))
+            .append(char(0));
+    QCOMPARE(ring.size(), 2048 * 18);
+    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("History"), ring));
+    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("0500 0008")));
+    QSqlDatabase db = TestDb::open(kDb, QStringLiteral("tst_transfer_sysinfo"));
+    QVERIFY(db.isOpen());
+    QSqlQuery(db).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
+    page.PartPauseMs = 0;
+    QVERIFY(!page.actUpDumpData->isEnabled());
+    page.actUpDumpInfo->trigger();
+    QCOMPARE(page.edtDumpCurIdx->text(), QStringLiteral("5"));
+    QCOMPARE(page.edtDumpTotNum->text(), QStringLiteral("2048"));
+    QCOMPARE(page.edtDumpStartIdx->value(), 2044);
+    QVERIFY(page.actUpDumpData->isEnabled());
+    FSim->clearCapture();
+    page.actUpDumpData->trigger();
+    QList<QByteArray> requests;
+    for (const rcsim::CapturedPacket &p : FSim->captured())
+        if (p.control && p.head.opcode == 84)
+            requests << p.data.mid(2);
+    QCOMPARE(requests, QList<QByteArray>{QByteArray::fromHex("09c0050412 fc07 0a00")});
+    QCOMPARE(page.edtDumpStartIdx->value(), 2034);
+    TGridModel *grid = page.DumpModel();
+    QCOMPARE(grid->RecordCount(), 10);
+    QCOMPARE(grid->Text(0, 0), QStringLiteral("0005"));
+    QCOMPARE(grid->Text(5, 0), QStringLiteral("2048"));
+    QCOMPARE(grid->Text(9, 0), QStringLiteral("2044"));
+
+    page.actClearDumpData->trigger();
+    QCOMPARE(grid->RecordCount(), 0);
+    QSqlQuery(db).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
+    page.actUpDumpDataAll->trigger();
+    QCOMPARE(grid->RecordCount(), 2048);
+    // newest first: 5, 4, ..., 1, 2048, ..., 6
+    for (int r = 0; r < 2048; ++r) {
+        const int index = r < 5 ? 5 - r : 2048 - (r - 5);
+        if (grid->Text(r, 0).toInt() != index)
+            QFAIL(qPrintable(QStringLiteral("row %1 holds %2, expected %3").arg(r).arg(grid->Text(r, 0)).arg(index)));
+    }
+    QCOMPARE(TestConsole::Scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL WHERE CTL_CODE = 14 AND "
+                                                    "CTL_VALUE = 84")),
+             205);
+    QVERIFY2(FStore->protocolErrors().isEmpty(), qPrintable(FStore->protocolErrors().join(QLatin1Char('\n'))));
+}
+
+static TNetworkView SampleView()
+{
+    TNetworkView v;
+    v.LocalIP = QStringLiteral("192.168.10.20");
+    v.LocalNetmask = QStringLiteral("255.255.255.0");
+    v.LocalGateway = QStringLiteral("192.168.10.1");
+    v.CenterIP = QStringLiteral("10.0.0.1");
+    v.CenterPort = 8000;
+    v.MacAddr = QStringLiteral("00:1A:2B:3C:4D:5E");
+    v.Command = 1;
+    v.ComMode = 2;
+    return v;
+}
+
+static QByteArray NetworkGolden(bool bigEndian)
+{
+    return QByteArray::fromHex("c0a80a14 ffffff00 c0a80a01 0a000001") +
+           QByteArray::fromHex(bigEndian ? "1f40 0000" : "401f 0000") + QByteArray("00:1A:2B:3C:4D:5E") +
+           QByteArray::fromHex("00 0102");
+}
+
+void TransferSysInfoTest::networkBuild_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("little-endian server") << false << "00:1A:2B:3C:4D:5E" << "10.0.0.1" << NetworkGolden(false);
+    QTest::newRow("big-endian server") << true << "00:1A:2B:3C:4D:5E" << "10.0.0.1" << NetworkGolden(true);
+    // 17 characters fill the field up to its terminating zero
+    QTest::newRow("MAC over 17 bytes cut") << false << "00:1A:2B:3C:4D:5E:77" << "10.0.0.1" << NetworkGolden(false);
+    QByteArray bad = NetworkGolden(false);
+    bad.replace(12, 4, QByteArray(4, 0));
+    QTest::newRow("centre address not an address") << false << "00:1A:2B:3C:4D:5E" << "10.0.0.300" << bad;
+}
+
+void TransferSysInfoTest::networkBuild()
+{
+    QFETCH(bool, bigEndian);
+    QFETCH(QString, mac);
+    QFETCH(QString, centre);
+    QFETCH(QByteArray, record);
+    TNetworkView v = SampleView();
+    v.MacAddr = mac;
+    v.CenterIP = centre;
+    COMPARE_BLOCK(BuildNetwork(v, bigEndian), record);
+    QCOMPARE(NetworkView(record, bigEndian).CenterPort, 8000);
+}
+
+void TransferSysInfoTest::banks()
+{
+    const QString ga = QString(20, QChar(0xAC00)); // 40 bytes in CP949
+    const QByteArray bank = BuildSystemBank({ga, QStringLiteral("TEL"), QString(40, QLatin1Char('X'))});
+    QByteArray expected(128, 0);
+    expected.replace(0, 30, QByteArray::fromHex("b0a1").repeated(15));
+    expected.replace(32, 3, "TEL");
+    expected.replace(64, 31, QByteArray(31, 'X'));
+    COMPARE_BLOCK(bank, expected);
+    QCOMPARE(SystemBankTexts(bank), (QStringList{QString(15, QChar(0xAC00)), "TEL", QString(31, QLatin1Char('X'))}));
+    // a field without a zero byte reads to its end, not into the next field
+    QByteArray full(128, 'A');
+    QCOMPARE(SystemBankTexts(full).at(1), QString(32, QLatin1Char('A')));
+}
+
+// Downloads to the simulator and the uploads read back the same bytes, in both
+// byte orders of the server.
+void TransferSysInfoTest::downloadsReadBack_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("network little-endian") << "network" << false;
+    QTest::newRow("network big-endian") << "network" << true;
+    QTest::newRow("extended command") << "extcmd" << false;
+    QTest::newRow("banks") << "banks" << false;
+}
+
+void TransferSysInfoTest::downloadsReadBack()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, bigEndian);
+    TRcEndpoint endpoint;
+    std::unique_ptr<rcsim::RcSim> other;
+    std::unique_ptr<rcsim::ControllerDb> otherStore;
+    rcsim::ControllerDb *store = FStore.get();
+    if (bigEndian) {
+        rcsim::Options o;
+        o.bigEndian = true;
+        QString error;
+        other = TestRcSim::Start(endpoint, 600, o, &error);
+        QVERIFY2(other, qPrintable(error));
+        otherStore = std::make_unique<rcsim::ControllerDb>(Source());
+        otherStore->install(*other);
+        store = otherStore.get();
+    }
+    FSim->clearFailure();
+    FStore->clear();
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    ex.FLCType = lct2010_3L;
+    QObject sender;
+    const auto run = [&](TCtrlData frame, int req) {
+        TCtrlDataArray frames{frame};
+        return ex.RunTransfer(&sender, QStringLiteral("run"), {}, {}, {}, {}, Lc3L, frames, quint16(req),
+                              quint16(req + 1));
+    };
+    const auto frame = [](const QByteArray &req, int head, int size) {
+        TCtrlData f;
+        f.FReqData = req;
+        f.FReqDataSize = int(req.size());
+        f.FResHeaderSize = head;
+        f.FResDataSize = size;
+        f.FEqualCompare = true;
+        return f;
+    };
+    if (kind == QLatin1String("network")) {
+        const QByteArray golden = NetworkGolden(bigEndian);
+        QVERIFY(run(frame(BuildNetwork(SampleView(), bigEndian), 2, 42), 218));
+        COMPARE_BLOCK(store->block(Lc3L, QStringLiteral("Network")), golden);
+        ex.Buffers.LNetwork.fill(0);
+        QVERIFY(run(NetworkUploadFrame(), 218));
+        COMPARE_BLOCK(ex.Buffers.LNetwork, golden);
+        const TNetworkView v = NetworkView(ex.Buffers.LNetwork, bigEndian);
+        QCOMPARE(v.CenterPort, 8000);
+        QCOMPARE(v.MacAddr, SampleView().MacAddr);
+        QCOMPARE(v.CenterIP, SampleView().CenterIP);
+    } else if (kind == QLatin1String("extcmd")) {
+        const QByteArray golden = QByteArray::fromHex("01 02 03 04 05 06 07 ff 09 81 42 85 fb 11 14 80 01");
+        int item = -1;
+        const ExtCmd::TControls c = ExtCmd::DisplayExtCmd(golden, &item);
+        QVERIFY(run(frame(ExtCmd::BuildExtCmd(c), 2, 2), 98));
+        COMPARE_BLOCK(store->block(Lc3L, QStringLiteral("ExtCmd")), golden);
+        QVERIFY(run(frame(QByteArray(), 2, 19), 100));
+        COMPARE_BLOCK(ex.Buffers.FExtCmd, golden);
+        QCOMPARE(ExtCmd::BuildExtCmd(ExtCmd::DisplayExtCmd(ex.Buffers.FExtCmd, &item)), golden);
+        QCOMPARE(item, 1);
+    } else {
+        const QStringList t1{QStringLiteral("교차로"), QStringLiteral("위치"), QStringLiteral("2026-12-11")};
+        const QStringList t2{QStringLiteral("회사"), QStringLiteral("02-000-0000"), QStringLiteral("정보")};
+        for (int b = 1; b <= 2; ++b)
+            QVERIFY(run(frame(QByteArray::fromHex("09c00501 10") + char(b) + BuildSystemBank(b == 1 ? t1 : t2), 7, 8),
+                        82));
+        COMPARE_BLOCK(store->block(Lc3L, QStringLiteral("SystemBank1")), BuildSystemBank(t1));
+        TCtrlDataArray up{frame(QByteArray::fromHex("09c0050112 01"), 2, 136),
+                          frame(QByteArray::fromHex("09c0050112 02"), 2, 136)};
+        QVERIFY(ex.RunTransfer(&sender, QStringLiteral("run"), {}, {}, {}, {}, Lc3L, up, 84, 85));
+        QCOMPARE(SystemBankTexts(ex.Buffers.LSystemBank1), t1);
+        QCOMPARE(SystemBankTexts(ex.Buffers.LSystemBank2), t2);
+    }
+    QVERIFY2(store->protocolErrors().isEmpty(), qPrintable(store->protocolErrors().join(QLatin1Char('\n'))));
+    if (other) {
+        TestRcSim::Stop(other);
+        TestRcSim::PointAt(FEndpoint, *FSim);
+        SetCtrlEndpointOverride(&FEndpoint);
+    }
+}
+
+QTEST_MAIN(TransferSysInfoTest)
+#include "tst_transfer_sysinfo.moc"
