@@ -204,6 +204,18 @@ void TfrmBaseGrid::SearchOrClear(bool exists)
     }
 }
 
+void TfrmBaseGrid::SetColumnItems(const char *column, std::initializer_list<std::pair<int, const char *>> keys)
+{
+    TGridModel *m = GridModel();
+    const int col = m ? m->ColumnIndex(QString::fromLatin1(column)) : -1;
+    if (col < 0)
+        return;
+    QList<TGridItem> items;
+    for (const auto &k : keys)
+        items << TGridItem{k.first, Tx(QString::fromLatin1(k.second))};
+    m->ColumnRef(col).Items = items;
+}
+
 void TfrmBaseGrid::ShowAllToggled(QWidget *numberBox, bool all, bool numberExists)
 {
     if (numberBox)

@@ -135,6 +135,9 @@ protected:
     // it is ticked; ticked or with a number that exists, the grid is searched,
     // otherwise emptied.
     void ShowAllToggled(QWidget *numberBox, bool all, bool numberExists);
+    // Gives a value-list column of the grid its items: each value with the text of
+    // its key in the window's text table (Tx). Unknown columns are left alone.
+    void SetColumnItems(const char *column, std::initializer_list<std::pair<int, const char *>> keys);
 
     void resizeEvent(QResizeEvent *e) override;
     void Retranslate() override;

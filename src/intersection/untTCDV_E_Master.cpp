@@ -189,15 +189,9 @@ void TfrmTCDV_E_Master::Retranslate()
     lblTCDV->setText(Tx(QStringLiteral("lblTCDV.Caption")));
     cbxAllTCDV->setText(Tx(QStringLiteral("cbxAllTCDV.Caption")));
     if (TGridModel *m = GridModel()) {
-        auto set = [&](const char *column, std::initializer_list<std::pair<int, const char *>> keys) {
-            QList<TGridItem> items;
-            for (const auto &k : keys)
-                items << TGridItem{k.first, Tx(QString::fromLatin1(k.second))};
-            m->ColumnRef(m->ColumnIndex(QString::fromLatin1(column))).Items = items;
-        };
-        set("INT_LAMPTYPE", {{0, "strLamp3"}, {1, "strLamp4"}});
-        set("INT_AUTOERROR", {{0, "strAutoError0"}, {1, "strAutoError1"}, {2, "strAutoError2"}, {3, "strAutoError3"}});
-        set("INT_AUTOONLINE", {{0, "strAutoOnline0"}, {1, "strAutoOnline1"}});
+        SetColumnItems("INT_LAMPTYPE", {{0, "strLamp3"}, {1, "strLamp4"}});
+        SetColumnItems("INT_AUTOERROR", {{0, "strAutoError0"}, {1, "strAutoError1"}, {2, "strAutoError2"}, {3, "strAutoError3"}});
+        SetColumnItems("INT_AUTOONLINE", {{0, "strAutoOnline0"}, {1, "strAutoOnline1"}});
         cxGrid->ApplyColumns();
         const int ip = m->ColumnIndex(QStringLiteral("INT_IP"));
         QAbstractItemDelegate *old = cxGrid->itemDelegateForColumn(ip);

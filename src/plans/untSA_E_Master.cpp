@@ -114,18 +114,12 @@ void TfrmSA_E_Master::Retranslate()
     lblSA->setText(Tx(QStringLiteral("lblSA.Caption")));
     const bool english = TsiLangDispatcher::instance()->ActiveLanguage() != 1;
     resize(english ? 1051 : 1005, height());
-    if (TGridModel *m = GridModel()) {
-        auto set = [&](const char *column, std::initializer_list<std::pair<int, const char *>> keys) {
-            QList<TGridItem> items;
-            for (const auto &k : keys)
-                items << TGridItem{k.first, Tx(QString::fromLatin1(k.second))};
-            m->ColumnRef(m->ColumnIndex(QString::fromLatin1(column))).Items = items;
-        };
-        set("SA_DEFAULTCNTLMODE", {{0, "strCntlMode0"}, {1, "strCntlMode1"}});
-        set("SA_CYCLEMTD", {{0, "strCycleMtd0"}, {1, "strCycleMtd1"}});
-        set("SA_CYCLETRANSMTD", {{0, "strTransMtd0"}, {1, "strTransMtd1"}});
-        set("SA_CYCLETIMESETMTD", {{0, "strTimeSetMtd0"}, {1, "strTimeSetMtd1"}});
-        set("SA_SAJOINMTD", {{0, "strJoinMtd0"}, {1, "strJoinMtd1"}});
+    if (GridModel()) {
+        SetColumnItems("SA_DEFAULTCNTLMODE", {{0, "strCntlMode0"}, {1, "strCntlMode1"}});
+        SetColumnItems("SA_CYCLEMTD", {{0, "strCycleMtd0"}, {1, "strCycleMtd1"}});
+        SetColumnItems("SA_CYCLETRANSMTD", {{0, "strTransMtd0"}, {1, "strTransMtd1"}});
+        SetColumnItems("SA_CYCLETIMESETMTD", {{0, "strTimeSetMtd0"}, {1, "strTimeSetMtd1"}});
+        SetColumnItems("SA_SAJOINMTD", {{0, "strJoinMtd0"}, {1, "strJoinMtd1"}});
         cxGrid->ApplyColumns();
     }
 }

@@ -113,16 +113,11 @@ void TfrmSA_E_Merge::Retranslate()
     rgpMergeType->setTitle(Tx(QStringLiteral("rgpMergeType.Caption")));
     rbNew->setText(Tx(QStringLiteral("rgpMergeType.Items0")));
     rbSimple->setText(Tx(QStringLiteral("rgpMergeType.Items1")));
-    if (TGridModel *m = GridModel()) {
-        auto set = [&](const char *column, std::initializer_list<std::pair<int, QString>> keys) {
-            QList<TGridItem> items;
-            for (const auto &k : keys)
-                items << TGridItem{k.first, Tx(k.second)};
-            m->ColumnRef(m->ColumnIndex(QString::fromLatin1(column))).Items = items;
-        };
-        set("SA_LINKMGCOND", {{0, "strMergeCond0"}, {1, "strMergeCond1"}, {2, "strMergeCond2"}, {3, "strMergeCond3"}});
-        set("SA_MGAXIS", {{0, "strAxis0"}, {1, "strAxis1"}});
-        set("SA_TARGETAXIS", {{0, "strAxis0"}, {1, "strAxis1"}});
+    if (GridModel()) {
+        SetColumnItems("SA_LINKMGCOND",
+                       {{0, "strMergeCond0"}, {1, "strMergeCond1"}, {2, "strMergeCond2"}, {3, "strMergeCond3"}});
+        SetColumnItems("SA_MGAXIS", {{0, "strAxis0"}, {1, "strAxis1"}});
+        SetColumnItems("SA_TARGETAXIS", {{0, "strAxis0"}, {1, "strAxis1"}});
         cxGrid->ApplyColumns();
     }
 }
