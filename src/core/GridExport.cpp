@@ -14,18 +14,29 @@ TXlsxTable GridToTable(const TGridView *view)
     const TGridModel *m = view->GridModel();
     const QHeaderView *h = view->horizontalHeader();
     QList<int> cols;
-    for (int v = 0; v < h->count(); ++v) {
-        const int c = h->logicalIndex(v);
-        if (c < 0 || view->isColumnHidden(c))
-            continue;
-        cols.append(c);
+    // Records over several lines: one table row per record, the placed columns
+    // slot by slot (top line first), each under its slot's band.
+    const bool lines = view->HasLines();
+    const TGridLineLayout &layout = view->LineLayout();
+    if (lines) {
+        for (int v = 0; v < h->count(); ++v)
+            for (int c : layout.ColumnsOfSlot(h->logicalIndex(v)))
+                cols.append(c);
+    } else {
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (c < 0 || view->isColumnHidden(c))
+                continue;
+            cols.append(c);
+        }
     }
     const TGridHeaderView *gh = view->Header();
+    auto bandOf = [&](int c) { return gh->BandOf(lines ? layout.SlotOf(c) : c); };
     if (gh && gh->HasBands()) {
         for (int i = 0; i < cols.size();) {
-            const int b = gh->BandOf(cols[i]);
+            const int b = bandOf(cols[i]);
             int span = 1;
-            while (i + span < cols.size() && b >= 0 && gh->BandOf(cols[i + span]) == b)
+            while (i + span < cols.size() && b >= 0 && bandOf(cols[i + span]) == b)
                 ++span;
             t.Bands.append({b >= 0 ? gh->Bands().at(b).Caption : QString(), span});
             i += span;
@@ -33,7 +44,7 @@ TXlsxTable GridToTable(const TGridView *view)
     }
     for (int c : cols) {
         t.Header.append(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-        t.Widths.append(view->columnWidth(c));
+        t.Widths.append(lines ? m->Column(c).Width : view->columnWidth(c));
     }
     // Every row of the grid, not only those the filter lets through, in the
     // order the grid's sort gives them.

@@ -3,7 +3,8 @@
 // hides none of them, nor is the export limited to the selected ones), in the
 // order of the grid's sort, with the texts their cells show; only visible columns, in their visual
 // order; the column captions as the first row (a band row above them when the
-// header has bands).
+// header has bands). A grid whose records take several display lines gives one
+// row per record with its placed columns slot by slot, top line first.
 #include <QList>
 #include <QString>
 #include <QStringList>

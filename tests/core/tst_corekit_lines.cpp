@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QSignalSpy>
 
+#include "core/GridExport.h"
 #include "core/GridHelpers.h"
 #include "core/GridLines.h"
 #include "core/GridView.h"
@@ -337,6 +338,20 @@ private slots:
         QCOMPARE(f.view.FocusedRecord(), rec);
         QCOMPARE(f.view.FocusedColumn(), f.model.ColumnIndex("ID"));
         QCOMPARE(f.view.currentIndex().row(), rec * 2);
+    }
+
+    // The export gives one row per record: the placed columns slot by slot,
+    // top line first, under their slots' bands.
+    void exportPerRecord()
+    {
+        TTwoLines f;
+        const TXlsxTable t = GridToTable(&f.view);
+        QCOMPARE(t.Header, (QStringList{"번호", "이름", "비고", "A", "B", "C"}));
+        const QList<QPair<QString, int>> bands{{"번호", 1}, {"이름/비고", 2}, {"값", 2}, {"C", 1}};
+        QCOMPARE(t.Bands, bands);
+        QCOMPARE(t.Rows.size(), 3);
+        QCOMPARE(t.Rows.at(1), (QStringList{"2", "나", "n2", "12", "22", "32"}));
+        QCOMPARE(t.Widths, (QList<int>{40, 80, 100, 30, 30, 30}));
     }
 
     // Equal neighbouring cells of a column as tall as the record merge over
