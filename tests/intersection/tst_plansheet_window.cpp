@@ -54,6 +54,22 @@ private:
     QStringList *FLog;
 };
 
+// A main window that counts the reloads of its lists asked of it.
+class TFakeMain : public QWidget, public IMainWindow
+{
+    Q_OBJECT
+public:
+    int Reloads = 0;
+    TLC_INFO_SET Set;
+    QWidget *MainWidget() override { return this; }
+    const TLC_INFO_SET *LiveLcInfoSet() const override { return &Set; }
+    IMapBridge *MapBridge() const override { return nullptr; }
+    void LocateSA(int) override {}
+    void LocateTCDV(int) override {}
+public slots:
+    void WmReloadLists() { ++Reloads; }
+};
+
 } // namespace
 
 class TstPlanSheetWindow : public QObject
@@ -289,7 +305,8 @@ private slots:
             QVERIFY(w.btnImport->isHidden());
         }
         DM->G_APP_USER.Role = 1;
-        TfrmTCDV_Conf w(nullptr);
+        TFakeMain main;
+        TfrmTCDV_Conf w(nullptr, &main);
         QVERIFY(!w.btnImport->isHidden());
         ScriptedMsgDlg boxes;
         ScriptedFileDialog files;
@@ -312,6 +329,7 @@ private slots:
         QCOMPARE(boxes.last().caption, "엑셀 가져오기 오류");
         QCOMPARE(boxes.last().text, "엑셀 가져오기 도중 문제가 발생했습니다.");
         QCOMPARE(reloads, 0);
+        QCOMPARE(main.Reloads, 0);
 
         // Cancelling the table choice ends the import.
         w.ChooseTables = [](QList<quint8> *) { return false; };
@@ -338,6 +356,7 @@ private slots:
         QCOMPARE(boxes.last().text, DM->T_SaveSuccessMsg);
         QCOMPARE(boxes.last().detail, "1건의 데이터가 저장되었습니다.");
         QCOMPARE(reloads, 1);
+        QCOMPARE(main.Reloads, 1);
         QCOMPARE(w.TCDV_ID(), 3);
         DM->G_APP_USER.Role = role;
     }
