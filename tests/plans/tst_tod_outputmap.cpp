@@ -53,6 +53,24 @@ private slots:
                         "DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = 1;"));
     }
 
+    // Every non-virtual 2010 demo intersection has ten directions and one lamp row;
+    // no 2004 or virtual one has any.
+    void demoRows()
+    {
+        QVERIFY(FDb.Run("DELETE FROM SCS_M_INTOUTPED; INSERT INTO SCS_M_INTOUTPED SELECT * FROM O_SNAP;"
+                        "DELETE FROM SCS_M_INTLSU; INSERT INTO SCS_M_INTLSU SELECT * FROM L_SNAP;"));
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', L.INT_LCTYPE, COALESCE(L.MAIN_LCNO, 0) > 0, COUNT(DISTINCT O.INT_OUTDIR), "
+                        "COUNT(DISTINCT U.INT_LCNO)) FROM SCS_M_INTLC L LEFT JOIN SCS_M_INTOUTPED O ON O.INT_LCNO = "
+                        "L.INT_LCNO LEFT JOIN SCS_M_INTLSU U ON U.INT_LCNO = L.INT_LCNO GROUP BY L.INT_LCNO ORDER BY 1"),
+                 Column("SELECT CONCAT_WS(' ', INT_LCTYPE, COALESCE(MAIN_LCNO, 0) > 0, "
+                        "IF(INT_LCTYPE = 2 AND COALESCE(MAIN_LCNO, 0) = 0, 10, 0), "
+                        "IF(INT_LCTYPE = 2 AND COALESCE(MAIN_LCNO, 0) = 0, 1, 0)) FROM SCS_M_INTLC ORDER BY 1"));
+        TGridModel out, lsu;
+        QVERIFY(LoadOutputMap(DM->Con(), &out, &lsu, 2));
+        QCOMPARE(out.Value(4, 1 + 1).toInt(), 4);    // north: through movement 4 on LSU 4
+        QCOMPARE(lsu.Value(1, 1 + 1).toInt(), 0);    // three-colour lamps of a three-lamp controller
+    }
+
     void labels_data()
     {
         QTest::addColumn<int>("row");

@@ -12,6 +12,7 @@
 
 #include "EditorFixture.h"
 #include "core/siLang.h"
+#include "foundation/LcLookupSql.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodSignalMapUnit.h"
 
@@ -105,6 +106,18 @@ QList<QPair<QString, QList<QStringList>>> ReadSheets(const QString &file)
     return sheets;
 }
 
+// The signal map of intersection 1, plan class 1, that the cases below start
+// from: ring A steps 1 (01 30 30 10, MIN 20) and 2 (02 30 30 30, EOP), ring B
+// steps 1 (30 30 01 30 .., MAX 40) and 2 (30 30 02 30 .., EOP).
+const char *const kMapOfOne =
+    "INSERT INTO SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, INT_VEH1, INT_PED1, INT_VEH2, INT_PED2, "
+    "INT_VEH3, INT_PED3, INT_VEH4, INT_PED4, INT_VEH5, INT_PED5, INT_VEH6, INT_PED6, INT_VEH7, INT_PED7, INT_VEH8, "
+    "INT_PED8, INT_MINSPLIT, INT_MAXSPLIT, INT_EOP) VALUES "
+    "(1, 1, 1, 1, 1, 48, 48, 16, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0),"
+    "(1, 1, 1, 2, 2, 48, 48, 48, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1),"
+    "(1, 1, 2, 1, 48, 48, 1, 48, 48, 16, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0),"
+    "(1, 1, 2, 2, 48, 48, 2, 48, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);";
+
 } // namespace
 
 class TestTodSignalMaps : public QObject
@@ -131,7 +144,47 @@ private slots:
         QVERIFY(FDb.Run("DROP TRIGGER IF EXISTS SIGMAP_FAIL;"
                         "DELETE FROM SCS_M_INTSIGMAP; INSERT INTO SCS_M_INTSIGMAP SELECT * FROM SIGMAP_SNAP;"
                         "DELETE FROM SCS_M_INTPHASE; INSERT INTO SCS_M_INTPHASE SELECT * FROM PHASE_SNAP;"
-                        "DELETE FROM SCS_M_INTSIGMAP WHERE INT_PLANCLSS >= 2;"));
+                        "DELETE FROM SCS_M_INTSIGMAP WHERE INT_PLANCLSS >= 2;"
+                        "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1;"));
+        QVERIFY(FDb.Run(kMapOfOne));
+    }
+
+    // Every non-virtual demo intersection: codes valid for its type, the rings
+    // giving back each phase row's min split, max split and yellow, so that an
+    // unchanged save changes no phase row.
+    void demoMaps()
+    {
+        QVERIFY(FDb.Run("DELETE FROM SCS_M_INTSIGMAP; INSERT INTO SCS_M_INTSIGMAP SELECT * FROM SIGMAP_SNAP;"));
+        const QStringList lcs = Column("SELECT INT_LCNO FROM SCS_M_INTLC WHERE COALESCE(MAIN_LCNO, 0) = 0 ORDER BY INT_LCNO");
+        QVERIFY(lcs.size() >= 40);
+        for (const QString &lcText : lcs) {
+            const int lc = lcText.toInt();
+            const TLcTypeEx type = SelectLcTypeEx(DM->Con(), lc);
+            TGridModel a, b;
+            Load(a, lc, 1, 1);
+            Load(b, lc, 1, 2);
+            for (TGridModel *m : {&a, &b})
+                for (int rec = 0; rec < StepCount; ++rec)
+                    for (const QString &c : LampColumns()) {
+                        bool vehicle = false;
+                        IsLampColumn(c, &vehicle);
+                        const QString text = m->Text(rec, m->ColumnIndex(c));
+                        QVERIFY2(CellCode(text, type, vehicle) == text.toInt(nullptr, 16),
+                                 qPrintable(QStringLiteral("%1 step %2 %3 %4").arg(lc).arg(rec + 1).arg(c, text)));
+                    }
+            const QList<TRingPhase> lists[2] = {BuildRingPhaseList(a), BuildRingPhaseList(b)};
+            for (int ring = 1; ring <= 2; ++ring) {
+                QStringList fromRings;
+                for (int k = 0; k < lists[ring - 1].size(); ++k) {
+                    const TRingPhase &p = lists[ring - 1].at(k);
+                    fromRings << QStringLiteral("%1 %2 %3 %4").arg(k + 1).arg(p.MinSplit).arg(p.MaxSplit).arg(p.Yellow);
+                }
+                QCOMPARE(fromRings, Column(QStringLiteral("SELECT CONCAT_WS(' ', INT_PHASENO, INT_MINSPLIT, INT_MAXSPLIT, "
+                                                          "INT_YELLOW) FROM SCS_M_INTPHASE WHERE INT_LCNO = %1 AND "
+                                                          "INT_PLANCLSS = 1 AND INT_RING = %2 ORDER BY INT_PHASENO")
+                                                .arg(lc).arg(ring)));
+            }
+        }
     }
 
     void codesAsSaved_data()
@@ -188,7 +241,7 @@ private slots:
                      "(1, 3, 1, 33, 16), (1, 3, 1, 0, 16), (1, 3, 1, 32, 255)"));
         TGridModel a;
         Load(a, kLc4L, 1, 1);
-        // demo step 1 of ring A: VEH1 1, PED1 48, VEH2 48, PED2 16, MIN 20
+        // step 1 of ring A: VEH1 1, PED1 48, VEH2 48, PED2 16, MIN 20
         QCOMPARE(a.Text(0, a.ColumnIndex("INT_VEH1")), QStringLiteral("01"));
         QCOMPARE(a.Text(0, a.ColumnIndex("INT_PED1")), QStringLiteral("30"));
         QCOMPARE(a.Text(0, a.ColumnIndex("INT_PED2")), QStringLiteral("10"));
