@@ -36,6 +36,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "plans/TcdvTodUnit.h"
+#include "plans/TodMapPages.h"
 
 using namespace TcdvTod;
 
@@ -201,6 +202,8 @@ void TFormTcdvTod::BuildWidgets()
     pclTCDVTOD->addTab(tshSignalMap, QString());
     pclTCDVTOD->addTab(tshInOutPed, QString());
     root->addWidget(pclTCDVTOD, 1);
+    FMaps = new TTodMapPages(this, tshSignalMap, tshInOutPed);
+    FMaps->OnSaved = [this] { FREFRESH_TCDV_TOD = true; };
 
     auto *page = new QVBoxLayout(tshPhase);
     gtvPhase = new TGridView(tshPhase);
@@ -302,7 +305,6 @@ void TFormTcdvTod::BuildActions()
     connect(actSplitDel, &QAction::triggered, this, &TFormTcdvTod::actSplitDelExecute);
     gtvPhase->setContextMenuPolicy(Qt::ActionsContextMenu);
     gtvSplit->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(gtvPhase, &TGridView::FocusedRecordChanged, this, [this] { FFocusedGrid = rtNone; });
     // A phase row focuses the split cell of its phase and ring in the time plan.
     connect(gtvPhase, &TGridView::FocusedRecordChanged, this, &TFormTcdvTod::PhaseRowFocused);
     // The highlight follows the focused cell and column of the phase grid.
@@ -482,6 +484,14 @@ void TFormTcdvTod::SetupByLcType()
     if (!inOut && pclTCDVTOD->currentWidget() == tshInOutPed)
         pclTCDVTOD->setCurrentWidget(tshPhase);
     pclTCDVTOD->setTabVisible(2, inOut);
+    if (IsVirtual() && pclTCDVTOD->currentWidget() == tshSignalMap)
+        pclTCDVTOD->setCurrentWidget(tshPhase);
+    pclTCDVTOD->setTabVisible(1, !IsVirtual());
+}
+
+TRingType TFormTcdvTod::FocusedGrid() const
+{
+    return FMaps ? FMaps->FocusedGrid() : rtNone;
 }
 
 void TFormTcdvTod::LoadAll()
@@ -490,6 +500,10 @@ void TFormTcdvTod::LoadAll()
     LoadPhaseGrid();
     LoadSplitGrid();
     CheckPlanNumbers();
+    FMaps->SetTarget(FTCDV_ID, FPLAN_CLSS, FLCType, IsVirtual());
+    FMaps->LoadSignalMaps();
+    if (pclTCDVTOD->isTabVisible(2))
+        FMaps->LoadOutputMap();
     UpdateActions();
 }
 
