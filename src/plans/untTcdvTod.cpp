@@ -36,6 +36,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "plans/TcdvTodUnit.h"
+#include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 
 using namespace TcdvTod;
@@ -224,6 +225,15 @@ void TFormTcdvTod::BuildWidgets()
             gtvSplit->setItemDelegateForColumn(FSplitModel->ColumnIndex(name), splitCells);
     splitBox->addWidget(gtvSplit, 1);
     page->addWidget(split, 1);
+    auto *groupBox = new QGroupBox(tshPhase);
+    groupBox->setObjectName(QStringLiteral("grpGroupPlans"));
+    page->addWidget(groupBox, 1);
+    FGroup = new TTodGroupPlans(this, groupBox);
+    for (TGridModel *m : {FGroup->DayPlanModel(), FGroup->SpecialPlanModel()})
+        connect(m, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
+    for (QComboBox *box : FGroup->cbxSAWeeklyPlan)
+        connect(box, &QComboBox::currentIndexChanged, this, &TFormTcdvTod::UpdateActions);
+    connect(FSplitModel, &TGridModel::StateChanged, this, [this] { FGroup->RefreshCycleLengths(FSplitModel); });
 
     auto *plan = new QHBoxLayout;
     lblTODNo = new QLabel(tshPhase);
@@ -375,7 +385,7 @@ bool TFormTcdvTod::PhaseEdited() const
 
 bool TFormTcdvTod::SplitEdited() const
 {
-    return FSplitModel->HasChanges();
+    return FSplitModel->HasChanges() || (FGroup && FGroup->Edited());
 }
 
 int TFormTcdvTod::PlanNumber() const
@@ -527,6 +537,7 @@ void TFormTcdvTod::LoadSplitGrid()
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
                    mkError);
     MergeEqualNeighbourCells(gtvSplit, FSplitModel->ColumnIndex(QStringLiteral("SA_APLANINDEX")));
+    FGroup->Load(FSA_ID, PlanNumber(), FSplitModel, IsVirtual());
     UpdateActions();
 }
 
@@ -715,7 +726,8 @@ void TFormTcdvTod::actSplitSaveExecute()
                   == mrNo;
     }
     const TSplitSaveResult r =
-        SaveSplits(DM->Con(), DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(), keepCycles);
+        SaveSplits(DM->Con(), DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(), keepCycles,
+                   [this] { return FGroup->Write(FSA_ID, PlanNumber()); });
     if (!r.Ok) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
         return;

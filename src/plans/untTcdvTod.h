@@ -25,6 +25,7 @@ class IMainWindow;
 class TGridModel;
 class TGridView;
 class TTodMapPages;
+class TTodGroupPlans;
 
 class TFormTcdvTod : public TfrmBase
 {
@@ -63,6 +64,8 @@ public:
     TGridModel *SplitModel() const { return FSplitModel; }
     // The signal-map and output-map pages.
     TTodMapPages *MapPages() const { return FMaps; }
+    // The group's day, week and special-day plans beside the time plan.
+    TTodGroupPlans *GroupPlans() const { return FGroup; }
 
     // Components.
     QLabel *lblTCDV = nullptr;
@@ -156,4 +159,5 @@ private:
     bool FShownOnce = false;
     bool FLoading = false;
     TTodMapPages *FMaps = nullptr;
+    TTodGroupPlans *FGroup = nullptr;
 };

@@ -3,6 +3,7 @@
 // unchanged signal-map save shows no success box yet marks the refresh, a
 // refused insert shows its message, and an output-map save after one change.
 #include <QApplication>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/TodSignalMapUnit.h"
 #include "plans/untSignalStepCodeIndex.h"
@@ -169,6 +171,31 @@ private slots:
         QCOMPARE(table->CodeModel()->Text(5, 1), QStringLiteral("G1 점멸"));
         QVERIFY(table->CodeModel()->Text(7, 2).isEmpty());
         QCOMPARE(pages->OpenStepCodeTable(), table);
+        boxes.uninstall();
+    }
+
+    // The week lists offer the group's day plans; a Monday-only change is
+    // saved with the time plan as seven week rows.
+    void weekPlanWithTimePlanSave()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 1 AND SA_WEEK = 4"));
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(1);
+        TTodGroupPlans *group = w->GroupPlans();
+        QComboBox *monday = group->cbxSAWeeklyPlan.at(1);
+        QCOMPARE(monday->count(), 4);
+        QCOMPARE(monday->itemText(3), QStringLiteral("4"));
+        QCOMPARE(group->cbxSAWeeklyPlan.at(3)->currentIndex(), -1);   // Wednesday has no row
+        QVERIFY(!w->actSplitSave->isEnabled());
+        monday->setCurrentIndex(1);
+        QVERIFY(w->actSplitSave->isEnabled());
+        QCOMPARE(group->DayPlanModel()->Value(3, "SA_CYCLELENGTH").toInt(), 140);
+        boxes.enqueue(mrYes);
+        w->actSplitSaveExecute();
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', SA_WEEK, SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 1 ORDER BY SA_WEEK"),
+                 (QStringList{"1 2", "2 2", "3 1", "5 1", "6 1", "7 3"}));
+        QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
         boxes.uninstall();
     }
 
