@@ -1,6 +1,9 @@
 #include "plans/TodMapPages.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -8,6 +11,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "core/FileDialogService.h"
 #include "core/GridHelpers.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
@@ -18,6 +22,7 @@
 #include "plans/TodOutputMapUnit.h"
 #include "plans/TodSignalMapUnit.h"
 #include "plans/untSignalStepCodeIndex.h"
+#include "foundation/QuorvalBase.h"
 
 namespace {
 
@@ -130,6 +135,12 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     connect(actSignalMapSave, &QAction::triggered, this, &TTodMapPages::SaveSignalMaps);
     bar->addWidget(Button(signalPage, search));
     bar->addWidget(Button(signalPage, actSignalMapSave));
+    QAction *exportRings = Action(this, QStringLiteral("actRingExport"));
+    connect(exportRings, &QAction::triggered, this, [this] {
+        ExportRings(FNameProvider ? FNameProvider() : QString());
+    });
+    gtvRingA->addAction(exportRings);
+    gtvRingB->addAction(exportRings);
     QAction *codes = Action(this, QStringLiteral("actOpenStepCodeTable"));
     connect(codes, &QAction::triggered, this, &TTodMapPages::OpenStepCodeTable);
     bar->addWidget(Button(signalPage, codes));
@@ -296,4 +307,34 @@ void TTodMapPages::SaveOutputMap()
 TfrmSignalStepCodeIndex *TTodMapPages::StepCodeTable() const
 {
     return FCodeTable.data();
+}
+
+bool TTodMapPages::ExportRings(const QString &name)
+{
+    gtvRingA->PostEdit();
+    gtvRingB->PostEdit();
+    const QString file = ShowSaveDialog(FForm, FForm->windowTitle(), DM->G_DIALOG_PATH, name,
+                                        Tx(QStringLiteral("strRingExportFilter")), QStringLiteral("xlsx"));
+    if (file.isEmpty())
+        return false;
+    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    QString error;
+    const QString temp = GetAppDataPath();
+    QDir().mkpath(temp);
+    TodSignalMap::WriteRingFile(temp + QStringLiteral("temp_ringa.xlsx"), *FRingA, &error);
+    TodSignalMap::WriteRingFile(temp + QStringLiteral("temp_ringb.xlsx"), *FRingB, &error);
+    bool written = false;
+    if (QFile::exists(file) && !QFile::remove(file)) {
+        // The old workbook stays; the operator is told and may still open it.
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_15")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_16")),
+                   Tx(QStringLiteral("IDS_17")), QString(), mkError);
+    } else if (!TodSignalMap::WriteRingWorkbook(file, *FRingA, *FRingB, Tx(QStringLiteral("IDS_12")),
+                                                Tx(QStringLiteral("IDS_14")), &error)) {
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
+        return false;
+    } else {
+        written = true;
+    }
+    OpenExcel(FForm, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    return written;
 }

@@ -26,11 +26,16 @@ public:
     // controller type, whether it is virtual; OnSaved after a committed save.
     void SetTarget(int lcNo, int planClass, TLcTypeEx type, bool isVirtual);
     std::function<void()> OnSaved;
+    // The proposed name of an export (intersection name, "_SignalMap(", plan class, ")").
+    std::function<QString()> FNameProvider;
 
     void LoadSignalMaps();
     void LoadOutputMap();
     void SaveSignalMaps();
     void SaveOutputMap();
+    // Writes both rings into one workbook (sheets "링A" and "링B"); `name` is the
+    // proposed file name. False when cancelled or not written.
+    bool ExportRings(const QString &name);
 
     TRingType FocusedGrid() const { return FFocusedGrid; }
     // Entering a ring grid (also what its focus-in does).

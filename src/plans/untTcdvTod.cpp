@@ -205,6 +205,9 @@ void TFormTcdvTod::BuildWidgets()
     root->addWidget(pclTCDVTOD, 1);
     FMaps = new TTodMapPages(this, tshSignalMap, tshInOutPed);
     FMaps->OnSaved = [this] { FREFRESH_TCDV_TOD = true; };
+    FMaps->FNameProvider = [this] {
+        return lblTCDV_NAME->text() + Tx(QStringLiteral("IDS_8")) + cbxGennType->currentText() + QStringLiteral(")");
+    };
 
     auto *page = new QVBoxLayout(tshPhase);
     gtvPhase = new TGridView(tshPhase);

@@ -3,6 +3,10 @@
 // unchanged signal-map save shows no success box yet marks the refresh, a
 // refused insert shows its message, and an output-map save after one change.
 #include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "core/FileDialogService.h"
+#include "foundation/QuorvalBase.h"
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QTabWidget>
@@ -197,6 +201,25 @@ private slots:
                  (QStringList{"1 2", "2 2", "3 1", "5 1", "6 1", "7 3"}));
         QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
         boxes.uninstall();
+    }
+
+    // The ring export proposes intersection, "_시그널맵(" and the plan class,
+    // leaves both temporary ring files and offers to open the workbook.
+    void exportRings()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        QTemporaryDir dir;
+        const QString file = dir.filePath("rings.xlsx");
+        files.enqueue(file);
+        auto w = Open(1);
+        QVERIFY(w->MapPages()->ExportRings(QStringLiteral("신사역사거리_시그널맵(일반제)")));
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(QFileInfo::exists(GetAppDataPath() + "temp_ringa.xlsx"));
+        QVERIFY(QFileInfo::exists(GetAppDataPath() + "temp_ringb.xlsx"));
+        QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
+        QCOMPARE(boxes.last().text, QStringLiteral("파일을 여시겠습니까?"));
+        QCOMPARE(w->MapPages()->FNameProvider(), QStringLiteral("신사역사거리_시그널맵(일반제)"));
     }
 
     void outputMapSave()
