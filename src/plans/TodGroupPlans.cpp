@@ -1,6 +1,9 @@
 #include "plans/TodGroupPlans.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -46,11 +49,45 @@ TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
     layout->addLayout(week);
     layout->addWidget(new QLabel(siText(TcdvTod::TextTable, QStringLiteral("gtvSASpecialPlan.Caption")), parent));
     layout->addWidget(gtvSASpecialPlan, 1);
+    actDayPlanMultiCopy = new QAction(siText(TcdvTod::TextTable, QStringLiteral("actDayPlanMultiCopy.Caption")), this);
+    actDayPlanMultiCopy->setObjectName(QStringLiteral("actDayPlanMultiCopy"));
+    connect(actDayPlanMultiCopy, &QAction::triggered, this, [this] { CopyDayPlan(CopyTargets); });
+    auto *copy = new QPushButton(actDayPlanMultiCopy->text(), parent);
+    copy->setObjectName(QStringLiteral("btnDayPlanMultiCopy"));
+    connect(copy, &QPushButton::clicked, actDayPlanMultiCopy, &QAction::trigger);
+    layout->addWidget(copy);
+}
+
+void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
+{
+    QStringList names;
+    QList<int> plans;
+    for (int i = 0; i < targets.size(); ++i) {
+        if (!targets[i]->isChecked())
+            continue;
+        names << targets[i]->text();
+        plans << i + 1;
+    }
+    if (plans.isEmpty() || FVirtual)
+        return;
+    const QString question =
+        siText(TcdvTod::TextTable, QStringLiteral("IDS_939")).replace(QStringLiteral("%s"), names.join(QLatin1Char(',')));
+    if (ShowMsgDlg(FForm, DM->G_APP_TITLE, question, siText(TcdvTod::TextTable, QStringLiteral("IDS_940")), QString(),
+                   mkQuestion) != mrYes)
+        return;
+    const TcdvTod::TSplitSaveResult r = TodDayPlan::CopyDayPlan(DM->Con(), FSaNo, FPlan, plans);
+    if (!r.Ok) {
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
+        return;
+    }
+    ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
 }
 
 void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVirtual)
 {
     FVirtual = isVirtual;
+    FSaNo = saNo;
+    FPlan = plan;
     gtvSADayPlan->PostEdit();
     gtvSASpecialPlan->PostEdit();
     QString error;

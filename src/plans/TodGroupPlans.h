@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+class QAction;
+class QCheckBox;
 class QComboBox;
 class QWidget;
 class TGridModel;
@@ -27,6 +29,11 @@ public:
     // Writes the changed rows and every weekday with a number (throws on failure).
     int Write(int saNo, int plan) const;
     bool Edited() const;
+    // Copies the loaded day plan to the plan numbers ticked in `targets` ("#1".."#10")
+    // after the question; the boxes report the result. Nothing is reloaded.
+    void CopyDayPlan(const QList<QCheckBox *> &targets);
+    QAction *actDayPlanMultiCopy = nullptr;
+    QList<QCheckBox *> CopyTargets;
 
     TGridModel *DayPlanModel() const { return FDay; }
     TGridModel *SpecialPlanModel() const { return FSpecial; }
@@ -42,4 +49,6 @@ private:
     TGridModel *FSpecial;
     bool FWeekEdited = false;
     bool FVirtual = false;
+    int FSaNo = 0;
+    int FPlan = 0;
 };

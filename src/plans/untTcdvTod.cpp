@@ -257,6 +257,7 @@ void TFormTcdvTod::BuildWidgets()
     grpSelSplit.first()->setEnabled(false);
     plan->addStretch();
     splitBox->addLayout(plan);
+    FGroup->CopyTargets = grpSelSplit;
     connect(spnTODNo, qOverload<int>(&QSpinBox::valueChanged), this, &TFormTcdvTod::spnTODNoChanged);
 
     connect(btnTCDV, &QToolButton::clicked, this, &TFormTcdvTod::PickIntersection);

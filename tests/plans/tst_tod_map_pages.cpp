@@ -3,6 +3,7 @@
 // unchanged signal-map save shows no success box yet marks the refresh, a
 // refused insert shows its message, and an output-map save after one change.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "core/FileDialogService.h"
@@ -56,12 +57,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDb.Open(kDb));
-        QVERIFY(FDb.Run("CREATE TABLE S_SNAP AS SELECT * FROM SCS_M_INTSIGMAP; CREATE TABLE O_SNAP AS SELECT * FROM SCS_M_INTOUTPED;"));
+        QVERIFY(FDb.Run("CREATE TABLE S_SNAP AS SELECT * FROM SCS_M_INTSIGMAP; CREATE TABLE O_SNAP AS SELECT * FROM SCS_M_INTOUTPED;"
+                        "CREATE TABLE D_SNAP AS SELECT * FROM SCS_M_SADPLAN; CREATE TABLE W_SNAP AS SELECT * FROM SCS_M_SAWPLAN;"));
     }
     void init()
     {
         QVERIFY(FDb.Run("DELETE FROM SCS_M_INTSIGMAP; INSERT INTO SCS_M_INTSIGMAP SELECT * FROM S_SNAP;"
-                        "DELETE FROM SCS_M_INTOUTPED; INSERT INTO SCS_M_INTOUTPED SELECT * FROM O_SNAP;"));
+                        "DELETE FROM SCS_M_INTOUTPED; INSERT INTO SCS_M_INTOUTPED SELECT * FROM O_SNAP;"
+                        "DELETE FROM SCS_M_SADPLAN; INSERT INTO SCS_M_SADPLAN SELECT * FROM D_SNAP;"
+                        "DELETE FROM SCS_M_SAWPLAN; INSERT INTO SCS_M_SAWPLAN SELECT * FROM W_SNAP;"));
     }
 
     void pages_data()
@@ -220,6 +224,27 @@ private slots:
         QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
         QCOMPARE(boxes.last().text, QStringLiteral("파일을 여시겠습니까?"));
         QCOMPARE(w->MapPages()->FNameProvider(), QStringLiteral("신사역사거리_시그널맵(일반제)"));
+    }
+
+    // Copying day plan 1 to "#4" after the question replaces plan 4; No copies nothing.
+    void copyDayPlan()
+    {
+        QVERIFY(Exec("INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR) VALUES (1, 4, 9, 23)"));
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(1);
+        w->grpSelSplit.at(3)->setChecked(true);
+        boxes.enqueue(mrNo);
+        w->GroupPlans()->actDayPlanMultiCopy->trigger();
+        QCOMPARE(boxes.requests().last().text, QStringLiteral("현재 그룹일계획을 #4 로 복사하시겠습니까?"));
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4"), QStringList{"6"});
+        boxes.enqueue(mrYes);
+        w->GroupPlans()->actDayPlanMultiCopy->trigger();
+        QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4 AND SA_DPLANINDEX = 9"),
+                 QStringList{"0"});
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4"), QStringList{"5"});
+        boxes.uninstall();
     }
 
     void outputMapSave()
