@@ -699,6 +699,91 @@ for i, n in enumerate(force_members):
                     " 50, 20, 50, 20, NULL, NULL, NULL, NULL)" % (n, (i * 17) % 140))
 w(",\n".join(rows) + ";")
 
+# signal maps, output maps and lamp types of the TOD plan editor
+w("")
+w("-- Signal maps of plan class 1 for every non-virtual intersection: per phase and ring a")
+w("-- green step carrying the phase's minimum split (MIN), a green step carrying the rest of")
+w("-- its maximum split (MAX) and an end-of-phase step carrying its yellow time (MIN), so that")
+w("-- the rings give back the stored min split, max split and yellow of every phase row.")
+w("-- Codes by controller type: 2004 and four-lamp 2010 through green 10, left-turn arrow 01,")
+w("-- yellow 20, pedestrian green 10 and flashing 20; three-lamp 2010 green 01, yellow 02,")
+w("-- flashing green 05. Vehicle movement m drives LSU m, pedestrian movements 17 and 18")
+w("-- the pedestrian outputs of LSU 1 and 2.")
+sigmap_cols = ["INT_VEH%d" % i if k == 0 else "INT_PED%d" % i for i in range(1, 9) for k in (0, 1)]
+
+
+def lamp_codes(lc, mv, stage):
+    """Column -> code of movement mv in stage 0 (green), 1 (green, MAX) or 2 (end of phase)."""
+    three = lc["lctype"] == 2 and lc["lamp"] == 0
+    if mv in (17, 18):
+        col = "INT_PED%d" % (mv - 16)
+        code = (0x01 if three else 0x10) if stage == 0 else ((0x05 if three else 0x20) if stage == 1 else 0)
+        return {col: code}
+    col = "INT_VEH%d" % mv
+    if three:
+        return {col: 0x01 if stage < 2 else 0x02}
+    green = 0x01 if mv % 2 else 0x10
+    return {col: green if stage < 2 else 0x20}
+
+
+def phase_values(ph, mv):
+    ped = mv in (17, 18)
+    return (15 if ped else (20 if ph == 1 else 15)), (30 if ped else 80), (0 if ped else 3)
+
+
+rows = []
+for n, lc in sorted(lcs.items()):
+    if lc.get("virtual"):
+        continue
+    for ring in (1, 2):
+        step = 0
+        for ph, a, b in phase_plan(lc):
+            mv = a if ring == 1 else b
+            if mv is None:
+                continue
+            mn, mx, yellow = phase_values(ph, mv)
+            for stage, (smin, smax, eop) in enumerate(((mn, 0, 0), (0, mx - mn, 0), (yellow, 0, 1))):
+                step += 1
+                codes = lamp_codes(lc, mv, stage)
+                rows.append("  (%d, 1, %d, %d, %s, %d, %d, %d)"
+                            % (n, ring, step, ", ".join(str(codes.get(c, 0)) for c in sigmap_cols), smin, smax, eop))
+w("INSERT INTO SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, %s, INT_MINSPLIT, INT_MAXSPLIT,"
+  " INT_EOP) VALUES" % ", ".join(sigmap_cols))
+w(",\n".join(rows) + ";")
+
+w("")
+w("-- Output maps of every non-virtual 2010 intersection: the four approaches (1 north,")
+w("-- 2 east, 3 south, 4 west) with vehicle and pedestrian lamps, the through lamp on the LSU")
+w("-- of the approach's through movement (output P1), the left-turn lamp on that of its left")
+w("-- turn (P2), the pedestrian lamp on LSU 1 or 2 (P1), push buttons on phase 3 of ring A;")
+w("-- the reserve directions stay empty. Lamp types: four-colour LSUs on four-lamp controllers.")
+outped_cols = ["INT_VEHYN", "INT_PEDBIKEYN", "INT_PEDYN", "INT_INSTALLYN", "INT_GOLSU", "INT_GOSORT",
+               "INT_LEFTYN", "INT_LEFTSORT", "INT_PEDLSU", "INT_PEDSORT", "INT_BIKELSU", "INT_BIKESORT",
+               "INT_RIGHTLSU", "INT_RIGHTSORT", "INT_BUSLSU", "INT_BUSSORT", "INT_GENRING", "INT_GENPHASE",
+               "INT_SPCRING", "INT_SPCPHASE", "INT_PEDSOLID", "INT_PEDFLASH", "INT_PEDEXT"]
+SIDE_MOVES = {1: ("N", 4, 7), 2: ("E", 2, 5), 3: ("S", 8, 3), 4: ("W", 6, 1)}
+rows, lsu_rows = [], []
+for n, lc in sorted(lcs.items()):
+    if lc.get("virtual") or lc["lctype"] != 2:
+        continue
+    for d in range(1, 11):
+        v = dict.fromkeys(outped_cols, 0)
+        if d in SIDE_MOVES:
+            _, through, left = SIDE_MOVES[d]
+            v.update(INT_VEHYN=1, INT_PEDBIKEYN=1, INT_PEDYN=1, INT_GOLSU=through, INT_GOSORT=1,
+                     INT_LEFTYN=left, INT_LEFTSORT=2, INT_PEDLSU=1 if d in (1, 3) else 2, INT_PEDSORT=1,
+                     INT_GENPHASE=3, INT_SPCPHASE=3, INT_PEDSOLID=5, INT_PEDFLASH=3, INT_PEDEXT=4)
+        rows.append("  (%d, %d, %s)" % (n, d, ", ".join(str(v[c]) for c in outped_cols)))
+    lsu_rows.append("  (%d, %s)" % (n, ", ".join([str(lc["lamp"])] * 16)))
+w("INSERT INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR, %s) VALUES" % ", ".join(outped_cols))
+w(",\n".join(rows) + ";")
+w("INSERT INTO SCS_M_INTLSU (INT_LCNO, %s) VALUES" % ", ".join("INT_LSU%02dLAMP" % i for i in range(1, 17)))
+w(",\n".join(lsu_rows) + ";")
+w("-- Special days of the other groups.")
+w("INSERT INTO SCS_M_SAHPLAN (SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) VALUES")
+w(",\n".join("  (%d, %d, %d, %d, %d)" % r for r in
+             [(2, 1, 1, 1, 2), (2, 2, 12, 25, 2), (3, 1, 1, 1, 2), (3, 2, 5, 5, 3), (4, 1, 8, 15, 4)]) + ";")
+
 w("")
 w("""-- Operation plan sheet: week plans of every group, special days, reservations
 -- and signal maps of intersections 1 (2010) and 3 (2004).

@@ -36,6 +36,8 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "plans/TcdvTodUnit.h"
+#include "plans/TodGroupPlans.h"
+#include "plans/TodMapPages.h"
 
 using namespace TcdvTod;
 
@@ -200,6 +202,11 @@ void TFormTcdvTod::BuildWidgets()
     pclTCDVTOD->addTab(tshSignalMap, QString());
     pclTCDVTOD->addTab(tshInOutPed, QString());
     root->addWidget(pclTCDVTOD, 1);
+    FMaps = new TTodMapPages(this, tshSignalMap, tshInOutPed);
+    FMaps->OnSaved = [this] { FREFRESH_TCDV_TOD = true; };
+    FMaps->FNameProvider = [this] {
+        return lblTCDV_NAME->text() + Tx(QStringLiteral("IDS_8")) + cbxGennType->currentText() + QStringLiteral(")");
+    };
 
     auto *page = new QVBoxLayout(tshPhase);
     gtvPhase = new TGridView(tshPhase);
@@ -220,6 +227,15 @@ void TFormTcdvTod::BuildWidgets()
             gtvSplit->SetColumnDelegate(FSplitModel->ColumnIndex(name), splitCells);
     splitBox->addWidget(gtvSplit, 1);
     page->addWidget(split, 1);
+    auto *groupBox = new QGroupBox(tshPhase);
+    groupBox->setObjectName(QStringLiteral("grpGroupPlans"));
+    page->addWidget(groupBox, 1);
+    FGroup = new TTodGroupPlans(this, groupBox);
+    for (TGridModel *m : {FGroup->DayPlanModel(), FGroup->SpecialPlanModel()})
+        connect(m, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
+    for (QComboBox *box : FGroup->cbxSAWeeklyPlan)
+        connect(box, &QComboBox::currentIndexChanged, this, &TFormTcdvTod::UpdateActions);
+    connect(FSplitModel, &TGridModel::StateChanged, this, [this] { FGroup->RefreshCycleLengths(FSplitModel); });
 
     auto *plan = new QHBoxLayout;
     lblTODNo = new QLabel(tshPhase);
@@ -240,6 +256,7 @@ void TFormTcdvTod::BuildWidgets()
     grpSelSplit.first()->setEnabled(false);
     plan->addStretch();
     splitBox->addLayout(plan);
+    FGroup->CopyTargets = grpSelSplit;
     connect(spnTODNo, qOverload<int>(&QSpinBox::valueChanged), this, &TFormTcdvTod::spnTODNoChanged);
 
     connect(btnTCDV, &QToolButton::clicked, this, &TFormTcdvTod::PickIntersection);
@@ -301,7 +318,6 @@ void TFormTcdvTod::BuildActions()
     connect(actSplitDel, &QAction::triggered, this, &TFormTcdvTod::actSplitDelExecute);
     gtvPhase->setContextMenuPolicy(Qt::ActionsContextMenu);
     gtvSplit->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(gtvPhase, &TGridView::FocusedRecordChanged, this, [this] { FFocusedGrid = rtNone; });
     // A phase row focuses the split cell of its phase and ring in the time plan.
     connect(gtvPhase, &TGridView::FocusedRecordChanged, this, &TFormTcdvTod::PhaseRowFocused);
     // The highlight follows the focused cell and column of the phase grid.
@@ -372,7 +388,7 @@ bool TFormTcdvTod::PhaseEdited() const
 
 bool TFormTcdvTod::SplitEdited() const
 {
-    return FSplitModel->HasChanges();
+    return FSplitModel->HasChanges() || (FGroup && FGroup->Edited());
 }
 
 int TFormTcdvTod::PlanNumber() const
@@ -481,6 +497,14 @@ void TFormTcdvTod::SetupByLcType()
     if (!inOut && pclTCDVTOD->currentWidget() == tshInOutPed)
         pclTCDVTOD->setCurrentWidget(tshPhase);
     pclTCDVTOD->setTabVisible(2, inOut);
+    if (IsVirtual() && pclTCDVTOD->currentWidget() == tshSignalMap)
+        pclTCDVTOD->setCurrentWidget(tshPhase);
+    pclTCDVTOD->setTabVisible(1, !IsVirtual());
+}
+
+TRingType TFormTcdvTod::FocusedGrid() const
+{
+    return FMaps ? FMaps->FocusedGrid() : rtNone;
 }
 
 void TFormTcdvTod::LoadAll()
@@ -489,6 +513,10 @@ void TFormTcdvTod::LoadAll()
     LoadPhaseGrid();
     LoadSplitGrid();
     CheckPlanNumbers();
+    FMaps->SetTarget(FTCDV_ID, FPLAN_CLSS, FLCType, IsVirtual());
+    FMaps->LoadSignalMaps();
+    if (pclTCDVTOD->isTabVisible(2))
+        FMaps->LoadOutputMap();
     UpdateActions();
 }
 
@@ -512,6 +540,7 @@ void TFormTcdvTod::LoadSplitGrid()
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
                    mkError);
     MergeEqualNeighbourCells(gtvSplit, FSplitModel->ColumnIndex(QStringLiteral("SA_APLANINDEX")));
+    FGroup->Load(FSA_ID, PlanNumber(), FSplitModel, IsVirtual());
     UpdateActions();
 }
 
@@ -700,7 +729,8 @@ void TFormTcdvTod::actSplitSaveExecute()
                   == mrNo;
     }
     const TSplitSaveResult r =
-        SaveSplits(DM->Con(), DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(), keepCycles);
+        SaveSplits(DM->Con(), DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(), keepCycles,
+                   [this] { return FGroup->Write(FSA_ID, PlanNumber()); });
     if (!r.Ok) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
         return;

@@ -24,6 +24,8 @@ class QToolButton;
 class IMainWindow;
 class TGridModel;
 class TGridView;
+class TTodMapPages;
+class TTodGroupPlans;
 
 class TFormTcdvTod : public TfrmBase
 {
@@ -38,7 +40,7 @@ public:
     // Written with the index of the plan-class list: the class is index + 1.
     void SetPLAN_CLSS(int index);
     int PlanClass() const { return FPLAN_CLSS; }
-    TRingType FocusedGrid() const { return FFocusedGrid; }
+    TRingType FocusedGrid() const;
     // The main window whose live state set the movement editor needs (default:
     // the owner when it is the main window).
     void SetMain(IMainWindow *main) { FMain = main; }
@@ -60,6 +62,10 @@ public:
 
     TGridModel *PhaseModel() const { return FPhaseModel; }
     TGridModel *SplitModel() const { return FSplitModel; }
+    // The signal-map and output-map pages.
+    TTodMapPages *MapPages() const { return FMaps; }
+    // The group's day, week and special-day plans beside the time plan.
+    TTodGroupPlans *GroupPlans() const { return FGroup; }
 
     // Components.
     QLabel *lblTCDV = nullptr;
@@ -152,5 +158,6 @@ private:
     bool FREFRESH_TCDV_TOD = false;
     bool FShownOnce = false;
     bool FLoading = false;
-    TRingType FFocusedGrid = rtNone;
+    TTodMapPages *FMaps = nullptr;
+    TTodGroupPlans *FGroup = nullptr;
 };

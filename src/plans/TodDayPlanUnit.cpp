@@ -1,0 +1,326 @@
+#include "plans/TodDayPlanUnit.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/GridHelpers.h"
+
+namespace TodDayPlan {
+
+namespace {
+
+const QString kCheck = QStringLiteral("cxEditRepositoryCheckBoxItem");
+
+int IntOf(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+bool Open(QSqlQuery &q, const QString &sql, const QVariantMap &params, QString *error)
+{
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        ok = q.exec();
+    }
+    if (!ok && error)
+        *error = q.lastError().text();
+    return ok;
+}
+
+struct TUpdateLock
+{
+    TGridModel *M;
+    explicit TUpdateLock(TGridModel *m) : M(m) { M->BeginUpdate(); }
+    ~TUpdateLock() { M->EndUpdate(); }
+};
+
+const QStringList kDayValues{QStringLiteral("SA_STARTHOUR"), QStringLiteral("SA_STARTMIN"), QStringLiteral("SA_CYCLE"),
+                             QStringLiteral("SA_OFFSET"),    QStringLiteral("SA_SPLIT"),    QStringLiteral("SA_TODAUTO")};
+const QStringList kSpecialValues{QStringLiteral("SA_MON"), QStringLiteral("SA_DAY"), QStringLiteral("SA_DPLAN")};
+
+} // namespace
+
+TGridColumns DayPlanColumns()
+{
+    return {TGridColumn(QStringLiteral("SA_DPLANINDEX")).Key(QStringLiteral("gtvSADayPlanSA_DPLANINDEX.Caption")).RO().W(50),
+            TGridColumn(QStringLiteral("SA_STARTHOUR")).Key(QStringLiteral("gtvSADayPlanSA_STARTHOUR.Caption")).Range(0, 23).W(50),
+            TGridColumn(QStringLiteral("SA_STARTMIN")).Key(QStringLiteral("gtvSADayPlanSA_STARTMIN.Caption")).Range(0, 59).W(50),
+            TGridColumn(QStringLiteral("SA_CYCLE")).Key(QStringLiteral("gtvSADayPlanSA_CYCLE.Caption")).Range(0, 6).W(60),
+            TGridColumn(QStringLiteral("SA_CYCLELENGTH")).Key(QStringLiteral("gtvSADayPlanSA_CYCLELENGTH.Caption")).RO().W(60),
+            TGridColumn(QStringLiteral("SA_OFFSET")).Key(QStringLiteral("gtvSADayPlanSA_OFFSET.Caption")).Range(0, 255).W(60),
+            TGridColumn(QStringLiteral("SA_SPLIT")).Key(QStringLiteral("gtvSADayPlanSA_SPLIT.Caption")).Range(0, 255).W(60),
+            TGridColumn(QStringLiteral("SA_TODAUTO")).Key(QStringLiteral("gtvSADayPlanSA_TODAUTO.Caption")).Ed(kCheck).W(60)};
+}
+
+TGridColumns SpecialPlanColumns(const QList<int> &dayPlans)
+{
+    QList<TGridItem> items;
+    for (int n : dayPlans)
+        items << TGridItem{n, QString::number(n)};
+    return {TGridColumn(QStringLiteral("SA_HPLANINDEX")).Key(QStringLiteral("gtvSASpecialPlanSA_HPLANINDEX.Caption")).RO().W(50),
+            TGridColumn(QStringLiteral("SA_MON")).Key(QStringLiteral("gtvSASpecialPlanSA_MON.Caption")).Range(0, 12).W(50),
+            TGridColumn(QStringLiteral("SA_DAY")).Key(QStringLiteral("gtvSASpecialPlanSA_DAY.Caption")).Range(0, 31).W(50),
+            TGridColumn(QStringLiteral("SA_DPLAN")).Key(QStringLiteral("gtvSASpecialPlanSA_DPLAN.Caption")).Choices(items).W(80)};
+}
+
+QList<int> LoadDayPlanNumbers(QSqlDatabase db, int saNo, QString *error)
+{
+    QSqlQuery q(db);
+    QList<int> out;
+    if (!Open(q, QStringLiteral("SELECT SA_DPLAN FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO GROUP BY SA_DPLAN ORDER BY SA_DPLAN"),
+              {{QStringLiteral("SA_NO"), saNo}}, error))
+        return out;
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+int GetCycleLength(const TGridModel &split, int cycleIndex)
+{
+    const int idx = split.ColumnIndex(QStringLiteral("SA_APLANINDEX"));
+    for (int rec = 0; rec < split.RecordCount(); ++rec)
+        if (!split.Value(rec, idx).isNull() && split.Value(rec, idx).toInt() == cycleIndex)
+            return IntOf(split.Value(rec, QStringLiteral("SA_CYCLELENGTH")));
+    return 0;
+}
+
+void RefreshCycleLengths(TGridModel *dayPlan, const TGridModel &split)
+{
+    const int col = dayPlan->ColumnIndex(QStringLiteral("SA_CYCLELENGTH"));
+    for (int rec = 0; rec < dayPlan->RecordCount(); ++rec)
+        dayPlan->SetValue(rec, col, GetCycleLength(split, IntOf(dayPlan->Value(rec, QStringLiteral("SA_CYCLE")))));
+}
+
+void RefreshCycleLengths(TGridModel *dayPlan, const TGridModel &split, int cycleIndex)
+{
+    const int col = dayPlan->ColumnIndex(QStringLiteral("SA_CYCLELENGTH"));
+    for (int rec = 0; rec < dayPlan->RecordCount(); ++rec)
+        if (IntOf(dayPlan->Value(rec, QStringLiteral("SA_CYCLE"))) == cycleIndex)
+            dayPlan->SetValue(rec, col, GetCycleLength(split, cycleIndex));
+}
+
+int LoadDayPlan(QSqlDatabase db, TGridModel *model, int saNo, int plan, const TGridModel *split, QString *error)
+{
+    if (model->ColumnCount() == 0)
+        model->SetColumns(DayPlanColumns());
+    InitTableView(model, model->ColumnIndex(QStringLiteral("SA_DPLANINDEX")), model->StateIdx(), DayPlanRows);
+    QSqlQuery q(db);
+    if (!Open(q,
+              QStringLiteral("SELECT SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, "
+                             "SA_SPLIT, SA_TODAUTO FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN "
+                             "ORDER BY SA_DPLANINDEX"),
+              {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), plan}}, error))
+        return -1;
+    TUpdateLock lock(model);
+    int placed = 0;
+    while (q.next()) {
+        const int index = q.value(2).toInt();
+        if (index < 1 || index > DayPlanRows)
+            continue;
+        const int rec = index - 1;
+        for (const QString &c : kDayValues)
+            model->SetValue(rec, model->ColumnIndex(c), IntOf(q.value(c)));
+        model->SetValue(rec, model->ColumnIndex(QStringLiteral("SA_CYCLELENGTH")),
+                        split ? GetCycleLength(*split, IntOf(q.value(QStringLiteral("SA_CYCLE")))) : 0);
+        model->SetKeyValue(rec, QStringLiteral("%1,%2,%3").arg(q.value(0).toString(), q.value(1).toString()).arg(index));
+        model->SetState(rec, RowState::Unchanged);
+        ++placed;
+    }
+    return placed;
+}
+
+QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans, QString *error)
+{
+    QVector<int> week(WeekDays, 0);
+    QSqlQuery q(db);
+    if (!Open(q, QStringLiteral("SELECT SA_WEEK, SA_DPLAN FROM SCS_M_SAWPLAN WHERE SA_NO = :SA_NO ORDER BY SA_WEEK"),
+              {{QStringLiteral("SA_NO"), saNo}}, error))
+        return week;
+    while (q.next()) {
+        const int day = q.value(0).toInt();
+        const int plan = IntOf(q.value(1));
+        if (day >= 1 && day <= WeekDays)
+            week[day - 1] = dayPlans.contains(plan) ? plan : 0;
+    }
+    return week;
+}
+
+int LoadSpecialPlan(QSqlDatabase db, TGridModel *model, int saNo, QString *error)
+{
+    if (model->ColumnCount() == 0)
+        model->SetColumns(SpecialPlanColumns());
+    InitTableView(model, model->ColumnIndex(QStringLiteral("SA_HPLANINDEX")), model->StateIdx(), SpecialPlanRows);
+    QSqlQuery q(db);
+    if (!Open(q,
+              QStringLiteral("SELECT SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN FROM SCS_M_SAHPLAN WHERE SA_NO = "
+                             ":SA_NO ORDER BY SA_HPLANINDEX"),
+              {{QStringLiteral("SA_NO"), saNo}}, error))
+        return -1;
+    TUpdateLock lock(model);
+    int placed = 0;
+    while (q.next()) {
+        const int index = q.value(1).toInt();
+        if (index < 1 || index > SpecialPlanRows)
+            continue;
+        const int rec = index - 1;
+        for (const QString &c : kSpecialValues)
+            model->SetValue(rec, model->ColumnIndex(c), IntOf(q.value(c)));
+        model->SetKeyValue(rec, QStringLiteral("%1,%2").arg(q.value(0).toString()).arg(index));
+        model->SetState(rec, RowState::Unchanged);
+        ++placed;
+    }
+    return placed;
+}
+
+void SaveDayPlanRow(QSqlDatabase db, const TGridRow &row, int saNo, int plan)
+{
+    if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+        return;
+    const QStringList key = row.KeyParts();
+    QVariantMap p;
+    p.insert(QStringLiteral("SA_DPLANINDEX"), IntOf(row[QStringLiteral("SA_DPLANINDEX")]));
+    for (const QString &c : kDayValues)
+        p.insert(c, row.Text(c).trimmed().toInt());
+    const QString where = QStringLiteral(" WHERE SA_NO = :KEY_SA_NO AND SA_DPLAN = :KEY_SA_DPLAN AND SA_DPLANINDEX = "
+                                         ":KEY_SA_DPLANINDEX");
+    const QVariantMap keys{{QStringLiteral("KEY_SA_NO"), key.value(0)},
+                           {QStringLiteral("KEY_SA_DPLAN"), key.value(1)},
+                           {QStringLiteral("KEY_SA_DPLANINDEX"), key.value(2)}};
+    if (row.IsDeleted()) {
+        ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_SADPLAN") + where, keys);
+    } else if (row.IsModified()) {
+        p.insert(keys);
+        ExecSqlOrThrow(db,
+                       QStringLiteral("UPDATE SCS_M_SADPLAN SET SA_DPLANINDEX = :SA_DPLANINDEX, SA_STARTHOUR = :SA_STARTHOUR, "
+                                      "SA_STARTMIN = :SA_STARTMIN, SA_CYCLE = :SA_CYCLE, SA_OFFSET = :SA_OFFSET, "
+                                      "SA_SPLIT = :SA_SPLIT, SA_TODAUTO = :SA_TODAUTO") + where,
+                       p);
+    } else {
+        p.insert(QStringLiteral("SA_NO"), saNo);
+        p.insert(QStringLiteral("SA_DPLAN"), plan);
+        ExecSqlOrThrow(db,
+                       QStringLiteral("INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, "
+                                      "SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES (:SA_NO, :SA_DPLAN, "
+                                      ":SA_DPLANINDEX, :SA_STARTHOUR, :SA_STARTMIN, :SA_CYCLE, :SA_OFFSET, :SA_SPLIT, "
+                                      ":SA_TODAUTO)"),
+                       p);
+    }
+}
+
+void SaveSpecialPlanRow(QSqlDatabase db, const TGridRow &row, int saNo)
+{
+    if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+        return;
+    const QStringList key = row.KeyParts();
+    QVariantMap p;
+    p.insert(QStringLiteral("SA_HPLANINDEX"), IntOf(row[QStringLiteral("SA_HPLANINDEX")]));
+    for (const QString &c : kSpecialValues)
+        p.insert(c, row.Text(c).trimmed().toInt());
+    const QString where = QStringLiteral(" WHERE SA_NO = :KEY_SA_NO AND SA_HPLANINDEX = :KEY_SA_HPLANINDEX");
+    const QVariantMap keys{{QStringLiteral("KEY_SA_NO"), key.value(0)}, {QStringLiteral("KEY_SA_HPLANINDEX"), key.value(1)}};
+    if (row.IsDeleted()) {
+        ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_SAHPLAN") + where, keys);
+    } else if (row.IsModified()) {
+        p.insert(keys);
+        ExecSqlOrThrow(db,
+                       QStringLiteral("UPDATE SCS_M_SAHPLAN SET SA_HPLANINDEX = :SA_HPLANINDEX, SA_MON = :SA_MON, "
+                                      "SA_DAY = :SA_DAY, SA_DPLAN = :SA_DPLAN") + where,
+                       p);
+    } else {
+        p.insert(QStringLiteral("SA_NO"), saNo);
+        ExecSqlOrThrow(db,
+                       QStringLiteral("INSERT INTO SCS_M_SAHPLAN (SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) VALUES "
+                                      "(:SA_NO, :SA_HPLANINDEX, :SA_MON, :SA_DAY, :SA_DPLAN)"),
+                       p);
+    }
+}
+
+void SaveWeekPlanRow(QSqlDatabase db, int saNo, int week, int dayPlan)
+{
+    QSqlQuery q(db);
+    QString error;
+    if (!Open(q, QStringLiteral("SELECT COUNT(*) AS CNT FROM SCS_M_SAWPLAN WHERE SA_NO = :KEY_SA_NO AND SA_WEEK = :KEY_SA_WEEK"),
+              {{QStringLiteral("KEY_SA_NO"), QString::number(saNo)}, {QStringLiteral("KEY_SA_WEEK"), QString::number(week)}},
+              &error) ||
+        !q.next())
+        throw EGridSaveError(error.isEmpty() ? q.lastError().text() : error);
+    if (q.value(0).toInt() != 0)
+        ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = :SA_DPLAN WHERE SA_NO = :KEY_SA_NO AND SA_WEEK = :KEY_SA_WEEK"),
+                       {{QStringLiteral("SA_DPLAN"), dayPlan},
+                        {QStringLiteral("KEY_SA_NO"), QString::number(saNo)},
+                        {QStringLiteral("KEY_SA_WEEK"), QString::number(week)}});
+    else
+        ExecSqlOrThrow(db, QStringLiteral("INSERT INTO SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) VALUES (:SA_NO, :SA_WEEK, :SA_DPLAN)"),
+                       {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_WEEK"), week}, {QStringLiteral("SA_DPLAN"), dayPlan}});
+}
+
+int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan, const QStringList &weekTexts,
+                   int saNo, int plan)
+{
+    int count = 0;
+    for (int rec = 0; rec < dayPlan.RecordCount(); ++rec) {
+        const TGridRow row = dayPlan.Row(rec);
+        if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+            continue;
+        SaveDayPlanRow(db, row, saNo, plan);
+        ++count;
+    }
+    for (int rec = 0; rec < specialPlan.RecordCount(); ++rec) {
+        const TGridRow row = specialPlan.Row(rec);
+        if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+            continue;
+        SaveSpecialPlanRow(db, row, saNo);
+        ++count;
+    }
+    for (int m = 1; m <= WeekDays && m <= weekTexts.size(); ++m) {
+        bool ok = false;
+        const int n = weekTexts.at(m - 1).trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        SaveWeekPlanRow(db, saNo, m, n);
+        ++count;
+    }
+    return count;
+}
+
+TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, int saNo, int plan, const QList<int> &targets)
+{
+    TcdvTod::TSplitSaveResult result;
+    const bool own = !ConInTransaction(db);
+    if (own && !ConStartTransaction(db)) {
+        result.Ok = false;
+        result.Error = db.lastError().text();
+        return result;
+    }
+    try {
+        for (int n : targets) {
+            if (n == plan)
+                continue;
+            ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN"),
+                           {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), n}});
+            ExecSqlOrThrow(db,
+                           QStringLiteral("INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, "
+                                          "SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) SELECT SA_NO, :DST_DPLAN, "
+                                          "SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, "
+                                          "SA_TODAUTO FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN"),
+                           {{QStringLiteral("DST_DPLAN"), n}, {QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), plan}});
+            ++result.Count;
+        }
+        if (own && !ConCommit(db))
+            throw EGridSaveError(db.lastError().text());
+    } catch (const EGridSaveError &e) {
+        result.Ok = false;
+        result.Error = e.Message();
+    } catch (const std::exception &e) {
+        result.Ok = false;
+        result.Error = QString::fromLocal8Bit(e.what());
+    }
+    if (!result.Ok && own)
+        ConRollback(db);
+    return result;
+}
+
+} // namespace TodDayPlan

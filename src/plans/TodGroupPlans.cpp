@@ -1,0 +1,145 @@
+#include "plans/TodGroupPlans.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "core/GridHelpers.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "plans/TcdvTodUnit.h"
+#include "plans/TodDayPlanUnit.h"
+
+TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
+    : QObject(form), FForm(form), FDay(new TGridModel(this)), FSpecial(new TGridModel(this))
+{
+    FDay->SetColumns(TodDayPlan::DayPlanColumns());
+    FSpecial->SetColumns(TodDayPlan::SpecialPlanColumns());
+    auto *layout = new QVBoxLayout(parent);
+    gtvSADayPlan = new TGridView(parent);
+    gtvSADayPlan->setObjectName(QStringLiteral("gtvSADayPlan"));
+    gtvSADayPlan->SetGridModel(FDay);
+    gtvSASpecialPlan = new TGridView(parent);
+    gtvSASpecialPlan->setObjectName(QStringLiteral("gtvSASpecialPlan"));
+    gtvSASpecialPlan->SetGridModel(FSpecial);
+    for (TGridModel *m : {FDay, FSpecial}) {
+        m->CanEdit = [this, m](int, int col) { return !FVirtual && !m->Column(col).ReadOnly; };
+        m->EditHook = [m](int rec, int) { m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx())); };
+    }
+    layout->addWidget(new QLabel(siText(TcdvTod::TextTable, QStringLiteral("gtvSADayPlan.Caption")), parent));
+    layout->addWidget(gtvSADayPlan, 1);
+    auto *week = new QGridLayout;
+    for (int m = 1; m <= TodDayPlan::WeekDays; ++m) {
+        week->addWidget(new QLabel(siText(TcdvTod::TextTable, QStringLiteral("strWeekDay%1").arg(m)), parent), 0, m - 1);
+        auto *box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("cbxSAWeeklyPlan%1").arg(m));
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { FWeekEdited = true; });
+        week->addWidget(box, 1, m - 1);
+        cbxSAWeeklyPlan << box;
+    }
+    layout->addWidget(new QLabel(siText(TcdvTod::TextTable, QStringLiteral("lblWeeklyPlan.Caption")), parent));
+    layout->addLayout(week);
+    layout->addWidget(new QLabel(siText(TcdvTod::TextTable, QStringLiteral("gtvSASpecialPlan.Caption")), parent));
+    layout->addWidget(gtvSASpecialPlan, 1);
+    actDayPlanMultiCopy = new QAction(siText(TcdvTod::TextTable, QStringLiteral("actDayPlanMultiCopy.Caption")), this);
+    actDayPlanMultiCopy->setObjectName(QStringLiteral("actDayPlanMultiCopy"));
+    connect(actDayPlanMultiCopy, &QAction::triggered, this, [this] { CopyDayPlan(CopyTargets); });
+    auto *copy = new QPushButton(actDayPlanMultiCopy->text(), parent);
+    copy->setObjectName(QStringLiteral("btnDayPlanMultiCopy"));
+    connect(copy, &QPushButton::clicked, actDayPlanMultiCopy, &QAction::trigger);
+    layout->addWidget(copy);
+}
+
+void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
+{
+    QStringList names;
+    QList<int> plans;
+    for (int i = 0; i < targets.size(); ++i) {
+        if (!targets[i]->isChecked())
+            continue;
+        names << targets[i]->text();
+        plans << i + 1;
+    }
+    if (plans.isEmpty() || FVirtual)
+        return;
+    const QString question =
+        siText(TcdvTod::TextTable, QStringLiteral("IDS_939")).replace(QStringLiteral("%s"), names.join(QLatin1Char(',')));
+    if (ShowMsgDlg(FForm, DM->G_APP_TITLE, question, siText(TcdvTod::TextTable, QStringLiteral("IDS_940")), QString(),
+                   mkQuestion) != mrYes)
+        return;
+    const TcdvTod::TSplitSaveResult r = TodDayPlan::CopyDayPlan(DM->Con(), FSaNo, FPlan, plans);
+    if (!r.Ok) {
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
+        return;
+    }
+    ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+}
+
+void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVirtual)
+{
+    FVirtual = isVirtual;
+    FSaNo = saNo;
+    FPlan = plan;
+    gtvSADayPlan->PostEdit();
+    gtvSASpecialPlan->PostEdit();
+    QString error;
+    const QList<int> plans = TodDayPlan::LoadDayPlanNumbers(DM->Con(), saNo, &error);
+    auto failed = [this](const QString &e) {
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), e, mkError);
+    };
+    if (!error.isEmpty())
+        failed(error);
+    const int dplan = FSpecial->ColumnIndex(QStringLiteral("SA_DPLAN"));
+    FSpecial->ColumnRef(dplan).Items = TodDayPlan::SpecialPlanColumns(plans).at(3).Items;
+    error.clear();
+    if (TodDayPlan::LoadDayPlan(DM->Con(), FDay, saNo, plan, split, &error) < 0)
+        failed(error);
+    const QVector<int> week = TodDayPlan::LoadWeekPlan(DM->Con(), saNo, plans);
+    for (int m = 0; m < cbxSAWeeklyPlan.size(); ++m) {
+        QComboBox *box = cbxSAWeeklyPlan[m];
+        QSignalBlocker block(box);
+        box->clear();
+        for (int n : plans)
+            box->addItem(QString::number(n));
+        box->setCurrentIndex(week.value(m) > 0 ? plans.indexOf(week.value(m)) : -1);
+        box->setEnabled(!isVirtual);
+    }
+    FWeekEdited = false;
+    error.clear();
+    if (TodDayPlan::LoadSpecialPlan(DM->Con(), FSpecial, saNo, &error) < 0)
+        failed(error);
+}
+
+void TTodGroupPlans::RefreshCycleLengths(const TGridModel *split)
+{
+    if (split)
+        TodDayPlan::RefreshCycleLengths(FDay, *split);
+}
+
+QStringList TTodGroupPlans::WeekTexts() const
+{
+    QStringList texts;
+    for (QComboBox *box : cbxSAWeeklyPlan)
+        texts << box->currentText();
+    return texts;
+}
+
+int TTodGroupPlans::Write(int saNo, int plan) const
+{
+    gtvSADayPlan->PostEdit();
+    gtvSASpecialPlan->PostEdit();
+    return TodDayPlan::SaveGroupPlans(DM->Con(), *FDay, *FSpecial, WeekTexts(), saNo, plan);
+}
+
+bool TTodGroupPlans::Edited() const
+{
+    return FWeekEdited || FDay->HasChanges() || FSpecial->HasChanges();
+}

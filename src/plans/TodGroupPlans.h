@@ -1,0 +1,54 @@
+#pragma once
+// The group plans beside the time plan of the TOD plan editor: the day plan of
+// the plan number shown, the special days and the week plan of the group. The
+// logic lives in plans/TodDayPlanUnit.h; the rows are written by the time-plan
+// save (Write is its last step, inside its transaction).
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QWidget;
+class TGridModel;
+class TGridView;
+
+class TTodGroupPlans : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the widgets into `parent` (a box the form places).
+    TTodGroupPlans(QWidget *form, QWidget *parent);
+
+    // Loads the day-plan numbers, the day plan of `plan`, the week plan and the
+    // special days of group `saNo`; cycle lengths from `split`.
+    void Load(int saNo, int plan, const TGridModel *split, bool isVirtual);
+    // Cycle lengths after a change of the time plan.
+    void RefreshCycleLengths(const TGridModel *split);
+    // Writes the changed rows and every weekday with a number (throws on failure).
+    int Write(int saNo, int plan) const;
+    bool Edited() const;
+    // Copies the loaded day plan to the plan numbers ticked in `targets` ("#1".."#10")
+    // after the question; the boxes report the result. Nothing is reloaded.
+    void CopyDayPlan(const QList<QCheckBox *> &targets);
+    QAction *actDayPlanMultiCopy = nullptr;
+    QList<QCheckBox *> CopyTargets;
+
+    TGridModel *DayPlanModel() const { return FDay; }
+    TGridModel *SpecialPlanModel() const { return FSpecial; }
+    QStringList WeekTexts() const;
+
+    TGridView *gtvSADayPlan = nullptr;
+    TGridView *gtvSASpecialPlan = nullptr;
+    QList<QComboBox *> cbxSAWeeklyPlan; // Sunday .. Saturday
+
+private:
+    QWidget *FForm;
+    TGridModel *FDay;
+    TGridModel *FSpecial;
+    bool FWeekEdited = false;
+    bool FVirtual = false;
+    int FSaNo = 0;
+    int FPlan = 0;
+};

@@ -1,0 +1,340 @@
+#include "plans/TodMapPages.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "core/FileDialogService.h"
+#include "core/GridHelpers.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "plans/TcdvTodUnit.h"
+#include "plans/TodOutputMapUnit.h"
+#include "plans/TodSignalMapUnit.h"
+#include "plans/untSignalStepCodeIndex.h"
+#include "foundation/QuorvalBase.h"
+
+namespace {
+
+QString Tx(const QString &key)
+{
+    return siText(TcdvTod::TextTable, key);
+}
+
+// Tells which ring grid was entered last.
+class TRingFocusFilter : public QObject
+{
+public:
+    TRingFocusFilter(QObject *parent, std::function<void()> entered) : QObject(parent), FEntered(std::move(entered)) {}
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            FEntered();
+        return QObject::eventFilter(obj, e);
+    }
+
+private:
+    std::function<void()> FEntered;
+};
+
+QPushButton *Button(QWidget *parent, QAction *action)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, b, [b, action] {
+        b->setText(action->text());
+        b->setEnabled(action->isEnabled());
+    });
+    return b;
+}
+
+QAction *Action(QObject *owner, const QString &name)
+{
+    auto *a = new QAction(owner);
+    a->setObjectName(name);
+    return a;
+}
+
+} // namespace
+
+TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPage)
+    : QObject(form), FForm(form), FRingA(new TGridModel(this)), FRingB(new TGridModel(this)),
+      FOutputs(new TGridModel(this)), FLsuTypes(new TGridModel(this))
+{
+    TodSignalMap::InitRingGrid(FRingA);
+    TodSignalMap::InitRingGrid(FRingB);
+    TodOutputMap::InitOutputMapGrid(FOutputs);
+    TodOutputMap::InitLsuTypeGrid(FLsuTypes);
+
+    // ---- signal maps
+    auto *page = new QVBoxLayout(signalPage);
+    auto *splitter = new QSplitter(Qt::Horizontal, signalPage);
+    splitter->setObjectName(QStringLiteral("SplitterRing"));
+    for (int ring = 1; ring <= 2; ++ring) {
+        TGridModel *m = RingModel(ring);
+        auto *view = new TGridView(splitter);
+        view->setObjectName(ring == 1 ? QStringLiteral("gtvRingA") : QStringLiteral("gtvRingB"));
+        view->SetGridModel(m);
+        view->SetEnterMovesToNextCell(true);
+        view->SetIndicatorVisible(true);
+        m->CanEdit = [m](int rec, int col) { return TodSignalMap::RingCellEditable(*m, rec, col); };
+        m->EditHook = [m](int rec, int) {
+            m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx()));
+        };
+        m->StyleHook = [m](int rec, int, int role) -> QVariant {
+            if (role == Qt::BackgroundRole && m->Value(rec, QStringLiteral("INT_EOP")).toInt() == 1)
+                return QColor(220, 124, 124);
+            return QVariant();
+        };
+        view->installEventFilter(new TRingFocusFilter(this, [this, ring] { SetFocusedGrid(ring == 1 ? rtARing : rtBRing); }));
+        (ring == 1 ? gtvRingA : gtvRingB) = view;
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        struct TCmd
+        {
+            const char *Name;
+            std::function<void(TGridModel *, TGridView *)> Run;
+        };
+        const QList<TCmd> commands{
+            {"Insert", [this](TGridModel *mm, TGridView *v) {
+                 const TodSignalMap::TCommandResult r = TodSignalMap::InsertStep(mm, v->FocusedRecord());
+                 if (!r.Ok)
+                     ShowMsgDlg(FForm, DM->G_APP_TITLE, r.Message, DM->T_ValidationCaption, QString(), mkWarning);
+             }},
+            {"Del", [](TGridModel *mm, TGridView *v) { TodSignalMap::DeleteStep(mm, v->FocusedRecord()); }},
+            {"Clear", [](TGridModel *mm, TGridView *v) { TodSignalMap::ClearSteps(mm, {v->FocusedRecord()}); }},
+            {"FillR", [](TGridModel *mm, TGridView *) { TodSignalMap::FillEmptyCells(mm); }},
+            {ring == 1 ? "toRingB" : "ToRingA", [this, ring](TGridModel *mm, TGridView *) {
+                 TodSignalMap::CloneRing(*mm, RingModel(3 - ring));
+             }},
+        };
+        for (const TCmd &c : commands) {
+            QAction *a = Action(this, QStringLiteral("actRing%1%2").arg(ring == 1 ? "A" : "B", c.Name));
+            const auto run = c.Run;
+            connect(a, &QAction::triggered, this, [this, ring, run] { RingCommand(ring, run); });
+            view->addAction(a);
+        }
+    }
+    splitter->setStretchFactor(0, 51);
+    splitter->setStretchFactor(1, 49);
+    page->addWidget(splitter, 1);
+    auto *bar = new QHBoxLayout;
+    QAction *search = Action(this, QStringLiteral("actSignalMapSearch"));
+    connect(search, &QAction::triggered, this, &TTodMapPages::LoadSignalMaps);
+    actSignalMapSave = Action(this, QStringLiteral("actSignalMapSave"));
+    connect(actSignalMapSave, &QAction::triggered, this, &TTodMapPages::SaveSignalMaps);
+    bar->addWidget(Button(signalPage, search));
+    bar->addWidget(Button(signalPage, actSignalMapSave));
+    QAction *exportRings = Action(this, QStringLiteral("actRingExport"));
+    connect(exportRings, &QAction::triggered, this, [this] {
+        ExportRings(FNameProvider ? FNameProvider() : QString());
+    });
+    gtvRingA->addAction(exportRings);
+    gtvRingB->addAction(exportRings);
+    QAction *codes = Action(this, QStringLiteral("actOpenStepCodeTable"));
+    connect(codes, &QAction::triggered, this, &TTodMapPages::OpenStepCodeTable);
+    bar->addWidget(Button(signalPage, codes));
+    bar->addStretch();
+    page->addLayout(bar);
+
+    // ---- output map
+    auto *out = new QVBoxLayout(outputPage);
+    gtvInOutPed = new TGridView(outputPage);
+    gtvInOutPed->setObjectName(QStringLiteral("gtvInOutPed"));
+    gtvInOutPed->SetGridModel(FOutputs);
+    gtvLSUType = new TGridView(outputPage);
+    gtvLSUType->setObjectName(QStringLiteral("gtvLSUType"));
+    gtvLSUType->SetGridModel(FLsuTypes);
+    FOutputs->CanEdit = [](int, int col) { return col >= 2; };
+    FLsuTypes->CanEdit = [](int rec, int col) { return rec == 1 && col >= 2; };
+    FOutputs->EditHook = [this](int rec, int col) {
+        TodOutputMap::OutputKindChosen(FOutputs, rec, col - 1);
+        FOutputEdited = true;
+        actInOutPedSave->setEnabled(true);
+    };
+    FLsuTypes->EditHook = [this](int, int) {
+        FOutputEdited = true;
+        actInOutPedSave->setEnabled(true);
+    };
+    out->addWidget(gtvInOutPed, 1);
+    out->addWidget(gtvLSUType);
+    auto *outBar = new QHBoxLayout;
+    QAction *outSearch = Action(this, QStringLiteral("actInOutPedSearch"));
+    connect(outSearch, &QAction::triggered, this, &TTodMapPages::LoadOutputMap);
+    actInOutPedSave = Action(this, QStringLiteral("actInOutPedSave"));
+    connect(actInOutPedSave, &QAction::triggered, this, &TTodMapPages::SaveOutputMap);
+    outBar->addWidget(Button(outputPage, outSearch));
+    outBar->addWidget(Button(outputPage, actInOutPedSave));
+    outBar->addStretch();
+    out->addLayout(outBar);
+    actInOutPedSave->setEnabled(false);
+    Retranslate();
+}
+
+void TTodMapPages::Retranslate()
+{
+    for (QAction *a : findChildren<QAction *>()) {
+        const QString text = Tx(a->objectName() + QStringLiteral(".Caption"));
+        a->setText(text.isEmpty() ? a->objectName().mid(3) : text);
+    }
+}
+
+void TTodMapPages::SetTarget(int lcNo, int planClass, TLcTypeEx type, bool isVirtual)
+{
+    FLcNo = lcNo;
+    FPlanClass = planClass;
+    FType = type;
+    FVirtual = isVirtual;
+    if (FCodeTable)
+        FCodeTable->SetTCDV_LC_TYPE(type);
+}
+
+TfrmSignalStepCodeIndex *TTodMapPages::OpenStepCodeTable()
+{
+    if (!FCodeTable) {
+        FCodeTable = new TfrmSignalStepCodeIndex(FForm, this);
+        const QPoint topRight = FForm->mapToGlobal(QPoint(FForm->width(), 40));
+        FCodeTable->move(topRight.x() - FCodeTable->width(), topRight.y());
+    }
+    FCodeTable->SetTCDV_LC_TYPE(FType);
+    FCodeTable->show();
+    FCodeTable->raise();
+    FCodeTable->activateWindow();
+    return FCodeTable;
+}
+
+void TTodMapPages::RingCommand(int ring, const std::function<void(TGridModel *, TGridView *)> &command)
+{
+    TGridView *view = RingView(ring);
+    if (!view->hasFocus() && !view->isAncestorOf(QApplication::focusWidget()))
+        return;
+    view->PostEdit();
+    command(RingModel(ring), view);
+}
+
+void TTodMapPages::LoadSignalMaps()
+{
+    for (int ring = 1; ring <= 2; ++ring) {
+        QString error;
+        RingView(ring)->PostEdit();
+        if (TodSignalMap::LoadRing(DM->Con(), RingModel(ring), FLcNo, FPlanClass, ring, &error) < 0)
+            ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")),
+                       error, mkError);
+    }
+}
+
+void TTodMapPages::SaveSignalMaps()
+{
+    gtvRingA->PostEdit();
+    gtvRingB->PostEdit();
+    if (ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveQryMsg, DM->T_SaveQryCaption, QString(), mkQuestion) != mrYes)
+        return;
+    for (int ring = 1; ring <= 2; ++ring) {
+        const int rec = TodSignalMap::CheckRingRequired(*RingModel(ring));
+        if (rec >= 0) {
+            RingView(ring)->FocusRecord(rec);
+            ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_CheckRequiredField, DM->T_ValidationCaption, QString(), mkError);
+            return;
+        }
+    }
+    auto ask = [this](const QString &message) {
+        return message.isEmpty() ||
+               ShowMsgDlg(FForm, DM->G_APP_TITLE, message, DM->T_ValidationCaption, QString(), mkQuestion) == mrYes;
+    };
+    if (!ask(TodSignalMap::CheckRingMinMax(*FRingA, *FRingB)))
+        return;
+    const QList<TodSignalMap::TRingPhase> a = TodSignalMap::BuildRingPhaseList(*FRingA);
+    const QList<TodSignalMap::TRingPhase> b = TodSignalMap::BuildRingPhaseList(*FRingB);
+    if (!ask(TodSignalMap::CheckRingEOP(a, b)))
+        return;
+    if (!ask(TodSignalMap::CheckPhaseCount(DM->Con(), FLcNo, FPlanClass, a, b)))
+        return;
+    const TodSignalMap::TSignalMapSaveResult r =
+        TodSignalMap::SaveSignalMaps(DM->Con(), *FRingA, *FRingB, FLcNo, FPlanClass, FType);
+    if (!r.Ok) {
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
+        return;
+    }
+    if (r.Count > 0)
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    LoadSignalMaps();
+    if (OnSaved)
+        OnSaved();
+}
+
+void TTodMapPages::LoadOutputMap()
+{
+    QString error;
+    gtvInOutPed->PostEdit();
+    gtvLSUType->PostEdit();
+    if (!TodOutputMap::LoadOutputMap(DM->Con(), FOutputs, FLsuTypes, FLcNo, &error))
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
+                   mkError);
+    MergeEqualNeighbourCells(gtvInOutPed, 0);
+    FOutputEdited = false;
+    actInOutPedSave->setEnabled(false);
+}
+
+void TTodMapPages::SaveOutputMap()
+{
+    gtvInOutPed->PostEdit();
+    gtvLSUType->PostEdit();
+    if (!FOutputEdited)
+        return;
+    if (ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveQryMsg, DM->T_SaveQryCaption, QString(), mkQuestion) != mrYes)
+        return;
+    const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(DM->Con(), *FOutputs, *FLsuTypes, FLcNo);
+    if (!r.Ok) {
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
+        return;
+    }
+    ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    LoadOutputMap();
+    if (OnSaved)
+        OnSaved();
+}
+
+TfrmSignalStepCodeIndex *TTodMapPages::StepCodeTable() const
+{
+    return FCodeTable.data();
+}
+
+bool TTodMapPages::ExportRings(const QString &name)
+{
+    gtvRingA->PostEdit();
+    gtvRingB->PostEdit();
+    const QString file = ShowSaveDialog(FForm, FForm->windowTitle(), DM->G_DIALOG_PATH, name,
+                                        Tx(QStringLiteral("strRingExportFilter")), QStringLiteral("xlsx"));
+    if (file.isEmpty())
+        return false;
+    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    QString error;
+    const QString temp = GetAppDataPath();
+    QDir().mkpath(temp);
+    TodSignalMap::WriteRingFile(temp + QStringLiteral("temp_ringa.xlsx"), *FRingA, &error);
+    TodSignalMap::WriteRingFile(temp + QStringLiteral("temp_ringb.xlsx"), *FRingB, &error);
+    bool written = false;
+    if (QFile::exists(file) && !QFile::remove(file)) {
+        // The old workbook stays; the operator is told and may still open it.
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_15")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_16")),
+                   Tx(QStringLiteral("IDS_17")), QString(), mkError);
+    } else if (!TodSignalMap::WriteRingWorkbook(file, *FRingA, *FRingB, Tx(QStringLiteral("IDS_12")),
+                                                Tx(QStringLiteral("IDS_14")), &error)) {
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
+        return false;
+    } else {
+        written = true;
+    }
+    OpenExcel(FForm, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    return written;
+}

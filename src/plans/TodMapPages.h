@@ -1,0 +1,74 @@
+#pragma once
+// The signal-map and output-map pages of the TOD plan editor: the two ring
+// grids with their commands and their save (checks, questions, write-back,
+// reload), and the output-map and lamp-unit grids with their save. The logic
+// lives in plans/TodSignalMapUnit.h and plans/TodOutputMapUnit.h.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "foundation/TypeUnit.h"
+
+class QAction;
+class QWidget;
+class TGridModel;
+class TGridView;
+class TfrmSignalStepCodeIndex;
+
+class TTodMapPages : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the widgets into the two (empty) pages of `form`.
+    TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPage);
+
+    // What the pages need of the editor: the intersection shown, plan class,
+    // controller type, whether it is virtual; OnSaved after a committed save.
+    void SetTarget(int lcNo, int planClass, TLcTypeEx type, bool isVirtual);
+    std::function<void()> OnSaved;
+    // The proposed name of an export (intersection name, "_SignalMap(", plan class, ")").
+    std::function<QString()> FNameProvider;
+
+    void LoadSignalMaps();
+    void LoadOutputMap();
+    void SaveSignalMaps();
+    void SaveOutputMap();
+    // Writes both rings into one workbook (sheets "링A" and "링B"); `name` is the
+    // proposed file name. False when cancelled or not written.
+    bool ExportRings(const QString &name);
+
+    TRingType FocusedGrid() const { return FFocusedGrid; }
+    // Entering a ring grid (also what its focus-in does).
+    void SetFocusedGrid(TRingType ring) { FFocusedGrid = ring; }
+    // Shows the step code table (created once, owned by the editor).
+    TfrmSignalStepCodeIndex *OpenStepCodeTable();
+    TfrmSignalStepCodeIndex *StepCodeTable() const;
+    TGridModel *RingModel(int ring) const { return ring == 1 ? FRingA : FRingB; }
+    TGridView *RingView(int ring) const { return ring == 1 ? gtvRingA : gtvRingB; }
+    TGridModel *OutputModel() const { return FOutputs; }
+    TGridModel *LsuTypeModel() const { return FLsuTypes; }
+    bool OutputEdited() const { return FOutputEdited; }
+    void Retranslate();
+
+    TGridView *gtvRingA = nullptr;
+    TGridView *gtvRingB = nullptr;
+    TGridView *gtvInOutPed = nullptr;
+    TGridView *gtvLSUType = nullptr;
+    QAction *actSignalMapSave = nullptr;
+    QAction *actInOutPedSave = nullptr;
+
+private:
+    void RingCommand(int ring, const std::function<void(TGridModel *, TGridView *)> &command);
+    QWidget *FForm;
+    TGridModel *FRingA;
+    TGridModel *FRingB;
+    TGridModel *FOutputs;
+    TGridModel *FLsuTypes;
+    int FLcNo = 0;
+    int FPlanClass = 1;
+    TLcTypeEx FType = lctNone;
+    bool FVirtual = false;
+    bool FOutputEdited = false;
+    TRingType FFocusedGrid = rtNone;
+    QPointer<TfrmSignalStepCodeIndex> FCodeTable;
+};

@@ -1,0 +1,254 @@
+#include "plans/TodOutputMapUnit.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/GridHelpers.h"
+#include "core/siLang.h"
+#include "plans/TcdvTodUnit.h"
+
+namespace TodOutputMap {
+
+namespace {
+
+int IntOf(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+QString LampField(int lsu)
+{
+    return QStringLiteral("INT_LSU%1LAMP").arg(lsu, 2, 10, QLatin1Char('0'));
+}
+
+struct TUpdateLock
+{
+    TGridModel *M;
+    explicit TUpdateLock(TGridModel *m) : M(m) { M->BeginUpdate(); }
+    ~TUpdateLock() { M->EndUpdate(); }
+};
+
+} // namespace
+
+const QStringList &RowFields()
+{
+    static const QStringList f{
+        QStringLiteral("INT_VEHYN"),     QStringLiteral("INT_PEDBIKEYN"), QStringLiteral("INT_PEDYN"),
+        QStringLiteral("INT_INSTALLYN"), QStringLiteral("INT_GOLSU"),     QStringLiteral("INT_GOSORT"),
+        QStringLiteral("INT_LEFTYN"),    QStringLiteral("INT_LEFTSORT"),  QStringLiteral("INT_PEDLSU"),
+        QStringLiteral("INT_PEDSORT"),   QStringLiteral("INT_BIKELSU"),   QStringLiteral("INT_BIKESORT"),
+        QStringLiteral("INT_RIGHTLSU"),  QStringLiteral("INT_RIGHTSORT"), QStringLiteral("INT_BUSLSU"),
+        QStringLiteral("INT_BUSSORT"),   QStringLiteral("INT_GENPHASE"),  QStringLiteral("INT_SPCPHASE"),
+        QStringLiteral("INT_GENRING"),   QStringLiteral("INT_SPCRING"),   QStringLiteral("INT_PEDSOLID"),
+        QStringLiteral("INT_PEDFLASH"),  QStringLiteral("INT_PEDEXT")};
+    return f;
+}
+
+QString GroupLabelKey(int row)
+{
+    if (row < 0 || row >= OutputRows)
+        return QString();
+    if (row <= 3)
+        return QStringLiteral("IDS_902");
+    if (row <= 15)
+        return QStringLiteral("IDS_903");
+    if (row <= 19)
+        return QStringLiteral("IDS_904");
+    return QStringLiteral("IDS_905");
+}
+
+QString ItemLabelKey(int row)
+{
+    static const QStringList k{"IDS_906", "IDS_907", "IDS_904", "IDS_909", "IDS_694", "IDS_694", "IDS_695", "IDS_695",
+                               "IDS_696", "IDS_696", "IDS_697", "IDS_697", "IDS_698", "IDS_698", "IDS_699", "IDS_699",
+                               "IDS_922", "IDS_923", "IDS_924", "IDS_925", "IDS_926", "IDS_927", "IDS_932"};
+    return k.value(row);
+}
+
+bool IsLsuNumberRow(int row)
+{
+    return row >= 4 && row <= 14 && row % 2 == 0;
+}
+
+bool IsOutputKindRow(int row)
+{
+    return row >= 5 && row <= 15 && row % 2 == 1;
+}
+
+QPair<int, int> CellRange(const TGridModel &model, int row, int direction)
+{
+    if (IsLsuNumberRow(row)) {
+        const int below = IntOf(model.Value(row + 1, 1 + direction));
+        return {below != 0 ? 1 : 0, 16};
+    }
+    if (IsOutputKindRow(row))
+        return {0, 2};
+    switch (row) {
+    case 0: case 1: case 2: return {0, 1};
+    case 3: return {0, 3};
+    case 16: case 17: return {0, 8};
+    case 18: case 19: return {0, 1};
+    case 20: case 21: return {0, 9};
+    case 22: return {0, 15};
+    default: return {0, 0};
+    }
+}
+
+TGridColumns OutputMapColumns()
+{
+    TGridColumns cols{TGridColumn(QStringLiteral("MainLabel")).RO().W(110), TGridColumn(QStringLiteral("SubLabel")).RO().W(150)};
+    for (int d = 1; d <= Directions; ++d)
+        cols << TGridColumn(QStringLiteral("Column%1").arg(d), siText(TcdvTod::TextTable, QStringLiteral("strOutDir%1").arg(d))).W(60);
+    return cols;
+}
+
+TGridColumns LsuTypeColumns()
+{
+    TGridColumns cols{TGridColumn(QStringLiteral("MainLabel")).RO().W(110), TGridColumn(QStringLiteral("SubLabel")).RO().W(150)};
+    for (int n = 1; n <= LsuCount; ++n)
+        cols << TGridColumn(QStringLiteral("INT_LSU%1SIG").arg(n, 2, 10, QLatin1Char('0')), QString::number(n))
+                    .W(40)
+                    .Choices({{0, siText(TcdvTod::TextTable, QStringLiteral("strLamp3"))},
+                              {1, siText(TcdvTod::TextTable, QStringLiteral("strLamp4"))}});
+    for (TGridColumn &c : cols)
+        if (c.Name.startsWith(QLatin1String("INT_LSU")))
+            c.Tag = 1;
+    return cols;
+}
+
+void InitOutputMapGrid(TGridModel *model)
+{
+    if (model->ColumnCount() == 0)
+        model->SetColumns(OutputMapColumns(), false);
+    TUpdateLock lock(model);
+    model->SetRecordCount(0);
+    model->SetRecordCount(OutputRows);
+    for (int row = 0; row < OutputRows; ++row) {
+        model->SetValue(row, 0, siText(TcdvTod::TextTable, GroupLabelKey(row)));
+        model->SetValue(row, 1, siText(TcdvTod::TextTable, ItemLabelKey(row)));
+    }
+}
+
+void InitLsuTypeGrid(TGridModel *model)
+{
+    if (model->ColumnCount() == 0)
+        model->SetColumns(LsuTypeColumns(), false);
+    TUpdateLock lock(model);
+    model->SetRecordCount(0);
+    model->SetRecordCount(2);
+    for (int row = 0; row < 2; ++row)
+        model->SetValue(row, 0, siText(TcdvTod::TextTable, QStringLiteral("IDS_928")));
+    model->SetValue(0, 1, siText(TcdvTod::TextTable, QStringLiteral("IDS_910")));
+    model->SetValue(1, 1, siText(TcdvTod::TextTable, QStringLiteral("IDS_931")));
+    for (int n = 1; n <= LsuCount; ++n)
+        model->SetValue(0, 1 + n, QString::number(n));
+}
+
+bool HasOutputMap(TLcTypeEx type, bool isVirtual)
+{
+    return !isVirtual && (type == lct2010_3L || type == lct2010_4L);
+}
+
+bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error)
+{
+    InitOutputMapGrid(outputs);
+    InitLsuTypeGrid(lsuTypes);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT INT_LCNO, INT_OUTDIR, %1 FROM SCS_M_INTOUTPED WHERE INT_LCNO = :INT_LCNO ORDER BY INT_OUTDIR")
+                  .arg(RowFields().join(QStringLiteral(", "))));
+    q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    {
+        TUpdateLock lock(outputs);
+        while (q.next()) {
+            const int d = q.value(1).toInt();
+            if (d < 1 || d > Directions)
+                continue;
+            for (int row = 0; row < OutputRows; ++row)
+                outputs->SetValue(row, 1 + d, IntOf(q.value(RowFields().at(row))));
+        }
+    }
+    QStringList lamps;
+    for (int n = 1; n <= LsuCount; ++n)
+        lamps << LampField(n);
+    QSqlQuery l(db);
+    l.setForwardOnly(true);
+    l.prepare(QStringLiteral("SELECT %1 FROM SCS_M_INTLSU WHERE INT_LCNO = :INT_LCNO").arg(lamps.join(QStringLiteral(", "))));
+    l.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+    if (!l.exec()) {
+        if (error)
+            *error = l.lastError().text();
+        return false;
+    }
+    TUpdateLock lock(lsuTypes);
+    while (l.next())
+        for (int n = 1; n <= LsuCount; ++n)
+            lsuTypes->SetValue(1, 1 + n, IntOf(l.value(n - 1)));
+    return true;
+}
+
+void OutputKindChosen(TGridModel *outputs, int row, int direction)
+{
+    if (!IsOutputKindRow(row) || direction < 1 || direction > Directions)
+        return;
+    const int col = 1 + direction;
+    if (IntOf(outputs->Value(row, col)) != 0 && IntOf(outputs->Value(row - 1, col)) == 0)
+        outputs->SetValue(row - 1, col, 1);
+}
+
+TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, const TGridModel &lsuTypes, int lcNo)
+{
+    TOutputMapSaveResult result;
+    const bool own = !ConInTransaction(db);
+    if (own && !ConStartTransaction(db)) {
+        result.Ok = false;
+        result.Error = db.lastError().text();
+        return result;
+    }
+    try {
+        ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = :KEY_INT_LCNO"),
+                       {{QStringLiteral("KEY_INT_LCNO"), lcNo}});
+        QStringList params;
+        for (const QString &f : RowFields())
+            params << QLatin1Char(':') + f;
+        const QString insert = QStringLiteral("INSERT INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR, %1) VALUES (:INT_LCNO, "
+                                              ":INT_OUTDIR, %2)")
+                                   .arg(RowFields().join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+        for (int d = 1; d <= Directions; ++d) {
+            QVariantMap values{{QStringLiteral("INT_LCNO"), lcNo}, {QStringLiteral("INT_OUTDIR"), d}};
+            for (int row = 0; row < OutputRows; ++row)
+                values.insert(RowFields().at(row), row < outputs.RecordCount() ? outputs.Text(row, 1 + d).trimmed().toInt() : 0);
+            ExecSqlOrThrow(db, insert, values);
+        }
+        ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = :KEY_INT_LCNO"),
+                       {{QStringLiteral("KEY_INT_LCNO"), lcNo}});
+        QStringList lamps, lampParams;
+        QVariantMap values{{QStringLiteral("INT_LCNO"), lcNo}};
+        for (int n = 1; n <= LsuCount; ++n) {
+            lamps << LampField(n);
+            lampParams << QLatin1Char(':') + LampField(n);
+            values.insert(LampField(n), lsuTypes.RecordCount() > 1 ? lsuTypes.Text(1, 1 + n).trimmed().toInt() : 0);
+        }
+        ExecSqlOrThrow(db, QStringLiteral("INSERT INTO SCS_M_INTLSU (INT_LCNO, %1) VALUES (:INT_LCNO, %2)")
+                               .arg(lamps.join(QStringLiteral(", ")), lampParams.join(QStringLiteral(", "))),
+                       values);
+        if (own && !ConCommit(db))
+            throw EGridSaveError(db.lastError().text());
+    } catch (const EGridSaveError &e) {
+        result.Ok = false;
+        result.Error = e.Message();
+    } catch (const std::exception &e) {
+        result.Ok = false;
+        result.Error = QString::fromLocal8Bit(e.what());
+    }
+    if (!result.Ok && own)
+        ConRollback(db);
+    return result;
+}
+
+} // namespace TodOutputMap

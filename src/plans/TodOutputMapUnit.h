@@ -1,0 +1,62 @@
+#pragma once
+// The output map and lamp-unit types of a 2010 controller in the TOD plan
+// editor, without the window: the output-map grid turned on its side (23 rows
+// of SCS_M_INTOUTPED columns by 10 directions), the lamp-unit grid (LSU
+// numbers and lamp types of LSU 1..16), loading, the editing rules and the
+// save that replaces every row of the intersection.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "core/GridModel.h"
+#include "foundation/TypeUnit.h"
+
+namespace TodOutputMap {
+
+inline constexpr int Directions = 10;
+inline constexpr int OutputRows = 23;
+inline constexpr int LsuCount = 16;
+
+// The stored column of each output-map row 0..22.
+const QStringList &RowFields();
+// The text keys of the group and item label of each row.
+QString GroupLabelKey(int row);
+QString ItemLabelKey(int row);
+// Whether a row holds an LSU number (4, 6, .. 14) or an output kind (5, 7, .. 15).
+bool IsLsuNumberRow(int row);
+bool IsOutputKindRow(int row);
+// The range of a cell's editor {min, max}: LSU numbers 0..16 (1..16 when the
+// output kind below is not 0), kinds 0..2, flags 0..1, location 0..3, phase
+// 0..8, ring 0..1, solid and flash 0..9, extension 0..15.
+QPair<int, int> CellRange(const TGridModel &model, int row, int direction);
+
+// Columns MainLabel, SubLabel, Column1..Column10 (no row state).
+TGridColumns OutputMapColumns();
+// Columns MainLabel, SubLabel, INT_LSU01SIG..INT_LSU16SIG.
+TGridColumns LsuTypeColumns();
+// 23 rows with their labels in the current language, data cells empty.
+void InitOutputMapGrid(TGridModel *model);
+// 2 rows: the LSU numbers "1".."16", then the empty lamp types.
+void InitLsuTypeGrid(TGridModel *model);
+
+// Whether a controller type has the page (a 2010 controller that is not virtual).
+bool HasOutputMap(TLcTypeEx type, bool isVirtual);
+
+// Loads both grids of an intersection. Directions outside 1..10 are skipped;
+// NULL reads as 0. False and *error when a query fails (the grids stay prepared).
+bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error = nullptr);
+
+// A choice of output kind (P1 or P2) in an output-kind row makes an empty or 0
+// LSU number above it 1.
+void OutputKindChosen(TGridModel *outputs, int row, int direction);
+
+struct TOutputMapSaveResult
+{
+    bool Ok = true;
+    QString Error;
+};
+// Replaces the intersection's ten direction rows and its lamp-unit row (empty
+// cells as 0) in one transaction (joined when one is open); rolled back on failure.
+TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, const TGridModel &lsuTypes, int lcNo);
+
+} // namespace TodOutputMap

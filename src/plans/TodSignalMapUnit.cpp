@@ -1,0 +1,791 @@
+#include "plans/TodSignalMapUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/GridHelpers.h"
+#include "core/LookupUnit.h"
+#include "core/siLang.h"
+#include "foundation/XlsxWriterLib.h"
+#include "plans/TcdvTodUnit.h"
+
+namespace TodSignalMap {
+
+namespace {
+
+QString Tx(const QString &key)
+{
+    return siText(TcdvTod::TextTable, key);
+}
+
+int IntOf(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+const QString kStep = QStringLiteral("INT_STEPNO");
+const QString kMin = QStringLiteral("INT_MINSPLIT");
+const QString kMax = QStringLiteral("INT_MAXSPLIT");
+const QString kEop = QStringLiteral("INT_EOP");
+
+// The contents columns of a step: the sixteen lamps, MIN, MAX, EOP.
+const QStringList &ContentColumns()
+{
+    static const QStringList c = [] {
+        QStringList l = LampColumns();
+        l << kMin << kMax << kEop;
+        return l;
+    }();
+    return c;
+}
+
+QList<int> ContentIdx(const TGridModel &model)
+{
+    QList<int> out;
+    for (const QString &name : ContentColumns())
+        out << model.ColumnIndex(name);
+    return out;
+}
+
+bool IsEmptyValue(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+// The row-state rule of a changed record: "I" without a key, "M" with one,
+// "D" stays "D".
+void MarkByRule(TGridModel *model, int rec)
+{
+    model->SetState(rec, GetStateVal(model, rec, model->StateIdx(), model->KeyValueIdx()));
+}
+
+// A record whose contents were moved in by a command: "I" without a key, "M" with one.
+void MarkMoved(TGridModel *model, int rec)
+{
+    model->SetState(rec, model->KeyValue(rec).toString().isEmpty() ? RowState::Inserted : RowState::Modified);
+}
+
+QVariantList Contents(const TGridModel &model, int rec, const QList<int> &cols)
+{
+    QVariantList out;
+    for (int c : cols)
+        out << model.Value(rec, c);
+    return out;
+}
+
+bool SameContents(const QVariantList &a, const QVariantList &b)
+{
+    for (int i = 0; i < a.size(); ++i) {
+        const bool ea = IsEmptyValue(a.at(i)), eb = IsEmptyValue(b.at(i));
+        if (ea != eb || (!ea && a.at(i).toString() != b.at(i).toString()))
+            return false;
+    }
+    return true;
+}
+
+void SetContents(TGridModel *model, int rec, const QList<int> &cols, const QVariantList &values)
+{
+    for (int i = 0; i < cols.size(); ++i)
+        model->SetValue(rec, cols.at(i), values.value(i));
+}
+
+struct TUpdateLock
+{
+    TGridModel *M;
+    explicit TUpdateLock(TGridModel *m) : M(m) { M->BeginUpdate(); }
+    ~TUpdateLock() { M->EndUpdate(); }
+};
+
+QString SigmapWhere()
+{
+    return QStringLiteral(" WHERE INT_LCNO = :KEY_INT_LCNO AND INT_PLANCLSS = :KEY_INT_PLANCLSS AND INT_RING = "
+                          ":KEY_INT_RING AND INT_STEPNO = :KEY_INT_STEPNO");
+}
+
+} // namespace
+
+const QStringList &LampColumns()
+{
+    static const QStringList c = [] {
+        QStringList l;
+        for (int n = 1; n <= 8; ++n)
+            l << QStringLiteral("INT_VEH%1").arg(n) << QStringLiteral("INT_PED%1").arg(n);
+        return l;
+    }();
+    return c;
+}
+
+bool IsLampColumn(const QString &name, bool *vehicle)
+{
+    const int i = LampColumns().indexOf(name);
+    if (vehicle)
+        *vehicle = i >= 0 && i % 2 == 0;
+    return i >= 0;
+}
+
+TGridColumns RingColumns()
+{
+    TGridColumns cols;
+    cols << TGridColumn(kStep, QStringLiteral("STEP")).W(40).RO().Req().InBand(QStringLiteral("STEP"));
+    for (int n = 1; n <= 8; ++n) {
+        const QString band = QStringLiteral("LSU%1").arg(n);
+        cols << TGridColumn(QStringLiteral("INT_VEH%1").arg(n), QStringLiteral("V")).W(30).InBand(band)
+             << TGridColumn(QStringLiteral("INT_PED%1").arg(n), QStringLiteral("P")).W(30).InBand(band);
+    }
+    cols << TGridColumn(kMin, QStringLiteral("MIN")).W(40).Fmt(QStringLiteral("#.")).Range(0, 99).InBand(QStringLiteral("MIN"))
+         << TGridColumn(kMax, QStringLiteral("MAX")).W(40).Fmt(QStringLiteral("#.")).Range(0, 240).InBand(QStringLiteral("MAX"))
+         << TGridColumn(kEop, QStringLiteral("EOP")).W(40).Ed(QStringLiteral("cxEditRepositoryCheckBoxItem")).InBand(QStringLiteral("EOP"));
+    return cols;
+}
+
+void InitRingGrid(TGridModel *model)
+{
+    if (model->ColumnCount() == 0)
+        model->SetColumns(RingColumns());
+    InitTableView(model, model->ColumnIndex(kStep), model->StateIdx(), StepCount);
+}
+
+QString CodeText(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+int CellCode(const QString &text, TLcTypeEx type, bool vehicle)
+{
+    const QString t = text.trimmed().isEmpty() ? QStringLiteral("00") : text;
+    return StrToSignalCode(t, quint8(type), vehicle ? 1 : 0);
+}
+
+int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error)
+{
+    InitRingGrid(model);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, %1, INT_MINSPLIT, "
+                                       "INT_MAXSPLIT, INT_EOP FROM SCS_M_INTSIGMAP WHERE INT_LCNO = :INT_LCNO AND "
+                                       "INT_PLANCLSS = :INT_PLANCLSS AND INT_RING = :INT_RING ORDER BY INT_STEPNO")
+                            .arg(LampColumns().join(QStringLiteral(", ")));
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+    q.bindValue(QStringLiteral(":INT_PLANCLSS"), planClass);
+    q.bindValue(QStringLiteral(":INT_RING"), ring);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    TUpdateLock lock(model);
+    int placed = 0;
+    while (q.next()) {
+        const int step = q.value(kStep).toInt();
+        if (step < 1 || step > StepCount)
+            continue;
+        const int rec = step - 1;
+        model->SetValue(rec, model->ColumnIndex(kStep), step);
+        for (const QString &c : LampColumns())
+            model->SetValue(rec, model->ColumnIndex(c), CodeText(IntOf(q.value(c))));
+        for (const QString &c : {kMin, kMax, kEop})
+            model->SetValue(rec, model->ColumnIndex(c), IntOf(q.value(c)));
+        model->SetKeyValue(rec, QStringLiteral("%1,%2,%3,%4")
+                                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString())
+                                    .arg(step));
+        model->SetState(rec, RowState::Unchanged);
+        ++placed;
+    }
+    return placed;
+}
+
+bool RingCellEditable(const TGridModel &model, int rec, int col)
+{
+    if (rec < 0 || rec >= model.RecordCount() || col < 0 || col >= model.ColumnCount())
+        return false;
+    const QString name = model.Column(col).Name;
+    if (IsLampColumn(name) || name == kEop)
+        return true;
+    if (name == kMin)
+        return IntOf(model.Value(rec, kMax)) <= 0;
+    if (name == kMax)
+        return IntOf(model.Value(rec, kMin)) <= 0;
+    return false;
+}
+
+// ---------------------------------------------------------------- commands
+
+bool StepHoldsAnything(const TGridModel &model, int rec)
+{
+    for (const QString &c : LampColumns())
+        if (!IsEmptyValue(model.Value(rec, c)))
+            return true;
+    for (const QString &c : {kMin, kMax, kEop})
+        if (IntOf(model.Value(rec, c)) != 0)
+            return true;
+    return false;
+}
+
+TCommandResult InsertStep(TGridModel *model, int rec)
+{
+    TCommandResult r;
+    const int last = model->RecordCount() - 1;
+    if (rec < 0 || rec > last)
+        return r;
+    if (StepHoldsAnything(*model, last)) {
+        r.Ok = false;
+        r.Message = Tx(QStringLiteral("strInsertStepRefused"));
+        return r;
+    }
+    const QList<int> cols = ContentIdx(*model);
+    TUpdateLock lock(model);
+    for (int i = last; i > rec; --i) {
+        const QVariantList before = Contents(*model, i, cols);
+        const QVariantList moved = Contents(*model, i - 1, cols);
+        if (SameContents(before, moved))
+            continue;
+        SetContents(model, i, cols, moved);
+        MarkMoved(model, i);
+    }
+    if (StepHoldsAnything(*model, rec) || !SameContents(Contents(*model, rec, cols), QVariantList(cols.size()))) {
+        SetContents(model, rec, cols, QVariantList(cols.size()));
+        MarkMoved(model, rec);
+    }
+    return r;
+}
+
+void DeleteStep(TGridModel *model, int rec)
+{
+    const int last = model->RecordCount() - 1;
+    if (rec < 0 || rec > last)
+        return;
+    const QList<int> cols = ContentIdx(*model);
+    TUpdateLock lock(model);
+    for (int i = rec; i < last; ++i) {
+        const QVariantList before = Contents(*model, i, cols);
+        const QVariantList moved = Contents(*model, i + 1, cols);
+        if (SameContents(before, moved))
+            continue;
+        SetContents(model, i, cols, moved);
+        MarkMoved(model, i);
+    }
+    const bool held = StepHoldsAnything(*model, last) ||
+                      !SameContents(Contents(*model, last, cols), QVariantList(cols.size()));
+    SetContents(model, last, cols, QVariantList(cols.size()));
+    if (!model->KeyValue(last).toString().isEmpty())
+        model->SetState(last, RowState::Deleted);
+    else if (held)
+        model->SetState(last, RowState::Unchanged);
+}
+
+void ClearSteps(TGridModel *model, const QList<int> &records)
+{
+    const QList<int> cols = ContentIdx(*model);
+    TUpdateLock lock(model);
+    for (int rec : records) {
+        if (rec < 0 || rec >= model->RecordCount())
+            continue;
+        SetContents(model, rec, cols, QVariantList(cols.size()));
+        MarkByRule(model, rec);
+    }
+}
+
+void CloneRing(const TGridModel &source, TGridModel *target)
+{
+    const QList<int> src = ContentIdx(source);
+    const QList<int> dst = ContentIdx(*target);
+    TUpdateLock lock(target);
+    const int n = qMin(source.RecordCount(), target->RecordCount());
+    for (int rec = 0; rec < n; ++rec) {
+        const QVariantList values = Contents(source, rec, src);
+        if (SameContents(values, Contents(*target, rec, dst)))
+            continue;
+        SetContents(target, rec, dst, values);
+        MarkByRule(target, rec);
+    }
+}
+
+void FillEmptyCells(TGridModel *model, const QString &text)
+{
+    TUpdateLock lock(model);
+    for (int rec = 0; rec < model->RecordCount(); ++rec) {
+        for (const QString &c : LampColumns()) {
+            const int col = model->ColumnIndex(c);
+            if (IsEmptyValue(model->Value(rec, col)))
+                model->SetValue(rec, col, text);
+        }
+        MarkByRule(model, rec);
+    }
+}
+
+int PasteText(TGridModel *model, int rec, int col, const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    if (t.isEmpty() || rec < 0 || col < 0)
+        return 0;
+    const QStringList contents = ContentColumns();
+    int changed = 0;
+    TUpdateLock lock(model);
+    const QStringList lines = t.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const int r = rec + i;
+        if (r >= model->RecordCount())
+            break;
+        const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+        bool any = false;
+        for (int j = 0; j < fields.size(); ++j) {
+            const int c = col + j;
+            if (c >= model->ColumnCount())
+                break;
+            const QString name = model->Column(c).Name;
+            if (!contents.contains(name))
+                continue;
+            QVariant v = fields.at(j).trimmed();
+            if (!IsLampColumn(name)) {
+                bool ok = false;
+                const int n = v.toString().toInt(&ok);
+                v = ok ? QVariant(n) : QVariant();
+            }
+            if (SameContents({model->Value(r, c)}, {v}))
+                continue;
+            model->SetValue(r, c, v);
+            any = true;
+        }
+        if (any) {
+            MarkByRule(model, r);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+QString CopyText(const TGridModel &model, const QList<int> &records, const QList<int> &columns)
+{
+    QStringList lines;
+    for (int rec : records) {
+        QStringList f;
+        for (int c : columns)
+            f << model.Text(rec, c);
+        lines << f.join(QLatin1Char('\t'));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void CutCells(TGridModel *model, const QList<int> &records, const QList<int> &columns)
+{
+    const QStringList contents = ContentColumns();
+    TUpdateLock lock(model);
+    for (int rec : records) {
+        bool any = false;
+        for (int c : columns) {
+            if (c < 0 || c >= model->ColumnCount() || !contents.contains(model->Column(c).Name))
+                continue;
+            model->SetValue(rec, c, QVariant());
+            any = true;
+        }
+        if (any)
+            MarkByRule(model, rec);
+    }
+}
+
+// ---------------------------------------------------------------- checks
+
+int CheckRingRequired(const TGridModel &model)
+{
+    for (int rec = 0; rec < model.RecordCount(); ++rec) {
+        if (!RowState::IsChanged(model.State(rec)))
+            continue;
+        for (int c = 0; c < model.ColumnCount(); ++c)
+            if (model.Column(c).Required() && IsEmptyValue(model.Value(rec, c)))
+                return rec;
+    }
+    return -1;
+}
+
+TPairSums SumPhasePairSplits(const TGridModel &model)
+{
+    TPairSums s;
+    int p = 0, counted = 0;
+    for (int rec = 0; rec < model.RecordCount() && p < 4; ++rec) {
+        s.Min[p] += IntOf(model.Value(rec, kMin));
+        s.Max[p] += IntOf(model.Value(rec, kMax));
+        if (IntOf(model.Value(rec, kEop)) == 1) {
+            ++counted;
+            if (counted % 2 == 0)
+                ++p;
+        }
+    }
+    return s;
+}
+
+QStringList RingMinMaxLines(const TGridModel &ringA, const TGridModel &ringB)
+{
+    const TPairSums a = SumPhasePairSplits(ringA), b = SumPhasePairSplits(ringB);
+    QStringList lines;
+    auto fmt = [](const QString &text, int p) {
+        QString t = text;
+        t.replace(t.indexOf(QLatin1String("%d")), 2, QString::number(2 * p - 1));
+        t.replace(t.indexOf(QLatin1String("%d")), 2, QString::number(2 * p));
+        return t;
+    };
+    for (int p = 1; p <= 4; ++p) {
+        if (a.Min[p - 1] != b.Min[p - 1])
+            lines << fmt(Tx(QStringLiteral("IDS_365")), p);
+        if (a.Max[p - 1] != b.Max[p - 1])
+            lines << fmt(Tx(QStringLiteral("IDS_366")), p);
+    }
+    return lines;
+}
+
+QList<TRingPhase> BuildRingPhaseList(const TGridModel &model)
+{
+    QList<TRingPhase> out;
+    int m = 0, s = 0;
+    for (int rec = 0; rec < model.RecordCount(); ++rec) {
+        if (model.State(rec) == RowState::Deleted)
+            continue;
+        const int mn = IntOf(model.Value(rec, kMin)), mx = IntOf(model.Value(rec, kMax));
+        if (IntOf(model.Value(rec, kEop)) != 1) {
+            m += mn;
+            s += mx;
+            continue;
+        }
+        out << TRingPhase{rec, m, m + s, mn + mx};
+        m = s = 0;
+    }
+    return out;
+}
+
+bool RingEopMatch(const QList<TRingPhase> &a, const QList<TRingPhase> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.at(i).Row != b.at(i).Row)
+            return false;
+    return true;
+}
+
+int PhaseRowCount(QSqlDatabase db, int lcNo, int planClass, int ring, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) AS CNT FROM SCS_M_INTPHASE WHERE INT_LCNO = :INT_LCNO AND "
+                             "INT_PLANCLSS = :INT_PLANCLSS AND INT_RING = :INT_RING"));
+    q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+    q.bindValue(QStringLiteral(":INT_PLANCLSS"), planClass);
+    q.bindValue(QStringLiteral(":INT_RING"), ring);
+    if (!q.exec() || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+QString CheckRingMinMax(const TGridModel &ringA, const TGridModel &ringB)
+{
+    QStringList lines = RingMinMaxLines(ringA, ringB);
+    if (lines.isEmpty())
+        return QString();
+    lines << Tx(QStringLiteral("IDS_382"));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString CheckRingEOP(const QList<TRingPhase> &a, const QList<TRingPhase> &b)
+{
+    if (RingEopMatch(a, b))
+        return QString();
+    return Tx(QStringLiteral("IDS_371")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_382"));
+}
+
+QString CheckPhaseCount(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
+                        const QList<TRingPhase> &b)
+{
+    const QList<TRingPhase> *lists[2] = {&a, &b};
+    for (int ring = 1; ring <= 2; ++ring) {
+        const int n = PhaseRowCount(db, lcNo, planClass, ring);
+        if (n >= 0 && n != lists[ring - 1]->size())
+            return Tx(QStringLiteral("IDS_381")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_382"));
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------- save
+
+void SaveSignalMapRow(QSqlDatabase db, const TGridRow &row, int ring, int lcNo, int planClass, TLcTypeEx type)
+{
+    if (row.State == TRowState::Unchanged)
+        return;
+    const QStringList key = row.KeyParts();
+    const int step = IntOf(row[kStep]);
+    QVariantMap where{{QStringLiteral("KEY_INT_RING"), ring}, {QStringLiteral("KEY_INT_STEPNO"), step}};
+    if (row.IsDeleted()) {
+        if (row.KeyValue.isEmpty())
+            return;
+        where.insert(QStringLiteral("KEY_INT_LCNO"), key.value(0));
+        where.insert(QStringLiteral("KEY_INT_PLANCLSS"), key.value(1));
+        ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTSIGMAP") + SigmapWhere(), where);
+        return;
+    }
+    QVariantMap values{{kStep, step}};
+    for (const QString &c : LampColumns()) {
+        bool vehicle = false;
+        IsLampColumn(c, &vehicle);
+        values.insert(c, CellCode(row.Text(c), type, vehicle));
+    }
+    for (const QString &c : {kMin, kMax, kEop})
+        values.insert(c, row.Text(c).trimmed().toInt());
+    if (row.IsModified()) {
+        where.insert(QStringLiteral("KEY_INT_LCNO"), key.value(0));
+        where.insert(QStringLiteral("KEY_INT_PLANCLSS"), key.value(1));
+        QStringList sets{QStringLiteral("INT_STEPNO = :INT_STEPNO")};
+        for (const QString &c : LampColumns())
+            sets << QStringLiteral("%1 = :%1").arg(c);
+        sets << QStringLiteral("INT_MINSPLIT = :INT_MINSPLIT") << QStringLiteral("INT_MAXSPLIT = :INT_MAXSPLIT")
+             << QStringLiteral("INT_EOP = :INT_EOP");
+        QVariantMap params = values;
+        params.insert(where);
+        ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTSIGMAP SET ") + sets.join(QStringLiteral(", ")) + SigmapWhere(),
+                       params);
+        return;
+    }
+    where.insert(QStringLiteral("KEY_INT_LCNO"), lcNo);
+    where.insert(QStringLiteral("KEY_INT_PLANCLSS"), planClass);
+    ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTSIGMAP") + SigmapWhere(), where);
+    values.insert(QStringLiteral("INT_LCNO"), lcNo);
+    values.insert(QStringLiteral("INT_PLANCLSS"), planClass);
+    values.insert(QStringLiteral("INT_RING"), ring);
+    QStringList names{QStringLiteral("INT_LCNO"), QStringLiteral("INT_PLANCLSS"), QStringLiteral("INT_RING"), kStep};
+    names << LampColumns() << kMin << kMax << kEop;
+    QStringList params;
+    for (const QString &n : names)
+        params << QLatin1Char(':') + n;
+    ExecSqlOrThrow(db, QStringLiteral("INSERT INTO SCS_M_INTSIGMAP (%1) VALUES (%2)")
+                           .arg(names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+                   values);
+}
+
+void SavePhaseSplitsFromRings(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
+                              const QList<TRingPhase> &b)
+{
+    const QString sql = QStringLiteral(
+        "UPDATE SCS_M_INTPHASE SET INT_MINSPLIT = :INT_MINSPLIT, INT_MAXSPLIT = :INT_MAXSPLIT, INT_YELLOW = :INT_YELLOW "
+        "WHERE INT_LCNO = :KEY_INT_LCNO AND INT_PLANCLSS = :KEY_INT_PLANCLSS AND INT_PHASENO = :KEY_INT_PHASENO AND "
+        "INT_RING = :KEY_INT_RING");
+    const QList<TRingPhase> *lists[2] = {&a, &b};
+    for (int ring = 1; ring <= 2; ++ring) {
+        const QList<TRingPhase> &list = *lists[ring - 1];
+        for (int k = 0; k < list.size(); ++k)
+            ExecSqlOrThrow(db, sql,
+                           {{QStringLiteral("INT_MINSPLIT"), list.at(k).MinSplit},
+                            {QStringLiteral("INT_MAXSPLIT"), list.at(k).MaxSplit},
+                            {QStringLiteral("INT_YELLOW"), list.at(k).Yellow},
+                            {QStringLiteral("KEY_INT_LCNO"), lcNo},
+                            {QStringLiteral("KEY_INT_PLANCLSS"), planClass},
+                            {QStringLiteral("KEY_INT_PHASENO"), k + 1},
+                            {QStringLiteral("KEY_INT_RING"), ring}});
+    }
+}
+
+TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, const TGridModel &ringB, int lcNo,
+                                    int planClass, TLcTypeEx type)
+{
+    TSignalMapSaveResult result;
+    const bool own = !ConInTransaction(db);
+    if (own && !ConStartTransaction(db)) {
+        result.Ok = false;
+        result.Error = db.lastError().text();
+        return result;
+    }
+    try {
+        const TGridModel *rings[2] = {&ringA, &ringB};
+        for (int ring = 1; ring <= 2; ++ring) {
+            const TGridModel &m = *rings[ring - 1];
+            for (int rec = 0; rec < m.RecordCount(); ++rec) {
+                const TGridRow row = m.Row(rec);
+                if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+                    continue;
+                SaveSignalMapRow(db, row, ring, lcNo, planClass, type);
+                ++result.Count;
+            }
+        }
+        SavePhaseSplitsFromRings(db, lcNo, planClass, BuildRingPhaseList(ringA), BuildRingPhaseList(ringB));
+        if (own && !ConCommit(db))
+            throw EGridSaveError(db.lastError().text());
+    } catch (const EGridSaveError &e) {
+        result.Ok = false;
+        result.Error = e.Message();
+    } catch (const std::exception &e) {
+        result.Ok = false;
+        result.Error = QString::fromLocal8Bit(e.what());
+    }
+    if (!result.Ok) {
+        result.Count = 0;
+        if (own)
+            ConRollback(db);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- export
+
+namespace {
+
+// One ring as a sheet: band captions in row 0, column captions in row 1, then
+// the 32 steps as the grid shows them.
+void WriteRingSheet(const TXlsxWriterApi *x, lxw_worksheet *ws, const TGridModel &model)
+{
+    QList<int> cols;
+    for (int c = 0; c < model.ColumnCount(); ++c)
+        if (model.Column(c).Visible)
+            cols << c;
+    for (int i = 0; i < cols.size(); ++i) {
+        const TGridColumn &col = model.Column(cols.at(i));
+        x->worksheet_write_string(ws, 0, lxw_col_t(i), col.Band.toUtf8().constData(), nullptr);
+        x->worksheet_write_string(ws, 1, lxw_col_t(i), col.Caption.toUtf8().constData(), nullptr);
+    }
+    for (int rec = 0; rec < model.RecordCount(); ++rec) {
+        for (int i = 0; i < cols.size(); ++i) {
+            const TGridColumn &col = model.Column(cols.at(i));
+            const QVariant v = model.Value(rec, cols.at(i));
+            const lxw_row_t r = lxw_row_t(rec + 2);
+            if (IsEmptyValue(v))
+                continue;
+            if (IsLampColumn(col.Name)) {
+                x->worksheet_write_string(ws, r, lxw_col_t(i), v.toString().toUtf8().constData(), nullptr);
+            } else if (col.Name == kEop) {
+                x->worksheet_write_string(ws, r, lxw_col_t(i), IntOf(v) == 1 ? "Y" : "N", nullptr);
+            } else {
+                const int n = IntOf(v);
+                if (col.Name == kStep || n != 0)
+                    x->worksheet_write_number(ws, r, lxw_col_t(i), n, nullptr);
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+bool WriteSheets(const QString &path, const QList<QPair<const TGridModel *, QString>> &sheets, QString *error)
+{
+    const TXlsxWriterApi *x = XlsxWriterApi(error);
+    if (!x)
+        return false;
+    lxw_workbook *wb = x->workbook_new(QFile::encodeName(path).constData());
+    if (!wb) {
+        if (error)
+            *error = QDir::toNativeSeparators(path);
+        return false;
+    }
+    for (const auto &s : sheets) {
+        const QByteArray name = s.second.toUtf8();
+        lxw_worksheet *ws = x->workbook_add_worksheet(wb, name.isEmpty() ? nullptr : name.constData());
+        if (ws)
+            WriteRingSheet(x, ws, *s.first);
+    }
+    const lxw_error rc = x->workbook_close(wb);
+    if (rc != LXW_NO_ERROR) {
+        if (error)
+            *error = QString::fromUtf8(x->lxw_strerror(rc));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteRingFile(const QString &path, const TGridModel &ring, QString *error)
+{
+    return WriteSheets(path, {{&ring, QString()}}, error);
+}
+
+bool WriteRingWorkbook(const QString &path, const TGridModel &ringA, const TGridModel &ringB, const QString &sheetA,
+                       const QString &sheetB, QString *error)
+{
+    return WriteSheets(path, {{&ringA, sheetA}, {&ringB, sheetB}}, error);
+}
+
+} // namespace TodSignalMap
+
+namespace TodStepCode {
+
+const QList<int> &Codes()
+{
+    static const QList<int> c{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x10, 0x20, 0x30, 0x40, 0x50, 0x80};
+    return c;
+}
+
+QString CodeCellText(int code)
+{
+    return TodSignalMap::CodeText(code);
+}
+
+bool CodeEnabled(int code, TLcTypeEx type)
+{
+    if (type == lct2004 || type == lct2010_4L)
+        return code != 0x05 && code != 0x50;
+    return true;
+}
+
+QString VehicleTextKey(int code, TLcTypeEx type)
+{
+    static const QHash<int, int> four{{0x00, 5},  {0x01, 7},  {0x02, 8},  {0x03, 9},  {0x04, 10}, {0x08, 11},
+                                      {0x10, 12}, {0x20, 8},  {0x30, 14}, {0x40, 15}, {0x80, 16}};
+    static const QHash<int, int> three{{0x00, 6},  {0x01, 22}, {0x02, 23}, {0x03, 24}, {0x04, 25},
+                                       {0x05, 26}, {0x08, 27}, {0x10, 28}, {0x20, 29}, {0x30, 30},
+                                       {0x40, 31}, {0x50, 32}, {0x80, 33}};
+    const QHash<int, int> *table = (type == lct2004 || type == lct2010_4L) ? &four
+                                   : type == lct2010_3L                    ? &three
+                                                                           : nullptr;
+    if (!table || !table->contains(code))
+        return QString();
+    return QStringLiteral("IDS_%1").arg(table->value(code));
+}
+
+QString PedestrianTextKey(int code, TLcTypeEx type)
+{
+    if (type != lct2004 && type != lct2010_4L)
+        return QString();
+    static const QHash<int, int> ped{{0x00, 17}, {0x10, 18}, {0x20, 19}, {0x30, 20}};
+    return ped.contains(code) ? QStringLiteral("IDS_%1").arg(ped.value(code)) : QString();
+}
+
+int ApplyCode(TGridModel *ring, const QList<int> &records, const QList<int> &columns, int code, TLcTypeEx type)
+{
+    const QString text = CodeCellText(code);
+    const bool fourLamps = type == lct2004 || type == lct2010_4L;
+    static const QStringList pedCodes{QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
+                                      QStringLiteral("30")};
+    int written = 0;
+    ring->BeginUpdate();
+    for (int rec : records) {
+        if (rec < 0 || rec >= ring->RecordCount())
+            continue;
+        for (int c : columns) {
+            if (c < 0 || c >= ring->ColumnCount())
+                continue;
+            bool vehicle = false;
+            if (!TodSignalMap::IsLampColumn(ring->Column(c).Name, &vehicle))
+                continue;
+            if (fourLamps && vehicle && (text == QLatin1String("05") || text == QLatin1String("50")))
+                continue;
+            if (fourLamps && !vehicle && !pedCodes.contains(text))
+                continue;
+            ring->SetValue(rec, c, text);
+            ++written;
+        }
+        ring->SetState(rec, GetStateVal(ring, rec, ring->StateIdx(), ring->KeyValueIdx()));
+    }
+    ring->EndUpdate();
+    return written;
+}
+
+} // namespace TodStepCode

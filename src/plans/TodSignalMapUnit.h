@@ -1,0 +1,185 @@
+#pragma once
+// The ring signal maps of the TOD plan editor without their window: the ring
+// grid's columns, loading of one ring, the lamp codes by controller type, the
+// editing rules and ring commands, the consistency checks run before a save
+// and the save itself with the write-back of each phase's minimum split,
+// maximum split and yellow time.
+//
+// A ring is a TGridModel of 32 records, record r holding step r + 1. Steps
+// keep their numbers and keys for good: the commands that move steps (insert,
+// delete, clone, paste) move contents only, and every record whose contents
+// change takes the row-state rule (I without a key, M with one).
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "core/GridModel.h"
+#include "foundation/TypeUnit.h"
+
+namespace TodSignalMap {
+
+inline constexpr int StepCount = 32;
+
+// The sixteen lamp columns in grid order: INT_VEH1, INT_PED1 .. INT_VEH8, INT_PED8.
+const QStringList &LampColumns();
+// Whether a column is a lamp column; *vehicle tells a vehicle (INT_VEHn) from a pedestrian one.
+bool IsLampColumn(const QString &name, bool *vehicle = nullptr);
+// Step (required, read only), the sixteen lamps, MIN, MAX, EOP; then KeyValue and State.
+TGridColumns RingColumns();
+// 32 empty steps numbered 1..32, state "N", no key.
+void InitRingGrid(TGridModel *model);
+
+// The cell text of a stored code: upper-case hexadecimal, at least two digits.
+QString CodeText(int value);
+// The stored value of a cell text for a controller type (an empty cell is "00";
+// a text that is no code of the type gives 0).
+int CellCode(const QString &text, TLcTypeEx type, bool vehicle);
+
+// Loads one ring (1 = A, 2 = B) of an intersection and plan class into a
+// prepared grid. Stored steps outside 1..32 are skipped; NULL codes read as 0.
+// Returns the steps placed; -1 and *error on a failed query (the grid keeps 32 empty steps).
+int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error = nullptr);
+
+// MIN and MAX exclude each other within a step: MIN is editable while MAX is
+// not above 0 and the other way round. Lamp cells are always editable, the
+// step and hidden columns never.
+bool RingCellEditable(const TGridModel &model, int rec, int col);
+
+// ---------------------------------------------------------------- commands
+
+struct TCommandResult
+{
+    bool Ok = true;
+    QString Message;   // why a command was refused
+};
+
+// Whether a step holds anything (a lamp text, MIN, MAX or EOP other than empty/0).
+bool StepHoldsAnything(const TGridModel &model, int rec);
+// Inserts an empty step at `rec`: the contents of rec..30 move one step down.
+// Refused with a message when step 32 holds anything.
+TCommandResult InsertStep(TGridModel *model, int rec);
+// Removes the step at `rec`: the contents of the following steps move one up;
+// step 32 becomes empty ("D" when it is stored, unchanged when it is not).
+void DeleteStep(TGridModel *model, int rec);
+// Empties the contents of the given records and marks them.
+void ClearSteps(TGridModel *model, const QList<int> &records);
+// Copies lamp codes, MIN, MAX and EOP of every step of `source` into `target`;
+// the target's changed records are marked, their keys kept.
+void CloneRing(const TGridModel &source, TGridModel *target);
+// Every empty lamp cell of every step gets `text`; then all 32 steps are marked.
+void FillEmptyCells(TGridModel *model, const QString &text = QStringLiteral("R"));
+// Writes clipboard text (tab between cells, line break between rows) from the
+// cell (rec, col) on; cells past the grid or in the step and hidden columns are
+// passed over. Changed records are marked. Returns the records changed.
+int PasteText(TGridModel *model, int rec, int col, const QString &text);
+// The text of a block of cells (tab between cells, CR LF between rows).
+QString CopyText(const TGridModel &model, const QList<int> &records, const QList<int> &columns);
+// Empties the given cells (contents columns only) and marks their records.
+void CutCells(TGridModel *model, const QList<int> &records, const QList<int> &columns);
+
+// ---------------------------------------------------------------- checks
+
+// The first changed step (state not "N") with an empty required cell, -1 when none.
+int CheckRingRequired(const TGridModel &model);
+
+struct TPairSums
+{
+    int Min[4] = {0, 0, 0, 0};
+    int Max[4] = {0, 0, 0, 0};
+};
+// MIN and MAX sums of the phase pairs 1-2, 3-4, 5-6, 7-8 of one ring, every
+// step counted whatever its state; steps after the eighth EOP are not summed.
+TPairSums SumPhasePairSplits(const TGridModel &model);
+// The warning lines of differing pair sums (IDS_365 then IDS_366 per pair);
+// empty when the rings agree.
+QStringList RingMinMaxLines(const TGridModel &ringA, const TGridModel &ringB);
+
+// One phase of a ring: the 0-based record of its end-of-phase step, its minimum
+// split (MIN of the other steps), maximum split (that plus their MAX) and yellow
+// (MIN + MAX of the end-of-phase step).
+struct TRingPhase
+{
+    int Row = -1;
+    int MinSplit = 0;
+    int MaxSplit = 0;
+    int Yellow = 0;
+};
+// The phases of a ring from the top, deleted steps left out; steps after the
+// last EOP belong to no phase.
+QList<TRingPhase> BuildRingPhaseList(const TGridModel &model);
+// Whether the end-of-phase rows of both rings agree.
+bool RingEopMatch(const QList<TRingPhase> &a, const QList<TRingPhase> &b);
+// The phase rows stored for one ring; -1 and *error when the query fails.
+int PhaseRowCount(QSqlDatabase db, int lcNo, int planClass, int ring, QString *error = nullptr);
+
+// The messages of the save's warnings: empty when the check passes. Each ends
+// with the continue question (IDS_382), lines joined with CR LF.
+QString CheckRingMinMax(const TGridModel &ringA, const TGridModel &ringB);
+QString CheckRingEOP(const QList<TRingPhase> &a, const QList<TRingPhase> &b);
+// Ring A's message when its count differs, else ring B's; a failed count query passes.
+QString CheckPhaseCount(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
+                        const QList<TRingPhase> &b);
+
+// ---------------------------------------------------------------- save
+
+// Writes one changed step of a ring (throws EGridSaveError). A deleted step
+// that was never stored writes nothing.
+void SaveSignalMapRow(QSqlDatabase db, const TGridRow &row, int ring, int lcNo, int planClass, TLcTypeEx type);
+// Writes minimum split, maximum split and yellow of every phase of both rings
+// into the phase rows (phase k = k-th entry); a missing phase row is not created.
+void SavePhaseSplitsFromRings(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
+                              const QList<TRingPhase> &b);
+
+struct TSignalMapSaveResult
+{
+    bool Ok = true;
+    int Count = 0;      // steps written
+    QString Error;
+};
+// The save after the checks: both rings' changed steps, then the phase
+// write-back, in one transaction (joined when one is open). Rolled back on any
+// failure; the models are unchanged.
+TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, const TGridModel &ringB,
+                                    int lcNo, int planClass, TLcTypeEx type);
+
+// ---------------------------------------------------------------- export
+
+// Writes both rings into one workbook with exactly the sheets `sheetA` and
+// `sheetB` (32 steps each under the band and column captions). False and
+// *error when it cannot be written.
+bool WriteRingWorkbook(const QString &path, const TGridModel &ringA, const TGridModel &ringB,
+                       const QString &sheetA, const QString &sheetB, QString *error = nullptr);
+
+// One ring as a workbook of one sheet (the temporary file of each ring).
+bool WriteRingFile(const QString &path, const TGridModel &ring, QString *error = nullptr);
+
+} // namespace TodSignalMap
+
+// The signal-step code table: the thirteen codes a lamp cell can take, what
+// each does by controller type, and writing a chosen code into ring cells.
+namespace TodStepCode {
+
+// Text table of the code table window.
+inline const QString TextTable = QStringLiteral("TfrmSignalStepCodeIndex");
+
+// The codes in table order: 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x10,
+// 0x20, 0x30, 0x40, 0x50, 0x80.
+const QList<int> &Codes();
+// The cell text of a code ("10" for 0x10).
+QString CodeCellText(int code);
+// Whether a code can be chosen for a controller type (0x05 and 0x50 not on
+// four-lamp controllers).
+bool CodeEnabled(int code, TLcTypeEx type);
+// The text keys of the vehicle and pedestrian description of a code ("" for an
+// empty cell) for a controller type; lctNone has none.
+QString VehicleTextKey(int code, TLcTypeEx type);
+QString PedestrianTextKey(int code, TLcTypeEx type);
+
+// Writes a code into the selected cells of a ring: four-lamp vehicle cells take
+// every code but "05" and "50", four-lamp pedestrian cells only "00", "10",
+// "20", "30", three-lamp cells every code, other columns nothing; every
+// selected record is marked by the row-state rule. Returns the cells written.
+int ApplyCode(TGridModel *ring, const QList<int> &records, const QList<int> &columns, int code, TLcTypeEx type);
+
+} // namespace TodStepCode

@@ -1,0 +1,272 @@
+// The signal-map and output-map pages of the TOD plan editor window on the demo
+// city: which intersections show them, a save answered No writes nothing, an
+// unchanged signal-map save shows no success box yet marks the refresh, a
+// refused insert shows its message, and an output-map save after one change.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "core/FileDialogService.h"
+#include "foundation/QuorvalBase.h"
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTest>
+
+#include "EditorFixture.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "plans/TodGroupPlans.h"
+#include "plans/TodMapPages.h"
+#include "plans/TodSignalMapUnit.h"
+#include "plans/untSignalStepCodeIndex.h"
+#include "plans/untTcdvTod.h"
+
+using EditorFixture::Column;
+using EditorFixture::Exec;
+
+namespace {
+
+const char *const kDb = "tst_tod_map_pages";
+
+QStringList Steps(int lc)
+{
+    return Column(QStringLiteral("SELECT CONCAT_WS(' ', INT_RING, INT_STEPNO, INT_VEH1, INT_MINSPLIT, INT_MAXSPLIT, INT_EOP) "
+                                 "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = %1 AND INT_PLANCLSS = 1 ORDER BY INT_RING, INT_STEPNO")
+                      .arg(lc));
+}
+
+} // namespace
+
+class TestTodMapPages : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb FDb;
+
+    std::unique_ptr<TFormTcdvTod> Open(int lc)
+    {
+        auto w = std::make_unique<TFormTcdvTod>();
+        w->SetTCDV_ID(lc);
+        w->show();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(kDb));
+        QVERIFY(FDb.Run("CREATE TABLE S_SNAP AS SELECT * FROM SCS_M_INTSIGMAP; CREATE TABLE O_SNAP AS SELECT * FROM SCS_M_INTOUTPED;"
+                        "CREATE TABLE D_SNAP AS SELECT * FROM SCS_M_SADPLAN; CREATE TABLE W_SNAP AS SELECT * FROM SCS_M_SAWPLAN;"));
+    }
+    void init()
+    {
+        QVERIFY(FDb.Run("DELETE FROM SCS_M_INTSIGMAP; INSERT INTO SCS_M_INTSIGMAP SELECT * FROM S_SNAP;"
+                        "DELETE FROM SCS_M_INTOUTPED; INSERT INTO SCS_M_INTOUTPED SELECT * FROM O_SNAP;"
+                        "DELETE FROM SCS_M_SADPLAN; INSERT INTO SCS_M_SADPLAN SELECT * FROM D_SNAP;"
+                        "DELETE FROM SCS_M_SAWPLAN; INSERT INTO SCS_M_SAWPLAN SELECT * FROM W_SNAP;"));
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<bool>("signalMap");
+        QTest::addColumn<bool>("outputMap");
+        QTest::newRow("2004") << 3 << true << false;
+        QTest::newRow("four lamps") << 1 << true << true;
+        QTest::newRow("three lamps") << 2 << true << true;
+        QTest::newRow("virtual") << 41 << false << false;
+    }
+    void pages()
+    {
+        QFETCH(int, lc);
+        QFETCH(bool, signalMap);
+        QFETCH(bool, outputMap);
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(lc);
+        QCOMPARE(w->pclTCDVTOD->isTabVisible(1), signalMap);
+        QCOMPARE(w->pclTCDVTOD->isTabVisible(2), outputMap);
+        if (signalMap) {
+            // the demo map is loaded: ring A step 3 ends phase 1
+            QCOMPARE(w->MapPages()->RingModel(1)->Value(2, "INT_EOP").toInt(), 1);
+            QVERIFY(!w->MapPages()->RingModel(1)->KeyValue(2).toString().isEmpty());
+        }
+        QVERIFY(boxes.requests().isEmpty());
+        boxes.uninstall();
+    }
+
+    void signalMapSave()
+    {
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(1);
+        TTodMapPages *pages = w->MapPages();
+        const QStringList before = Steps(1);
+        // No writes nothing
+        TGridModel *a = pages->RingModel(1);
+        a->SetValue(0, a->ColumnIndex("INT_VEH1"), "80");
+        a->SetState(0, "M");
+        boxes.enqueue(mrNo);
+        pages->SaveSignalMaps();
+        QCOMPARE(Steps(1), before);
+        QCOMPARE(a->State(0), QStringLiteral("M"));
+        QVERIFY(!w->RefreshPending());
+        // an unchanged save: the question, no success box, refresh marked
+        pages->LoadSignalMaps();
+        boxes.clear();
+        boxes.enqueue(mrYes);
+        pages->SaveSignalMaps();
+        QCOMPARE(boxes.requests().size(), 1);
+        QCOMPARE(boxes.requests().at(0).text, DM->T_SaveQryMsg);
+        QCOMPARE(Steps(1), before);
+        QVERIFY(w->RefreshPending());
+        // a change: the success box, the step stored, the ring reloaded
+        a->SetValue(0, a->ColumnIndex("INT_VEH1"), "80");
+        a->SetState(0, "M");
+        boxes.clear();
+        boxes.enqueue(mrYes);
+        pages->SaveSignalMaps();
+        QCOMPARE(boxes.requests().size(), 2);
+        QCOMPARE(boxes.requests().at(1).text, DM->T_SaveSuccessMsg);
+        QCOMPARE(Column("SELECT INT_VEH1 FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 1 "
+                        "AND INT_STEPNO = 1"),
+                 QStringList{"128"});
+        QCOMPARE(a->State(0), QStringLiteral("N"));
+        boxes.uninstall();
+    }
+
+    // Ring B entered last, three rows and LSU 2's V and P selected, 0x10 on a
+    // 2004 intersection: six cells "10", the rows marked; 0x05 disabled; a
+    // three-lamp intersection replaces the texts and enables it.
+    void stepCodeTable()
+    {
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(3);
+        TTodMapPages *pages = w->MapPages();
+        TfrmSignalStepCodeIndex *table = pages->OpenStepCodeTable();
+        QCOMPARE(table->TCDV_LC_TYPE(), lct2004);
+        QVERIFY(!table->CodeAction(0x05)->isEnabled());
+        QVERIFY(!table->CodeAction(0x50)->isEnabled());
+        QCOMPARE(table->CodeModel()->Text(7, 1), QStringLiteral("직진 G 고정"));
+        QCOMPARE(table->CodeModel()->Text(7, 2), QStringLiteral("보행 녹색 고정"));
+        // nothing entered yet: nothing happens
+        table->CodeAction(0x10)->trigger();
+        TGridModel *b = pages->RingModel(2);
+        QCOMPARE(b->ChangedCount(), 0);
+        pages->SetFocusedGrid(rtBRing);
+        TGridView *view = pages->RingView(2);
+        QItemSelection sel;
+        const int veh2 = b->ColumnIndex("INT_VEH2"), ped2 = b->ColumnIndex("INT_PED2");
+        sel.select(view->model()->index(view->DisplayOfRecord(4), veh2), view->model()->index(view->DisplayOfRecord(6), ped2));
+        view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+        table->CodeAction(0x10)->trigger();
+        for (int rec = 4; rec <= 6; ++rec) {
+            QCOMPARE(b->Text(rec, veh2), QStringLiteral("10"));
+            QCOMPARE(b->Text(rec, ped2), QStringLiteral("10"));
+            QVERIFY(b->State(rec) == "I" || b->State(rec) == "M");
+        }
+        QCOMPARE(b->ChangedCount(), 3);
+        // a click on the empty description of 0x05 does nothing
+        table->CellClicked(5, 1);
+        QCOMPARE(b->Text(4, veh2), QStringLiteral("10"));
+        // the editor moves to a three-lamp intersection
+        w->SetTCDV_ID(2);
+        QCOMPARE(table->TCDV_LC_TYPE(), lct2010_3L);
+        QVERIFY(table->CodeAction(0x05)->isEnabled());
+        QCOMPARE(table->CodeModel()->Text(5, 1), QStringLiteral("G1 점멸"));
+        QVERIFY(table->CodeModel()->Text(7, 2).isEmpty());
+        QCOMPARE(pages->OpenStepCodeTable(), table);
+        boxes.uninstall();
+    }
+
+    // The week lists offer the group's day plans; a Monday-only change is
+    // saved with the time plan as seven week rows.
+    void weekPlanWithTimePlanSave()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 1 AND SA_WEEK = 4"));
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(1);
+        TTodGroupPlans *group = w->GroupPlans();
+        QComboBox *monday = group->cbxSAWeeklyPlan.at(1);
+        QCOMPARE(monday->count(), 4);
+        QCOMPARE(monday->itemText(3), QStringLiteral("4"));
+        QCOMPARE(group->cbxSAWeeklyPlan.at(3)->currentIndex(), -1);   // Wednesday has no row
+        QVERIFY(!w->actSplitSave->isEnabled());
+        monday->setCurrentIndex(1);
+        QVERIFY(w->actSplitSave->isEnabled());
+        QCOMPARE(group->DayPlanModel()->Value(3, "SA_CYCLELENGTH").toInt(), 140);
+        boxes.enqueue(mrYes);
+        w->actSplitSaveExecute();
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', SA_WEEK, SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 1 ORDER BY SA_WEEK"),
+                 (QStringList{"1 2", "2 2", "3 1", "5 1", "6 1", "7 3"}));
+        QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
+        boxes.uninstall();
+    }
+
+    // The ring export proposes intersection, "_시그널맵(" and the plan class,
+    // leaves both temporary ring files and offers to open the workbook.
+    void exportRings()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        QTemporaryDir dir;
+        const QString file = dir.filePath("rings.xlsx");
+        files.enqueue(file);
+        auto w = Open(1);
+        QVERIFY(w->MapPages()->ExportRings(QStringLiteral("신사역사거리_시그널맵(일반제)")));
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(QFileInfo::exists(GetAppDataPath() + "temp_ringa.xlsx"));
+        QVERIFY(QFileInfo::exists(GetAppDataPath() + "temp_ringb.xlsx"));
+        QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
+        QCOMPARE(boxes.last().text, QStringLiteral("파일을 여시겠습니까?"));
+        QCOMPARE(w->MapPages()->FNameProvider(), QStringLiteral("신사역사거리_시그널맵(일반제)"));
+    }
+
+    // Copying day plan 1 to "#4" after the question replaces plan 4; No copies nothing.
+    void copyDayPlan()
+    {
+        QVERIFY(Exec("INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR) VALUES (1, 4, 9, 23)"));
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(1);
+        w->grpSelSplit.at(3)->setChecked(true);
+        boxes.enqueue(mrNo);
+        w->GroupPlans()->actDayPlanMultiCopy->trigger();
+        QCOMPARE(boxes.requests().last().text, QStringLiteral("현재 그룹일계획을 #4 로 복사하시겠습니까?"));
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4"), QStringList{"6"});
+        boxes.enqueue(mrYes);
+        w->GroupPlans()->actDayPlanMultiCopy->trigger();
+        QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4 AND SA_DPLANINDEX = 9"),
+                 QStringList{"0"});
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4"), QStringList{"5"});
+        boxes.uninstall();
+    }
+
+    void outputMapSave()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = 1"));
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(1);
+        TTodMapPages *pages = w->MapPages();
+        QVERIFY(!pages->actInOutPedSave->isEnabled());
+        QVERIFY(pages->OutputModel()->EditValue(21, 1 + 3, 4));   // FLASH of the south
+        QVERIFY(pages->actInOutPedSave->isEnabled());
+        boxes.enqueue(mrYes);
+        pages->SaveOutputMap();
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', COUNT(*), SUM(INT_PEDFLASH)) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1"),
+                 QStringList{"10 4"});
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLSU WHERE INT_LCNO = 1"), QStringList{"1"});
+        QVERIFY(!pages->actInOutPedSave->isEnabled());
+        QVERIFY(w->RefreshPending());
+        boxes.uninstall();
+    }
+};
+
+QTEST_MAIN(TestTodMapPages)
+#include "tst_tod_map_pages.moc"
