@@ -5,6 +5,7 @@
 #include "core/untStartup.h"
 #include "intersection/IntersectionWindows.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/HolydayDlgHook.h"
 #include "mainwindow/LcMonitorHook.h"
 #include "mainwindow/MapViewControllerUnit.h"
 #include "mainwindow/MvmtEditorHook.h"
@@ -35,5 +36,6 @@ int main(int argc, char *argv[])
     InstallMvmtEditor();
     InstallPlanSheet();
     InstallSaConf();
+    InstallHolydayDlgHook();
     return RunConsole(argc, argv);
 }

@@ -12,11 +12,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/GridControllerUnit.h"
 #include "core/GridHelpers.h"
 #include "core/GridModel.h"
+#include "core/GridResources.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -116,7 +118,29 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
         for (int part = 0; part < 3; ++part)
             cols << TGridColumn(CellName(k, part)).Range(0, kPartMax[part]).Fmt(QStringLiteral("#.")).W(30)
                         .InBand(QString::number(k));
+    // Each group is a block of three display lines (see HolidayPlan::SlotOfPos).
+    for (int pos = 0; pos < cols.size(); ++pos)
+        cols[pos].At(LineOfPos(pos), SlotOfPos(pos), pos < 3 ? BlockLines : 1);
     FModel->SetColumns(cols);
+    FModel->StyleHook = [this](int rec, int col, int role) -> QVariant {
+        if (role != Qt::BackgroundRole)
+            return {};
+        const bool focused = gtvGrid && gtvGrid->FocusedRecord() == rec && gtvGrid->FocusedColumn() == col;
+        switch (CellFill(col, focused)) {
+        case cfSelection:
+        case cfReadOnly:
+            if (const TGridStyle *st = GridResources::Style(CellFill(col, false) == cfSelection
+                                                                ? QStringLiteral("stlSelection")
+                                                                : QStringLiteral("stlReadOnly")))
+                if (st->Background.isValid())
+                    return st->Background;
+            return {};
+        case cfHighlight:
+            return QApplication::palette().color(QPalette::Highlight);
+        default:
+            return {};
+        }
+    };
     FModel->SetPrimaryKeys({QStringLiteral("SA_NO")});
     gtvGrid = new TGridView(this);
     gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
@@ -124,6 +148,37 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     gtvGrid->SetEnterMovesToNextCell(true);
     gtvGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     gtvGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    gtvGrid->CellOverlay = [](QPainter *p, const QRect &r, int, int col, int, int) {
+        if (col < 0)
+            return;
+        const int edges = CellFrameEdges(col);
+        p->save();
+        p->setPen(QColor(QRgb(FrameRgb)));
+        if (edges & feLeft)
+            p->drawLine(r.topLeft(), r.bottomLeft());
+        if (edges & feTop)
+            p->drawLine(r.topLeft(), r.topRight());
+        if (edges & feRight)
+            p->drawLine(r.topRight(), r.bottomRight());
+        if (edges & feBottom)
+            p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->restore();
+    };
+    if (TGridHeaderView *h = gtvGrid->Header())
+        h->CustomDraw = [this](QPainter *p, const QRect &r, int section) {
+            if (section != 0)
+                return;
+            // the tick-all image of the band's tag: an empty or a ticked box
+            const QRect box(r.left() + 2, r.top() + 1, 11, 11);
+            p->save();
+            p->setPen(QColor(QRgb(FrameRgb)));
+            p->drawRect(box);
+            if (FTickAllTag == 1) {
+                p->drawLine(box.left() + 2, box.center().y(), box.center().x() - 1, box.bottom() - 2);
+                p->drawLine(box.center().x() - 1, box.bottom() - 2, box.right() - 2, box.top() + 2);
+            }
+            p->restore();
+        };
     FGridController = new TGridController(gtvGrid, {QStringLiteral("SA_NO")}, this);
     FGridController->SetActionSearch(actSearch);
     connect(FGridController, &TGridController::EditedChanged, this, &TFormHolydayAllDownloadDlg::UpdateActions);
@@ -321,7 +376,9 @@ void TFormHolydayAllDownloadDlg::actSaveExecute()
 
 void TFormHolydayAllDownloadDlg::ToggleAllTicks()
 {
-    FTickAllTag = (FTickAllTag + 1) % 2;
+    FTickAllTag = NextTickTag(FTickAllTag);
+    if (gtvGrid->Header())
+        gtvGrid->Header()->viewport()->update();
     BusyGrid busy(gtvGrid);
     for (int rec = 0; rec < FModel->RecordCount(); ++rec)
         SetTick(rec, FTickAllTag == 1);

@@ -231,4 +231,39 @@ TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std
     return r;
 }
 
+
+int SlotOfPos(int pos)
+{
+    if (pos < FirstEntryPos)
+        return pos < 3 ? pos : 3;
+    return 3 + (pos - FirstEntryPos) / 3 + 1;
+}
+
+int LineOfPos(int pos)
+{
+    if (pos < 3)
+        return 0;
+    return pos < FirstEntryPos ? pos - 3 : (pos - FirstEntryPos) % 3;
+}
+
+int CellFrameEdges(int pos)
+{
+    if (pos == 0)
+        return feLeft | feTop | feBottom;
+    if (pos == 1 || pos == 2)
+        return feTop | feBottom;
+    const int line = LineOfPos(pos);
+    int edges = line == 0 ? feTop : line == 2 ? feBottom : 0;
+    if (pos >= CellPos(EntryCount, 0) && pos <= LastEntryPos)
+        edges |= feRight;
+    return edges;
+}
+
+TCellFill CellFill(int pos, bool focused)
+{
+    if (pos >= 1 && pos < FirstEntryPos)
+        return focused ? cfHighlight : pos <= 2 ? cfSelection : cfReadOnly;
+    return cfDefault;
+}
+
 } // namespace HolidayPlan

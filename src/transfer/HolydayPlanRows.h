@@ -100,4 +100,25 @@ struct TRunResult
 TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std::function<bool()> &cancelled,
                         const std::function<void(int index, const QString &status)> &progress);
 
+
+// The grid's look: each group is one block of three display lines (month above
+// day above plan number); the tick, group number and name span the block.
+// Display slot of a visible position: 0 tick, 1 group number, 2 group name,
+// 3 the row labels, 3 + k entry k. Display line: 0 month, 1 day, 2 plan.
+constexpr int BlockLines = 3;
+int SlotOfPos(int pos);
+int LineOfPos(int pos); // 0 for the tick, group number and name (they span 3 lines)
+
+// Frame edges drawn over a data cell, in FrameColour (red 3, green 111, blue 155).
+enum TFrameEdge { feLeft = 1, feTop = 2, feRight = 4, feBottom = 8 };
+int CellFrameEdges(int pos);
+constexpr unsigned FrameRgb = 0x036F9B; // 0xRRGGBB
+// Background of a data cell: the selection style (group number and name), the
+// read-only style (the row labels), the highlight colour for those when focused,
+// else the grid's default.
+enum TCellFill { cfDefault, cfSelection, cfReadOnly, cfHighlight };
+TCellFill CellFill(int pos, bool focused);
+// The tick-all header: the band's tag after a click and the image it shows.
+constexpr int NextTickTag(int tag) { return (tag + 1) % 2; }
+
 } // namespace HolidayPlan

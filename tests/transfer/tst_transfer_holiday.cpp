@@ -18,6 +18,7 @@
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
 #include "core/GridControllerUnit.h"
+#include "core/GridLines.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
@@ -63,6 +64,9 @@ private slots:
     void cleanup();
     void cellPositions_data();
     void cellPositions();
+    void cellLook_data();
+    void cellLook();
+    void blockLayout();
     void pasteFieldCounts_data();
     void pasteFieldCounts();
     void copiedRowPastesBackEqual();
@@ -190,6 +194,73 @@ void TransferHolidayTest::cellPositions()
     QFETCH(int, plan);
     QCOMPARE(CellPos(k, 0), month);
     QCOMPARE(CellPos(k, 2), plan);
+}
+
+void TransferHolidayTest::cellLook_data()
+{
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<int>("fill");
+    QTest::addColumn<int>("focusedFill");
+    const int L = feLeft, T = feTop, R = feRight, B = feBottom;
+    QTest::newRow("tick") << 0 << (L | T | B) << int(cfDefault) << int(cfDefault);
+    QTest::newRow("group number") << 1 << (T | B) << int(cfSelection) << int(cfHighlight);
+    QTest::newRow("group name") << 2 << (T | B) << int(cfSelection) << int(cfHighlight);
+    QTest::newRow("label month") << 3 << T << int(cfReadOnly) << int(cfHighlight);
+    QTest::newRow("label day") << 4 << 0 << int(cfReadOnly) << int(cfHighlight);
+    QTest::newRow("label plan") << 5 << B << int(cfReadOnly) << int(cfHighlight);
+    QTest::newRow("month 1") << 6 << T << int(cfDefault) << int(cfDefault);
+    QTest::newRow("day 1") << 7 << 0 << int(cfDefault) << int(cfDefault);
+    QTest::newRow("plan 1") << 8 << B << int(cfDefault) << int(cfDefault);
+    QTest::newRow("month 31") << 96 << T << int(cfDefault) << int(cfDefault);
+    QTest::newRow("plan 31") << 98 << B << int(cfDefault) << int(cfDefault);
+    QTest::newRow("month 32") << 99 << (T | R) << int(cfDefault) << int(cfDefault);
+    QTest::newRow("day 32") << 100 << R << int(cfDefault) << int(cfDefault);
+    QTest::newRow("plan 32") << 101 << (R | B) << int(cfDefault) << int(cfDefault);
+}
+
+void TransferHolidayTest::cellLook()
+{
+    QFETCH(int, pos);
+    QFETCH(int, edges);
+    QFETCH(int, fill);
+    QFETCH(int, focusedFill);
+    QCOMPARE(CellFrameEdges(pos), edges);
+    QCOMPARE(int(CellFill(pos, false)), fill);
+    QCOMPARE(int(CellFill(pos, true)), focusedFill);
+    // red 3, green 111, blue 155
+    QCOMPARE(QColor(QRgb(FrameRgb)), QColor(3, 111, 155));
+    QCOMPARE(NextTickTag(0), 1);
+    QCOMPARE(NextTickTag(1), 0);
+}
+
+void TransferHolidayTest::blockLayout()
+{
+    auto *dlg = OpenDialog();
+    const TGridColumns &cols = dlg->Model()->Columns();
+    const TGridLineLayout layout = TGridLineLayout::FromColumns(cols);
+    QCOMPARE(layout.Lines(), 3);
+    QCOMPARE(layout.Slots(), 4 + 32);
+    auto nameAt = [&](int line, int slot) {
+        const int c = layout.ColumnAt(line, slot);
+        return c < 0 ? QString() : cols.at(c).Name;
+    };
+    struct Cell { int line, slot; const char *name; };
+    const Cell cells[] = {
+        {0, 0, "Chk"}, {1, 0, "Chk"}, {2, 0, "Chk"},
+        {0, 1, "SA_NO"}, {2, 1, "SA_NO"}, {0, 2, "SA_NAME"}, {2, 2, "SA_NAME"},
+        {0, 4, "SA_MON1"}, {1, 4, "SA_DAY1"}, {2, 4, "SA_DPLAN1"},
+        {0, 8, "SA_MON5"}, {1, 8, "SA_DAY5"}, {2, 8, "SA_DPLAN5"},
+        {0, 35, "SA_MON32"}, {1, 35, "SA_DAY32"}, {2, 35, "SA_DPLAN32"},
+    };
+    for (const Cell &c : cells)
+        QCOMPARE(nameAt(c.line, c.slot), QString::fromLatin1(c.name));
+    // the labels "월", "일", "플랜번호" one above the other in slot 3
+    QCOMPARE(layout.ColumnsOfSlot(3).size(), 3);
+    QCOMPARE(layout.ColumnsOfSlot(3), (QList<int>{3, 4, 5}));
+    QCOMPARE(dlg->gtvGrid->LinesPerRecord(), 3);
+    QCOMPARE(layout.SlotBand(cols, 4), QStringLiteral("1"));
+    QCOMPARE(layout.SlotBand(cols, 35), QStringLiteral("32"));
 }
 
 void TransferHolidayTest::pasteFieldCounts_data()
@@ -378,6 +449,13 @@ void TransferHolidayTest::downloadInGroupIndexOrder()
     QCOMPARE(dlg->lbStatus->text(), QStringLiteral("다운로드 완료 (실패건수 : 0 / 5)"));
     QVERIFY(!dlg->Doing());
     QVERIFY(dlg->actClose->isEnabled());
+    // after the run the parameters-changed button runs the installed request once
+    int asked = 0;
+    TFormHolydayAllDownloadDlg::ReqtParamsChangedHook = [&asked] { ++asked; };
+    QVERIFY(dlg->actReqtParamsChanged->isEnabled());
+    dlg->actReqtParamsChanged->trigger();
+    TFormHolydayAllDownloadDlg::ReqtParamsChangedHook = {};
+    QCOMPARE(asked, 1);
 }
 
 void TransferHolidayTest::downloadWithoutTicksAsksNothing()
@@ -404,7 +482,7 @@ void TransferHolidayTest::cancelInThirdOfTen()
     FSim->setHandler(164, [seen, target](const rcsim::Request &r) {
         if (seen->fetchAndAddRelaxed(1) + 1 == 3)
             QMetaObject::invokeMethod(
-                qApp, [target] { if (target) { QVERIFY(target->actCancel->isEnabled()); target->actCancel->trigger(); } },
+                qApp, [target] { if (target) { QVERIFY(target->actCancel->isEnabled()); QVERIFY(!target->actReqtParamsChanged->isEnabled()); target->actCancel->trigger(); } },
                 Qt::QueuedConnection);
         QThread::msleep(50); // the cancel arrives while this exchange runs
         return rcsim::RcSim::genericReply(r);
