@@ -42,6 +42,21 @@ int CellInt(const QVariant &value)
     return ok ? n : 0;
 }
 
+bool GroupNoFromText(const QString &text, QVariant *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = QVariant();
+        return true;
+    }
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || n < 1)
+        return false;
+    *value = n;
+    return true;
+}
+
 TNumberCheck CheckGroupNumbers(const TGridModel &model, int column)
 {
     TNumberCheck r;

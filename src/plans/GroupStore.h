@@ -26,6 +26,10 @@ const QStringList &JoinColumns();
 
 // A whole number of a cell: empty or unreadable gives 0.
 int CellInt(const QVariant &value);
+// A group number typed or pasted into a cell: an empty text is NULL, a whole
+// number above 0 is that number; anything else (letters, fractions, 0 or a
+// negative number) is refused (false, `value` untouched).
+bool GroupNoFromText(const QString &text, QVariant *value);
 
 // The group-number check of the changed records (state not "N", record order):
 // the first whose number in `column` is below 1 (empty or 0: no group) or above

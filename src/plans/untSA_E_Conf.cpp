@@ -9,6 +9,8 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -58,6 +60,46 @@ struct TWaitCursor
 {
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The group-number cell: a plain text editor, so that a typed or pasted text
+// reaches the check; a text that is not a whole number above 0 is refused with
+// its message and the cell keeps its value.
+class TGroupNoDelegate : public QStyledItemDelegate
+{
+public:
+    TGroupNoDelegate(std::function<void()> refused, QObject *parent)
+        : QStyledItemDelegate(parent), FRefused(std::move(refused)) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setObjectName(QStringLiteral("edtSA_NO"));
+        edit->setFrame(false);
+        edit->setAlignment(Qt::AlignCenter);
+        return edit;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (!edit)
+            return;
+        QVariant value;
+        if (!GroupStore::GroupNoFromText(edit->text(), &value)) {
+            if (FRefused)
+                FRefused();
+            return;
+        }
+        if (value != index.data(Qt::EditRole))
+            model->setData(index, value, Qt::EditRole);
+    }
+
+private:
+    std::function<void()> FRefused;
 };
 
 } // namespace
@@ -151,6 +193,9 @@ TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
                           TGridColumn("SA_NAME").Key("gtvSAListSA_NAME.Caption").W(160).Left().Max(100).Req()});
     FSAModel->SetPrimaryKeys({QStringLiteral("SA_NO")});
     gtvSAList->SetGridModel(FSAModel);
+    gtvSAList->SetColumnDelegate(FSAModel->ColumnIndex(QStringLiteral("SA_NO")), new TGroupNoDelegate([this] {
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_13")), KitAppTitle(), QString(), mkWarning);
+    }, this));
     FSACtrl = new TGridController(gtvSAList, this);
     FSACtrl->SetSearchProc([this] { actSASearchExecute(); });
     FSACtrl->SetSaveProc([this](const TGridRow &row) { SaMembers::SaveGroupRow(FSACtrl->Connection(), row); });

@@ -5,6 +5,9 @@
 // by drop; a deleted group's members show ungrouped; a new row with the number of
 // a row marked for deletion is refused; no group shown gives its message; the
 // reset stores NULL; a failed save keeps every edit.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "EditorFixture.h"
@@ -277,6 +280,53 @@ private slots:
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SAOPERATE WHERE SA_NO IN (5, 201)"), QStringList{"1"});
         QVERIFY(!RefreshRaised());
         QCOMPARE(e.Groups()->State(rec), QString("I"));
+    }
+
+    // The group-number cell takes only whole numbers above 0, typed or pasted;
+    // a refused text shows its message and the cell keeps its number.
+    void groupNumberCellText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed letters") << QString("abc") << false << true << QString("7");
+        QTest::newRow("typed negative") << QString("-3") << false << true << QString("7");
+        QTest::newRow("typed fraction") << QString("2.5") << false << true << QString("7");
+        QTest::newRow("typed zero") << QString("0") << false << true << QString("7");
+        QTest::newRow("pasted mixed") << QString("x9") << true << true << QString("7");
+        QTest::newRow("pasted negative") << QString("-12") << true << true << QString("7");
+        QTest::newRow("typed whole") << QString("12") << false << false << QString("12");
+        QTest::newRow("pasted whole") << QString("31") << true << false << QString("31");
+    }
+    void groupNumberCellText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, paste);
+        QFETCH(bool, refused);
+        QFETCH(QString, stored);
+        ScriptedMsgDlg boxes;
+        TEditor e;
+        e.FocusGroup(7);
+        const int rec = e.W->gtvSAList->FocusedRecord();
+        e.W->gtvSAList->FocusRecord(rec, 0);
+        e.W->gtvSAList->OpenFocusedEditor();
+        auto *edit = e.W->gtvSAList->findChild<QLineEdit *>("edtSA_NO");
+        QVERIFY(edit);
+        edit->selectAll();
+        if (paste) {
+            QGuiApplication::clipboard()->setText(text);
+            edit->paste();
+        } else {
+            QTest::keyClicks(edit, text);
+        }
+        QCOMPARE(edit->text(), text);
+        e.W->gtvSAList->PostEdit();
+        QCOMPARE(boxes.count(), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(boxes.last().text, QString("그룹번호는 0보다 큰 정수값만 입력가능합니다."));
+        QCOMPARE(e.Groups()->Text(rec, 0), stored);
+        QCOMPARE(e.Groups()->State(rec), QString(refused ? "N" : "M"));
     }
 
     // Member save and reset without a group shown.
