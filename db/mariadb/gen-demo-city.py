@@ -186,7 +186,8 @@ def phase_plan(lc):
         return [(1, 6, 2), (2, 17, 18)]
     if lc["imp"] in (1, 2):
         return [(1, 6, 2), (2, 1, 5), (3, 8, 4), (4, 3, 7)]
-    return [(1, 6, 2), (2, 8, 4), (3, 17, None)]
+    # both rings end with the pedestrian phase, so the rings' phase ends agree
+    return [(1, 6, 2), (2, 8, 4), (3, 17, 18)]
 
 
 out = []

@@ -14,6 +14,7 @@
 #include "core/FileDialogService.h"
 #include "core/GridHelpers.h"
 #include "core/GridModel.h"
+#include "core/GridResources.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -92,7 +93,42 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
         m->EditHook = [m](int rec, int) {
             m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx()));
         };
-        m->StyleHook = [m](int rec, int, int role) -> QVariant {
+        m->StyleHook = [this, m](int rec, int col, int role) -> QVariant {
+            if (role != Qt::BackgroundRole && role != Qt::ForegroundRole)
+                return QVariant();
+            const TGridStyle *readOnly = GridResources::Style(QStringLiteral("stlReadOnly"));
+            const QColor readOnlyColour = readOnly && readOnly->Background.isValid() ? readOnly->Background
+                                                                                       : QColor(Qt::lightGray);
+            if (!FVirtual) {
+                const QString name = m->Columns().value(col).Name;
+                bool vehicle = false;
+                if (TodSignalMap::IsLampColumn(name, &vehicle)) {
+                    switch (TodSignalMap::LampPaint(m->Text(rec, col), FType, vehicle)) {
+                    case TodSignalMap::lpOff:
+                        if (role == Qt::ForegroundRole)
+                            return readOnlyColour;
+                        break;
+                    case TodSignalMap::lpGreen:
+                        if (role == Qt::BackgroundRole)
+                            return QColor(102, 204, 102);
+                        break;
+                    case TodSignalMap::lpAmber:
+                        if (role == Qt::BackgroundRole)
+                            return QColor(255, 204, 51);
+                        break;
+                    case TodSignalMap::lpRose:
+                        if (role == Qt::BackgroundRole)
+                            return QColor(255, 140, 170);
+                        break;
+                    case TodSignalMap::lpNone:
+                        break;
+                    }
+                } else if (role == Qt::BackgroundRole
+                           && (name == QLatin1String("INT_MINSPLIT") || name == QLatin1String("INT_MAXSPLIT"))
+                           && !TodSignalMap::RingCellEditable(*m, rec, col)) {
+                    return readOnlyColour;
+                }
+            }
             if (role == Qt::BackgroundRole && m->Value(rec, QStringLiteral("INT_EOP")).toInt() == 1)
                 return QColor(220, 124, 124);
             return QVariant();

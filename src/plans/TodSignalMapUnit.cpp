@@ -202,6 +202,41 @@ int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ri
     return placed;
 }
 
+TLampPaint LampPaint(const QString &text, TLcTypeEx type, bool vehicle)
+{
+    bool ok = false;
+    int v = text.trimmed().toInt(&ok);
+    if (!ok || v < 0)
+        return lpNone;
+    if (v == 0)
+        return type == lctNone ? lpNone : lpOff;
+    if (type == lct2010_3L) {
+        if (v >= 10 && v <= 99 && v % 10 != 0)
+            v %= 10;
+        switch (v) {
+        case 1: case 5: case 10: case 50: return lpGreen;
+        case 2: case 3: case 20: case 30: return lpAmber;
+        case 4: case 40: return lpRose;
+        default: return lpNone;
+        }
+    }
+    if (type != lct2004 && type != lct2010_4L)
+        return lpNone;
+    if (vehicle) {
+        switch (v) {
+        case 1: case 4: case 10: case 40: return lpGreen;
+        case 2: case 3: case 20: return lpAmber;
+        case 30: return lpRose;
+        default: return lpNone;
+        }
+    }
+    switch (v) {
+    case 10: case 20: return lpGreen;
+    case 30: return lpRose;
+    default: return lpNone;
+    }
+}
+
 bool RingCellEditable(const TGridModel &model, int rec, int col)
 {
     if (rec < 0 || rec >= model.RecordCount() || col < 0 || col >= model.ColumnCount())

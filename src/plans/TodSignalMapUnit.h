@@ -46,6 +46,13 @@ int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ri
 // step and hidden columns never.
 bool RingCellEditable(const TGridModel &model, int rec, int col);
 
+// How a lamp cell is painted by its value (the decimal number its text reads,
+// "10" reads 10): lpOff paints the text in the read-only colour, the others the
+// background; lpNone keeps the row's colours. A three-lamp cell with two
+// non-zero digits takes the colour of its right-hand digit.
+enum TLampPaint { lpNone, lpOff, lpGreen, lpAmber, lpRose };
+TLampPaint LampPaint(const QString &text, TLcTypeEx type, bool vehicle);
+
 // ---------------------------------------------------------------- commands
 
 struct TCommandResult

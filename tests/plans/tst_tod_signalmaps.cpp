@@ -151,7 +151,8 @@ private slots:
 
     // Every non-virtual demo intersection: codes valid for its type, the rings
     // giving back each phase row's min split, max split and yellow, so that an
-    // unchanged save changes no phase row.
+    // unchanged save changes no phase row and raises no MIN/MAX, EOP or
+    // phase-count warning.
     void demoMaps()
     {
         QVERIFY(FDb.Run("DELETE FROM SCS_M_INTSIGMAP; INSERT INTO SCS_M_INTSIGMAP SELECT * FROM SIGMAP_SNAP;"));
@@ -184,7 +185,74 @@ private slots:
                                                           "INT_PLANCLSS = 1 AND INT_RING = %2 ORDER BY INT_PHASENO")
                                                 .arg(lc).arg(ring)));
             }
+            // An unchanged save raises none of its warnings and writes no step.
+            const QString where = QString::number(lc);
+            QCOMPARE(CheckRingMinMax(a, b), QString());
+            QVERIFY2(CheckRingEOP(lists[0], lists[1]).isEmpty(), qPrintable(where));
+            QVERIFY2(CheckPhaseCount(DM->Con(), lc, 1, lists[0], lists[1]).isEmpty(), qPrintable(where));
+            const TSignalMapSaveResult saved = SaveSignalMaps(DM->Con(), a, b, lc, 1, type);
+            QVERIFY2(saved.Ok, qPrintable(saved.Error));
+            QCOMPARE(saved.Count, 0);
         }
+    }
+
+    // Lamp cell painting by controller type, cell kind and the number the text reads.
+    void lampPaint_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("vehicle");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("paint");
+        const struct
+        {
+            const char *Name;
+            TLcTypeEx Type;
+            bool Vehicle;
+            const char *Text;
+            TLampPaint Paint;
+        } rows[] = {
+            {"2004 veh 00 off", lct2004, true, "00", lpOff},
+            {"2004 veh 01 green", lct2004, true, "01", lpGreen},
+            {"2004 veh 04 green", lct2004, true, "04", lpGreen},
+            {"2004 veh 40 green", lct2004, true, "40", lpGreen},
+            {"2004 veh 02 amber", lct2004, true, "02", lpAmber},
+            {"2004 veh 03 amber", lct2004, true, "03", lpAmber},
+            {"2004 veh 20 amber", lct2004, true, "20", lpAmber},
+            {"2004 veh 30 rose", lct2004, true, "30", lpRose},
+            {"2004 veh 80 row colours", lct2004, true, "80", lpNone},
+            {"4L veh 10 green", lct2010_4L, true, "10", lpGreen},
+            {"4L veh 05 row colours", lct2010_4L, true, "05", lpNone},
+            {"2004 ped 00 off", lct2004, false, "00", lpOff},
+            {"2004 ped 10 green", lct2004, false, "10", lpGreen},
+            {"4L ped 20 green", lct2010_4L, false, "20", lpGreen},
+            {"4L ped 30 rose", lct2010_4L, false, "30", lpRose},
+            {"4L ped 01 row colours", lct2010_4L, false, "01", lpNone},
+            {"3L veh 00 off", lct2010_3L, true, "00", lpOff},
+            {"3L veh 01 green", lct2010_3L, true, "01", lpGreen},
+            {"3L ped 05 green", lct2010_3L, false, "05", lpGreen},
+            {"3L veh 50 green", lct2010_3L, true, "50", lpGreen},
+            {"3L veh 02 amber", lct2010_3L, true, "02", lpAmber},
+            {"3L ped 30 amber", lct2010_3L, false, "30", lpAmber},
+            {"3L veh 04 rose", lct2010_3L, true, "04", lpRose},
+            {"3L veh 40 rose", lct2010_3L, true, "40", lpRose},
+            {"3L veh 15 right digit green", lct2010_3L, true, "15", lpGreen},
+            {"3L veh 12 right digit amber", lct2010_3L, true, "12", lpAmber},
+            {"3L ped 24 right digit rose", lct2010_3L, false, "24", lpRose},
+            {"3L veh 08 row colours", lct2010_3L, true, "08", lpNone},
+            {"3L veh 80 row colours", lct2010_3L, true, "80", lpNone},
+            {"R row colours", lct2004, true, "R", lpNone},
+            {"empty row colours", lct2010_3L, true, "", lpNone},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.Name) << int(r.Type) << r.Vehicle << QString::fromLatin1(r.Text) << int(r.Paint);
+    }
+    void lampPaint()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, vehicle);
+        QFETCH(QString, text);
+        QFETCH(int, paint);
+        QCOMPARE(int(LampPaint(text, TLcTypeEx(type), vehicle)), paint);
     }
 
     void codesAsSaved_data()

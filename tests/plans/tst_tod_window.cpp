@@ -103,8 +103,8 @@ private slots:
         QTest::addColumn<bool>("planCellsEditable");
         QTest::addColumn<bool>("splitPaste");
         QTest::addColumn<int>("phaseKeys"); // rows loaded with a key
-        QTest::newRow("2004") << 3 << 2 << true << false << true << true << 5;
-        QTest::newRow("2010 three-lamp") << 2 << 7 << true << true << true << true << 5;
+        QTest::newRow("2004") << 3 << 2 << true << false << true << true << 6;
+        QTest::newRow("2010 three-lamp") << 2 << 7 << true << true << true << true << 6;
         QTest::newRow("2010 four-lamp") << 1 << 7 << true << true << true << true << 8;
         QTest::newRow("virtual") << 41 << 7 << false << false << false << false << 8;
         QTest::newRow("unknown") << 999 << 2 << true << false << true << false << 0;
