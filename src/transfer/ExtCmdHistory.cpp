@@ -143,4 +143,9 @@ QByteArray PartRequest(int start, int count)
     return r;
 }
 
+QString WorkbookName(const QDate &date, bool korean)
+{
+    return QStringLiteral("DumpData_") + date.toString(korean ? QStringLiteral("yyyyMMdd") : QStringLiteral("ddMMyyyy"));
+}
+
 } // namespace DumpHistory

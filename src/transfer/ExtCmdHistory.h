@@ -3,6 +3,7 @@
 // hold it, and the event-history walk over the controller's ring of 2,048 entries,
 // without windows.
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -54,5 +55,8 @@ int StartAfterPart(int s, int n);
 QList<QPair<int, int>> AllHistoryRequests(int C, int T);
 // The request data of a part: 9, 192, 5, 4, 18, start and count low byte first.
 QByteArray PartRequest(int start, int count);
+// The proposed name of the history workbook: "DumpData_" and the date as
+// YYYYMMDD in Korean, DDMMYYYY otherwise.
+QString WorkbookName(const QDate &date, bool korean);
 
 } // namespace DumpHistory

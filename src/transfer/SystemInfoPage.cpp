@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -79,15 +80,6 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     gtvDump = new TGridView(this);
     gtvDump->setObjectName(QStringLiteral("gtvDump"));
     gtvDump->SetGridModel(FDump);
-    FDevice = new TGridModel(this);
-    FDevice->SetColumns({TGridColumn(QStringLiteral("Label")).RO().Left().W(120),
-                         TGridColumn(QStringLiteral("MCU")).RO().W(160), TGridColumn(QStringLiteral("SCU")).RO().W(160)},
-                        false);
-    FDevice->SetReadOnly(true);
-    FDevice->SetRecordCount(21);
-    gtvDevice = new TGridView(this);
-    gtvDevice->setObjectName(QStringLiteral("gtvDevicePage"));
-    gtvDevice->SetGridModel(FDevice);
 
     auto button = [this](QAction *a, QBoxLayout *layout) {
         auto *b = new QPushButton(this);
@@ -115,11 +107,10 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     auto *device = new QHBoxLayout;
     button(actUpDevice, device);
     device->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(device);
-    layout->addWidget(gtvDevice, 1);
-    layout->addLayout(history);
-    layout->addWidget(gtvDump, 2);
+    FLayout = new QVBoxLayout(this);
+    FLayout->addLayout(device);
+    FLayout->addLayout(history);
+    FLayout->addWidget(gtvDump, 2);
     Retranslate();
     DoingDumpUpdate();
 }
@@ -133,9 +124,18 @@ void TSystemInfoPage::Retranslate()
     FDump->SetCaption(0, Tx("gtvDumpIdx"));
     FDump->SetCaption(1, Tx("gtvDumpTime"));
     FDump->SetCaption(2, Tx("gtvDumpHistory"));
-    FDevice->SetCaption(0, Tx("gtvDeviceLabel"));
-    FDevice->SetCaption(1, Tx("gtvDeviceMCU"));
-    FDevice->SetCaption(2, Tx("gtvDeviceSCU"));
+    if (FDeviceGrid)
+        FDeviceGrid->setHorizontalHeaderLabels({Tx("gtvDeviceLabel"), Tx("gtvDeviceMCU"), Tx("gtvDeviceSCU")});
+}
+
+void TSystemInfoPage::SetDeviceGrid(QTableWidget *grid)
+{
+    FDeviceGrid = grid;
+    if (!grid)
+        return;
+    grid->setParent(this);
+    FLayout->insertWidget(1, grid, 1);
+    Retranslate();
 }
 
 void TSystemInfoPage::DoingDumpUpdate()
@@ -224,18 +224,23 @@ void TSystemInfoPage::actUpDeviceExecute()
     FExecutor->RunTransfer(
         actUpDevice, QStringLiteral("Device Upload"),
         [this] {
-            for (int r = 0; r < FDevice->RecordCount(); ++r) {
-                FDevice->SetValue(r, 1, QVariant());
-                FDevice->SetValue(r, 2, QVariant());
-            }
+            if (!FDeviceGrid)
+                return;
+            for (int r = 0; r < FDeviceGrid->rowCount(); ++r)
+                for (int c : {1, 2})
+                    delete FDeviceGrid->takeItem(r, c);
         },
         [this] { FExecutor->Buffers.LDevices.fill(0); },
         [this] {
             const QStringList mcu = DeviceColumn(FExecutor->Buffers.LDevices, false, English());
             const QStringList scu = DeviceColumn(FExecutor->Buffers.LDevices, true, English());
-            for (int r = 0; r < FDevice->RecordCount() && r < mcu.size(); ++r) {
-                FDevice->SetValue(r, 1, mcu.at(r));
-                FDevice->SetValue(r, 2, scu.at(r));
+            if (!FDeviceGrid)
+                return;
+            if (FDeviceGrid->rowCount() < mcu.size())
+                FDeviceGrid->setRowCount(int(mcu.size()));
+            for (int r = 0; r < mcu.size(); ++r) {
+                FDeviceGrid->setItem(r, 1, new QTableWidgetItem(mcu.at(r)));
+                FDeviceGrid->setItem(r, 2, new QTableWidgetItem(r < scu.size() ? scu.at(r) : QString()));
             }
         },
         {}, FLcNo ? FLcNo() : 0, frames, 216, 217);

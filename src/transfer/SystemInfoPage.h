@@ -2,7 +2,8 @@
 // The event history and device part of the system information page of the
 // controller database window ("시스템정보"): the history state (84, kind 4,
 // command 16), its parts of up to ten entries (command 18), single or the whole
-// history newest first (ExtCmdHistory.h), and the module identities (216/217).
+// history newest first (ExtCmdHistory.h), and the module identities (216/217)
+// shown in the window's device grid, which the page is handed.
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,8 @@
 class QAction;
 class QLineEdit;
 class QSpinBox;
+class QTableWidget;
+class QVBoxLayout;
 class TGridModel;
 class TGridView;
 class TTransferExecutor;
@@ -32,7 +35,10 @@ public:
     QLineEdit *edtDumpTotNum = nullptr;
     QSpinBox *edtDumpStartIdx = nullptr;
     TGridModel *DumpModel() const { return FDump; }
-    TGridModel *DeviceModel() const { return FDevice; }
+    // The window's device grid (label, MCU, SCU): placed under the device button,
+    // its captions set and its board columns filled by the device upload.
+    void SetDeviceGrid(QTableWidget *grid);
+    QTableWidget *DeviceGrid() const { return FDeviceGrid; }
     // The pause between the parts of the whole-history upload (ms).
     int PartPauseMs = 100;
 
@@ -53,7 +59,7 @@ private:
     std::function<int()> FLcNo;
     std::function<TLcTypeEx()> FLcType;
     TGridModel *FDump = nullptr;
-    TGridModel *FDevice = nullptr;
     TGridView *gtvDump = nullptr;
-    TGridView *gtvDevice = nullptr;
+    QTableWidget *FDeviceGrid = nullptr;
+    QVBoxLayout *FLayout = nullptr;
 };

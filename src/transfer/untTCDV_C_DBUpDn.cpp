@@ -373,9 +373,10 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
         layout->addWidget(FCommonCmdPage, 1);
         break;
     case ttDumpSystem: {
-        auto *device = AddGrid(QStringLiteral("gtvDevice"), 3, page);
-        layout->addWidget(device);
-        layout->addWidget(new TSystemInfoPage(&FExecutor, [this] { return FTCDV_ID; }, [this] { return FLCType; }, page), 1);
+        auto *system =
+            new TSystemInfoPage(&FExecutor, [this] { return FTCDV_ID; }, [this] { return FLCType; }, page);
+        system->SetDeviceGrid(AddGrid(QStringLiteral("gtvDevice"), 3, page));
+        layout->addWidget(system, 1);
         break;
     }
     default:

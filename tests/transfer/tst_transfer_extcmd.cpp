@@ -25,6 +25,8 @@ private slots:
     void allHistory_data();
     void allHistory();
     void partRequest();
+    void workbookName_data();
+    void workbookName();
 };
 
 void TransferExtCmdTest::buildAndDisplay_data()
@@ -189,6 +191,25 @@ void TransferExtCmdTest::partRequest()
 {
     QCOMPARE(PartRequest(2044, 10), QByteArray::fromHex("09c0050412 fc07 0a00"));
     QCOMPARE(PartRequest(6, 8), QByteArray::fromHex("09c0050412 0600 0800"));
+}
+
+void TransferExtCmdTest::workbookName_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("korean");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Korean") << QDate(2026, 12, 11) << true << "DumpData_20261211";
+    QTest::newRow("English") << QDate(2026, 12, 11) << false << "DumpData_11122026";
+    QTest::newRow("Korean, single digits") << QDate(2027, 1, 5) << true << "DumpData_20270105";
+    QTest::newRow("English, single digits") << QDate(2027, 1, 5) << false << "DumpData_05012027";
+}
+
+void TransferExtCmdTest::workbookName()
+{
+    QFETCH(QDate, date);
+    QFETCH(bool, korean);
+    QFETCH(QString, name);
+    QCOMPARE(DumpHistory::WorkbookName(date, korean), name);
 }
 
 QTEST_MAIN(TransferExtCmdTest)

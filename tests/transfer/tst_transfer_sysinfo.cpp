@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include "transfer/SystemInfoPage.h"
 #include "transfer/SystemInfoRows.h"
 #include "transfer/UpsPage.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
 #include "transfer/TransferExecutor.h"
 
 using namespace TransferFixture;
@@ -63,6 +66,7 @@ private slots:
     void upsPage();
     void devices_data();
     void devices();
+    void windowDeviceGrid();
     void dumpRows_data();
     void dumpRows();
     void historyPage();
@@ -368,6 +372,49 @@ void TransferSysInfoTest::devices()
     QCOMPARE(col.size(), 21);
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         QCOMPARE(col.at(it.key()), it.value());
+}
+
+// The system tab holds one device grid, the window's: the labels the window
+// writes stay, the device upload fills the board columns of that grid.
+void TransferSysInfoTest::windowDeviceGrid()
+{
+    TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    QByteArray mcu = QByteArray("MAKER").leftJustified(20, '\0') + QByteArray::fromHex("010203 0201 07e8 03 07 00") +
+                     QByteArray("031-000-0000").leftJustified(15, '\0');
+    QByteArray scuRec = QByteArray(20, 0) + QByteArray::fromHex("000000 0100 07cf 0c 1f 01") + QByteArray(15, 0);
+    const QByteArray rec = mcu + QByteArray::fromHex("0a000000000000ff 0100000000000000") + scuRec +
+                           QByteArray::fromHex("110000000000000000000000000000 0f");
+    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("Devices"), rec));
+    auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->SetTCDV_ID(Lc3L);
+    w->PageControl()->setCurrentIndex(ttDumpSystem);
+    QWidget *tab = w->PageControl()->widget(ttDumpSystem);
+    QList<QWidget *> grids;
+    for (QAbstractItemView *v : tab->findChildren<QAbstractItemView *>())
+        if (v->objectName().startsWith(QLatin1String("gtvDevice")))
+            grids << v;
+    QTableWidget *device = w->Grid(QStringLiteral("gtvDevice"));
+    QVERIFY(device);
+    QCOMPARE(grids, QList<QWidget *>{device});
+    auto *page = tab->findChild<TSystemInfoPage *>();
+    QVERIFY(page);
+    QCOMPARE(page->DeviceGrid(), device);
+    auto text = [device](int r, int c) { return device->item(r, c) ? device->item(r, c)->text() : QString(); };
+    QCOMPARE(device->horizontalHeaderItem(1)->text(), QStringLiteral("MCU 보드"));
+    page->actUpDevice->trigger();
+    QCOMPARE(text(0, 0), QStringLiteral("제조사"));
+    QCOMPARE(text(20, 0), QStringLiteral("설치정보"));
+    QCOMPARE(text(0, 1), QStringLiteral("MAKER"));
+    QCOMPARE(text(1, 1), QStringLiteral("1.2.3.258"));
+    QCOMPARE(text(2, 1), QStringLiteral("2024년 03월 07일"));
+    QCOMPARE(text(1, 2), QStringLiteral("0.0.0.1"));
+    QCOMPARE(text(20, 2), QStringLiteral("LSU#16 0x0F"));
+    // A new controller clears the uploaded columns and keeps the labels.
+    w->SetTCDV_ID(Lc4L);
+    QCOMPARE(text(1, 1), QString());
+    QCOMPARE(text(1, 0), QStringLiteral("버전"));
 }
 
 void TransferSysInfoTest::dumpRows_data()
