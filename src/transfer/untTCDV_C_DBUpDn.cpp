@@ -1,5 +1,6 @@
 #include "transfer/untTCDV_C_DBUpDn.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,6 +29,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "transfer/AllExecutorPanelUnit.h"
+#include "transfer/TransferActions.h"
 #include "transfer/CommonCmdPage.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/SystemInfoPage.h"
@@ -91,6 +93,10 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     if (auto *main = dynamic_cast<IMainWindow *>(AOwner))
         PacketTime = [main]() { return main->LatestPacketDateTime(); };
     BuildUi();
+    InstallDownloadActions(*this);
+    InstallUploadActions(*this);
+    InstallSaveActions(*this);
+    InstallVerifyActions(*this);
     SetTabVisibility();
     FTimerCurrTime.setInterval(1000);
     connect(&FTimerCurrTime, &QTimer::timeout, this, [this]() { UpdateCurrentTime(); });
@@ -129,10 +135,49 @@ QPushButton *TfrmTCDV_C_DBUpDn::AddButton(QWidget *row, const QString &name, con
             actActuateVarResetExecute();
         else if (b->objectName() == QLatin1String("btnHolidayToAll"))
             TFormHolydayAllDownloadDlg::Open(this, FSA_ID);
+        else if (const auto run = FButtonRuns.constFind(b->objectName()); run != FButtonRuns.cend())
+            run->Action->trigger();
         else if (ActionHandler)
             ActionHandler(b, b);
     });
     return b;
+}
+
+QAction *TfrmTCDV_C_DBUpDn::SetAction(const QString &actionName, const QString &buttonName,
+                                      std::function<void(QObject *sender)> run)
+{
+    TButtonRun &entry = FButtonRuns[buttonName];
+    delete entry.Action;
+    auto *action = new QAction(this);
+    action->setObjectName(actionName);
+    if (QPushButton *button = FButtons.value(buttonName))
+        action->setText(button->text());
+    entry.Action = action;
+    entry.Run = std::move(run);
+    connect(action, &QAction::triggered, this, [this, buttonName, action]() {
+        const auto it = FButtonRuns.constFind(buttonName);
+        if (it != FButtonRuns.cend() && it->Run)
+            it->Run(action);
+    });
+    action->setEnabled(::DoingUpdate(FExecutor.FDoing, FTCDV_ID));
+    return action;
+}
+
+QAction *TfrmTCDV_C_DBUpDn::Action(const QString &actionName) const
+{
+    return findChild<QAction *>(actionName, Qt::FindDirectChildrenOnly);
+}
+
+bool TfrmTCDV_C_DBUpDn::RunButton(QPushButton *button)
+{
+    if (const auto run = FButtonRuns.constFind(button->objectName()); run != FButtonRuns.cend() && run->Run) {
+        run->Run(nullptr);
+        return true;
+    }
+    if (!ActionHandler)
+        return false;
+    ActionHandler(button, nullptr);
+    return true;
 }
 
 QWidget *TfrmTCDV_C_DBUpDn::ButtonRow(QWidget *parent, const QString &prefix, bool withEdit)
@@ -149,6 +194,13 @@ QWidget *TfrmTCDV_C_DBUpDn::ButtonRow(QWidget *parent, const QString &prefix, bo
     layout->addStretch(1);
     parent->layout()->addWidget(row);
     return row;
+}
+
+void TfrmTCDV_C_DBUpDn::UntagButtons(const QStringList &names)
+{
+    for (const QString &name : names)
+        if (QPushButton *b = FButtons.value(name))
+            b->setProperty("Tag", QVariant());
 }
 
 QTableWidget *TfrmTCDV_C_DBUpDn::AddGrid(const QString &name, int columns, QWidget *parent)
@@ -328,11 +380,20 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
         pair(QStringLiteral("ConflictMap"), 35, page);
         break;
     case ttVMSMsg:
+        // The VMS and countdown-timer downloads and verifications run only by a
+        // click; their uploads (VMS) and saves join the all-runs.
+        ButtonRow(page, QStringLiteral("VMSMsg"));
         pair(QStringLiteral("VMSMsg"), 15, page);
+        ButtonRow(page, QStringLiteral("VMSSchd"));
         pair(QStringLiteral("VMSSchd"), 11, page);
+        UntagButtons({QStringLiteral("btnVMSMsgDownload"), QStringLiteral("btnVMSMsgCompare"),
+                      QStringLiteral("btnVMSSchdDownload"), QStringLiteral("btnVMSSchdCompare")});
         break;
     case ttCarTimer:
+        ButtonRow(page, QStringLiteral("CarTimer"));
         pair(QStringLiteral("CarTimer"), CarTimerGridColumns, page);
+        UntagButtons({QStringLiteral("btnCarTimerDownload"), QStringLiteral("btnCarTimerUpload"),
+                      QStringLiteral("btnCarTimerCompare")});
         break;
     case ttActuateVar: {
         auto *boxes = new QWidget(page);
@@ -482,6 +543,9 @@ void TfrmTCDV_C_DBUpDn::DoingUpdate()
     const bool enabled = ::DoingUpdate(FExecutor.FDoing, FTCDV_ID);
     for (QPushButton *b : FActionButtons)
         b->setEnabled(enabled);
+    for (const TButtonRun &run : std::as_const(FButtonRuns))
+        if (run.Action)
+            run.Action->setEnabled(enabled);
     if (QPushButton *close = FButtons.value(QStringLiteral("btnClose")))
         close->setEnabled(!FExecutor.FDoing);
 }
@@ -1122,8 +1186,7 @@ void TfrmTCDV_C_DBUpDn::ClickTaggedButtons(QWidget *container, int tag)
                 continue;
             QCoreApplication::processEvents();
             Pause(100);
-            if (ActionHandler)
-                ActionHandler(button, nullptr);
+            RunButton(button);
             while (FExecutor.FDoing)
                 Pause(100);
             QCoreApplication::processEvents();

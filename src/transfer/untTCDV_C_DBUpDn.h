@@ -4,13 +4,15 @@
 // DB save, verify and edit buttons per kind and the all-runs over every visible
 // tab. What is shown is decided by TransferWindowRules.h; the window wires it.
 //
-// The actions of the buttons (the transfers themselves) are attached through
-// ActionHandler: a button click calls it with the button as sender, the all-run
-// walk with a null sender.
+// The transfers behind the buttons are the window's actions, installed per family
+// (TransferActions.h) with SetAction: a click triggers the action (the sender is
+// the action), the all-run walk runs it with a null sender. A button without an
+// action falls back on ActionHandler (the button as sender, or null).
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +22,7 @@
 #include "transfer/TransferExecutor.h"
 #include "transfer/TransferWindowRules.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -46,8 +49,19 @@ public:
     void SetTCDV_ID(int Value);
     void ClearControllerSide();
 
-    // Runs for every action button (sender: the button, or null from the all-run).
+    // Runs for an action button that has no action (sender: the button, or null
+    // from the all-run).
     std::function<void(QPushButton *button, QObject *sender)> ActionHandler;
+    // Names the transfer of a button: the action actionName (a child of the window,
+    // enabled with the buttons) runs run(action) when triggered; the button's click
+    // triggers it and the all-run walk calls run(nullptr). A second call for the
+    // same button replaces the first.
+    QAction *SetAction(const QString &actionName, const QString &buttonName,
+                       std::function<void(QObject *sender)> run);
+    QAction *Action(const QString &actionName) const;
+    // Runs the transfer of a button as the all-run walk does (null sender); false
+    // when the button has neither an action nor an ActionHandler.
+    bool RunButton(QPushButton *button);
     // The time of the latest state image (the main window's packet time); set from
     // the owning main window, an invalid time when there is none.
     std::function<QDateTime()> PacketTime;
@@ -123,6 +137,8 @@ private:
     QWidget *BuildTab(TTransferTab tab);
     QPushButton *AddButton(QWidget *row, const QString &name, const QString &captionKey, int tag);
     QWidget *ButtonRow(QWidget *parent, const QString &prefix, bool withEdit = true);
+    // Takes the all-run tag off buttons that run only by a click.
+    void UntagButtons(const QStringList &names);
     QTableWidget *AddGrid(const QString &name, int columns, QWidget *parent);
     void SetTabVisibility();
     void DoingUpdate();
@@ -164,6 +180,12 @@ private:
     QHash<QString, QLabel *> FLabels;
     QHash<QString, QPushButton *> FButtons;
     QList<QPushButton *> FActionButtons; // disabled while busy or without a controller
+    struct TButtonRun
+    {
+        QAction *Action = nullptr;
+        std::function<void(QObject *sender)> Run;
+    };
+    QHash<QString, TButtonRun> FButtonRuns; // by button name
 };
 
 extern QPointer<TfrmTCDV_C_DBUpDn> frmTCDV_C_DBUpDn;

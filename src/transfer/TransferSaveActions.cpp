@@ -1,0 +1,8 @@
+#include "transfer/TransferActions.h"
+
+#include "transfer/untTCDV_C_DBUpDn.h"
+
+void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
+{
+    Q_UNUSED(window);
+}
