@@ -44,6 +44,10 @@ bool TransferTabVisible(TTransferTab tab, TLcTypeEx type);
 // The actions that work on a controller are enabled only while nothing runs and a
 // controller is chosen (DoingUpdate).
 inline bool DoingUpdate(bool doing, int tcdvId) { return !doing && tcdvId > 0; }
+// A VMS grid and its controller twin fit their columns to the grid only while the
+// columns' summed width (as laid out when the window was made) is smaller than the
+// grid; otherwise they keep their widths and scroll.
+inline bool FitVMSColumns(int summedColumnWidth, int gridWidth) { return summedColumnWidth < gridWidth; }
 
 // ---------------------------------------------------------------------------
 // Start-up code grids

@@ -97,6 +97,21 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     InstallUploadActions(*this);
     InstallSaveActions(*this);
     InstallVerifyActions(*this);
+    for (const char *name : {"gtvHVMSMsg", "gtvLVMSMsg", "gtvHVMSSchd", "gtvLVMSSchd"})
+        if (QTableWidget *grid = Grid(QString::fromLatin1(name))) {
+            QList<int> &widths = FVMSColumnWidths[grid->objectName()];
+            for (int c = 0; c < grid->columnCount(); ++c)
+                widths << grid->columnWidth(c);
+            grid->installEventFilter(this);
+        }
+    const auto summed = [this](const char *name) {
+        int width = 0;
+        for (int w : FVMSColumnWidths.value(QString::fromLatin1(name)))
+            width += w;
+        return width;
+    };
+    FVMSMsgGridColumnWidth = summed("gtvHVMSMsg");
+    FVMSSchdGridColumnWidth = summed("gtvHVMSSchd");
     SetTabVisibility();
     FTimerCurrTime.setInterval(1000);
     connect(&FTimerCurrTime, &QTimer::timeout, this, [this]() { UpdateCurrentTime(); });
@@ -135,10 +150,10 @@ QPushButton *TfrmTCDV_C_DBUpDn::AddButton(QWidget *row, const QString &name, con
             actActuateVarResetExecute();
         else if (b->objectName() == QLatin1String("btnHolidayToAll"))
             TFormHolydayAllDownloadDlg::Open(this, FSA_ID);
-        else if (const auto run = FButtonRuns.constFind(b->objectName()); run != FButtonRuns.cend())
-            run->Action->trigger();
         else if (ActionHandler)
             ActionHandler(b, b);
+        else if (const auto run = FButtonRuns.constFind(b->objectName()); run != FButtonRuns.cend())
+            run->Action->trigger();
     });
     return b;
 }
@@ -170,13 +185,14 @@ QAction *TfrmTCDV_C_DBUpDn::Action(const QString &actionName) const
 
 bool TfrmTCDV_C_DBUpDn::RunButton(QPushButton *button)
 {
-    if (const auto run = FButtonRuns.constFind(button->objectName()); run != FButtonRuns.cend() && run->Run) {
-        run->Run(nullptr);
+    if (ActionHandler) {
+        ActionHandler(button, nullptr);
         return true;
     }
-    if (!ActionHandler)
+    const auto run = FButtonRuns.constFind(button->objectName());
+    if (run == FButtonRuns.cend() || !run->Run)
         return false;
-    ActionHandler(button, nullptr);
+    run->Run(nullptr);
     return true;
 }
 
@@ -1357,8 +1373,40 @@ void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableWidget *grid, QEvent *e)
         Grid(QStringLiteral("gtvHLSUType"))->viewport()->update();
 }
 
+void TfrmTCDV_C_DBUpDn::FitVMSGrids()
+{
+    const struct
+    {
+        const char *centre, *controller;
+        int summed;
+    } pairs[] = {{"gtvHVMSMsg", "gtvLVMSMsg", FVMSMsgGridColumnWidth},
+                 {"gtvHVMSSchd", "gtvLVMSSchd", FVMSSchdGridColumnWidth}};
+    for (const auto &pair : pairs) {
+        QTableWidget *centre = Grid(QString::fromLatin1(pair.centre));
+        if (!centre)
+            continue;
+        const bool fit = FitVMSColumns(pair.summed, centre->viewport()->width());
+        for (QTableWidget *grid : {centre, Grid(QString::fromLatin1(pair.controller))}) {
+            if (!grid)
+                continue;
+            QHeaderView *header = grid->horizontalHeader();
+            const auto mode = fit ? QHeaderView::Stretch : QHeaderView::Interactive;
+            if (header->sectionResizeMode(0) == mode)
+                continue;
+            header->setSectionResizeMode(mode);
+            if (!fit) {
+                const QList<int> widths = FVMSColumnWidths.value(grid->objectName());
+                for (int c = 0; c < widths.size() && c < grid->columnCount(); ++c)
+                    header->resizeSection(c, widths.at(c));
+            }
+        }
+    }
+}
+
 bool TfrmTCDV_C_DBUpDn::eventFilter(QObject *o, QEvent *e)
 {
+    if (e->type() == QEvent::Resize && (o == Grid(QStringLiteral("gtvHVMSMsg")) || o == Grid(QStringLiteral("gtvHVMSSchd"))))
+        FitVMSGrids();
     for (const char *name : {"gtvHLSUType", "gtvLLSUType"}) {
         QTableWidget *grid = Grid(QString::fromLatin1(name));
         if (grid && o == grid->viewport()
@@ -1382,6 +1430,7 @@ bool TfrmTCDV_C_DBUpDn::eventFilter(QObject *o, QEvent *e)
 void TfrmTCDV_C_DBUpDn::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    FitVMSGrids();
     if (FAllExecutorPanel)
         FAllExecutorPanel->Realign();
     if (Shadow)

@@ -6,8 +6,8 @@
 //
 // The transfers behind the buttons are the window's actions, installed per family
 // (TransferActions.h) with SetAction: a click triggers the action (the sender is
-// the action), the all-run walk runs it with a null sender. A button without an
-// action falls back on ActionHandler (the button as sender, or null).
+// the action), the all-run walk runs it with a null sender. ActionHandler, when
+// set, stands in for every button's transfer (the button as sender, or null).
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -49,8 +49,8 @@ public:
     void SetTCDV_ID(int Value);
     void ClearControllerSide();
 
-    // Runs for an action button that has no action (sender: the button, or null
-    // from the all-run).
+    // When set, runs for every action button in place of its action (sender: the
+    // button, or null from the all-run).
     std::function<void(QPushButton *button, QObject *sender)> ActionHandler;
     // Names the transfer of a button: the action actionName (a child of the window,
     // enabled with the buttons) runs run(action) when triggered; the button's click
@@ -60,7 +60,7 @@ public:
                        std::function<void(QObject *sender)> run);
     QAction *Action(const QString &actionName) const;
     // Runs the transfer of a button as the all-run walk does (null sender); false
-    // when the button has neither an action nor an ActionHandler.
+    // when the button has neither an ActionHandler nor an action.
     bool RunButton(QPushButton *button);
     // The time of the latest state image (the main window's packet time); set from
     // the owning main window, an invalid time when there is none.
@@ -99,6 +99,11 @@ public:
     // The clock of the latest state image (7 bytes), written on every tick.
     QByteArray HClock = QByteArray(7, 0);
     int FCorrectValue[10][6] = {};
+    // The summed column widths of the centre VMS grids, recorded when the window is
+    // made (FitVMSGrids).
+    int FVMSMsgGridColumnWidth = 0;
+    int FVMSSchdGridColumnWidth = 0;
+    QHash<QString, QList<int>> FVMSColumnWidths; // by grid name, as made
 
     // Tab show handlers: reload the centre side of a tab.
     void ShowTab(TTransferTab tab);
@@ -141,6 +146,9 @@ private:
     void UntagButtons(const QStringList &names);
     QTableWidget *AddGrid(const QString &name, int columns, QWidget *parent);
     void SetTabVisibility();
+    // Each centre VMS grid and its controller twin: columns stretched to the grid
+    // while FitVMSColumns holds, else back to their recorded widths.
+    void FitVMSGrids();
     void DoingUpdate();
     void FillGennTypeItems();
     void DisplayStartup(QTableWidget *grid, const QByteArray &block);

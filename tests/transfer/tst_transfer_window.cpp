@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QSqlQuery>
 #include <QComboBox>
 #include <QLabel>
@@ -393,6 +394,59 @@ private slots:
         QVERIFY(w->Grid(QStringLiteral("gtvHConflictMap"))->currentRow() != 5);
         w->Grid(QStringLiteral("gtvHConflictMap"))->setCurrentCell(6, 7);
         QCOMPARE(w->Grid(QStringLiteral("gtvLConflictMap"))->currentRow(), 6);
+    }
+
+    // The VMS grids stretch to their width only while their columns' own widths
+    // (15 and 11 columns of 44 pixels) are narrower than the grid; each controller
+    // grid does as its centre twin.
+    void vmsGridsFitTheirWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("messagesFit");
+        QTest::addColumn<bool>("schedulesFit");
+        QTest::newRow("wide") << 2400 << true << true;
+        QTest::newRow("schedules only") << 1300 << false << true;
+        QTest::newRow("narrow") << 800 << false << false;
+    }
+    void vmsGridsFitTheirWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, messagesFit);
+        QFETCH(bool, schedulesFit);
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc4L));
+        w->PageControl()->setCurrentIndex(ttVMSMsg);
+        // From the other extreme first, so that each case also shows the way back.
+        w->resize(messagesFit ? 800 : 2400, 900);
+        QTest::qWait(20);
+        w->resize(width, 900);
+        const struct
+        {
+            const char *grid;
+            bool fit;
+            int columns;
+        } cases[] = {{"gtvHVMSMsg", messagesFit, 15},
+                     {"gtvLVMSMsg", messagesFit, 15},
+                     {"gtvHVMSSchd", schedulesFit, 11},
+                     {"gtvLVMSSchd", schedulesFit, 11}};
+        for (const auto &c : cases) {
+            QTableWidget *grid = w->Grid(QString::fromLatin1(c.grid));
+            QVERIFY(grid);
+            QCOMPARE(grid->columnCount(), c.columns);
+            const auto sum = [grid]() {
+                int s = 0;
+                for (int col = 0; col < grid->columnCount(); ++col)
+                    s += grid->columnWidth(col);
+                return s;
+            };
+            if (c.fit) {
+                QTRY_COMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+                QTRY_COMPARE(sum(), grid->viewport()->width());
+                QVERIFY2(sum() > c.columns * 44, c.grid);
+            } else {
+                QTRY_COMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+                QCOMPARE(sum(), c.columns * 44);
+            }
+        }
     }
 
     void ringAndConflictPaint()
