@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,9 +18,13 @@
 
 #include <cstring>
 
+#include "core/FileDialogService.h"
+#include "core/GridExport.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
+#include "core/Quorval.h"
 #include "core/siLang.h"
+#include "core/untDM.h"
 #include "transfer/ExtCmdHistory.h"
 #include "transfer/SystemInfoRows.h"
 #include "transfer/TransferExecutor.h"
@@ -59,6 +66,7 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     actUpDumpData = act("actUpDumpData", &TSystemInfoPage::actUpDumpDataExecute);
     actUpDumpDataAll = act("actUpDumpDataAll", &TSystemInfoPage::actUpDumpDataAllExecute);
     actClearDumpData = act("actClearDumpData", &TSystemInfoPage::actClearDumpDataExecute);
+    actFileDumpData = act("actFileDumpData", &TSystemInfoPage::actFileDumpDataExecute);
     actUpDevice = act("actUpDevice", &TSystemInfoPage::actUpDeviceExecute);
 
     edtDumpCurIdx = new QLineEdit(this);
@@ -103,6 +111,7 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     button(actUpDumpData, history);
     button(actUpDumpDataAll, history);
     button(actClearDumpData, history);
+    button(actFileDumpData, history);
     history->addStretch();
     auto *device = new QHBoxLayout;
     button(actUpDevice, device);
@@ -117,7 +126,7 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
 
 void TSystemInfoPage::Retranslate()
 {
-    for (QAction *a : {actUpDumpInfo, actUpDumpData, actUpDumpDataAll, actClearDumpData, actUpDevice})
+    for (QAction *a : {actUpDumpInfo, actUpDumpData, actUpDumpDataAll, actClearDumpData, actFileDumpData, actUpDevice})
         a->setText(siText(kTable, a->objectName()));
     for (auto *l : findChildren<QLabel *>())
         l->setText(siText(kTable, l->objectName()));
@@ -141,7 +150,7 @@ void TSystemInfoPage::SetDeviceGrid(QTableWidget *grid)
 void TSystemInfoPage::DoingDumpUpdate()
 {
     const bool on = !FExecutor->FDoing && edtDumpCurIdx->text().toInt() > 0;
-    for (QAction *a : {actUpDumpData, actUpDumpDataAll, actClearDumpData})
+    for (QAction *a : {actUpDumpData, actUpDumpDataAll, actClearDumpData, actFileDumpData})
         a->setEnabled(on);
 }
 
@@ -217,6 +226,29 @@ void TSystemInfoPage::actUpDumpDataAllExecute()
 }
 
 void TSystemInfoPage::actClearDumpDataExecute() { FDump->Clear(); }
+
+void TSystemInfoPage::actFileDumpDataExecute()
+{
+    QWidget *owner = window();
+    const QString folder = DM ? DM->G_DIALOG_PATH : QDir::homePath();
+    const QString filter = DM ? DM->T_SAVEDIALOG_FILTER : QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx");
+    const QString file = ShowSaveDialog(owner, owner ? owner->windowTitle() : QString(), folder,
+                                        DumpHistory::WorkbookName(QDate::currentDate(), !English()), filter,
+                                        QStringLiteral("xlsx"));
+    if (file.isEmpty())
+        return;
+    if (DM)
+        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    gtvDump->PostEdit();
+    QString error;
+    if (!ExportGridToXlsx(gtvDump, file, &error)) {
+        ShowMsgDlg(owner, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_SaveFailMsg : QString(),
+                   DM ? DM->T_SaveFailCaption : QString(), error, mkError);
+        return;
+    }
+    OpenExcel(owner, file, DM ? DM->G_EXCEL_PATH : QString(), DM ? DM->T_FileOpenMsg : QString(),
+              DM ? DM->T_FileOpenCaption : QString());
+}
 
 void TSystemInfoPage::actUpDeviceExecute()
 {

@@ -3,7 +3,8 @@
 // controller database window ("시스템정보"): the history state (84, kind 4,
 // command 16), its parts of up to ten entries (command 18), single or the whole
 // history newest first (ExtCmdHistory.h), and the module identities (216/217)
-// shown in the window's device grid, which the page is handed.
+// shown in the window's device grid, which the page is handed; the history grid
+// saved as a "DumpData_" workbook.
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,7 @@ public:
     QAction *actUpDumpData = nullptr;
     QAction *actUpDumpDataAll = nullptr;
     QAction *actClearDumpData = nullptr;
+    QAction *actFileDumpData = nullptr;
     QAction *actUpDevice = nullptr;
     QLineEdit *edtDumpCurIdx = nullptr;
     QLineEdit *edtDumpTotNum = nullptr;
@@ -50,6 +52,11 @@ public slots:
     void actUpDumpDataExecute() { GetDumpPartialData(actUpDumpData, 10); }
     void actUpDumpDataAllExecute();
     void actClearDumpDataExecute();
+    // The save dialog (the last folder of the console's dialogs, "DumpData_" and
+    // today's date by language), every row of the history grid written as XLSX,
+    // then the offer to open it. A file that cannot be written gets the save
+    // failure box with its reason and no offer.
+    void actFileDumpDataExecute();
     void actUpDeviceExecute();
     void DoingDumpUpdate();
     void Retranslate();
