@@ -182,6 +182,7 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     FLayout->addWidget(gtvDump, 2);
     Retranslate();
     DoingDumpUpdate();
+    DoingUpdate();
 }
 
 void TSystemInfoPage::Retranslate()
@@ -386,19 +387,32 @@ void TSystemInfoPage::ClearControllerSide()
 {
     ClearSystemBankEdits();
     ClearNetworkControls();
+    DoingUpdate();
+}
+
+void TSystemInfoPage::DoingUpdate()
+{
+    const bool on = !FExecutor->FDoing && FLcNo && FLcNo() > 0;
+    for (QAction *a : {actDnControllerInfo, actUpControllerInfo, actDnNetwork, actUpNetwork})
+        a->setEnabled(on);
 }
 
 void TSystemInfoPage::actDnControllerInfoExecute()
 {
+    if (FExecutor->FDoing)
+        return; // one transfer at a time
     if (!ConfirmDownload())
         return;
     TCtrlDataArray frames = ControllerInfoDownloadFrames(BankTexts(1), BankTexts(2));
     FExecutor->RunTransfer(actDnControllerInfo, QStringLiteral("Controller information Download"), {}, {}, {}, {},
                            FLcNo ? FLcNo() : 0, frames, 82, 83);
+    DoingUpdate();
 }
 
 void TSystemInfoPage::actUpControllerInfoExecute()
 {
+    if (FExecutor->FDoing)
+        return; // one transfer at a time
     const QString caption = QStringLiteral("Controller information Upload");
     TCtrlDataArray frames = ControllerInfoUploadFrames(caption);
     FExecutor->RunTransfer(
@@ -408,10 +422,13 @@ void TSystemInfoPage::actUpControllerInfoExecute()
             FExecutor->Buffers.LSystemBank2.fill(0);
         },
         [this] { DisplaySystemBanks(); }, {}, FLcNo ? FLcNo() : 0, frames, 84, 85);
+    DoingUpdate();
 }
 
 void TSystemInfoPage::actDnNetworkExecute()
 {
+    if (FExecutor->FDoing)
+        return; // one transfer at a time
     TNetworkView v;
     v.LocalIP = ipaLocalIPAddress->text();
     v.LocalNetmask = ipaLocalNetmask->text();
@@ -440,13 +457,17 @@ void TSystemInfoPage::actDnNetworkExecute()
     TCtrlDataArray frames{NetworkDownloadFrame(v, ServerBigEndian())};
     FExecutor->RunTransfer(actDnNetwork, QStringLiteral("Network Download"), {}, {}, {}, {}, FLcNo ? FLcNo() : 0,
                            frames, 218, 219);
+    DoingUpdate();
 }
 
 void TSystemInfoPage::actUpNetworkExecute()
 {
+    if (FExecutor->FDoing)
+        return; // one transfer at a time
     TCtrlDataArray frames{NetworkUploadFrame()};
     FExecutor->RunTransfer(
         actUpNetwork, QStringLiteral("Network Upload"), [this] { ClearNetworkControls(); },
         [this] { FExecutor->Buffers.LNetwork.fill(0); }, [this] { DisplayLNetwork(); }, {}, FLcNo ? FLcNo() : 0,
         frames, 218, 219);
+    DoingUpdate();
 }

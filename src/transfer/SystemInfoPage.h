@@ -81,6 +81,9 @@ public slots:
     void actUpNetworkExecute();
     // A new controller: the bank edits and the network controls emptied.
     void ClearControllerSide();
+    // The controller information and network actions: enabled when a controller is
+    // chosen and no transfer runs.
+    void DoingUpdate();
     void DoingDumpUpdate();
     void Retranslate();
 

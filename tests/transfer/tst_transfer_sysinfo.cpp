@@ -796,9 +796,14 @@ void TransferSysInfoTest::controllerInfoWindow()
     COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank1")), bank1);
     COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank2")), bank2);
 
-    // another controller and back: the edits are empty until the upload
+    // no controller: nothing to send to; another controller and back: the edits
+    // are empty until the upload
+    w->SetTCDV_ID(0);
+    for (QAction *a : {page->actDnControllerInfo, page->actUpControllerInfo, page->actDnNetwork, page->actUpNetwork})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     w->SetTCDV_ID(Lc4L);
     w->SetTCDV_ID(Lc3L);
+    QVERIFY(page->actUpControllerInfo->isEnabled());
     for (QLineEdit *e : edits)
         QCOMPARE(e->text(), QString());
     FSim->clearCapture();
