@@ -1,12 +1,15 @@
 #include "transfer/SystemInfoPage.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 
 #include <cstring>
 
+#include "centrelink/RC2MMIUnit.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridModel.h"
@@ -68,6 +72,10 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     actClearDumpData = act("actClearDumpData", &TSystemInfoPage::actClearDumpDataExecute);
     actFileDumpData = act("actFileDumpData", &TSystemInfoPage::actFileDumpDataExecute);
     actUpDevice = act("actUpDevice", &TSystemInfoPage::actUpDeviceExecute);
+    actDnControllerInfo = act("actDnControllerInfo", &TSystemInfoPage::actDnControllerInfoExecute);
+    actUpControllerInfo = act("actUpControllerInfo", &TSystemInfoPage::actUpControllerInfoExecute);
+    actDnNetwork = act("actDnNetwork", &TSystemInfoPage::actDnNetworkExecute);
+    actUpNetwork = act("actUpNetwork", &TSystemInfoPage::actUpNetworkExecute);
 
     edtDumpCurIdx = new QLineEdit(this);
     edtDumpCurIdx->setObjectName(QStringLiteral("edtDumpCurIdx"));
@@ -116,18 +124,85 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     auto *device = new QHBoxLayout;
     button(actUpDevice, device);
     device->addStretch();
+
+    // Controller information and network settings, side by side.
+    const auto edit = [this](const char *name, QLineEdit **to) {
+        *to = new QLineEdit(this);
+        (*to)->setObjectName(QLatin1String(name));
+        return *to;
+    };
+    const auto row = [this](QGridLayout *g, const char *label, QWidget *w) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QLatin1String(label));
+        const int r = g->rowCount();
+        g->addWidget(l, r, 0);
+        g->addWidget(w, r, 1);
+    };
+    auto *info = new QGroupBox(this);
+    info->setObjectName(QStringLiteral("grpControllerInfo"));
+    auto *infoGrid = new QGridLayout(info);
+    row(infoGrid, "lblIntersection", edit("edtIntersection", &edtIntersection));
+    row(infoGrid, "lblSiteInfo", edit("edtSiteInfo", &edtSiteInfo));
+    row(infoGrid, "lblEstablishedDate", edit("edtEstablishedDate", &edtEstablishedDate));
+    row(infoGrid, "lblVendorName", edit("edtVendorName", &edtVendorName));
+    row(infoGrid, "lblVendorTel", edit("edtVendorTel", &edtVendorTel));
+    row(infoGrid, "lblVendorInfo", edit("edtVendorInfo", &edtVendorInfo));
+    auto *infoButtons = new QHBoxLayout;
+    infoButtons->addStretch();
+    button(actDnControllerInfo, infoButtons);
+    button(actUpControllerInfo, infoButtons);
+    infoGrid->addLayout(infoButtons, infoGrid->rowCount(), 0, 1, 2);
+
+    auto *network = new QGroupBox(this);
+    network->setObjectName(QStringLiteral("grpNetwork"));
+    auto *netGrid = new QGridLayout(network);
+    row(netGrid, "lblLocalIPAddress", edit("ipaLocalIPAddress", &ipaLocalIPAddress));
+    row(netGrid, "lblLocalNetmask", edit("ipaLocalNetmask", &ipaLocalNetmask));
+    row(netGrid, "lblLocalGateway", edit("ipaLocalGateway", &ipaLocalGateway));
+    row(netGrid, "lblMacAddr", edit("edtMacAddr", &edtMacAddr));
+    row(netGrid, "lblCenterIPAddress", edit("ipaCenterIPAddress", &ipaCenterIPAddress));
+    row(netGrid, "lblPort", edit("edtPort", &edtPort));
+    edtMacAddr->setReadOnly(true);
+    for (QLineEdit *e : {ipaLocalIPAddress, ipaLocalNetmask, ipaLocalGateway, ipaCenterIPAddress})
+        e->setMaxLength(15);
+    icbCommand = new QComboBox(this);
+    icbCommand->setObjectName(QStringLiteral("icbCommand"));
+    icbCommand->addItems({QString(), QString(), QString()});
+    icbCommunicationMode = new QComboBox(this);
+    icbCommunicationMode->setObjectName(QStringLiteral("icbCommunicationMode"));
+    icbCommunicationMode->addItems({QString(), QString(), QString(), QString()});
+    row(netGrid, "lblCommand", icbCommand);
+    row(netGrid, "lblCommunicationMode", icbCommunicationMode);
+    auto *netButtons = new QHBoxLayout;
+    netButtons->addStretch();
+    button(actDnNetwork, netButtons);
+    button(actUpNetwork, netButtons);
+    netGrid->addLayout(netButtons, netGrid->rowCount(), 0, 1, 2);
+
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(info, 1);
+    groups->addWidget(network, 1);
+
     FLayout = new QVBoxLayout(this);
+    FLayout->addLayout(groups);
     FLayout->addLayout(device);
     FLayout->addLayout(history);
     FLayout->addWidget(gtvDump, 2);
     Retranslate();
     DoingDumpUpdate();
+    DoingUpdate();
 }
 
 void TSystemInfoPage::Retranslate()
 {
-    for (QAction *a : {actUpDumpInfo, actUpDumpData, actUpDumpDataAll, actClearDumpData, actFileDumpData, actUpDevice})
+    for (QAction *a : {actUpDumpInfo, actUpDumpData, actUpDumpDataAll, actClearDumpData, actFileDumpData, actUpDevice,
+                       actDnControllerInfo, actUpControllerInfo, actDnNetwork, actUpNetwork})
         a->setText(siText(kTable, a->objectName()));
+    for (auto *g : findChildren<QGroupBox *>())
+        g->setTitle(siText(kTable, g->objectName()));
+    for (QComboBox *c : {icbCommand, icbCommunicationMode})
+        for (int i = 0; i < c->count(); ++i)
+            c->setItemText(i, siText(kTable, c->objectName() + QString::number(i)));
     for (auto *l : findChildren<QLabel *>())
         l->setText(siText(kTable, l->objectName()));
     FDump->SetCaption(0, Tx("gtvDumpIdx"));
@@ -143,7 +218,7 @@ void TSystemInfoPage::SetDeviceGrid(QTableWidget *grid)
     if (!grid)
         return;
     grid->setParent(this);
-    FLayout->insertWidget(1, grid, 1);
+    FLayout->insertWidget(2, grid, 1); // under the device button
     Retranslate();
 }
 
@@ -276,4 +351,154 @@ void TSystemInfoPage::actUpDeviceExecute()
             }
         },
         {}, FLcNo ? FLcNo() : 0, frames, 216, 217);
+}
+
+// ---------------------------------------------------------------------------
+// Controller information and network settings
+// ---------------------------------------------------------------------------
+
+bool TSystemInfoPage::ConfirmDownload()
+{
+    if (FExecutor->FAllExecutorVisible)
+        return true;
+    const QString window = QStringLiteral("TfrmTCDV_C_DBUpDn");
+    return ShowMsgDlg(this, QApplication::applicationName(), siText(window, QStringLiteral("IDS_521")),
+                      siText(window, QStringLiteral("IDS_522")), QString(), mkQuestion)
+           == mrYes;
+}
+
+QStringList TSystemInfoPage::BankTexts(int bank) const
+{
+    if (bank == 1)
+        return {edtIntersection->text(), edtSiteInfo->text(), edtEstablishedDate->text()};
+    return {edtVendorName->text(), edtVendorTel->text(), edtVendorInfo->text()};
+}
+
+void TSystemInfoPage::ClearSystemBankEdits()
+{
+    for (QLineEdit *e : {edtIntersection, edtSiteInfo, edtEstablishedDate, edtVendorName, edtVendorTel, edtVendorInfo})
+        e->clear();
+}
+
+void TSystemInfoPage::DisplaySystemBanks()
+{
+    const QStringList b1 = SystemBankTexts(FExecutor->Buffers.LSystemBank1);
+    const QStringList b2 = SystemBankTexts(FExecutor->Buffers.LSystemBank2);
+    edtIntersection->setText(b1.value(0));
+    edtSiteInfo->setText(b1.value(1));
+    edtEstablishedDate->setText(b1.value(2));
+    edtVendorName->setText(b2.value(0));
+    edtVendorTel->setText(b2.value(1));
+    edtVendorInfo->setText(b2.value(2));
+}
+
+void TSystemInfoPage::ClearNetworkControls()
+{
+    for (QLineEdit *e : {ipaLocalIPAddress, ipaLocalNetmask, ipaLocalGateway, ipaCenterIPAddress, edtMacAddr, edtPort})
+        e->clear();
+    icbCommand->setCurrentIndex(-1);
+    icbCommunicationMode->setCurrentIndex(-1);
+}
+
+void TSystemInfoPage::DisplayLNetwork()
+{
+    const TNetworkView v = NetworkView(FExecutor->Buffers.LNetwork, ServerBigEndian());
+    ipaLocalIPAddress->setText(v.LocalIP);
+    ipaLocalNetmask->setText(v.LocalNetmask);
+    ipaLocalGateway->setText(v.LocalGateway);
+    ipaCenterIPAddress->setText(v.CenterIP);
+    edtMacAddr->setText(v.MacAddr);
+    edtPort->setText(QString::number(v.CenterPort));
+    // a code without an item selects nothing
+    icbCommand->setCurrentIndex(v.Command < icbCommand->count() ? v.Command : -1);
+    icbCommunicationMode->setCurrentIndex(v.ComMode < icbCommunicationMode->count() ? v.ComMode : -1);
+}
+
+void TSystemInfoPage::ClearControllerSide()
+{
+    ClearSystemBankEdits();
+    ClearNetworkControls();
+    DoingUpdate();
+}
+
+void TSystemInfoPage::DoingUpdate()
+{
+    const bool on = !FExecutor->FDoing && FLcNo && FLcNo() > 0;
+    for (QAction *a : {actDnControllerInfo, actUpControllerInfo, actDnNetwork, actUpNetwork})
+        a->setEnabled(on);
+}
+
+void TSystemInfoPage::actDnControllerInfoExecute()
+{
+    if (FExecutor->FDoing)
+        return; // one transfer at a time
+    if (!ConfirmDownload())
+        return;
+    TCtrlDataArray frames = ControllerInfoDownloadFrames(BankTexts(1), BankTexts(2));
+    FExecutor->RunTransfer(actDnControllerInfo, QStringLiteral("Controller information Download"), {}, {}, {}, {},
+                           FLcNo ? FLcNo() : 0, frames, 82, 83);
+    DoingUpdate();
+}
+
+void TSystemInfoPage::actUpControllerInfoExecute()
+{
+    if (FExecutor->FDoing)
+        return; // one transfer at a time
+    const QString caption = QStringLiteral("Controller information Upload");
+    TCtrlDataArray frames = ControllerInfoUploadFrames(caption);
+    FExecutor->RunTransfer(
+        actUpControllerInfo, caption, [this] { ClearSystemBankEdits(); },
+        [this] {
+            FExecutor->Buffers.LSystemBank1.fill(0);
+            FExecutor->Buffers.LSystemBank2.fill(0);
+        },
+        [this] { DisplaySystemBanks(); }, {}, FLcNo ? FLcNo() : 0, frames, 84, 85);
+    DoingUpdate();
+}
+
+void TSystemInfoPage::actDnNetworkExecute()
+{
+    if (FExecutor->FDoing)
+        return; // one transfer at a time
+    TNetworkView v;
+    v.LocalIP = ipaLocalIPAddress->text();
+    v.LocalNetmask = ipaLocalNetmask->text();
+    v.LocalGateway = ipaLocalGateway->text();
+    v.CenterIP = ipaCenterIPAddress->text();
+    v.MacAddr = edtMacAddr->text();
+    v.Command = qMax(0, icbCommand->currentIndex());
+    v.ComMode = qMax(0, icbCommunicationMode->currentIndex());
+    // A text that is no address or port would reach the controller as zeros and
+    // could cut it off; it is named and nothing is sent.
+    const QString bad = InvalidNetworkControl(v, edtPort->text());
+    if (!bad.isEmpty()) {
+        QString label = bad;
+        for (auto *l : findChildren<QLabel *>())
+            if (l->objectName() == QStringLiteral("lbl") + bad.mid(3))
+                label = l->text();
+        ShowMsgDlg(this, QApplication::applicationName(), Tx("NetworkInvalid").arg(label), QString(), QString(),
+                   mkError);
+        if (auto *w = findChild<QWidget *>(bad))
+            w->setFocus();
+        return;
+    }
+    v.CenterPort = PortFromText(edtPort->text());
+    if (!ConfirmDownload())
+        return;
+    TCtrlDataArray frames{NetworkDownloadFrame(v, ServerBigEndian())};
+    FExecutor->RunTransfer(actDnNetwork, QStringLiteral("Network Download"), {}, {}, {}, {}, FLcNo ? FLcNo() : 0,
+                           frames, 218, 219);
+    DoingUpdate();
+}
+
+void TSystemInfoPage::actUpNetworkExecute()
+{
+    if (FExecutor->FDoing)
+        return; // one transfer at a time
+    TCtrlDataArray frames{NetworkUploadFrame()};
+    FExecutor->RunTransfer(
+        actUpNetwork, QStringLiteral("Network Upload"), [this] { ClearNetworkControls(); },
+        [this] { FExecutor->Buffers.LNetwork.fill(0); }, [this] { DisplayLNetwork(); }, {}, FLcNo ? FLcNo() : 0,
+        frames, 218, 219);
+    DoingUpdate();
 }

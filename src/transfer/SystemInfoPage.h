@@ -1,10 +1,13 @@
 #pragma once
-// The event history and device part of the system information page of the
-// controller database window ("시스템정보"): the history state (84, kind 4,
+// The system information page of the controller database window ("시스템정보"):
+// the controller information banks (download 82, upload 84 kind 1) and the network
+// settings (218: the record to write, or 40 zero bytes to read) edited in their
+// groups; the event history state (84, kind 4,
 // command 16), its parts of up to ten entries (command 18), single or the whole
 // history newest first (ExtCmdHistory.h), and the module identities (216/217)
 // shown in the window's device grid, which the page is handed; the history grid
 // saved as a "DumpData_" workbook.
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +15,7 @@
 #include "foundation/TypeUnit.h"
 
 class QAction;
+class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class QTableWidget;
@@ -33,6 +37,26 @@ public:
     QAction *actClearDumpData = nullptr;
     QAction *actFileDumpData = nullptr;
     QAction *actUpDevice = nullptr;
+    QAction *actDnControllerInfo = nullptr;
+    QAction *actUpControllerInfo = nullptr;
+    QAction *actDnNetwork = nullptr;
+    QAction *actUpNetwork = nullptr;
+    // Controller information: bank 1, then bank 2.
+    QLineEdit *edtIntersection = nullptr;
+    QLineEdit *edtSiteInfo = nullptr;
+    QLineEdit *edtEstablishedDate = nullptr;
+    QLineEdit *edtVendorName = nullptr;
+    QLineEdit *edtVendorTel = nullptr;
+    QLineEdit *edtVendorInfo = nullptr;
+    // Network settings; the MAC address is the one the last upload showed.
+    QLineEdit *ipaLocalIPAddress = nullptr;
+    QLineEdit *ipaLocalNetmask = nullptr;
+    QLineEdit *ipaLocalGateway = nullptr;
+    QLineEdit *edtMacAddr = nullptr;
+    QLineEdit *ipaCenterIPAddress = nullptr;
+    QLineEdit *edtPort = nullptr;
+    QComboBox *icbCommand = nullptr;
+    QComboBox *icbCommunicationMode = nullptr;
     QLineEdit *edtDumpCurIdx = nullptr;
     QLineEdit *edtDumpTotNum = nullptr;
     QSpinBox *edtDumpStartIdx = nullptr;
@@ -58,10 +82,26 @@ public slots:
     // failure box with its reason and no offer.
     void actFileDumpDataExecute();
     void actUpDeviceExecute();
+    void actDnControllerInfoExecute();
+    void actUpControllerInfoExecute();
+    void actDnNetworkExecute();
+    void actUpNetworkExecute();
+    // A new controller: the bank edits and the network controls emptied.
+    void ClearControllerSide();
+    // The controller information and network actions: enabled when a controller is
+    // chosen and no transfer runs.
+    void DoingUpdate();
     void DoingDumpUpdate();
     void Retranslate();
 
 private:
+    QStringList BankTexts(int bank) const;
+    void ClearSystemBankEdits();
+    void DisplaySystemBanks();
+    void ClearNetworkControls();
+    void DisplayLNetwork();
+    bool ConfirmDownload();
+
     TTransferExecutor *FExecutor;
     std::function<int()> FLcNo;
     std::function<TLcTypeEx()> FLcType;

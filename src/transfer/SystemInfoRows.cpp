@@ -240,4 +240,67 @@ TCtrlData UpsStatusFrame() { return Frame(QByteArray::fromHex("3000"), 3, 3, fal
 TCtrlData UpsVendorFrame() { return Frame(QByteArray::fromHex("3200"), 3, 63, false); }
 TCtrlData UpsControlFrame(quint8 control) { return Frame(QByteArray(1, char(49)) + char(control), 2, 3, false); }
 
+TCtrlData NetworkDownloadFrame(const TNetworkView &v, bool serverBigEndian)
+{
+    return Frame(BuildNetwork(v, serverBigEndian), 2, 42, true);
+}
+
+int PortFromText(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return n >= 0 && n <= 0xFFFF ? int(n) : -1;
+}
+
+bool IsAddressText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    const QStringList parts = t.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &p : parts) {
+        bool ok = false;
+        const int x = p.toInt(&ok);
+        if (!ok || p.isEmpty() || x < 0 || x > 255)
+            return false;
+    }
+    return true;
+}
+
+QString InvalidNetworkControl(const TNetworkView &v, const QString &portText)
+{
+    const std::pair<const QString *, const char *> addresses[] = {{&v.LocalIP, "ipaLocalIPAddress"},
+                                                                  {&v.LocalNetmask, "ipaLocalNetmask"},
+                                                                  {&v.LocalGateway, "ipaLocalGateway"},
+                                                                  {&v.CenterIP, "ipaCenterIPAddress"}};
+    for (const auto &[text, name] : addresses)
+        if (!IsAddressText(*text))
+            return QLatin1String(name);
+    return PortFromText(portText) < 0 ? QStringLiteral("edtPort") : QString();
+}
+
+TCtrlDataArray ControllerInfoDownloadFrames(const QStringList &bank1, const QStringList &bank2)
+{
+    TCtrlDataArray frames;
+    for (int b = 1; b <= 2; ++b)
+        frames << Frame(QByteArray::fromHex("09c0050110") + char(b) + BuildSystemBank(b == 1 ? bank1 : bank2), 7, 8,
+                        true);
+    return frames;
+}
+
+TCtrlDataArray ControllerInfoUploadFrames(const QString &caption)
+{
+    TCtrlDataArray frames;
+    for (int b = 1; b <= 2; ++b) {
+        TCtrlData f = Frame(QByteArray::fromHex("09c0050112") + char(b), 2, 136, true);
+        f.FTitle = QStringLiteral("%1(Bank #%2)").arg(caption).arg(b, 2, 10, QLatin1Char('0'));
+        frames << f;
+    }
+    return frames;
+}
+
 } // namespace SystemInfo

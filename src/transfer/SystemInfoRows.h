@@ -71,4 +71,23 @@ TCtrlData UpsStatusFrame();
 TCtrlData UpsVendorFrame();
 TCtrlData UpsControlFrame(quint8 control);
 
+// Network write: the 40-byte record built from the controls (reply the 40 bytes
+// echoed, 42 in all).
+TCtrlData NetworkDownloadFrame(const TNetworkView &v, bool serverBigEndian);
+// The port of the port edit: 0 when empty or not a number (as the controller has
+// always been sent), -1 when a number outside 0..65535, which no port can hold.
+int PortFromText(const QString &text);
+// An address edit's text: empty (sent as 0.0.0.0) or "a.b.c.d", each 0..255.
+bool IsAddressText(const QString &text);
+// The object name of the first network control whose text cannot be sent as it
+// stands (an address that is none, a port out of range), or empty when all can.
+QString InvalidNetworkControl(const TNetworkView &v, const QString &portText);
+
+// Controller information: the download frames of bank 1 and bank 2 (9, 192, 5, 1,
+// 16, the bank number, the 128-byte bank; reply 8 bytes after a 7-byte head), and
+// the upload frames (9, 192, 5, 1, 18, the bank number; reply exactly 136), titled
+// "<caption>(Bank #nn)".
+TCtrlDataArray ControllerInfoDownloadFrames(const QStringList &bank1, const QStringList &bank2);
+TCtrlDataArray ControllerInfoUploadFrames(const QString &caption);
+
 } // namespace SystemInfo

@@ -616,6 +616,8 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
                   ttInOutPed, ttConflictMap, ttVMSMsg, ttCarTimer, ttActuateVar})
         DisplayLSide(TTransferTab(t));
     FLabels.value(QStringLiteral("lblLDateTime"))->clear();
+    if (auto *system = findChild<TSystemInfoPage *>())
+        system->ClearControllerSide();
     if (QTableWidget *device = Grid(QStringLiteral("gtvDevice"))) {
         ClearGrid(device, 21);
         const char *const keys[5] = {"IDS_2011", "IDS_2012", "IDS_2013", "IDS_2014", "IDS_2015"};

@@ -3,6 +3,7 @@
 // server's byte order, and the request frames against the simulated centre server.
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
+#include "core/Quorval.h"
 #include "core/untDM.h"
 #include "transfer/ExtCmdHistory.h"
 #include "transfer/SystemInfoPage.h"
@@ -75,6 +77,13 @@ private slots:
     void banks();
     void downloadsReadBack_data();
     void downloadsReadBack();
+    void networkInput_data();
+    void networkInput();
+    void macField_data();
+    void macField();
+    void controllerInfoWindow();
+    void networkWindow_data();
+    void networkWindow();
 
 private:
     QTemporaryDir FDir;
@@ -527,6 +536,11 @@ void TransferSysInfoTest::networkBuild_data()
     QTest::newRow("big-endian server") << true << "00:1A:2B:3C:4D:5E" << "10.0.0.1" << NetworkGolden(true);
     // 17 characters fill the field up to its terminating zero
     QTest::newRow("MAC over 17 bytes cut") << false << "00:1A:2B:3C:4D:5E:77" << "10.0.0.1" << NetworkGolden(false);
+    // a two-byte character on bytes 17 and 18 does not fit: cut before it
+    QByteArray korean = NetworkGolden(false);
+    korean.replace(20, 18, QByteArray("00:1A:2B:3C:4D:5E").left(16) + QByteArray(2, 0));
+    QTest::newRow("MAC cut before a character")
+        << false << QString("00:1A:2B:3C:4D:5") + QChar(0xAC00) << "10.0.0.1" << korean;
     QByteArray bad = NetworkGolden(false);
     bad.replace(12, 4, QByteArray(4, 0));
     QTest::newRow("centre address not an address") << false << "00:1A:2B:3C:4D:5E" << "10.0.0.300" << bad;
@@ -645,6 +659,267 @@ void TransferSysInfoTest::downloadsReadBack()
         QCOMPARE(SystemBankTexts(ex.Buffers.LSystemBank2), t2);
     }
     QVERIFY2(store->protocolErrors().isEmpty(), qPrintable(store->protocolErrors().join(QLatin1Char('\n'))));
+    if (other) {
+        TestRcSim::Stop(other);
+        TestRcSim::PointAt(FEndpoint, *FSim);
+        SetCtrlEndpointOverride(&FEndpoint);
+    }
+}
+
+// What the network download sends for the texts of its controls: a port text that
+// is no number goes as 0, a number no port can hold and an address that is none
+// are named and not sent.
+void TransferSysInfoTest::networkInput_data()
+{
+    QTest::addColumn<QString>("address"); // put in the control named by `field`
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("portValue");
+    QTest::addColumn<QString>("invalid");
+    QTest::newRow("all set") << "10.0.0.1" << "ipaCenterIPAddress" << "8000" << 8000 << "";
+    QTest::newRow("all empty") << "" << "ipaLocalIPAddress" << "" << 0 << "";
+    QTest::newRow("port not a number") << "10.0.0.1" << "ipaCenterIPAddress" << "abc" << 0 << "";
+    QTest::newRow("highest port") << "255.255.255.255" << "ipaLocalNetmask" << "65535" << 65535 << "";
+    QTest::newRow("port too large") << "10.0.0.1" << "ipaCenterIPAddress" << "65536" << -1 << "edtPort";
+    QTest::newRow("port negative") << "10.0.0.1" << "ipaCenterIPAddress" << "-1" << -1 << "edtPort";
+    QTest::newRow("part over 255") << "10.0.0.256" << "ipaCenterIPAddress" << "8000" << 8000 << "ipaCenterIPAddress";
+    QTest::newRow("three parts") << "10.0.1" << "ipaLocalIPAddress" << "8000" << 8000 << "ipaLocalIPAddress";
+    QTest::newRow("empty part") << "10..0.1" << "ipaLocalGateway" << "8000" << 8000 << "ipaLocalGateway";
+    QTest::newRow("address before port") << "a.b.c.d" << "ipaLocalNetmask" << "99999" << -1 << "ipaLocalNetmask";
+}
+
+void TransferSysInfoTest::networkInput()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, field);
+    QFETCH(QString, port);
+    QFETCH(int, portValue);
+    QFETCH(QString, invalid);
+    TNetworkView v;
+    QMap<QString, QString *> fields{{"ipaLocalIPAddress", &v.LocalIP},
+                                    {"ipaLocalNetmask", &v.LocalNetmask},
+                                    {"ipaLocalGateway", &v.LocalGateway},
+                                    {"ipaCenterIPAddress", &v.CenterIP}};
+    *fields.value(field) = address;
+    QCOMPARE(PortFromText(port), portValue);
+    QCOMPARE(InvalidNetworkControl(v, port), invalid);
+}
+
+// The MAC field read back: up to its zero byte, or all 18 bytes when none comes,
+// never into the command bytes behind it.
+void TransferSysInfoTest::macField_data()
+{
+    QTest::addColumn<QByteArray>("field"); // 18 bytes
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero-terminated") << QByteArray("00:1A:2B:3C:4D:5E").append('\0') << "00:1A:2B:3C:4D:5E";
+    QTest::newRow("no zero byte") << QByteArray("00-1A-2B-3C-4D-5E-") << "00-1A-2B-3C-4D-5E-";
+    QTest::newRow("CP949 text") << QByteArray::fromHex("b0a1 b0a2").leftJustified(18, '\0')
+                                << QString(QChar(0xAC00)) + QChar(0xAC01);
+    QTest::newRow("empty") << QByteArray(18, 0) << "";
+}
+
+void TransferSysInfoTest::macField()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, shown);
+    QCOMPARE(field.size(), 18);
+    const QByteArray record = QByteArray(20, 0) + field + QByteArray::fromHex("3132");
+    const TNetworkView v = NetworkView(record, false);
+    QCOMPARE(v.MacAddr, shown);
+    QCOMPARE(v.Command, 0x31);
+    QCOMPARE(v.ComMode, 0x32);
+}
+
+namespace {
+// The request data (after the controller head) of every captured control request
+// with the given opcode.
+QList<QByteArray> Requests(const rcsim::RcSim &sim, int opcode)
+{
+    QList<QByteArray> out;
+    for (const rcsim::CapturedPacket &p : sim.captured())
+        if (p.control && p.head.opcode == opcode)
+            out << p.data.mid(2);
+    return out;
+}
+std::unique_ptr<TfrmTCDV_C_DBUpDn> SystemWindow(TSystemInfoPage **page)
+{
+    auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->SetTCDV_ID(Lc3L);
+    w->PageControl()->setCurrentIndex(ttDumpSystem);
+    *page = w->PageControl()->widget(ttDumpSystem)->findChild<TSystemInfoPage *>();
+    return w;
+}
+} // namespace
+
+// The controller information edits downloaded (82, two banks of 134 bytes) and
+// uploaded back (84, kind 1, command 18): rcsim keeps the banks byte for byte and
+// the edits show the texts as they were sent, cut to 31 bytes on whole characters.
+void TransferSysInfoTest::controllerInfoWindow()
+{
+    TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    FSim->clearFailure();
+    FStore->clear();
+    ScriptedMsgDlg boxes;
+    TSystemInfoPage *page = nullptr;
+    auto w = SystemWindow(&page);
+    QVERIFY(page);
+    QCOMPARE(page->findChild<QGroupBox *>(QStringLiteral("grpControllerInfo"))->title(), QStringLiteral("제어기정보"));
+    QLineEdit *edits[6] = {page->edtIntersection, page->edtSiteInfo, page->edtEstablishedDate,
+                           page->edtVendorName,   page->edtVendorTel, page->edtVendorInfo};
+    const QString ga(QChar(0xAC00));
+    const QStringList typed{QStringLiteral("교차로"), QStringLiteral("AB") + ga.repeated(15),
+                            QStringLiteral("2026-12-11"), QStringLiteral("중앙"), QStringLiteral("02-000-0000"),
+                            QString(31, QLatin1Char('X')) + QLatin1Char('Y')};
+    for (int i = 0; i < 6; ++i)
+        edits[i]->setText(typed.at(i));
+    // "AB" and 15 two-byte characters are 32 bytes: the last character goes whole
+    const QByteArray bank1 = Block(128, {{0, "b1b3c2f7b7ce"},
+                                         {32, "4142" + QByteArray("b0a1").repeated(14)},
+                                         {64, QByteArray("2026-12-11").toHex()}});
+    const QByteArray bank2 = Block(128, {{0, "c1dfbed3"},
+                                         {32, QByteArray("02-000-0000").toHex()},
+                                         {64, QByteArray(31, 'X').toHex()}});
+
+    // No: nothing is sent
+    boxes.enqueue(mrNo);
+    FSim->clearCapture();
+    page->actDnControllerInfo->trigger();
+    QCOMPARE(boxes.last().text, QStringLiteral("다운로드를 실행하시겠습니까?"));
+    QVERIFY(Requests(*FSim, 82).isEmpty());
+
+    boxes.enqueue(mrYes);
+    page->actDnControllerInfo->trigger();
+    QCOMPARE(Requests(*FSim, 82), (QList<QByteArray>{QByteArray::fromHex("09c0050110 01") + bank1,
+                                                     QByteArray::fromHex("09c0050110 02") + bank2}));
+    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank1")), bank1);
+    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank2")), bank2);
+
+    // no controller: nothing to send to; another controller and back: the edits
+    // are empty until the upload
+    w->SetTCDV_ID(0);
+    for (QAction *a : {page->actDnControllerInfo, page->actUpControllerInfo, page->actDnNetwork, page->actUpNetwork})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    w->SetTCDV_ID(Lc4L);
+    w->SetTCDV_ID(Lc3L);
+    QVERIFY(page->actUpControllerInfo->isEnabled());
+    for (QLineEdit *e : edits)
+        QCOMPARE(e->text(), QString());
+    FSim->clearCapture();
+    const int asked = boxes.count();
+    page->actUpControllerInfo->trigger();
+    QCOMPARE(boxes.count(), asked); // uploads ask nothing
+    QCOMPARE(Requests(*FSim, 84),
+             (QList<QByteArray>{QByteArray::fromHex("09c0050112 01"), QByteArray::fromHex("09c0050112 02")}));
+    const QStringList shown{QStringLiteral("교차로"), QStringLiteral("AB") + ga.repeated(14),
+                            QStringLiteral("2026-12-11"), QStringLiteral("중앙"), QStringLiteral("02-000-0000"),
+                            QString(31, QLatin1Char('X'))};
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(edits[i]->text(), shown.at(i));
+
+    // sent back as shown: the same banks
+    FStore->clear();
+    boxes.enqueue(mrYes);
+    page->actDnControllerInfo->trigger();
+    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank1")), bank1);
+    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank2")), bank2);
+    QVERIFY2(FStore->protocolErrors().isEmpty(), qPrintable(FStore->protocolErrors().join(QLatin1Char('\n'))));
+}
+
+// The network controls downloaded (218 with the record) and read back (218 with
+// 40 zero bytes) against a server of either byte order: rcsim keeps the record
+// with the port in the server's order, and the controls show what was sent.
+void TransferSysInfoTest::networkWindow_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QByteArray>("port"); // bytes 16-17 for 8000
+    QTest::newRow("little-endian server") << false << QByteArray::fromHex("401f");
+    QTest::newRow("big-endian server") << true << QByteArray::fromHex("1f40");
+}
+
+void TransferSysInfoTest::networkWindow()
+{
+    QFETCH(bool, bigEndian);
+    QFETCH(QByteArray, port);
+    TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    TRcEndpoint endpoint;
+    std::unique_ptr<rcsim::RcSim> other;
+    std::unique_ptr<rcsim::ControllerDb> otherStore;
+    rcsim::RcSim *sim = FSim.get();
+    rcsim::ControllerDb *store = FStore.get();
+    if (bigEndian) {
+        rcsim::Options o;
+        o.bigEndian = true;
+        QString error;
+        other = TestRcSim::Start(endpoint, 600, o, &error);
+        QVERIFY2(other, qPrintable(error));
+        otherStore = std::make_unique<rcsim::ControllerDb>(Source());
+        otherStore->install(*other);
+        sim = other.get();
+        store = otherStore.get();
+    }
+    FSim->clearFailure();
+    store->clear();
+    ScriptedMsgDlg boxes;
+    TSystemInfoPage *page = nullptr;
+    auto w = SystemWindow(&page);
+    QVERIFY(page);
+    QVERIFY(page->edtMacAddr->isReadOnly());
+    QCOMPARE(page->icbCommand->itemText(2), QStringLiteral("재부팅 이후 적용"));
+    QCOMPARE(page->icbCommunicationMode->itemText(3), QStringLiteral("자동"));
+    page->ipaLocalIPAddress->setText(QStringLiteral("192.168.10.20"));
+    page->ipaLocalNetmask->setText(QStringLiteral("255.255.255.0"));
+    page->ipaLocalGateway->setText(QStringLiteral("192.168.10.1"));
+    page->ipaCenterIPAddress->setText(QStringLiteral("10.0.0.1"));
+    page->edtPort->setText(QStringLiteral("8000"));
+    page->icbCommand->setCurrentIndex(1);
+    page->icbCommunicationMode->setCurrentIndex(2);
+    // before any upload the MAC field is empty
+    const QByteArray head = QByteArray::fromHex("c0a80a14 ffffff00 c0a80a01 0a000001") + port + QByteArray(2, 0);
+    const QByteArray noMac = head + QByteArray(18, 0) + QByteArray::fromHex("0102");
+    boxes.enqueue(mrYes);
+    sim->clearCapture();
+    page->actDnNetwork->trigger();
+    QCOMPARE(Requests(*sim, 218), QList<QByteArray>{noMac});
+    COMPARE_BLOCK(store->block(Lc3L, QStringLiteral("Network")), noMac);
+
+    // the controller reports its MAC address; the upload shows every control
+    const QByteArray withMac = head + QByteArray("00:1A:2B:3C:4D:5E").append('\0') + QByteArray::fromHex("0102");
+    QVERIFY(store->setBlock(Lc3L, QStringLiteral("Network"), withMac));
+    w->SetTCDV_ID(Lc4L);
+    w->SetTCDV_ID(Lc3L);
+    QCOMPARE(page->edtPort->text(), QString());
+    QCOMPARE(page->icbCommand->currentIndex(), -1);
+    sim->clearCapture();
+    page->actUpNetwork->trigger();
+    QCOMPARE(Requests(*sim, 218), QList<QByteArray>{QByteArray(40, 0)});
+    QCOMPARE(page->ipaLocalIPAddress->text(), QStringLiteral("192.168.10.20"));
+    QCOMPARE(page->ipaLocalNetmask->text(), QStringLiteral("255.255.255.0"));
+    QCOMPARE(page->ipaLocalGateway->text(), QStringLiteral("192.168.10.1"));
+    QCOMPARE(page->ipaCenterIPAddress->text(), QStringLiteral("10.0.0.1"));
+    QCOMPARE(page->edtPort->text(), QStringLiteral("8000"));
+    QCOMPARE(page->edtMacAddr->text(), QStringLiteral("00:1A:2B:3C:4D:5E"));
+    QCOMPARE(page->icbCommand->currentIndex(), 1);
+    QCOMPARE(page->icbCommunicationMode->currentIndex(), 2);
+
+    // written back as shown: the same record
+    store->clear();
+    boxes.enqueue(mrYes);
+    page->actDnNetwork->trigger();
+    COMPARE_BLOCK(store->block(Lc3L, QStringLiteral("Network")), withMac);
+
+    // a port no port can hold is named and nothing is sent
+    page->edtPort->setText(QStringLiteral("70000"));
+    sim->clearCapture();
+    const int asked = boxes.count();
+    page->actDnNetwork->trigger();
+    QCOMPARE(boxes.count(), asked + 1);
+    QCOMPARE(boxes.last().kind, mkError);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("센터 포트")), qPrintable(boxes.last().text));
+    QVERIFY(Requests(*sim, 218).isEmpty());
+    QVERIFY2(store->protocolErrors().isEmpty(), qPrintable(store->protocolErrors().join(QLatin1Char('\n'))));
+    w.reset();
     if (other) {
         TestRcSim::Stop(other);
         TestRcSim::PointAt(FEndpoint, *FSim);
