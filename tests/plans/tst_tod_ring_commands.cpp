@@ -322,6 +322,10 @@ private slots:
             shown << (a->isVisible() ? entry : QStringLiteral("(%1)").arg(entry));
         }
         QCOMPARE(shown, entries);
+        // a right click in the ring opens its menu
+        emit View(ring)->customContextMenuRequested(QPoint(5, 5));
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
         if (ring == 1) {
             for (const char *name : {"actRingAInsert", "actRingADel", "actRingAClear", "actRingACopy", "actRingAPaste",
                                      "actRingACut", "actRingAtoRingB", "actRingAFillR"}) {
