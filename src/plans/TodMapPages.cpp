@@ -131,35 +131,15 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
             }
             if (role == Qt::BackgroundRole && m->Value(rec, QStringLiteral("INT_EOP")).toInt() == 1)
                 return QColor(220, 124, 124);
+            if (role == Qt::BackgroundRole && col == FHighlightColumn) {
+                const TGridStyle *selection = GridResources::Style(QStringLiteral("stlSelection"));
+                if (selection && selection->Background.isValid())
+                    return selection->Background;
+            }
             return QVariant();
         };
         view->installEventFilter(new TRingFocusFilter(this, [this, ring] { SetFocusedGrid(ring == 1 ? rtARing : rtBRing); }));
         (ring == 1 ? gtvRingA : gtvRingB) = view;
-        view->setContextMenuPolicy(Qt::ActionsContextMenu);
-        struct TCmd
-        {
-            const char *Name;
-            std::function<void(TGridModel *, TGridView *)> Run;
-        };
-        const QList<TCmd> commands{
-            {"Insert", [this](TGridModel *mm, TGridView *v) {
-                 const TodSignalMap::TCommandResult r = TodSignalMap::InsertStep(mm, v->FocusedRecord());
-                 if (!r.Ok)
-                     ShowMsgDlg(FForm, DM->G_APP_TITLE, r.Message, DM->T_ValidationCaption, QString(), mkWarning);
-             }},
-            {"Del", [](TGridModel *mm, TGridView *v) { TodSignalMap::DeleteStep(mm, v->FocusedRecord()); }},
-            {"Clear", [](TGridModel *mm, TGridView *v) { TodSignalMap::ClearSteps(mm, {v->FocusedRecord()}); }},
-            {"FillR", [](TGridModel *mm, TGridView *) { TodSignalMap::FillEmptyCells(mm); }},
-            {ring == 1 ? "toRingB" : "ToRingA", [this, ring](TGridModel *mm, TGridView *) {
-                 TodSignalMap::CloneRing(*mm, RingModel(3 - ring));
-             }},
-        };
-        for (const TCmd &c : commands) {
-            QAction *a = Action(this, QStringLiteral("actRing%1%2").arg(ring == 1 ? "A" : "B", c.Name));
-            const auto run = c.Run;
-            connect(a, &QAction::triggered, this, [this, ring, run] { RingCommand(ring, run); });
-            view->addAction(a);
-        }
     }
     splitter->setStretchFactor(0, 51);
     splitter->setStretchFactor(1, 49);
@@ -175,8 +155,8 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     connect(exportRings, &QAction::triggered, this, [this] {
         ExportRings(FNameProvider ? FNameProvider() : QString());
     });
-    gtvRingA->addAction(exportRings);
-    gtvRingB->addAction(exportRings);
+    BuildRingCommands(exportRings);
+    LinkRings();
     QAction *codes = Action(this, QStringLiteral("actOpenStepCodeTable"));
     connect(codes, &QAction::triggered, this, &TTodMapPages::OpenStepCodeTable);
     bar->addWidget(Button(signalPage, codes));
@@ -222,6 +202,10 @@ void TTodMapPages::Retranslate()
     for (QAction *a : findChildren<QAction *>()) {
         const QString text = Tx(a->objectName() + QStringLiteral(".Caption"));
         a->setText(text.isEmpty() ? a->objectName().mid(3) : text);
+        // Ring A's menu shows the keys that work inside ring A without Shift.
+        const QVariant menuKey = a->property("menuKey");
+        if (menuKey.isValid())
+            a->setText(a->text() + QLatin1Char('\t') + menuKey.value<QKeySequence>().toString(QKeySequence::NativeText));
     }
 }
 

@@ -10,6 +10,8 @@
 #include "foundation/TypeUnit.h"
 
 class QAction;
+class QMenu;
+class QModelIndex;
 class QWidget;
 class TGridModel;
 class TGridView;
@@ -50,6 +52,14 @@ public:
     bool OutputEdited() const { return FOutputEdited; }
     void Retranslate();
 
+    // Whether the editor shows an intersection (ring A's commands and the
+    // export need one).
+    std::function<bool()> IsShown;
+    // The popup menu of a ring grid (pmuRingA, pmuRingB).
+    QMenu *RingMenu(int ring) const { return ring == 1 ? pmuRingA : pmuRingB; }
+    // The model column both rings highlight (-1 before a cell was focused).
+    int HighlightedColumn() const { return FHighlightColumn; }
+
     TGridView *gtvRingA = nullptr;
     TGridView *gtvRingB = nullptr;
     TGridView *gtvInOutPed = nullptr;
@@ -59,6 +69,19 @@ public:
 
 private:
     void RingCommand(int ring, const std::function<void(TGridModel *, TGridView *)> &command);
+    // The ring commands, their shortcuts and the popup menus (TodRingGrids.cpp).
+    void BuildRingCommands(QAction *exportRings);
+    // Copy, paste and cut: the open cell editor's own while one is open.
+    void RingClipboardCommand(int ring, char command);
+    void UpdateRingActions();
+    // Both rings scroll, focus and highlight together.
+    void LinkRings();
+    void RingCurrentChanged(int ring, const QModelIndex &current);
+    QMenu *pmuRingA = nullptr;
+    QMenu *pmuRingB = nullptr;
+    QList<QAction *> FRingAActions;   // enabled only with an intersection and a focused ring
+    bool FFollowing = false;          // one ring follows the other: its handlers keep still
+    int FHighlightColumn = -1;
     QWidget *FForm;
     TGridModel *FRingA;
     TGridModel *FRingB;

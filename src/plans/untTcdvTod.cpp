@@ -207,6 +207,7 @@ void TFormTcdvTod::BuildWidgets()
     FMaps->FNameProvider = [this] {
         return lblTCDV_NAME->text() + Tx(QStringLiteral("IDS_8")) + cbxGennType->currentText() + QStringLiteral(")");
     };
+    FMaps->IsShown = [this] { return Shown(); };
 
     auto *page = new QVBoxLayout(tshPhase);
     gtvPhase = new TGridView(tshPhase);
@@ -358,6 +359,8 @@ void TFormTcdvTod::Retranslate()
     gtvPhase->Retranslate(TcdvTod::TextTable);
     gtvSplit->Retranslate(TcdvTod::TextTable);
     ApplySplitBands();
+    if (FMaps)
+        FMaps->Retranslate();   // the ring menus' keys after the captions above
 }
 
 // The phase band of the time-plan grid carries the phase numbers 1..8 under
