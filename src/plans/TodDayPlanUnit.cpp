@@ -289,13 +289,7 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
 TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, int saNo, int plan, const QList<int> &targets)
 {
     TcdvTod::TSplitSaveResult result;
-    const bool own = !ConInTransaction(db);
-    if (own && !ConStartTransaction(db)) {
-        result.Ok = false;
-        result.Error = db.lastError().text();
-        return result;
-    }
-    try {
+    const TTransactionResult tx = RunInTransaction(db, [&] {
         for (int n : targets) {
             if (n == plan)
                 continue;
@@ -309,17 +303,9 @@ TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, int saNo, int plan, const
                            {{QStringLiteral("DST_DPLAN"), n}, {QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), plan}});
             ++result.Count;
         }
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        result.Ok = false;
-        result.Error = e.Message();
-    } catch (const std::exception &e) {
-        result.Ok = false;
-        result.Error = QString::fromLocal8Bit(e.what());
-    }
-    if (!result.Ok && own)
-        ConRollback(db);
+    });
+    result.Ok = tx.Ok;
+    result.Error = tx.Error;
     return result;
 }
 

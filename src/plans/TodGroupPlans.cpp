@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -56,6 +57,30 @@ TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
     copy->setObjectName(QStringLiteral("btnDayPlanMultiCopy"));
     connect(copy, &QPushButton::clicked, actDayPlanMultiCopy, &QAction::trigger);
     layout->addWidget(copy);
+
+    auto deleteAction = [this](TGridView *view, const char *name) {
+        auto *a = new QAction(siText(TcdvTod::TextTable, QString::fromLatin1(name) + QStringLiteral(".Caption")), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        view->addAction(a);
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(a, &QAction::triggered, this, [this, a, view] {
+            if (!a->isEnabled() || FVirtual)
+                return;
+            DelNoAddExecute(view, view->GridModel()->StateIdx());
+        });
+        return a;
+    };
+    actSADayDel = deleteAction(gtvSADayPlan, "actSADayDel");
+    actSASpecialDel = deleteAction(gtvSASpecialPlan, "actSASpecialDel");
+}
+
+void TTodGroupPlans::SetDeletesEnabled(bool enabled)
+{
+    actSADayDel->setEnabled(enabled && !FVirtual);
+    actSASpecialDel->setEnabled(enabled && !FVirtual);
 }
 
 void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)

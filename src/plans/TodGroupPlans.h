@@ -34,6 +34,13 @@ public:
     void CopyDayPlan(const QList<QCheckBox *> &targets);
     QAction *actDayPlanMultiCopy = nullptr;
     QList<QCheckBox *> CopyTargets;
+    // "행 삭제" (Ctrl+D in its grid, and its popup menu): marks the focused row
+    // of the day-plan or special-day grid "D", stored or not; the time-plan save
+    // then deletes it (a row never stored writes nothing). The editor enables
+    // them once an intersection is loaded, never for a virtual one.
+    QAction *actSADayDel = nullptr;
+    QAction *actSASpecialDel = nullptr;
+    void SetDeletesEnabled(bool enabled);
 
     TGridModel *DayPlanModel() const { return FDay; }
     TGridModel *SpecialPlanModel() const { return FSpecial; }

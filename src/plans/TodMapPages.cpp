@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -66,6 +67,31 @@ QAction *Action(QObject *owner, const QString &name)
     a->setObjectName(name);
     return a;
 }
+
+// The data cells of the output-map grid: a spin editor whose range is the
+// cell's own, taken when it opens (an LSU number starts at 1 once its output
+// kind below is P1 or P2).
+class TOutputCellDelegate : public TGridSpinDelegate
+{
+public:
+    TOutputCellDelegate(TGridView *view, QObject *parent) : TGridSpinDelegate(parent), FView(view) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = TGridSpinDelegate::createEditor(parent, option, index);
+        auto *spin = qobject_cast<QSpinBox *>(editor);
+        const int rec = FView->RecordOfIndex(index);
+        const int col = FView->ColumnOfIndex(index);
+        if (spin && rec >= 0 && col >= 2) {
+            const QPair<int, int> range = TodOutputMap::CellRange(*FView->GridModel(), rec, col - 1);
+            spin->setRange(range.first, range.second);
+        }
+        return editor;
+    }
+
+private:
+    TGridView *FView;
+};
 
 } // namespace
 
@@ -173,7 +199,11 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     gtvLSUType->SetGridModel(FLsuTypes);
     FOutputs->CanEdit = [](int, int col) { return col >= 2; };
     FLsuTypes->CanEdit = [](int rec, int col) { return rec == 1 && col >= 2; };
+    auto *outputCells = new TOutputCellDelegate(gtvInOutPed, this);
+    for (int d = 1; d <= TodOutputMap::Directions; ++d)
+        gtvInOutPed->SetColumnDelegate(1 + d, outputCells);
     FOutputs->EditHook = [this](int rec, int col) {
+        TodOutputMap::BoundCell(FOutputs, rec, col - 1);
         TodOutputMap::OutputKindChosen(FOutputs, rec, col - 1);
         FOutputEdited = true;
         actInOutPedSave->setEnabled(true);

@@ -94,6 +94,31 @@ QPair<int, int> CellRange(const TGridModel &model, int row, int direction)
     }
 }
 
+QVariant BoundedCellValue(const TGridModel &model, int row, int direction, const QVariant &value)
+{
+    const QPair<int, int> range = CellRange(model, row, direction);
+    bool number = false;
+    const int n = value.isNull() ? 0 : value.toString().trimmed().toInt(&number);
+    if (!number)
+        return range.first > 0 ? QVariant(range.first) : QVariant();
+    return qBound(range.first, n, range.second);
+}
+
+bool BoundCell(TGridModel *outputs, int row, int direction)
+{
+    if (!outputs || row < 0 || row >= outputs->RecordCount() || direction < 1 || direction > Directions)
+        return false;
+    const int col = 1 + direction;
+    const QVariant now = outputs->Value(row, col);
+    const QVariant bounded = BoundedCellValue(*outputs, row, direction, now);
+    const bool same = bounded.isNull() ? now.isNull() || now.toString().trimmed().isEmpty()
+                                       : !now.isNull() && now.toString().trimmed() == bounded.toString();
+    if (same)
+        return false;
+    outputs->SetValue(row, col, bounded);
+    return true;
+}
+
 TGridColumns OutputMapColumns()
 {
     TGridColumns cols{TGridColumn(QStringLiteral("MainLabel")).RO().W(110), TGridColumn(QStringLiteral("SubLabel")).RO().W(150)};
@@ -203,14 +228,7 @@ void OutputKindChosen(TGridModel *outputs, int row, int direction)
 
 TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, const TGridModel &lsuTypes, int lcNo)
 {
-    TOutputMapSaveResult result;
-    const bool own = !ConInTransaction(db);
-    if (own && !ConStartTransaction(db)) {
-        result.Ok = false;
-        result.Error = db.lastError().text();
-        return result;
-    }
-    try {
+    const TTransactionResult tx = RunInTransaction(db, [&] {
         ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = :KEY_INT_LCNO"),
                        {{QStringLiteral("KEY_INT_LCNO"), lcNo}});
         QStringList params;
@@ -237,17 +255,10 @@ TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, c
         ExecSqlOrThrow(db, QStringLiteral("INSERT INTO SCS_M_INTLSU (INT_LCNO, %1) VALUES (:INT_LCNO, %2)")
                                .arg(lamps.join(QStringLiteral(", ")), lampParams.join(QStringLiteral(", "))),
                        values);
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        result.Ok = false;
-        result.Error = e.Message();
-    } catch (const std::exception &e) {
-        result.Ok = false;
-        result.Error = QString::fromLocal8Bit(e.what());
-    }
-    if (!result.Ok && own)
-        ConRollback(db);
+    });
+    TOutputMapSaveResult result;
+    result.Ok = tx.Ok;
+    result.Error = tx.Error;
     return result;
 }
 

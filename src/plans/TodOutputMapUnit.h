@@ -29,6 +29,13 @@ bool IsOutputKindRow(int row);
 // output kind below is not 0), kinds 0..2, flags 0..1, location 0..3, phase
 // 0..8, ring 0..1, solid and flash 0..9, extension 0..15.
 QPair<int, int> CellRange(const TGridModel &model, int row, int direction);
+// What an edit of a cell keeps: a whole number held within CellRange (a smaller
+// one becomes the minimum, a larger one the maximum); an empty or non-numeric
+// text stays empty, or becomes the minimum when that is above 0.
+QVariant BoundedCellValue(const TGridModel &model, int row, int direction, const QVariant &value);
+// Holds an edited data cell within its range (BoundedCellValue); true when the
+// cell was changed. Called after every operator edit of the output-map grid.
+bool BoundCell(TGridModel *outputs, int row, int direction);
 
 // Columns MainLabel, SubLabel, Column1..Column10 (no row state).
 TGridColumns OutputMapColumns();

@@ -632,13 +632,7 @@ TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, co
                                     int planClass, TLcTypeEx type)
 {
     TSignalMapSaveResult result;
-    const bool own = !ConInTransaction(db);
-    if (own && !ConStartTransaction(db)) {
-        result.Ok = false;
-        result.Error = db.lastError().text();
-        return result;
-    }
-    try {
+    const TTransactionResult tx = RunInTransaction(db, [&] {
         const TGridModel *rings[2] = {&ringA, &ringB};
         for (int ring = 1; ring <= 2; ++ring) {
             const TGridModel &m = *rings[ring - 1];
@@ -651,20 +645,11 @@ TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, co
             }
         }
         SavePhaseSplitsFromRings(db, lcNo, planClass, BuildRingPhaseList(ringA), BuildRingPhaseList(ringB));
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        result.Ok = false;
-        result.Error = e.Message();
-    } catch (const std::exception &e) {
-        result.Ok = false;
-        result.Error = QString::fromLocal8Bit(e.what());
-    }
-    if (!result.Ok) {
-        result.Count = 0;
-        if (own)
-            ConRollback(db);
-    }
+    });
+    result.Ok = tx.Ok;
+    result.Error = tx.Error;
+    if (!result.Ok)
+        result.Count = 0; // nothing of a rolled-back save was written
     return result;
 }
 

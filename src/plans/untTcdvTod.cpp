@@ -418,6 +418,7 @@ void TFormTcdvTod::UpdateActions()
     // A virtual intersection shows its main intersection's time plan: nothing of it may change here.
     for (QAction *a : {actSplitPaste, actSplitPasteAll, actSplitDel})
         a->setEnabled(FSearched && !IsVirtual());
+    FGroup->SetDeletesEnabled(FSearched && !IsVirtual());
 }
 
 // ------------------------------------------------------------ intersection and class

@@ -104,6 +104,23 @@ QStringList Rows(const QString &sql)
     return rows;
 }
 
+// The rows the sheet does not carry (day, cycle and time plans 5 and 10, special
+// days above 16, reservations above 6, phases of class 2 of intersection 1, the
+// class-3 signal map of intersection 3), tagged by table; a round trip keeps them.
+QStringList SurvivorRows()
+{
+    return Rows(
+        "SELECT 'D', SA_DPLAN, SA_STARTHOUR FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN IN (5, 10) UNION ALL "
+        "SELECT 'A', SA_APLAN, SA_CYCLELENGTH FROM SCS_M_SAAPLAN WHERE SA_NO = 1 AND SA_APLAN IN (5, 10) UNION ALL "
+        "SELECT 'H', SA_HPLANINDEX, SA_MON FROM SCS_M_SAHPLAN WHERE SA_NO = 1 AND SA_HPLANINDEX > 16 UNION ALL "
+        "SELECT 'T', INT_TPLAN, INT_OFFSET FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1 AND INT_TPLAN IN (5, 10) UNION ALL "
+        "SELECT 'F', INT_FPLANINDEX, INT_RSRVMONTH FROM SCS_M_INTFPLAN WHERE INT_LCNO = 1 AND INT_FPLANINDEX > 6 "
+        "UNION ALL SELECT 'P', INT_PHASENO, CONCAT(INT_FLOWNUMBER, INT_HEAD_LAT, INT_HEAD_ANGLE) FROM SCS_M_INTPHASE "
+        "WHERE INT_LCNO = 1 AND INT_PLANCLSS = 2 UNION ALL "
+        "SELECT 'S', INT_PLANCLSS, INT_VEH1 FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 3 AND INT_PLANCLSS = 3 "
+        "ORDER BY 1, 2");
+}
+
 } // namespace
 
 class TstPlanSheetImport : public QObject
@@ -483,16 +500,7 @@ INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_F
 )SQL",
                         &error),
                  qPrintable(error));
-        const QStringList survivorsBefore = Rows(
-            "SELECT 'D', SA_DPLAN, SA_STARTHOUR FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN IN (5, 10) UNION ALL "
-            "SELECT 'A', SA_APLAN, SA_CYCLELENGTH FROM SCS_M_SAAPLAN WHERE SA_NO = 1 AND SA_APLAN IN (5, 10) UNION ALL "
-            "SELECT 'H', SA_HPLANINDEX, SA_MON FROM SCS_M_SAHPLAN WHERE SA_NO = 1 AND SA_HPLANINDEX > 16 UNION ALL "
-            "SELECT 'T', INT_TPLAN, INT_OFFSET FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1 AND INT_TPLAN IN (5, 10) UNION ALL "
-            "SELECT 'F', INT_FPLANINDEX, INT_RSRVMONTH FROM SCS_M_INTFPLAN WHERE INT_LCNO = 1 AND INT_FPLANINDEX > 6 "
-            "UNION ALL SELECT 'P', INT_PHASENO, CONCAT(INT_FLOWNUMBER, INT_HEAD_LAT, INT_HEAD_ANGLE) FROM SCS_M_INTPHASE "
-            "WHERE INT_LCNO = 1 AND INT_PLANCLSS = 2 UNION ALL "
-            "SELECT 'S', INT_PLANCLSS, INT_VEH1 FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 3 AND INT_PLANCLSS = 3 "
-            "ORDER BY 1, 2");
+        const QStringList survivorsBefore = SurvivorRows();
         QVERIFY(survivorsBefore.contains("S,3,1"));
         QVERIFY(survivorsBefore.contains("P,8,437.590"));
 
@@ -570,17 +578,7 @@ INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_F
                       "FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 3) ORDER BY INT_LCNO"),
                  lc1Before);
         // What the sheet does not carry is untouched.
-        QCOMPARE(Rows(
-                     "SELECT 'D', SA_DPLAN, SA_STARTHOUR FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN IN (5, 10) UNION ALL "
-                     "SELECT 'A', SA_APLAN, SA_CYCLELENGTH FROM SCS_M_SAAPLAN WHERE SA_NO = 1 AND SA_APLAN IN (5, 10) UNION ALL "
-                     "SELECT 'H', SA_HPLANINDEX, SA_MON FROM SCS_M_SAHPLAN WHERE SA_NO = 1 AND SA_HPLANINDEX > 16 UNION ALL "
-                     "SELECT 'T', INT_TPLAN, INT_OFFSET FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1 AND INT_TPLAN IN (5, 10) UNION ALL "
-                     "SELECT 'F', INT_FPLANINDEX, INT_RSRVMONTH FROM SCS_M_INTFPLAN WHERE INT_LCNO = 1 AND INT_FPLANINDEX > 6 "
-                     "UNION ALL SELECT 'P', INT_PHASENO, CONCAT(INT_FLOWNUMBER, INT_HEAD_LAT, INT_HEAD_ANGLE) FROM SCS_M_INTPHASE "
-                     "WHERE INT_LCNO = 1 AND INT_PLANCLSS = 2 UNION ALL "
-                     "SELECT 'S', INT_PLANCLSS, INT_VEH1 FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 3 AND INT_PLANCLSS = 3 "
-                     "ORDER BY 1, 2"),
-                 survivorsBefore);
+        QCOMPARE(SurvivorRows(), survivorsBefore);
     }
 };
 

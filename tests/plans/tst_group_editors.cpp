@@ -5,16 +5,13 @@
 // languages, the two-sheet workbook, missing cycle indexes).
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "EditorFixture.h"
+#include "WorkbookSheets.h"
 #include "core/FileDialogService.h"
 #include "core/GridView.h"
 #include "core/InAppMessage.h"
@@ -26,6 +23,7 @@
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
+using WorkbookSheets::ReadSheets;
 
 namespace {
 
@@ -39,38 +37,6 @@ int Col(const TGridModel *m, const char *name)
 int RecordOf(const TGridModel *m, const char *column, int value)
 {
     return m->FindText(Col(m, column), QString::number(value));
-}
-
-// Every sheet of a workbook by name, each row's cells as text, read by openpyxl.
-QList<QPair<QString, QList<QStringList>>> ReadSheets(const QString &file)
-{
-    static const char *script =
-        "import json, sys, openpyxl\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "def t(v):\n"
-        "    if v is None: return ''\n"
-        "    if isinstance(v, float) and v.is_integer(): return str(int(v))\n"
-        "    return str(v)\n"
-        "print(json.dumps([[ws.title, [[t(c) for c in r] for r in ws.iter_rows(values_only=True)]]"
-        " for ws in wb.worksheets], ensure_ascii=False))\n";
-    QProcess p;
-    p.start(CoreKit::Python(), {"-c", script, file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning("openpyxl: %s", p.readAllStandardError().constData());
-        return {};
-    }
-    QList<QPair<QString, QList<QStringList>>> sheets;
-    for (const auto &s : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QList<QStringList> rows;
-        for (const auto &r : s.toArray().at(1).toArray()) {
-            QStringList row;
-            for (const auto &c : r.toArray())
-                row << c.toString();
-            rows << row;
-        }
-        sheets.append({s.toArray().at(0).toString(), rows});
-    }
-    return sheets;
 }
 
 // The refresh flags start lowered in every case.

@@ -1,7 +1,9 @@
 // The signal-map and output-map pages of the TOD plan editor window on the demo
 // city: which intersections show them, a save answered No writes nothing, an
 // unchanged signal-map save shows no success box yet marks the refresh, a
-// refused insert shows its message, and an output-map save after one change.
+// refused insert shows its message, an output-map save after one change and
+// the LSU-number minimum of its editor, the row deletes of the day-plan and
+// special-day grids, and the refresh raised on closing after a map save.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -10,12 +12,15 @@
 #include "foundation/QuorvalBase.h"
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 
 #include "EditorFixture.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
+#include "core/InAppMessage.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "plans/TodGroupPlans.h"
@@ -58,14 +63,17 @@ private slots:
     {
         QVERIFY(FDb.Open(kDb));
         QVERIFY(FDb.Run("CREATE TABLE S_SNAP AS SELECT * FROM SCS_M_INTSIGMAP; CREATE TABLE O_SNAP AS SELECT * FROM SCS_M_INTOUTPED;"
-                        "CREATE TABLE D_SNAP AS SELECT * FROM SCS_M_SADPLAN; CREATE TABLE W_SNAP AS SELECT * FROM SCS_M_SAWPLAN;"));
+                        "CREATE TABLE D_SNAP AS SELECT * FROM SCS_M_SADPLAN; CREATE TABLE W_SNAP AS SELECT * FROM SCS_M_SAWPLAN;"
+                        "CREATE TABLE H_SNAP AS SELECT * FROM SCS_M_SAHPLAN; CREATE TABLE L_SNAP AS SELECT * FROM SCS_M_INTLSU;"));
     }
     void init()
     {
         QVERIFY(FDb.Run("DELETE FROM SCS_M_INTSIGMAP; INSERT INTO SCS_M_INTSIGMAP SELECT * FROM S_SNAP;"
                         "DELETE FROM SCS_M_INTOUTPED; INSERT INTO SCS_M_INTOUTPED SELECT * FROM O_SNAP;"
                         "DELETE FROM SCS_M_SADPLAN; INSERT INTO SCS_M_SADPLAN SELECT * FROM D_SNAP;"
-                        "DELETE FROM SCS_M_SAWPLAN; INSERT INTO SCS_M_SAWPLAN SELECT * FROM W_SNAP;"));
+                        "DELETE FROM SCS_M_SAWPLAN; INSERT INTO SCS_M_SAWPLAN SELECT * FROM W_SNAP;"
+                        "DELETE FROM SCS_M_SAHPLAN; INSERT INTO SCS_M_SAHPLAN SELECT * FROM H_SNAP;"
+                        "DELETE FROM SCS_M_INTLSU; INSERT INTO SCS_M_INTLSU SELECT * FROM L_SNAP;"));
     }
 
     void pages_data()
@@ -264,6 +272,151 @@ private slots:
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLSU WHERE INT_LCNO = 1"), QStringList{"1"});
         QVERIFY(!pages->actInOutPedSave->isEnabled());
         QVERIFY(w->RefreshPending());
+        boxes.uninstall();
+    }
+
+    // The straight-ahead LSU number of the east on an empty output map: its
+    // editor opens with 1..16 once the output kind below is P1 or P2 (0..16
+    // otherwise), and a typed number outside that range is held at its end.
+    void outputLsuMinimum_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("min");
+        QTest::newRow("no output, 0 kept") << 0 << "0" << 0 << 0;
+        QTest::newRow("P1, 0 held at 1") << 1 << "0" << 1 << 1;
+        QTest::newRow("P2, emptied gives 1") << 2 << "" << 1 << 1;
+        QTest::newRow("P1, 5 kept") << 1 << "5" << 5 << 1;
+        QTest::newRow("above 16") << 0 << "17" << 16 << 0;
+    }
+    void outputLsuMinimum()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        QFETCH(int, min);
+        QVERIFY(Exec("DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = 1"));
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(1);
+        TTodMapPages *pages = w->MapPages();
+        TGridModel *out = pages->OutputModel();
+        TGridView *view = pages->gtvInOutPed;
+        const int east = 1 + 2;
+        if (kind != 0)
+            QVERIFY(out->EditValue(5, east, kind));
+        out->EditValue(4, east, typed.isEmpty() ? QVariant() : QVariant(typed));
+        QCOMPARE(out->Value(4, east).toInt(), stored);
+        QVERIFY(!out->Value(4, east).isNull());
+        const QModelIndex index = view->ViewIndex(4, east);
+        std::unique_ptr<QWidget> editor(
+            view->itemDelegateForIndex(index)->createEditor(view->viewport(), QStyleOptionViewItem(), index));
+        auto *spin = qobject_cast<QSpinBox *>(editor.get());
+        QVERIFY(spin);
+        QCOMPARE(spin->minimum(), min);
+        QCOMPARE(spin->maximum(), 16);
+        QVERIFY(pages->actInOutPedSave->isEnabled());
+        boxes.uninstall();
+    }
+
+    // "행 삭제" on the group grids marks the focused row "D", stored or not; the
+    // time-plan save deletes the stored row only. The deletes are disabled
+    // before an intersection is shown and for a virtual one.
+    void groupRowDelete_data()
+    {
+        QTest::addColumn<bool>("special");
+        QTest::addColumn<int>("storedRec");
+        QTest::addColumn<int>("emptyRec");
+        QTest::addColumn<QString>("rowsSql");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("day plan") << false << 1 << 15
+                                  << "SELECT SA_DPLANINDEX FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 1 ORDER BY 1"
+                                  << QStringList{"1", "3", "4", "5"};
+        QTest::newRow("special days") << true << 2 << 29
+                                      << "SELECT SA_HPLANINDEX FROM SCS_M_SAHPLAN WHERE SA_NO = 1 ORDER BY 1"
+                                      << QStringList{"1", "2", "4", "5", "6", "7", "8"};
+    }
+    void groupRowDelete()
+    {
+        QFETCH(bool, special);
+        QFETCH(int, storedRec);
+        QFETCH(int, emptyRec);
+        QFETCH(QString, rowsSql);
+        QFETCH(QStringList, after);
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        auto w = Open(1);
+        TTodGroupPlans *group = w->GroupPlans();
+        QAction *del = special ? group->actSASpecialDel : group->actSADayDel;
+        TGridView *view = special ? group->gtvSASpecialPlan : group->gtvSADayPlan;
+        TGridModel *m = view->GridModel();
+        QCOMPARE(del->text(), QStringLiteral("행 삭제"));
+        QCOMPARE(del->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+        QVERIFY(view->actions().contains(del));
+        QVERIFY(del->isEnabled());
+        QVERIFY(!w->actSplitSave->isEnabled());
+        view->FocusRecord(storedRec);
+        del->trigger();
+        view->FocusRecord(emptyRec);
+        del->trigger();
+        QCOMPARE(m->State(storedRec), QStringLiteral("D"));
+        QCOMPARE(m->State(emptyRec), QStringLiteral("D"));
+        QVERIFY(w->actSplitSave->isEnabled());
+        boxes.enqueue(mrYes);
+        w->actSplitSaveExecute();
+        QCOMPARE(boxes.last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(Column(rowsSql), after);
+        QCOMPARE(m->State(storedRec), QStringLiteral("N"));
+
+        TFormTcdvTod idle;
+        QVERIFY(!idle.GroupPlans()->actSADayDel->isEnabled() && !idle.GroupPlans()->actSASpecialDel->isEnabled());
+        w->SetTCDV_ID(41);
+        QVERIFY(!del->isEnabled());
+        const QStringList before = Column(rowsSql);
+        view->FocusRecord(0);
+        del->trigger();
+        QCOMPARE(m->State(0), QStringLiteral("N"));
+        QCOMPARE(Column(rowsSql), before);
+        boxes.uninstall();
+    }
+
+    // Closing the editor raises the TOD refresh once a signal-map or output-map
+    // save was committed; a save answered No raises nothing.
+    void closeAfterMapSave_data()
+    {
+        QTest::addColumn<bool>("outputMap");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("signal map saved") << false << int(mrYes) << true;
+        QTest::newRow("signal map, No") << false << int(mrNo) << false;
+        QTest::newRow("output map saved") << true << int(mrYes) << true;
+        QTest::newRow("output map, No") << true << int(mrNo) << false;
+    }
+    void closeAfterMapSave()
+    {
+        QFETCH(bool, outputMap);
+        QFETCH(int, answer);
+        QFETCH(bool, refresh);
+        ScriptedMsgDlg boxes;
+        boxes.install();
+        TInAppMessageHolder::instance()->Take();
+        auto w = Open(1);
+        TTodMapPages *pages = w->MapPages();
+        boxes.enqueue(answer);
+        if (outputMap) {
+            QVERIFY(pages->OutputModel()->EditValue(20, 1 + 1, 3));   // SOLID of the north
+            pages->SaveOutputMap();
+        } else {
+            TGridModel *a = pages->RingModel(1);
+            a->SetValue(0, a->ColumnIndex("INT_VEH1"), "80");
+            a->SetState(0, "M");
+            pages->SaveSignalMaps();
+        }
+        QCOMPARE(boxes.requests().at(0).text, DM->T_SaveQryMsg);
+        QCOMPARE(TInAppMessageHolder::instance()->Take().REFRESH_TCDV_TOD, false);   // nothing before closing
+        w->close();
+        QCOMPARE(TInAppMessageHolder::instance()->Take().REFRESH_TCDV_TOD, refresh);
         boxes.uninstall();
     }
 };

@@ -1,7 +1,7 @@
 // Output map and lamp-unit types of the TOD plan editor on the demo city: the
 // labelled rows, loading with directions that have no place skipped, the
-// LSU-number minimum, the save that replaces every row and its rollback, and
-// the controllers that have the page.
+// LSU-number minimum and the other cell ranges an edit is held to, the save
+// that replaces every row and its rollback, and the controllers that have the page.
 #include <QSqlQuery>
 #include <QTest>
 
@@ -126,6 +126,46 @@ private slots:
         if (IsLsuNumberRow(row))
             m.SetValue(row + 1, 1 + 3, kindBelow);
         QCOMPARE(CellRange(m, row, 3), qMakePair(min, max));
+    }
+
+    // What an edit keeps in a cell: numbers held within the cell's range, an
+    // empty or non-numeric text empty unless the range starts above 0.
+    void boundedValues_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("kindBelow");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("LSU number 0, no output") << 4 << 0 << "0" << "0";
+        QTest::newRow("LSU number 0 under P1") << 6 << 1 << "0" << "1";
+        QTest::newRow("LSU number -3 under P2") << 8 << 2 << "-3" << "1";
+        QTest::newRow("LSU number emptied under P1") << 10 << 1 << "" << "1";
+        QTest::newRow("LSU number emptied, no output") << 12 << 0 << "" << "";
+        QTest::newRow("LSU number 17") << 14 << 0 << "17" << "16";
+        QTest::newRow("output kind 3") << 5 << 0 << "3" << "2";
+        QTest::newRow("location 4") << 3 << 0 << "4" << "3";
+        QTest::newRow("flag 2") << 1 << 0 << "2" << "1";
+        QTest::newRow("ring 2") << 19 << 0 << "2" << "1";
+        QTest::newRow("flash 10") << 21 << 0 << "10" << "9";
+        QTest::newRow("extension 15") << 22 << 0 << "15" << "15";
+        QTest::newRow("phase text") << 16 << 0 << "x" << "";
+    }
+    void boundedValues()
+    {
+        QFETCH(int, row);
+        QFETCH(int, kindBelow);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TGridModel m;
+        InitOutputMapGrid(&m);
+        if (IsLsuNumberRow(row))
+            m.SetValue(row + 1, 1 + 7, kindBelow);
+        m.SetValue(row, 1 + 7, typed.isEmpty() ? QVariant() : QVariant(typed));
+        QCOMPARE(BoundCell(&m, row, 7), kept != typed);
+        QCOMPARE(m.Text(row, 1 + 7), kept);
+        QCOMPARE(m.Value(row, 1 + 7).isNull(), kept.isEmpty());
+        // the neighbouring direction is left alone
+        QVERIFY(m.Value(row, 1 + 8).isNull());
     }
 
     void emptyIntersectionOneChange()

@@ -3,14 +3,12 @@
 // save then writes, the MIN/MAX, EOP and phase-count warnings, the phase
 // write-back, a failing save, the signal-step code table and the workbook of
 // both rings.
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "EditorFixture.h"
+#include "WorkbookSheets.h"
 #include "core/siLang.h"
 #include "foundation/LcLookupSql.h"
 #include "plans/TcdvTodUnit.h"
@@ -18,6 +16,7 @@
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
+using WorkbookSheets::ReadSheets;
 using namespace TodSignalMap;
 
 namespace {
@@ -72,38 +71,6 @@ void Ring(TGridModel &m, const QStringList &steps)
 QString Text(const char *key)
 {
     return siText(TcdvTod::TextTable, QString::fromLatin1(key));
-}
-
-// Every sheet of a workbook: its name and its rows' cells as text, read by openpyxl.
-QList<QPair<QString, QList<QStringList>>> ReadSheets(const QString &file)
-{
-    static const char *script =
-        "import json, sys, openpyxl\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "def t(v):\n"
-        "    if v is None: return ''\n"
-        "    if isinstance(v, float) and v.is_integer(): return str(int(v))\n"
-        "    return str(v)\n"
-        "print(json.dumps([[ws.title, [[t(c) for c in r] for r in ws.iter_rows(values_only=True)]]"
-        " for ws in wb.worksheets], ensure_ascii=False))\n";
-    QProcess p;
-    p.start(CoreKit::Python(), {"-c", script, file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning("openpyxl: %s", p.readAllStandardError().constData());
-        return {};
-    }
-    QList<QPair<QString, QList<QStringList>>> sheets;
-    for (const auto &s : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QList<QStringList> rows;
-        for (const auto &r : s.toArray().at(1).toArray()) {
-            QStringList row;
-            for (const auto &c : r.toArray())
-                row << c.toString();
-            rows << row;
-        }
-        sheets.append({s.toArray().at(0).toString(), rows});
-    }
-    return sheets;
 }
 
 // The signal map of intersection 1, plan class 1, that the cases below start
