@@ -31,6 +31,7 @@
 #include "transfer/AllExecutorPanelUnit.h"
 #include "transfer/TransferActions.h"
 #include "transfer/CommonCmdPage.h"
+#include "transfer/ExtCmdPage.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/SystemInfoPage.h"
 #include "transfer/UpsPage.h"
@@ -449,6 +450,12 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
         FCommonCmdPage = new TCommonCmdPage(&FExecutor, [this] { return FTCDV_ID; }, page);
         layout->addWidget(FCommonCmdPage, 1);
         break;
+    case ttSDProtocol: {
+        auto *extCmd = new TExtCmdPage(&FExecutor, [this] { return FTCDV_ID; }, page);
+        FActionButtons << extCmd->Buttons();
+        layout->addWidget(extCmd, 1);
+        break;
+    }
     case ttDumpSystem: {
         auto *system =
             new TSystemInfoPage(&FExecutor, [this] { return FTCDV_ID; }, [this] { return FLCType; }, page);

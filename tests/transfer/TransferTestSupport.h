@@ -178,6 +178,40 @@ inline QString FirstDifference(const QByteArray &actual, const QByteArray &expec
 
 } // namespace TransferFixture
 
+// The simulated centre server, for the programs that link the simulator.
+#if __has_include("RcCtrlDb.h")
+#include <memory>
+
+#include "RcCtrlDb.h"
+#include "RcSimEndpoint.h"
+
+namespace TransferFixture {
+
+// Starts the simulator with `options` and points the console's control exchanges
+// at it through `endpoint` (TestRcSim::Start), and installs into it, as *store, a
+// controller database kept in the test database `name`. Null with *error set when
+// the simulator does not start.
+inline std::unique_ptr<rcsim::RcSim> StartSimulator(const QString &name, TRcEndpoint &endpoint,
+                                                    std::unique_ptr<rcsim::ControllerDb> &store, QString *error,
+                                                    const rcsim::Options &options = rcsim::Options())
+{
+    auto sim = TestRcSim::Start(endpoint, 600, options, error);
+    if (!sim)
+        return nullptr;
+    rcsim::CtrlDbSource source;
+    source.database = name;
+    source.host = QStringLiteral("127.0.0.1");
+    source.port = TestDb::port();
+    source.user = TestDb::user();
+    source.password = TestDb::password();
+    store = std::make_unique<rcsim::ControllerDb>(source);
+    store->install(*sim);
+    return sim;
+}
+
+} // namespace TransferFixture
+#endif
+
 #define COMPARE_BLOCK(actual, expected)                                                        \
     do {                                                                                       \
         const QString diff_ = TransferFixture::FirstDifference((actual), (expected));          \

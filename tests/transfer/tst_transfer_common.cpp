@@ -26,17 +26,6 @@ using namespace CommonCmd;
 namespace {
 const QString kDb = QStringLiteral("transfer_common");
 
-rcsim::CtrlDbSource Source()
-{
-    rcsim::CtrlDbSource s;
-    s.database = kDb;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = TestDb::port();
-    s.user = TestDb::user();
-    s.password = TestDb::password();
-    return s;
-}
-
 QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
 } // namespace
 
@@ -82,10 +71,8 @@ void TransferCommonTest::initTestCase()
     DM = TestConsole::OpenDataModule(FDir.path(), kDb);
     QVERIFY(DM);
     QString error;
-    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
+    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
     QVERIFY2(FSim, qPrintable(error));
-    FStore = std::make_unique<rcsim::ControllerDb>(Source());
-    FStore->install(*FSim);
     QSqlQuery q(FDb);
     for (const char *sql :
          {"INSERT INTO SCS_M_COMMON (COMMAND, ACTION1, DESCRIPTIONS, COM_DESC, DATA_COUNT, DATA_SIZE, DATA_TYPE) VALUES "

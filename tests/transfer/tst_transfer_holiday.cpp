@@ -41,17 +41,6 @@ QStringList Cells(const QMap<int, QList<int>> &entries)
             cells[3 * (it.key() - 1) + part] = QString::number(it.value().at(part));
     return cells;
 }
-
-rcsim::CtrlDbSource Source()
-{
-    rcsim::CtrlDbSource s;
-    s.database = kDb;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = TestDb::port();
-    s.user = TestDb::user();
-    s.password = TestDb::password();
-    return s;
-}
 } // namespace
 
 class TransferHolidayTest : public QObject
@@ -103,10 +92,8 @@ void TransferHolidayTest::initTestCase()
     DM = TestConsole::OpenDataModule(FDir.path(), kDb);
     QVERIFY(DM);
     QString error;
-    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
+    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
     QVERIFY2(FSim, qPrintable(error));
-    FStore = std::make_unique<rcsim::ControllerDb>(Source());
-    FStore->install(*FSim);
     // Groups 60 and 61 (controllers with group indexes 1, 2 and 1, 2, 3), group 70
     // with ten controllers; group 62 is not registered.
     QSqlQuery q(FDb);

@@ -111,17 +111,6 @@ private:
     bool FExpectProtocolError = false;
 };
 
-static rcsim::CtrlDbSource Source()
-{
-    rcsim::CtrlDbSource s;
-    s.database = kDb;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = TestDb::port();
-    s.user = TestDb::user();
-    s.password = TestDb::password();
-    return s;
-}
-
 // The run wrote exactly one event row: the transfer code 14, its request opcode and
 // "run:실패".
 void TransferRcSimDbTest::verifyOneFailedRun(int requestOpcode)
@@ -144,10 +133,8 @@ void TransferRcSimDbTest::initTestCase()
     DM = TestConsole::OpenDataModule(FDir.path(), kDb);
     QVERIFY(DM);
     QString error;
-    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
+    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
     QVERIFY2(FSim, qPrintable(error));
-    FStore = std::make_unique<rcsim::ControllerDb>(Source());
-    FStore->install(*FSim);
 }
 
 void TransferRcSimDbTest::cleanupTestCase()
@@ -646,10 +633,10 @@ void TransferRcSimDbTest::bigEndianServer()
     rcsim::Options o;
     o.bigEndian = true;
     QString error;
-    auto big = TestRcSim::Start(endpoint, 600, o, &error);
+    std::unique_ptr<rcsim::ControllerDb> bigStore;
+    auto big = StartSimulator(kDb, endpoint, bigStore, &error, o);
     QVERIFY2(big, qPrintable(error));
-    rcsim::ControllerDb store(Source());
-    store.install(*big);
+    rcsim::ControllerDb &store = *bigStore;
     bool ok = true;
     {
         TTransferExecutor down;

@@ -37,16 +37,6 @@ using TRows = QMap<int, QString>; // row -> value
 
 namespace {
 const QString kDb = QStringLiteral("transfer_sysinfo");
-rcsim::CtrlDbSource Source()
-{
-    rcsim::CtrlDbSource s;
-    s.database = kDb;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = TestDb::port();
-    s.user = TestDb::user();
-    s.password = TestDb::password();
-    return s;
-}
 } // namespace
 
 class TransferSysInfoTest : public QObject
@@ -99,10 +89,8 @@ void TransferSysInfoTest::initTestCase()
     DM = TestConsole::OpenDataModule(FDir.path(), kDb);
     QVERIFY(DM);
     QString error;
-    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
+    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
     QVERIFY2(FSim, qPrintable(error));
-    FStore = std::make_unique<rcsim::ControllerDb>(Source());
-    FStore->install(*FSim);
 }
 
 void TransferSysInfoTest::cleanupTestCase()
@@ -598,10 +586,8 @@ void TransferSysInfoTest::downloadsReadBack()
         rcsim::Options o;
         o.bigEndian = true;
         QString error;
-        other = TestRcSim::Start(endpoint, 600, o, &error);
+        other = StartSimulator(kDb, endpoint, otherStore, &error, o);
         QVERIFY2(other, qPrintable(error));
-        otherStore = std::make_unique<rcsim::ControllerDb>(Source());
-        otherStore->install(*other);
         store = otherStore.get();
     }
     FSim->clearFailure();
