@@ -838,10 +838,8 @@ void TransferSysInfoTest::networkWindow()
         rcsim::Options o;
         o.bigEndian = true;
         QString error;
-        other = TestRcSim::Start(endpoint, 600, o, &error);
+        other = StartSimulator(kDb, endpoint, otherStore, &error, o);
         QVERIFY2(other, qPrintable(error));
-        otherStore = std::make_unique<rcsim::ControllerDb>(Source());
-        otherStore->install(*other);
         sim = other.get();
         store = otherStore.get();
     }
