@@ -33,17 +33,6 @@ using namespace TransferFixture;
 namespace {
 const QString kDb = QStringLiteral("transfer_dump");
 
-rcsim::CtrlDbSource Source()
-{
-    rcsim::CtrlDbSource s;
-    s.database = kDb;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = TestDb::port();
-    s.user = TestDb::user();
-    s.password = TestDb::password();
-    return s;
-}
-
 // Entry i of the ring: 24 December 13:45, second i % 60, type 0 and kind 0 with
 // the parameter i & 0xff, so that every row tells which entry it is.
 QByteArray Ring()
@@ -105,10 +94,8 @@ void TransferDumpTest::initTestCase()
     DM = TestConsole::OpenDataModule(FDir.path(), kDb);
     QVERIFY(DM);
     QString error;
-    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
+    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
     QVERIFY2(FSim, qPrintable(error));
-    FStore = std::make_unique<rcsim::ControllerDb>(Source());
-    FStore->install(*FSim);
     QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("History"), Ring()));
     QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("0500 0008")));
 }
