@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "TransferTestSupport.h"
+#include "transfer/TransferReaders.h"
 #include "transfer/TransferSaves.h"
 #include "transfer/UPDNUnit.h"
 
@@ -81,6 +82,8 @@ private slots:
     void dayPlanUpsertTexts_data();
     void dayPlanUpsertTexts();
     void cyclePlanIndex();
+    void roundTripThroughTheReaders_data();
+    void roundTripThroughTheReaders();
 
 private:
     QSqlDatabase m_db;
@@ -499,6 +502,96 @@ void TransferSavesTest::cyclePlanIndex()
                                           {10, 4}, {11, 5}, {13, 5}, {14, 6}, {16, 6}, {17, 0}, {-1, 0}};
     for (const auto &c : cases)
         QVERIFY2(CyclePlanIndexOf(c.first) == c.second, qPrintable(QString::number(c.first)));
+}
+
+void TransferSavesTest::roundTripThroughTheReaders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("lc");
+    const char *kinds[] = {"startup", "signalmap", "flashmap", "detector", "weekplan", "holiday",
+                           "reservation", "outputmap", "vmsmsgs", "vmsschds", "cartimer"};
+    for (const char *k : kinds)
+        for (int lc : {Lc2004, Lc3L, Lc4L})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(k)).arg(lc)))
+                << QString::fromLatin1(k) << lc;
+}
+
+// A block saved and read back by the centre readers is the block: first a zero
+// block (so that the golden save must write), then the fixture's golden block.
+void TransferSavesTest::roundTripThroughTheReaders()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, lc);
+    const TLcTypeEx type = ReadLcTypeEx(m_db, lc);
+    std::function<TTransferSaveResult(const QByteArray &)> save;
+    std::function<QByteArray()> read;
+    QByteArray golden;
+    if (kind == "startup") {
+        golden = StartupGolden(lc);
+        save = [&](const QByteArray &b) { return SaveLStartUpCode(m_db, lc, type, b); };
+        read = [&] { return LoadHStartupCode(m_db, lc, type); };
+    } else if (kind == "signalmap") {
+        golden = SignalMapGolden(lc);
+        save = [&](const QByteArray &b) {
+            TTransferSaveResult r;
+            for (int p = 1; p <= SignalMapCount(type) && r.Ok; ++p)
+                r = SaveLSignalMap(m_db, lc, type, b, p);
+            return r;
+        };
+        read = [&] { return LoadHSignalMap(m_db, lc, type); };
+    } else if (kind == "flashmap") {
+        golden = FlashMapGolden(lc);
+        save = [&](const QByteArray &b) { return SaveLFlashMap(m_db, lc, type, b); };
+        read = [&] { return LoadHFlashMap(m_db, lc, type); };
+    } else if (kind == "detector") {
+        golden = DetectorGolden(lc);
+        save = [&](const QByteArray &b) { return SaveLDetector(m_db, lc, b); };
+        read = [&] { return LoadHDetector(m_db, lc); };
+    } else if (kind == "weekplan") {
+        golden = WeekPlanGolden();
+        save = [&](const QByteArray &b) { return SaveLWeekPlan(m_db, Group, b); };
+        read = [&] { return LoadHWeekPlan(m_db, lc); };
+    } else if (kind == "holiday") {
+        golden = HoliDayPlanGolden();
+        save = [&](const QByteArray &b) { return SaveLHoliDayPlan(m_db, Group, b); };
+        read = [&] { return LoadHHoliDayPlan(m_db, lc); };
+    } else if (kind == "reservation") {
+        golden = FunctionTableGolden(lc);
+        save = [&](const QByteArray &b) { return SaveLFunctionTable(m_db, lc, b); };
+        read = [&] { return LoadHFunctionTable(m_db, lc); };
+    } else if (kind == "outputmap") {
+        golden = InOutPedGolden(lc);
+        save = [&](const QByteArray &b) { return SaveLInOutPed(m_db, lc, b); };
+        read = [&] { return LoadHInOutPed(m_db, lc); };
+    } else if (kind == "vmsmsgs") {
+        golden = VMSMsgsGolden(lc);
+        save = [&](const QByteArray &b) { return SaveLVMSMsgs(m_db, lc, b); };
+        read = [&] { return LoadHVMSMsgs(m_db, lc); };
+    } else if (kind == "vmsschds") {
+        golden = VMSSchdsGolden(lc);
+        save = [&](const QByteArray &b) { return SaveLVMSSchds(m_db, lc, b); };
+        read = [&] { return LoadHVMSSchds(m_db, lc); };
+    } else if (kind == "cartimer") {
+        golden = CarTimerGolden(lc);
+        save = [&](const QByteArray &b) { return SaveLCarTimer(m_db, dtMariaDB, lc, b, true); };
+        read = [&] { return LoadHCarTimer(m_db, lc); };
+    }
+    QVERIFY(save && read);
+    const QByteArray zeros(golden.size(), 0);
+    TTransferSaveResult r = save(zeros);
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    // The output map is saved as ten rows, and a block read from a stored row names
+    // its direction (1 to 8) in bits 5-7 of its first byte.
+    QByteArray zeroRead = zeros, goldenRead = golden;
+    if (kind == "outputmap")
+        for (int k = 1; k <= 8; ++k) {
+            zeroRead[(k - 1) * 11] = char((k - 1) << 5);
+            goldenRead[(k - 1) * 11] = char(golden.at((k - 1) * 11) | char((k - 1) << 5));
+        }
+    QCOMPARE(read().toHex(' '), zeroRead.toHex(' '));
+    r = save(golden);
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    QCOMPARE(read().toHex(' '), goldenRead.toHex(' '));
 }
 
 QTEST_GUILESS_MAIN(TransferSavesTest)
