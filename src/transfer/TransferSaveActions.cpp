@@ -137,16 +137,17 @@ void SaveSignalMap(TfrmTCDV_C_DBUpDn &w, QObject *sender)
     RunSave(w, sender, run);
 }
 
-// The controller-side conflict grid's data cells: the columns after the three
-// label columns, the last (compare) column left out; an empty cell is NULL.
+// The controller-side conflict grid's data cells: the 32 output columns after the
+// three label columns (a compare column after them is left out); an empty cell is NULL.
 QList<QList<QVariant>> ConflictCells(QTableWidget *grid)
 {
     QList<QList<QVariant>> cells;
     if (!grid)
         return cells;
+    const int end = qMin(grid->columnCount(), 3 + 32);
     for (int y = 0; y < grid->rowCount(); ++y) {
         QList<QVariant> row;
-        for (int c = 3; c < grid->columnCount() - 1; ++c) {
+        for (int c = 3; c < end; ++c) {
             const QTableWidgetItem *item = grid->item(y, c);
             const QString text = item ? item->data(Qt::DisplayRole).toString() : QString();
             row << (text.isEmpty() ? QVariant() : QVariant(text.toInt()));

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
@@ -189,6 +190,31 @@ private slots:
                  QStringLiteral("64"));
         QCOMPARE(One("SELECT COUNT(*), MIN(INT_VEH1) FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 902 AND INT_PLANCLSS = 7"),
                  QStringLiteral("1 17"));
+    }
+    void conflictMapFromTheControllerGrid()
+    {
+        auto w = Open(Lc3L);
+        QTableWidget *grid = w->Grid(QStringLiteral("gtvLConflictMap"));
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 32);
+        const auto set = [grid](int r, int c, int v) {
+            auto *item = new QTableWidgetItem;
+            item->setData(Qt::DisplayRole, v);
+            grid->setItem(r, c, item);
+        };
+        set(0, 3, 1);
+        set(1, 3 + 31, 1); // the last output column
+        set(2, 4, 0);
+        FMsg->enqueue(mrYes);
+        w->Button(QStringLiteral("btnConflictMapSave"))->click();
+        QCOMPARE(FMsg->last().kind, mkInformation);
+        QSqlQuery q(FDb);
+        QVERIFY(q.exec("SELECT INT_YNO, INT_XNO, INT_CONFLICTYN FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 902 "
+                       "ORDER BY 1, 2"));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
+        QCOMPARE(rows, (QStringList{"0 0 1", "1 31 1", "2 1 0"}));
     }
 };
 

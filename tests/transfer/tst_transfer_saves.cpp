@@ -75,6 +75,7 @@ private slots:
     void outputMapUnpacksPairs();
     void spillbackUpdatesExistingRowsOnly();
     void reservationPlans();
+    void conflictMapSkipsEmptyCells();
     void startUpCode2010();
     void dayPlansSelectedPlansAndPattern();
     void dayPlansKeepTicked();
@@ -339,6 +340,18 @@ void TransferSavesTest::reservationPlans()
                         "INT_CNTLSTARTMIN, INT_CNTLENDHOUR, INT_CNTLENDMIN, INT_CNTLTYPE, INT_CNTLSPCNO FROM "
                         "SCS_M_INTFPLAN WHERE INT_LCNO = 951 ORDER BY 1"),
              (QStringList{"1 5 5 0 22 0 23 30 4 8", "10 12 24 6 18 15 21 45 5 0"}));
+}
+
+void TransferSavesTest::conflictMapSkipsEmptyCells()
+{
+    QVERIFY(Exec(m_db, "DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 951"));
+    QVERIFY(Exec(m_db, "INSERT INTO SCS_M_INTCONFLICT VALUES (951, 5, 5, 1)"));
+    const QVariant n;
+    const QList<QList<QVariant>> cells = {{1, n, 0}, {n, n, n}, {0, 1, n}};
+    QVERIFY(SaveLConflictMap(m_db, Lc, cells).Ok);
+    QCOMPARE(Rows(m_db, "SELECT INT_YNO, INT_XNO, INT_CONFLICTYN FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 951 "
+                        "ORDER BY 1, 2"),
+             (QStringList{"0 0 1", "0 2 0", "2 0 0", "2 1 1"}));
 }
 
 void TransferSavesTest::startUpCode2010()
