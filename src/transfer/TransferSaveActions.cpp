@@ -1,8 +1,296 @@
 #include "transfer/TransferActions.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <memory>
+
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "core/siLang.h"
+#include "transfer/DayPlanSaveDlgForm.h"
+#include "transfer/TransferSaves.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
+
+namespace {
+
+const char *const kUploadedProperty = "uploadedKinds";
+
+QString Tx(const char *key) { return siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), QString::fromLatin1(key)); }
+
+QString UploadKey(const QString &kind, int index) { return kind + QLatin1Char('/') + QString::number(index); }
+
+// One save as the buttons run it: the question (a click) or the all-run row (no
+// sender), the refusal check, the save in its transaction, then the messages or
+// the row result, and the tab's centre side read again after a success.
+struct TSaveRun
+{
+    const char *Question = nullptr; // language key of the question
+    QString QuestionText;           // or the question itself
+    const char *RowKey = nullptr;   // language key of the all-run row
+    TTransferTab Tab = ttStartUpCode;
+    // Why the save may not run (empty: it may).
+    std::function<QString()> Refusal;
+    std::function<TTransferSaveResult(QSqlDatabase)> Save;
+};
+
+TDBType DbType() { return DM ? DM->DBInfo().DBType : dtMariaDB; }
+
+// The question of a click (false: not confirmed) or the row of the all-run.
+bool AskOrAddRow(TfrmTCDV_C_DBUpDn &w, QObject *sender, const QString &question, const QString &rowText)
+{
+    if (!sender) {
+        w.AddAllExecutorContainer(rowText);
+        return true;
+    }
+    return ShowMsgDlg(&w, QApplication::applicationName(), question, DM ? DM->T_SaveQryCaption : QString(),
+                      QString(), mkQuestion)
+           == mrYes;
+}
+
+// A save refused before anything ran: a warning on a click, a failed row in the all-run.
+void Refuse(TfrmTCDV_C_DBUpDn &w, QObject *sender, const QString &text)
+{
+    if (sender)
+        ShowMsgDlg(&w, QApplication::applicationName(), text, DM ? DM->T_SaveFailCaption : QString(), QString(),
+                   mkWarning);
+    else
+        w.MarkAllExecutorResult(nullptr, false);
+}
+
+// Runs the save with the window busy, then the messages or the row result; after a
+// success the tab's centre side is read again, after a failure nothing reloads.
+void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
+                 const std::function<TTransferSaveResult(QSqlDatabase)> &save)
+{
+    const QString title = QApplication::applicationName();
+    QSqlDatabase db = DM ? DM->Con() : QSqlDatabase();
+    w.SetDoing(true);
+    if (sender)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    TTransferSaveResult r;
+    if (db.isOpen()) {
+        r = save(db);
+    } else {
+        r.Ok = false;
+        r.Error = Tx("IDS_SaveNoConnection");
+    }
+    if (sender)
+        QApplication::restoreOverrideCursor();
+    w.SetDoing(false);
+    if (r.Skipped)
+        return;
+    if (r.Ok) {
+        if (sender)
+            ShowMsgDlg(&w, title, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+        else
+            w.MarkAllExecutorResult(nullptr, true);
+        w.ShowTab(tab);
+    } else if (sender) {
+        ShowMsgDlg(&w, title, DM ? DM->T_SaveFailMsg : QString(), DM ? DM->T_SaveFailCaption : QString(), r.Error,
+                   mkError);
+    } else {
+        w.MarkAllExecutorResult(nullptr, false);
+    }
+}
+
+void RunSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, const TSaveRun &run)
+{
+    if (!AskOrAddRow(w, sender, run.Question ? Tx(run.Question) : run.QuestionText, Tx(run.RowKey)))
+        return;
+    const QString refusal = run.Refusal ? run.Refusal() : QString();
+    if (!refusal.isEmpty())
+        return Refuse(w, sender, refusal);
+    ExecuteSave(w, sender, run.Tab, run.Save);
+}
+
+QString NoGroupRefusal(const TfrmTCDV_C_DBUpDn &w)
+{
+    return w.SA_ID() == 0 ? Tx("IDS_SaveNoGroup") : QString();
+}
+
+const QByteArray &SignalMapBuffer(TfrmTCDV_C_DBUpDn &w)
+{
+    return w.LCType() == lct2004 ? w.Executor().Buffers.LSignalMap_2004 : w.Executor().Buffers.LSignalMap_2010;
+}
+
+void SaveSignalMap(TfrmTCDV_C_DBUpDn &w, QObject *sender)
+{
+    QComboBox *gennType = w.GennType();
+    const int planClass = qMax(0, gennType->currentIndex()) + 1;
+    TSaveRun run;
+    run.QuestionText = Tx("IDS_430")
+                       + QString::asprintf(qPrintable(Tx("IDS_431")), w.TCDV_ID(), qPrintable(gennType->currentText()));
+    run.RowKey = "IDS_31";
+    run.Tab = ttSignalMap;
+    run.Refusal = [&w, planClass, gennType] {
+        return WasUploaded(w, QStringLiteral("SignalMap"), planClass)
+                   ? QString()
+                   : Tx("IDS_SaveNotUploadedMap").arg(gennType->currentText());
+    };
+    run.Save = [&w, planClass](QSqlDatabase db) {
+        return SaveLSignalMap(db, w.TCDV_ID(), w.LCType(), SignalMapBuffer(w), planClass);
+    };
+    RunSave(w, sender, run);
+}
+
+// The controller-side conflict grid's data cells: the 32 output columns after the
+// three label columns (a compare column after them is left out); an empty cell is NULL.
+QList<QList<QVariant>> ConflictCells(QTableWidget *grid)
+{
+    QList<QList<QVariant>> cells;
+    if (!grid)
+        return cells;
+    const int end = qMin(grid->columnCount(), 3 + 32);
+    for (int y = 0; y < grid->rowCount(); ++y) {
+        QList<QVariant> row;
+        for (int c = 3; c < end; ++c) {
+            const QTableWidgetItem *item = grid->item(y, c);
+            const QString text = item ? item->data(Qt::DisplayRole).toString() : QString();
+            row << (text.isEmpty() ? QVariant() : QVariant(text.toInt()));
+        }
+        cells << row;
+    }
+    return cells;
+}
+
+void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
+{
+    QList<int> plans;
+    if (sender) {
+        const QList<QCheckBox *> checks = w.DayPlanChecks();
+        for (int k = 0; k < checks.size(); ++k)
+            if (checks[k]->isChecked())
+                plans << k + 1;
+    } else {
+        plans << w.DayPlanSpinner()->value();
+    }
+    if (!AskOrAddRow(w, sender, Tx("IDS_2018"), QString::asprintf(qPrintable(Tx("IDS_54")), plans.value(0))))
+        return;
+    if (plans.isEmpty())
+        return Refuse(w, sender, Tx("IDS_SaveNoDayPlan"));
+    if (w.SA_ID() == 0)
+        return Refuse(w, sender, Tx("IDS_SaveNoGroup"));
+    QStringList missing;
+    for (int s : plans)
+        if (!WasUploaded(w, QStringLiteral("DayPlan"), s))
+            missing << QStringLiteral("#%1").arg(s);
+    if (!missing.isEmpty())
+        return Refuse(w, sender, Tx("IDS_SaveNotUploadedDayPlan").arg(missing.join(QStringLiteral(", "))));
+
+    // A click asks for its own pattern; the all-save uses the one asked before its walk.
+    TFormDayPlanSaveDlg *dialog = FormDayPlanSaveDlg;
+    std::unique_ptr<TFormDayPlanSaveDlg> own;
+    if (sender) {
+        QList<quint8> visible;
+        for (int s : plans)
+            visible << quint8(s);
+        own = std::make_unique<TFormDayPlanSaveDlg>(&w, visible);
+        own->setObjectName(QStringLiteral("FormDayPlanSaveDlg"));
+        if (own->exec() != QDialog::Accepted)
+            return;
+        dialog = own.get();
+    } else if (!dialog) {
+        return Refuse(w, sender, Tx("IDS_SavePatternMissing"));
+    }
+    const bool keep = dialog->KeepExisting();
+    int pattern[16][11];
+    for (int r = 0; r < 16; ++r)
+        for (int p = 1; p <= 10; ++p)
+            pattern[r][p] = dialog->ItemValue(r, p);
+    ExecuteSave(w, sender, ttDayPlan, [&](QSqlDatabase db) {
+        return SaveLDayPlans(db, DbType(), w.TCDV_ID(), w.SA_ID(), w.Executor().Buffers.LDayPlan, plans,
+                             [&pattern](int row, int plan) { return pattern[row][plan]; }, keep);
+    });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the upload record
+
+// The kinds uploaded successfully since the controller was chosen, kept on the
+// window as "kind/index" texts. The uploads mark, choosing a controller clears.
+void MarkUploaded(TfrmTCDV_C_DBUpDn &window, const QString &kind, int index)
+{
+    QStringList kinds = window.property(kUploadedProperty).toStringList();
+    const QString key = UploadKey(kind, index);
+    if (!kinds.contains(key))
+        kinds << key;
+    window.setProperty(kUploadedProperty, kinds);
+}
+
+bool WasUploaded(const TfrmTCDV_C_DBUpDn &window, const QString &kind, int index)
+{
+    return window.property(kUploadedProperty).toStringList().contains(UploadKey(kind, index));
+}
+
+void ClearUploaded(TfrmTCDV_C_DBUpDn &window) { window.setProperty(kUploadedProperty, QStringList()); }
+
+// ---------------------------------------------------------------- the actions
 
 void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
 {
-    Q_UNUSED(window);
+    TfrmTCDV_C_DBUpDn *w = &window;
+    const auto lc = [w] { return w->TCDV_ID(); };
+    const auto buffers = [w]() -> const TTransferBuffers & { return w->Executor().Buffers; };
+    const auto install = [w](const char *action, const char *button, TSaveRun run) {
+        w->SetAction(QString::fromLatin1(action), QString::fromLatin1(button),
+                     [w, run](QObject *sender) { RunSave(*w, sender, run); });
+    };
+
+    window.SetAction(QStringLiteral("actSaveUpLdSMap"), QStringLiteral("btnSignalMapSave"),
+                     [w](QObject *sender) { SaveSignalMap(*w, sender); });
+    window.SetAction(QStringLiteral("actSaveUpldDayPlan"), QStringLiteral("btnDayPlanSave"),
+                     [w](QObject *sender) { SaveDayPlans(*w, sender); });
+
+    TSaveRun run;
+    run = {"IDS_1172", {}, "IDS_46", ttStartUpCode, {}, [w, lc, buffers](QSqlDatabase db) {
+               const TTransferBuffers &b = buffers();
+               return SaveLStartUpCode(db, lc(), w->LCType(),
+                                       w->LCType() == lct2004 ? b.LStartUpCode_2004 : b.LStartUpCode_2010);
+           }};
+    install("actSaveUpLdStartup", "btnStartupSave", run);
+    run = {"IDS_1336", {}, "IDS_47", ttDtrConfig, {},
+           [lc, buffers](QSqlDatabase db) { return SaveLDetector(db, lc(), buffers().LDetector); }};
+    install("actSaveUpLdTFDT", "btnDtrConfigSave", run);
+    run = {"IDS_1379", {}, "IDS_48", ttWeekHolyDayPlan, [w] { return NoGroupRefusal(*w); },
+           [w, buffers](QSqlDatabase db) { return SaveLWeekPlan(db, w->SA_ID(), buffers().LWeekPlan); }};
+    install("actSaveUpLdWeekPlan", "btnWeekPlanSave", run);
+    run = {"IDS_2007", {}, "IDS_49", ttVMSMsg, {},
+           [lc, buffers](QSqlDatabase db) { return SaveLVMSMsgs(db, lc(), buffers().LVMSMsgs); }};
+    install("actSaveVMSMsg", "btnVMSMsgSave", run);
+    run = {"IDS_2008", {}, "IDS_50", ttVMSMsg, {},
+           [lc, buffers](QSqlDatabase db) { return SaveLVMSSchds(db, lc(), buffers().LVMSSchds); }};
+    install("actSaveVMSSchd", "btnVMSSchdSave", run);
+    run = {"IDS_2017", {}, "IDS_51", ttCarTimer, {}, [w, lc, buffers](QSqlDatabase db) {
+               QTableWidget *grid = w->Grid(QStringLiteral("gtvLCarTimer"));
+               const bool hasRows = grid && grid->rowCount() > 0;
+               return SaveLCarTimer(db, DbType(), lc(), buffers().LCarTimer, hasRows);
+           }};
+    install("actSaveCarTimer", "btnCarTimerSave", run);
+    run = {"IDS_1336", {}, "IDS_52", ttDtrConfig, {},
+           [lc, buffers](QSqlDatabase db) { return SaveLSpillBacks(db, lc(), buffers().LSpillBacks); }};
+    install("actSaveTFDTEx", "btnSpillBackSave", run);
+    run = {"IDS_1394", {}, "IDS_53", ttConflictMap, {}, [w, lc](QSqlDatabase db) {
+               return SaveLConflictMap(db, lc(), ConflictCells(w->Grid(QStringLiteral("gtvLConflictMap"))));
+           }};
+    install("actSaveUpLdConflictMap", "btnConflictMapSave", run);
+    run = {"IDS_1412", {}, "IDS_55", ttFlashMap, {}, [w, lc, buffers](QSqlDatabase db) {
+               const TTransferBuffers &b = buffers();
+               return SaveLFlashMap(db, lc(), w->LCType(),
+                                    w->LCType() == lct2004 ? b.LFlashMap_2004 : b.LFlashMap_2010);
+           }};
+    install("actSaveUpLdFlashMap", "btnFlashMapSave", run);
+    run = {"IDS_1380", {}, "IDS_56", ttWeekHolyDayPlan, [w] { return NoGroupRefusal(*w); },
+           [w, buffers](QSqlDatabase db) { return SaveLHoliDayPlan(db, w->SA_ID(), buffers().LHoliDayPlan); }};
+    install("actSaveUpLdHolydayPlan", "btnHolidayPlanSave", run);
+    run = {"IDS_1498", {}, "IDS_57", ttInOutPed, {},
+           [lc, buffers](QSqlDatabase db) { return SaveLInOutPed(db, lc(), buffers().LInOutPed); }};
+    install("actSaveUpLdInOutPed", "btnInOutPedSave", run);
+    run = {"IDS_1632", {}, "IDS_58", ttFnTable, {},
+           [lc, buffers](QSqlDatabase db) { return SaveLFunctionTable(db, lc(), buffers().LFunctionTable); }};
+    install("actSaveUpLdReservePlan", "btnReservePlanSave", run);
 }
