@@ -596,6 +596,7 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
     // Nothing of the previous controller stays: every controller-side block,
     // banks, history, network, devices and the extended records included.
     FExecutor.Buffers.Clear();
+    FUploaded.Clear();
     for (int t : {ttStartUpCode, ttSignalMap, ttFlashMap, ttDtrConfig, ttDayPlan, ttWeekHolyDayPlan, ttFnTable,
                   ttInOutPed, ttConflictMap, ttVMSMsg, ttCarTimer, ttActuateVar})
         DisplayLSide(TTransferTab(t));
