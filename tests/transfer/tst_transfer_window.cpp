@@ -64,6 +64,15 @@ class TstTransferWindow : public QObject
         return w;
     }
 
+    // The upload buttons without their transfers: the all-upload walk then reaches
+    // the test's ActionHandler for them.
+    static void DetachUploads(TfrmTCDV_C_DBUpDn *w)
+    {
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->objectName().endsWith(QLatin1String("Upload")))
+                w->SetAction(QString(), b->objectName(), {});
+    }
+
     // Records every tagged click; an action shown in `busyAt` stays busy until the
     // test ends it.
     static void Record(TfrmTCDV_C_DBUpDn *w, QList<TClick> *clicks)
@@ -503,6 +512,7 @@ private slots:
     void allUploadTicksEveryPlanOnce()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
+        DetachUploads(w.get());
         w->DayPlanSpinner()->setValue(3);
         QList<TClick> clicks;
         QList<int> ticked;
@@ -577,6 +587,7 @@ private slots:
     void secondRunStartsClean()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
+        DetachUploads(w.get());
         bool fail = true;
         w->ActionHandler = [&](QPushButton *b, QObject *sender) {
             w->AddAllExecutorContainer(b->objectName());
