@@ -17,11 +17,7 @@
 
 namespace {
 
-const char *const kUploadedProperty = "uploadedKinds";
-
 QString Tx(const char *key) { return siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), QString::fromLatin1(key)); }
-
-QString UploadKey(const QString &kind, int index) { return kind + QLatin1Char('/') + QString::number(index); }
 
 // One save as the buttons run it: the question (a click) or the all-run row (no
 // sender), the refusal check, the save in its transaction, then the messages or
@@ -127,7 +123,7 @@ void SaveSignalMap(TfrmTCDV_C_DBUpDn &w, QObject *sender)
     run.RowKey = "IDS_31";
     run.Tab = ttSignalMap;
     run.Refusal = [&w, planClass, gennType] {
-        return WasUploaded(w, QStringLiteral("SignalMap"), planClass)
+        return w.UploadedKinds().HasSignalMap(planClass)
                    ? QString()
                    : Tx("IDS_SaveNotUploadedMap").arg(gennType->currentText());
     };
@@ -176,7 +172,7 @@ void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
         return Refuse(w, sender, Tx("IDS_SaveNoGroup"));
     QStringList missing;
     for (int s : plans)
-        if (!WasUploaded(w, QStringLiteral("DayPlan"), s))
+        if (!w.UploadedKinds().HasDayPlan(s))
             missing << QStringLiteral("#%1").arg(s);
     if (!missing.isEmpty())
         return Refuse(w, sender, Tx("IDS_SaveNotUploadedDayPlan").arg(missing.join(QStringLiteral(", "))));
@@ -208,26 +204,6 @@ void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- the upload record
-
-// The kinds uploaded successfully since the controller was chosen, kept on the
-// window as "kind/index" texts. The uploads mark, choosing a controller clears.
-void MarkUploaded(TfrmTCDV_C_DBUpDn &window, const QString &kind, int index)
-{
-    QStringList kinds = window.property(kUploadedProperty).toStringList();
-    const QString key = UploadKey(kind, index);
-    if (!kinds.contains(key))
-        kinds << key;
-    window.setProperty(kUploadedProperty, kinds);
-}
-
-bool WasUploaded(const TfrmTCDV_C_DBUpDn &window, const QString &kind, int index)
-{
-    return window.property(kUploadedProperty).toStringList().contains(UploadKey(kind, index));
-}
-
-void ClearUploaded(TfrmTCDV_C_DBUpDn &window) { window.setProperty(kUploadedProperty, QStringList()); }
 
 // ---------------------------------------------------------------- the actions
 

@@ -1,8 +1,288 @@
 #include "transfer/TransferActions.h"
 
+#include <QBrush>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "transfer/TransferUploadFrames.h"
+#include "transfer/TransferWindowRules.h"
+#include "transfer/UPDNUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
-void InstallUploadActions(TfrmTCDV_C_DBUpDn &window)
+namespace {
+
+QString Ux(const char *key) { return siText(QStringLiteral("TTransferUploads"), QString::fromLatin1(key)); }
+QString Fmt(const QString &format, const QString &a) { return QString::asprintf(format.toUtf8().constData(), a.toUtf8().constData()); }
+
+void Zero(QByteArray &block) { block.fill(0); }
+void ZeroPart(QByteArray &block, int at, int count)
 {
-    Q_UNUSED(window);
+    if (at >= 0 && count > 0 && at + count <= block.size())
+        block.replace(at, count, QByteArray(count, 0));
+}
+
+// The verification marks of grid pairs ("Startup", "RingA", ...) taken off: a cell
+// shown as differing (red, bold) is shown plainly again.
+void ClearMarks(TfrmTCDV_C_DBUpDn &w, const QStringList &pairs)
+{
+    for (const QString &pair : pairs)
+        for (const char *side : {"gtvH", "gtvL"}) {
+            QTableWidget *g = w.Grid(QLatin1String(side) + pair);
+            if (!g)
+                continue;
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int c = 0; c < g->columnCount(); ++c) {
+                    QTableWidgetItem *item = g->item(r, c);
+                    if (!item || item->foreground().color() != QColor(Qt::red))
+                        continue;
+                    QFont f = item->font();
+                    f.setBold(false);
+                    item->setFont(f);
+                    item->setForeground(QBrush());
+                }
+        }
+}
+
+// One upload run of a kind: before the exchange the kind leaves the record of
+// uploaded kinds, its buffer is zeroed and its controller side shown blank; after a
+// successful exchange it enters the record and is shown; a failed run leaves the
+// buffer zeroed (no half-filed block stays behind to be saved); the marks are
+// cleared in every case.
+struct TUploadRun
+{
+    TfrmTCDV_C_DBUpDn &W;
+    TTransferTab Tab;
+    std::function<void()> ClearData;          // zeroes the kind's buffer (or slots)
+    std::function<void(bool uploaded)> Record; // the kind in or out of the record
+    QStringList MarkPairs;
+    std::function<void()> Display; // default: the tab's controller side
+
+    bool Run(QObject *sender, const QString &caption, TCtrlDataArray &frames, quint16 req, quint16 res)
+    {
+        const auto show = [this] {
+            if (Display)
+                Display();
+            else
+                W.DisplayLSide(Tab);
+        };
+        const auto clearView = [this, show] {
+            Record(false);
+            ClearData();
+            show();
+        };
+        const auto success = [this, show] {
+            Record(true);
+            show();
+        };
+        const auto finish = [this] { ClearMarks(W, MarkPairs); };
+        const bool ok = W.Executor().RunTransfer(sender, caption, clearView, ClearData, success, finish, W.TCDV_ID(),
+                                                 frames, req, res);
+        if (!ok) {
+            Record(false);
+            ClearData();
+            show();
+        }
+        return ok;
+    }
+};
+
+bool Idle(QObject *sender, TfrmTCDV_C_DBUpDn &w) { return !sender && !w.AllExecutorVisible(); }
+
+std::function<void(bool)> RecordKind(TfrmTCDV_C_DBUpDn &w, const QString &kind)
+{
+    return [&w, kind](bool in) {
+        if (in)
+            w.UploadedKinds().Kinds.insert(kind);
+        else
+            w.UploadedKinds().Kinds.remove(kind);
+    };
+}
+
+// A kind of one frame from UploadFrames.
+void InstallSingle(TfrmTCDV_C_DBUpDn &w, const QString &actionName, const QString &buttonName, const QString &kind,
+                   TUploadKind uk, TTransferTab tab, std::function<QString()> caption,
+                   std::function<void()> clearData, QStringList markPairs, std::function<void()> display = {})
+{
+    w.SetAction(actionName, buttonName, [&w, kind, uk, tab, caption, clearData, markPairs, display](QObject *sender) {
+        if (Idle(sender, w))
+            return;
+        const TUploadRequest r = UploadRequest(uk, w.LCType());
+        TCtrlDataArray frames = UploadFrames(uk, w.LCType());
+        TUploadRun run{w, tab, clearData, RecordKind(w, kind), markPairs, display};
+        run.Run(sender, caption(), frames, r.ReqOpcode, r.ResOpcode);
+    });
+}
+
+} // namespace
+
+void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
+{
+    TTransferBuffers &b = w.Executor().Buffers;
+    const auto fixed = [](const char *text) { return [text] { return QString::fromLatin1(text); }; };
+
+    InstallSingle(w, QStringLiteral("actUpLoadStartupCode"), QStringLiteral("btnStartupUpload"), QStringLiteral("Startup"),
+                  ukStartup, ttStartUpCode, [] { return Ux("IDS_792"); },
+                  [&b] { Zero(b.LStartUpCode_2004); Zero(b.LStartUpCode_2010); }, {QStringLiteral("Startup")});
+    InstallSingle(w, QStringLiteral("actUpLoadClock"), QStringLiteral("btnClockUpload"), QStringLiteral("Clock"), ukClock,
+                  ttStartUpCode, [] { return Ux("IDS_722"); }, [&b] { Zero(b.LClock); }, {},
+                  [&w, &b] {
+                      QLabel *l = w.Label(QStringLiteral("lblLDateTime"));
+                      if (w.UploadedKinds().Has(QStringLiteral("Clock")))
+                          l->setText(ClockText(b.LClock, TsiLangDispatcher::instance()->ActiveLanguage()));
+                      else
+                          l->clear();
+                  });
+    InstallSingle(w, QStringLiteral("actUpLoadFlashMap"), QStringLiteral("btnFlashMapUpload"), QStringLiteral("FlashMap"),
+                  ukFlashMap, ttFlashMap, [] { return Ux("IDS_762"); },
+                  [&b] { Zero(b.LFlashMap_2004); Zero(b.LFlashMap_2010); }, {});
+    InstallSingle(w, QStringLiteral("actUpLoadWeekPlan"), QStringLiteral("btnWeekPlanUpload"), QStringLiteral("WeekPlan"),
+                  ukWeekPlan, ttWeekHolyDayPlan, [] { return Ux("IDS_796"); }, [&b] { Zero(b.LWeekPlan); }, {});
+    InstallSingle(w, QStringLiteral("actUpLoadHolyDayPlan"), QStringLiteral("btnHolidayPlanUpload"),
+                  QStringLiteral("HolidayPlan"), ukHolidayPlan, ttWeekHolyDayPlan, [] { return Ux("IDS_750"); },
+                  [&b] { Zero(b.LHoliDayPlan); }, {QStringLiteral("HolyDayPlan")});
+    InstallSingle(w, QStringLiteral("actUpLoadReservedPlan"), QStringLiteral("btnReservePlanUpload"),
+                  QStringLiteral("ReservePlan"), ukReservePlan, ttFnTable, [] { return Ux("IDS_766"); },
+                  [&b] { Zero(b.LFunctionTable); }, {QStringLiteral("ReservePlan")});
+    InstallSingle(w, QStringLiteral("actUpLoadInOutPed"), QStringLiteral("btnInOutPedUpload"), QStringLiteral("InOutPed"),
+                  ukInOutPed, ttInOutPed, [] { return Ux("IDS_754"); }, [&b] { Zero(b.LInOutPed); },
+                  {QStringLiteral("InOutPed"), QStringLiteral("LSUType")});
+    InstallSingle(w, QStringLiteral("actUpLoadConflictMap"), QStringLiteral("btnConflictMapUpload"),
+                  QStringLiteral("ConflictMap"), ukConflictMap, ttConflictMap, [] { return Ux("IDS_726"); },
+                  [&b] { Zero(b.LConflictMap); }, {QStringLiteral("ConflictMap")});
+    InstallSingle(w, QStringLiteral("actUpCarTimer"), QStringLiteral("btnCarTimerUpload"), QStringLiteral("CarTimer"),
+                  ukCarTimer, ttCarTimer, fixed("Weather Used Upload"), [&b] { Zero(b.LCarTimer); },
+                  {QStringLiteral("CarTimer")});
+    InstallSingle(w, QStringLiteral("actUpCurrStatus"), QStringLiteral("btnCurrStatusUpload"), QStringLiteral("CurrStatus"),
+                  ukCurrStatus, ttCarTimer, fixed("Current Status Upload"), [&b] { Zero(b.LCarTimerStatus); }, {});
+    InstallSingle(w, QStringLiteral("actUpTFDTEx"), QStringLiteral("btnSpillBackUpload"), QStringLiteral("SpillBack"),
+                  ukSpillBack, ttDtrConfig, fixed("Spill Back Upload"), [&b] { Zero(b.LSpillBacks); },
+                  {QStringLiteral("TFDTEx")});
+    InstallSingle(w, QStringLiteral("actUpVMSSchd"), QStringLiteral("btnVMSSchdUpload"), QStringLiteral("VMSSchd"),
+                  ukVMSSchd, ttVMSMsg, fixed("VMS Schedule Upload"), [&b] { Zero(b.LVMSSchds); },
+                  {QStringLiteral("VMSSchd")});
+
+    // VMS messages: sixteen frames in one run.
+    w.SetAction(QStringLiteral("actUpVMSMsg"), QStringLiteral("btnVMSMsgUpload"), [&w, &b](QObject *sender) {
+        if (Idle(sender, w))
+            return;
+        const QString caption = QStringLiteral("VMS Message Upload");
+        TCtrlDataArray frames = VMSMsgUploadFrames(caption);
+        TUploadRun run{w, ttVMSMsg, [&b] { Zero(b.LVMSMsgs); }, RecordKind(w, QStringLiteral("VMSMsg")),
+                       {QStringLiteral("VMSMsg")}, {}};
+        run.Run(sender, caption, frames, 84, 85);
+    });
+
+    // Signal map: ring A and ring B of the plan class chosen.
+    w.SetAction(QStringLiteral("actUpLoadSignalMap"), QStringLiteral("btnSignalMapUpload"), [&w, &b](QObject *sender) {
+        if (Idle(sender, w))
+            return;
+        const TLcTypeEx type = w.LCType();
+        const int item = qMax(0, w.GennType()->currentIndex());
+        const QString text = w.GennType()->currentText();
+        const QByteArray title = Ux("IDS_771").toUtf8();
+        const auto ringTitle = [&](const char *ring) {
+            return QString::asprintf(title.constData(), text.toUtf8().constData(), Ux(ring).toUtf8().constData());
+        };
+        TCtrlDataArray frames = SignalMapUploadFrames(type, item, ringTitle("IDS_649"), ringTitle("IDS_650"));
+        const auto clearData = [&b, type, item] {
+            if (type == lct2004)
+                ZeroPart(b.LSignalMap_2004, item * SignalMapImageSize, SignalMapImageSize);
+            else if (type == lct2010_3L || type == lct2010_4L)
+                ZeroPart(b.LSignalMap_2010, item * SignalMapImageSize, SignalMapImageSize);
+        };
+        const auto record = [&w, item](bool in) {
+            TUploadedKinds &u = w.UploadedKinds();
+            if (in)
+                u.SignalMapClasses.insert(item + 1);
+            else
+                u.SignalMapClasses.remove(item + 1);
+            if (u.SignalMapClasses.isEmpty())
+                u.Kinds.remove(QStringLiteral("SignalMap"));
+            else
+                u.Kinds.insert(QStringLiteral("SignalMap"));
+        };
+        TUploadRun run{w, ttSignalMap, clearData, record, {QStringLiteral("RingA"), QStringLiteral("RingB")}, {}};
+        run.Run(sender, QStringLiteral("%1(%2)").arg(Ux("IDS_770"), text), frames, 190, 187);
+    });
+
+    // Day plans: two frames for each ticked plan, all in one run.
+    w.SetAction(QStringLiteral("actUpLoadDayPlan"), QStringLiteral("btnDayPlanUpload"), [&w, &b](QObject *sender) {
+        if (Idle(sender, w))
+            return;
+        QList<int> plans;
+        const QList<QCheckBox *> checks = w.DayPlanChecks();
+        for (int i = 0; i < checks.size(); ++i)
+            if (checks[i]->isChecked())
+                plans << i;
+        if (plans.isEmpty()) {
+            ShowMsgDlg(&w, Ux("IDS_534"), Ux("IDS_533"), Ux("IDS_534"), QString(), mkInformation);
+            return;
+        }
+        TCtrlDataArray frames = DayPlanUploadFrames(plans, Ux("IDS_733"));
+        const auto clearData = [&b, plans] {
+            for (int p : plans)
+                ZeroPart(b.LDayPlan, p * DayPlanPlanSize, DayPlanPlanSize);
+        };
+        const auto record = [&w, plans](bool in) {
+            TUploadedKinds &u = w.UploadedKinds();
+            for (int p : plans)
+                if (in)
+                    u.DayPlans.insert(p + 1);
+                else
+                    u.DayPlans.remove(p + 1);
+            if (u.DayPlans.isEmpty())
+                u.Kinds.remove(QStringLiteral("DayPlan"));
+            else
+                u.Kinds.insert(QStringLiteral("DayPlan"));
+        };
+        TUploadRun run{w, ttDayPlan, clearData, record, {QStringLiteral("DayPlan")}, {}};
+        run.Run(sender, Ux("IDS_732"), frames, 178, 179);
+    });
+
+    // Detectors: one run for a 2004 controller; channels 1-32 then 33-64 in two
+    // runs for a 2010 controller, shown after the second.
+    w.SetAction(QStringLiteral("actUpLoadDtrConfig"), QStringLiteral("btnDtrConfigUpload"), [&w, &b](QObject *sender) {
+        if (Idle(sender, w))
+            return;
+        const TLcTypeEx type = w.LCType();
+        if (type != lct2004 && type != lct2010_3L && type != lct2010_4L)
+            return;
+        const QString first = Fmt(Ux("IDS_540"), QStringLiteral("1-32"));
+        const QString second = Fmt(Ux("IDS_540"), QStringLiteral("33-64"));
+        TCtrlDataArray frames = UploadFrames(ukDetector, type);
+        TUploadRun run{w, ttDtrConfig, [&b] { Zero(b.LDetector); }, RecordKind(w, QStringLiteral("DtrConfig")),
+                       {QStringLiteral("DtrConfig")}, {}};
+        if (type == lct2004) {
+            run.Run(sender, first, frames, 198, 199);
+            return;
+        }
+        const auto clearView = [&w, &run] {
+            run.Record(false);
+            run.ClearData();
+            w.DisplayLSide(ttDtrConfig);
+        };
+        const bool firstOk =
+            w.Executor().RunTransfer(sender, first, clearView, run.ClearData, {}, {}, w.TCDV_ID(), frames, 198, 199);
+        frames[0].FTitle = second;
+        frames[0].FResData.clear();
+        frames[0].FReturnVal = 0;
+        const bool ok = w.Executor().RunTransfer(
+            sender, second, {}, {},
+            [&w, &run, firstOk] {
+                if (firstOk) {
+                    run.Record(true);
+                    w.DisplayLSide(ttDtrConfig);
+                }
+            },
+            [&w, &run] { ClearMarks(w, run.MarkPairs); }, w.TCDV_ID(), frames, 204, 205);
+        if (!firstOk || !ok) {
+            run.Record(false);
+            run.ClearData();
+            w.DisplayLSide(ttDtrConfig);
+        }
+    });
 }

@@ -39,6 +39,7 @@
 #include "transfer/TransferGridLayouts.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferReaders.h"
+#include "transfer/TransferUploadFrames.h"
 #include "transfer/UPDNUnit.h"
 
 QPointer<TfrmTCDV_C_DBUpDn> frmTCDV_C_DBUpDn;
@@ -321,6 +322,7 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
         spill->setObjectName(QStringLiteral("pnlSpillBack"));
         spill->setLayout(new QVBoxLayout);
         ButtonRow(spill, QStringLiteral("SpillBack"));
+        pair(QStringLiteral("TFDTEx"), 6, spill);
         spill->hide();
         layout->addWidget(spill);
         break;
@@ -409,6 +411,14 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
     case ttCarTimer:
         ButtonRow(page, QStringLiteral("CarTimer"));
         pair(QStringLiteral("CarTimer"), CarTimerGridColumns, page);
+        {
+            // The countdown timers' current status: controller side only.
+            auto *status = new QWidget(page);
+            status->setLayout(new QHBoxLayout);
+            AddButton(status, QStringLiteral("btnCurrStatusUpload"), QStringLiteral("Upload.Caption"), 0);
+            layout->addWidget(status);
+            layout->addWidget(AddGrid(QStringLiteral("gtvCarTimerStatus"), CarTimerStatusGridColumns, page));
+        }
         UntagButtons({QStringLiteral("btnCarTimerDownload"), QStringLiteral("btnCarTimerUpload"),
                       QStringLiteral("btnCarTimerCompare")});
         break;
@@ -619,7 +629,7 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
     // Nothing of the previous controller stays: every controller-side block,
     // banks, history, network, devices and the extended records included.
     FExecutor.Buffers.Clear();
-    ClearUploaded(*this);
+    FUploaded.Clear();
     for (int t : {ttStartUpCode, ttSignalMap, ttFlashMap, ttDtrConfig, ttDayPlan, ttWeekHolyDayPlan, ttFnTable,
                   ttInOutPed, ttConflictMap, ttVMSMsg, ttCarTimer, ttActuateVar})
         DisplayLSide(TTransferTab(t));
@@ -943,31 +953,66 @@ void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c)
                 SetCell(g, r, c, rows[r][c]);
+        FillRows(Grid(QStringLiteral("gtvLTFDTEx")), FUploaded.Has(QStringLiteral("SpillBack"))
+                                                        ? SpillBackRows(b.LSpillBacks)
+                                                        : QList<QVariantList>(8));
         break;
     }
     case ttDayPlan:
         DisplayDayPlan(true);
         break;
-    case ttWeekHolyDayPlan:
+    case ttWeekHolyDayPlan: {
+        // A kind not uploaded (or whose upload failed) shows blank.
+        const bool week = FUploaded.Has(QStringLiteral("WeekPlan"));
         for (int d = 1; d <= 7; ++d)
-            FLabels.value(QStringLiteral("lblLWeekPlan%1").arg(d))->clear();
-        ClearGrid(Grid(QStringLiteral("gtvLHolyDayPlan")), 1);
+            FLabels.value(QStringLiteral("lblLWeekPlan%1").arg(d))
+                ->setText(week ? QString::number(quint8(b.LWeekPlan.at(d - 1))) : QString());
+        QTableWidget *holiday = Grid(QStringLiteral("gtvLHolyDayPlan"));
+        if (FUploaded.Has(QStringLiteral("HolidayPlan"))) {
+            DisplayHoliday(holiday, b.LHoliDayPlan);
+        } else {
+            ClearGrid(holiday, 1);
+            holiday->setHorizontalHeaderLabels(QStringList(holiday->columnCount(), QString()));
+            SetCell(holiday, 0, 0, Tx("IDS_4"));
+        }
         break;
+    }
     case ttFnTable:
-        ClearGrid(Grid(QStringLiteral("gtvLReservePlan")), 10);
+        if (FUploaded.Has(QStringLiteral("ReservePlan")))
+            DisplayReservation(Grid(QStringLiteral("gtvLReservePlan")), b.LFunctionTable);
+        else
+            ClearGrid(Grid(QStringLiteral("gtvLReservePlan")), 10);
         break;
-    case ttInOutPed:
-        DisplayInOutPed(Grid(QStringLiteral("gtvLInOutPed")), Grid(QStringLiteral("gtvLLSUType")), b.LInOutPed, false);
+    case ttInOutPed: {
+        QTableWidget *out = Grid(QStringLiteral("gtvLInOutPed"));
+        QTableWidget *lsu = Grid(QStringLiteral("gtvLLSUType"));
+        DisplayInOutPed(out, lsu, b.LInOutPed, false);
+        if (!FUploaded.Has(QStringLiteral("InOutPed"))) {
+            // Every value row (0-22) of the ten directions and the lamp types empty.
+            for (int r = 0; r < 23; ++r)
+                for (int d = 0; d < 10; ++d)
+                    SetCell(out, r, d + 2, QVariant());
+            for (int n = 0; n < 16; ++n)
+                SetCell(lsu, 1, n + 2, QVariant());
+        }
         break;
-    case ttConflictMap:
-        ApplyConflictLayout(Grid(QStringLiteral("gtvLConflictMap")));
+    }
+    case ttConflictMap: {
+        QTableWidget *g = Grid(QStringLiteral("gtvLConflictMap"));
+        ApplyConflictLayout(g);
+        if (FTCDV_ID >= 1 && FUploaded.Has(QStringLiteral("ConflictMap")) && g->rowCount() == 32)
+            for (const TConflictCell &cell : LConflictCells(b.LConflictMap, FLCType))
+                SetCell(g, cell.Row, cell.Column, cell.Value);
         break;
+    }
     case ttVMSMsg:
         FillRows(Grid(QStringLiteral("gtvLVMSMsg")), VMSMsgRows(b.LVMSMsgs));
         FillRows(Grid(QStringLiteral("gtvLVMSSchd")), VMSSchdRows(b.LVMSSchds));
         break;
     case ttCarTimer:
         FillRows(Grid(QStringLiteral("gtvLCarTimer")), CarTimerRows(b.LCarTimer));
+        FillRows(Grid(QStringLiteral("gtvCarTimerStatus")),
+                 CarTimerStatusRows(FUploaded.Has(QStringLiteral("CurrStatus")) ? b.LCarTimerStatus : QByteArray()));
         break;
     case ttActuateVar:
         DisplayActuateVar(b.FActuateVar);

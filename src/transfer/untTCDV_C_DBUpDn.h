@@ -20,6 +20,7 @@
 
 #include "transfer/TransferCentreRows.h"
 #include "transfer/TransferExecutor.h"
+#include "transfer/TransferUploaded.h"
 #include "transfer/TransferWindowRules.h"
 
 class QAction;
@@ -81,6 +82,8 @@ public:
     bool AllExecutorVisible() const { return FAllExecutorVisible; }
 
     TTransferExecutor &Executor() { return FExecutor; }
+    // The kinds uploaded successfully since the controller was chosen.
+    TUploadedKinds &UploadedKinds() { return FUploaded; }
     TAllExecutorPanel *AllExecutorPanel() const { return FAllExecutorPanel; }
     TCommonCmdPage *CommonCmdPage() const { return FCommonCmdPage; }
     QTabWidget *PageControl() const { return pgcUpDn; }
@@ -169,6 +172,7 @@ private:
     TLcTypeEx FLCType = lctNone;
     bool FAllExecutorVisible = false;
     TTransferExecutor FExecutor;
+    TUploadedKinds FUploaded;
     TAllExecutorPanel *FAllExecutorPanel = nullptr;
     TCommonCmdPage *FCommonCmdPage = nullptr;
     QPointer<TFormShadow> Shadow;

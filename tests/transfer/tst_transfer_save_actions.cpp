@@ -86,14 +86,14 @@ private slots:
                  stored);
 
         // plan class 1 uploaded does not let plan class 2 through
-        MarkUploaded(*w, QStringLiteral("SignalMap"), 1);
+        w->UploadedKinds().SignalMapClasses.insert(1);
         FMsg->clear();
         FMsg->enqueue(mrYes);
         w->Button(QStringLiteral("btnSignalMapSave"))->click();
         QCOMPARE(FMsg->last().kind, mkWarning);
 
         // answered No: nothing
-        MarkUploaded(*w, QStringLiteral("SignalMap"), 2);
+        w->UploadedKinds().SignalMapClasses.insert(2);
         FMsg->clear();
         FMsg->enqueue(mrNo);
         w->Button(QStringLiteral("btnSignalMapSave"))->click();
@@ -120,7 +120,7 @@ private slots:
 
         // a new choice of controller forgets the uploads
         w->SetTCDV_ID(Lc2004);
-        QVERIFY(!WasUploaded(*w, QStringLiteral("SignalMap"), 2));
+        QVERIFY(!w->UploadedKinds().HasSignalMap(2));
     }
 
     void dayPlanClickAsksItsPattern()
@@ -136,7 +136,7 @@ private slots:
         w->Button(QStringLiteral("btnDayPlanSave"))->click();
         QCOMPARE(FMsg->last().kind, mkWarning); // not uploaded
 
-        MarkUploaded(*w, QStringLiteral("DayPlan"), 2);
+        w->UploadedKinds().DayPlans.insert(2);
         FMsg->clear();
         FMsg->enqueue(mrYes);
         bool onlyPlan2 = false;
@@ -163,8 +163,8 @@ private slots:
     {
         auto w = Open(Lc3L);
         w->PageControl()->setCurrentIndex(ttSignalMap);
-        MarkUploaded(*w, QStringLiteral("SignalMap"), 1);
-        MarkUploaded(*w, QStringLiteral("DayPlan"), 3);
+        w->UploadedKinds().SignalMapClasses.insert(1);
+        w->UploadedKinds().DayPlans.insert(3);
         w->Button(QStringLiteral("btnAllSave"))->setEnabled(true);
         QTimer::singleShot(0, w.get(), [&]() {
             QVERIFY(FormDayPlanSaveDlg);

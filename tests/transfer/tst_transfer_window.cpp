@@ -597,11 +597,6 @@ private slots:
                 w->SetDoing(false);
             });
         };
-        // The saves reach the recording handler in place of their own actions.
-        for (QPushButton *b : w->findChildren<QPushButton *>())
-            if (b->property("Tag").toInt() == 3 && b->objectName() != QLatin1String("btnAllSave"))
-                w->SetAction(b->objectName() + QStringLiteral("Recorded"), b->objectName(),
-                             [&w, b](QObject *sender) { w->ActionHandler(b, sender); });
         w->Button(QStringLiteral("btnAllSave"))->setEnabled(true);
         QTimer::singleShot(0, w.get(), [&]() {
             // The all-save asks for the day-plan patterns first.

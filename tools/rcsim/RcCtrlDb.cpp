@@ -263,6 +263,8 @@ struct ControllerDbHandlers
         } else if (kind == 2 && cmd == 18 && p.size() == 6 && index >= 1 && index <= 16) {
             reply.data.append(char(index));
             reply.data += stored(lc, QStringLiteral("VMSMsgs")).mid((index - 1) * int(sizeof(TVMSMsg)), int(sizeof(TVMSMsg)));
+        } else if (kind == 2 && cmd == 34 && p.size() == 5) {
+            reply.data += stored(lc, QStringLiteral("VMSSchds")); // every schedule at once
         } else if (kind == 2 && cmd == 34 && p.size() == 6 && index >= 1 && index <= 10) {
             reply.data += stored(lc, QStringLiteral("VMSSchds")).mid((index - 1) * int(sizeof(TVMSSchd)), int(sizeof(TVMSSchd)));
         } else if (kind == 5 && p.size() == 5) {
