@@ -21,6 +21,9 @@ void InstallVerifyActions(TfrmTCDV_C_DBUpDn &window);
 // window shows them, marks what differs in both, then marks the all-run row or
 // (with a sender) tells the operator. True when the sides match.
 bool RunVerify(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind, QObject *sender);
+// Takes the difference marks of a tab's kinds away from both sides (the tab's
+// data was refilled on either side).
+void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &window, int tab);
 // Whether a label of the flash map or weekly plan shows its difference mark, and
 // whether holiday column i (1..30) of a holiday grid is marked.
 bool VerifyLabelMarked(const QLabel *label);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "foundation/TypeUnit.h"
+#include "transfer/TransferWindowRules.h"
 
 // The cell texts of a grid, row by row (a row may be shorter than the grid: the
 // missing cells read as empty).
@@ -109,6 +110,7 @@ struct TVerifyGrid
 struct TVerifySpec
 {
     TVerifyKind Kind;
+    TTransferTab Tab;
     QString Action;
     QString Button;
     QString RowCaption;

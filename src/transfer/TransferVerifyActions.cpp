@@ -87,6 +87,43 @@ void SetMark(QTableWidget *grid, int r, int c, int value)
     item->setData(Qt::DisplayRole, value);
 }
 
+// A cell shown as differing: red bold. Taking the mark away restores only the
+// cells so shown, keeping the colours the grids give their cells.
+void PaintCell(QTableWidget *g, int r, int c, bool differs)
+{
+    QTableWidgetItem *item = g->item(r, c);
+    if (!item) {
+        if (!differs)
+            return;
+        item = new QTableWidgetItem;
+        g->setItem(r, c, item);
+    }
+    const bool shown = item->font().bold() && item->foreground().color() == QColor(Qt::red);
+    if (differs == shown)
+        return;
+    QFont f = item->font();
+    f.setBold(differs);
+    item->setFont(f);
+    item->setForeground(differs ? QBrush(Qt::red) : QBrush());
+}
+
+// The cells of the rows marked 1 in the compare column that differ from their twin.
+void PaintRows(QTableWidget *g, QTableWidget *twin, int compareColumn)
+{
+    for (int r = 0; r < g->rowCount(); ++r) {
+        const QTableWidgetItem *mark = g->item(r, compareColumn);
+        const int compare = mark ? mark->text().toInt() : 0;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            if (c == compareColumn)
+                continue;
+            const QTableWidgetItem *item = g->item(r, c);
+            const QTableWidgetItem *other = twin->item(r, c);
+            PaintCell(g, r, c,
+                      CellDiffers(compare, item ? item->text() : QString(), other ? other->text() : QString()));
+        }
+    }
+}
+
 // One grid pair: CompareGrid, the compare column of both grids set, the
 // differences painted. A pair without grids has nothing that differs.
 bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
@@ -110,7 +147,8 @@ bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
         if (c.CentreMarks[r] == 1 && r < controller->rowCount())
             SetMark(controller, r, pair.CompareColumn, 1);
     }
-    w.PaintDifferences(pair.Pair, pair.CompareColumn);
+    PaintRows(centre, controller, pair.CompareColumn);
+    PaintRows(controller, centre, pair.CompareColumn);
     return c.Match;
 }
 
@@ -224,6 +262,15 @@ bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
     return c.Match;
 }
 
+void PaintCarTimer(TfrmTCDV_C_DBUpDn &w, const QList<int> &chk)
+{
+    for (const char *name : {"gtvHCarTimer", "gtvLCarTimer"})
+        if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int col = 2; col < g->columnCount(); ++col)
+                    PaintCell(g, r, col, chk.value(r * 16 + col - 2) == 1);
+}
+
 // The countdown timers; false in compared when the row counts differ.
 bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
 {
@@ -237,22 +284,7 @@ bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
         return true;
     compared = true;
     w.ChkCarTimer = c.Chk;
-    for (QTableWidget *g : {centre, controller})
-        for (int r = 0; r < g->rowCount(); ++r)
-            for (int col = 2; col < g->columnCount(); ++col) {
-                const bool differs = c.Chk.value(r * 16 + col - 2) == 1;
-                QTableWidgetItem *item = g->item(r, col);
-                if (!item) {
-                    if (!differs)
-                        continue;
-                    item = new QTableWidgetItem;
-                    g->setItem(r, col, item);
-                }
-                QFont f = item->font();
-                f.setBold(differs);
-                item->setFont(f);
-                item->setForeground(differs ? QBrush(Qt::red) : QBrush());
-            }
+    PaintCarTimer(w, c.Chk);
     return c.Match;
 }
 
@@ -268,6 +300,49 @@ bool VerifyHolidayMarked(const QTableWidget *grid, int i)
 {
     const QTableWidgetItem *header = grid ? grid->horizontalHeaderItem(i) : nullptr;
     return header && header->data(Qt::UserRole).toString() == QLatin1String("1");
+}
+
+void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
+{
+    for (const TVerifySpec &spec : VerifyKinds()) {
+        if (int(spec.Tab) != tab)
+            continue;
+        switch (spec.Kind) {
+        case vkFlashMap:
+        case vkWeekPlan: {
+            QStringList names;
+            for (int i = 1; i <= (spec.Kind == vkFlashMap ? 34 : 7); ++i)
+                names << PairNames(spec.Kind, i);
+            HideMarks(w, names);
+            break;
+        }
+        case vkHoliday:
+            for (const char *name : {"gtvHHolyDayPlan", "gtvLHolyDayPlan"})
+                if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
+                    for (int i = 1; i < g->columnCount(); ++i)
+                        SetHolidayMark(g, i, false);
+            break;
+        case vkCarTimer:
+            w.ChkCarTimer.fill(0);
+            PaintCarTimer(w, w.ChkCarTimer);
+            break;
+        default:
+            for (const TVerifyGrid &pair : spec.Grids) {
+                QTableWidget *centre = w.Grid(QStringLiteral("gtvH") + pair.Pair);
+                QTableWidget *controller = w.Grid(QStringLiteral("gtvL") + pair.Pair);
+                if (!centre || !controller || pair.CompareColumn < 0)
+                    continue;
+                for (QTableWidget *g : {centre, controller})
+                    for (int r = 0; r < g->rowCount() && pair.CompareColumn < g->columnCount(); ++r)
+                        if (QTableWidgetItem *item = g->item(r, pair.CompareColumn);
+                            item && item->text() == QLatin1String("1"))
+                            item->setData(Qt::DisplayRole, 0);
+                PaintRows(centre, controller, pair.CompareColumn);
+                PaintRows(controller, centre, pair.CompareColumn);
+            }
+            break;
+        }
+    }
 }
 
 bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)

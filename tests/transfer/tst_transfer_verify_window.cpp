@@ -206,6 +206,10 @@ private slots:
                 QVERIFY(g->item(1, 4)->font().bold());
                 QVERIFY(!g->item(1, 5)->font().bold());
             }
+            // refilling a side takes the marks away
+            w.DisplayLSide(TTransferTab(tab));
+            QCOMPARE(w.ChkCarTimer.count(1), 0);
+            QVERIFY(!h->item(1, 4)->font().bold());
             return;
         }
         QCOMPARE(MarkedRows(h, column), rows);
@@ -219,6 +223,13 @@ private slots:
             if (c != column && h->item(rows.first(), c) && h->item(rows.first(), c)->font().bold())
                 red = l->item(rows.first(), c)->font().bold();
         QVERIFY(red);
+        // refilling a side takes the marks away from both
+        w.DisplayLSide(TTransferTab(tab));
+        QCOMPARE(MarkedRows(h, column), QList<int>());
+        QCOMPARE(MarkedRows(l, column), QList<int>());
+        for (int c = 0; c < h->columnCount(); ++c)
+            if (h->item(rows.first(), c))
+                QVERIFY(!h->item(rows.first(), c)->font().bold());
     }
 
     // Ring B differing alone: a mismatch, ring A unmarked; the message names the map.
@@ -244,8 +255,12 @@ private slots:
     {
         TfrmTCDV_C_DBUpDn &w = Win();
         w.ShowTab(ttWeekHolyDayPlan);
-        for (int d = 1; d <= 7; ++d)
-            w.Label(QStringLiteral("lblLWeekPlan%1").arg(d))->setText(w.Label(QStringLiteral("lblHWeekPlan%1").arg(d))->text());
+        auto copyCentre = [&w]() {
+            for (int d = 1; d <= 7; ++d)
+                w.Label(QStringLiteral("lblLWeekPlan%1").arg(d))
+                    ->setText(w.Label(QStringLiteral("lblHWeekPlan%1").arg(d))->text());
+        };
+        copyCentre();
         QCOMPARE(Click(vkWeekPlan).kind, mkInformation);
         w.Label(QStringLiteral("lblLWeekPlan3"))->setText(QStringLiteral("99"));
         const TMsgDlgRequest box = Click(vkWeekPlan);
@@ -254,6 +269,13 @@ private slots:
             for (const char side : {'H', 'L'})
                 QCOMPARE(VerifyLabelMarked(w.Label(QStringLiteral("lbl%1WeekPlan%2").arg(QLatin1Char(side)).arg(d))),
                          d == 3);
+        // refilling the controller side takes the marks away
+        w.DisplayLSide(ttWeekHolyDayPlan);
+        QVERIFY(!VerifyLabelMarked(w.Label(QStringLiteral("lblHWeekPlan3"))));
+        QVERIFY(!VerifyLabelMarked(w.Label(QStringLiteral("lblLWeekPlan3"))));
+        copyCentre();
+        w.Label(QStringLiteral("lblLWeekPlan3"))->setText(QStringLiteral("99"));
+        QCOMPARE(Click(vkWeekPlan).kind, mkWarning);
         // a second verify after the sides agree takes the marks away
         w.Label(QStringLiteral("lblLWeekPlan3"))->setText(w.Label(QStringLiteral("lblHWeekPlan3"))->text());
         QCOMPARE(Click(vkWeekPlan).kind, mkInformation);
