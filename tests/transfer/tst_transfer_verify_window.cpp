@@ -324,6 +324,10 @@ private slots:
             QCOMPARE(VerifyHolidayMarked(h, i), i == 3);
             QCOMPARE(VerifyHolidayMarked(l, i), i == 3);
         }
+        // refilling the controller side clears the marks of both grids
+        w.DisplayLSide(ttWeekHolyDayPlan);
+        QVERIFY(!VerifyHolidayMarked(h, 3));
+        QVERIFY(!VerifyHolidayMarked(l, 3));
     }
 
     // Countdown-timer grids of different sizes: no mark, no message.
