@@ -2,7 +2,11 @@
 // The transfers behind the buttons of the controller database window, one family
 // per file: each installs its actions with TfrmTCDV_C_DBUpDn::SetAction when the
 // window is built.
+class QLabel;
+class QObject;
+class QTableWidget;
 class TfrmTCDV_C_DBUpDn;
+enum TVerifyKind : int;
 
 // Downloads: the centre's data (or the window's own) sent to the controller.
 void InstallDownloadActions(TfrmTCDV_C_DBUpDn &window);
@@ -12,3 +16,15 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &window);
 void InstallSaveActions(TfrmTCDV_C_DBUpDn &window);
 // Verification: an upload compared with the centre copy, differences marked.
 void InstallVerifyActions(TfrmTCDV_C_DBUpDn &window);
+
+// The verify action of a kind: compares the centre and controller sides as the
+// window shows them, marks what differs in both, then marks the all-run row or
+// (with a sender) tells the operator. True when the sides match.
+bool RunVerify(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind, QObject *sender);
+// Takes the difference marks of a tab's kinds away from both sides (the tab's
+// data was refilled on either side).
+void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &window, int tab);
+// Whether a label of the flash map or weekly plan shows its difference mark, and
+// whether holiday column i (1..30) of a holiday grid is marked.
+bool VerifyLabelMarked(const QLabel *label);
+bool VerifyHolidayMarked(const QTableWidget *grid, int i);

@@ -1,8 +1,401 @@
 #include "transfer/TransferActions.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "transfer/TransferCentreRows.h"
+#include "transfer/TransferVerify.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
+const QString kMarkName = QStringLiteral("ChkImg");
+
+QString Tx(const QString &key) { return siText(kTable, key); }
+
+// The hourglass while a comparison runs, unless the all-run panel shows.
+class TVerifyCursor
+{
+public:
+    explicit TVerifyCursor(bool show) : FShown(show)
+    {
+        if (FShown)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TVerifyCursor()
+    {
+        if (FShown)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool FShown;
+};
+
+// Repainting of grids suspended for the duration, resumed however it ends.
+class TPaintPause
+{
+public:
+    explicit TPaintPause(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *w : widgets)
+            if (w) {
+                w->setUpdatesEnabled(false);
+                FWidgets << w;
+            }
+    }
+    ~TPaintPause()
+    {
+        for (QWidget *w : FWidgets)
+            w->setUpdatesEnabled(true);
+    }
+
+private:
+    QList<QWidget *> FWidgets;
+};
+
+TCellTable ReadGrid(const QTableWidget *grid)
+{
+    TCellTable table;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem *item = grid->item(r, c);
+            cells << (item ? item->text() : QString());
+        }
+        table << cells;
+    }
+    return table;
+}
+
+void SetMark(QTableWidget *grid, int r, int c, int value)
+{
+    QTableWidgetItem *item = grid->item(r, c);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(r, c, item);
+    }
+    item->setData(Qt::DisplayRole, value);
+}
+
+// A cell shown as differing: red bold. Taking the mark away restores only the
+// cells so shown, keeping the colours the grids give their cells.
+void PaintCell(QTableWidget *g, int r, int c, bool differs)
+{
+    QTableWidgetItem *item = g->item(r, c);
+    if (!item) {
+        if (!differs)
+            return;
+        item = new QTableWidgetItem;
+        g->setItem(r, c, item);
+    }
+    const bool shown = item->font().bold() && item->foreground().color() == QColor(Qt::red);
+    if (differs == shown)
+        return;
+    QFont f = item->font();
+    f.setBold(differs);
+    item->setFont(f);
+    item->setForeground(differs ? QBrush(Qt::red) : QBrush());
+}
+
+// The cells of the rows marked 1 in the compare column that differ from their twin.
+void PaintRows(QTableWidget *g, QTableWidget *twin, int compareColumn)
+{
+    for (int r = 0; r < g->rowCount(); ++r) {
+        const QTableWidgetItem *mark = g->item(r, compareColumn);
+        const int compare = mark ? mark->text().toInt() : 0;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            if (c == compareColumn)
+                continue;
+            const QTableWidgetItem *item = g->item(r, c);
+            const QTableWidgetItem *other = twin->item(r, c);
+            PaintCell(g, r, c,
+                      CellDiffers(compare, item ? item->text() : QString(), other ? other->text() : QString()));
+        }
+    }
+}
+
+// One grid pair: CompareGrid, the compare column of both grids set, the
+// differences painted. A pair without grids has nothing that differs.
+bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
+{
+    QTableWidget *centre = w.Grid(QStringLiteral("gtvH") + pair.Pair);
+    QTableWidget *controller = w.Grid(QStringLiteral("gtvL") + pair.Pair);
+    if (!centre || !controller || pair.CompareColumn < 0)
+        return true;
+    const TVerifyCursor cursor(!w.AllExecutorVisible());
+    const TPaintPause pause{centre, controller};
+    for (QTableWidget *g : {centre, controller})
+        if (g->columnCount() <= pair.CompareColumn) {
+            // grids made without their compare column get it, hidden
+            g->setColumnCount(pair.CompareColumn + 1);
+            g->setColumnHidden(pair.CompareColumn, true);
+        }
+    const TGridCompare c = CompareGrid(ReadGrid(centre), ReadGrid(controller), centre->columnCount(),
+                                       pair.CompareColumn);
+    for (int r = 0; r < c.CentreMarks.size(); ++r) {
+        SetMark(centre, r, pair.CompareColumn, c.CentreMarks[r]);
+        if (c.CentreMarks[r] == 1 && r < controller->rowCount())
+            SetMark(controller, r, pair.CompareColumn, 1);
+    }
+    PaintRows(centre, controller, pair.CompareColumn);
+    PaintRows(controller, centre, pair.CompareColumn);
+    return c.Match;
+}
+
+QLabel *MarkOf(QLabel *label, bool create)
+{
+    auto *mark = label->findChild<QLabel *>(kMarkName, Qt::FindDirectChildrenOnly);
+    if (!mark && create) {
+        mark = new QLabel(QStringLiteral("\u25CF"), label);
+        mark->setObjectName(kMarkName);
+        mark->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+        mark->adjustSize();
+    }
+    return mark;
+}
+
+void ShowMark(QLabel *label)
+{
+    QLabel *mark = MarkOf(label, true);
+    // one pixel below the label's top, one pixel inside its right edge
+    mark->move(label->width() - 1 - mark->width(), 1);
+    mark->show();
+    mark->raise();
+}
+
+void HideMarks(TfrmTCDV_C_DBUpDn &w, const QStringList &labelNames)
+{
+    for (const QString &name : labelNames)
+        if (QLabel *label = w.Label(name))
+            if (QLabel *mark = MarkOf(label, false))
+                mark->hide();
+}
+
+QStringList PairNames(TVerifyKind kind, int i)
+{
+    if (kind == vkFlashMap)
+        return FlashMapLabelNames(i);
+    return {QStringLiteral("lblHWeekPlan%1").arg(i), QStringLiteral("lblLWeekPlan%1").arg(i)};
+}
+
+bool CompareLabels(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    const int count = kind == vkFlashMap ? 34 : 7;
+    QStringList all;
+    QList<TLabelPair> pairs;
+    for (int i = 1; i <= count; ++i) {
+        const QStringList names = PairNames(kind, i);
+        all << names;
+        QLabel *h = w.Label(names[0]);
+        QLabel *l = w.Label(names[1]);
+        TLabelPair p;
+        p.Exists = h && l;
+        p.CentreHidden = h && h->isHidden();
+        p.Centre = h ? h->text() : QString();
+        p.Controller = l ? l->text() : QString();
+        pairs << p;
+    }
+    HideMarks(w, all);
+    const QList<int> differing = CompareLabelPairs(pairs);
+    for (int i : differing) {
+        const QStringList names = PairNames(kind, i);
+        ShowMark(w.Label(names[0]));
+        ShowMark(w.Label(names[1]));
+    }
+    return differing.isEmpty();
+}
+
+// The holiday columns: the header of column i shows month/day; its mark is the
+// caption "1" kept with the header item.
+QList<THolidayEntry> HolidayEntries(const QTableWidget *grid)
+{
+    QList<THolidayEntry> entries;
+    for (int i = 1; i < grid->columnCount(); ++i) {
+        const QTableWidgetItem *header = grid->horizontalHeaderItem(i);
+        const QStringList date = (header ? header->text() : QString()).split(QLatin1Char('/'));
+        const QTableWidgetItem *plan = grid->rowCount() > 0 ? grid->item(0, i) : nullptr;
+        entries << THolidayEntry{date.value(0), date.value(1), plan ? plan->text() : QString()};
+    }
+    return entries;
+}
+
+void SetHolidayMark(QTableWidget *grid, int i, bool marked)
+{
+    QTableWidgetItem *header = grid->horizontalHeaderItem(i);
+    if (!header) {
+        if (!marked)
+            return;
+        header = new QTableWidgetItem;
+        grid->setHorizontalHeaderItem(i, header);
+    }
+    header->setData(Qt::UserRole, marked ? QStringLiteral("1") : QString());
+    QFont f = header->font();
+    f.setBold(marked);
+    header->setFont(f);
+    header->setForeground(marked ? QBrush(Qt::red) : QBrush());
+}
+
+bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
+{
+    QTableWidget *centre = w.Grid(QStringLiteral("gtvHHolyDayPlan"));
+    QTableWidget *controller = w.Grid(QStringLiteral("gtvLHolyDayPlan"));
+    if (!centre || !controller)
+        return true;
+    for (QTableWidget *g : {centre, controller})
+        for (int i = 1; i < g->columnCount(); ++i)
+            SetHolidayMark(g, i, false);
+    const THolidayCompare c = CompareHolidays(HolidayEntries(centre), HolidayEntries(controller));
+    for (int i : c.Marked)
+        for (QTableWidget *g : {centre, controller})
+            if (i < g->columnCount())
+                SetHolidayMark(g, i, true);
+    return c.Match;
+}
+
+void PaintCarTimer(TfrmTCDV_C_DBUpDn &w, const QList<int> &chk)
+{
+    for (const char *name : {"gtvHCarTimer", "gtvLCarTimer"})
+        if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int col = 2; col < g->columnCount(); ++col)
+                    PaintCell(g, r, col, chk.value(r * 16 + col - 2) == 1);
+}
+
+// The countdown timers; false in compared when the row counts differ.
+bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
+{
+    QTableWidget *centre = w.Grid(QStringLiteral("gtvHCarTimer"));
+    QTableWidget *controller = w.Grid(QStringLiteral("gtvLCarTimer"));
+    compared = false;
+    if (!centre || !controller)
+        return true;
+    const TCarTimerCompare c = CompareCarTimer(ReadGrid(centre), ReadGrid(controller), centre->columnCount());
+    if (!c.Compared)
+        return true;
+    compared = true;
+    w.ChkCarTimer = c.Chk;
+    PaintCarTimer(w, c.Chk);
+    return c.Match;
+}
+
+} // namespace
+
+bool VerifyLabelMarked(const QLabel *label)
+{
+    const auto *mark = label ? label->findChild<QLabel *>(kMarkName, Qt::FindDirectChildrenOnly) : nullptr;
+    return mark && !mark->isHidden();
+}
+
+bool VerifyHolidayMarked(const QTableWidget *grid, int i)
+{
+    const QTableWidgetItem *header = grid ? grid->horizontalHeaderItem(i) : nullptr;
+    return header && header->data(Qt::UserRole).toString() == QLatin1String("1");
+}
+
+void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
+{
+    for (const TVerifySpec &spec : VerifyKinds()) {
+        if (int(spec.Tab) != tab)
+            continue;
+        switch (spec.Kind) {
+        case vkFlashMap:
+        case vkWeekPlan: {
+            QStringList names;
+            for (int i = 1; i <= (spec.Kind == vkFlashMap ? 34 : 7); ++i)
+                names << PairNames(spec.Kind, i);
+            HideMarks(w, names);
+            break;
+        }
+        case vkHoliday:
+            for (const char *name : {"gtvHHolyDayPlan", "gtvLHolyDayPlan"})
+                if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
+                    for (int i = 1; i < g->columnCount(); ++i)
+                        SetHolidayMark(g, i, false);
+            break;
+        case vkCarTimer:
+            w.ChkCarTimer.fill(0);
+            PaintCarTimer(w, w.ChkCarTimer);
+            break;
+        default:
+            for (const TVerifyGrid &pair : spec.Grids) {
+                QTableWidget *centre = w.Grid(QStringLiteral("gtvH") + pair.Pair);
+                QTableWidget *controller = w.Grid(QStringLiteral("gtvL") + pair.Pair);
+                if (!centre || !controller || pair.CompareColumn < 0)
+                    continue;
+                for (QTableWidget *g : {centre, controller})
+                    for (int r = 0; r < g->rowCount() && pair.CompareColumn < g->columnCount(); ++r)
+                        if (QTableWidgetItem *item = g->item(r, pair.CompareColumn);
+                            item && item->text() == QLatin1String("1"))
+                            item->setData(Qt::DisplayRole, 0);
+                PaintRows(centre, controller, pair.CompareColumn);
+                PaintRows(controller, centre, pair.CompareColumn);
+            }
+            break;
+        }
+    }
+}
+
+bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
+{
+    const TVerifySpec &spec = VerifyKindSpec(kind);
+    QString caption = Tx(spec.RowCaption);
+    QString mismatch = Tx(spec.Mismatch);
+    QString match = Tx(spec.Match);
+    if (kind == vkSignalMap) {
+        const QString item = w.GennType() ? w.GennType()->currentText() : QString();
+        const QString head = QString(Tx(QStringLiteral("IDS_508"))).replace(QLatin1String("%s"), item);
+        mismatch = head + mismatch;
+        match = head + match;
+    } else if (kind == vkDayPlan) {
+        caption = QString::asprintf(caption.toUtf8().constData(), w.DayPlanSpinner() ? w.DayPlanSpinner()->value() : 1);
+    }
+    if (caption.contains(QLatin1String("%s")))
+        caption.replace(QLatin1String("%s"), w.GennType() ? w.GennType()->currentText() : QString());
+
+    w.AddAllExecutorContainer(caption);
+    bool ok = true;
+    switch (kind) {
+    case vkFlashMap:
+    case vkWeekPlan:
+        ok = CompareLabels(w, kind);
+        break;
+    case vkHoliday:
+        ok = CompareHolidays(w);
+        break;
+    case vkCarTimer: {
+        bool compared = false;
+        ok = CompareCarTimers(w, compared);
+        if (!compared)
+            return true; // grids of different size: no mark, no message, no result
+        break;
+    }
+    default:
+        // kinds of two pairs compare both, always
+        for (const TVerifyGrid &pair : spec.Grids)
+            ok = CompareGridPair(w, pair) && ok;
+        break;
+    }
+    if (!w.MarkAllExecutorResult(sender, ok))
+        ShowMsgDlg(&w, QApplication::applicationName(), ok ? match : mismatch, Tx(QStringLiteral("IDS_510")),
+                   QString(), ok ? mkInformation : mkWarning);
+    return ok;
+}
 
 void InstallVerifyActions(TfrmTCDV_C_DBUpDn &window)
 {
-    Q_UNUSED(window);
+    for (const TVerifySpec &spec : VerifyKinds()) {
+        const TVerifyKind kind = spec.Kind;
+        window.SetAction(spec.Action, spec.Button,
+                         [&window, kind](QObject *sender) { RunVerify(window, kind, sender); });
+    }
 }

@@ -738,6 +738,7 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
     default:
         break;
     }
+    ClearVerifyMarks(*this, tab);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayStartup(QTableWidget *grid, const QByteArray &block)
@@ -1020,6 +1021,7 @@ void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
     default:
         break;
     }
+    ClearVerifyMarks(*this, tab);
 }
 
 void TfrmTCDV_C_DBUpDn::spnSA_TODNOChange(int value)
@@ -1099,6 +1101,9 @@ const TEditEntry kEditors[] = {
     {"btnSpillBackEdit", ttDtrConfig, "TFormSpillbackParameter", "IDS_59", "TcdvID", false, false, -1},
     {"btnReservePlanEdit", ttFnTable, "TFormTcdvReservePlan", "IDS_721", "TcdvID", false, false, -1},
     {"btnConflictMapEdit", ttConflictMap, "TfrmTCDV_E_ConflictMap", "IDS_704", "TCDV_ID", false, false, -1},
+    {"btnCarTimerEdit", ttCarTimer, "TfrmCarTimer", "IDS_2006", "SA_ID", true, false, -1},
+    {"btnVMSMsgEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", "TCDV_ID", false, false, -1},
+    {"btnVMSSchdEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", "TCDV_ID", false, false, -1},
 };
 
 } // namespace

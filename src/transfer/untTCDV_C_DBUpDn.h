@@ -107,6 +107,8 @@ public:
     int FVMSMsgGridColumnWidth = 0;
     int FVMSSchdGridColumnWidth = 0;
     QHash<QString, QList<int>> FVMSColumnWidths; // by grid name, as made
+    // The countdown-timer difference marks (row x 16 + direction), set by the verify.
+    QList<int> ChkCarTimer = QList<int>(128, 0);
 
     // Tab show handlers: reload the centre side of a tab.
     void ShowTab(TTransferTab tab);

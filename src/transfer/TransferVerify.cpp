@@ -1,0 +1,348 @@
+#include "transfer/TransferVerify.h"
+
+#include <QVariant>
+
+#include <algorithm>
+
+#include "transfer/TransferCentreRows.h"
+#include "transfer/TransferUploadFrames.h"
+#include "transfer/TransferWindowRules.h"
+#include "transfer/UPDNUnit.h"
+
+namespace {
+
+QString CellText(const TCellTable &table, int r, int c)
+{
+    return r < table.size() ? table.at(r).value(c) : QString();
+}
+
+TCellTable FromRows(const QList<QVariantList> &rows)
+{
+    TCellTable table;
+    for (const QVariantList &row : rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << v.toString();
+        table << cells;
+    }
+    return table;
+}
+
+// An entry without a date: both captions empty (or the zero of an unused entry).
+bool NoDate(const THolidayEntry &e)
+{
+    auto empty = [](const QString &s) { return s.isEmpty() || s == QLatin1String("0"); };
+    return empty(e.Month) && empty(e.Day);
+}
+
+} // namespace
+
+TGridCompare CompareGrid(const TCellTable &centre, const TCellTable &controller, int columnCount, int compareColumn)
+{
+    TGridCompare result;
+    for (int r = 0; r < centre.size(); ++r) {
+        bool differs = false;
+        for (int c = 0; c < columnCount && !differs; ++c)
+            if (c != compareColumn && CellText(centre, r, c) != CellText(controller, r, c))
+                differs = true;
+        result.CentreMarks << (differs ? 1 : 0);
+        if (differs) {
+            result.DifferingRows << r;
+            result.Match = false;
+        }
+    }
+    return result;
+}
+
+QList<int> CompareLabelPairs(const QList<TLabelPair> &pairs)
+{
+    QList<int> differing;
+    for (int i = 0; i < pairs.size(); ++i) {
+        const TLabelPair &p = pairs.at(i);
+        if (!p.Exists || p.CentreHidden)
+            continue;
+        if (p.Centre != p.Controller)
+            differing << i + 1;
+    }
+    return differing;
+}
+
+QStringList FlashMapLabelNames(int i)
+{
+    QString suffix;
+    if (i == 33)
+        suffix = QStringLiteral("FL");
+    else if (i == 34)
+        suffix = QStringLiteral("VL");
+    else if (i % 2 == 1)
+        suffix = QStringLiteral("VEH%1").arg((i + 1) / 2);
+    else
+        suffix = QStringLiteral("PED%1").arg(i / 2);
+    return {QStringLiteral("lblH") + suffix, QStringLiteral("lblL") + suffix};
+}
+
+void CompareHolidayColumns(const QList<THolidayEntry> &first, const QList<THolidayEntry> &other, QList<int> &marks,
+                           bool &match)
+{
+    for (int i = 0; i < first.size(); ++i) {
+        const THolidayEntry &e = first.at(i);
+        if (NoDate(e))
+            continue;
+        bool found = false;
+        for (const THolidayEntry &o : other)
+            if (o.Month == e.Month && o.Day == e.Day) {
+                found = o.Plan == e.Plan;
+                break;
+            }
+        if (!found) {
+            if (!marks.contains(i + 1))
+                marks << i + 1;
+            match = false;
+        }
+    }
+}
+
+THolidayCompare CompareHolidays(const QList<THolidayEntry> &centre, const QList<THolidayEntry> &controller)
+{
+    THolidayCompare result;
+    CompareHolidayColumns(centre, controller, result.Marked, result.Match);
+    CompareHolidayColumns(controller, centre, result.Marked, result.Match);
+    std::sort(result.Marked.begin(), result.Marked.end());
+    return result;
+}
+
+QList<int> TCarTimerCompare::Differing() const
+{
+    QList<int> list;
+    for (int i = 0; i < Chk.size(); ++i)
+        if (Chk.at(i) == 1)
+            list << i;
+    return list;
+}
+
+TCarTimerCompare CompareCarTimer(const TCellTable &centre, const TCellTable &controller, int columnCount)
+{
+    TCarTimerCompare result;
+    if (centre.size() != controller.size())
+        return result;
+    result.Compared = true;
+    result.Chk = QList<int>(qMax(128, int(centre.size()) * 16), 0);
+    for (int r = 0; r < centre.size(); ++r)
+        for (int c = 2; c < columnCount; ++c) {
+            const int index = r * 16 + c - 2;
+            if (index >= result.Chk.size())
+                continue;
+            const int differs = CellText(centre, r, c).toInt() != CellText(controller, r, c).toInt() ? 1 : 0;
+            result.Chk[index] = differs;
+            if (differs)
+                result.Match = false;
+        }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The kinds
+// ---------------------------------------------------------------------------
+
+const QList<TVerifySpec> &VerifyKinds()
+{
+    static const QList<TVerifySpec> kinds = {
+        {vkStartup, ttStartUpCode, "actStartupCodeCompare", "btnStartupCompare", "IDS_33", "IDS_1301", "IDS_1302",
+         {{"Startup", 4, 3}}},
+        {vkSignalMap, ttSignalMap, "actSMapCompare", "btnSignalMapCompare", "IDS_32", "IDS_509", "IDS_511",
+         {{"RingA", 21, 20}, {"RingB", 21, 20}}},
+        {vkFlashMap, ttFlashMap, "actFlashMapCompare", "btnFlashMapCompare", "IDS_41", "IDS_1309", "IDS_1310", {}},
+        {vkDetector, ttDtrConfig, "actDtrCompare", "btnDtrConfigCompare", "IDS_40", "IDS_517", "IDS_519",
+         {{"DtrConfig", 9, 8}}},
+        {vkSpillBack, ttDtrConfig, "actCompTFDTEx", "btnSpillBackCompare", "IDS_35", "IDS_517", "IDS_519",
+         {{"TFDTEx", 6, 5}}},
+        {vkDayPlan, ttDayPlan, "actDayPlanCompare", "btnDayPlanCompare", "IDS_39", "IDS_513", "IDS_515",
+         {{"DayPlan", 22, 17}}},
+        {vkWeekPlan, ttWeekHolyDayPlan, "actWeekPlanCompare", "btnWeekPlanCompare", "IDS_43", "IDS_1303", "IDS_1304", {}},
+        {vkHoliday, ttWeekHolyDayPlan, "actHolydayCompare", "btnHolidayPlanCompare", "IDS_42", "IDS_1305", "IDS_1306", {}},
+        {vkReservation, ttFnTable, "actReservedPlanCompare", "btnReservePlanCompare", "IDS_45", "IDS_711", "IDS_713",
+         {{"ReservePlan", 10, 9}}},
+        {vkInOutPed, ttInOutPed, "actInOutPedCompare", "btnInOutPedCompare", "IDS_44", "IDS_1307", "IDS_1308",
+         {{"InOutPed", 13, 12}, {"LSUType", 19, 18}}},
+        {vkConflictMap, ttConflictMap, "actConflictMapCompare", "btnConflictMapCompare", "IDS_38", "IDS_1311", "IDS_1312",
+         {{"ConflictMap", 36, 35}}},
+        {vkVMSMsg, ttVMSMsg, "actCompVMSMsg", "btnVMSMsgCompare", "IDS_36", "IDS_2001", "IDS_2002", {{"VMSMsg", 15, 14}}},
+        {vkVMSSchd, ttVMSMsg, "actCompVMSSchd", "btnVMSSchdCompare", "IDS_37", "IDS_2003", "IDS_2004",
+         {{"VMSSchd", 11, 10}}},
+        {vkCarTimer, ttCarTimer, "actCompCarTimer", "btnCarTimerCompare", "IDS_34", "IDS_2009", "IDS_2010", {}},
+    };
+    return kinds;
+}
+
+const TVerifySpec &VerifyKindSpec(TVerifyKind kind)
+{
+    return VerifyKinds().at(int(kind));
+}
+
+QList<TCellTable> VerifyTables(TVerifyKind kind, const QByteArray &block, TLcTypeEx type, bool controllerSide,
+                               int map, int plan)
+{
+    switch (kind) {
+    case vkStartup: {
+        TCellTable table;
+        const int rows = qMax(0, StartupRowCount(type));
+        const bool blank = block.isEmpty() || AllZeroBytes(block.constData(), int(block.size()));
+        const QList<int> values = blank ? QList<int>() : StartupRowValues(type, block);
+        for (int r = 0; r < rows; ++r)
+            table << QStringList{QString(), QString(), r < values.size() ? QString::number(values[r]) : QString()};
+        return {table};
+    }
+    case vkSignalMap: {
+        QList<TCellTable> rings;
+        for (int ring = 1; ring <= 2; ++ring) {
+            TCellTable table;
+            for (int s = 1; s <= 32; ++s)
+                table << SignalMapStepCells(block, map, ring, s);
+            rings << table;
+        }
+        return rings;
+    }
+    case vkDetector:
+        return {FromRows(DetectorRows(block, type))};
+    case vkDayPlan:
+        return {block.size() < DayPlanSize ? TCellTable() : FromRows(DayPlanRows(block, plan, controllerSide))};
+    case vkReservation: {
+        QByteArray copy = block;
+        return {FromRows(ReservationRows(copy))};
+    }
+    case vkInOutPed: {
+        TCellTable out;
+        for (const QList<int> &row : OutputMapCells(block)) {
+            QStringList cells{QString(), QString()};
+            for (int v : row)
+                cells << QString::number(v);
+            out << cells;
+        }
+        QStringList numbers{QString(), QString()}, lamps{QString(), QString()};
+        const QList<int> types = LsuLampTypes(block);
+        for (int n = 0; n < 16; ++n) {
+            numbers << QString::number(n + 1);
+            lamps << (types.value(n) ? QStringLiteral("4색") : QStringLiteral("3색"));
+        }
+        return {out, TCellTable{numbers, lamps}};
+    }
+    case vkConflictMap: {
+        TCellTable table;
+        if (type == lct2010_3L || type == lct2010_4L)
+            for (int r = 0; r < 32; ++r) {
+                QStringList cells{QString(), QString(), QString()};
+                for (int c = 0; c < 32; ++c)
+                    cells << (ConflictBit(block, r, c) ? QStringLiteral("1") : QStringLiteral("0"));
+                table << cells;
+            }
+        return {table};
+    }
+    case vkVMSMsg:
+        return {FromRows(VMSMsgRows(block))};
+    case vkVMSSchd:
+        return {FromRows(VMSSchdRows(block))};
+    case vkCarTimer:
+        return {FromRows(CarTimerRows(block))};
+    case vkSpillBack:
+        return {FromRows(SpillBackRows(block))};
+    case vkFlashMap:
+    case vkWeekPlan:
+    case vkHoliday:
+        break;
+    }
+    return {};
+}
+
+QList<TLabelPair> VerifyLabelPairs(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller,
+                                   TLcTypeEx type)
+{
+    QList<TLabelPair> pairs;
+    if (kind == vkWeekPlan) {
+        for (int d = 0; d < WeekPlanSize; ++d)
+            pairs << TLabelPair{QString::number(d < centre.size() ? quint8(centre.at(d)) : 0),
+                                QString::number(d < controller.size() ? quint8(controller.at(d)) : 0)};
+        return pairs;
+    }
+    if (kind != vkFlashMap)
+        return pairs;
+    const int count = FlashMapLsuCount(type);
+    auto vl = [type](const QByteArray &b) {
+        return QString::number(type == lct2004 && b.size() > 12 && b.at(12) == 1 ? 1 : 0);
+    };
+    for (int i = 1; i <= 34; ++i) {
+        TLabelPair p;
+        if (i <= 32) {
+            const int n = i % 2 ? (i + 1) / 2 : i / 2;
+            p.CentreHidden = n > count;
+            const bool vehicle = i % 2;
+            p.Centre = (vehicle ? FlashVehicleLabel(centre, type, n) : FlashPedestrianLabel(centre, type, n)).Text;
+            p.Controller =
+                (vehicle ? FlashVehicleLabel(controller, type, n) : FlashPedestrianLabel(controller, type, n)).Text;
+        } else if (i == 33) {
+            p.Centre = QString::number(FlashTime(centre, type));
+            p.Controller = QString::number(FlashTime(controller, type));
+        } else {
+            p.CentreHidden = type != lct2004;
+            p.Centre = vl(centre);
+            p.Controller = vl(controller);
+        }
+        pairs << p;
+    }
+    return pairs;
+}
+
+QList<THolidayEntry> HolidayEntriesOf(const QByteArray &block)
+{
+    const QStringList bands = HolidayBandCaptions(block);
+    const QStringList cells = HolidayCells(block, QString());
+    QList<THolidayEntry> entries;
+    for (int i = 0; i < HolidayEntries; ++i)
+        entries << THolidayEntry{bands.value(2 * i), bands.value(2 * i + 1), cells.value(i + 1)};
+    return entries;
+}
+
+TVerifyResult VerifyBlocks(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller, TLcTypeEx type,
+                           int map, int plan)
+{
+    TVerifyResult result;
+    switch (kind) {
+    case vkFlashMap:
+    case vkWeekPlan:
+        result.Labels = CompareLabelPairs(VerifyLabelPairs(kind, centre, controller, type));
+        result.Match = result.Labels.isEmpty();
+        return result;
+    case vkHoliday: {
+        const THolidayCompare h = CompareHolidays(HolidayEntriesOf(centre), HolidayEntriesOf(controller));
+        result.Holidays = h.Marked;
+        result.Match = h.Match;
+        return result;
+    }
+    case vkCarTimer: {
+        const TCellTable h = VerifyTables(kind, centre, type, false).value(0);
+        const TCellTable l = VerifyTables(kind, controller, type, true).value(0);
+        const TCarTimerCompare c = CompareCarTimer(h, l, CarTimerGridColumns);
+        result.Compared = c.Compared;
+        result.Match = c.Match;
+        result.Cells = c.Differing();
+        return result;
+    }
+    default:
+        break;
+    }
+    const QList<TCellTable> h = VerifyTables(kind, centre, type, false, map, plan);
+    const QList<TCellTable> l = VerifyTables(kind, controller, type, true, map, plan);
+    const QList<TVerifyGrid> grids = VerifyKindSpec(kind).Grids;
+    for (int g = 0; g < grids.size(); ++g) {
+        const TGridCompare c = CompareGrid(h.value(g), l.value(g), grids[g].Columns, grids[g].CompareColumn);
+        result.Rows << c.DifferingRows;
+        if (!c.Match)
+            result.Match = false;
+    }
+    return result;
+}
+
+int CountMismatches(const QList<TVerifyResult> &results)
+{
+    return int(std::count_if(results.cbegin(), results.cend(),
+                             [](const TVerifyResult &r) { return r.Compared && !r.Match; }));
+}
