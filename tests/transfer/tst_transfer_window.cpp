@@ -61,6 +61,11 @@ class TstTransferWindow : public QObject
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         w->SetTCDV_ID(lc);
+        // The walk is recorded through ActionHandler: the transfers installed behind
+        // the tagged buttons are set aside (their own tests run them).
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->property("Tag").isValid())
+                w->SetAction(QString(), b->objectName(), nullptr);
         return w;
     }
 
