@@ -23,6 +23,7 @@
 #include "TransferTestSupport.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "transfer/AllExecutorPanelUnit.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/TransferDownloadFrames.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
@@ -509,6 +510,30 @@ private slots:
             QCOMPARE(q.kind, mkQuestion);
         }
         QCOMPARE(seen, clicked);
+    }
+
+    // A refused frame in the middle of an all-download fails that run's row alone
+    // and is counted; the walk goes on with the rest.
+    void allDownloadRefusalFailsOneRow()
+    {
+        auto w = Open(Lc2004);
+        FSim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control, 5, 1);
+        FMsg->enqueue(mrYes);
+        w->Button(QStringLiteral("btnAllDownload"))->click();
+        FSim->clearFailure();
+        delete FormHolydayAllDownloadDlg;
+
+        const auto events = Events();
+        QCOMPARE(events.size(), 19);
+        int failed = 0;
+        for (const auto &e : events)
+            failed += e.second.endsWith(QStringLiteral(":실패"));
+        QCOMPARE(failed, 1);
+        TAllExecutorPanel *panel = w->AllExecutorPanel();
+        QVERIFY(panel);
+        QCOMPARE(int(panel->Items().size()), 19);
+        QCOMPARE(panel->FailCount(), 1);
+        QCOMPARE(panel->BottomText(), QStringLiteral("  실패건수 : 1건"));
     }
 
     void allDownload_data()
