@@ -344,6 +344,10 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
             grpSelDayPlan << c;
         }
         h->addWidget(group, 1);
+        auto *reverse = new QWidget(sel);
+        reverse->setLayout(new QHBoxLayout);
+        AddButton(reverse, QStringLiteral("btnReverseDayPlanCbx"), QStringLiteral("btnReverseDayPlanCbx.Caption"), 0);
+        h->addWidget(reverse);
         layout->addWidget(sel);
         connect(spnSA_TODNO, &QSpinBox::valueChanged, this, &TfrmTCDV_C_DBUpDn::spnSA_TODNOChange);
         ButtonRow(page, QStringLiteral("DayPlan"));
