@@ -180,7 +180,12 @@ inline QString FirstDifference(const QByteArray &actual, const QByteArray &expec
 
 // The simulated centre server, for the programs that link the simulator.
 #if __has_include("RcCtrlDb.h")
+#include <QTemporaryDir>
+
 #include <memory>
+
+#include "TestConsoleFolder.h"
+#include "core/untDM.h"
 
 #include "RcCtrlDb.h"
 #include "RcSimEndpoint.h"
@@ -208,6 +213,41 @@ inline std::unique_ptr<rcsim::RcSim> StartSimulator(const QString &name, TRcEndp
     store->install(*sim);
     return sim;
 }
+
+// What a test program against the simulator opens once and closes at its end:
+// the language texts, the fixture database `name`, the data module on it and the
+// simulator with its controller database (StartSimulator).
+struct TRcSimConsole
+{
+    QTemporaryDir Dir;
+    TRcEndpoint Endpoint;
+    std::unique_ptr<rcsim::RcSim> Sim;
+    std::unique_ptr<rcsim::ControllerDb> Store;
+
+    // Empty when everything is open, else what is not.
+    QString Open(const QString &name)
+    {
+        if (!Dir.isValid())
+            return QStringLiteral("no temporary folder");
+        if (!TestConsole::LoadLanguage())
+            return QStringLiteral("the language texts did not load");
+        if (!Create(name))
+            return QStringLiteral("the fixture database %1 was not made").arg(name);
+        DM = TestConsole::OpenDataModule(Dir.path(), name);
+        if (!DM)
+            return QStringLiteral("the data module did not open");
+        QString error;
+        Sim = StartSimulator(name, Endpoint, Store, &error);
+        return Sim ? QString() : error;
+    }
+    void Close()
+    {
+        TestRcSim::Stop(Sim);
+        Store.reset();
+        delete DM;
+        DM = nullptr;
+    }
+};
 
 } // namespace TransferFixture
 #endif

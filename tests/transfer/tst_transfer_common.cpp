@@ -52,11 +52,8 @@ private slots:
 
 private:
     QList<QByteArray> CapturedFrames() const;
-    QTemporaryDir FDir;
+    TRcSimConsole F;
     QSqlDatabase FDb;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
-    TRcEndpoint FEndpoint;
     std::unique_ptr<ScriptedMsgDlg> FBoxes;
     std::unique_ptr<TTransferExecutor> FExecutor;
     std::unique_ptr<TCommonCmdPage> FPage;
@@ -64,15 +61,10 @@ private:
 
 void TransferCommonTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
-    QVERIFY(Create(kDb));
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FDb = TestDb::open(kDb, QStringLiteral("tst_transfer_common"));
     QVERIFY(FDb.isOpen());
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
-    QVERIFY2(FSim, qPrintable(error));
     QSqlQuery q(FDb);
     for (const char *sql :
          {"INSERT INTO SCS_M_COMMON (COMMAND, ACTION1, DESCRIPTIONS, COM_DESC, DATA_COUNT, DATA_SIZE, DATA_TYPE) VALUES "
@@ -92,17 +84,14 @@ void TransferCommonTest::cleanupTestCase()
 {
     FPage.reset();
     FExecutor.reset();
-    TestRcSim::Stop(FSim);
-    FStore.reset();
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
 void TransferCommonTest::init()
 {
-    FSim->clearFailure();
-    FSim->clearCapture();
-    FStore->clear();
+    F.Sim->clearFailure();
+    F.Sim->clearCapture();
+    F.Store->clear();
     FBoxes.reset();
     FBoxes = std::make_unique<ScriptedMsgDlg>();
     FPage.reset();
@@ -115,7 +104,7 @@ void TransferCommonTest::init()
 QList<QByteArray> TransferCommonTest::CapturedFrames() const
 {
     QList<QByteArray> frames;
-    for (const rcsim::CapturedPacket &p : FSim->captured())
+    for (const rcsim::CapturedPacket &p : F.Sim->captured())
         if (p.control && p.head.opcode == 206)
             frames << p.data.mid(2); // after the controller head
     return frames;
@@ -302,7 +291,7 @@ void TransferCommonTest::refusedSetSendsNoGet()
 {
     FPage->FocusCommand(3);
     FPage->SetItemValue(0, QStringLiteral("keep"));
-    FSim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
+    F.Sim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
     FPage->actCommonCmdGetAfterSet->trigger();
     QVERIFY(!FPage->LastRunOk());
     QCOMPARE(CapturedFrames().size(), 1);
@@ -313,7 +302,7 @@ void TransferCommonTest::oversizedRowSendsNothing()
 {
     FPage->FocusCommand(1); // BIG: 30 + 100 x 10
     FPage->actCommonCmd->trigger();
-    QCOMPARE(FSim->capturedCount(), 0);
+    QCOMPARE(F.Sim->capturedCount(), 0);
     QCOMPARE(FBoxes->count(), 1);
     QCOMPARE(FBoxes->last().kind, mkWarning);
     QVERIFY(FBoxes->last().text.contains(QStringLiteral("1030")));

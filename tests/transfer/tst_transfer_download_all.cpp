@@ -66,17 +66,6 @@ TRun Selectors(int opcode, const char *hex)
     return r;
 }
 
-rcsim::CtrlDbSource Source()
-{
-    rcsim::CtrlDbSource s;
-    s.database = kDb;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = TestDb::port();
-    s.user = TestDb::user();
-    s.password = TestDb::password();
-    return s;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<TRun>)
@@ -84,11 +73,8 @@ Q_DECLARE_METATYPE(QList<TRun>)
 class TstTransferDownloadAll : public QObject
 {
     Q_OBJECT
-    QTemporaryDir FDir;
+    TRcSimConsole F;
     QSqlDatabase FDb;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
-    TRcEndpoint FEndpoint;
     std::unique_ptr<ScriptedMsgDlg> FMsg;
 
     std::unique_ptr<TfrmTCDV_C_DBUpDn> Open(int lc)
@@ -107,7 +93,7 @@ class TstTransferDownloadAll : public QObject
     {
         QList<TRun> runs;
         int connection = -1;
-        for (const rcsim::CapturedPacket &p : FSim->captured()) {
+        for (const rcsim::CapturedPacket &p : F.Sim->captured()) {
             if (!p.control || p.head.isClosing())
                 continue;
             const int opcode = p.data.size() >= 2 ? quint8(p.data.at(1)) : -1;
@@ -138,41 +124,30 @@ class TstTransferDownloadAll : public QObject
 private slots:
     void initTestCase()
     {
+        const QString opened = F.Open(kDb);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
         qRegisterMetaType<QList<TRun>>();
-        QVERIFY(TestConsole::LoadLanguage());
-        QVERIFY(FDir.isValid());
-        QVERIFY(Create(kDb));
         FDb = TestDb::open(kDb, QStringLiteral("tst_transfer_download_all"));
         QVERIFY(FDb.isOpen());
-        DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-        QVERIFY(DM);
-        QString error;
-        FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
-        QVERIFY2(FSim, qPrintable(error));
-        FStore = std::make_unique<rcsim::ControllerDb>(Source());
-        FStore->install(*FSim);
         FMsg = std::make_unique<ScriptedMsgDlg>();
     }
     void cleanupTestCase()
     {
         FMsg.reset();
-        TestRcSim::Stop(FSim);
-        FStore.reset();
-        delete DM;
-        DM = nullptr;
+        F.Close();
     }
     void init()
     {
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         FMsg->clear();
-        FSim->clearFailure();
-        FSim->clearCapture();
-        FStore->clear();
+        F.Sim->clearFailure();
+        F.Sim->clearCapture();
+        F.Store->clear();
         QSqlQuery(FDb).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
     }
     void cleanup()
     {
-        const QStringList errors = FStore->protocolErrors();
+        const QStringList errors = F.Store->protocolErrors();
         if (!errors.isEmpty())
             QFAIL(qPrintable(errors.join(QLatin1Char('\n'))));
         delete FormHolydayAllDownloadDlg;
@@ -334,7 +309,7 @@ private slots:
         QCOMPARE(FMsg->count(), 1);
         QCOMPARE(FMsg->last().text, QStringLiteral("다운로드를 실행하시겠습니까?"));
         QCOMPARE(FMsg->last().caption, QStringLiteral("실행 확인"));
-        QCOMPARE(FSim->capturedCount(), 0);
+        QCOMPARE(F.Sim->capturedCount(), 0);
         QVERIFY(Events().isEmpty());
     }
 
@@ -347,7 +322,7 @@ private slots:
         QCOMPARE(FMsg->count(), 1);
         QCOMPARE(FMsg->last().text, QStringLiteral("일계획 번호를 선택하세요."));
         QCOMPARE(FMsg->last().caption, QStringLiteral("일계획 선택 확인"));
-        QCOMPARE(FSim->capturedCount(), 0);
+        QCOMPARE(F.Sim->capturedCount(), 0);
 
         // "선택 반전" twice over #2 and #10 gives them back
         w->DayPlanChecks()[1]->setChecked(true);
@@ -369,7 +344,7 @@ private slots:
         QCOMPARE(events.size(), 1);
         QCOMPARE(events[0], qMakePair(176, QStringLiteral("일계획 다운로드:성공")));
         const QByteArray golden = DayPlanGolden();
-        const QByteArray stored = FStore->block(Lc2004, QStringLiteral("DayPlan"));
+        const QByteArray stored = F.Store->block(Lc2004, QStringLiteral("DayPlan"));
         COMPARE_BLOCK(stored.mid(322, 322), golden.mid(322, 322));
         COMPARE_BLOCK(stored.left(322), QByteArray(322, 0));
     }
@@ -407,7 +382,7 @@ private slots:
         QCOMPARE(events[0].second, QStringLiteral("검지기구성 다운로드 (1-32채널):성공"));
         if (expected.size() > 1)
             QCOMPARE(events[1].second, QStringLiteral("검지기구성 다운로드 (33-64채널):성공"));
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("Detector")), DetectorGolden(lc));
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("Detector")), DetectorGolden(lc));
     }
 
     // The downloads that carry the window's centre blocks, by a click only.
@@ -454,7 +429,7 @@ private slots:
         for (const QByteArray &p : runs[0].Payloads)
             QCOMPARE(p.left(3), kHead);
         QCOMPARE(Events(), (QList<QPair<int, QString>>{qMakePair(82, event)}));
-        COMPARE_BLOCK(FStore->block(Lc4L, block), golden);
+        COMPARE_BLOCK(F.Store->block(Lc4L, block), golden);
     }
 
     // After a successful signal-map download of one plan class the operator is
@@ -485,10 +460,10 @@ private slots:
             connect(b, &QPushButton::clicked, b, [&seen, b] { seen << b->objectName(); });
         }
         if (refuse)
-            FSim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
+            F.Sim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
         FMsg->enqueue({mrYes, answer});
         w->Button(QStringLiteral("btnSignalMapDownload"))->click();
-        FSim->clearFailure();
+        F.Sim->clearFailure();
 
         const QList<TRun> runs = CapturedRuns();
         QVERIFY(!runs.isEmpty());
@@ -517,10 +492,10 @@ private slots:
     void allDownloadRefusalFailsOneRow()
     {
         auto w = Open(Lc2004);
-        FSim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control, 5, 1);
+        F.Sim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control, 5, 1);
         FMsg->enqueue(mrYes);
         w->Button(QStringLiteral("btnAllDownload"))->click();
-        FSim->clearFailure();
+        F.Sim->clearFailure();
         delete FormHolydayAllDownloadDlg;
 
         const auto events = Events();
@@ -563,13 +538,13 @@ private slots:
         QFETCH(int, lc);
         QFETCH(QList<TRun>, expected);
         auto w = Open(lc);
-        const int connections = FSim->connectionsAccepted();
+        const int connections = F.Sim->connectionsAccepted();
         FMsg->enqueue(mrYes); // the all-download's question
         w->Button(QStringLiteral("btnAllDownload"))->click();
 
         const QList<TRun> runs = CapturedRuns();
         QVERIFY2(runs == expected, qPrintable(QStringLiteral("\n got %1\nwant %2").arg(Describe(runs), Describe(expected))));
-        QCOMPARE(FSim->connectionsAccepted() - connections, int(expected.size()));
+        QCOMPARE(F.Sim->connectionsAccepted() - connections, int(expected.size()));
         // one question, asked by the all-download itself
         QCOMPARE(FMsg->count(), 1);
 
@@ -583,17 +558,17 @@ private slots:
                  "the holiday download to all controllers opens");
         FormHolydayAllDownloadDlg->close();
 
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("StartUpCode")), StartupGolden(lc));
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("SignalMap")), SignalMapGolden(lc));
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("FlashMap")), FlashMapGolden(lc));
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("Detector")), DetectorGolden(lc));
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("DayPlan")), lc == Lc2004 ? DayPlanGolden() : QByteArray(3220, 0));
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("WeekPlan")), WeekPlanGolden());
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("HoliDayPlan")), HoliDayPlanGolden());
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("FunctionTable")), FunctionTableGolden(lc));
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("StartUpCode")), StartupGolden(lc));
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("SignalMap")), SignalMapGolden(lc));
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("FlashMap")), FlashMapGolden(lc));
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("Detector")), DetectorGolden(lc));
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("DayPlan")), lc == Lc2004 ? DayPlanGolden() : QByteArray(3220, 0));
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("WeekPlan")), WeekPlanGolden());
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("HoliDayPlan")), HoliDayPlanGolden());
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("FunctionTable")), FunctionTableGolden(lc));
         if (lc != Lc2004) {
-            COMPARE_BLOCK(FStore->block(lc, QStringLiteral("InOutPed")), InOutPedGolden(lc));
-            COMPARE_BLOCK(FStore->block(lc, QStringLiteral("ConflictMap")), ConflictMapGolden(lc));
+            COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("InOutPed")), InOutPedGolden(lc));
+            COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("ConflictMap")), ConflictMapGolden(lc));
         }
     }
 };

@@ -81,31 +81,20 @@ private slots:
     void unwritableTarget();
 
 private:
-    QTemporaryDir FDir;
-    TRcEndpoint FEndpoint;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
+    TRcSimConsole F;
 };
 
 void TransferDumpTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
-    QVERIFY(Create(kDb));
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
-    QVERIFY2(FSim, qPrintable(error));
-    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("History"), Ring()));
-    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("0500 0008")));
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("History"), Ring()));
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("0500 0008")));
 }
 
 void TransferDumpTest::cleanupTestCase()
 {
-    TestRcSim::Stop(FSim);
-    FStore.reset();
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
 void TransferDumpTest::wholeHistoryWorkbook_data()
@@ -141,7 +130,7 @@ void TransferDumpTest::wholeHistoryWorkbook()
     QFETCH(QStringList, wrapped);
     QFETCH(QStringList, oldest);
     SetLanguage(language);
-    FSim->clearFailure();
+    F.Sim->clearFailure();
     QSqlDatabase db = TestDb::open(kDb, QStringLiteral("tst_transfer_dump"));
     QVERIFY(db.isOpen());
     QSqlQuery(db).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
@@ -159,10 +148,10 @@ void TransferDumpTest::wholeHistoryWorkbook()
     QVERIFY(page.actFileDumpData->isEnabled());
 
     QSqlQuery(db).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
-    FSim->clearCapture();
+    F.Sim->clearCapture();
     page.actUpDumpDataAll->trigger();
     QList<QByteArray> requests;
-    for (const rcsim::CapturedPacket &p : FSim->captured())
+    for (const rcsim::CapturedPacket &p : F.Sim->captured())
         if (p.control && p.head.opcode == 84)
             requests << p.data.mid(2);
     QCOMPARE(requests.size(), 205);

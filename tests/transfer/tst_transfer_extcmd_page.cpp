@@ -78,11 +78,8 @@ private:
     TValues Values() const;
     QList<int> CapturedOpcodes() const;
     QStringList EventRows() const;
-    QTemporaryDir FDir;
+    TRcSimConsole F;
     QSqlDatabase FDb;
-    TRcEndpoint FEndpoint;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
     std::unique_ptr<ScriptedMsgDlg> FBoxes;
     std::unique_ptr<TfrmTCDV_C_DBUpDn> FWindow;
     TExtCmdPage *FPage = nullptr;
@@ -90,31 +87,23 @@ private:
 
 void TransferExtCmdPageTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
-    QVERIFY(Create(kDb));
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FDb = TestDb::open(kDb, QStringLiteral("tst_transfer_extcmd_page"));
     QVERIFY(FDb.isOpen());
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
-    QVERIFY2(FSim, qPrintable(error));
 }
 
 void TransferExtCmdPageTest::cleanupTestCase()
 {
-    TestRcSim::Stop(FSim);
-    FStore.reset();
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
 void TransferExtCmdPageTest::init()
 {
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-    FSim->clearFailure();
-    FSim->clearCapture();
-    FStore->clear();
+    F.Sim->clearFailure();
+    F.Sim->clearCapture();
+    F.Store->clear();
     QSqlQuery(FDb).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
     FBoxes = std::make_unique<ScriptedMsgDlg>();
     FWindow = std::make_unique<TfrmTCDV_C_DBUpDn>();
@@ -127,7 +116,7 @@ void TransferExtCmdPageTest::init()
 
 void TransferExtCmdPageTest::cleanup()
 {
-    const QStringList errors = FStore->protocolErrors();
+    const QStringList errors = F.Store->protocolErrors();
     FPage = nullptr;
     FWindow.reset();
     FBoxes.reset();
@@ -174,7 +163,7 @@ TValues TransferExtCmdPageTest::Values() const
 QList<int> TransferExtCmdPageTest::CapturedOpcodes() const
 {
     QList<int> ops;
-    for (const rcsim::CapturedPacket &p : FSim->captured())
+    for (const rcsim::CapturedPacket &p : F.Sim->captured())
         if (p.control && p.head.kind == 1) // requests to a controller, not the closing packets
             ops << p.head.opcode;
     return ops;
@@ -278,7 +267,7 @@ void TransferExtCmdPageTest::downloadThenUploadShowsSameControls()
     QCOMPARE(FBoxes->count(), 1);
     QCOMPARE(FBoxes->last().text, QStringLiteral("다운로드를 실행하시겠습니까?"));
     QCOMPARE(FBoxes->last().caption, QStringLiteral("실행 확인"));
-    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("ExtCmd")), kSampleBlock);
+    COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("ExtCmd")), kSampleBlock);
     // the reset empties every control without an exchange
     Click(QStringLiteral("btnExtCmdReset"));
     QCOMPARE(Values(), TValues());
@@ -300,7 +289,7 @@ void TransferExtCmdPageTest::downloadAnsweredNoSendsNothing()
     FPage->actExtCmdDownload->trigger();
     QCOMPARE(FBoxes->count(), 1);
     QCOMPARE(CapturedOpcodes(), QList<int>());
-    QCOMPARE(FStore->block(Lc3L, QStringLiteral("ExtCmd")), QByteArray(17, 0));
+    QCOMPARE(F.Store->block(Lc3L, QStringLiteral("ExtCmd")), QByteArray(17, 0));
     QCOMPARE(EventRows(), QStringList());
 }
 
@@ -324,7 +313,7 @@ void TransferExtCmdPageTest::tolerance()
     QByteArray block(17, 0);
     block[12] = char(0x53);
     block[14] = char(stored);
-    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("ExtCmd"), block));
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("ExtCmd"), block));
     FPage->cbxExtCmd15->setCurrentIndex(1);
     FPage->actExtCmdUpload->trigger();
     QCOMPARE(FPage->cbxExtCmd15->currentIndex(), item);
@@ -336,14 +325,14 @@ void TransferExtCmdPageTest::tolerance()
     QByteArray expected(17, 0);
     expected[12] = char(0x53);
     expected[14] = char(downloaded);
-    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("ExtCmd")), expected);
+    COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("ExtCmd")), expected);
 }
 
 void TransferExtCmdPageTest::failedUploadKeepsControls()
 {
     SetValues(SampleValues());
     FWindow->Executor().Buffers.FExtCmd = kSampleBlock;
-    FSim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control);
+    F.Sim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control);
     FPage->actExtCmdUpload->trigger();
     QCOMPARE(Values(), SampleValues());
     QCOMPARE(FWindow->Executor().Buffers.FExtCmd, QByteArray(17, 0));

@@ -74,26 +74,18 @@ private slots:
 private:
     TFormHolydayAllDownloadDlg *OpenDialog(int saId = 0);
     QList<int> Captured164Targets() const;
-    QTemporaryDir FDir;
+    TRcSimConsole F;
     QSqlDatabase FDb;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
-    TRcEndpoint FEndpoint;
     std::unique_ptr<ScriptedMsgDlg> FBoxes;
     QPointer<TFormHolydayAllDownloadDlg> FDlg;
 };
 
 void TransferHolidayTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
-    QVERIFY(Create(kDb));
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FDb = TestDb::open(kDb, QStringLiteral("tst_transfer_holiday"));
     QVERIFY(FDb.isOpen());
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
-    QVERIFY2(FSim, qPrintable(error));
     // Groups 60 and 61 (controllers with group indexes 1, 2 and 1, 2, 3), group 70
     // with ten controllers; group 62 is not registered.
     QSqlQuery q(FDb);
@@ -118,19 +110,16 @@ void TransferHolidayTest::initTestCase()
 
 void TransferHolidayTest::cleanupTestCase()
 {
-    TestRcSim::Stop(FSim);
-    FStore.reset();
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
 void TransferHolidayTest::init()
 {
-    FSim->clearFailure();
-    FSim->clearCapture();
-    FSim->setHandler(164, {});
-    FStore->install(*FSim);
-    FStore->clear();
+    F.Sim->clearFailure();
+    F.Sim->clearCapture();
+    F.Sim->setHandler(164, {});
+    F.Store->install(*F.Sim);
+    F.Store->clear();
     QSqlQuery(FDb).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
     FBoxes = std::make_unique<ScriptedMsgDlg>();
 }
@@ -142,7 +131,7 @@ void TransferHolidayTest::cleanup()
         delete FDlg;
     }
     FBoxes.reset();
-    const QStringList errors = FStore->protocolErrors();
+    const QStringList errors = F.Store->protocolErrors();
     if (!errors.isEmpty())
         QFAIL(qPrintable(errors.join(QLatin1Char('\n'))));
 }
@@ -156,7 +145,7 @@ TFormHolydayAllDownloadDlg *TransferHolidayTest::OpenDialog(int saId)
 QList<int> TransferHolidayTest::Captured164Targets() const
 {
     QList<int> targets;
-    for (const rcsim::CapturedPacket &p : FSim->captured())
+    for (const rcsim::CapturedPacket &p : F.Sim->captured())
         if (p.control && p.head.opcode == 164)
             targets << p.head.target;
     return targets;
@@ -420,9 +409,9 @@ void TransferHolidayTest::downloadInGroupIndexOrder()
     const QByteArray g60 = Block(90, {{3, "030107"}});
     const QByteArray g61 = Block(90, {{0, "050502"}, {87, "0c1f09"}});
     for (int lc : {601, 602})
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("HoliDayPlan")), g60);
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("HoliDayPlan")), g60);
     for (int lc : {611, 612, 613})
-        COMPARE_BLOCK(FStore->block(lc, QStringLiteral("HoliDayPlan")), g61);
+        COMPARE_BLOCK(F.Store->block(lc, QStringLiteral("HoliDayPlan")), g61);
     QSqlQuery q(FDb);
     QVERIFY(q.exec(QStringLiteral("SELECT CTL_CODE, CTL_VALUE, CTL_NO, CTL_DESC FROM SCS_L_USERCONTROL ORDER BY CTL_NO")));
     QList<int> events;
@@ -452,12 +441,12 @@ void TransferHolidayTest::downloadWithoutTicksAsksNothing()
     dlg->actDownload->trigger();
     QCOMPARE(FBoxes->count(), 2);
     QCOMPARE(FBoxes->last().text, QStringLiteral("선택된 그룹이 없습니다.\n확인바랍니다."));
-    QCOMPARE(FSim->capturedCount(), 0);
+    QCOMPARE(F.Sim->capturedCount(), 0);
     // a No to the question sends nothing either
     dlg->SetTick(dlg->RecordOfGroup(60), true);
     FBoxes->enqueue(mrNo);
     dlg->actDownload->trigger();
-    QCOMPARE(FSim->capturedCount(), 0);
+    QCOMPARE(F.Sim->capturedCount(), 0);
 }
 
 void TransferHolidayTest::cancelInThirdOfTen()
@@ -466,7 +455,7 @@ void TransferHolidayTest::cancelInThirdOfTen()
     dlg->SetTick(dlg->RecordOfGroup(70), true);
     auto seen = std::make_shared<QAtomicInt>(0);
     QPointer<TFormHolydayAllDownloadDlg> target(dlg);
-    FSim->setHandler(164, [seen, target](const rcsim::Request &r) {
+    F.Sim->setHandler(164, [seen, target](const rcsim::Request &r) {
         if (seen->fetchAndAddRelaxed(1) + 1 == 3)
             QMetaObject::invokeMethod(
                 qApp, [target] { if (target) { QVERIFY(target->actCancel->isEnabled()); QVERIFY(!target->actReqtParamsChanged->isEnabled()); target->actCancel->trigger(); } },
@@ -497,15 +486,15 @@ void TransferHolidayTest::failuresCounted()
     dlg->SetTick(dlg->RecordOfGroup(60), true);
     // the second controller (602) fails
     if (fault == QLatin1String("long")) {
-        FSim->setHandler(164, [](const rcsim::Request &r) {
+        F.Sim->setHandler(164, [](const rcsim::Request &r) {
             rcsim::Reply reply = rcsim::RcSim::genericReply(r);
             if (r.head.target == 602)
                 reply.data.append(char(0));
             return reply;
         });
     } else {
-        FSim->setHandler(164, [](const rcsim::Request &r) { return rcsim::RcSim::genericReply(r); });
-        FSim->setFailure(fault == QLatin1String("opcode") ? rcsim::FailMode::WrongOpcode
+        F.Sim->setHandler(164, [](const rcsim::Request &r) { return rcsim::RcSim::genericReply(r); });
+        F.Sim->setFailure(fault == QLatin1String("opcode") ? rcsim::FailMode::WrongOpcode
                                                           : rcsim::FailMode::RefusalByte,
                          rcsim::PortScope::Control, 1, 1);
     }

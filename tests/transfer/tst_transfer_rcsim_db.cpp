@@ -103,10 +103,7 @@ private slots:
 private:
     bool run(TTransferExecutor &ex, int lc, TCtrlDataArray &frames, int req, int res);
     void verifyOneFailedRun(int requestOpcode);
-    QTemporaryDir FDir;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
-    TRcEndpoint FEndpoint;
+    TRcSimConsole F;
     QSqlDatabase FDb;
     bool FExpectProtocolError = false;
 };
@@ -126,29 +123,21 @@ void TransferRcSimDbTest::verifyOneFailedRun(int requestOpcode)
 
 void TransferRcSimDbTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
-    QVERIFY(Create(kDb));
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FDb = TestDb::open(kDb, QStringLiteral("tst_transfer_rcsim_db"));
     QVERIFY(FDb.isOpen());
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
-    QVERIFY2(FSim, qPrintable(error));
 }
 
 void TransferRcSimDbTest::cleanupTestCase()
 {
-    TestRcSim::Stop(FSim);
-    FStore.reset();
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
 void TransferRcSimDbTest::init()
 {
-    FSim->clearFailure();
-    FStore->clear();
+    F.Sim->clearFailure();
+    F.Store->clear();
     FExpectProtocolError = false;
     QSqlQuery(FDb).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
 }
@@ -156,10 +145,10 @@ void TransferRcSimDbTest::init()
 void TransferRcSimDbTest::cleanup()
 {
     // no test leaves a protocol error behind
-    const QStringList errors = FStore->protocolErrors();
+    const QStringList errors = F.Store->protocolErrors();
     if (!FExpectProtocolError && !errors.isEmpty())
         QFAIL(qPrintable(errors.join(QLatin1Char('\n'))));
-    FStore->clear();
+    F.Store->clear();
 }
 
 bool TransferRcSimDbTest::run(TTransferExecutor &ex, int lc, TCtrlDataArray &frames, int req, int res)
@@ -245,11 +234,11 @@ void TransferRcSimDbTest::centreDownloads()
         for (const TCtrlData &f : r.frames)
             QCOMPARE(f.FReturnVal, 99996);
     }
-    COMPARE_BLOCK(FStore->block(lc, block), golden);
+    COMPARE_BLOCK(F.Store->block(lc, block), golden);
     // nothing else of the controller changed
     for (const QString &name : rcsim::ControllerDb::blockNames())
         if (name != block && name != QLatin1String("Clock"))
-            QVERIFY2(FStore->block(lc, name).count('\0') == FStore->block(lc, name).size(), qPrintable(name));
+            QVERIFY2(F.Store->block(lc, name).count('\0') == F.Store->block(lc, name).size(), qPrintable(name));
 }
 
 void TransferRcSimDbTest::payloadDownloads_data()
@@ -310,7 +299,7 @@ void TransferRcSimDbTest::payloadDownloads()
         frames << Frame(r, resHeader, resSize);
     TTransferExecutor ex;
     QVERIFY(run(ex, lc, frames, req, res));
-    COMPARE_BLOCK(FStore->block(lc, block), golden);
+    COMPARE_BLOCK(F.Store->block(lc, block), golden);
 }
 
 // -------------------------------------------------------------------- uploads
@@ -372,9 +361,9 @@ void TransferRcSimDbTest::uploads()
     QFETCH(int, at);
     QFETCH(int, from);
     QFETCH(int, length);
-    const int size = FStore->block(lc, block).size();
+    const int size = F.Store->block(lc, block).size();
     const QByteArray seeded = Counting(size, 1);
-    QVERIFY(FStore->setBlock(lc, block, seeded));
+    QVERIFY(F.Store->setBlock(lc, block, seeded));
     TCtrlDataArray frames = requests.isEmpty() ? TCtrlDataArray{Frame({}, 2, resSize)}
                                                : SelectorFrames(requests, 2, resSize);
     TTransferExecutor ex;
@@ -437,15 +426,15 @@ void TransferRcSimDbTest::historyUploads()
     QByteArray ring;
     for (int i = 1; i <= 2048; ++i)
         ring.append(char(i & 0xff)).append(char(i >> 8)).append(QByteArray(16, char(i & 0xff)));
-    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("History"), ring));
-    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("6400c800")));
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("History"), ring));
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("6400c800")));
     TCtrlDataArray frames = {Frame(request, 2, resSize)};
     TTransferExecutor ex;
     const bool ok = run(ex, Lc3L, frames, 84, 85);
     QCOMPARE(ok, !buffer.isEmpty());
     if (buffer.isEmpty()) {
         FExpectProtocolError = true;
-        QCOMPARE(FStore->protocolErrors().size(), 1);
+        QCOMPARE(F.Store->protocolErrors().size(), 1);
         QCOMPARE(frames.at(0).FReturnVal, 99997); // the reply is the controller head alone
     }
     for (const auto &b : ex.Buffers.All()) {
@@ -461,8 +450,8 @@ void TransferRcSimDbTest::foreignSelectorIsProtocolError()
     TCtrlDataArray frames = SelectorFrames(QByteArray::fromHex("17"), 2, 4);
     QVERIFY(!run(ex, Lc4L, frames, 188, 185));
     QCOMPARE(frames.at(0).FReturnVal, 99998);
-    QCOMPARE(FStore->protocolErrors().size(), 1);
-    COMPARE_BLOCK(FStore->block(Lc4L, QStringLiteral("SignalMap")), QByteArray(8512, 0));
+    QCOMPARE(F.Store->protocolErrors().size(), 1);
+    COMPARE_BLOCK(F.Store->block(Lc4L, QStringLiteral("SignalMap")), QByteArray(8512, 0));
     FExpectProtocolError = true;
 }
 
@@ -508,7 +497,7 @@ void TransferRcSimDbTest::faultOnFrame()
     const QByteArray selectors = QByteArray::fromHex("10 11 20");
     const QByteArray golden = DayPlanGolden();
     if (mode == int(rcsim::FailMode::RefusalByte)) {
-        FSim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, frame, 1);
+        F.Sim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, frame, 1);
         TTransferExecutor ex;
         TCtrlDataArray frames = SelectorFrames(selectors, 2, 4);
         QVERIFY(!run(ex, Lc2004, frames, 176, 177));
@@ -521,8 +510,8 @@ void TransferRcSimDbTest::faultOnFrame()
         QCOMPARE(q.value(1).toString(), QStringLiteral("run:실패"));
         return;
     }
-    QVERIFY(FStore->setBlock(Lc2004, QStringLiteral("DayPlan"), golden));
-    FSim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, frame, 1);
+    QVERIFY(F.Store->setBlock(Lc2004, QStringLiteral("DayPlan"), golden));
+    F.Sim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, frame, 1);
     TTransferExecutor ex;
     TCtrlDataArray frames = SelectorFrames(selectors, 2, 163);
     QVERIFY(!run(ex, Lc2004, frames, 178, 179));
@@ -586,12 +575,12 @@ void TransferRcSimDbTest::connectionLostOnFrame()
     QFETCH(QList<int>, filed);
 
     const QByteArray golden = DayPlanGolden();
-    QVERIFY(FStore->setBlock(Lc2004, QStringLiteral("DayPlan"), golden));
+    QVERIFY(F.Store->setBlock(Lc2004, QStringLiteral("DayPlan"), golden));
     // The thread goes on past the chosen line only once the simulator has cut the
     // connection, so that the cut always comes before the next write.
-    rcsim::RcSim *sim = FSim.get();
+    rcsim::RcSim *sim = F.Sim.get();
     const int resets = sim->connectionsReset();
-    FSim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, frame, 1);
+    F.Sim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, frame, 1);
     TTransferExecutor ex;
     TCtrlDataArray frames = SelectorFrames(QByteArray::fromHex("10 11 20").left(count), 2, 163);
     bool ok = false;
@@ -616,13 +605,13 @@ void TransferRcSimDbTest::connectionLostOnFrame()
 
 void TransferRcSimDbTest::unreachableServer()
 {
-    FSim->setFailure(rcsim::FailMode::Refuse, rcsim::PortScope::Control);
+    F.Sim->setFailure(rcsim::FailMode::Refuse, rcsim::PortScope::Control);
     TTransferExecutor ex;
     TCtrlDataArray frames = SelectorFrames(QByteArray::fromHex("00 01"), 2, 163);
     QVERIFY(!run(ex, Lc2004, frames, 178, 179));
     QCOMPARE(ex.LastThreadResult(), 99991);
     COMPARE_BLOCK(ex.Buffers.LDayPlan, QByteArray(3220, 0));
-    FSim->clearFailure();
+    F.Sim->clearFailure();
 }
 
 // ----------------------------------------------------------------- byte order
@@ -652,7 +641,7 @@ void TransferRcSimDbTest::bigEndianServer()
     TestRcSim::Stop(big);
     // back to the little-endian simulator of the other tests
     SetServerBigEndian(false);
-    SetCtrlEndpointOverride(&FEndpoint);
+    SetCtrlEndpointOverride(&F.Endpoint);
     QVERIFY(ok);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     COMPARE_BLOCK(stored, SignalMapGolden(Lc3L));
@@ -683,10 +672,10 @@ void TransferRcSimDbTest::seedAndCommands()
     f.write(seed.toUtf8());
     f.close();
     QString answer;
-    QCOMPARE(FSim->execCommand(QStringLiteral("db seed %1").arg(f.fileName()), &answer), ok);
-    QVERIFY(FSim->execCommand(QStringLiteral("db get 903 WeekPlan"), &answer));
+    QCOMPARE(F.Sim->execCommand(QStringLiteral("db seed %1").arg(f.fileName()), &answer), ok);
+    QVERIFY(F.Sim->execCommand(QStringLiteral("db get 903 WeekPlan"), &answer));
     QCOMPARE(answer, weekPlan);
-    QVERIFY(FSim->execCommand(QStringLiteral("db type 902"), &answer));
+    QVERIFY(F.Sim->execCommand(QStringLiteral("db type 902"), &answer));
     QCOMPARE(answer, QStringLiteral("3L"));
     // the uploaded weekly plan is the stored one
     TTransferExecutor ex;

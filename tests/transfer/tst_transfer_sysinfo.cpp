@@ -76,29 +76,18 @@ private slots:
     void networkWindow();
 
 private:
-    QTemporaryDir FDir;
-    TRcEndpoint FEndpoint;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
+    TRcSimConsole F;
 };
 
 void TransferSysInfoTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
-    QVERIFY(Create(kDb));
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
-    QVERIFY2(FSim, qPrintable(error));
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
 }
 
 void TransferSysInfoTest::cleanupTestCase()
 {
-    TestRcSim::Stop(FSim);
-    FStore.reset();
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
 void TransferSysInfoTest::upsStatus_data()
@@ -224,10 +213,10 @@ void TransferSysInfoTest::simulator_data()
 void TransferSysInfoTest::simulator()
 {
     QFETCH(QString, kind);
-    FSim->clearFailure();
-    FStore->clear();
-    rcsim::RcSim *sim = FSim.get();
-    rcsim::ControllerDb &store = *FStore;
+    F.Sim->clearFailure();
+    F.Store->clear();
+    rcsim::RcSim *sim = F.Sim.get();
+    rcsim::ControllerDb &store = *F.Store;
     TTransferExecutor ex;
     ex.ShowProgress = false;
     ex.FLCType = lct2010_3L;
@@ -302,8 +291,8 @@ void TransferSysInfoTest::upsPage()
     QFETCH(int, test);
     QFETCH(QString, label);
     QFETCH(TRows, rows);
-    FSim->clearFailure();
-    FStore->clear();
+    F.Sim->clearFailure();
+    F.Store->clear();
     TTransferExecutor ex;
     ex.ShowProgress = false;
     ex.FLCType = lct2010_3L;
@@ -311,17 +300,17 @@ void TransferSysInfoTest::upsPage()
     page.icbByPassMethod->setCurrentIndex(1);
     page.icbTestMode->setCurrentIndex(1);
     if (kind == QLatin1String("status")) {
-        QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("UPSStatus"), stored));
+        QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("UPSStatus"), stored));
         page.actUPSStatusUpload->trigger();
     } else if (kind == QLatin1String("vendor")) {
-        QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("UPSVendor"), stored));
+        QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("UPSVendor"), stored));
         page.actUPSVendorUpload->trigger();
     } else {
         if (kind.endsWith(QLatin1String("refused")))
-            FSim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
+            F.Sim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
         page.actUPSControlExecute->trigger();
         if (!kind.endsWith(QLatin1String("refused")))
-            QCOMPARE(FStore->block(Lc3L, QStringLiteral("UPSControl")), QByteArray(1, 3));
+            QCOMPARE(F.Store->block(Lc3L, QStringLiteral("UPSControl")), QByteArray(1, 3));
     }
     QCOMPARE(page.icbByPassMethod->currentIndex(), bypass);
     QCOMPARE(page.icbTestMode->currentIndex(), test);
@@ -381,7 +370,7 @@ void TransferSysInfoTest::windowDeviceGrid()
     QByteArray scuRec = QByteArray(20, 0) + QByteArray::fromHex("000000 0100 07cf 0c 1f 01") + QByteArray(15, 0);
     const QByteArray rec = mcu + QByteArray::fromHex("0a000000000000ff 0100000000000000") + scuRec +
                            QByteArray::fromHex("110000000000000000000000000000 0f");
-    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("Devices"), rec));
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("Devices"), rec));
     auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
@@ -439,15 +428,15 @@ void TransferSysInfoTest::dumpRows()
 // history newest first, one run (and event row) per part.
 void TransferSysInfoTest::historyPage()
 {
-    FSim->clearFailure();
-    FStore->clear();
+    F.Sim->clearFailure();
+    F.Store->clear();
     QByteArray ring;
     for (int i = 1; i <= 2048; ++i)
         ring.append(char(i & 0xff)).append(char(i >> 8)).append(QByteArray::fromHex("0b0509080701010000000000000000"))
             .append(char(0));
     QCOMPARE(ring.size(), 2048 * 18);
-    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("History"), ring));
-    QVERIFY(FStore->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("0500 0008")));
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("History"), ring));
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("DumpInfo"), QByteArray::fromHex("0500 0008")));
     QSqlDatabase db = TestDb::open(kDb, QStringLiteral("tst_transfer_sysinfo"));
     QVERIFY(db.isOpen());
     QSqlQuery(db).exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
@@ -462,10 +451,10 @@ void TransferSysInfoTest::historyPage()
     QCOMPARE(page.edtDumpTotNum->text(), QStringLiteral("2048"));
     QCOMPARE(page.edtDumpStartIdx->value(), 2044);
     QVERIFY(page.actUpDumpData->isEnabled());
-    FSim->clearCapture();
+    F.Sim->clearCapture();
     page.actUpDumpData->trigger();
     QList<QByteArray> requests;
-    for (const rcsim::CapturedPacket &p : FSim->captured())
+    for (const rcsim::CapturedPacket &p : F.Sim->captured())
         if (p.control && p.head.opcode == 84)
             requests << p.data.mid(2);
     QCOMPARE(requests, QList<QByteArray>{QByteArray::fromHex("09c0050412 fc07 0a00")});
@@ -490,7 +479,7 @@ void TransferSysInfoTest::historyPage()
     QCOMPARE(TestConsole::Scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL WHERE CTL_CODE = 14 AND "
                                                     "CTL_VALUE = 84")),
              205);
-    QVERIFY2(FStore->protocolErrors().isEmpty(), qPrintable(FStore->protocolErrors().join(QLatin1Char('\n'))));
+    QVERIFY2(F.Store->protocolErrors().isEmpty(), qPrintable(F.Store->protocolErrors().join(QLatin1Char('\n'))));
 }
 
 static TNetworkView SampleView()
@@ -581,7 +570,7 @@ void TransferSysInfoTest::downloadsReadBack()
     TRcEndpoint endpoint;
     std::unique_ptr<rcsim::RcSim> other;
     std::unique_ptr<rcsim::ControllerDb> otherStore;
-    rcsim::ControllerDb *store = FStore.get();
+    rcsim::ControllerDb *store = F.Store.get();
     if (bigEndian) {
         rcsim::Options o;
         o.bigEndian = true;
@@ -590,8 +579,8 @@ void TransferSysInfoTest::downloadsReadBack()
         QVERIFY2(other, qPrintable(error));
         store = otherStore.get();
     }
-    FSim->clearFailure();
-    FStore->clear();
+    F.Sim->clearFailure();
+    F.Store->clear();
     TTransferExecutor ex;
     ex.ShowProgress = false;
     ex.FLCType = lct2010_3L;
@@ -647,8 +636,8 @@ void TransferSysInfoTest::downloadsReadBack()
     QVERIFY2(store->protocolErrors().isEmpty(), qPrintable(store->protocolErrors().join(QLatin1Char('\n'))));
     if (other) {
         TestRcSim::Stop(other);
-        TestRcSim::PointAt(FEndpoint, *FSim);
-        SetCtrlEndpointOverride(&FEndpoint);
+        TestRcSim::PointAt(F.Endpoint, *F.Sim);
+        SetCtrlEndpointOverride(&F.Endpoint);
     }
 }
 
@@ -745,8 +734,8 @@ std::unique_ptr<TfrmTCDV_C_DBUpDn> SystemWindow(TSystemInfoPage **page)
 void TransferSysInfoTest::controllerInfoWindow()
 {
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-    FSim->clearFailure();
-    FStore->clear();
+    F.Sim->clearFailure();
+    F.Store->clear();
     ScriptedMsgDlg boxes;
     TSystemInfoPage *page = nullptr;
     auto w = SystemWindow(&page);
@@ -770,17 +759,17 @@ void TransferSysInfoTest::controllerInfoWindow()
 
     // No: nothing is sent
     boxes.enqueue(mrNo);
-    FSim->clearCapture();
+    F.Sim->clearCapture();
     page->actDnControllerInfo->trigger();
     QCOMPARE(boxes.last().text, QStringLiteral("다운로드를 실행하시겠습니까?"));
-    QVERIFY(Requests(*FSim, 82).isEmpty());
+    QVERIFY(Requests(*F.Sim, 82).isEmpty());
 
     boxes.enqueue(mrYes);
     page->actDnControllerInfo->trigger();
-    QCOMPARE(Requests(*FSim, 82), (QList<QByteArray>{QByteArray::fromHex("09c0050110 01") + bank1,
+    QCOMPARE(Requests(*F.Sim, 82), (QList<QByteArray>{QByteArray::fromHex("09c0050110 01") + bank1,
                                                      QByteArray::fromHex("09c0050110 02") + bank2}));
-    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank1")), bank1);
-    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank2")), bank2);
+    COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("SystemBank1")), bank1);
+    COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("SystemBank2")), bank2);
 
     // no controller: nothing to send to; another controller and back: the edits
     // are empty until the upload
@@ -792,11 +781,11 @@ void TransferSysInfoTest::controllerInfoWindow()
     QVERIFY(page->actUpControllerInfo->isEnabled());
     for (QLineEdit *e : edits)
         QCOMPARE(e->text(), QString());
-    FSim->clearCapture();
+    F.Sim->clearCapture();
     const int asked = boxes.count();
     page->actUpControllerInfo->trigger();
     QCOMPARE(boxes.count(), asked); // uploads ask nothing
-    QCOMPARE(Requests(*FSim, 84),
+    QCOMPARE(Requests(*F.Sim, 84),
              (QList<QByteArray>{QByteArray::fromHex("09c0050112 01"), QByteArray::fromHex("09c0050112 02")}));
     const QStringList shown{QStringLiteral("교차로"), QStringLiteral("AB") + ga.repeated(14),
                             QStringLiteral("2026-12-11"), QStringLiteral("중앙"), QStringLiteral("02-000-0000"),
@@ -805,12 +794,12 @@ void TransferSysInfoTest::controllerInfoWindow()
         QCOMPARE(edits[i]->text(), shown.at(i));
 
     // sent back as shown: the same banks
-    FStore->clear();
+    F.Store->clear();
     boxes.enqueue(mrYes);
     page->actDnControllerInfo->trigger();
-    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank1")), bank1);
-    COMPARE_BLOCK(FStore->block(Lc3L, QStringLiteral("SystemBank2")), bank2);
-    QVERIFY2(FStore->protocolErrors().isEmpty(), qPrintable(FStore->protocolErrors().join(QLatin1Char('\n'))));
+    COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("SystemBank1")), bank1);
+    COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("SystemBank2")), bank2);
+    QVERIFY2(F.Store->protocolErrors().isEmpty(), qPrintable(F.Store->protocolErrors().join(QLatin1Char('\n'))));
 }
 
 // The network controls downloaded (218 with the record) and read back (218 with
@@ -832,8 +821,8 @@ void TransferSysInfoTest::networkWindow()
     TRcEndpoint endpoint;
     std::unique_ptr<rcsim::RcSim> other;
     std::unique_ptr<rcsim::ControllerDb> otherStore;
-    rcsim::RcSim *sim = FSim.get();
-    rcsim::ControllerDb *store = FStore.get();
+    rcsim::RcSim *sim = F.Sim.get();
+    rcsim::ControllerDb *store = F.Store.get();
     if (bigEndian) {
         rcsim::Options o;
         o.bigEndian = true;
@@ -843,7 +832,7 @@ void TransferSysInfoTest::networkWindow()
         sim = other.get();
         store = otherStore.get();
     }
-    FSim->clearFailure();
+    F.Sim->clearFailure();
     store->clear();
     ScriptedMsgDlg boxes;
     TSystemInfoPage *page = nullptr;
@@ -906,8 +895,8 @@ void TransferSysInfoTest::networkWindow()
     w.reset();
     if (other) {
         TestRcSim::Stop(other);
-        TestRcSim::PointAt(FEndpoint, *FSim);
-        SetCtrlEndpointOverride(&FEndpoint);
+        TestRcSim::PointAt(F.Endpoint, *F.Sim);
+        SetCtrlEndpointOverride(&F.Endpoint);
     }
 }
 

@@ -30,17 +30,6 @@ using namespace TransferFixture;
 
 namespace {
 const QString kDb = QStringLiteral("transfer_upload_all");
-rcsim::CtrlDbSource Source()
-{
-    rcsim::CtrlDbSource s;
-    s.database = kDb;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = TestDb::port();
-    s.user = TestDb::user();
-    s.password = TestDb::password();
-    return s;
-}
-
 QByteArray Counting(int length, int start)
 {
     QByteArray a(length, 0);
@@ -81,69 +70,56 @@ private:
     void Seed(int lc);
     std::unique_ptr<TfrmTCDV_C_DBUpDn> Window(int lc);
 
-    QTemporaryDir FDir;
-    TRcEndpoint FEndpoint;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
+    TRcSimConsole F;
 };
 
 void TransferUploadAllTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
-    QVERIFY(Create(kDb));
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
-    QVERIFY2(FSim, qPrintable(error));
-    FStore = std::make_unique<rcsim::ControllerDb>(Source());
-    FStore->install(*FSim);
 }
 
 void TransferUploadAllTest::cleanupTestCase()
 {
-    TestRcSim::Stop(FSim);
-    FStore.reset();
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
-void TransferUploadAllTest::init() { FSim->clearFailure(); }
+void TransferUploadAllTest::init() { F.Sim->clearFailure(); }
 
 void TransferUploadAllTest::Seed(int lc)
 {
-    const TLcTypeEx type = FStore->controllerType(lc);
+    const TLcTypeEx type = F.Store->controllerType(lc);
     int start = 1;
     for (const char *name : {"StartUpCode", "Clock", "SignalMap", "FlashMap", "Detector", "DayPlan", "HoliDayPlan",
                              "FunctionTable", "InOutPed", "ConflictMap", "VMSSchds", "CarTimerStatus"}) {
         const QString n = QString::fromLatin1(name);
-        QVERIFY(FStore->setBlock(lc, n, Counting(rcsim::ControllerDb::blockSize(n, type), start += 13)));
+        QVERIFY(F.Store->setBlock(lc, n, Counting(rcsim::ControllerDb::blockSize(n, type), start += 13)));
     }
-    QVERIFY(FStore->setBlock(lc, QStringLiteral("WeekPlan"), QByteArray::fromHex("01020304050607")));
+    QVERIFY(F.Store->setBlock(lc, QStringLiteral("WeekPlan"), QByteArray::fromHex("01020304050607")));
     // conflict map: row 0 has lamp 1 only (bit 6 of byte 0)
     QByteArray conflict(128, 0);
     conflict[0] = char(0x40);
-    QVERIFY(FStore->setBlock(lc, QStringLiteral("ConflictMap"), conflict));
+    QVERIFY(F.Store->setBlock(lc, QStringLiteral("ConflictMap"), conflict));
     // output map: direction 0's straight byte 0x23 shows 3 and 3
-    QByteArray out = FStore->block(lc, QStringLiteral("InOutPed"));
+    QByteArray out = F.Store->block(lc, QStringLiteral("InOutPed"));
     out[1] = char(0x23);
-    QVERIFY(FStore->setBlock(lc, QStringLiteral("InOutPed"), out));
+    QVERIFY(F.Store->setBlock(lc, QStringLiteral("InOutPed"), out));
     // spillback entry 2: direction 3, byte 0xA2
-    QVERIFY(FStore->setBlock(lc, QStringLiteral("SpillBacks"), QByteArray::fromHex("00000000 03a2").leftJustified(16, '\0')));
+    QVERIFY(F.Store->setBlock(lc, QStringLiteral("SpillBacks"), QByteArray::fromHex("00000000 03a2").leftJustified(16, '\0')));
     // the first VMS message carries index 5
     QByteArray vms(1024, 0);
     vms[2] = 5;
     vms.replace(16, 5, "HELLO");
-    QVERIFY(FStore->setBlock(lc, QStringLiteral("VMSMsgs"), vms));
+    QVERIFY(F.Store->setBlock(lc, QStringLiteral("VMSMsgs"), vms));
     // countdown timer EE (direction 2): state 0x05
     QByteArray timer(32, 0);
     timer[1] = 0x05;
-    QVERIFY(FStore->setBlock(lc, QStringLiteral("CarTimer"), timer));
+    QVERIFY(F.Store->setBlock(lc, QStringLiteral("CarTimer"), timer));
     // current status of direction 2: straight 0x17, lamp 2, 30 s, RSSI 200
     QByteArray status(128, 0);
     status.replace(8, 4, QByteArray::fromHex("17021ec8"));
-    QVERIFY(FStore->setBlock(lc, QStringLiteral("CarTimerStatus"), status));
+    QVERIFY(F.Store->setBlock(lc, QStringLiteral("CarTimerStatus"), status));
 }
 
 std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferUploadAllTest::Window(int lc)
@@ -175,7 +151,7 @@ void TransferUploadAllTest::allUpload()
     const bool is2004 = type == lct2004;
     w->actAllUploadExecute();
     const TTransferBuffers &b = w->Executor().Buffers;
-    const auto stored = [&](const char *name) { return FStore->block(lc, QString::fromLatin1(name)); };
+    const auto stored = [&](const char *name) { return F.Store->block(lc, QString::fromLatin1(name)); };
     COMPARE_BLOCK(is2004 ? b.LStartUpCode_2004 : b.LStartUpCode_2010, stored("StartUpCode"));
     COMPARE_BLOCK(b.LClock, stored("Clock"));
     COMPARE_BLOCK(is2004 ? b.LSignalMap_2004 : b.LSignalMap_2010, stored("SignalMap"));
@@ -231,9 +207,9 @@ void TransferUploadAllTest::allUpload()
         const QString ext = QString::number(quint8(stored("InOutPed").at(112)) >> 4);
         QCOMPARE(Cell(out, 22, 2), ext);
         // a failed output-map upload empties every value row, row 22 included
-        FSim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control, 0, 1);
+        F.Sim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control, 0, 1);
         w->Action(QStringLiteral("actUpLoadInOutPed"))->trigger();
-        FSim->clearFailure();
+        F.Sim->clearFailure();
         QVERIFY(!w->UploadedKinds().Has(QStringLiteral("InOutPed")));
         for (int r = 0; r <= 22; ++r)
             for (int d = 0; d < 10; ++d)
@@ -261,11 +237,11 @@ void TransferUploadAllTest::optionBoard()
         a->trigger();
     }
     const TTransferBuffers &b = w->Executor().Buffers;
-    COMPARE_BLOCK(b.LSpillBacks, FStore->block(Lc3L, QStringLiteral("SpillBacks")));
-    COMPARE_BLOCK(b.LVMSMsgs, FStore->block(Lc3L, QStringLiteral("VMSMsgs")));
-    COMPARE_BLOCK(b.LVMSSchds, FStore->block(Lc3L, QStringLiteral("VMSSchds")));
-    COMPARE_BLOCK(b.LCarTimer, FStore->block(Lc3L, QStringLiteral("CarTimer")));
-    COMPARE_BLOCK(b.LCarTimerStatus, FStore->block(Lc3L, QStringLiteral("CarTimerStatus")));
+    COMPARE_BLOCK(b.LSpillBacks, F.Store->block(Lc3L, QStringLiteral("SpillBacks")));
+    COMPARE_BLOCK(b.LVMSMsgs, F.Store->block(Lc3L, QStringLiteral("VMSMsgs")));
+    COMPARE_BLOCK(b.LVMSSchds, F.Store->block(Lc3L, QStringLiteral("VMSSchds")));
+    COMPARE_BLOCK(b.LCarTimer, F.Store->block(Lc3L, QStringLiteral("CarTimer")));
+    COMPARE_BLOCK(b.LCarTimerStatus, F.Store->block(Lc3L, QStringLiteral("CarTimerStatus")));
     for (const char *kind : {"SpillBack", "VMSMsg", "VMSSchd", "CarTimer", "CurrStatus"})
         QVERIFY2(w->UploadedKinds().Has(QString::fromLatin1(kind)), kind);
 
@@ -318,9 +294,9 @@ void TransferUploadAllTest::faults()
     if (QTest::currentTestFailed())
         return;
     auto w = Window(Lc3L);
-    FSim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, skip, 1);
+    F.Sim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, skip, 1);
     w->actAllUploadExecute();
-    FSim->clearFailure();
+    F.Sim->clearFailure();
 
     const QMap<QString, int> rows = PanelRows(*w);
     QStringList failed;
@@ -332,7 +308,7 @@ void TransferUploadAllTest::faults()
 
     const TTransferBuffers &b = w->Executor().Buffers;
     const TUploadedKinds &u = w->UploadedKinds();
-    const auto stored = [&](const char *name) { return FStore->block(Lc3L, QString::fromLatin1(name)); };
+    const auto stored = [&](const char *name) { return F.Store->block(Lc3L, QString::fromLatin1(name)); };
     if (kind == QLatin1String("Startup")) {
         QVERIFY(failed.first().contains(QStringLiteral("Startup")));
         QVERIFY(!u.Has(kind));
@@ -371,14 +347,14 @@ void TransferUploadAllTest::dayPlanNoneTicked()
     for (QCheckBox *c : w->DayPlanChecks())
         c->setChecked(false);
     ScriptedMsgDlg boxes;
-    const int errors = FStore->protocolErrors().size();
+    const int errors = F.Store->protocolErrors().size();
     w->Action(QStringLiteral("actUpLoadDayPlan"))->trigger();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().text, QStringLiteral("Select Day Plan #"));
     QCOMPARE(boxes.last().caption, QStringLiteral("Select Confirm"));
     QCOMPARE(int(boxes.last().kind), int(mkInformation));
     COMPARE_BLOCK(w->Executor().Buffers.LDayPlan, QByteArray(DayPlanSize, char(0x11)));
-    QCOMPARE(FStore->protocolErrors().size(), errors);
+    QCOMPARE(F.Store->protocolErrors().size(), errors);
     QVERIFY(!w->UploadedKinds().Has(QStringLiteral("DayPlan")));
 }
 
