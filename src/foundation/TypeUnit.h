@@ -226,6 +226,21 @@ struct TCtrlData
 };
 using TCtrlDataArray = QList<TCtrlData>;
 
+// A request frame whose reply must hold exactly resDataSize data bytes, the first
+// resHeaderSize of them (the controller head) not kept.
+inline TCtrlData ExactFrame(const QByteArray &request, int resDataSize, const QString &title = QString(),
+                            int resHeaderSize = 2)
+{
+    TCtrlData f;
+    f.FReqData = request;
+    f.FReqDataSize = int(request.size());
+    f.FResHeaderSize = resHeaderSize;
+    f.FResDataSize = resDataSize;
+    f.FEqualCompare = true;
+    f.FTitle = title;
+    return f;
+}
+
 // One intersection of a VIP command run.
 struct TLcData
 {

@@ -25,16 +25,6 @@ QString WindowTx(const char *key) { return siText(QStringLiteral("TfrmTCDV_C_DBU
 
 constexpr quint16 DownloadReq = 98, DownloadRes = 99, UploadReq = 100, UploadRes = 101;
 
-TCtrlData Frame(const QByteArray &req, int resSize)
-{
-    TCtrlData f;
-    f.FReqData = req;
-    f.FReqDataSize = int(req.size());
-    f.FResHeaderSize = 2;
-    f.FResDataSize = resSize;
-    f.FEqualCompare = true;
-    return f;
-}
 
 // The language key of a control's caption, and the number it is formatted with
 // (0: none).
@@ -269,7 +259,7 @@ void TExtCmdPage::actExtCmdDownloadExecute()
         return;
     FExecutor->Buffers.FExtCmd.fill('\0', ExtCmd::BlockSize);
     BuildExtCmd();
-    TCtrlDataArray frames{Frame(FExecutor->Buffers.FExtCmd, 2)};
+    TCtrlDataArray frames{ExactFrame(FExecutor->Buffers.FExtCmd, 2)};
     FExecutor->RunTransfer(actExtCmdDownload, Tx(QStringLiteral("strExtCmdDownload")), {}, {}, {}, {}, FLcNo(), frames,
                            DownloadReq, DownloadRes);
 }
@@ -278,7 +268,7 @@ void TExtCmdPage::actExtCmdUploadExecute()
 {
     if (!CanRun())
         return;
-    TCtrlDataArray frames{Frame(QByteArray(), 2 + ExtCmd::BlockSize)};
+    TCtrlDataArray frames{ExactFrame(QByteArray(), 2 + ExtCmd::BlockSize)};
     FExecutor->RunTransfer(
         actExtCmdUpload, Tx(QStringLiteral("strExtCmdUpload")), {},
         [this] { FExecutor->Buffers.FExtCmd.fill('\0', ExtCmd::BlockSize); }, [this] { DisplayExtCmd(); }, {},

@@ -156,12 +156,7 @@ bool LoadControllers(const QSqlDatabase &db, const QList<int> &groups, QList<QPa
 
 TCtrlDataArray DownloadFrames()
 {
-    TCtrlData f;
-    f.FReqDataSize = 0;
-    f.FResHeaderSize = 2;
-    f.FResDataSize = 3;
-    f.FEqualCompare = true;
-    return {f};
+    return {ExactFrame(QByteArray(), 3)};
 }
 
 QString ProgressText(int lcNo, const QString &name, int failures, int total)

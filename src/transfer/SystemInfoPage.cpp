@@ -43,16 +43,6 @@ bool English()
 {
     return TsiLangDispatcher::instance()->ActiveLanguage() == TsiLangDispatcher::LangEnglish;
 }
-TCtrlData Frame(const QByteArray &req, int size)
-{
-    TCtrlData f;
-    f.FReqData = req;
-    f.FReqDataSize = int(req.size());
-    f.FResHeaderSize = 2;
-    f.FResDataSize = size;
-    f.FEqualCompare = true;
-    return f;
-}
 } // namespace
 
 TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int()> lcNo,
@@ -231,7 +221,7 @@ void TSystemInfoPage::DoingDumpUpdate()
 
 void TSystemInfoPage::actUpDumpInfoExecute()
 {
-    TCtrlDataArray frames{Frame(QByteArray::fromHex("09c005041000"), 11)};
+    TCtrlDataArray frames{ExactFrame(QByteArray::fromHex("09c005041000"), 11)};
     FExecutor->RunTransfer(
         actUpDumpInfo, QStringLiteral("Dump Current Upload"),
         [this] {
@@ -257,7 +247,7 @@ bool TSystemInfoPage::GetDumpPartialData(QObject *Sender, int n)
 {
     n = qBound(1, n, 10);
     const int s = edtDumpStartIdx->value();
-    TCtrlDataArray frames{Frame(DumpHistory::PartRequest(s, n), n * 18 + 7)};
+    TCtrlDataArray frames{ExactFrame(DumpHistory::PartRequest(s, n), n * 18 + 7)};
     const bool ok = FExecutor->RunTransfer(
         Sender, QStringLiteral("Dump Data Upload"), {}, [this] { FExecutor->Buffers.LDumpDatas.fill(0); },
         [this, s, n] {
@@ -327,7 +317,7 @@ void TSystemInfoPage::actFileDumpDataExecute()
 
 void TSystemInfoPage::actUpDeviceExecute()
 {
-    TCtrlDataArray frames{Frame(QByteArray(), 124)};
+    TCtrlDataArray frames{ExactFrame(QByteArray(), 124)};
     FExecutor->RunTransfer(
         actUpDevice, QStringLiteral("Device Upload"),
         [this] {

@@ -121,21 +121,12 @@ TActuateVarView ActuateVarView(const QByteArray &block)
 
 TCtrlDataArray ActuateVarDownloadFrames(const QByteArray &actuateVar)
 {
-    TCtrlData f;
-    f.FReqData = actuateVar.left(int(sizeof(TActuateVar)));
-    f.FReqData.resize(int(sizeof(TActuateVar)), '\0');
-    f.FReqDataSize = int(sizeof(TActuateVar));
-    f.FResHeaderSize = 2;
-    f.FResDataSize = 2;
-    f.FEqualCompare = true;
-    return {f};
+    QByteArray request = actuateVar.left(int(sizeof(TActuateVar)));
+    request.resize(int(sizeof(TActuateVar)), '\0');
+    return {ExactFrame(request, 2)};
 }
 
 TCtrlDataArray ActuateVarUploadFrames()
 {
-    TCtrlData f;
-    f.FResHeaderSize = 2;
-    f.FResDataSize = 2 + int(sizeof(TActuateVar));
-    f.FEqualCompare = true;
-    return {f};
+    return {ExactFrame(QByteArray(), 2 + int(sizeof(TActuateVar)))};
 }

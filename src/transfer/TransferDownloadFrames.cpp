@@ -7,14 +7,7 @@ namespace {
 
 TCtrlData Frame(const QByteArray &req, int resHeader, int resSize, const QString &title = QString())
 {
-    TCtrlData f;
-    f.FReqData = req;
-    f.FReqDataSize = int(req.size());
-    f.FResHeaderSize = resHeader;
-    f.FResDataSize = resSize;
-    f.FEqualCompare = true;
-    f.FTitle = title;
-    return f;
+    return ExactFrame(req, resSize, title, resHeader);
 }
 
 // `size` bytes of a buffer: never read past it, zeros where it is short.

@@ -8,14 +8,7 @@ quint8 At(const QByteArray &a, int i) { return i >= 0 && i < a.size() ? quint8(a
 
 TCtrlData UploadFrame(int resDataSize, const QByteArray &request, const QString &title)
 {
-    TCtrlData f;
-    f.FReqData = request;
-    f.FReqDataSize = int(request.size());
-    f.FResHeaderSize = 2;
-    f.FResDataSize = resDataSize;
-    f.FEqualCompare = true;
-    f.FTitle = title;
-    return f;
+    return ExactFrame(request, resDataSize, title);
 }
 
 QByteArray OptionBoardRequest(quint8 kind, quint8 command, const QByteArray &args)

@@ -30,13 +30,7 @@ inline QByteArray Counting(int length, int start)
 // for equality.
 inline TCtrlData Frame(const QByteArray &req, int resHeader, int resSize)
 {
-    TCtrlData f;
-    f.FReqData = req;
-    f.FReqDataSize = int(req.size());
-    f.FResHeaderSize = resHeader;
-    f.FResDataSize = resSize;
-    f.FEqualCompare = true;
-    return f;
+    return ExactFrame(req, resSize, QString(), resHeader);
 }
 
 // The language file, database `name` with the fixture rows, *db opened on it as

@@ -29,13 +29,7 @@ const QString kDb = QStringLiteral("transfer_rcsim_db");
 
 TCtrlData Frame(const QByteArray &req, int resHeader, int resSize)
 {
-    TCtrlData f;
-    f.FReqData = req;
-    f.FReqDataSize = int(req.size());
-    f.FResHeaderSize = resHeader;
-    f.FResDataSize = resSize;
-    f.FEqualCompare = true;
-    return f;
+    return ExactFrame(req, resSize, QString(), resHeader);
 }
 
 // One frame per selector byte.

@@ -591,13 +591,7 @@ void TransferSysInfoTest::downloadsReadBack()
                               quint16(req + 1));
     };
     const auto frame = [](const QByteArray &req, int head, int size) {
-        TCtrlData f;
-        f.FReqData = req;
-        f.FReqDataSize = int(req.size());
-        f.FResHeaderSize = head;
-        f.FResDataSize = size;
-        f.FEqualCompare = true;
-        return f;
+        return ExactFrame(req, size, QString(), head);
     };
     if (kind == QLatin1String("network")) {
         const QByteArray golden = NetworkGolden(bigEndian);
