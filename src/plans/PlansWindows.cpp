@@ -1,6 +1,9 @@
 #include "plans/PlansWindows.h"
 
 #include <QList>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QVariant>
 
 #include "core/MainContracts.h"
@@ -41,6 +44,16 @@ const QList<TPlansWindow> &PlansWindows()
                  tod->SetPLAN_CLSS(value.toInt());
              else if (setter == QLatin1String("IsModal"))
                  tod->SetIsModal(value.toBool());
+             else if (setter == QLatin1String("spnTODNo")) {
+                 // The plan number to load, before the intersection: the box
+                 // quietly, then its change handler once.
+                 {
+                     const QSignalBlocker quiet(tod->spnTODNo);
+                     tod->spnTODNo->setValue(value.toInt());
+                 }
+                 tod->spnTODNoChanged(tod->spnTODNo->value());
+             } else if (setter == QLatin1String("PageIndex") && value.toInt() < tod->pclTCDVTOD->count())
+                 tod->pclTCDVTOD->setCurrentIndex(value.toInt());
          }},
         {"actOpenSA_E_Master", "TfrmSA_E_Master",
          [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Master(owner); }, SetGroupEditor},

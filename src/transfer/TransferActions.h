@@ -16,6 +16,9 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &window);
 void InstallSaveActions(TfrmTCDV_C_DBUpDn &window);
 // Verification: an upload compared with the centre copy, differences marked.
 void InstallVerifyActions(TfrmTCDV_C_DBUpDn &window);
+// Edits: the editor of each tab's kind opened modally for the window's controller
+// (or its group); the tab shows the centre data again when it closes.
+void InstallEditActions(TfrmTCDV_C_DBUpDn &window);
 
 // The verify action of a kind: compares the centre and controller sides as the
 // window shows them, marks what differs in both, then marks the all-run row or

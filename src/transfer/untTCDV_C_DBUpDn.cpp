@@ -26,6 +26,7 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/ShadowForm.h"
+#include "core/WindowRegistry.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "transfer/AllExecutorPanelUnit.h"
@@ -99,6 +100,7 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     InstallUploadActions(*this);
     InstallSaveActions(*this);
     InstallVerifyActions(*this);
+    InstallEditActions(*this);
     for (const char *name : {"gtvHVMSMsg", "gtvLVMSMsg", "gtvHVMSSchd", "gtvLVMSSchd"})
         if (QTableWidget *grid = Grid(QString::fromLatin1(name))) {
             QList<int> &widths = FVMSColumnWidths[grid->objectName()];
@@ -142,8 +144,12 @@ QPushButton *TfrmTCDV_C_DBUpDn::AddButton(QWidget *row, const QString &name, con
     FButtons.insert(name, b);
     FActionButtons << b;
     connect(b, &QPushButton::clicked, this, [this, b]() {
-        if (b->objectName().endsWith(QLatin1String("Edit")))
-            actEditExecute(b->objectName());
+        if (b->objectName().endsWith(QLatin1String("Edit"))) {
+            if (const auto run = FButtonRuns.constFind(b->objectName()); run != FButtonRuns.cend() && run->Action)
+                run->Action->trigger();
+            else
+                actEditExecute(b->objectName());
+        }
         else if (b->objectName() == QLatin1String("btnActuateVarDownload"))
             actActuateVarDownloadExecute(b);
         else if (b->objectName() == QLatin1String("btnActuateVarUpload"))
@@ -1083,6 +1089,7 @@ namespace {
 // controller (or its group), the day-plan number first, the page of the TOD editor.
 struct TEditEntry
 {
+    const char *Action;
     const char *Button;
     TTransferTab Tab;
     const char *WindowClass;
@@ -1094,23 +1101,32 @@ struct TEditEntry
 };
 
 const TEditEntry kEditors[] = {
-    {"btnStartupEdit", ttStartUpCode, "TfrmTCDV_E_SignalManagerVariable", "IDS_709", "TCDV_ID", false, false, -1},
-    {"btnSignalMapEdit", ttSignalMap, "TFormTcdvTod", "IDS_708", "TCDV_ID", false, false, 1},
-    {"btnInOutPedEdit", ttInOutPed, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 2},
-    {"btnDayPlanEdit", ttDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, true, 0},
-    {"btnWeekPlanEdit", ttWeekHolyDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 0},
-    {"btnHolidayPlanEdit", ttWeekHolyDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 0},
-    {"btnFlashMapEdit", ttFlashMap, "TfrmTCDV_E_FlashMap", "IDS_707", "SA_ID", true, false, -1},
-    {"btnDtrConfigEdit", ttDtrConfig, "TFormTfdtMaster", "IDS_706", "TCDV_ID", false, false, -1},
-    {"btnSpillBackEdit", ttDtrConfig, "TFormSpillbackParameter", "IDS_59", "TcdvID", false, false, -1},
-    {"btnReservePlanEdit", ttFnTable, "TFormTcdvReservePlan", "IDS_721", "TcdvID", false, false, -1},
-    {"btnConflictMapEdit", ttConflictMap, "TfrmTCDV_E_ConflictMap", "IDS_704", "TCDV_ID", false, false, -1},
-    {"btnCarTimerEdit", ttCarTimer, "TfrmCarTimer", "IDS_2006", "SA_ID", true, false, -1},
-    {"btnVMSMsgEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", "TCDV_ID", false, false, -1},
-    {"btnVMSSchdEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", "TCDV_ID", false, false, -1},
+    {"actEditStartupCode", "btnStartupEdit", ttStartUpCode, "TfrmTCDV_E_SignalManagerVariable", "IDS_709", "TCDV_ID", false, false, -1},
+    {"actEditSignalMap", "btnSignalMapEdit", ttSignalMap, "TFormTcdvTod", "IDS_708", "TCDV_ID", false, false, 1},
+    {"actEditInOutPed", "btnInOutPedEdit", ttInOutPed, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 2},
+    {"actEditDayPlan", "btnDayPlanEdit", ttDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, true, 0},
+    {"actEditWeekPlan", "btnWeekPlanEdit", ttWeekHolyDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 0},
+    {"actEditHolyDayPlan", "btnHolidayPlanEdit", ttWeekHolyDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 0},
+    {"actEditFlashMap", "btnFlashMapEdit", ttFlashMap, "TfrmTCDV_E_FlashMap", "IDS_707", "SA_ID", true, false, -1},
+    {"actEditDtrConf", "btnDtrConfigEdit", ttDtrConfig, "TFormTfdtMaster", "IDS_706", "TCDV_ID", false, false, -1},
+    {"actEditTFDTEx", "btnSpillBackEdit", ttDtrConfig, "TFormSpillbackParameter", "IDS_59", "TcdvID", false, false, -1},
+    {"actEditReservePlan", "btnReservePlanEdit", ttFnTable, "TFormTcdvReservePlan", "IDS_721", "TcdvID", false, false, -1},
+    {"actEditConflictMap", "btnConflictMapEdit", ttConflictMap, "TfrmTCDV_E_ConflictMap", "IDS_704", "TCDV_ID", false, false, -1},
+    {"actEditCarTimer", "btnCarTimerEdit", ttCarTimer, "TfrmCarTimer", "IDS_2006", "SA_ID", true, false, -1},
+    {"actEditVMSMsg", "btnVMSMsgEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", "TCDV_ID", false, false, -1},
+    {"actEditVMSSchd", "btnVMSSchdEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", "TCDV_ID", false, false, -1},
 };
 
 } // namespace
+
+void InstallEditActions(TfrmTCDV_C_DBUpDn &window)
+{
+    for (const TEditEntry &e : kEditors) {
+        const QString button = QString::fromLatin1(e.Button);
+        window.SetAction(QString::fromLatin1(e.Action), button,
+                         [&window, button](QObject *) { window.actEditExecute(button); });
+    }
+}
 
 void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
 {
@@ -1120,6 +1136,12 @@ void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
             entry = &e;
     if (!entry)
         return;
+    // Never twice: while an editor opened here is up, a further edit is refused
+    // and the open one comes to the front.
+    if (FEditor) {
+        TWindowRegistry::BringToFront(FEditor);
+        return;
+    }
     const QString windowClass = QString::fromLatin1(entry->WindowClass);
     const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
     if (!hooks || !hooks->Create) {
@@ -1128,6 +1150,8 @@ void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
         return;
     }
     // One instance: an editor of the same class open elsewhere is closed first.
+    if (QWidget *open = TWindowRegistry::Find(windowClass))
+        open->close();
     for (QWidget *open : QApplication::allWidgets())
         if (open->isWindow() && open->isVisible() && windowClass == QLatin1String(open->metaObject()->className()))
             open->close();
@@ -1149,15 +1173,19 @@ void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
     if (!editor->isWindow())
         editor->setWindowFlag(Qt::Window);
     editor->setWindowModality(Qt::ApplicationModal);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
+    // The registry holds the editor that is shown (it frees itself on close), so
+    // the main window's opener brings this one forward instead of opening another.
+    TWindowRegistry::Register(windowClass, editor);
+    FEditor = editor;
     // Modal: wait serving events until the editor has gone.
     QEventLoop loop;
     connect(editor, &QObject::destroyed, &loop, &QEventLoop::quit);
     editor->show();
     if (editor)
         loop.exec();
-    if (pgcUpDn->currentIndex() == entry->Tab)
-        ShowTab(entry->Tab);
+    FEditor = nullptr;
+    // The tab shows the centre data again, as the editor saved them.
+    ShowTab(entry->Tab);
 }
 
 // ---------------------------------------------------------------------------

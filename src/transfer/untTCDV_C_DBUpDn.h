@@ -121,6 +121,8 @@ public:
     // An edit button: the kind's editor (opened by class name), modal; the tab's
     // centre side is read again when it has gone.
     void actEditExecute(const QString &buttonName);
+    // The editor an edit action has open (modal), nullptr when none.
+    QWidget *OpenEditor() const { return FEditor; }
     // The clock tick: the latest state image's time into HClock and the clock label
     // (and the centre clock label too for the clock download).
     void UpdateCurrentTime(bool showInHDateTime = false);
@@ -178,6 +180,7 @@ private:
     TAllExecutorPanel *FAllExecutorPanel = nullptr;
     TCommonCmdPage *FCommonCmdPage = nullptr;
     QPointer<TFormShadow> Shadow;
+    QPointer<QWidget> FEditor; // the editor an edit action has open
     QTimer FTimerCurrTime;
 
     QTabWidget *pgcUpDn = nullptr;

@@ -648,6 +648,32 @@ private slots:
         QVERIFY(!TWindowRegistry::Find(QStringLiteral("TFormTcdvTod")));
     }
 
+    // Opened for a day plan: the plan number is set before the intersection, so
+    // plan 3 is the one loaded; the page comes last.
+    void openerPlanNumberAndPage()
+    {
+        QVERIFY(FDb.Run("DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 1 AND SA_APLAN = 3;"
+                        "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1 AND INT_TPLAN = 3;"
+                        "INSERT INTO SCS_M_SAAPLAN VALUES (1, 3, 1, 100, 0, 1), (1, 3, 2, 110, 0, 1), (1, 3, 3, 120, 0, 1);"
+                        "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1) VALUES "
+                        "(1, 3, 1, 100), (1, 3, 2, 110), (1, 3, 5, 120);"));
+        RegisterPlansWindows();
+        const TWindowClassHooks *hooks = TMainOpeners::Hooks(QStringLiteral("TFormTcdvTod"));
+        QVERIFY(hooks && hooks->Create);
+        std::unique_ptr<QWidget> w(hooks->Create(TOpenContext{}));
+        auto *tod = qobject_cast<TFormTcdvTod *>(w.get());
+        QVERIFY(tod);
+        TMainOpeners::Apply(*hooks, tod, QStringLiteral("spnTODNo"), 3);
+        TMainOpeners::Apply(*hooks, tod, QStringLiteral("TCDV_ID"), 1);
+        TMainOpeners::Apply(*hooks, tod, QStringLiteral("IsModal"), true);
+        TMainOpeners::Apply(*hooks, tod, QStringLiteral("PageIndex"), 1);
+        tod->show();
+        QCOMPARE(tod->PlanNumber(), 3);
+        QVERIFY(!tod->grpSelSplit[2]->isEnabled());
+        QCOMPARE(tod->SplitModel()->Value(4, "SA_CYCLELENGTH").toInt(), 120);
+        QCOMPARE(tod->pclTCDVTOD->currentIndex(), 1);
+    }
+
     void cleanupTestCase() { FDb.Close(); }
 };
 
