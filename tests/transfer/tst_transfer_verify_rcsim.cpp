@@ -153,6 +153,18 @@ QByteArray Centre(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
     }
 }
 
+// The copy a controller keeps of the centre's block: a day plan carries the
+// request byte of each of its parts in the part's header, used or not.
+QByteArray ControllerCopy(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    QByteArray b = Centre(w, kind);
+    if (kind == vkDayPlan)
+        for (int p = 1; p <= DayPlanCount; ++p)
+            for (int part = 0; part < 2; ++part)
+                b[DayPlanPartOffset(p, part)] = char(DayPlanRequestByte(p, part));
+    return b;
+}
+
 // The first holiday entry with a date, -1 when there is none.
 int FirstHoliday(const QByteArray &block, bool used)
 {
@@ -238,7 +250,7 @@ void TransferVerifyRcsimTest::StoreCentre(TfrmTCDV_C_DBUpDn &w)
         w.ShowTab(spec.Tab); // the centre copy is read when its tab shows
         const QByteArray centre = Centre(w, spec.Kind);
         QCOMPARE(centre.size(), rcsim::ControllerDb::blockSize(name, w.LCType()));
-        QVERIFY2(FStore->setBlock(kLc, name, centre), qPrintable(name));
+        QVERIFY2(FStore->setBlock(kLc, name, ControllerCopy(w, spec.Kind)), qPrintable(name));
     }
 }
 
@@ -297,7 +309,7 @@ void TransferVerifyRcsimTest::oneByte()
         return;
     const QString name = StoreName(kind);
     w->ShowTab(VerifyKindSpec(kind).Tab);
-    const QByteArray centre = Centre(*w, kind);
+    const QByteArray centre = ControllerCopy(*w, kind);
     if (at == -1) {
         for (int ch = 0; ch < DetectorChannels && at < 0; ++ch)
             if (centre.at(ch * DetectorEntrySize + 4) != 0)
@@ -307,9 +319,8 @@ void TransferVerifyRcsimTest::oneByte()
 
     // the centre copy unaltered: a match
     TMsgDlgRequest box = UploadVerify(*w, kind);
-    // Known faults: the second part of a day plan and the whole conflict map show
-    // as differing when the controller holds the centre's own copy.
-    QEXPECT_FAIL("day plan 1 step 3", "the second part of the plan is marked though equal", Abort);
+    // Known fault: the whole conflict map shows as differing when the controller
+    // holds the centre's own copy.
     QEXPECT_FAIL("conflict map row 0 lamp 1", "every row is marked though equal", Abort);
     QCOMPARE(box.kind, mkInformation);
     QCOMPARE(box.caption, QStringLiteral("검증 확인"));
@@ -382,7 +393,7 @@ void TransferVerifyRcsimTest::allUploadAllVerify()
         int mask;
     } altered[] = {{vkWeekPlan, 0, 0x01}, {vkFlashMap, 2, 0x10}, {vkInOutPed, 2 * 11, 0x01}};
     for (const auto &a : altered)
-        QVERIFY(FStore->setBlock(kLc, StoreName(a.kind), Flip(Centre(*w, a.kind), a.at, a.mask)));
+        QVERIFY(FStore->setBlock(kLc, StoreName(a.kind), Flip(ControllerCopy(*w, a.kind), a.at, a.mask)));
     allUpload();
     w->actAllExecutorExecute(4);
     QCOMPARE(w->AllExecutorPanel()->FailCount(), before + 3);
