@@ -1,8 +1,8 @@
-// An all-download of the four-lamp 2010 controller of the transfer fixture from
+// An all-download and an all-upload of the four-lamp 2010 controller of the transfer fixture from
 // the controller database window (offscreen) against the centre-server simulator
 // over loopback, with the real pauses: 100 ms between the frames of a run and
 // before each disconnect, and the walk's two 100 ms pauses around every button.
-// Prints, from one run, the time, frames, connections and the sum of those
+// Prints for each, from one run, the time, frames, connections and the sum of those
 // prescribed waits (the limit), and the ratio time / limit.
 //
 // It needs the tests' MariaDB running (after a ctest run it is stopped again):
@@ -76,17 +76,13 @@ int main(int argc, char **argv)
     ScriptedMsgDlg answers;
     answers.setDefaultAnswer(mrYes);
 
-    for (int r = 0; r < runs; ++r) {
-        TfrmTCDV_C_DBUpDn w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
-        w.Executor().ShowProgress = false;
-        w.show();
-        w.SetTCDV_ID(kLc);
-        // The buttons the walk clicks: tag 1, not hidden, on the visible tabs; the
-        // day-plan tab is walked for each of its ten plans, the signal-map tab for
+    // One all-run by its button (tag 1 download, 2 upload) and its figures.
+    const auto measure = [&](TfrmTCDV_C_DBUpDn &w, const char *what, const char *buttonName, int tag, int r) {
+        // The buttons the walk clicks: the tag, not hidden, on the visible tabs; the
+        // day-plan tab is walked for each of its ten plans by the download (the
+        // upload sends the ticked plans from one button), the signal-map tab for
         // each plan class.
         int walked = 0;
-        w.ShowTab(ttSignalMap); // the plan classes of the controller type
         QTabWidget *tabs = w.PageControl();
         for (int i = 0; i < tabs->count(); ++i) {
             if (!tabs->isTabVisible(i))
@@ -94,17 +90,16 @@ int main(int argc, char **argv)
             QWidget *page = tabs->widget(i);
             int tagged = 0;
             for (QPushButton *b : page->findChildren<QPushButton *>())
-                tagged += b->property("Tag").toInt() == 1 && b->isVisibleTo(page);
-            const int times = i == ttDayPlan ? 10 : i == ttSignalMap ? int(w.GennType()->count()) : 1;
+                tagged += b->property("Tag").toInt() == tag && b->isVisibleTo(page);
+            const int times = i == ttDayPlan && tag == 1 ? 10 : i == ttSignalMap ? int(w.GennType()->count()) : 1;
             walked += tagged * times;
         }
         sim->clearCapture();
         const int connections = sim->connectionsAccepted();
         QElapsedTimer t;
         t.start();
-        w.Button(QStringLiteral("btnAllDownload"))->click();
+        w.Button(QString::fromLatin1(buttonName))->click();
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        delete FormHolydayAllDownloadDlg;
 
         int frames = 0;
         QList<int> framesPerConnection;
@@ -124,10 +119,22 @@ int main(int argc, char **argv)
         for (int f : framesPerConnection)
             waits += double(f - 1) * kPauseMs + kPauseMs; // between frames, before the disconnect
         waits += double(walked) * 2 * kPauseMs;          // the walk's pauses around each button
-        std::printf("all-download of the four-lamp 2010 controller over loopback (run %d of %d)\n", r + 1, runs);
+        std::printf("%s of the four-lamp 2010 controller over loopback (run %d of %d)\n", what, r + 1, runs);
         std::printf("  time %9.1f ms   frames %d   connections %d   walked buttons %d\n", ms, frames, conns, walked);
         std::printf("  prescribed waits (limit) %9.1f ms\n", waits);
         std::printf("  ratio time / limit: %6.3f\n", ms / qMax(1.0, waits));
+    };
+
+    for (int r = 0; r < runs; ++r) {
+        TfrmTCDV_C_DBUpDn w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.Executor().ShowProgress = false;
+        w.show();
+        w.SetTCDV_ID(kLc);
+        w.ShowTab(ttSignalMap); // the plan classes of the controller type
+        measure(w, "all-download", "btnAllDownload", 1, r);
+        delete FormHolydayAllDownloadDlg;
+        measure(w, "all-upload", "btnAllUpload", 2, r);
     }
     TestRcSim::Stop(sim);
     delete DM;
