@@ -734,15 +734,15 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         QTableWidget *g = Grid(QStringLiteral("gtvHConflictMap"));
         ApplyConflictLayout(g);
         HConflictMap = haveDb && FTCDV_ID > 0 ? LoadHConflictMap(db, FTCDV_ID) : QByteArray(ConflictMapSize, 0);
+        // The cells the controller side shows (one triangle, the shown lamps): the
+        // rest are not kept by the controller and stay empty on both sides, so that
+        // verification compares like with like.
         if (g->rowCount() == 32)
-            for (int r = 0; r < 32; ++r)
-                for (int c = 0; c < 32; ++c)
-                {
-                    const bool conflict = ConflictBit(HConflictMap, r, c);
-                    SetCell(g, r, c + 3, conflict ? 1 : 0);
-                    if (conflict)
-                        g->item(r, c + 3)->setBackground(QColor(0xDC, 0x7C, 0x7C));
-                }
+            for (const TConflictCell &cell : LConflictCells(HConflictMap, FLCType)) {
+                SetCell(g, cell.Row, cell.Column, cell.Value);
+                if (cell.Value)
+                    g->item(cell.Row, cell.Column)->setBackground(QColor(0xDC, 0x7C, 0x7C));
+            }
         break;
     }
     default:

@@ -319,9 +319,6 @@ void TransferVerifyRcsimTest::oneByte()
 
     // the centre copy unaltered: a match
     TMsgDlgRequest box = UploadVerify(*w, kind);
-    // Known fault: the whole conflict map shows as differing when the controller
-    // holds the centre's own copy.
-    QEXPECT_FAIL("conflict map row 0 lamp 1", "every row is marked though equal", Abort);
     QCOMPARE(box.kind, mkInformation);
     QCOMPARE(box.caption, QStringLiteral("검증 확인"));
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})

@@ -277,7 +277,11 @@ private slots:
         QTest::newRow("4L row 4 lsu") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 4 << 1 << "LSU #2";
         QTest::newRow("4L group") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 0 << "기준출력";
         QTest::newRow("4L conflict 0-1") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 4 << "1";
-        QTest::newRow("4L conflict 30-31") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 30 << 34 << "1";
+        QTest::newRow("4L conflict 2-9") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 2 << 12 << "1";
+        // lamp 31 is the fourth lamp of its unit, which a four-lamp controller does
+        // not keep: its stored conflict is not shown on either side
+        QTest::newRow("4L conflict 30-31 not kept") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 30
+                                                    << 34 << "";
         QTest::newRow("4L no conflict 4-5") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 4 << 8 << "0";
         // VMS messages by their index, the seventeenth left out, the long text cut whole.
         QTest::newRow("vms 1 text") << Lc4L << int(ttVMSMsg) << 1 << "gtvHVMSMsg" << 0 << 0 << "M1";
