@@ -259,15 +259,25 @@ void TransferRoundTripTest::allUploadThenAllSave()
         return;
     QCOMPARE(Failed(PanelRows(*w)), QStringList());
 
+    // The four-lamp conflict grid has no cell for the fourth lamp of each output
+    // (lamp columns 4, 8, .., 32) nor for rows 3, 7, .., 31: the save, made from
+    // the grid, clears them (the fixture sets row 30, lamp 32).
+    QMap<QString, QByteArray> expected = downloaded;
+    if (lc == Lc4L) {
+        QByteArray &conflict = expected[QStringLiteral("ConflictMap")];
+        for (int r = 0; r < 32; ++r)
+            for (int j = 0; j < 32; ++j)
+                if (r % 4 == 3 || (j + 1) % 4 == 0)
+                    conflict[r * 4 + j / 8] = char(quint8(conflict.at(r * 4 + j / 8)) & ~(0x80 >> (j % 8)));
+        QVERIFY(expected.value(QStringLiteral("ConflictMap")) != downloaded.value(QStringLiteral("ConflictMap")));
+    }
     const QMap<QString, QByteArray> saved = Read(lc, AllUploadKinds());
-    for (auto it = downloaded.cbegin(); it != downloaded.cend(); ++it) {
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QString diff = FirstDifference(saved.value(it.key()), it.value());
         // not mended yet: a direction without outputs reads back with a set bit
-        // once the output-map save has stored its zero row, and the conflict
-        // save loses the four-lamp fixture's cell of row 30, column 31
-        if ((lc != Lc2004 && it.key() == QLatin1String("InOutPed"))
-            || (lc == Lc4L && it.key() == QLatin1String("ConflictMap")))
-            QEXPECT_FAIL("", "output map / conflict map round trip differs", Continue);
+        // once the output-map save has stored its zero row
+        if (lc != Lc2004 && it.key() == QLatin1String("InOutPed"))
+            QEXPECT_FAIL("", "output map of a direction without outputs differs after its save", Continue);
         QVERIFY2(diff.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + diff));
     }
 }
