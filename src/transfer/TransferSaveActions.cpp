@@ -31,6 +31,9 @@ struct TSaveRun
     // Why the save may not run (empty: it may).
     std::function<QString()> Refusal;
     std::function<TTransferSaveResult(QSqlDatabase)> Save;
+    // The uploaded kind (TUploadedKinds) the save writes; a save of a kind not
+    // uploaded since the controller was chosen is refused.
+    const char *Uploaded = nullptr;
 };
 
 TDBType DbType() { return DM ? DM->DBInfo().DBType : dtMariaDB; }
@@ -97,6 +100,8 @@ void RunSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, const TSaveRun &run)
 {
     if (!AskOrAddRow(w, sender, run.Question ? Tx(run.Question) : run.QuestionText, Tx(run.RowKey)))
         return;
+    if (run.Uploaded && !w.UploadedKinds().Has(QString::fromLatin1(run.Uploaded)))
+        return Refuse(w, sender, Tx("IDS_SaveNotUploaded"));
     const QString refusal = run.Refusal ? run.Refusal() : QString();
     if (!refusal.isEmpty())
         return Refuse(w, sender, refusal);
@@ -228,45 +233,57 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
                return SaveLStartUpCode(db, lc(), w->LCType(),
                                        w->LCType() == lct2004 ? b.LStartUpCode_2004 : b.LStartUpCode_2010);
            }};
+    run.Uploaded = "Startup";
     install("actSaveUpLdStartup", "btnStartupSave", run);
     run = {"IDS_1336", {}, "IDS_47", ttDtrConfig, {},
            [lc, buffers](QSqlDatabase db) { return SaveLDetector(db, lc(), buffers().LDetector); }};
+    run.Uploaded = "DtrConfig";
     install("actSaveUpLdTFDT", "btnDtrConfigSave", run);
     run = {"IDS_1379", {}, "IDS_48", ttWeekHolyDayPlan, [w] { return NoGroupRefusal(*w); },
            [w, buffers](QSqlDatabase db) { return SaveLWeekPlan(db, w->SA_ID(), buffers().LWeekPlan); }};
+    run.Uploaded = "WeekPlan";
     install("actSaveUpLdWeekPlan", "btnWeekPlanSave", run);
     run = {"IDS_2007", {}, "IDS_49", ttVMSMsg, {},
            [lc, buffers](QSqlDatabase db) { return SaveLVMSMsgs(db, lc(), buffers().LVMSMsgs); }};
+    run.Uploaded = "VMSMsg";
     install("actSaveVMSMsg", "btnVMSMsgSave", run);
     run = {"IDS_2008", {}, "IDS_50", ttVMSMsg, {},
            [lc, buffers](QSqlDatabase db) { return SaveLVMSSchds(db, lc(), buffers().LVMSSchds); }};
+    run.Uploaded = "VMSSchd";
     install("actSaveVMSSchd", "btnVMSSchdSave", run);
     run = {"IDS_2017", {}, "IDS_51", ttCarTimer, {}, [w, lc, buffers](QSqlDatabase db) {
                QTableWidget *grid = w->Grid(QStringLiteral("gtvLCarTimer"));
                const bool hasRows = grid && grid->rowCount() > 0;
                return SaveLCarTimer(db, DbType(), lc(), buffers().LCarTimer, hasRows);
            }};
+    run.Uploaded = "CarTimer";
     install("actSaveCarTimer", "btnCarTimerSave", run);
     run = {"IDS_1336", {}, "IDS_52", ttDtrConfig, {},
            [lc, buffers](QSqlDatabase db) { return SaveLSpillBacks(db, lc(), buffers().LSpillBacks); }};
+    run.Uploaded = "SpillBack";
     install("actSaveTFDTEx", "btnSpillBackSave", run);
     run = {"IDS_1394", {}, "IDS_53", ttConflictMap, {}, [w, lc](QSqlDatabase db) {
                return SaveLConflictMap(db, lc(), ConflictCells(w->Grid(QStringLiteral("gtvLConflictMap"))));
            }};
+    run.Uploaded = "ConflictMap";
     install("actSaveUpLdConflictMap", "btnConflictMapSave", run);
     run = {"IDS_1412", {}, "IDS_55", ttFlashMap, {}, [w, lc, buffers](QSqlDatabase db) {
                const TTransferBuffers &b = buffers();
                return SaveLFlashMap(db, lc(), w->LCType(),
                                     w->LCType() == lct2004 ? b.LFlashMap_2004 : b.LFlashMap_2010);
            }};
+    run.Uploaded = "FlashMap";
     install("actSaveUpLdFlashMap", "btnFlashMapSave", run);
     run = {"IDS_1380", {}, "IDS_56", ttWeekHolyDayPlan, [w] { return NoGroupRefusal(*w); },
            [w, buffers](QSqlDatabase db) { return SaveLHoliDayPlan(db, w->SA_ID(), buffers().LHoliDayPlan); }};
+    run.Uploaded = "HolidayPlan";
     install("actSaveUpLdHolydayPlan", "btnHolidayPlanSave", run);
     run = {"IDS_1498", {}, "IDS_57", ttInOutPed, {},
            [lc, buffers](QSqlDatabase db) { return SaveLInOutPed(db, lc(), buffers().LInOutPed); }};
+    run.Uploaded = "InOutPed";
     install("actSaveUpLdInOutPed", "btnInOutPedSave", run);
     run = {"IDS_1632", {}, "IDS_58", ttFnTable, {},
            [lc, buffers](QSqlDatabase db) { return SaveLFunctionTable(db, lc(), buffers().LFunctionTable); }};
+    run.Uploaded = "ReservePlan";
     install("actSaveUpLdReservePlan", "btnReservePlanSave", run);
 }

@@ -165,6 +165,7 @@ private slots:
         w->PageControl()->setCurrentIndex(ttSignalMap);
         w->UploadedKinds().SignalMapClasses.insert(1);
         w->UploadedKinds().DayPlans.insert(3);
+        w->UploadedKinds().Kinds.insert(QStringLiteral("WeekPlan"));
         w->Button(QStringLiteral("btnAllSave"))->setEnabled(true);
         QTimer::singleShot(0, w.get(), [&]() {
             QVERIFY(FormDayPlanSaveDlg);
@@ -182,7 +183,7 @@ private slots:
             results.insert(item->Caption()->text().trimmed(), item->ResultImageIndex());
         QCOMPARE(results.value(QStringLiteral("일계획 DB저장(일계획: #03)")), 2);
         QCOMPARE(results.value(QStringLiteral("일계획 DB저장(일계획: #04)")), 3);
-        QCOMPARE(results.value(QStringLiteral("STARTUP 코드 DB저장")), 2);
+        QCOMPARE(results.value(QStringLiteral("STARTUP 코드 DB저장")), 3); // not uploaded
         QCOMPARE(results.value(QStringLiteral("주간계획 DB저장")), 2);
         QCOMPARE(One("SELECT COUNT(*) FROM SCS_M_SAWPLAN WHERE SA_NO = 50"), QStringLiteral("7"));
         // signal map 1 was saved, maps 2 to 7 refused: the stored row of map 7 stays
@@ -205,6 +206,7 @@ private slots:
         set(0, 3, 1);
         set(1, 3 + 31, 1); // the last output column
         set(2, 4, 0);
+        w->UploadedKinds().Kinds.insert(QStringLiteral("ConflictMap"));
         FMsg->enqueue(mrYes);
         w->Button(QStringLiteral("btnConflictMapSave"))->click();
         QCOMPARE(FMsg->last().kind, mkInformation);
