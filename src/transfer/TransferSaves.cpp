@@ -495,6 +495,11 @@ TTransferSaveResult SaveLInOutPed(QSqlDatabase db, int lc, const QByteArray &inO
                                          {"INT_RIGHTLSU", "INT_RIGHTSORT"}, {"INT_BUSLSU", "INT_BUSSORT"}};
         for (int k = 1; k <= 10; ++k) {
             const quint8 *e = m.InOutPed_Dir[k - 1].Bytes;
+            // A direction the controller holds empty (no direction index, no
+            // outputs, no pedestrian extension) had no centre row: writing one would
+            // give it an index that the controller never had.
+            if (AllZeroBytes(e, 11) && m.PedExtOf(k) == 0)
+                continue;
             QVariantMap p = {{"INT_LCNO", lc},
                              {"INT_OUTDIR", k},
                              {"INT_VEHYN", Bits(e[0], 0, 1)},

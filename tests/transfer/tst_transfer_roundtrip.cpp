@@ -114,40 +114,29 @@ private:
     // under the time plans the fixture names for them).
     void AllSave(TfrmTCDV_C_DBUpDn &w);
 
-    QTemporaryDir FDir;
+    TRcSimConsole F;
     QSqlDatabase FDb;
-    TRcEndpoint FEndpoint;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
     std::unique_ptr<ScriptedMsgDlg> FMsg;
 };
 
 void TransferRoundTripTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
-    QVERIFY(Create(kDb));
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FDb = TestDb::open(kDb, QStringLiteral("roundtrip"));
     QVERIFY(FDb.isOpen());
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = StartSimulator(kDb, FEndpoint, FStore, &error);
-    QVERIFY2(FSim, qPrintable(error));
     FMsg = std::make_unique<ScriptedMsgDlg>();
 }
 
 void TransferRoundTripTest::cleanupTestCase()
 {
     FMsg.reset();
-    TestRcSim::Stop(FSim);
-    FStore.reset();
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
 void TransferRoundTripTest::init()
 {
-    FSim->clearFailure();
+    F.Sim->clearFailure();
     FMsg->clear();
 }
 
@@ -163,7 +152,7 @@ std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferRoundTripTest::Window(int lc)
 
 QMap<QString, QByteArray> TransferRoundTripTest::Read(int lc, const QList<TKind> &kinds)
 {
-    const TLcTypeEx type = FStore->controllerType(lc);
+    const TLcTypeEx type = F.Store->controllerType(lc);
     QMap<QString, QByteArray> blocks;
     for (const TKind &k : kinds) {
         if (k.onlyNewType && type == lct2004)
@@ -179,7 +168,7 @@ QMap<QString, QByteArray> TransferRoundTripTest::Download(int lc, const QList<TK
     const QMap<QString, QByteArray> blocks = Read(lc, kinds);
     for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
         QString error;
-        if (!FStore->setBlock(lc, it.key(), it.value(), &error))
+        if (!F.Store->setBlock(lc, it.key(), it.value(), &error))
             qWarning("%s: %s", qPrintable(it.key()), qPrintable(error));
     }
     return blocks;
@@ -274,10 +263,6 @@ void TransferRoundTripTest::allUploadThenAllSave()
     const QMap<QString, QByteArray> saved = Read(lc, AllUploadKinds());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QString diff = FirstDifference(saved.value(it.key()), it.value());
-        // not mended yet: a direction without outputs reads back with a set bit
-        // once the output-map save has stored its zero row
-        if (lc != Lc2004 && it.key() == QLatin1String("InOutPed"))
-            QEXPECT_FAIL("", "output map of a direction without outputs differs after its save", Continue);
         QVERIFY2(diff.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + diff));
     }
 }
@@ -355,12 +340,12 @@ void TransferRoundTripTest::faultKeepsStoredRows()
     QByteArray other = centre;
     for (int i = 0; i < other.size(); ++i)
         other[i] = char(quint8(other.at(i)) ^ 0x01);
-    QVERIFY(FStore->setBlock(Lc3L, block, other));
+    QVERIFY(F.Store->setBlock(Lc3L, block, other));
 
     auto w = Window(Lc3L);
-    FSim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, skip, 1);
+    F.Sim->setFailure(rcsim::FailMode(mode), rcsim::PortScope::Control, skip, 1);
     w->actAllUploadExecute();
-    FSim->clearFailure();
+    F.Sim->clearFailure();
     QCOMPARE(Failed(PanelRows(*w)).size(), 1);
 
     // a click: refused with a warning, the rows stay

@@ -307,8 +307,10 @@ void TransferSavesTest::outputMapUnpacksPairs()
                         "INT_PEDSOLID, INT_PEDFLASH, INT_GENRING, INT_SPCRING, INT_PEDEXT FROM SCS_M_INTOUTPED "
                         "WHERE INT_LCNO = 951 AND INT_OUTDIR IN (1, 2)"),
              (QStringList{"1 1 0 1 2 2 1 0 0 16 15 3 4 20 10 1 2 5", "2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2"}));
+    // directions 3 to 10 are empty in the block: no rows for them, and the old
+    // row of direction 11 is gone
     QCOMPARE(Rows(m_db, "SELECT COUNT(*), MAX(INT_OUTDIR) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 951"),
-             QStringList{"10 10"});
+             QStringList{"2 2"});
     QCOMPARE(Rows(m_db, "SELECT INT_LSU01LAMP, INT_LSU07LAMP, INT_LSU08LAMP, INT_LSU09LAMP, INT_LSU10LAMP, "
                         "INT_LSU16LAMP FROM SCS_M_INTLSU WHERE INT_LCNO = 951"),
              QStringList{"0 0 1 1 0 0"});
@@ -593,15 +595,18 @@ void TransferSavesTest::roundTripThroughTheReaders()
     const QByteArray zeros(golden.size(), 0);
     TTransferSaveResult r = save(zeros);
     QVERIFY2(r.Ok, qPrintable(r.Error));
-    // The output map is saved as ten rows, and a block read from a stored row names
-    // its direction (1 to 8) in bits 5-7 of its first byte.
-    QByteArray zeroRead = zeros, goldenRead = golden;
-    if (kind == "outputmap")
-        for (int k = 1; k <= 8; ++k) {
-            zeroRead[(k - 1) * 11] = char((k - 1) << 5);
-            goldenRead[(k - 1) * 11] = char(golden.at((k - 1) * 11) | char((k - 1) << 5));
-        }
-    QCOMPARE(read().toHex(' '), zeroRead.toHex(' '));
+    // A block read from a stored output-map row names its direction (1 to 8) in
+    // bits 5-7 of its first byte; a direction the block holds empty is not stored,
+    // so an empty block reads back empty.
+    QByteArray goldenRead = golden;
+    if (kind == "outputmap") {
+        InOutPed m;
+        std::memcpy(&m, golden.constData(), sizeof(m));
+        for (int k = 1; k <= 8; ++k)
+            if (!AllZeroBytes(m.InOutPed_Dir[k - 1].Bytes, 11) || m.PedExtOf(k) != 0)
+                goldenRead[(k - 1) * 11] = char(golden.at((k - 1) * 11) | char((k - 1) << 5));
+    }
+    QCOMPARE(read().toHex(' '), zeros.toHex(' '));
     r = save(golden);
     QVERIFY2(r.Ok, qPrintable(r.Error));
     QCOMPARE(read().toHex(' '), goldenRead.toHex(' '));

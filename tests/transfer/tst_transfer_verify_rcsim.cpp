@@ -36,17 +36,6 @@ namespace {
 const QString kDb = QStringLiteral("transfer_verify_rcsim");
 constexpr int kLc = Lc4L;
 
-rcsim::CtrlDbSource Source()
-{
-    rcsim::CtrlDbSource s;
-    s.database = kDb;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = TestDb::port();
-    s.user = TestDb::user();
-    s.password = TestDb::password();
-    return s;
-}
-
 QByteArray Flip(QByteArray b, int at, int mask)
 {
     b[at] = char(quint8(b.at(at)) ^ mask);
@@ -194,41 +183,28 @@ private:
     // Uploads the kind and verifies it by its actions; the one message shown.
     TMsgDlgRequest UploadVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind);
 
-    QTemporaryDir FDir;
-    TRcEndpoint FEndpoint;
-    std::unique_ptr<rcsim::RcSim> FSim;
-    std::unique_ptr<rcsim::ControllerDb> FStore;
+    TRcSimConsole F;
     ScriptedMsgDlg *FMsg = nullptr;
 };
 
 void TransferVerifyRcsimTest::initTestCase()
 {
-    QVERIFY(TestConsole::LoadLanguage());
-    QVERIFY(Create(kDb));
-    DM = TestConsole::OpenDataModule(FDir.path(), kDb);
-    QVERIFY(DM);
-    QString error;
-    FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
-    QVERIFY2(FSim, qPrintable(error));
-    FStore = std::make_unique<rcsim::ControllerDb>(Source());
-    FStore->install(*FSim);
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FMsg = new ScriptedMsgDlg;
     FMsg->setDefaultAnswer(mrYes);
 }
 
 void TransferVerifyRcsimTest::cleanupTestCase()
 {
-    TestRcSim::Stop(FSim);
-    FStore.reset();
     delete FMsg;
-    delete DM;
-    DM = nullptr;
+    F.Close();
 }
 
 void TransferVerifyRcsimTest::init()
 {
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-    FSim->clearFailure();
+    F.Sim->clearFailure();
 }
 
 std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferVerifyRcsimTest::Window()
@@ -250,7 +226,7 @@ void TransferVerifyRcsimTest::StoreCentre(TfrmTCDV_C_DBUpDn &w)
         w.ShowTab(spec.Tab); // the centre copy is read when its tab shows
         const QByteArray centre = Centre(w, spec.Kind);
         QCOMPARE(centre.size(), rcsim::ControllerDb::blockSize(name, w.LCType()));
-        QVERIFY2(FStore->setBlock(kLc, name, ControllerCopy(w, spec.Kind)), qPrintable(name));
+        QVERIFY2(F.Store->setBlock(kLc, name, ControllerCopy(w, spec.Kind)), qPrintable(name));
     }
 }
 
@@ -324,7 +300,7 @@ void TransferVerifyRcsimTest::oneByte()
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(Marks(*w, kind, side), QStringList());
 
-    QVERIFY(FStore->setBlock(kLc, name, Flip(centre, at, mask)));
+    QVERIFY(F.Store->setBlock(kLc, name, Flip(centre, at, mask)));
     box = UploadVerify(*w, kind);
     QCOMPARE(box.text, message);
     QCOMPARE(box.kind, mkWarning);
@@ -349,7 +325,7 @@ void TransferVerifyRcsimTest::holidays()
     QByteArray moved = centre;
     moved.replace(free * 3, 3, centre.mid(used * 3, 3));
     moved.replace(used * 3, 3, QByteArray(3, 0));
-    QVERIFY(FStore->setBlock(kLc, QStringLiteral("HoliDayPlan"), moved));
+    QVERIFY(F.Store->setBlock(kLc, QStringLiteral("HoliDayPlan"), moved));
     TMsgDlgRequest box = UploadVerify(*w, vkHoliday);
     QCOMPARE(box.kind, mkInformation);
     QCOMPARE(Marks(*w, vkHoliday, QLatin1Char('H')), QStringList());
@@ -357,7 +333,7 @@ void TransferVerifyRcsimTest::holidays()
     // 15 August, plan 3, only in the controller
     QByteArray extra = centre;
     extra.replace(free * 3, 3, QByteArray::fromHex("080f03"));
-    QVERIFY(FStore->setBlock(kLc, QStringLiteral("HoliDayPlan"), extra));
+    QVERIFY(F.Store->setBlock(kLc, QStringLiteral("HoliDayPlan"), extra));
     box = UploadVerify(*w, vkHoliday);
     QCOMPARE(box.text, QStringLiteral("특수일 계획이 일치하지 않습니다."));
     QCOMPARE(box.kind, mkWarning);
@@ -390,7 +366,7 @@ void TransferVerifyRcsimTest::allUploadAllVerify()
         int mask;
     } altered[] = {{vkWeekPlan, 0, 0x01}, {vkFlashMap, 2, 0x10}, {vkInOutPed, 2 * 11, 0x01}};
     for (const auto &a : altered)
-        QVERIFY(FStore->setBlock(kLc, StoreName(a.kind), Flip(ControllerCopy(*w, a.kind), a.at, a.mask)));
+        QVERIFY(F.Store->setBlock(kLc, StoreName(a.kind), Flip(ControllerCopy(*w, a.kind), a.at, a.mask)));
     allUpload();
     w->actAllExecutorExecute(4);
     QCOMPARE(w->AllExecutorPanel()->FailCount(), before + 3);
