@@ -142,10 +142,11 @@ bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
         }
     const TGridCompare c = CompareGrid(ReadGrid(centre), ReadGrid(controller), centre->columnCount(),
                                        pair.CompareColumn);
+    // Both grids get the row's mark: 1 where it differs, 0 where it is equal.
     for (int r = 0; r < c.CentreMarks.size(); ++r) {
         SetMark(centre, r, pair.CompareColumn, c.CentreMarks[r]);
-        if (c.CentreMarks[r] == 1 && r < controller->rowCount())
-            SetMark(controller, r, pair.CompareColumn, 1);
+        if (r < controller->rowCount())
+            SetMark(controller, r, pair.CompareColumn, c.CentreMarks[r]);
     }
     PaintRows(centre, controller, pair.CompareColumn);
     PaintRows(controller, centre, pair.CompareColumn);

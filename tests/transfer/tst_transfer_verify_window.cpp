@@ -225,9 +225,11 @@ private slots:
         }
         QCOMPARE(MarkedRows(h, column), rows);
         QCOMPARE(MarkedRows(l, column), rows);
+        // an equal row holds 0 in both grids
         for (int r = 0; r < h->rowCount(); ++r)
             if (!rows.contains(r))
-                QCOMPARE(h->item(r, column)->text(), QStringLiteral("0"));
+                for (QTableWidget *g : {h, l})
+                    QCOMPARE(g->item(r, column)->text(), QStringLiteral("0"));
         // the differing cell is drawn in red bold in both grids
         bool red = false;
         for (int c = 0; c < h->columnCount(); ++c)
