@@ -227,14 +227,13 @@ QList<TCellTable> VerifyTables(TVerifyKind kind, const QByteArray &block, TLcTyp
         return {out, TCellTable{numbers, lamps}};
     }
     case vkConflictMap: {
+        // The cells both grids show (LConflictCells), the others empty.
         TCellTable table;
-        if (type == lct2010_3L || type == lct2010_4L)
-            for (int r = 0; r < 32; ++r) {
-                QStringList cells{QString(), QString(), QString()};
-                for (int c = 0; c < 32; ++c)
-                    cells << (ConflictBit(block, r, c) ? QStringLiteral("1") : QStringLiteral("0"));
-                table << cells;
-            }
+        if (type == lct2010_3L || type == lct2010_4L) {
+            table = TCellTable(32, QStringList(35, QString()));
+            for (const TConflictCell &cell : LConflictCells(block, type))
+                table[cell.Row][cell.Column] = QString::number(cell.Value);
+        }
         return {table};
     }
     case vkVMSMsg:
