@@ -13,7 +13,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include "core/Quorval.h"
+#include "foundation/QuorvalBase.h"
 
 constexpr int CtrlModeDualRingIndex = 1793;
 constexpr int CtrlModeCodeIndex = 7;

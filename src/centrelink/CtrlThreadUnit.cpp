@@ -1,10 +1,7 @@
 #include "centrelink/CtrlThreadUnit.h"
 
 #include "centrelink/UpDnThread.h"
-#include "centrelink/untTH_TCDV_C_Log.h"
 
-#include <QStatusBar>
-#include <QWidget>
 
 namespace {
 
@@ -31,8 +28,9 @@ void SetProgressCaption(QObject *progress, const QString &caption)
         QMetaObject::invokeMethod(progress, "SetCaption", Qt::DirectConnection, Q_ARG(QString, caption));
         return;
     }
-    if (auto *w = qobject_cast<QWidget *>(progress))
-        w->setWindowTitle(caption);
+    // A window: its title (by property, the link knows no widget class).
+    if (progress->isWidgetType())
+        progress->setProperty("windowTitle", caption);
 }
 
 void ShowOutcome(QObject *logObj, int imageIndex, const QString &text)
@@ -43,8 +41,9 @@ void ShowOutcome(QObject *logObj, int imageIndex, const QString &text)
         view->ShowCtrlOutcome(imageIndex, text);
         return;
     }
-    if (auto *bar = qobject_cast<QStatusBar *>(logObj))
-        bar->showMessage(text);
+    // A plain status bar: its message (by name, the link knows no widget class).
+    if (logObj->inherits("QStatusBar"))
+        QMetaObject::invokeMethod(logObj, "showMessage", Qt::DirectConnection, Q_ARG(QString, text));
 }
 
 } // namespace
@@ -155,7 +154,7 @@ void TCtrlThread::Log(const QString &line)
         if (parts.at(1) == QLatin1String("START")) {
             SetProgressCaption(progress, parts.first());
         } else if (parts.at(1) == QLatin1String("RESULT")) {
-            if (TfrmTH_TCDV_C_Log *log = frmTH_TCDV_C_Log)
+            if (TExchangeLogSink *log = ExchangeLogSink())
                 log->DsplRslt(parts.first());
             const bool success = parts.size() > 2 && parts.at(2) == QLatin1String("Success");
             ShowOutcome(logObj, success ? 1 : 2,

@@ -1,13 +1,8 @@
 #include "centrelink/ExchangeLogUnit.h"
 
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "centrelink/untTH_TCDV_C_Log.h"
 
 #include <QCoreApplication>
 #include <QThread>
-
-#include "core/LookupUnit.h"
 
 namespace {
 // Set and read on the user-interface thread only: the threads hand their lines over
@@ -17,6 +12,7 @@ bool g_haveEndpointOverride = false;
 TRcEndpoint g_endpointOverride;
 TLcTypeLookup g_typeLookup;
 TLcNameLookup g_nameLookup;
+TExchangeLogSink *g_sink = nullptr;
 
 bool OnUiThread()
 {
@@ -44,26 +40,9 @@ void RcQueue(const std::function<void()> &fn)
     QMetaObject::invokeMethod(app, fn, Qt::QueuedConnection);
 }
 
-TUpDnTexts TUpDnTexts::Current()
-{
-    TUpDnTexts texts;
-    if (DM) {
-        QString *fields[25] = {nullptr,        &DM->T_UpDn1,  &DM->T_UpDn2,  &DM->T_UpDn3,
-                               &DM->T_UpDn4,  &DM->T_UpDn5,  &DM->T_UpDn6,  &DM->T_UpDn7,
-                               &DM->T_UpDn8,  &DM->T_UpDn9,  &DM->T_UpDn10, &DM->T_UpDn11,
-                               &DM->T_UpDn12, &DM->T_UpDn13, &DM->T_UpDn14, &DM->T_UpDn15,
-                               &DM->T_UpDn16, &DM->T_UpDn17, &DM->T_UpDn18, &DM->T_UpDn19,
-                               &DM->T_UpDn20, &DM->T_UpDn21, &DM->T_UpDn22, &DM->T_UpDn23,
-                               &DM->T_UpDn24};
-        for (int i = 1; i <= 24; ++i)
-            texts.t[i] = *fields[i];
-    }
-    for (int i = 1; i <= 24; ++i) {
-        if (texts.t[i].isEmpty())
-            texts.t[i] = siText(QStringLiteral("TDM"), QStringLiteral("strUpDn%1").arg(i));
-    }
-    return texts;
-}
+void SetExchangeLogSink(TExchangeLogSink *sink) { g_sink = sink; }
+
+TExchangeLogSink *ExchangeLogSink() { return g_sink; }
 
 void SetExchangeLogObserver(TExchangeLogObserver observer)
 {
@@ -85,7 +64,7 @@ QStringList DispatchExchangeLog(const QString &line, const TExchangeDump &dump, 
         for (QString &p : parts)
             p.replace(QStringLiteral("!@#$"), QStringLiteral(","));
     }
-    TfrmTH_TCDV_C_Log *log = frmTH_TCDV_C_Log;
+    TExchangeLogSink *log = g_sink;
     if (!log)
         return parts;
     if (parts.size() == 1) {
@@ -101,7 +80,7 @@ QStringList DispatchExchangeLog(const QString &line, const TExchangeDump &dump, 
     else if (kind == QLatin1String("RSV_DATA"))
         bytes = &dump.replyData;
     if (bytes)
-        log->DsplPacket(parts.first(), bytes->constData(), int(bytes->size()), 16);
+        log->DsplPacket(parts.first(), *bytes);
     return parts;
 }
 
@@ -109,13 +88,12 @@ TRcEndpoint DefaultCtrlEndpoint()
 {
     if (g_haveEndpointOverride)
         return g_endpointOverride;
+    const TLinkSettings settings = CurrentLinkSettings();
     TRcEndpoint ep;
-    if (DM) {
-        ep.host = DM->G_HOST;
-        ep.port = DM->G_RC_CTRL_PORT;
-        ep.connectTimeout = DM->G_CONNECTION_TIMEOUT;
-        ep.readTimeout = DM->G_READ_TIMEOUT;
-    }
+    ep.host = settings.Host;
+    ep.port = settings.CtrlPort;
+    ep.connectTimeout = settings.ConnectTimeout;
+    ep.readTimeout = settings.ReadTimeout;
     return ep;
 }
 
@@ -124,8 +102,7 @@ TRcEndpoint DefaultMntrEndpoint()
     TRcEndpoint ep = DefaultCtrlEndpoint();
     if (g_haveEndpointOverride)
         return ep;
-    if (DM)
-        ep.port = DM->G_RC_MNTR_PORT;
+    ep.port = CurrentLinkSettings().MntrPort;
     return ep;
 }
 
@@ -146,8 +123,6 @@ int LookupLcType(int lcNo)
 {
     if (g_typeLookup)
         return g_typeLookup(lcNo);
-    if (DM)
-        return GetLcType(lcNo);
     return 1;
 }
 
@@ -155,8 +130,6 @@ QString LookupLcName(int lcNo)
 {
     if (g_nameLookup)
         return g_nameLookup(lcNo);
-    if (DM)
-        return GetLcName(lcNo);
     return QString::number(lcNo);
 }
 

@@ -2,7 +2,8 @@
 // What the exchange threads share: the synchronised hand-over of a call to the
 // user-interface thread, the translated texts of the threads (T_UpDn1..24, taken on
 // the user-interface thread when a thread is created), and the dispatcher that
-// writes a thread's log line into the control-command log window.
+// writes a thread's log line into the control-command log (the sink the log window
+// registers).
 //
 // Log lines are comma-separated; the second part names the kind of line:
 //   one part        a timed line (AddLog, admin mode only)
@@ -19,6 +20,7 @@
 
 #include <functional>
 
+#include "centrelink/LinkSettings.h"
 #include "centrelink/RcClientUnit.h"
 
 // Runs fn on the user-interface thread and waits until it has run (the threads'
@@ -28,16 +30,6 @@
 void RcSynchronize(const std::function<void()> &fn);
 // Runs fn on the user-interface thread without waiting ("Queue").
 void RcQueue(const std::function<void()> &fn);
-
-// The exchange threads' texts, index 1..24 (T_UpDn1 .. T_UpDn24).
-struct TUpDnTexts
-{
-    QString t[25];
-    const QString &operator[](int i) const { return t[(i >= 1 && i <= 24) ? i : 0]; }
-    // From the data module when it exists, else from the language table [TDM]
-    // (keys strUpDn1..24). Call on the user-interface thread.
-    static TUpDnTexts Current();
-};
 
 // Packets a log line may dump.
 struct TExchangeDump
@@ -79,20 +71,39 @@ using TExchangeLogObserver = std::function<void(const QString &line)>;
 void SetExchangeLogObserver(TExchangeLogObserver observer);
 void NotifyExchangeLogObserver(const QString &line);
 
-// Writes one line of an exchange thread into the control-command log window when
-// it exists (user-interface thread). SND, RSV_HEAD and RSV_DATA dump the packets;
+// Where the exchange threads' lines are written on the user-interface thread: the
+// control-command log window registers itself while it lives (SetExchangeLogSink).
+class TExchangeLogSink
+{
+public:
+    virtual ~TExchangeLogSink() = default;
+    // A timed line.
+    virtual void AddLog(const QString &msg) = 0;
+    // A packet dump under a title.
+    virtual void DsplPacket(const QString &title, const QByteArray &bytes) = 0;
+    // A result line.
+    virtual void DsplRslt(const QString &rslt) = 0;
+};
+// nullptr: the lines are written nowhere (the observer still sees them).
+void SetExchangeLogSink(TExchangeLogSink *sink);
+TExchangeLogSink *ExchangeLogSink();
+
+// Writes one line of an exchange thread into the log sink when there is one
+// (user-interface thread). SND, RSV_HEAD and RSV_DATA dump the packets;
 // with replaceCommaMark every "!@#$" becomes ",". START and RESULT are the list
 // thread's and are not handled here. Returns the line's parts.
 QStringList DispatchExchangeLog(const QString &line, const TExchangeDump &dump, bool replaceCommaMark);
 
-// Process-wide defaults of the control connection, from the data module (host,
+// Process-wide defaults of the control connection, from the link settings (host,
 // control port, time-outs). Tests may set their own with SetCtrlEndpointOverride.
 TRcEndpoint DefaultCtrlEndpoint();
 TRcEndpoint DefaultMntrEndpoint();
-void SetCtrlEndpointOverride(const TRcEndpoint *endpoint); // nullptr: back to the data module
+void SetCtrlEndpointOverride(const TRcEndpoint *endpoint); // nullptr: back to the link settings
 
 // Controller type and name of an intersection as the exchange threads need them
-// (user-interface thread; the database lookups of the core). Replaceable for tests.
+// (user-interface thread). The owner of the database installs its look-ups
+// (LinkSettingsBinding.h); without them every controller is of type 1 and named by
+// its number.
 using TLcTypeLookup = std::function<int(int lcNo)>;
 using TLcNameLookup = std::function<QString(int lcNo)>;
 void SetLcLookups(TLcTypeLookup typeLookup, TLcNameLookup nameLookup);

@@ -1,8 +1,8 @@
 #include "centrelink/RC2MMIUnit.h"
 
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "centrelink/LinkSettings.h"
+#include "foundation/PacketTime.h"
+#include "foundation/QuorvalBase.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,7 +10,7 @@
 #include <QVariant>
 
 namespace {
-// -1: follow the data module's setting (INI RC_BIG_ENDIAN); 0 or 1: set explicitly.
+// -1: follow the link settings (TLinkSettings); 0 or 1: set explicitly.
 std::atomic<int> g_serverBigEndian{-1};
 
 void PutLong(quint8 *p, quint32 v, bool bigEndian)
@@ -27,13 +27,13 @@ quint32 GetLong(const quint8 *p, bool bigEndian)
 } // namespace
 
 void SetServerBigEndian(bool bigEndian) { g_serverBigEndian.store(bigEndian ? 1 : 0); }
-void FollowDataModuleByteOrder() { g_serverBigEndian.store(-1); }
+void FollowLinkSettingsByteOrder() { g_serverBigEndian.store(-1); }
 bool ServerBigEndian()
 {
     const int set = g_serverBigEndian.load();
     if (set >= 0)
         return set != 0;
-    return DM ? DM->G_SERVER_BIGENDIAN : false;
+    return LinkServerBigEndian();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 // Byte order: multi-byte header fields (target_num, dsize, the two time-stamp
 // words) and the state image's intGroup are in the centre server's order; every
 // other data byte is copied as it stands. The order is one process-wide switch
-// that follows the data module's setting (or SetServerBigEndian); the explicit
+// that follows the link settings (or SetServerBigEndian); the explicit
 // forms take the order as an argument.
 
 #include <QByteArray>
@@ -35,10 +35,10 @@ class QSqlDatabase;
 // Byte-order switch
 // ===========================================================================
 
-// The centre server expects big-endian header fields: the data module's
-// G_SERVER_BIGENDIAN (INI COM-ENV RC_BIG_ENDIAN) unless set here explicitly.
+// The centre server expects big-endian header fields: the byte order of the link
+// settings (INI COM-ENV RC_BIG_ENDIAN, see LinkSettings.h) unless set here explicitly.
 void SetServerBigEndian(bool bigEndian);
-void FollowDataModuleByteOrder(); // forget an explicit setting
+void FollowLinkSettingsByteOrder(); // forget an explicit setting
 bool ServerBigEndian();
 
 // Host value to server order and back. With little-endian order the value is

@@ -1,6 +1,7 @@
 #include "centrelink/RcClientUnit.h"
 
-#include "core/Quorval.h"
+#include "foundation/QuorvalBase.h"
+#include "foundation/QuorvalSocket.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

@@ -4,7 +4,7 @@
 // written to the control-command log through synchronisation.
 //
 // Use (user-interface thread):
-//     TUpDnThread th(&req, &res);           // host, port and time-outs of the data module
+//     TUpDnThread th(&req, &res);           // host, port and time-outs of the link settings
 //     th.Start();
 //     const int rtn = th.WaitFor();         // serves the thread's synchronised calls
 // Return value: the reply's data size (0 to 1024) on success, else 99991 (connect),
@@ -23,7 +23,7 @@ class TUpDnThread : public QThread
 {
     Q_OBJECT
 public:
-    // Host, control port and time-outs from the data module (DefaultCtrlEndpoint).
+    // Host, control port and time-outs from the link settings (DefaultCtrlEndpoint).
     TUpDnThread(PHostSimplePacket pPacketReq, PHostSimplePacket pPacketRes, QObject *parent = nullptr);
     TUpDnThread(PHostSimplePacket pPacketReq, PHostSimplePacket pPacketRes,
                 const TRcEndpoint &endpoint, QObject *parent = nullptr);

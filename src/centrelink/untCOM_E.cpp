@@ -1,5 +1,6 @@
 #include "centrelink/untCOM_E.h"
 
+#include "centrelink/LinkSettingsBinding.h"
 #include "foundation/IniFile.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -61,6 +62,8 @@ void TComEnvSettings::ToDM() const
     DM->G_RC_MNTR_RETRYPERIOD = G_RC_MNTR_RETRYPERIOD;
     DM->G_THEME_NAME = G_THEME_NAME;
     DM->G_LC_MNTR_OPTION = G_LC_MNTR_OPTION == 0 ? lcmoSingle : lcmoMulti;
+    // The exchange connects to the new address and ports from now on.
+    SetLinkSettings(LinkSettingsOf(DM));
 }
 
 bool TComEnvSettings::WriteIni(const QString &iniFile) const

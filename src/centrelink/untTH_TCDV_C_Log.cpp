@@ -1,11 +1,36 @@
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 #include "centrelink/CommLogFormat.h"
+#include "centrelink/ExchangeLogUnit.h"
 #include "core/siLang.h"
 
 #include <QPlainTextEdit>
 
 TfrmTH_TCDV_C_Log *frmTH_TCDV_C_Log = nullptr;
+
+namespace {
+// The exchange threads' lines go to the one instance, while there is one.
+class TCtrlLogSink : public TExchangeLogSink
+{
+public:
+    void AddLog(const QString &msg) override
+    {
+        if (frmTH_TCDV_C_Log)
+            frmTH_TCDV_C_Log->AddLog(msg);
+    }
+    void DsplPacket(const QString &title, const QByteArray &bytes) override
+    {
+        if (frmTH_TCDV_C_Log)
+            frmTH_TCDV_C_Log->DsplPacket(title, bytes.constData(), int(bytes.size()), 16);
+    }
+    void DsplRslt(const QString &rslt) override
+    {
+        if (frmTH_TCDV_C_Log)
+            frmTH_TCDV_C_Log->DsplRslt(rslt);
+    }
+};
+TCtrlLogSink g_sink;
+} // namespace
 
 TfrmTH_TCDV_C_Log::TfrmTH_TCDV_C_Log(QWidget *owner)
     : TCommLogWindow(owner, QStringLiteral("TfrmTH_TCDV_C_Log"))
@@ -13,6 +38,7 @@ TfrmTH_TCDV_C_Log::TfrmTH_TCDV_C_Log(QWidget *owner)
     setObjectName(QStringLiteral("frmTH_TCDV_C_Log"));
     if (!frmTH_TCDV_C_Log)
         frmTH_TCDV_C_Log = this;
+    SetExchangeLogSink(&g_sink);
 }
 
 TfrmTH_TCDV_C_Log::~TfrmTH_TCDV_C_Log()

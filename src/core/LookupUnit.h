@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+#include "foundation/PacketTime.h"
 #include "foundation/TypeUnit.h"
 
 class QAction;
@@ -44,11 +45,6 @@ TLcTypeEx GetLcTypeEx(int lcNo);    // default lct2004
 int StrToSignalCode(const QString &text, quint8 kind, quint8 flag);
 // The text without " * / < > ? \ | (the colon stays).
 QString RemoveInvalidFileChars(const QString &text);
-// Seconds since 1 January 1970 (first four bytes, signed, host order) plus 540
-// minutes; 0 gives the current local date and time.
-QDateTime PacketTimeToDateTime(qint32 seconds);
-QDateTime PacketTimeToDateTime(const void *time);
-QDateTime PacketTimeToDateTime(const QByteArray &time);
 
 // ---------------------------------------------------------------- number edits
 

@@ -44,6 +44,7 @@
 #include "core/Quorval.h"
 #include "mainwindow/TfdtInfoThreadUnit.h"
 #include "core/siLang.h"
+#include "centrelink/LinkSettingsBinding.h"
 #include "centrelink/untCOM_E.h"
 #include "core/untDM.h"
 #include "mainwindow/untLegend.h"
@@ -195,6 +196,9 @@ void TfrmMain::FormCreate()
     // The page tools work in admin mode only (they stay visible).
     for (const char *n : {"actShowDevTool", "actWebViewRefresh"})
         Action(QString::fromLatin1(n))->setEnabled(DM && DM->G_ADMIN_MODE);
+
+    // The centre link works with the data module's settings, look-ups and texts.
+    FollowDataModule(DM);
 
     // 2. Monitoring: the hub with its timer and worker thread.
     FHub = new TMonitorHub(&G_LC_INFO_SET, this);

@@ -30,7 +30,7 @@
 #include "core/untDM.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TestDb.h"
 
 namespace {
@@ -112,7 +112,7 @@ private slots:
         FDb = TestDb::open(kDb, QStringLiteral("tst_control_hardening"));
         QVERIFY(FDb.isOpen());
         QVERIFY(FDir.isValid());
-        DM = TestConsole::OpenDataModule(FDir.path(), kDb);
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), kDb);
         QVERIFY(DM);
 
         QString error;

@@ -34,7 +34,7 @@
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
 #include "rcsim_control.h"
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TestDb.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -255,7 +255,7 @@ private slots:
         QVERIFY(FDb.isOpen());
 
         QVERIFY(FDir.isValid());
-        DM = TestConsole::OpenDataModule(FDir.path(), kDb);
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), kDb);
         QVERIFY(DM);
         DM->G_ADMIN_MODE = true;
 

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "QuietMapPage.h"
 #include "TestDb.h"
 #include "centrelink/RC2MMIUnit.h"
@@ -147,7 +147,7 @@ private slots:
         FDb = TestDb::open(kDb, QStringLiteral("tst_lcmonitor"));
         QVERIFY(FDb.isOpen());
         QVERIFY(FDir.isValid());
-        DM = TestConsole::OpenDataModule(FDir.path(), kDb);
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), kDb);
         QVERIFY(DM);
         DM->G_ADMIN_MODE = true;
         SetServerBigEndian(false);

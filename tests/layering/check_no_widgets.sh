@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The programs that run without windows (the local application server, the
-# password tool) must not load the widget library.
+# password tool) and the test programs that link the centre link or the grid
+# kit's data side alone must not load the widget library.
 set -euo pipefail
 bin=$1; shift
 status=0

@@ -28,7 +28,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TestDb.h"
 #include "centrelink/VIPCtrlThreadUnit.h"
 #include "core/siLang.h"
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(FDb.isOpen());
 
         QVERIFY(FDir.isValid());
-        DM = TestConsole::OpenDataModule(FDir.path(), kDb);
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), kDb);
         QVERIFY(DM);
 
         QString error;

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "RcSimEndpoint.h"
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/untDM.h"
 #include "transfer/TransferExecutor.h"
@@ -49,7 +49,7 @@ inline bool Open(const QString &name, const QString &connection, const QString &
         qWarning("no connection to %s", qPrintable(name));
         return false;
     }
-    DM = TestConsole::OpenDataModule(dir, name);
+    DM = TestConsole::OpenLinkedDataModule(dir, name);
     return DM != nullptr;
 }
 

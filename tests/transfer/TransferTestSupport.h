@@ -184,7 +184,7 @@ inline QString FirstDifference(const QByteArray &actual, const QByteArray &expec
 
 #include <memory>
 
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "core/untDM.h"
 
 #include "RcCtrlDb.h"
@@ -233,7 +233,7 @@ struct TRcSimConsole
             return QStringLiteral("the language texts did not load");
         if (!Create(name))
             return QStringLiteral("the fixture database %1 was not made").arg(name);
-        DM = TestConsole::OpenDataModule(Dir.path(), name);
+        DM = TestConsole::OpenLinkedDataModule(Dir.path(), name);
         if (!DM)
             return QStringLiteral("the data module did not open");
         QString error;

@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(Create(QStringLiteral("tst_transfer_edit_actions")));
         FDb = TestDb::open(QStringLiteral("tst_transfer_edit_actions"), QStringLiteral("fixture"));
         QVERIFY(FDb.isOpen());
-        DM = TestConsole::OpenDataModule(FDir.path(), QStringLiteral("tst_transfer_edit_actions"));
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), QStringLiteral("tst_transfer_edit_actions"));
         QVERIFY(DM);
         FMsg = new ScriptedMsgDlg;
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);

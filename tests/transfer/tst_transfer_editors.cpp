@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -32,7 +32,7 @@ private slots:
         QVERIFY(Create(QStringLiteral("tst_transfer_editors")));
         FDb = TestDb::open(QStringLiteral("tst_transfer_editors"), QStringLiteral("fixture"));
         QVERIFY(FDb.isOpen());
-        DM = TestConsole::OpenDataModule(FDir.path(), QStringLiteral("tst_transfer_editors"));
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), QStringLiteral("tst_transfer_editors"));
         QVERIFY(DM);
         FMsg = new ScriptedMsgDlg;
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);

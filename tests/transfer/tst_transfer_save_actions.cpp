@@ -13,7 +13,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -58,7 +58,7 @@ private slots:
         QVERIFY(Create(QStringLiteral("transfer_save_actions")));
         FDb = TestDb::open(QStringLiteral("transfer_save_actions"));
         QVERIFY(FDb.isOpen());
-        DM = TestConsole::OpenDataModule(FDir.path(), QStringLiteral("transfer_save_actions"));
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), QStringLiteral("transfer_save_actions"));
         QVERIFY(DM);
         FMsg = new ScriptedMsgDlg;
     }

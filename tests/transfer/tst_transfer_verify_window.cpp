@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(Create(QStringLiteral("tst_transfer_verify_window")));
         FDb = TestDb::open(QStringLiteral("tst_transfer_verify_window"), QStringLiteral("fixture"));
         QVERIFY(FDb.isOpen());
-        DM = TestConsole::OpenDataModule(FDir.path(), QStringLiteral("tst_transfer_verify_window"));
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), QStringLiteral("tst_transfer_verify_window"));
         QVERIFY(DM);
         FMsg = new ScriptedMsgDlg;
     }

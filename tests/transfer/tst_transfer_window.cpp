@@ -18,7 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include "TestConsoleFolder.h"
+#include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -105,7 +105,7 @@ private slots:
             "INSERT INTO SCS_M_INTFPLAN (INT_LCNO, INT_FPLANINDEX, INT_RSRVMONTH, INT_RSRVDAY, INT_RSRVWKD, "
             "INT_CNTLSTARTHOUR, INT_CNTLSTARTMIN, INT_CNTLENDHOUR, INT_CNTLENDMIN, INT_CNTLTYPE, INT_CNTLSPCNO) "
             "VALUES (903, 3, 7, 4, 0, 8, 0, 9, 0, 4, 2)")));
-        DM = TestConsole::OpenDataModule(FDir.path(), QStringLiteral("tst_transfer_window"));
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), QStringLiteral("tst_transfer_window"));
         QVERIFY(DM);
         FMsg = new ScriptedMsgDlg;
     }

@@ -1,0 +1,57 @@
+#include "centrelink/LinkSettingsBinding.h"
+
+#include "centrelink/ExchangeLogUnit.h"
+#include "core/LookupUnit.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+
+
+TUpDnTexts UpDnTextsOf(const TDM *dm)
+{
+    TUpDnTexts texts;
+    if (dm) {
+        const QString *fields[25] = {nullptr,        &dm->T_UpDn1,  &dm->T_UpDn2,  &dm->T_UpDn3,
+                                     &dm->T_UpDn4,  &dm->T_UpDn5,  &dm->T_UpDn6,  &dm->T_UpDn7,
+                                     &dm->T_UpDn8,  &dm->T_UpDn9,  &dm->T_UpDn10, &dm->T_UpDn11,
+                                     &dm->T_UpDn12, &dm->T_UpDn13, &dm->T_UpDn14, &dm->T_UpDn15,
+                                     &dm->T_UpDn16, &dm->T_UpDn17, &dm->T_UpDn18, &dm->T_UpDn19,
+                                     &dm->T_UpDn20, &dm->T_UpDn21, &dm->T_UpDn22, &dm->T_UpDn23,
+                                     &dm->T_UpDn24};
+        for (int i = 1; i <= 24; ++i)
+            texts.t[i] = *fields[i];
+    }
+    for (int i = 1; i <= 24; ++i) {
+        if (texts.t[i].isEmpty())
+            texts.t[i] = siText(QStringLiteral("TDM"), QStringLiteral("strUpDn%1").arg(i));
+    }
+    return texts;
+}
+
+TLinkSettings LinkSettingsOf(const TDM *dm)
+{
+    TLinkSettings s;
+    if (dm) {
+        s.ServerBigEndian = dm->G_SERVER_BIGENDIAN;
+        s.Host = dm->G_HOST;
+        s.CtrlPort = dm->G_RC_CTRL_PORT;
+        s.MntrPort = dm->G_RC_MNTR_PORT;
+        s.ConnectTimeout = dm->G_CONNECTION_TIMEOUT;
+        s.ReadTimeout = dm->G_READ_TIMEOUT;
+    }
+    s.Texts = UpDnTextsOf(dm);
+    return s;
+}
+
+void FollowDataModule(TDM *dm)
+{
+    SetLinkSettings(LinkSettingsOf(dm));
+    if (!dm)
+        return;
+    // One data module followed at a time.
+    static QMetaObject::Connection followed;
+    QObject::disconnect(followed);
+    followed = QObject::connect(dm, &TDM::stringsUpdated, dm,
+                                [dm] { SetLinkSettings(LinkSettingsOf(dm)); });
+    SetLcLookups([](int lcNo) { return DM ? GetLcType(lcNo) : 1; },
+                 [](int lcNo) { return DM ? GetLcName(lcNo) : QString::number(lcNo); });
+}
