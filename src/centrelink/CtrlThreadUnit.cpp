@@ -2,7 +2,6 @@
 
 #include "centrelink/UpDnThread.h"
 
-
 namespace {
 
 TRcEndpoint MakeEndpoint(const QString &host, int port, int connectTimeout, int readTimeout)

@@ -1,6 +1,5 @@
 #include "centrelink/ExchangeLogUnit.h"
 
-
 #include <QCoreApplication>
 #include <QThread>
 

@@ -5,7 +5,10 @@
 #include "CentreLinkTestSupport.h"
 #include "foundation/IniFile.h"
 #include "core/Quorval.h"
+#include "centrelink/ExchangeLogUnit.h"
+#include "centrelink/LinkSettingsBinding.h"
 #include "centrelink/untCOM_E.h"
+#include "core/untDM.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -59,6 +62,7 @@ private slots:
     void previewOfWindowsShowsABox();
     void cancelReloads();
     void closeWritesNothing();
+    void linkFollowsTheDataModule();
 
 private:
     QTemporaryDir m_dir;
@@ -206,4 +210,64 @@ void TestRcSettings::closeWritesNothing()
 }
 
 QTEST_MAIN(TestRcSettings)
+void TestRcSettings::linkFollowsTheDataModule()
+{
+    QFile f(m_ini);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[COM-ENV]\nRC_BIG_ENDIAN=1\nRC_IP=10.9.8.7\nRC_CTRL_PORT=12100\nRC_MNTR_PORT=12101\n"
+            "\n[DBMS]\nDBMS_TYPE=MARIADB\n");
+    f.close();
+    FollowLinkSettingsByteOrder();
+    SetCtrlEndpointOverride(nullptr);
+    SetLinkSettings(TLinkSettings());
+
+    auto dm = std::make_unique<TDM>(m_dir.path(), QStringLiteral("signal-console"));
+    DM = dm.get();
+    dm->LoadConfig();
+    dm->UpdateStrings();
+    FollowDataModule(dm.get());
+
+    // The settings file's values, as the data module read them.
+    QVERIFY(ServerBigEndian());
+    TRcEndpoint ep = DefaultCtrlEndpoint();
+    QCOMPARE(ep.host, QStringLiteral("10.9.8.7"));
+    QCOMPARE(ep.port, 12100);
+    QCOMPARE(ep.connectTimeout, 3000);
+    QCOMPARE(ep.readTimeout, 5000);
+    QCOMPARE(DefaultMntrEndpoint().port, 12101);
+
+    // The texts follow a change of language.
+    const QString korean = TUpDnTexts::Current()[1];
+    QVERIFY(!korean.isEmpty());
+    QCOMPARE(korean, dm->T_UpDn1);
+    TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+    const QString english = TUpDnTexts::Current()[1];
+    QCOMPARE(english, dm->T_UpDn1);
+    TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    QCOMPARE(english, TsiLangDispatcher::instance()->TextIn(QStringLiteral("TDM"), QStringLiteral("strUpDn1"),
+                                                            TsiLangDispatcher::LangEnglish));
+    QVERIFY(english != korean);
+    QCOMPARE(TUpDnTexts::Current()[1], korean);
+
+    // A new address and port from the settings window reach the exchange at once.
+    {
+        TfrmCOM_E dlg;
+        dlg.show();
+        dlg.ipaRCIP->setText(QStringLiteral("10.9.8.6"));
+        dlg.edtCtrlPort->setValue(12200);
+        dlg.btnOK->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+    ep = DefaultCtrlEndpoint();
+    QCOMPARE(ep.host, QStringLiteral("10.9.8.6"));
+    QCOMPARE(ep.port, 12200);
+    QVERIFY(ServerBigEndian());
+
+    // Without a data module: the exchange's own defaults.
+    dm.reset();
+    SetLinkSettings(TLinkSettings());
+    QVERIFY(!ServerBigEndian());
+    QCOMPARE(DefaultCtrlEndpoint().port, 12000);
+}
+
 #include "tst_rc_settings.moc"
