@@ -2,7 +2,7 @@
 // The main window the benchmarks drive: 1600 x 1000 on screen, its map page a
 // bridge that counts scripts without keeping them, and its monitoring timer
 // stopped (the benchmark calls each cycle itself).
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 #include "mainwindow/MonitorHubUnit.h"
 #include "mainwindow/untMain.h"
 

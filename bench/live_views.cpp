@@ -25,7 +25,7 @@
 #include "control/untTCDV_M_State.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 #include "mainwindow/MonitorHubUnit.h"
 #include "mainwindow/untMain.h"
 

@@ -12,8 +12,8 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "mainwindow/MainMapPageUnit.h"
-#include "mainwindow/MapViewControllerUnit.h"
+#include "mapview/MainMapPageUnit.h"
+#include "mapview/MapViewControllerUnit.h"
 #include "core/Quorval.h"
 #include "centrelink/RC2MMIUnit.h"
 

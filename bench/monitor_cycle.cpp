@@ -23,7 +23,7 @@
 
 #include "BenchCity.h"
 #include "BenchMainWindow.h"
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 #include "core/Quorval.h"
 #include "RcSim.h"
 #include "core/untDM.h"

@@ -5,13 +5,8 @@
 #include "core/untStartup.h"
 #include "intersection/IntersectionWindows.h"
 #include "mainwindow/MainServices.h"
-#include "mainwindow/HolydayDlgHook.h"
-#include "mainwindow/LcMonitorHook.h"
-#include "mainwindow/MapViewControllerUnit.h"
-#include "mainwindow/MvmtEditorHook.h"
-#include "mainwindow/PlanSheetHook.h"
-#include "mainwindow/SaConfHook.h"
 #include "mainwindow/untMain.h"
+#include "mapview/MapViewControllerUnit.h"
 #include "plans/PlansWindows.h"
 #include "transfer/TransferWindows.h"
 
@@ -32,10 +27,5 @@ int main(int argc, char *argv[])
             a->trigger();
         ApplyStateListFilter(filter);
     };
-    InstallLcMonitorFactory();
-    InstallMvmtEditor();
-    InstallPlanSheet();
-    InstallSaConf();
-    InstallHolydayDlgHook();
     return RunConsole(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "control/ControlRunWindow.h"
+#include "control/LcMonitorPage.h"
 #include "control/untSA_C_Control.h"
 #include "control/untCURR_EV.h"
 #include "control/untSA_M.h"
@@ -80,6 +81,14 @@ void RegisterControlWindows()
     };
     stateList.Placement = oplMainTopRight;
     TMainOpeners::Register(QStringLiteral("TfrmTCDV_M_State"), stateList);
+    // The intersection monitor the main window opens for an intersection (one per
+    // intersection; the main window keeps the list): the live record, the legend
+    // and the program's page.
+    TMainOpeners::Register(QStringLiteral("TfrmTCDV_M"), {[](const TOpenContext &c) -> QWidget * {
+                               const TLC_INFO_SET *set = c.Main ? c.Main->LiveLcInfoSet() : nullptr;
+                               return NewLcMonitor(c.Owner, set ? set->GetLcInfo(c.TCDV_ID) : PSTT_LC_INFO(),
+                                                   LcMonitorHostOf(c.Main));
+                           }});
 }
 
 QWidget *CreateCurrentEventWindow(IMainWindow *main, QWidget *owner)

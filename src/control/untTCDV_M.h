@@ -3,8 +3,9 @@
 // its map page (marker, countdown knob, arrows of the running phases), every status
 // label, the phase, detector, PPC, LSU ring, UPS and extension grids, the spill-back
 // list and the comments memo. Refreshed by the monitoring cycle (IMonitorView); what
-// it shows is built by TLcMonitorModel. The main window hands it what it needs of
-// itself in a TLcMonitorHost (the main window's library sits above this one).
+// it shows is built by TLcMonitorModel. What it takes of the main window and its page
+// come in a TLcMonitorHost: LcMonitorHostOf (control/LcMonitorPage.h) builds the
+// program's from IMainWindow; tests and benchmarks give their own.
 #include <QPointer>
 #include <QSet>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "core/MainContracts.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QWidget>
 
@@ -56,4 +57,15 @@ void TMainOpeners::RunMainCloseHooks(QWidget *owner)
 {
     for (const TCloseHook &hook : closeHooks())
         hook(owner);
+}
+
+IMainWindow *FindMainWindow(const QWidget *from)
+{
+    for (const QWidget *w = from; w; w = w->parentWidget())
+        if (auto *main = dynamic_cast<IMainWindow *>(const_cast<QWidget *>(w)))
+            return main;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *main = dynamic_cast<IMainWindow *>(w))
+            return main;
+    return nullptr;
 }

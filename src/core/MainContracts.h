@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "core/LcStatusColor.h"
+#include "core/MapLegend.h"
 
 class QObject;
 class QWidget;
@@ -154,7 +155,26 @@ public:
     virtual QList<int> LcMarkerList() const { return {}; }
     // The state colours of the legend.
     virtual TLcStatusColors LcStatusColors() const { return TLcStatusColors::Defaults(); }
+    // The whole legend (marker shapes and sizes, outline style, movement colours).
+    virtual TMapLegend Legend() const { return TMapLegend::Defaults(); }
+    // Draws the group outlines on the map again (DrawSA).
+    virtual void RedrawSaOutlines() {}
+
+    // The intersection monitors the main window keeps, one per intersection: the
+    // monitor of an intersection (or null) and moving a monitor's entry to another.
+    virtual QWidget *LcMonitor(int /*lcNo*/) const { return nullptr; }
+    virtual void MoveLcMonitor(int /*oldNo*/, int /*newNo*/, QWidget * /*window*/) {}
+    // The text of a controller database error code (GetDBErrorCode).
+    virtual QString DbErrorText(int /*code*/) const { return {}; }
+    // Asks the centre to reload the controllers' parameters, with the main window's
+    // confirmation, result box and event row (actReqtParamsChanged). False when
+    // there is nothing to ask it through.
+    virtual bool RequestParamsChanged() { return false; }
 };
+
+// The main window of the application, if one exists: the owner chain of `from`
+// first, then the application's top-level windows.
+IMainWindow *FindMainWindow(const QWidget *from = nullptr);
 
 // ---------------------------------------------------------------------------
 // Window messages (reference numbers; the handlers are public slots of TfrmMain)

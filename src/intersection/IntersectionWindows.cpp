@@ -4,6 +4,7 @@
 
 #include "core/MainContracts.h"
 #include "core/untBaseGrid.h"
+#include "intersection/IntersectionMapPages.h"
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/untTCDV_E_Algorithm.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
@@ -85,4 +86,36 @@ void RegisterIntersectionWindows()
                                     static_cast<TfrmTCDV_Conf *>(w)->SetTCDV_ID(v.toInt());
                             },
                             {}, {}});
+    // The sheet's map page, its layer threads and its batch progress panel.
+    SetPlanSheetHost(PlanSheetHostOfProgram());
+
+    // The movement arrow editor: its page, and its opener (by the main window's
+    // action and by class name).
+    SetMvmtEditorHost(MvmtEditorHostOfProgram());
+    TWindowClassHooks mvmtEditor;
+    // The live record of the intersection the opener names.
+    mvmtEditor.Create = [](const TOpenContext &c) -> QWidget * {
+        PSTT_LC_INFO live;
+        if (c.Main && c.Main->LiveLcInfoSet())
+            live = c.Main->LiveLcInfoSet()->GetLcInfo(c.TCDV_ID);
+        auto *w = new TfrmTCDV_E_PhaseMvmt(c.Owner, live);
+        if (!live && c.TCDV_ID > 0)
+            w->SetTCDV_ID(c.TCDV_ID);
+        return w;
+    };
+    mvmtEditor.Set = [](QWidget *w, const QString &setter, const QVariant &v) {
+        auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(w);
+        if (!editor)
+            return;
+        if (setter == QLatin1String("TCDV_ID"))
+            editor->SetTCDV_ID(v.toInt());
+        else if (setter == QLatin1String("FLat"))
+            editor->SetLat(v.toString());
+        else if (setter == QLatin1String("FLng"))
+            editor->SetLng(v.toString());
+        else if (setter == QLatin1String("PlanClass"))
+            editor->SetPlanClass(v.toInt());
+    };
+    mvmtEditor.Placement = oplSelectedLc;
+    TMainOpeners::Register(QStringLiteral("TfrmTCDV_E_PhaseMvmt"), mvmtEditor);
 }

@@ -24,8 +24,8 @@ class QTableWidget;
 class QToolButton;
 class TFormShadow;
 
-// The progress panel of an export of all intersections. The main window gives
-// its batch panel; without one the sheet shows a bar of its own.
+// The progress panel of an export of all intersections. The program gives the
+// batch panel (TAllExecutorProgress); without one the sheet shows a bar of its own.
 class IPlanSheetProgress
 {
 public:
@@ -39,7 +39,8 @@ public:
     virtual void Realign() = 0;
 };
 
-// What the sheet takes of the program around it (set by the main window).
+// What the sheet takes of the program around it (RegisterIntersectionWindows
+// installs the program's, intersection/IntersectionMapPages.h).
 struct TPlanSheetHost
 {
     // Creates the progress panel over `owner` (title, width, parts); it sets

@@ -1,8 +1,9 @@
 #pragma once
 // The movement arrow editor: the arrows of one intersection's phases placed and
-// bent on its map page, per plan class, and saved into the phase rows. The page and
-// the layer threads belong to the main window's library (above this one): the
-// program installs how they are made (SetMvmtEditorHost), tests their own page.
+// bent on its map page, per plan class, and saved into the phase rows. How the page
+// and the layer threads are made comes from the host (SetMvmtEditorHost):
+// RegisterIntersectionWindows installs the program's (intersection/IntersectionMapPages.h),
+// tests their own page.
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>

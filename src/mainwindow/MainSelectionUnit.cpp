@@ -21,8 +21,8 @@
 #include "core/untTCDV_S.h"
 #include "foundation/JsEscape.h"
 #include "mainwindow/MainListsUnit.h"
-#include "mainwindow/MainMapPageUnit.h"
-#include "mainwindow/PageMessageTable.h"
+#include "mapview/MainMapPageUnit.h"
+#include "mapview/PageMessageTable.h"
 #include "mainwindow/untMain.h"
 
 TMainSelection::TMainSelection(TfrmMain *main, const TMainWindowUi &ui) : QObject(main), FMain(main), FUi(ui)

@@ -1,6 +1,6 @@
 #pragma once
-// The services the main window takes from outside: windows written elsewhere that it
-// creates (intersection monitor, current-event window), the state-list opener, the
+// The services the main window takes from outside: a window written elsewhere that it
+// creates (the current-event window), the state-list opener, the
 // menu builder, the local application server and the desktop's file opener. One
 // process-wide object holds them; an empty member means the window's own default.
 // Tests replace members for a scope (TScopedMainServices); the program registers its
@@ -19,9 +19,6 @@ class TfrmMain;
 
 struct TMainServices
 {
-    // Creates an intersection monitor for OpenLCMonitor (owner, live record, movement
-    // colour, second movement colour). The window should implement IMonitorView.
-    using TLcMonitorFactory = std::function<QWidget *(TfrmMain *, const PSTT_LC_INFO &, const QColor &, const QColor &)>;
     // Creates the current-event window, hidden and owned by the main window, at start.
     using TWindowFactory = std::function<QWidget *(TfrmMain *)>;
     // Opens (or brings forward) the state list and applies a counter's filter.
@@ -35,7 +32,6 @@ struct TMainServices
     // Opens a local file or program with the desktop.
     using TShellOpen = std::function<bool(const QString &path, const QStringList &arguments)>;
 
-    TLcMonitorFactory LcMonitorFactory;
     TWindowFactory CurrentEventFactory;
     TStateListOpener StateListOpener;
     TMenuBuilder MenuBuilder;

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "foundation/IniFile.h"
-#include "mainwindow/MainMapPageUnit.h"
+#include "mapview/MainMapPageUnit.h"
 
 class QWidget;
 

@@ -8,7 +8,7 @@
 //
 // Three parts:
 //   TAppEmergencyDb    the statements on SCS_M_APP_EMERGENCY, SCS_L_APP_EVENT and
-//                      SCS_L_APP_ROUTE (values always bound);
+//                      SCS_L_APP_ROUTE (core/AppEmergencyDb.h, without widgets);
 //   TAppEmergencyList  the service grid's rows with their row states ("I" added
 //                      here and not saved, "C" seen by the current poll) and the
 //                      merge of a poll;
@@ -31,6 +31,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/AppEmergencyDb.h"
 #include "core/MainContracts.h"
 #include "foundation/TypeUnit.h"
 
@@ -41,67 +42,9 @@ class QLabel;
 class QTableWidget;
 class QTimer;
 
-// One service as the list query reads it.
-struct TAppService
-{
-    QString ServiceId;
-    QString ServiceName;
-    QString Lat;
-    QString Lng;
-    int Status = 0; // 0 requested, 1 in progress, 2 finished
-    QDateTime CreateDate;
-    // "lat,lng" (the grid's position column).
-    QString Position() const { return Lat + QLatin1Char(',') + Lng; }
-};
-
-// One event of a service.
-struct TAppEvent
-{
-    QString ServiceId;
-    QString CreateText; // YYYYMMDDHH24MISSFF
-    QVariant Lat;
-    QVariant Lng;
-    QVariant Speed; // null when unknown
-    QVariant LcNo;  // null when none
-    QVariant Description;
-};
-
-class TAppEmergencyDb
-{
-public:
-    TAppEmergencyDb(QSqlDatabase db, TDBType type) : FDb(db), FType(type) {}
-
-    // Statements.
-    static QString ListSql();
-    static QString RouteSql(TDBType type);
-    static QString EventSql(TDBType type, bool newerOnly);
-    static QString InsertSql();
-    static QStringList DeleteSqls();
-    static QString FinishSql();
-
-    // Services not finished, by creation time. False on error (*error).
-    bool LoadOpenServices(QList<TAppService> &rows, QString *error = nullptr);
-    // The newest route text; *found false when the service has none.
-    bool LoadRoute(const QString &serviceId, QString *route, bool *found, QString *error = nullptr);
-    // Events in time order; with afterCreateText only those newer than it.
-    bool LoadEvents(const QString &serviceId, const QString &afterCreateText, QList<TAppEvent> &events,
-                    QString *error = nullptr);
-    bool InsertService(const QString &serviceId, const QString &name, const QString &lat, const QString &lng,
-                       QString *error = nullptr);
-    // The service, its events and its routes, in one transaction (rolled back on error).
-    bool DeleteService(const QString &serviceId, QString *error = nullptr);
-    // STATUS := 2.
-    bool FinishService(const QString &serviceId, QString *error = nullptr);
-
-    // "교차로[%d] : ", "속도 %dkm/h" (", " when a description follows), the description.
-    static QString EventDescription(const TAppEvent &e);
-    // "S" + YYMMDDHHNNSS of the local time.
-    static QString NewServiceId(const QDateTime &now);
-
-private:
-    QSqlDatabase FDb;
-    TDBType FType;
-};
+// An event as the event grid shows it: "교차로[%d] : ", "속도 %dkm/h" (", " when a
+// description follows), the description.
+QString AppEventDescription(const TAppEvent &e);
 
 // A row of the service grid.
 struct TAppServiceRow

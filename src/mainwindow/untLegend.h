@@ -14,7 +14,7 @@
 #include <QTabWidget>
 #include <functional>
 
-#include "mainwindow/MainMapPageUnit.h"
+#include "mapview/MainMapPageUnit.h"
 #include "core/MainContracts.h"
 #include "mainwindow/MonitorThreadUnit.h"
 

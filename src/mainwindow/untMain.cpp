@@ -39,8 +39,8 @@
 #include "core/LcStatusColor.h"
 #include "core/LookupUnit.h"
 #include "mainwindow/MainListsUnit.h"
-#include "mainwindow/MapBridgeUnit.h"
-#include "mainwindow/MapViewControllerUnit.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
 #include "core/Quorval.h"
 #include "mainwindow/TfdtInfoThreadUnit.h"
 #include "core/siLang.h"
@@ -999,10 +999,16 @@ void TfrmMain::OpenLCMonitor(int LcId)
             if (QWidget *first = FHub->LcMonitor(open.first().section(QLatin1Char('='), 0, 0).toInt()))
                 first->close();
     }
-    if (!TMainServices::Current().LcMonitorFactory)
+    // The monitor's library registers how it is made (the window class TfrmTCDV_M).
+    const TWindowClassHooks *hooks = TMainOpeners::Hooks(QStringLiteral("TfrmTCDV_M"));
+    if (!hooks || !hooks->Create)
         return;
-    const TMapLegend legend = Legend();
-    QWidget *w = TMainServices::Current().LcMonitorFactory(this, G_LC_INFO_SET.GetLcInfo(LcId), legend.GreenMvmt, legend.YellowMvmt);
+    TOpenContext c;
+    c.Main = this;
+    c.Owner = this;
+    c.ActionName = QStringLiteral("actOpenTCDV_M");
+    c.TCDV_ID = LcId;
+    QWidget *w = hooks->Create(c);
     if (!w)
         return;
     w->setWindowTitle(Action(QStringLiteral("actOpenTCDV_M"))->text());
@@ -1147,6 +1153,23 @@ THostRequestHooks TfrmMain::HostRequestHooks()
     };
     h.AddLogCom = [this](const QString &m) { AddLogCom(m); };
     return h;
+}
+
+QWidget *TfrmMain::LcMonitor(int lcNo) const { return FHub->LcMonitor(lcNo); }
+
+void TfrmMain::MoveLcMonitor(int oldNo, int newNo, QWidget *window)
+{
+    FHub->RemoveLcMonitor(oldNo);
+    FHub->AddLcMonitor(newNo, window);
+}
+
+bool TfrmMain::RequestParamsChanged()
+{
+    QAction *a = Action(QStringLiteral("actReqtParamsChanged"));
+    if (!a)
+        return false;
+    a->trigger();
+    return true;
 }
 
 void TfrmMain::actReqtParamsChangedExecute()

@@ -43,7 +43,7 @@
 #include <memory>
 #include <optional>
 
-#include "mainwindow/MainMapPageUnit.h"
+#include "mapview/MainMapPageUnit.h"
 #include "mainwindow/MainSelectionUnit.h"
 #include "mainwindow/MainSidePanelsUnit.h"
 #include "mainwindow/MainServices.h"
@@ -52,7 +52,7 @@
 #include "mainwindow/MainWindowBuilder.h"
 #include "core/MainContracts.h"
 #include "mainwindow/MonitorHubUnit.h"
-#include "mainwindow/PageMessageTable.h"
+#include "mapview/PageMessageTable.h"
 #include "mainwindow/SaMotGridUnit.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "foundation/TypeUnit.h"
@@ -90,7 +90,6 @@ public:
     ~TfrmMain() override;
 
     // --- services from outside (MainServices.h) -----------------------------------
-    using TLcMonitorFactory = TMainServices::TLcMonitorFactory;
     using TWindowFactory = TMainServices::TWindowFactory;
     using TStateListOpener = TMainServices::TStateListOpener;
     using TMenuBuilder = TMainServices::TMenuBuilder;
@@ -110,6 +109,11 @@ public:
     QList<int> SaOutlineList() const override { return FSA_BoundsList.keys(); }
     QList<int> LcMarkerList() const override { return FMarkerLists.LC; }
     TLcStatusColors LcStatusColors() const override { return Legend().Status; }
+    void RedrawSaOutlines() override { DrawSA(); }
+    QWidget *LcMonitor(int lcNo) const override;
+    void MoveLcMonitor(int oldNo, int newNo, QWidget *window) override;
+    QString DbErrorText(int code) const override { return GetDBErrorCode(code); }
+    bool RequestParamsChanged() override;
 
     // --- data that other windows read ------------------------------------------------
     // The live state set (G_LC_INFO_SET).
@@ -139,7 +143,7 @@ public:
     IMapBridge *MapBridge() const override { return FBridge; }
     TMapViewController *MapViewController() const { return FMapViewController; }
     TLegendPanel *LegendPanel() const { return FUi.Legend; }
-    TMapLegend Legend() const;
+    TMapLegend Legend() const override;
     QAction *Action(const QString &name) const;
     QList<QAction *> Actions() const;
     QMenu *PopupMenu() const { return FUi.pmLC; }

@@ -10,7 +10,7 @@
 
 #include "core/siLang.h"
 #include "core/untDM.h"
-#include "mainwindow/PageMessageTable.h"
+#include "mapview/PageMessageTable.h"
 
 // ---------------------------------------------------------------------------
 // Logic

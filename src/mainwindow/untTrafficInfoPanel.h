@@ -19,7 +19,7 @@
 
 #include "core/MainContracts.h"
 #include "foundation/TypeUnit.h"
-#include "mainwindow/MainMapPageUnit.h"
+#include "mapview/MainMapPageUnit.h"
 
 class QSqlError;
 class QTableWidget;

@@ -3,7 +3,7 @@
 #include "core/ActionButton.h"
 #include "core/LcStatusColor.h"
 #include "core/LookupUnit.h"
-#include "mainwindow/PageMessageTable.h"
+#include "mapview/PageMessageTable.h"
 #include "mainwindow/PanelActionsUnit.h"
 #include "mainwindow/PanelTextUnit.h"
 #include "core/Quorval.h"

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "core/MainContracts.h"
+#include "plans/SaConfPage.h"
 #include "plans/TcdvForceTodForm.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
@@ -130,4 +131,6 @@ void RegisterPlansWindows()
                                 },
                                 {}, {}, static_cast<TOpenPlacement>(entry.Placement)});
     }
+    // The group membership editor's map page.
+    SetSaConfHost(SaConfHostOfProgram());
 }

@@ -4,8 +4,8 @@
 // links on a small map (html/min.html). The statements, the reorder and the page
 // scripts are SaMembers'; the window only wires lists, page and boxes.
 //
-// The page comes from the host the main window installs (SetSaConfHost): this
-// library never includes the browser bridge. Without a host the window works
+// The page comes from the host (SetSaConfHost): RegisterPlansWindows installs the
+// program's (plans/SaConfPage.h), tests their own. Without a host the window works
 // without a map.
 #include <QString>
 #include <QVariantList>

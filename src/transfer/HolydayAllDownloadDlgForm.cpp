@@ -20,12 +20,12 @@
 #include "core/GridModel.h"
 #include "core/GridResources.h"
 #include "core/GridView.h"
+#include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "transfer/HolydayPlanRows.h"
 
 TFormHolydayAllDownloadDlg *FormHolydayAllDownloadDlg = nullptr;
-std::function<void()> TFormHolydayAllDownloadDlg::ReqtParamsChangedHook;
 
 using namespace HolidayPlan;
 
@@ -95,9 +95,10 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     connect(actDownload, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actDownloadExecute);
     connect(actClose, &QAction::triggered, this, &QDialog::close);
     connect(actCancel, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actCancelExecute);
-    connect(actReqtParamsChanged, &QAction::triggered, this, [] {
-        if (ReqtParamsChangedHook)
-            ReqtParamsChangedHook();
+    // The main window's own request: its confirmation, result box and event row.
+    connect(actReqtParamsChanged, &QAction::triggered, this, [this] {
+        if (IMainWindow *main = FindMainWindow(this))
+            main->RequestParamsChanged();
     });
     connect(actCopy, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actCopyExecute);
     connect(actPaste, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actPasteExecute);

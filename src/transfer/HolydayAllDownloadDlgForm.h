@@ -31,9 +31,6 @@ public:
     int SaId() const { return FSaId; }
     void SetSaId(int saId) { FSaId = saId; }
 
-    // The main window's parameters-changed request (installed by the main window).
-    static std::function<void()> ReqtParamsChangedHook;
-
     QAction *actSearch = nullptr;
     QAction *actSave = nullptr;
     QAction *actDownload = nullptr;

@@ -29,7 +29,7 @@
 #include "core/WindowRegistry.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
-#include "transfer/AllExecutorPanelUnit.h"
+#include "core/AllExecutorPanelUnit.h"
 #include "transfer/TransferActions.h"
 #include "transfer/CommonCmdPage.h"
 #include "transfer/ExtCmdPage.h"

@@ -21,11 +21,14 @@
 #include <QUrl>
 
 #include <memory>
+#include <tuple>
 
 #include "LinkedDataModule.h"
 #include "QuietMapPage.h"
 #include "TestDb.h"
 #include "centrelink/RC2MMIUnit.h"
+#include "control/ControlWindows.h"
+#include "control/LcMonitorPage.h"
 #include "control/untTCDV_M.h"
 #include "core/GridView.h"
 #include "core/MainContracts.h"
@@ -52,6 +55,28 @@ public:
         b->setObjectName(QStringLiteral("btnSearch"));
         QObject::connect(b, &QPushButton::clicked, this, [this] { ++Searches; });
     }
+};
+
+// The main window as the monitor's program host reads it.
+class TFakeMain : public QWidget, public IMainWindow
+{
+public:
+    explicit TFakeMain(const TLC_INFO_SET *set) : FSet(set) {}
+    TMapLegend MapLegend = TMapLegend::Defaults();
+    QMap<int, QWidget *> Monitors;
+    QList<std::tuple<int, int, QWidget *>> Moves;
+    QWidget *MainWidget() override { return this; }
+    const TLC_INFO_SET *LiveLcInfoSet() const override { return FSet; }
+    IMapBridge *MapBridge() const override { return nullptr; }
+    void LocateSA(int) override {}
+    void LocateTCDV(int) override {}
+    TMapLegend Legend() const override { return MapLegend; }
+    QWidget *LcMonitor(int lcNo) const override { return Monitors.value(lcNo); }
+    void MoveLcMonitor(int oldNo, int newNo, QWidget *w) override { Moves.append({oldNo, newNo, w}); }
+    QString DbErrorText(int code) const override { return QStringLiteral("DB%1").arg(code); }
+
+private:
+    const TLC_INFO_SET *FSet;
 };
 
 } // namespace
@@ -572,6 +597,52 @@ private slots:
         // And back in Korean.
         QCOMPARE(w->gbxSpillback->title(), u("앞막힘제어 교차로"));
         QCOMPARE(w->gtvSpillback->horizontalHeaderItem(3)->text(), u("LC번호"));
+    }
+
+    // The program's host takes what the monitor needs of the main window through
+    // IMainWindow: the live set, the legend, the monitor list, the error texts; the
+    // page settings come from the data module.
+    void programHostReadsTheMainWindow()
+    {
+        TFakeMain main(&FSet);
+        main.MapLegend.GreenMvmt = QColor(1, 2, 3);
+        main.MapLegend.YellowMvmt = QColor(4, 5, 6);
+        main.MapLegend.ShapeIndex[2] = 3;
+        main.MapLegend.Size[2] = 21;
+        main.MapLegend.ShowMvmtNo = false;
+        main.MapLegend.Status.State[4] = QColor(7, 8, 9);
+        QWidget open, other;
+        main.Monitors[16] = &open;
+        DM->G_TILE_URL = QStringLiteral("http://127.0.0.1:1/tiles");
+        DM->G_MAP_MAX_ZOOM = 17;
+
+        const TLcMonitorHost h = LcMonitorHostOf(&main);
+        QCOMPARE(h.LcInfoSet, &FSet);
+        QCOMPARE(h.Legend.GreenMvmt, QColor(1, 2, 3));
+        QCOMPARE(h.Legend.YellowMvmt, QColor(4, 5, 6));
+        QCOMPARE(h.Legend.ShapeIndex[2], 3);
+        QCOMPARE(h.Legend.Size[2], 21);
+        QVERIFY(!h.Legend.MvmtLabel);
+        QCOMPARE(h.Legend.Status.State[4], QColor(7, 8, 9));
+        QCOMPARE(h.PageConfig.TileUrl, QStringLiteral("http://127.0.0.1:1/tiles"));
+        QCOMPARE(h.PageConfig.MaxZoom, 17);
+        QVERIFY(h.MakePage && h.StartLayerThreads);
+        QCOMPARE(h.FindMonitor(16), &open);
+        QCOMPARE(h.FindMonitor(17), nullptr);
+        h.Reregister(16, 18, &other);
+        QCOMPARE(main.Moves, (QList<std::tuple<int, int, QWidget *>>{{16, 18, &other}}));
+        QCOMPARE(h.DbErrorText(3), QStringLiteral("DB3"));
+
+        // No main window: the legend's defaults and no monitor list.
+        const TLcMonitorHost none = LcMonitorHostOf(nullptr);
+        QVERIFY(!none.LcInfoSet);
+        QVERIFY(!none.FindMonitor && !none.Reregister && !none.DbErrorText);
+        QCOMPARE(none.Legend.GreenMvmt, TMapLegend::Defaults().GreenMvmt);
+        QVERIFY(none.MakePage);
+
+        // The registration of the control windows names the monitor's window class.
+        RegisterControlWindows();
+        QVERIFY(TMainOpeners::IsRegistered(QStringLiteral("TfrmTCDV_M")));
     }
 };
 

@@ -21,7 +21,7 @@
 #include "core/untDM.h"
 #include "control/untSA_M.h"
 #include "control/untSYS_M.h"
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 #include "mainwindow/MonitorHubUnit.h"
 #include "mainwindow/untMain.h"
 

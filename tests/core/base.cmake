@@ -3,3 +3,5 @@
 # number boxes, and the grid models under the item-model checker.
 console_test(tst_base_editors LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_base_editors.cpp LIBS core)
 console_test(tst_base_model LABEL base SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_base_model.cpp LIBS core)
+# The emergency-vehicle services' statements without a window.
+console_test(tst_app_emergency_db LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_emergency_db.cpp LIBS core)

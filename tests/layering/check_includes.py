@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: every project header is included with its
 folder ("core/untDM.h"), and no library includes a header of a library above it.
+The main window reaches the windows below it through the registries of core, so
+src/mainwindow holds no hook header (*Hook.h) for them to be installed through.
 
 Usage: check_includes.py SRC_DIR
 """
@@ -14,6 +16,7 @@ LEVELS = [
     ["foundation"],
     ["core"],
     ["centrelink"],
+    ["mapview"],
     ["control", "intersection", "plans", "transfer", "history", "network"],
     ["mainwindow"],
 ]
@@ -66,6 +69,11 @@ def main(src):
                         "core/untStartup.cpp", "core/untLogin.cpp", "core/untStartup.h", "core/untLogin.h"):
                     if folder in ("foundation", "core"):
                         problems.append(f"{rel}: the window kit includes the application start {inc}")
+    main_dir = os.path.join(src, "mainwindow")
+    if os.path.isdir(main_dir):
+        for name in sorted(os.listdir(main_dir)):
+            if name.endswith("Hook.h"):
+                problems.append(f"mainwindow/{name}: a hook header; the library of the window registers it itself")
     for p in problems:
         print(p)
     print(f"{len(problems)} include problem(s)")

@@ -16,12 +16,12 @@
 #include "MainWindowTestEnv.h"
 #include "RcScenario.h"
 #include "RcSim.h"
+#include "control/ControlWindows.h"
 #include "control/untTCDV_M.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "mainwindow/LcMonitorHook.h"
-#include "mainwindow/MapBridgeUnit.h"
-#include "mainwindow/MapViewControllerUnit.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
 #include "mainwindow/MonitorHubUnit.h"
 #include "mainwindow/untMain.h"
 
@@ -139,7 +139,8 @@ private slots:
         QVERIFY(QFile::exists(QUrl(dm->G_MONITOR_URL).toLocalFile()));
 
         {
-            TScopedMainServices scope([](TMainServices &) { InstallLcMonitorFactory(); });
+            // The monitor as the program opens it: its library's registration.
+            RegisterControlWindows();
             TfrmMain w(nullptr);
             w.show();
             QVERIFY(MainTest::WaitFor([&] { return !w.MapViewController()->IsLoading(); }, 60000));

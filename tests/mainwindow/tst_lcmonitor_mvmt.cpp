@@ -14,15 +14,15 @@
 #include "QuietMapPage.h"
 #include "RcScenario.h"
 #include "RcSim.h"
+#include "control/LcMonitorPage.h"
 #include "control/untTCDV_M.h"
 #include "core/InAppMessage.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "intersection/IntersectionWindows.h"
 #include "intersection/untTCDV_E_PhaseMvmt.h"
-#include "mainwindow/LcMonitorHook.h"
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 #include "mainwindow/MonitorHubUnit.h"
-#include "mainwindow/MvmtEditorHook.h"
 #include "mainwindow/untMain.h"
 
 namespace {
@@ -90,23 +90,26 @@ private slots:
         QVERIFY(dm);
 
         std::shared_ptr<TRecordingLoadPage> monitorPage, editorPage;
-        InstallMvmtEditor([&editorPage](TMvmtEditorHost &h) {
-            h.MakePage = [&editorPage](QWidget *, QWidget *) {
-                editorPage = std::make_shared<TRecordingLoadPage>();
-                return std::static_pointer_cast<IMapBridge>(editorPage);
-            };
-            h.StartLayerThreads = nullptr;
-        });
+        // The editor and the monitor as their libraries register them, each with a
+        // recording page in place of the browser.
+        RegisterIntersectionWindows();
+        TMvmtEditorHost editorHost = MvmtEditorHost();
+        editorHost.MakePage = [&editorPage](QWidget *, QWidget *) {
+            editorPage = std::make_shared<TRecordingLoadPage>();
+            return std::static_pointer_cast<IMapBridge>(editorPage);
+        };
+        editorHost.StartLayerThreads = nullptr;
+        SetMvmtEditorHost(editorHost);
+        TMainOpeners::Register(QStringLiteral("TfrmTCDV_M"), {[&monitorPage](const TOpenContext &c) -> QWidget * {
+                                   TLcMonitorHost h = LcMonitorHostOf(c.Main);
+                                   h.MakePage = [&monitorPage](QWidget *, QWidget *) {
+                                       monitorPage = std::make_shared<TRecordingLoadPage>();
+                                       return std::static_pointer_cast<IMapBridge>(monitorPage);
+                                   };
+                                   h.StartLayerThreads = nullptr;
+                                   return NewLcMonitor(c.Owner, c.Main->LiveLcInfoSet()->GetLcInfo(c.TCDV_ID), h);
+                               }});
         {
-            TScopedMainServices scope([&monitorPage](TMainServices &) {
-                InstallLcMonitorFactory([&monitorPage](TLcMonitorHost &h) {
-                    h.MakePage = [&monitorPage](QWidget *, QWidget *) {
-                        monitorPage = std::make_shared<TRecordingLoadPage>();
-                        return std::static_pointer_cast<IMapBridge>(monitorPage);
-                    };
-                    h.StartLayerThreads = nullptr;
-                });
-            });
             TRecordingMapBridge bridge;
             TfrmMain w(nullptr, &bridge);
             w.show();
@@ -204,6 +207,7 @@ private slots:
         }
         SetMvmtEditorHost({});
         TMainOpeners::Unregister(QStringLiteral("TfrmTCDV_E_PhaseMvmt"));
+        TMainOpeners::Unregister(QStringLiteral("TfrmTCDV_M"));
         dm.reset();
         DM = nullptr;
     }

@@ -22,7 +22,7 @@
 #include "centrelink/ExchangeLogUnit.h"
 #include "mainwindow/HostRequestUnit.h"
 #include "core/LcStatusColor.h"
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 #include "mainwindow/PanelTextUnit.h"
 #include "core/Quorval.h"
 #include "centrelink/RC2MMIUnit.h"
@@ -890,12 +890,12 @@ private slots:
                  QStringLiteral("S240501093005"));
         TAppEvent e;
         e.Description = u("정차");
-        QCOMPARE(TAppEmergencyDb::EventDescription(e), u("정차"));
+        QCOMPARE(AppEventDescription(e), u("정차"));
         e.Speed = 40;
         e.LcNo = 12;
-        QCOMPARE(TAppEmergencyDb::EventDescription(e), u("교차로[12] : 속도 40km/h, 정차"));
+        QCOMPARE(AppEventDescription(e), u("교차로[12] : 속도 40km/h, 정차"));
         e.Description = QVariant();
-        QCOMPARE(TAppEmergencyDb::EventDescription(e), u("교차로[12] : 속도 40km/h"));
+        QCOMPARE(AppEventDescription(e), u("교차로[12] : 속도 40km/h"));
         // Identifiers from outside become names, never code.
         QCOMPARE(AppEmergencyScript::MarkerVar(QStringLiteral("a-b);x")), QStringLiteral("M_a_x002db_x0029_x003bx"));
     }

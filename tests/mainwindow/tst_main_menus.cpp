@@ -26,7 +26,7 @@
 #include "mainwindow/BookmarkUnit.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "MainWindowTestEnv.h"
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 #include "mainwindow/MenuUnit.h"
 #include "mainwindow/VehiclePollerUnit.h"
 #include "core/Quorval.h"

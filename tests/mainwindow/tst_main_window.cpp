@@ -21,7 +21,7 @@
 #include "foundation/IniFile.h"
 #include "core/LcStatusColor.h"
 #include "MainWindowTestEnv.h"
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 #include "core/Quorval.h"
 #include "RcSim.h"
 #include "core/untDM.h"
@@ -615,15 +615,19 @@ private slots:
         TfrmMain w(nullptr, &bridge);
         w.show();
         QList<QPointer<FakeLcMonitor>> made;
-        TScopedMainServices monitors([&made](TMainServices &s) {
-            s.LcMonitorFactory = [&made](TfrmMain *owner, const PSTT_LC_INFO &info, const QColor &, const QColor &) {
-                auto *m = new FakeLcMonitor;
-                m->setObjectName(QString("monitor%1").arg(info ? info->tcdv_id : 0));
-                Q_UNUSED(owner);
-                made << m;
-                return m;
-            };
-        });
+        // The monitor's window class, as its library registers it, made here as a fake.
+        QList<QWidget *> owners;
+        TMainOpeners::Register("TfrmTCDV_M", {[&made, &owners](const TOpenContext &c) -> QWidget * {
+                                   auto *m = new FakeLcMonitor;
+                                   m->setObjectName(QString("monitor%1").arg(c.TCDV_ID));
+                                   owners << c.Owner;
+                                   made << m;
+                                   return m;
+                               }});
+        struct TUnregister
+        {
+            ~TUnregister() { TMainOpeners::Unregister("TfrmTCDV_M"); }
+        } unregister;
         w.OpenLCMonitor(0);
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().text, QString("먼저 교차로를 선택하세요."));
@@ -634,6 +638,9 @@ private slots:
         w.OpenLCMonitor(7);
         w.OpenLCMonitor(3); // only brought to the front
         QCOMPARE(made.size(), 2);
+        QCOMPARE(made[0]->objectName(), QString("monitor3"));
+        QCOMPARE(made[1]->objectName(), QString("monitor7"));
+        QCOMPARE(owners, (QList<QWidget *>{&w, &w}));
         QCOMPARE(w.Hub()->LcMonitorList().size(), 2);
         QCOMPARE(made[0]->windowTitle(), QString("교차로감시"));
 

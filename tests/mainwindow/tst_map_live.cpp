@@ -21,7 +21,7 @@
 #include "mainwindow/AppServerClientUnit.h"
 #include "core/LcStatusColor.h"
 #include "MainWindowTestEnv.h"
-#include "mainwindow/MapViewControllerUnit.h"
+#include "mapview/MapViewControllerUnit.h"
 #include "core/Quorval.h"
 #include "RcSim.h"
 #include "core/untDM.h"

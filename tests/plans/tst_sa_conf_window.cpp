@@ -18,7 +18,10 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "centrelink/RC2MMIUnit.h"
+#include "foundation/QuorvalBase.h"
 #include "plans/PlansWindows.h"
+#include "plans/SaConfPage.h"
 #include "plans/untSA_E_Conf.h"
 
 using EditorFixture::Column;
@@ -27,6 +30,24 @@ using EditorFixture::Exec;
 namespace {
 
 const char *const kDb = "tst_sa_conf_window";
+
+// The main window as the group editor's program host reads it.
+class TFakeMain : public QWidget, public IMainWindow
+{
+public:
+    TLC_INFO_SET Set;
+    QList<int> Markers;
+    TMapLegend MapLegend = TMapLegend::Defaults();
+    int Redraws = 0;
+    QWidget *MainWidget() override { return this; }
+    const TLC_INFO_SET *LiveLcInfoSet() const override { return &Set; }
+    IMapBridge *MapBridge() const override { return nullptr; }
+    void LocateSA(int) override {}
+    void LocateTCDV(int) override {}
+    QList<int> LcMarkerList() const override { return Markers; }
+    TMapLegend Legend() const override { return MapLegend; }
+    void RedrawSaOutlines() override { ++Redraws; }
+};
 
 // One editor with its page.
 struct TEditor
@@ -403,6 +424,8 @@ private slots:
         const TWindowClassHooks *hooks = TMainOpeners::Hooks("TfrmSA_E_Conf");
         QVERIFY(hooks && hooks->Create);
         QCOMPARE(int(hooks->Placement), int(oplMapStart));
+        // The registration installs the program's page (no main.cpp hook needed).
+        QVERIFY(SaConfHost().MakePage && SaConfHost().FillSetup && SaConfHost().RedrawOutlines);
         TSaConfHost none;
         SetSaConfHost(none);
         std::unique_ptr<QWidget> w(hooks->Create(TOpenContext()));
@@ -414,6 +437,79 @@ private slots:
         TMainOpeners::Apply(*hooks, conf, "FZoom", "14");
         QCOMPARE(conf->Lat() + "," + conf->Lng() + "," + conf->Zoom(), QString("37.5,127.0,14"));
         QVERIFY(!conf->actShowDevTool->isVisible());
+    }
+
+    // The program's host reads the main window through IMainWindow: the markers of
+    // its marker list with the live positions and the legend's size and corners of
+    // each kind, the outline style, the positions, the outline redraw.
+    void programHostReadsTheMainWindow()
+    {
+        const TSaConfHost h = SaConfHostOfProgram();
+        {
+            TFakeMain main;
+            auto add = [&main](int lcNo, int type, int virtualOf, const char *lat, const char *lng, const char *name) {
+                auto info = std::make_shared<TSTT_LC_INFO>();
+                info->tcdv_id = lcNo;
+                info->tcdv_type = type;
+                info->virtualLC_No = virtualOf;
+                info->cx = lat;
+                info->cy = lng;
+                info->ints_name = name;
+                main.Set.SetLcInfo(lcNo, info);
+            };
+            add(3, 1, 0, "37.1", "127.1", "가");
+            add(5, 0, 2, "37.5", "127.5", "나");
+            add(7, 7, 0, "37.7", "127.7", "다"); // a kind outside the legend
+            main.Markers = {3, 9, 5, 7};          // 9 has no live record
+            main.MapLegend.Status.State[0] = QColor(0x12, 0x34, 0xAB);
+            main.MapLegend.ShapeIndex[1] = 2;     // CI: a square (4 corners)
+            main.MapLegend.Size[1] = 12;
+            main.MapLegend.ShapeIndex[4] = 5;     // virtual: 7 corners
+            main.MapLegend.Size[4] = 18;
+            main.MapLegend.SAColor = QColor(0xFF, 0x00, 0x80);
+            main.MapLegend.SASize = 30;
+            main.MapLegend.SAOpacity = 10;
+
+            SaMembers::TPageSetup setup;
+            h.FillSetup(setup);
+            QCOMPARE(setup.MarkerColor, QString("#1234AB"));
+            QCOMPARE(setup.Markers.size(), 3);
+            const struct { int lc; const char *lat, *lng, *name; int radius, sides; } expected[] = {
+                {3, "37.1", "127.1", "가", 12, 4},
+                {5, "37.5", "127.5", "나", 18, 7},
+                {7, "37.7", "127.7", "다", 18, 7}, // the previous intersection's
+            };
+            for (int i = 0; i < 3; ++i) {
+                const SaMembers::TPageMarker &m = setup.Markers.at(i);
+                QCOMPARE(m.LcNo, expected[i].lc);
+                QCOMPARE(m.Lat, QString(expected[i].lat));
+                QCOMPARE(m.Lng, QString(expected[i].lng));
+                QCOMPARE(m.Name, QString::fromUtf8(expected[i].name));
+                QCOMPARE(m.Radius, expected[i].radius);
+                QCOMPARE(m.Sides, expected[i].sides);
+            }
+
+            const SaMembers::TOutlineStyle style = h.OutlineStyle();
+            QCOMPARE(style.Color, QString("#FF0080"));
+            QCOMPARE(style.Width, 30);
+            QCOMPARE(style.Opacity, 0.5);
+
+            QString lat, lng;
+            QVERIFY(h.LcPosition(5, &lat, &lng));
+            QCOMPARE(lat + "," + lng, QString("37.5,127.5"));
+            QVERIFY(!h.LcPosition(9, &lat, &lng));
+
+            h.RedrawOutlines();
+            QCOMPARE(main.Redraws, 1);
+        }
+        // Without a main window: the legend's defaults, no markers, no positions.
+        SaMembers::TPageSetup setup;
+        h.FillSetup(setup);
+        QCOMPARE(setup.MarkerColor, QString("#") + TColorToHex(TLcStatusColors::Defaults().State[0]));
+        QVERIFY(setup.Markers.isEmpty());
+        QString lat, lng;
+        QVERIFY(!h.LcPosition(3, &lat, &lng));
+        h.RedrawOutlines();
     }
 };
 

@@ -23,7 +23,7 @@
 #include "TransferTestSupport.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "transfer/AllExecutorPanelUnit.h"
+#include "core/AllExecutorPanelUnit.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/TransferDownloadFrames.h"
 #include "transfer/untTCDV_C_DBUpDn.h"

@@ -21,6 +21,7 @@
 #include "core/GridLines.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
+#include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
@@ -42,6 +43,23 @@ QStringList Cells(const QMap<int, QList<int>> &entries)
     return cells;
 }
 } // namespace
+
+// The main window as the dialog sees it: counts the parameters-changed requests.
+class TCountingMain : public QWidget, public IMainWindow
+{
+public:
+    int Asked = 0;
+    QWidget *MainWidget() override { return this; }
+    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
+    IMapBridge *MapBridge() const override { return nullptr; }
+    void LocateSA(int) override {}
+    void LocateTCDV(int) override {}
+    bool RequestParamsChanged() override
+    {
+        ++Asked;
+        return true;
+    }
+};
 
 class TransferHolidayTest : public QObject
 {
@@ -425,13 +443,15 @@ void TransferHolidayTest::downloadInGroupIndexOrder()
     QCOMPARE(dlg->lbStatus->text(), QStringLiteral("다운로드 완료 (실패건수 : 0 / 5)"));
     QVERIFY(!dlg->Doing());
     QVERIFY(dlg->actClose->isEnabled());
-    // after the run the parameters-changed button runs the installed request once
-    int asked = 0;
-    TFormHolydayAllDownloadDlg::ReqtParamsChangedHook = [&asked] { ++asked; };
+    // after the run the parameters-changed button asks the main window's request once
     QVERIFY(dlg->actReqtParamsChanged->isEnabled());
+    {
+        TCountingMain main;
+        dlg->actReqtParamsChanged->trigger();
+        QCOMPARE(main.Asked, 1);
+    }
+    // without a main window the button asks nothing (and does not fail)
     dlg->actReqtParamsChanged->trigger();
-    TFormHolydayAllDownloadDlg::ReqtParamsChangedHook = {};
-    QCOMPARE(asked, 1);
 }
 
 void TransferHolidayTest::downloadWithoutTicksAsksNothing()

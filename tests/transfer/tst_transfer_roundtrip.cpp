@@ -24,7 +24,7 @@
 #include "TransferTestSupport.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "transfer/AllExecutorPanelUnit.h"
+#include "core/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferReaders.h"
 #include "transfer/UPDNUnit.h"

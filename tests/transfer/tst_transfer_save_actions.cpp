@@ -17,7 +17,7 @@
 #include "TransferTestSupport.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "transfer/AllExecutorPanelUnit.h"
+#include "core/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferActions.h"
 #include "transfer/untTCDV_C_DBUpDn.h"

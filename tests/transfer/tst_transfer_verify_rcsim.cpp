@@ -22,7 +22,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
-#include "transfer/AllExecutorPanelUnit.h"
+#include "core/AllExecutorPanelUnit.h"
 #include "transfer/TransferActions.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/UPDNUnit.h"

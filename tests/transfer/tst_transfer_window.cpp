@@ -23,7 +23,7 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "transfer/AllExecutorPanelUnit.h"
+#include "core/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/untTCDV_C_DBUpDn.h"

@@ -16,9 +16,9 @@
 #include "CoreKitSupport.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "intersection/IntersectionWindows.h"
 #include "intersection/untTCDV_E_PhaseMvmt.h"
-#include "mainwindow/MapViewControllerUnit.h"
-#include "mainwindow/MvmtEditorHook.h"
+#include "mapview/MapViewControllerUnit.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ private slots:
         QVERIFY2(QFileInfo::exists(page), qPrintable(page));
         DM->G_EDITOR_URL = QUrl::fromLocalFile(page).toString();
         DM->G_TILE_URL.clear();   // no tile server
-        InstallMvmtEditor();
+        RegisterIntersectionWindows();
         QVERIFY(TMainOpeners::IsRegistered("TfrmTCDV_E_PhaseMvmt"));
         QVERIFY(Exec("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 5"));
         QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 5"));

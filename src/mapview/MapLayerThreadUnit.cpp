@@ -1,6 +1,6 @@
-#include "mainwindow/MapLayerThreadUnit.h"
+#include "mapview/MapLayerThreadUnit.h"
 
-#include "mainwindow/MapViewControllerUnit.h"
+#include "mapview/MapViewControllerUnit.h"
 #include "core/Quorval.h"
 
 #include <QPointer>

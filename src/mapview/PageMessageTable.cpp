@@ -1,4 +1,4 @@
-#include "mainwindow/PageMessageTable.h"
+#include "mapview/PageMessageTable.h"
 
 void TPageMessageTable::AddConsole(const QString &key, TConsoleHandler handler)
 {

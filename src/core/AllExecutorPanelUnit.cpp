@@ -1,4 +1,4 @@
-#include "transfer/AllExecutorPanelUnit.h"
+#include "core/AllExecutorPanelUnit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

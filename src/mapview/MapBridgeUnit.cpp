@@ -1,8 +1,8 @@
-#include "mainwindow/MapBridgeUnit.h"
+#include "mapview/MapBridgeUnit.h"
 
 #include <QWebEngineView>
 
-#include "mainwindow/MapViewControllerUnit.h"
+#include "mapview/MapViewControllerUnit.h"
 
 // ---------------------------------------------------------------------------
 // TMapViewBridge

@@ -6,7 +6,8 @@
 #include <QTest>
 #include <memory>
 
-#include "mainwindow/PlanSheetHook.h"
+#include "core/AllExecutorPanelUnit.h"
+#include "intersection/IntersectionMapPages.h"
 
 class TstPlanSheetProgress : public QObject
 {

@@ -1,34 +1,15 @@
-#pragma once
-// The group membership editor as the main window opens it: its page (a map view
-// controller in the editor's panel with the page's calls drawSA, modified, loadEnd
-// and sync handed to the editor) and what the page takes of the main window (the
-// legend's outline style and marker kinds, the marker list, the live positions).
-// Header only: main.cpp installs it; test programs that link the main window
-// install it the same way.
-#include <QApplication>
-#include <QPointer>
-#include <QWebEnginePage>
-#include <functional>
-#include <memory>
+#include "plans/SaConfPage.h"
 
+#include <QPointer>
+
+#include "centrelink/RC2MMIUnit.h"
+#include "core/MainContracts.h"
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
-#include "mainwindow/MainMapPageUnit.h"
-#include "mainwindow/MapBridgeUnit.h"
-#include "mainwindow/MapViewControllerUnit.h"
-#include "mainwindow/untMain.h"
-#include "plans/untSA_E_Conf.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
 
-// The main window of the program (the editor's owner), if it exists.
-inline TfrmMain *SaConfMainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<TfrmMain *>(w))
-            return m;
-    return nullptr;
-}
-
-inline std::shared_ptr<IMapBridge> MakeSaConfPage(QWidget *window, QWidget *panel)
+std::shared_ptr<IMapBridge> MakeSaConfPage(QWidget *window, QWidget *panel)
 {
     QPointer<TfrmSA_E_Conf> editor = qobject_cast<TfrmSA_E_Conf *>(window);
     auto *c = new TMapViewController(window, panel, DM ? DM->G_MIN_URL : QString(), {});
@@ -48,19 +29,19 @@ inline std::shared_ptr<IMapBridge> MakeSaConfPage(QWidget *window, QWidget *pane
     return std::make_shared<TMapViewBridge>(c);
 }
 
-// The markers of the set-up: the main window's marker list in its order, each
-// with the size and corners of its kind (a kind outside the legend reuses the
-// previous intersection's).
-inline void FillSaConfSetup(SaMembers::TPageSetup &s)
+// The markers of the set-up: the main window's marker list in its order, each with
+// the size and corners of its kind (a kind outside the legend reuses the previous
+// intersection's).
+void FillSaConfSetup(IMainWindow *main, SaMembers::TPageSetup &s)
 {
-    TfrmMain *main = SaConfMainWindow();
     const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
     s.MarkerColor = QStringLiteral("#") + TColorToHex(legend.Status.State[0]);
-    if (!main)
+    const TLC_INFO_SET *set = main ? main->LiveLcInfoSet() : nullptr;
+    if (!set)
         return;
     int radius = 0, sides = 0;
-    for (int lcNo : main->FLC_List()) {
-        const PSTT_LC_INFO info = main->LcInfoSet().GetLcInfo(lcNo);
+    for (int lcNo : main->LcMarkerList()) {
+        const PSTT_LC_INFO info = set->GetLcInfo(lcNo);
         if (!info)
             continue;
         const int kind = info->virtualLC_No >= 1 ? int(lmcVirtual) : info->tcdv_type;
@@ -79,14 +60,14 @@ inline void FillSaConfSetup(SaMembers::TPageSetup &s)
     }
 }
 
-inline TSaConfHost SaConfHostOfProgram()
+TSaConfHost SaConfHostOfProgram()
 {
     TSaConfHost h;
     h.MakePage = MakeSaConfPage;
-    h.FillSetup = FillSaConfSetup;
+    h.FillSetup = [](SaMembers::TPageSetup &s) { FillSaConfSetup(FindMainWindow(), s); };
     h.OutlineStyle = [] {
         SaMembers::TOutlineStyle st;
-        TfrmMain *main = SaConfMainWindow();
+        IMainWindow *main = FindMainWindow();
         const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
         st.Color = QStringLiteral("#") + TColorToHex(legend.SAColor);
         st.Width = legend.SASize;
@@ -94,8 +75,9 @@ inline TSaConfHost SaConfHostOfProgram()
         return st;
     };
     h.LcPosition = [](int lcNo, QString *lat, QString *lng) {
-        TfrmMain *main = SaConfMainWindow();
-        const PSTT_LC_INFO info = main ? main->LcInfoSet().GetLcInfo(lcNo) : PSTT_LC_INFO();
+        IMainWindow *main = FindMainWindow();
+        const TLC_INFO_SET *set = main ? main->LiveLcInfoSet() : nullptr;
+        const PSTT_LC_INFO info = set ? set->GetLcInfo(lcNo) : PSTT_LC_INFO();
         if (!info)
             return false;
         *lat = info->cx.str();
@@ -103,17 +85,8 @@ inline TSaConfHost SaConfHostOfProgram()
         return true;
     };
     h.RedrawOutlines = [] {
-        if (TfrmMain *main = SaConfMainWindow())
-            main->DrawSA();
+        if (IMainWindow *main = FindMainWindow())
+            main->RedrawSaOutlines();
     };
     return h;
-}
-
-// Installs the editor's host; `adjust` may change it (tests: their own page).
-inline void InstallSaConf(std::function<void(TSaConfHost &)> adjust = {})
-{
-    TSaConfHost h = SaConfHostOfProgram();
-    if (adjust)
-        adjust(h);
-    SetSaConfHost(h);
 }

@@ -1,4 +1,4 @@
-#include "mainwindow/NodeThreadUnit.h"
+#include "mapview/NodeThreadUnit.h"
 
 TNodeThread::TNodeThread(const QString &ALatLng, const TDBConnectionFactory &AFactory,
                          TMapViewController *AChromium, QObject *parent)

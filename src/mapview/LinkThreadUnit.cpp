@@ -1,4 +1,4 @@
-#include "mainwindow/LinkThreadUnit.h"
+#include "mapview/LinkThreadUnit.h"
 
 TLinkThread::TLinkThread(const QString &ALatLng, const TDBConnectionFactory &AFactory, bool AGeometryFunc,
                          TMapViewController *AChromium, QObject *parent)

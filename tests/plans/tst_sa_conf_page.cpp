@@ -17,8 +17,8 @@
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "mainwindow/MapViewControllerUnit.h"
-#include "mainwindow/SaConfHook.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "plans/SaConfPage.h"
 
 namespace {
 
@@ -96,19 +96,19 @@ private slots:
         DM->G_LinkGeoJson = QString::fromLatin1(kLinks);
         DM->G_NodeGeoJson.clear();
         DM->G_APP_CTRL_PORT = 1;  // nothing answers the layer requests
-        InstallSaConf([](TSaConfHost &h) {
-            h.FillSetup = [](SaMembers::TPageSetup &s) {
-                s.MarkerColor = "#FF00FF";
-                SaMembers::TPageMarker m;
-                m.LcNo = 7;
-                m.Lat = "37.5005";
-                m.Lng = "127.0005";
-                m.Name = kOdd;
-                m.Radius = 15;
-                m.Sides = 35;
-                s.Markers << m;
-            };
-        });
+        TSaConfHost host = SaConfHostOfProgram();
+        host.FillSetup = [](SaMembers::TPageSetup &s) {
+            s.MarkerColor = "#FF00FF";
+            SaMembers::TPageMarker m;
+            m.LcNo = 7;
+            m.Lat = "37.5005";
+            m.Lng = "127.0005";
+            m.Name = kOdd;
+            m.Radius = 15;
+            m.Sides = 35;
+            s.Markers << m;
+        };
+        SetSaConfHost(host);
     }
     void cleanupTestCase() { FDm.reset(); }
 

@@ -1,4 +1,4 @@
-#include "mainwindow/MapViewControllerUnit.h"
+#include "mapview/MapViewControllerUnit.h"
 
 #include "foundation/JsEscape.h"
 #include "core/Quorval.h"

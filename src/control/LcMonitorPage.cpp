@@ -1,0 +1,63 @@
+#include "control/LcMonitorPage.h"
+
+#include "core/MainContracts.h"
+#include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "mapview/WindowMapPage.h"
+
+std::shared_ptr<IMapBridge> MakeLcMonitorPage(QWidget *window, QWidget *panel)
+{
+    auto *monitor = qobject_cast<TfrmTCDV_M *>(window);
+    // The monitor page is the one page whose loading runs the set-up.
+    auto *c = new TMapViewController(window, panel, DM ? DM->G_MONITOR_URL : QString(), {});
+    c->SetWebSecurity(false);
+    for (const QString &name : {QStringLiteral("getLimitedNodeLink"), QStringLiteral("loadEndEx"),
+                                QStringLiteral("loadEnd")})
+        c->RegisterNative(name, [monitor, name](const QVariantList &args) {
+            if (monitor)
+                monitor->PageMessage(name, args);
+        });
+    OnMapPageFailure(c, window, [monitor] {
+        if (monitor)
+            monitor->PageLoadFailed();
+    });
+    return std::make_shared<TMapViewBridge>(c);
+}
+
+void StartLcMonitorLayerThreads(const QString &area, QWidget *window)
+{
+    if (auto *m = qobject_cast<TfrmTCDV_M *>(window))
+        StartNodeLinkThreads(area, m->Page());
+}
+
+TLcMonitorHost LcMonitorHostOf(IMainWindow *main)
+{
+    TLcMonitorHost h;
+    const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
+    h.Legend.Status = legend.Status;
+    h.Legend.GreenMvmt = legend.GreenMvmt;
+    h.Legend.YellowMvmt = legend.YellowMvmt;
+    for (int k = 0; k < 5; ++k) {
+        h.Legend.ShapeIndex[k] = legend.ShapeIndex[k];
+        h.Legend.Size[k] = legend.Size[k];
+    }
+    h.Legend.MvmtLabel = legend.ShowMvmtNo;
+    if (DM) {
+        h.PageConfig.MaxZoom = DM->G_MAP_MAX_ZOOM;
+        h.PageConfig.TileUrl = DM->G_TILE_URL;
+        h.PageConfig.MapName = DM->G_MAP_NAME;
+        h.PageConfig.AppServer = DM->G_APP_SERVER;
+        h.PageConfig.AppPort = DM->G_APP_CTRL_PORT;
+        h.PageConfig.TfdtVisible = DM->G_TFDT_VISIBLE;
+    }
+    h.MakePage = MakeLcMonitorPage;
+    h.StartLayerThreads = StartLcMonitorLayerThreads;
+    if (!main)
+        return h;
+    h.LcInfoSet = main->LiveLcInfoSet();
+    h.FindMonitor = [main](int lcNo) { return main->LcMonitor(lcNo); };
+    h.Reregister = [main](int oldNo, int newNo, QWidget *w) { main->MoveLcMonitor(oldNo, newNo, w); };
+    h.DbErrorText = [main](int code) { return main->DbErrorText(code); };
+    return h;
+}
