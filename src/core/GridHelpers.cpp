@@ -175,13 +175,20 @@ void InitTableView_Without_KeyValue(TGridView *view, int stateCol, int rows)
 
 // ---------------------------------------------------------------- states
 
+// Whether a record has no key as loaded in `keyCol` (the key column, or a
+// column that stands for it).
+static bool NoKeyIn(const TGridModel &model, int rec, int keyCol)
+{
+    return keyCol == model.KeyValueIdx() ? model.KeyValue(rec).IsEmpty() : model.Text(rec, keyCol).isEmpty();
+}
+
 QString GetStateVal(const TGridModel *model, int rec, int stateCol, int keyCol)
 {
     if (!model || rec < 0 || rec >= model->RecordCount())
         return QString();
     if (model->Text(rec, stateCol) == RowState::Deleted)
         return RowState::Deleted;
-    return model->Text(rec, keyCol).isEmpty() ? RowState::Inserted : RowState::Modified;
+    return NoKeyIn(*model, rec, keyCol) ? RowState::Inserted : RowState::Modified;
 }
 
 QString GetStateVal(const TGridView *view, int stateCol, int keyCol)
@@ -211,7 +218,7 @@ void DelExecute(TGridView *view, int keyCol, int stateCol)
     if (rec < 0)
         return;
     const int row = view->DisplayOfRecord(rec);
-    if (m->Text(rec, keyCol).isEmpty()) {
+    if (NoKeyIn(*m, rec, keyCol)) {
         m->RemoveRecord(rec);
         view->FocusDisplayRow(qMin(row, view->DisplayCount() - 1));
     } else {
@@ -335,7 +342,7 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
             if (!RowState::IsChanged(state))
                 continue;
             const TGridRow row = model.Row(rec);
-            const bool noKey = !row.IsInserted() && row.KeyValue.isEmpty();
+            const bool noKey = !row.IsInserted() && row.KeyValue.IsEmpty();
             const bool lenient = keyless == TKeylessRows::SkipDeletedPassModified;
             if (noKey && lenient && row.IsDeleted())
                 continue; // never stored: nothing to delete

@@ -138,7 +138,7 @@ struct TGridSaveResult
     QString Error;          // reason of a failure (the exception's text)
     int FailedRecord = -1;  // record being saved when it failed (-1: commit or protocol)
     int LastRecord = -1;    // last record passed on
-    QString LastKey;        // its key as loaded ("" when none)
+    TRowKey LastKey;        // its key as loaded (empty when none)
     bool OwnTransaction = false; // the save started (and so ended) the transaction
 };
 

@@ -3,3 +3,6 @@
 # number boxes, and the grid models under the item-model checker.
 console_test(tst_base_editors LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_base_editors.cpp LIBS core)
 console_test(tst_base_model LABEL base SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_base_model.cpp LIBS core)
+# Keys of grid rows as values of their own: loaded, edited, found, saved and
+# deleted part by part, through the kit's save and the example editor.
+console_test(tst_row_keys LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_row_keys.cpp LIBS core)
