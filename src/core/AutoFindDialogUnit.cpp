@@ -50,7 +50,7 @@ void TAutoFindDialogForm::LoadList()
         QVariantList row;
         for (int k = 0; k < FColumns.size() && k < fields; ++k)
             row << q.value(k);
-        Model()->AddLoaded(row, QVariant());
+        Model()->AddLoaded(row);
     } while (q.next());
     Model()->EndUpdate();
     QApplication::restoreOverrideCursor();

@@ -266,13 +266,13 @@ QWidget *TGridController::OwnerWindow() const
     return FGridView ? FGridView->window() : nullptr;
 }
 
-void TGridController::Refocus(const QString &lastKey, int notedRow)
+void TGridController::Refocus(const TRowKey &lastKey, int notedRow)
 {
     TGridModel *m = Model();
     if (!m || !FGridView || FGridView->DisplayCount() == 0)
         return;
     TWaitCursor wait;
-    int rec = lastKey.isEmpty() ? -1 : m->FindKeyValue(lastKey);
+    int rec = m->FindKeyValue(lastKey);
     if (rec >= 0 && FGridView->DisplayOfRecord(rec) >= 0) {
         FGridView->FocusRecord(rec);
         return;
@@ -315,7 +315,7 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         RunSearch();
     } else {
         const QList<int> keys = m->PrimaryKeyIdx();
-        m->AcceptChanges(keys.isEmpty() ? -1 : keys.first());
+        m->AcceptChanges(keys.mid(0, 1));
     }
     FEditedForced = false;
     Refocus(r.LastKey, notedRow);

@@ -22,7 +22,7 @@
 //     FCtrl->AttachActions({.Search = actSearch, .Add = actAdd, .Delete = actDel,
 //                           .Save = actSave, .Export = actExport, .Close = actClose});
 //
-// Search():  FCtrl->BeginLoad(); model->LoadQuery(q, "USER_ID"); FCtrl->EndLoad();
+// Search():  FCtrl->BeginLoad(); model->LoadQuery(q, {"USER_ID"}); FCtrl->EndLoad();
 //
 // A failed save rolls the transaction back and keeps the operator's edits
 // (row states intact) so that they can be corrected and saved again; a
@@ -185,7 +185,7 @@ private:
     void Init(TGridView *view);
     // Hooks the state rule and the action updates into the view's current model.
     void AttachModel(TGridModel *model);
-    void Refocus(const QString &lastKey, int notedRecord);
+    void Refocus(const TRowKey &lastKey, int notedRecord);
 
     QPointer<TGridView> FGridView;
     QPointer<TGridModel> FModel;    // the model hooked

@@ -53,7 +53,7 @@ void DelExecute(TGridView *view, int keyCol, int stateCol)
     if (rec < 0)
         return;
     const int row = view->DisplayOfRecord(rec);
-    if (m->Text(rec, keyCol).isEmpty()) {
+    if (NoKeyIn(*m, rec, keyCol)) {
         m->RemoveRecord(rec);
         view->FocusDisplayRow(qMin(row, view->DisplayCount() - 1));
     } else {

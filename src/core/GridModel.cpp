@@ -279,13 +279,20 @@ int TGridModel::AppendRecord()
     return rec;
 }
 
-int TGridModel::AddLoaded(const QVariantList &values, const QVariant &keyValue)
+QVariant TGridModel::KeyCell(int col, const QVariant &value) const
+{
+    if (col != FKeyValueIdx || value.metaType() == QMetaType::fromType<TRowKey>())
+        return value;
+    return QVariant::fromValue(TRowKey{value});
+}
+
+int TGridModel::AddLoaded(const QVariantList &values, const TRowKey &key)
 {
     QVector<QVariant> row(FColumns.size());
     for (int i = 0; i < values.size() && i < row.size(); ++i)
         row[i] = values.at(i);
     if (FKeyValueIdx >= 0)
-        row[FKeyValueIdx] = keyValue;
+        row[FKeyValueIdx] = QVariant::fromValue(key);
     if (FStateIdx >= 0)
         row[FStateIdx] = RowState::Unchanged;
     const int rec = FRows.size();
@@ -300,7 +307,7 @@ int TGridModel::AddLoaded(const QVariantList &values, const QVariant &keyValue)
     return rec;
 }
 
-int TGridModel::AddLoadedNamed(const QVariantMap &values, const QVariant &keyValue)
+int TGridModel::AddLoadedNamed(const QVariantMap &values, const TRowKey &key)
 {
     QVariantList list;
     list.reserve(FColumns.size());
@@ -313,11 +320,11 @@ int TGridModel::AddLoadedNamed(const QVariantMap &values, const QVariant &keyVal
             }
         list.append(v);
     }
-    return AddLoaded(list, keyValue);
+    return AddLoaded(list, key);
 }
 
-int TGridModel::LoadQuery(QSqlQuery &query, const QString &keyField,
-                          const std::function<QVariant(const QSqlQuery &)> &keyFunc)
+int TGridModel::LoadQuery(QSqlQuery &query, const QStringList &keyFields,
+                          const std::function<TRowKey(const QSqlQuery &)> &keyFunc)
 {
     const QSqlRecord rec = query.record();
     QVector<int> map(FColumns.size(), -1);
@@ -326,7 +333,9 @@ int TGridModel::LoadQuery(QSqlQuery &query, const QString &keyField,
             continue;
         map[c] = rec.indexOf(FColumns[c].Name);
     }
-    const int keyPos = keyField.isEmpty() ? -1 : rec.indexOf(keyField);
+    QList<int> keyPos;
+    for (const QString &f : keyFields)
+        keyPos.append(rec.indexOf(f));
     BeginUpdate();
     int n = 0;
     if (!query.isValid()) // not yet on a first row (QueryOpen leaves it on one)
@@ -336,9 +345,15 @@ int TGridModel::LoadQuery(QSqlQuery &query, const QString &keyField,
         values.reserve(FColumns.size());
         for (int c = 0; c < FColumns.size(); ++c)
             values.append(map[c] >= 0 ? query.value(map[c]) : QVariant());
-        QVariant key = keyFunc ? keyFunc(query) : (keyPos >= 0 ? query.value(keyPos) : QVariant());
-        if (key.isValid() && !key.isNull())
-            key = key.toString();
+        TRowKey key;
+        if (keyFunc) {
+            key = keyFunc(query);
+        } else if (!keyPos.isEmpty()) {
+            QVariantList parts;
+            for (int pos : keyPos)
+                parts.append(pos >= 0 ? query.value(pos) : QVariant());
+            key = TRowKey(parts);
+        }
         AddLoaded(values, key);
         ++n;
         if (!query.next())
@@ -381,7 +396,7 @@ void TGridModel::SetValue(int rec, int col, const QVariant &value)
 {
     if (rec < 0 || rec >= FRows.size() || col < 0 || col >= FColumns.size())
         return;
-    FRows[rec][col] = value;
+    FRows[rec][col] = KeyCell(col, value);
     if (!FUpdateLock) {
         emit dataChanged(index(rec, col), index(rec, col));
         if (col == FStateIdx) {
@@ -406,9 +421,11 @@ bool TGridModel::EditValue(int rec, int col, const QVariant &value)
 {
     if (rec < 0 || rec >= FRows.size() || col < 0 || col >= FColumns.size())
         return false;
-    if (SameValue(FRows[rec][col], value))
+    const QVariant cell = KeyCell(col, value);
+    if (col == FKeyValueIdx ? FRows[rec][col].value<TRowKey>() == cell.value<TRowKey>()
+                            : SameValue(FRows[rec][col], cell))
         return false;
-    FRows[rec][col] = value;
+    FRows[rec][col] = cell;
     if (!FUpdateLock)
         emit dataChanged(index(rec, col), index(rec, col));
     if (EditHook)
@@ -453,8 +470,7 @@ TGridRow TGridModel::Row(int rec) const
         return row;
     row.Record = rec;
     row.State = RowStateOf(rec);
-    const QVariant key = KeyValue(rec);
-    row.KeyValue = key.isNull() ? QString() : key.toString();
+    row.KeyValue = KeyValue(rec);
     for (int c = 0; c < FColumns.size(); ++c)
         row.Values.insert(FColumns.at(c).Name, Value(rec, c));
     return row;
@@ -468,15 +484,15 @@ void TGridModel::SetPrimaryKeys(const QStringList &names)
             FPrimaryKeyIdx.append(c);
 }
 
-QVariant TGridModel::KeyValue(int rec) const
+TRowKey TGridModel::KeyValue(int rec) const
 {
-    return FKeyValueIdx < 0 ? QVariant() : Value(rec, FKeyValueIdx);
+    return FKeyValueIdx < 0 ? TRowKey() : Value(rec, FKeyValueIdx).value<TRowKey>();
 }
 
-void TGridModel::SetKeyValue(int rec, const QVariant &key)
+void TGridModel::SetKeyValue(int rec, const TRowKey &key)
 {
     if (FKeyValueIdx >= 0)
-        SetValue(rec, FKeyValueIdx, key);
+        SetValue(rec, FKeyValueIdx, QVariant::fromValue(key));
 }
 
 void TGridModel::EditStateChange(int rec)
@@ -493,7 +509,7 @@ bool TGridModel::DeleteRecord(int rec)
 {
     if (rec < 0 || rec >= FRows.size())
         return false;
-    if (KeyValue(rec).toString().isEmpty()) {
+    if (KeyValue(rec).IsEmpty()) {
         RemoveRecord(rec);
         return true;
     }
@@ -525,15 +541,13 @@ int TGridModel::ChangedCount() const
     return n;
 }
 
-int TGridModel::FindKeyValue(const QString &key) const
+int TGridModel::FindKeyValue(const TRowKey &key) const
 {
-    if (FKeyValueIdx < 0)
+    if (FKeyValueIdx < 0 || key.IsEmpty())
         return -1;
-    for (int r = 0; r < FRows.size(); ++r) {
-        const QVariant &v = FRows[r][FKeyValueIdx];
-        if (!v.isNull() && v.toString() == key)
+    for (int r = 0; r < FRows.size(); ++r)
+        if (FRows[r][FKeyValueIdx].value<TRowKey>() == key)
             return r;
-    }
     return -1;
 }
 
@@ -553,7 +567,7 @@ int TGridModel::FindText(int col, const QString &text, int from, bool wrap) cons
     return -1;
 }
 
-void TGridModel::AcceptChanges(int keyCol)
+void TGridModel::AcceptChanges(const QList<int> &keyCols)
 {
     BeginUpdate();
     for (int r = FRows.size() - 1; r >= 0; --r) {
@@ -563,8 +577,12 @@ void TGridModel::AcceptChanges(int keyCol)
         } else if (RowState::IsChanged(s)) {
             if (FStateIdx >= 0)
                 FRows[r][FStateIdx] = RowState::Unchanged;
-            if (keyCol >= 0 && FKeyValueIdx >= 0)
-                FRows[r][FKeyValueIdx] = FRows[r][keyCol].toString();
+            if (!keyCols.isEmpty() && FKeyValueIdx >= 0) {
+                QVariantList parts;
+                for (int c : keyCols)
+                    parts.append(Value(r, c));
+                FRows[r][FKeyValueIdx] = QVariant::fromValue(TRowKey(parts));
+            }
         }
     }
     EndUpdate();
@@ -586,6 +604,8 @@ QVariant TGridModel::data(const QModelIndex &idx, int role) const
         return QVariant();
     const TGridColumn &c = FColumns[idx.column()];
     const QVariant &v = FRows[idx.row()][idx.column()];
+    if (idx.column() == FKeyValueIdx && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return v.value<TRowKey>().Text();
     switch (role) {
     case Qt::DisplayRole:
         if (!c.Items.isEmpty())

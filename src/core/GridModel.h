@@ -6,7 +6,8 @@
 //
 // Row-state protocol:
 //   - every editable grid has two hidden text columns besides its visible ones:
-//     the key as loaded ("KeyValue") and the row state ("State");
+//     the key as loaded ("KeyValue", a TRowKey of the key columns' values) and
+//     the row state ("State");
 //   - states: "N" unchanged, "I" inserted, "M" modified, "D" deleted; an empty
 //     state is an appended row that has not been edited yet (counts as "N" when
 //     saving);
@@ -24,6 +25,8 @@
 // core/GridLines.h); the model itself keeps one row per record, so row states,
 // save, validation, delete, clipboard and export stay per record. Columns that
 // are not placed are not shown then. See core/README.md.
+#include "core/RowKey.h"
+
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -58,14 +61,12 @@ struct TGridRow
 {
     int Record = -1;                        // record index in the grid
     TRowState State = TRowState::Unchanged;
-    QString KeyValue;                       // key as loaded as text, "" when none
+    TRowKey KeyValue;                       // key as loaded, empty when none
     QVariantMap Values;                     // column name -> value
 
     QVariant operator[](const QString &column) const { return Values.value(column); }
     QVariant Value(const QString &column) const { return Values.value(column); }
     QString Text(const QString &column) const { return Values.value(column).toString(); }
-    // A composite key as loaded ("12,3,7") split into its parts.
-    QStringList KeyParts(QChar separator = QLatin1Char(',')) const { return KeyValue.split(separator); }
     bool IsInserted() const { return State == TRowState::Inserted; }
     bool IsModified() const { return State == TRowState::Modified; }
     bool IsDeleted() const { return State == TRowState::Deleted; }
@@ -180,22 +181,23 @@ public:
     // Appends an empty record with empty state; returns its record index.
     int AppendRecord();
     // Appends a record as loaded: `values` by column index (shorter lists leave
-    // the rest empty), state "N", key as loaded = keyValue.
-    int AddLoaded(const QVariantList &values, const QVariant &keyValue);
+    // the rest empty), state "N", key as loaded = key.
+    int AddLoaded(const QVariantList &values, const TRowKey &key = {});
     // Appends a record from named values (column name -> value), state "N".
-    int AddLoadedNamed(const QVariantMap &values, const QVariant &keyValue);
+    int AddLoadedNamed(const QVariantMap &values, const TRowKey &key = {});
     // Loads every row of an executed query: fields are matched to columns by
-    // name (case-insensitive); state "N"; the key as loaded is the value of
-    // `keyField` (or, when keyFunc is given, what it returns for the record).
-    // Returns the number of rows read.
-    int LoadQuery(QSqlQuery &query, const QString &keyField,
-                  const std::function<QVariant(const QSqlQuery &)> &keyFunc = {});
+    // name (case-insensitive); state "N"; the key as loaded holds the values of
+    // `keyFields` in that order (or, when keyFunc is given, what it returns for
+    // the record). Returns the number of rows read.
+    int LoadQuery(QSqlQuery &query, const QStringList &keyFields = {},
+                  const std::function<TRowKey(const QSqlQuery &)> &keyFunc = {});
     void RemoveRecord(int rec);
 
     QVariant Value(int rec, int col) const;
     QVariant Value(int rec, const QString &name) const { return Value(rec, ColumnIndex(name)); }
     QString Text(int rec, int col) const { return Value(rec, col).toString(); }
-    // Stores a value without touching the row state (loading, code).
+    // Stores a value without touching the row state (loading, code). A value
+    // stored in the key column that is not a TRowKey becomes a key of one part.
     void SetValue(int rec, int col, const QVariant &value);
     // Stores a value as an operator edit would: posts it and moves the row state
     // (through the edit hook when one is set). Nothing happens when the value
@@ -208,8 +210,9 @@ public:
     // The record as a save procedure gets it (every column by name).
     TGridRow Row(int rec) const;
     void SetState(int rec, const QString &state);
-    QVariant KeyValue(int rec) const;
-    void SetKeyValue(int rec, const QVariant &key);
+    // The key as loaded (empty when none or without a key column).
+    TRowKey KeyValue(int rec) const;
+    void SetKeyValue(int rec, const TRowKey &key);
     // Applies the state rule of an edit to a record (EditStateChange).
     void EditStateChange(int rec);
     // Delete rule: marks "D" when the record has a key as loaded, else removes it.
@@ -222,14 +225,14 @@ public:
     // record without state counts, as its indicator does).
     bool HasChanges() const;
     int ChangedCount() const;   // records a save would pass on
-    // First record whose key as loaded equals `key` as text, -1 when none.
-    int FindKeyValue(const QString &key) const;
+    // First record whose key as loaded equals `key`, -1 when none or when `key` is empty.
+    int FindKeyValue(const TRowKey &key) const;
     // First record whose value in `col` equals `text` as text, from `from` on.
     int FindText(int col, const QString &text, int from = 0, bool wrap = false) const;
 
     // After a save without reload: drops "D" records, marks the others "N" and
-    // takes the key as loaded from `keyCol` (when >= 0).
-    void AcceptChanges(int keyCol = -1);
+    // takes the key as loaded from `keyCols` in that order (when given).
+    void AcceptChanges(const QList<int> &keyCols = {});
 
     // Hooks. EditHook replaces the state rule after an operator edit (it gets
     // the record and column). CanEdit refuses editing of a cell.
@@ -265,6 +268,7 @@ signals:
 
 private:
     void EmitRowChanged(int rec);
+    QVariant KeyCell(int col, const QVariant &value) const;
     TGridColumns FColumns;
     QVector<QVector<QVariant>> FRows;
     int FKeyValueIdx = -1;

@@ -153,13 +153,18 @@ void InitTableView_Without_KeyValue(TGridModel *model, int stateCol, int rows)
 
 // ---------------------------------------------------------------- states
 
+bool NoKeyIn(const TGridModel &model, int rec, int keyCol)
+{
+    return keyCol == model.KeyValueIdx() ? model.KeyValue(rec).IsEmpty() : model.Text(rec, keyCol).isEmpty();
+}
+
 QString GetStateVal(const TGridModel *model, int rec, int stateCol, int keyCol)
 {
     if (!model || rec < 0 || rec >= model->RecordCount())
         return QString();
     if (model->Text(rec, stateCol) == RowState::Deleted)
         return RowState::Deleted;
-    return model->Text(rec, keyCol).isEmpty() ? RowState::Inserted : RowState::Modified;
+    return NoKeyIn(*model, rec, keyCol) ? RowState::Inserted : RowState::Modified;
 }
 
 // ---------------------------------------------------------------- checks
@@ -234,7 +239,7 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
             if (!RowState::IsChanged(state))
                 continue;
             const TGridRow row = model.Row(rec);
-            const bool noKey = !row.IsInserted() && row.KeyValue.isEmpty();
+            const bool noKey = !row.IsInserted() && row.KeyValue.IsEmpty();
             const bool lenient = keyless == TKeylessRows::SkipDeletedPassModified;
             if (noKey && lenient && row.IsDeleted())
                 continue; // never stored: nothing to delete

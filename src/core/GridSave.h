@@ -75,6 +75,9 @@ void InitTableView_Without_KeyValue(TGridModel *model, int stateCol, int rows);
 
 // The state of a record after an edit: "I" without a key as loaded, "M" with
 // one; a record marked "D" stays "D".
+// Whether a record has no key as loaded in `keyCol` (the key column, or a
+// column that stands for it).
+bool NoKeyIn(const TGridModel &model, int rec, int keyCol);
 QString GetStateVal(const TGridModel *model, int rec, int stateCol, int keyCol);
 
 // ---------------------------------------------------------------- checks
@@ -108,7 +111,7 @@ struct TGridSaveResult
     QString Error;          // reason of a failure (the exception's text)
     int FailedRecord = -1;  // record being saved when it failed (-1: commit or protocol)
     int LastRecord = -1;    // last record passed on
-    QString LastKey;        // its key as loaded ("" when none)
+    TRowKey LastKey;        // its key as loaded (empty when none)
     bool OwnTransaction = false; // the save started (and so ended) the transaction
 };
 

@@ -83,7 +83,7 @@ void TFormSimpleEditDlg::LoadList()
         if (DM->QueryOpen(q, this)) {
             do {
                 const int id = q.value(QStringLiteral("ID")).toInt();
-                Model()->AddLoaded({id, q.value(QStringLiteral("NAME")).toString()}, QString::number(id));
+                Model()->AddLoaded({id, q.value(QStringLiteral("NAME")).toString()}, TRowKey{id});
             } while (q.next());
         }
     }
@@ -129,10 +129,10 @@ void TFormSimpleEditDlg::SaveRow(const TGridRow &row)
         ExecSqlOrThrow(db, FQryString.value(1), {{":ID", id}, {":NAME", name}});
         break;
     case TRowState::Modified:
-        ExecSqlOrThrow(db, FQryString.value(2), {{":ID", id}, {":NAME", name}, {":KEY_ID", row.KeyValue}});
+        ExecSqlOrThrow(db, FQryString.value(2), {{":ID", id}, {":NAME", name}, {":KEY_ID", row.KeyValue.Part(0)}});
         break;
     case TRowState::Deleted:
-        ExecSqlOrThrow(db, FQryString.value(3), {{":KEY_ID", row.KeyValue}});
+        ExecSqlOrThrow(db, FQryString.value(3), {{":KEY_ID", row.KeyValue.Part(0)}});
         break;
     case TRowState::Unchanged:
         break;

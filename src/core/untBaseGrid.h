@@ -15,9 +15,10 @@
 //      cxGrid); optionally its number box: AddTCDVBox / AttachTCDVEdit(edit, nameLabel) or
 //      AttachSAEdit(edit, nameLabel); optionally GridColumnWidth;
 //   2. its load: Load() fills GridModel() (AddLoaded / LoadQuery, key as
-//      loaded), called inside the grid update of a search;
+//      loaded: a TRowKey of the key columns' values), called inside the grid
+//      update of a search;
 //   3. its row save: SaveRow(row) runs the statement of one changed row
-//      (row.State, row["COLUMN"], row.KeyValue) and throws on failure;
+//      (row.State, row["COLUMN"], row.KeyValue.Part(i)) and throws on failure;
 //   4. optionally its own row rule: Validate() (call the base first).
 // Openers set TCDV_ID / SA_ID after creating the window: the name is shown and,
 // when the number exists, the grid is loaded.

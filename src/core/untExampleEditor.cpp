@@ -28,7 +28,7 @@ void TfrmExampleEditor::Retranslate()
     lblTCDV->setText(Tx(QStringLiteral("lblTCDV.Caption")));
 }
 
-// The rows of TCDV_ID, each with its key as loaded ("agency,number").
+// The rows of TCDV_ID, each with its key as loaded (agency, number).
 void TfrmExampleEditor::Load()
 {
     QSqlQuery q = NewQuery();
@@ -36,21 +36,18 @@ void TfrmExampleEditor::Load()
                              "WHERE INT_LCNO = :INT_LCNO ORDER BY PPC_MANAGER, PPC_NUMBER"));
     q.bindValue(QStringLiteral(":INT_LCNO"), TCDV_ID());
     if (DM->QueryOpen(q, this))
-        GridModel()->LoadQuery(q, QString(), [](const QSqlQuery &r) {
-            return QVariant(r.value(0).toString() + ',' + r.value(1).toString());
-        });
+        GridModel()->LoadQuery(q, {QStringLiteral("PPC_MANAGER"), QStringLiteral("PPC_NUMBER")});
 }
 
 // One changed row; the base window runs every row in one transaction.
 void TfrmExampleEditor::SaveRow(const TGridRow &row)
 {
-    const QStringList key = row.KeyParts();
     const QVariantMap values{{":INT_LCNO", TCDV_ID()},
                              {":PPC_MANAGER", row["PPC_MANAGER"]},
                              {":PPC_NUMBER", row["PPC_NUMBER"]},
                              {":PPCN_COMMENTS", NullIfEmpty(row["PPCN_COMMENTS"])},
-                             {":KEY_PPC_MANAGER", key.value(0)},
-                             {":KEY_PPC_NUMBER", key.value(1)}};
+                             {":KEY_PPC_MANAGER", row.KeyValue.Part(0)},
+                             {":KEY_PPC_NUMBER", row.KeyValue.Part(1)}};
     QString sql;
     switch (row.State) {
     case TRowState::Inserted:

@@ -14,7 +14,7 @@ TfrmMvmt_S::TfrmMvmt_S(QWidget *owner) : TfrmPickerBase(owner)
     });
     Model()->BeginUpdate();
     for (int n = 1; n <= 18; ++n)
-        Model()->AddLoaded({n, MvmtPictureIndex(n)}, QVariant());
+        Model()->AddLoaded({n, MvmtPictureIndex(n)});
     Model()->EndUpdate();
     Grid()->FocusDisplayRow(0);
     InitLanguage();

@@ -165,7 +165,7 @@ void TfrmFilterPicker::LoadList()
                 QVariantList row;
                 for (int c = 0; c < Model()->ColumnCount(); ++c)
                     row << (q.value(c).isNull() ? QVariant() : QVariant(q.value(c).toString()));
-                Model()->AddLoaded(row, QVariant());
+                Model()->AddLoaded(row);
             } while (q.next());
         }
     }

@@ -54,7 +54,7 @@ void TfrmSA_S::LoadGroups()
                     if (rec >= 0)
                         Model()->SetValue(rec, 2, members.join(QStringLiteral(" - ")));
                     members.clear();
-                    rec = Model()->AddLoaded({sa, q.value(1)}, QVariant());
+                    rec = Model()->AddLoaded({sa, q.value(1)});
                     prev = sa;
                 }
                 members << MemberText(q.value(3), q.value(2), q.value(4), none);

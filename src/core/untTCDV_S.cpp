@@ -132,7 +132,7 @@ void TfrmTCDV_S::Search()
                 q.bindValue(it.key(), it.value());
         }
         if (DM->QueryOpen(q, this)) // a database error is shown there; the list stays empty
-            Model()->LoadQuery(q, QString());
+            Model()->LoadQuery(q);
     }
     FSearched = true;
     if (FTCDV_ID > 0) {

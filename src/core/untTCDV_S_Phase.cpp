@@ -84,8 +84,7 @@ void TfrmTCDV_S_Phase::SetPLAN_CLSS(int value)
                 const int flow = q.value(4).toInt();
                 Model()->AddLoaded({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
                                     q.value(3).toInt(), flow, MvmtPictureIndex(flow),
-                                    q.value(5).toString(), q.value(6).toString()},
-                                   QVariant());
+                                    q.value(5).toString(), q.value(6).toString()});
             } while (q.next());
         }
     }

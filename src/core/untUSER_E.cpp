@@ -31,7 +31,7 @@ TfrmUSER_E::TfrmUSER_E(QWidget *owner) : TfrmBaseGrid(owner)
     };
     // After a save the focus goes to the account saved last, under its new identifier.
     connect(Controller(), &TGridController::Saved, this, [this] {
-        if (const int rec = GridModel()->FindKeyValue(FLastUserId); rec >= 0)
+        if (const int rec = GridModel()->FindKeyValue(TRowKey{FLastUserId}); rec >= 0)
             gtvUSER->FocusRecord(rec);
     });
     InitLanguage();
@@ -97,7 +97,7 @@ void TfrmUSER_E::Load()
         row[colUSER_CHECK] = q.value(6);
         row[colUSER_UPDATE] = q.value(7);
         row[colTMP_USER_PW] = pw;
-        GridModel()->AddLoaded(row, q.value(0).toString());
+        GridModel()->AddLoaded(row, TRowKey{q.value(0)});
     } while (q.next());
 }
 
@@ -149,7 +149,7 @@ void TfrmUSER_E::SaveRow(const TGridRow &row)
     FLastUserId = row.Text("USER_ID");
     if (row.IsDeleted()) {
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_USER WHERE USER_ID = :KEY_VALUE "),
-                       {{":KEY_VALUE", row.KeyValue}});
+                       {{":KEY_VALUE", row.KeyValue.Part(0)}});
         return;
     }
     const QString pw = row.Text("USER_PW");
@@ -181,7 +181,7 @@ void TfrmUSER_E::SaveRow(const TGridRow &row)
         p.insert(":USER_UPDATE", now);
     }
     sql += QStringLiteral(" WHERE USER_ID = :KEY_VALUE");
-    p.insert(":KEY_VALUE", row.KeyValue);
+    p.insert(":KEY_VALUE", row.KeyValue.Part(0));
     ExecSqlOrThrow(db, sql, p);
 }
 

@@ -46,7 +46,7 @@ void TfrmUSER_S::LoadUsers()
                 int grade = q.value(4).toInt();
                 if (grade < 1 || grade > 4)
                     grade = 2;
-                Model()->AddLoaded({grade, q.value(0), q.value(1), q.value(2), q.value(3)}, QVariant());
+                Model()->AddLoaded({grade, q.value(0), q.value(1), q.value(2), q.value(3)});
             } while (q.next());
         }
     }

@@ -118,7 +118,7 @@ const TGridTable &SpillBack()
 
 void SaveGridRow(QSqlDatabase db, const TGridTable &t, int lcNo, const TGridRow &row)
 {
-    const QStringList key = row.KeyValue.isEmpty() ? QStringList() : row.KeyParts();
+    const TRowKey &key = row.KeyValue;
     const QString where = " WHERE INT_LCNO = :KEY_INT_LCNO AND " + t.Index + " = :KEY_" + t.Index;
     QVariantMap params;
     QString sql;
@@ -126,7 +126,7 @@ void SaveGridRow(QSqlDatabase db, const TGridTable &t, int lcNo, const TGridRow 
     case TRowState::Unchanged:
         return;
     case TRowState::Deleted:
-        if (key.size() < 2)
+        if (key.Size() < 2)
             return; // a prepared row that was never stored
         sql = "DELETE FROM " + t.Table + where;
         break;
@@ -148,10 +148,10 @@ void SaveGridRow(QSqlDatabase db, const TGridTable &t, int lcNo, const TGridRow 
         break;
     }
     if (row.State != TRowState::Inserted) {
-        if (key.size() < 2)
+        if (key.Size() < 2)
             throw EGridSaveError(QStringLiteral("%1: a changed row without its stored key").arg(t.Table));
-        params[":KEY_INT_LCNO"] = key.at(0);
-        params[":KEY_" + t.Index] = key.at(1);
+        params[":KEY_INT_LCNO"] = key.Part(0);
+        params[":KEY_" + t.Index] = key.Part(1);
     }
     ExecSqlOrThrow(db, sql, params);
 }
@@ -177,7 +177,7 @@ int ApplyLinkQueueDefaults(TGridModel *m, int lcNo)
     if (rec < 0) {
         rec = m->AppendRecord();
         m->SetValue(rec, dirCol, 1);
-        m->SetKeyValue(rec, QString::number(lcNo) + QStringLiteral(",1"));
+        m->SetKeyValue(rec, TRowKey{lcNo, 1});
         m->SetState(rec, RowState::Inserted);
     } else if (m->State(rec) != RowState::Inserted) {
         m->SetState(rec, RowState::Modified);

@@ -125,7 +125,7 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
         for (int line = 1; line <= 8; ++line)
             v.insert(ItemCell(line), ItemText(line));
         v.insert("DB", query.value(2 + bytes.size()).toInt());
-        model.AddLoadedNamed(v, v.value("INT_LCNO").toString());
+        model.AddLoadedNamed(v, TRowKey{v.value("INT_LCNO")});
     } while (query.next());
 }
 
@@ -147,7 +147,7 @@ QString StateAfterEdit(const QString &state, bool stored)
 
 void SaveRow(QSqlDatabase db, TDBType dbType, const TGridRow &row)
 {
-    QVariantMap p{{":KEY_VALUE", row.KeyValue.toInt()}};
+    QVariantMap p{{":KEY_VALUE", row.KeyValue.Part(0).toInt()}};
     QString sql;
     if (row.IsDeleted()) {
         sql = "DELETE FROM SCS_M_CARTIMER WHERE INT_LCNO = :KEY_VALUE";

@@ -81,7 +81,7 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
                               {"FW_SIZE", query.value(7)},
                               {"FW_BINARY", bytes.isEmpty() ? QVariant() : QVariant(bytes)},
                               {"FW_CRC32", crc.isEmpty() ? QString() : QStringLiteral("0x") + crc}},
-                             QString::number(id));
+                             TRowKey{id});
     } while (query.next());
 }
 
@@ -123,7 +123,7 @@ QString RowFwId(const TGridRow &row)
 
 void SaveRow(QSqlDatabase db, const TGridRow &row)
 {
-    QVariantMap p{{":KEY_FW_ID", row.KeyValue}};
+    QVariantMap p{{":KEY_FW_ID", row.KeyValue.Part(0)}};
     QString sql;
     if (row.IsDeleted()) {
         sql = QStringLiteral("DELETE FROM SCS_M_FIRMWARE WHERE FW_ID = :KEY_FW_ID");

@@ -128,7 +128,7 @@ QString StateAfterEdit(const QString &state, bool stored)
     return RowState::AfterEdit(state);
 }
 
-void SaveRow(QSqlDatabase db, TLcTypeEx type, int lcNo, TRowState state, const QString &keyValue,
+void SaveRow(QSqlDatabase db, TLcTypeEx type, int lcNo, TRowState state, const QVariant &keyValue,
              const QVariantMap &texts)
 {
     QStringList cols;

@@ -47,7 +47,7 @@ QString StateAfterEdit(const QString &state, bool stored);
 // The statement of one changed row. `texts` holds INT_VEH1..INT_PED8 as texts,
 // INT_FLASHTIME and INT_VARIABCNTL; outputs 7 and 8 of a 2004 controller are
 // stored as NULL. Throws EGridSaveError.
-void SaveRow(QSqlDatabase db, TLcTypeEx type, int lcNo, TRowState state, const QString &keyValue,
+void SaveRow(QSqlDatabase db, TLcTypeEx type, int lcNo, TRowState state, const QVariant &keyValue,
              const QVariantMap &texts);
 
 } // namespace Flash

@@ -37,7 +37,7 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
         QVariantMap v;
         for (int i = 0; i < kFields.size(); ++i)
             v.insert(kFields.at(i), query.value(i).isNull() ? QVariant() : QVariant(query.value(i).toInt()));
-        model.AddLoadedNamed(v, v.value("INT_LCNO").toString() + ',' + v.value("INT_SPILLBACKINDEX").toString());
+        model.AddLoadedNamed(v, TRowKey{v.value("INT_LCNO"), v.value("INT_SPILLBACKINDEX")});
     } while (query.next());
 }
 
@@ -64,7 +64,6 @@ int BadDirection(const TGridModel &model)
 
 void SaveRow(QSqlDatabase db, const TGridRow &row)
 {
-    const QStringList key = row.KeyParts();
     QVariantMap p;
     for (const QString &f : kFields) {
         const QString text = row.Text(f).trimmed();
@@ -76,10 +75,10 @@ void SaveRow(QSqlDatabase db, const TGridRow &row)
         sql = "INSERT INTO SCS_M_INTSPILLBACK2 (" + kFields.join(", ")
               + ") VALUES (:INT_LCNO, :INT_SPILLBACKINDEX, :MAIN_RING, :MAIN_PHASE, :SUB_RING, :SUB_PHASE)";
     } else {
-        p.insert(":KEY_INT_LCNO", key.value(0));
-        p.insert(":KEY_INT_SPILLBACKINDEX", key.value(1));
+        p.insert(":KEY_INT_LCNO", row.KeyValue.Part(0));
+        p.insert(":KEY_INT_SPILLBACKINDEX", row.KeyValue.Part(1));
         if (row.IsDeleted()) {
-            p = {{":KEY_INT_LCNO", key.value(0)}, {":KEY_INT_SPILLBACKINDEX", key.value(1)}};
+            p = {{":KEY_INT_LCNO", row.KeyValue.Part(0)}, {":KEY_INT_SPILLBACKINDEX", row.KeyValue.Part(1)}};
             sql = "DELETE FROM SCS_M_INTSPILLBACK2" + where;
         } else {
             QStringList set;

@@ -170,7 +170,7 @@ TCheck Check(const TGridModel &model, QSqlDatabase db)
             // A new number must be free in the whole table, not only in the rows shown:
             // the renumbering would clear the rows of an intersection that holds it.
             const bool renumbered = model.State(rec) == RowState::Inserted
-                                    || model.KeyValue(rec).toString().trimmed() != number;
+                                    || model.KeyValue(rec).Part(0).toString().trimmed() != number;
             if (renumbered) {
                 QSqlQuery q(db);
                 q.prepare(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO"));
@@ -207,7 +207,7 @@ QList<int> RenumberedRecords(const TGridModel &model)
     const int colNo = model.ColumnIndex(QStringLiteral("INT_LCNO"));
     for (int rec = 0; rec < model.RecordCount(); ++rec)
         if (model.State(rec) == RowState::Modified
-            && model.Text(rec, colNo).trimmed() != model.KeyValue(rec).toString().trimmed())
+            && model.Text(rec, colNo).trimmed() != model.KeyValue(rec).Part(0).toString().trimmed())
             list << rec;
     return list;
 }
@@ -251,7 +251,7 @@ void Renumber(QSqlDatabase db, int oldNo, int newNo)
 
 void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row)
 {
-    const int key = row.KeyValue.trimmed().toInt();
+    const int key = row.KeyValue.Part(0).toString().trimmed().toInt();
     if (row.State == TRowState::Deleted) {
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE INT_LCNO = :KEY_VALUE "), {{":KEY_VALUE", key}});
         ExecSqlOrThrow(db,

@@ -100,7 +100,7 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
             if (!position.isNull())
                 v["TFDT_POSITION"] = position.toInt();
         }
-        model.AddLoadedNamed(v, QString::number(lcNo) + ',' + QString::number(channel));
+        model.AddLoadedNamed(v, TRowKey{lcNo, channel});
     } while (query.next());
 }
 
@@ -129,8 +129,7 @@ bool CellEditable(const TGridModel &model, int rec, int col)
 
 void SaveRow(QSqlDatabase db, const TGridRow &row)
 {
-    const QStringList key = row.KeyParts();
-    QVariantMap p{{":KEY_INT_LCNO", key.value(0)}, {":KEY_TFDT_NO", key.value(1)}};
+    QVariantMap p{{":KEY_INT_LCNO", row.KeyValue.Part(0)}, {":KEY_TFDT_NO", row.KeyValue.Part(1)}};
     QString sql;
     if (row.IsDeleted()) {
         sql = "DELETE FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = :KEY_INT_LCNO AND TFDT_NO = :KEY_TFDT_NO";

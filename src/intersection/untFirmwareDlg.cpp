@@ -61,8 +61,7 @@ void TfrmFirmwareDlg::LoadList()
             do {
                 const int id = q.value(0).toInt();
                 Model()->AddLoaded({id, Firmware::VendorOf(id), q.value(6).isNull() ? QString() : q.value(6).toString(),
-                                    Firmware::ModuleOf(id), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)},
-                                   QVariant());
+                                    Firmware::ModuleOf(id), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
             } while (q.next());
         }
     }

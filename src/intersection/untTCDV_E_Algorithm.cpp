@@ -82,7 +82,7 @@ TGridModel *NewDirectionModel(QObject *parent, const TGridColumns &columns)
     };
     m->EditHook = [m](int rec, int) {
         const QString next =
-            Algorithm::StateAfterEdit(m->State(rec), !m->KeyValue(rec).toString().isEmpty());
+            Algorithm::StateAfterEdit(m->State(rec), !m->KeyValue(rec).IsEmpty());
         if (next != m->State(rec))
             m->SetState(rec, next);
     };
@@ -451,7 +451,7 @@ void TfrmTCDV_E_Algorithm::LoadGrid(TGridView *view, const QString &sql)
                 m->AppendRecord();
             for (int c = 0; c + 1 < q.record().count() && c < m->KeyValueIdx(); ++c)
                 m->SetValue(rec, c, q.value(c + 1));
-            m->SetKeyValue(rec, q.value(0).toString() + ',' + q.value(1).toString());
+            m->SetKeyValue(rec, TRowKey{q.value(0), q.value(1)});
             m->SetState(rec, RowState::Unchanged);
             ++rec;
         } while (q.next());

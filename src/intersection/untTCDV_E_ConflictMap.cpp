@@ -135,7 +135,7 @@ void TfrmTCDV_E_ConflictMap::Load()
         QVariantList values{Tx(QStringLiteral("IDS_27")), Conflict::LsuLabel(type, y), Conflict::OutputLabel(type, y)};
         for (int x = 0; x < Conflict::Outputs; ++x)
             values << (ok && Conflict::Stored(type, y, x) ? QVariant(m[y][x]) : QVariant());
-        GridModel()->AddLoaded(values, y);
+        GridModel()->AddLoaded(values, TRowKey{y});
     }
 }
 

@@ -510,7 +510,7 @@ void TfrmTCDV_E_FlashMap::Load()
             for (TKind kind : {TKind::Vehicle, TKind::Pedestrian})
                 values << Flash::CodeText(type, kind, q.value(colFirstOutput + (n - 1) * 2 + (kind == TKind::Pedestrian)));
         values << q.value("INT_FLASHTIME") << q.value("INT_VARIABCNTL") << q.value("DB") << int(type);
-        GridModel()->AddLoaded(values, q.value(1));
+        GridModel()->AddLoaded(values, TRowKey{q.value(1)});
     } while (q.next());
     if (GridModel()->RecordCount() > 0) {
         FFocusedLc = GridModel()->Value(0, colLCNO).toInt();
@@ -525,7 +525,7 @@ void TfrmTCDV_E_FlashMap::SaveRow(const TGridRow &row)
     QVariantMap texts;
     for (auto it = row.Values.begin(); it != row.Values.end(); ++it)
         texts.insert(it.key(), it.value());
-    Flash::SaveRow(Controller()->Connection(), GetLcTypeEx(lc), lc, row.State, row.KeyValue, texts);
+    Flash::SaveRow(Controller()->Connection(), GetLcTypeEx(lc), lc, row.State, row.KeyValue.Part(0), texts);
 }
 
 void TfrmTCDV_E_FlashMap::actCopyRowExecute()

@@ -257,7 +257,7 @@ void TfrmTCDV_E_Master::Load()
         q.bindValue(QStringLiteral(":INT_SANO"), SA_ID());
     if (!DM || !DM->QueryOpen(q, this))
         return;
-    m->LoadQuery(q, QStringLiteral("INT_LCNO"));
+    m->LoadQuery(q, {QStringLiteral("INT_LCNO")});
     // A firmware identifier of 0 or NULL is an empty cell.
     for (const char *fw : {"MCU_FW_ID", "SCU_FW_ID"}) {
         const int col = m->ColumnIndex(QString::fromLatin1(fw));

@@ -241,7 +241,7 @@ void TfrmTCDV_E_SignalManagerVariable::Load()
     for (int i = 0; i < FRows.size(); ++i) {
         groups << Startup::GroupLabel(FRows.at(i), language);
         GridModel()->AddLoaded({groups.last(), Startup::ItemLabel(FRows.at(i), language), values.value(i)},
-                               FRows.at(i).Column);
+                               TRowKey{FRows.at(i).Column});
     }
     FMergedRuns = Startup::MergedRuns(groups);
 }
@@ -260,7 +260,7 @@ TRtnBoolStr TfrmTCDV_E_SignalManagerVariable::Validate(TGridView *TableView, boo
     for (int rec = 0; rec < m->RecordCount(); ++rec) {
         if (RowStateFromLetter(m->State(rec)) != TRowState::Modified)
             continue;
-        const int r = RowOf(m->KeyValue(rec).toString());
+        const int r = RowOf(m->KeyValue(rec).Part(0).toString());
         if (r >= 0 && !Startup::Fits(FRows.at(r), m->Value(rec, colValue))) {
             TableView->FocusRecord(rec, colValue);
             const Startup::TBounds b = Startup::Bounds(FRows.at(r));
@@ -273,5 +273,5 @@ TRtnBoolStr TfrmTCDV_E_SignalManagerVariable::Validate(TGridView *TableView, boo
 void TfrmTCDV_E_SignalManagerVariable::SaveRow(const TGridRow &row)
 {
     if (row.State == TRowState::Modified)
-        Startup::SaveValue(Controller()->Connection(), TCDV_ID(), row.KeyValue, row["VALUE"]);
+        Startup::SaveValue(Controller()->Connection(), TCDV_ID(), row.KeyValue.Part(0).toString(), row["VALUE"]);
 }

@@ -57,10 +57,9 @@ QString Assignments(const QStringList &cols)
 void SaveVmsRow(QSqlDatabase db, const QString &table, const QString &index, const QStringList &cols,
                 int lcNo, const TGridRow &row, const QString &textCol = QString())
 {
-    const QStringList key = row.KeyParts();
     QVariantMap values{{":INT_LCNO", lcNo},
-                       {":KEY_INT_LCNO", key.value(0)},
-                       {":KEY_" + index, key.value(1)},
+                       {":KEY_INT_LCNO", row.KeyValue.Part(0)},
+                       {":KEY_" + index, row.KeyValue.Part(1)},
                        {":" + index, IntOrZero(row[index])}};
     QStringList all{index};
     if (!textCol.isEmpty()) {
@@ -85,7 +84,7 @@ void SaveVmsRow(QSqlDatabase db, const QString &table, const QString &index, con
         break;
     case TRowState::Deleted:
         sql = "DELETE FROM " + table + " WHERE INT_LCNO = :KEY_INT_LCNO AND " + index + " = :KEY_" + index;
-        values = {{":KEY_INT_LCNO", key.value(0)}, {":KEY_" + index, key.value(1)}};
+        values = {{":KEY_INT_LCNO", row.KeyValue.Part(0)}, {":KEY_" + index, row.KeyValue.Part(1)}};
         break;
     case TRowState::Unchanged:
         return;
@@ -93,9 +92,9 @@ void SaveVmsRow(QSqlDatabase db, const QString &table, const QString &index, con
     ExecSqlOrThrow(db, sql, values);
 }
 
-QVariant LoadedKey(const QSqlQuery &r)
+TRowKey LoadedKey(const QSqlQuery &r)
 {
-    return QVariant(r.value(0).toString() + ',' + r.value(1).toString());
+    return TRowKey{r.value(0), r.value(1)};
 }
 
 QPushButton *Button(QWidget *parent, QHBoxLayout *layout, const QString &name, QAction *action)
@@ -289,7 +288,7 @@ void TfrmVMSMsgPlan::Load()
               " FROM SCS_M_VMSMESSAGE WHERE INT_LCNO = :INT_LCNO ORDER BY MSG_INDEX");
     q.bindValue(":INT_LCNO", TCDV_ID());
     if (DM->QueryOpen(q, this))
-        GridModel()->LoadQuery(q, QString(), LoadedKey);
+        GridModel()->LoadQuery(q, {}, LoadedKey);
 }
 
 void TfrmVMSMsgPlan::SearchSchedules()
@@ -300,7 +299,7 @@ void TfrmVMSMsgPlan::SearchSchedules()
               " FROM SCS_M_VMSSCHEDULE WHERE INT_LCNO = :INT_LCNO ORDER BY INT_MSGINDEX");
     q.bindValue(":INT_LCNO", TCDV_ID());
     if (LcExists(TCDV_ID()) && DM->QueryOpen(q, this))
-        SchdModel()->LoadQuery(q, QString(), LoadedKey);
+        SchdModel()->LoadQuery(q, {}, LoadedKey);
     FSchd->EndLoad();
 }
 

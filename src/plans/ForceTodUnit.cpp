@@ -157,7 +157,7 @@ int LoadGroups(QSqlDatabase db, TGridModel *model, QString *error)
         return -1;
     }
     while (q.next())
-        model->AddLoadedNamed({{"SA_NO", q.value(0)}, {"SA_NAME", q.value(1)}}, QVariant());
+        model->AddLoadedNamed({{"SA_NO", q.value(0)}, {"SA_NAME", q.value(1)}});
     return model->RecordCount();
 }
 
@@ -197,7 +197,7 @@ int LoadForcePlans(QSqlDatabase db, const QList<TGridModel *> &pages, int saNo, 
                            {"INT_FORCEPLAN", plan}};
         for (int i = 0; i < stored.size(); ++i)
             values.insert(stored.at(i), q.value(4 + i));
-        const int rec = m->AddLoadedNamed(values, QStringLiteral("%1,%2").arg(lc).arg(plan));
+        const int rec = m->AddLoadedNamed(values, TRowKey{lc, plan});
         UpdateSum(m, rec, QLatin1Char('A'));
         UpdateSum(m, rec, QLatin1Char('B'));
     }
@@ -324,10 +324,10 @@ void ClearRow(TGridModel *model, int rec)
 
 void SaveForcePlanRow(QSqlDatabase db, const TGridRow &row)
 {
-    const QStringList key = row.KeyParts();
-    if (key.size() != 2 || key.at(0).isEmpty() || key.at(1).isEmpty())
+    const TRowKey &key = row.KeyValue;
+    if (key.Size() != 2 || key.Part(0).toString().isEmpty() || key.Part(1).toString().isEmpty())
         throw EGridSaveError(Tx(QStringLiteral("strNoKey")));
-    const QVariantMap keyParams{{":INT_LCNO", key.at(0)}, {":INT_FORCEPLAN", key.at(1)}};
+    const QVariantMap keyParams{{":INT_LCNO", key.Part(0)}, {":INT_FORCEPLAN", key.Part(1)}};
     ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTFORCETOD WHERE INT_LCNO = :INT_LCNO AND INT_FORCEPLAN = :INT_FORCEPLAN "),
                    keyParams);
     const QStringList stored = StoredColumns();
@@ -355,7 +355,7 @@ TForceSaveResult SaveForcePlans(QSqlDatabase db, const QList<const TGridModel *>
     for (int p = 0; p < pages.size(); ++p) {
         // The page's rows run inside this transaction, which the call leaves open.
         const TGridSaveResult s = SaveGridRows(*pages.at(p), db, [&](const TGridRow &row) { SaveForcePlanRow(db, row); });
-        r.LastKeys << (s.Count > 0 ? s.LastKey : QString());
+        r.LastKeys << (s.Count > 0 ? s.LastKey : TRowKey());
         r.Count += s.Count;
         if (!s.Ok) {
             r.Ok = false;

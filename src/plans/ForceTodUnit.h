@@ -80,7 +80,7 @@ struct TForceSaveResult
     int Count = 0;               // rows written
     QString Error;
     int FailedPage = -1;         // 0-based page of the failure
-    QStringList LastKeys;        // per page: key of its last changed row ("" none)
+    QList<TRowKey> LastKeys;     // per page: key of its last changed row (empty: none)
 };
 // Every changed row of pages 1..3 in one transaction (one the caller holds open
 // is left to it). The models are not changed.

@@ -89,7 +89,7 @@ void SaveMasterRow(QSqlDatabase db, const TGridRow &row)
     QVariantMap p;
     for (const QString &c : MasterColumns())
         p.insert(':' + c, c == QLatin1String("SA_NAME") ? row[c].toString() : QVariant(CellInt(row[c])));
-    p.insert(QStringLiteral(":KEY_VALUE"), CellInt(row.KeyValue));
+    p.insert(QStringLiteral(":KEY_VALUE"), CellInt(row.KeyValue.Part(0)));
     QStringList sets, names, params;
     for (const QString &c : MasterColumns()) {
         sets << c + QStringLiteral(" = :") + c;
@@ -107,7 +107,7 @@ void SaveMasterRow(QSqlDatabase db, const TGridRow &row)
         break;
     case TRowState::Deleted:
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = :KEY_VALUE "),
-                       {{QStringLiteral(":KEY_VALUE"), CellInt(row.KeyValue)}});
+                       {{QStringLiteral(":KEY_VALUE"), CellInt(row.KeyValue.Part(0))}});
         break;
     case TRowState::Unchanged:
         break;
@@ -116,7 +116,6 @@ void SaveMasterRow(QSqlDatabase db, const TGridRow &row)
 
 void SaveMergeRow(QSqlDatabase db, int saNo, const TGridRow &row)
 {
-    const QStringList key = row.KeyParts();
     QVariantMap p;
     QStringList sets, params;
     for (const QString &c : MergeColumns()) {
@@ -124,8 +123,8 @@ void SaveMergeRow(QSqlDatabase db, int saNo, const TGridRow &row)
         sets << c + QStringLiteral(" = :") + c;
         params << ':' + c;
     }
-    const QVariantMap keys{{QStringLiteral(":KEY_SA_NO"), key.value(0)},
-                           {QStringLiteral(":KEY_SA_LINKINDEX"), key.value(1)}};
+    const QVariantMap keys{{QStringLiteral(":KEY_SA_NO"), row.KeyValue.Part(0)},
+                           {QStringLiteral(":KEY_SA_LINKINDEX"), row.KeyValue.Part(1)}};
     switch (row.State) {
     case TRowState::Modified:
         p.insert(keys);

@@ -46,7 +46,7 @@ int LoadOffsets(QSqlDatabase db, TGridModel *model, bool all, int saNo, int plan
     while (q.next()) {
         const int lc = q.value(0).toInt();
         const int rec = model->AddLoadedNamed({{"INT_LCNO", lc}, {"INT_NAME", q.value(1)}, {"INT_TPLAN", plan}},
-                                              QStringLiteral("%1,%2").arg(lc).arg(plan));
+                                              TRowKey{lc, plan});
         rowOf.insert(lc, rec);
         numbers << QString::number(lc);   // numbers read from the database only
     }
@@ -117,9 +117,8 @@ QVariant OffsetValue(const QVariant &cell)
 void SaveOffsetRow(QSqlDatabase db, TDBType type, const TGridRow &row)
 {
     const QString sql = SaveOffsetSql(type);
-    const QStringList key = row.KeyParts();
     for (int i = 1; i <= Splits; ++i) {
-        QVariantMap p{{":INT_LCNO", key.value(0)}, {":INT_TPLAN", key.value(1)}, {":INT_TPLANINDEX", i}};
+        QVariantMap p{{":INT_LCNO", row.KeyValue.Part(0)}, {":INT_TPLAN", row.KeyValue.Part(1)}, {":INT_TPLANINDEX", i}};
         for (int s = 1; s <= 8; ++s) {
             p.insert(QStringLiteral(":INT_ASPLIT%1").arg(s), 0);
             p.insert(QStringLiteral(":INT_BSPLIT%1").arg(s), 0);

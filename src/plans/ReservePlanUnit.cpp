@@ -118,9 +118,7 @@ int LoadReservePlans(QSqlDatabase db, TGridModel *model, bool all, int lcNo, QSt
             *error = q.lastError().text();
         return -1;
     }
-    return model->LoadQuery(q, QString(), [](const QSqlQuery &r) {
-        return QVariant(QString::number(r.value(0).toInt()) + QLatin1Char(',') + QString::number(r.value(1).toInt()));
-    });
+    return model->LoadQuery(q, {}, [](const QSqlQuery &r) { return TRowKey{r.value(0).toInt(), r.value(1).toInt()}; });
 }
 
 int DaysInMonth(int month, int year)
@@ -260,7 +258,6 @@ TCheckResult CheckReservePlanRows(const TGridModel &model)
 void SaveReservePlanRow(QSqlDatabase db, const TGridRow &row, const TLcTypeOf &lcTypeOf)
 {
     const QStringList cols = DataColumns();
-    const QStringList key = row.KeyParts();
     QVariantMap p;
     if (row.IsInserted() || row.IsModified()) {
         for (const QString &c : cols)
@@ -271,8 +268,8 @@ void SaveReservePlanRow(QSqlDatabase db, const TGridRow &row, const TLcTypeOf &l
             p.insert(QStringLiteral(":INT_CNTLSPCNO"), 0);
     }
     if (row.IsModified() || row.IsDeleted()) {
-        p.insert(QStringLiteral(":KEY_INT_LCNO"), key.value(0));
-        p.insert(QStringLiteral(":KEY_INT_FPLANINDEX"), key.value(1));
+        p.insert(QStringLiteral(":KEY_INT_LCNO"), row.KeyValue.Part(0));
+        p.insert(QStringLiteral(":KEY_INT_FPLANINDEX"), row.KeyValue.Part(1));
     }
     const QString where = QStringLiteral(" WHERE INT_LCNO = :KEY_INT_LCNO AND INT_FPLANINDEX = :KEY_INT_FPLANINDEX");
     QString sql;

@@ -56,7 +56,7 @@ bool Reorder(TGridModel &m, int from, int to)
     }
     QVariantList dragged = rows.takeAt(from);
     dragged[idx] = t;
-    dragged[m.KeyValueIdx()] = dragged[lc];
+    dragged[m.KeyValueIdx()] = QVariant::fromValue(TRowKey{dragged[lc]});
     dragged[m.StateIdx()] = RowState::Modified;
     rows.insert(to, dragged);
     m.BeginUpdate();
@@ -89,7 +89,7 @@ void SaveGroupRow(QSqlDatabase db, const TGridRow &row)
 {
     const QVariantMap values{{QStringLiteral(":SA_NO"), row["SA_NO"].toString().trimmed().toInt()},
                              {QStringLiteral(":SA_NAME"), row["SA_NAME"].toString()}};
-    const QVariantMap key{{QStringLiteral(":KEY_VALUE"), row.KeyValue.trimmed().toInt()}};
+    const QVariantMap key{{QStringLiteral(":KEY_VALUE"), row.KeyValue.Part(0).toString().trimmed().toInt()}};
     switch (row.State) {
     case TRowState::Modified: {
         QVariantMap p = values;
@@ -127,11 +127,11 @@ void SaveMembers(QSqlDatabase db, int group, const QString &outline, const TGrid
         // A stored NULL reads as a null number whose text is "0": empty all the same.
         const QString order = m.Value(r, idx).isNull() ? QString() : m.Text(r, idx).trimmed();
         if (order.isEmpty())
-            throw EGridSaveError(QStringLiteral("INT_LCNO %1: INT_SAINDEX").arg(m.KeyValue(r).toString()));
+            throw EGridSaveError(QStringLiteral("INT_LCNO %1: INT_SAINDEX").arg(m.KeyValue(r).Text()));
         ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
                                           "WHERE INT_LCNO = :KEY_VALUE"),
                        {{QStringLiteral(":INT_SANO"), group}, {QStringLiteral(":INT_SAINDEX"), order.toInt()},
-                        {QStringLiteral(":KEY_VALUE"), m.KeyValue(r).toInt()}});
+                        {QStringLiteral(":KEY_VALUE"), m.KeyValue(r).Part(0).toInt()}});
     }
 }
 

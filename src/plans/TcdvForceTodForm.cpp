@@ -362,7 +362,7 @@ bool TFormTcdvForceTod::actSaveExecute()
         TGridModel *m = FPlans.Page(p + 1);
         if (m->RecordCount() == 0)
             continue;
-        int rec = r.LastKeys.value(p).isEmpty() ? -1 : m->FindKeyValue(r.LastKeys.value(p));
+        int rec = m->FindKeyValue(r.LastKeys.value(p));
         if (rec < 0)
             rec = qBound(0, focused.value(p), m->RecordCount() - 1);
         gtvGridPlans[p]->FocusRecord(rec);

@@ -236,12 +236,9 @@ int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, i
                 model->SetValue(rec, col, IntOf(q.value(name)));
         }
         const bool own = !q.value(QStringLiteral("OWN_LCNO")).isNull();
-        model->SetKeyValue(rec, own ? QStringLiteral("%1,%2,%3,%4")
-                                          .arg(q.value(QStringLiteral("INT_LCNO")).toInt())
-                                          .arg(q.value(QStringLiteral("INT_PLANCLSS")).toInt())
-                                          .arg(phase)
-                                          .arg(ring)
-                                    : QString());
+        model->SetKeyValue(rec, own ? TRowKey{q.value(QStringLiteral("INT_LCNO")).toInt(),
+                                              q.value(QStringLiteral("INT_PLANCLSS")).toInt(), phase, ring}
+                                    : TRowKey());
         model->SetState(rec, RowState::Unchanged);
         ++placed;
     }
@@ -393,18 +390,17 @@ void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass,
         values.insert(n, isVirtual ? 0 : IntOf(row[n]));
     values.insert(QStringLiteral("LINK_ID"), NullIfEmpty(row.Text(QStringLiteral("LINK_ID"))));
 
-    const QStringList key = row.KeyParts();
-    auto keyParams = [&key]() {
-        return QVariantMap{{QStringLiteral("KEY_INT_LCNO"), key.value(0)},
-                           {QStringLiteral("KEY_INT_PLANCLSS"), key.value(1)},
-                           {QStringLiteral("KEY_INT_PHASENO"), key.value(2)},
-                           {QStringLiteral("KEY_INT_RING"), key.value(3)}};
+    auto keyParams = [&row]() {
+        return QVariantMap{{QStringLiteral("KEY_INT_LCNO"), row.KeyValue.Part(0)},
+                           {QStringLiteral("KEY_INT_PLANCLSS"), row.KeyValue.Part(1)},
+                           {QStringLiteral("KEY_INT_PHASENO"), row.KeyValue.Part(2)},
+                           {QStringLiteral("KEY_INT_RING"), row.KeyValue.Part(3)}};
     };
     const QString keyWhere = QStringLiteral(
         "INT_PLANCLSS = :KEY_INT_PLANCLSS AND INT_PHASENO = :KEY_INT_PHASENO AND INT_RING = :KEY_INT_RING");
 
     if (row.IsDeleted()) {
-        if (row.KeyValue.isEmpty())
+        if (row.KeyValue.IsEmpty())
             return; // never stored
         Exec(db, QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = :KEY_INT_LCNO AND ") + keyWhere, keyParams());
         Exec(db,
@@ -414,7 +410,7 @@ void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass,
              keyParams());
         return;
     }
-    if (row.IsModified() && !row.KeyValue.isEmpty()) {
+    if (row.IsModified() && !row.KeyValue.IsEmpty()) {
         QVariantMap p = values;
         p.insert(keyParams());
         Exec(db,
@@ -583,7 +579,7 @@ bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int p
                     for (const QString &n : {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
                                              QStringLiteral("SA_ACTIVE")})
                         model->SetValue(rec, model->ColumnIndex(n), IntOf(q.value(n)));
-                    model->SetKeyValue(rec, QStringLiteral("%1,%2,%3").arg(lcNo).arg(plan).arg(rec + 1));
+                    model->SetKeyValue(rec, TRowKey{lcNo, plan, rec + 1});
                 }
             }
         } else
@@ -614,10 +610,8 @@ bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int p
                     model->SetValue(rec, model->ColumnIndex(n), IntOf(q.value(n)));
                 model->SetValue(rec, model->ColumnIndex(QStringLiteral("SumA")), IntOf(q.value(QStringLiteral("SUM_ASPLIT"))));
                 model->SetValue(rec, model->ColumnIndex(QStringLiteral("SumB")), IntOf(q.value(QStringLiteral("SUM_BSPLIT"))));
-                model->SetKeyValue(rec, QStringLiteral("%1,%2,%3")
-                                            .arg(q.value(QStringLiteral("INT_LCNO")).toInt())
-                                            .arg(q.value(QStringLiteral("INT_TPLAN")).toInt())
-                                            .arg(index));
+                model->SetKeyValue(rec, TRowKey{q.value(QStringLiteral("INT_LCNO")).toInt(),
+                                                q.value(QStringLiteral("INT_TPLAN")).toInt(), index});
                 model->SetState(rec, RowState::Unchanged);
             }
         } else
@@ -856,21 +850,20 @@ TGridCheckResult CheckSplitRows(const TGridModel &model)
                          model.StateIdx(), false);
 }
 
-void SaveTimePlanRow(QSqlDatabase db, TDBType type, TRowState state, const QString &keyValue, int lcNo, int plan,
+void SaveTimePlanRow(QSqlDatabase db, TDBType type, TRowState state, const TRowKey &keyValue, int lcNo, int plan,
                      int splitIndex, const QVariantMap &values)
 {
     if (state == TRowState::Unchanged)
         return;
     if (state == TRowState::Deleted) {
-        if (keyValue.isEmpty())
+        if (keyValue.IsEmpty())
             return; // never stored
-        const QStringList key = keyValue.split(QLatin1Char(','));
         Exec(db,
              QStringLiteral("DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = :KEY_INT_LCNO AND INT_TPLAN = :KEY_INT_TPLAN "
                             "AND INT_TPLANINDEX = :KEY_INT_TPLANINDEX"),
-             {{QStringLiteral("KEY_INT_LCNO"), key.value(0)},
-              {QStringLiteral("KEY_INT_TPLAN"), key.value(1)},
-              {QStringLiteral("KEY_INT_TPLANINDEX"), key.value(2)}});
+             {{QStringLiteral("KEY_INT_LCNO"), keyValue.Part(0)},
+              {QStringLiteral("KEY_INT_TPLAN"), keyValue.Part(1)},
+              {QStringLiteral("KEY_INT_TPLANINDEX"), keyValue.Part(2)}});
         return;
     }
     const QStringList valueCols = SplitColumnsOfRing(QLatin1Char('A')) + SplitColumnsOfRing(QLatin1Char('B'))
@@ -934,7 +927,7 @@ TSplitSaveResult SaveSplits(QSqlDatabase db, TDBType type, const TGridModel &mod
     return InTransaction(db, [&](TSplitSaveResult &result) {
         for (int rec = 0; rec < model.RecordCount(); ++rec) {
             const TGridRow row = model.Row(rec);
-            if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+            if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
                 continue;
             SaveTimePlanRow(db, type, row.State, row.KeyValue, lcNo, plan, IntOf(row[QStringLiteral("INT_TPLANINDEX")]),
                             row.Values);
@@ -944,7 +937,7 @@ TSplitSaveResult SaveSplits(QSqlDatabase db, TDBType type, const TGridModel &mod
             if (rec >= model.RecordCount())
                 break;
             const TGridRow row = model.Row(rec);
-            if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+            if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
                 continue;
             if (row.IsDeleted() && keepDeletedCycles)
                 continue;

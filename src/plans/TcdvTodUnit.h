@@ -177,7 +177,7 @@ int ValidateSplits(TGridModel *model, QString *mark = nullptr);
 TGridCheckResult CheckSplitRows(const TGridModel &model);
 
 // The statements of one row (throw EGridSaveError).
-void SaveTimePlanRow(QSqlDatabase db, TDBType type, TRowState state, const QString &keyValue,
+void SaveTimePlanRow(QSqlDatabase db, TDBType type, TRowState state, const TRowKey &keyValue,
                      int lcNo, int plan, int splitIndex, const QVariantMap &values);
 void SaveCyclePlanRow(QSqlDatabase db, TDBType type, TRowState state, int saNo, int plan,
                       int cycleIndex, int cycleLength, int active, int ioRatio);

@@ -125,7 +125,7 @@ int LoadDayPlan(QSqlDatabase db, TGridModel *model, int saNo, int plan, const TG
             model->SetValue(rec, model->ColumnIndex(c), IntOf(q.value(c)));
         model->SetValue(rec, model->ColumnIndex(QStringLiteral("SA_CYCLELENGTH")),
                         split ? GetCycleLength(*split, IntOf(q.value(QStringLiteral("SA_CYCLE")))) : 0);
-        model->SetKeyValue(rec, QStringLiteral("%1,%2,%3").arg(q.value(0).toString(), q.value(1).toString()).arg(index));
+        model->SetKeyValue(rec, TRowKey{q.value(0), q.value(1), index});
         model->SetState(rec, RowState::Unchanged);
         ++placed;
     }
@@ -168,7 +168,7 @@ int LoadSpecialPlan(QSqlDatabase db, TGridModel *model, int saNo, QString *error
         const int rec = index - 1;
         for (const QString &c : kSpecialValues)
             model->SetValue(rec, model->ColumnIndex(c), IntOf(q.value(c)));
-        model->SetKeyValue(rec, QStringLiteral("%1,%2").arg(q.value(0).toString()).arg(index));
+        model->SetKeyValue(rec, TRowKey{q.value(0), index});
         model->SetState(rec, RowState::Unchanged);
         ++placed;
     }
@@ -177,18 +177,17 @@ int LoadSpecialPlan(QSqlDatabase db, TGridModel *model, int saNo, QString *error
 
 void SaveDayPlanRow(QSqlDatabase db, const TGridRow &row, int saNo, int plan)
 {
-    if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+    if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
         return;
-    const QStringList key = row.KeyParts();
     QVariantMap p;
     p.insert(QStringLiteral("SA_DPLANINDEX"), IntOf(row[QStringLiteral("SA_DPLANINDEX")]));
     for (const QString &c : kDayValues)
         p.insert(c, row.Text(c).trimmed().toInt());
     const QString where = QStringLiteral(" WHERE SA_NO = :KEY_SA_NO AND SA_DPLAN = :KEY_SA_DPLAN AND SA_DPLANINDEX = "
                                          ":KEY_SA_DPLANINDEX");
-    const QVariantMap keys{{QStringLiteral("KEY_SA_NO"), key.value(0)},
-                           {QStringLiteral("KEY_SA_DPLAN"), key.value(1)},
-                           {QStringLiteral("KEY_SA_DPLANINDEX"), key.value(2)}};
+    const QVariantMap keys{{QStringLiteral("KEY_SA_NO"), row.KeyValue.Part(0)},
+                           {QStringLiteral("KEY_SA_DPLAN"), row.KeyValue.Part(1)},
+                           {QStringLiteral("KEY_SA_DPLANINDEX"), row.KeyValue.Part(2)}};
     if (row.IsDeleted()) {
         ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_SADPLAN") + where, keys);
     } else if (row.IsModified()) {
@@ -212,15 +211,14 @@ void SaveDayPlanRow(QSqlDatabase db, const TGridRow &row, int saNo, int plan)
 
 void SaveSpecialPlanRow(QSqlDatabase db, const TGridRow &row, int saNo)
 {
-    if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+    if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
         return;
-    const QStringList key = row.KeyParts();
     QVariantMap p;
     p.insert(QStringLiteral("SA_HPLANINDEX"), IntOf(row[QStringLiteral("SA_HPLANINDEX")]));
     for (const QString &c : kSpecialValues)
         p.insert(c, row.Text(c).trimmed().toInt());
     const QString where = QStringLiteral(" WHERE SA_NO = :KEY_SA_NO AND SA_HPLANINDEX = :KEY_SA_HPLANINDEX");
-    const QVariantMap keys{{QStringLiteral("KEY_SA_NO"), key.value(0)}, {QStringLiteral("KEY_SA_HPLANINDEX"), key.value(1)}};
+    const QVariantMap keys{{QStringLiteral("KEY_SA_NO"), row.KeyValue.Part(0)}, {QStringLiteral("KEY_SA_HPLANINDEX"), row.KeyValue.Part(1)}};
     if (row.IsDeleted()) {
         ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_SAHPLAN") + where, keys);
     } else if (row.IsModified()) {
@@ -263,14 +261,14 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
     int count = 0;
     for (int rec = 0; rec < dayPlan.RecordCount(); ++rec) {
         const TGridRow row = dayPlan.Row(rec);
-        if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+        if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
             continue;
         SaveDayPlanRow(db, row, saNo, plan);
         ++count;
     }
     for (int rec = 0; rec < specialPlan.RecordCount(); ++rec) {
         const TGridRow row = specialPlan.Row(rec);
-        if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+        if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
             continue;
         SaveSpecialPlanRow(db, row, saNo);
         ++count;

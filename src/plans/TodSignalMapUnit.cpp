@@ -65,7 +65,7 @@ void MarkByRule(TGridModel *model, int rec)
 // A record whose contents were moved in by a command: "I" without a key, "M" with one.
 void MarkMoved(TGridModel *model, int rec)
 {
-    model->SetState(rec, model->KeyValue(rec).toString().isEmpty() ? RowState::Inserted : RowState::Modified);
+    model->SetState(rec, model->KeyValue(rec).IsEmpty() ? RowState::Inserted : RowState::Modified);
 }
 
 QVariantList Contents(const TGridModel &model, int rec, const QList<int> &cols)
@@ -193,9 +193,7 @@ int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ri
             model->SetValue(rec, model->ColumnIndex(c), CodeText(IntOf(q.value(c))));
         for (const QString &c : {kMin, kMax, kEop})
             model->SetValue(rec, model->ColumnIndex(c), IntOf(q.value(c)));
-        model->SetKeyValue(rec, QStringLiteral("%1,%2,%3,%4")
-                                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString())
-                                    .arg(step));
+        model->SetKeyValue(rec, TRowKey{q.value(0), q.value(1), q.value(2), step});
         model->SetState(rec, RowState::Unchanged);
         ++placed;
     }
@@ -310,7 +308,7 @@ void DeleteStep(TGridModel *model, int rec)
     const bool held = StepHoldsAnything(*model, last) ||
                       !SameContents(Contents(*model, last, cols), QVariantList(cols.size()));
     SetContents(model, last, cols, QVariantList(cols.size()));
-    if (!model->KeyValue(last).toString().isEmpty())
+    if (!model->KeyValue(last).IsEmpty())
         model->SetState(last, RowState::Deleted);
     else if (held)
         model->SetState(last, RowState::Unchanged);
@@ -557,14 +555,13 @@ void SaveSignalMapRow(QSqlDatabase db, const TGridRow &row, int ring, int lcNo, 
 {
     if (row.State == TRowState::Unchanged)
         return;
-    const QStringList key = row.KeyParts();
     const int step = IntOf(row[kStep]);
     QVariantMap where{{QStringLiteral("KEY_INT_RING"), ring}, {QStringLiteral("KEY_INT_STEPNO"), step}};
     if (row.IsDeleted()) {
-        if (row.KeyValue.isEmpty())
+        if (row.KeyValue.IsEmpty())
             return;
-        where.insert(QStringLiteral("KEY_INT_LCNO"), key.value(0));
-        where.insert(QStringLiteral("KEY_INT_PLANCLSS"), key.value(1));
+        where.insert(QStringLiteral("KEY_INT_LCNO"), row.KeyValue.Part(0));
+        where.insert(QStringLiteral("KEY_INT_PLANCLSS"), row.KeyValue.Part(1));
         ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTSIGMAP") + SigmapWhere(), where);
         return;
     }
@@ -577,8 +574,8 @@ void SaveSignalMapRow(QSqlDatabase db, const TGridRow &row, int ring, int lcNo, 
     for (const QString &c : {kMin, kMax, kEop})
         values.insert(c, row.Text(c).trimmed().toInt());
     if (row.IsModified()) {
-        where.insert(QStringLiteral("KEY_INT_LCNO"), key.value(0));
-        where.insert(QStringLiteral("KEY_INT_PLANCLSS"), key.value(1));
+        where.insert(QStringLiteral("KEY_INT_LCNO"), row.KeyValue.Part(0));
+        where.insert(QStringLiteral("KEY_INT_PLANCLSS"), row.KeyValue.Part(1));
         QStringList sets{QStringLiteral("INT_STEPNO = :INT_STEPNO")};
         for (const QString &c : LampColumns())
             sets << QStringLiteral("%1 = :%1").arg(c);
@@ -638,7 +635,7 @@ TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, co
             const TGridModel &m = *rings[ring - 1];
             for (int rec = 0; rec < m.RecordCount(); ++rec) {
                 const TGridRow row = m.Row(rec);
-                if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.isEmpty()))
+                if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
                     continue;
                 SaveSignalMapRow(db, row, ring, lcNo, planClass, type);
                 ++result.Count;

@@ -412,7 +412,7 @@ void TfrmSA_E_Conf::LoadGroupList()
         QSqlQuery q(DM->Con());
         q.prepare(QStringLiteral(" SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE ORDER BY SA_NO "));
         if (DM->QueryOpen(q, this))
-            FSAModel->LoadQuery(q, QStringLiteral("SA_NO"));
+            FSAModel->LoadQuery(q, {QStringLiteral("SA_NO")});
     }
     FSACtrl->EndLoad();
     UpdateActions();
@@ -447,7 +447,7 @@ void TfrmSA_E_Conf::LoadLCList(int group)
         q.prepare(SaMembers::MembersSql());
         q.bindValue(QStringLiteral(":SA_NO"), group);
         if (DM->QueryOpen(q, this))
-            found = FLCModel->LoadQuery(q, QStringLiteral("INT_LCNO")) > 0;
+            found = FLCModel->LoadQuery(q, {QStringLiteral("INT_LCNO")}) > 0;
     }
     if (!found)
         FLCModel->Clear();
@@ -490,7 +490,7 @@ void TfrmSA_E_Conf::LoadNotGrouped()
     const QList<QVariantList> rows = SaMembers::NotGrouped(DM->Con(), &error);
     FNotGroupedModel->BeginUpdate();
     for (const QVariantList &r : rows)
-        FNotGroupedModel->AddLoaded(r, QVariant());
+        FNotGroupedModel->AddLoaded(r);
     FNotGroupedModel->EndUpdate();
 }
 
@@ -630,7 +630,7 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
     if (from < 0 || groupRec < 0 || groupRec >= FSAModel->RecordCount())
         return false;
     const int target = GroupStore::CellInt(FSAModel->Value(groupRec, QStringLiteral("SA_NO")));
-    const int lcNo = FLCModel->KeyValue(from).toInt();
+    const int lcNo = FLCModel->KeyValue(from).Part(0).toInt();
     if (target <= 0 || lcNo <= 0)
         return false;
     const QString text = Tx(QStringLiteral("IDS_14")).replace(QStringLiteral("%s"), FSAModel->Text(groupRec, 1)) +

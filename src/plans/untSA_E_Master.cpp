@@ -138,7 +138,7 @@ void TfrmSA_E_Master::Load()
     QSqlQuery q = NewQuery();
     q.prepare(GroupStore::MasterListSql());
     if (DM && DM->QueryOpen(q, this))
-        GridModel()->LoadQuery(q, QStringLiteral("SA_NO"));
+        GridModel()->LoadQuery(q, {QStringLiteral("SA_NO")});
 }
 
 void TfrmSA_E_Master::SetSA_ID(int Value)

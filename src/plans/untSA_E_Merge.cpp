@@ -131,15 +131,13 @@ void TfrmSA_E_Merge::Load()
                   " FROM SCS_M_SAMERGE WHERE SA_NO = :SA_NO ORDER BY SA_LINKINDEX");
         q.bindValue(QStringLiteral(":SA_NO"), SA_ID());
         if (DM && DM->QueryOpen(q, this))
-            m->LoadQuery(q, QString(), [](const QSqlQuery &r) {
-                return QVariant(r.value(0).toString() + ',' + r.value(1).toString());
-            });
+            m->LoadQuery(q, {}, [](const QSqlQuery &r) { return TRowKey{r.value(0), r.value(1)}; });
     } else {
         q.prepare("SELECT " + GroupStore::JoinColumns().join(", ") + " FROM SCS_M_SAOPERATE WHERE SA_NO = :SA_NO");
         q.bindValue(QStringLiteral(":SA_NO"), SA_ID());
         // The one row carries the group as its key, so that Delete marks it instead of removing it.
         if (DM && DM->QueryOpen(q, this))
-            m->LoadQuery(q, QString(), [this](const QSqlQuery &) { return QVariant(QString::number(SA_ID())); });
+            m->LoadQuery(q, {}, [this](const QSqlQuery &) { return TRowKey{SA_ID()}; });
     }
 }
 

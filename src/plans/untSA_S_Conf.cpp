@@ -27,7 +27,7 @@ void Fill(TGridModel *m, const GroupStore::TRows &rows)
         QVariantMap named;
         for (int i = 0; i < rows.Columns.size() && i < r.size(); ++i)
             named.insert(rows.Columns[i], r[i]);
-        m->AddLoadedNamed(named, QVariant());
+        m->AddLoadedNamed(named);
     }
 }
 

@@ -81,7 +81,7 @@ void TFormSaTool::ShowRows()
     m->BeginUpdate();
     m->Clear();
     for (const SaOutlines::TOutline &o : FRows)
-        m->AddLoaded({o.SaNo, o.Name, o.Links, o.LatLngs}, QVariant());
+        m->AddLoaded({o.SaNo, o.Name, o.Links, o.LatLngs});
     m->EndUpdate();
 }
 

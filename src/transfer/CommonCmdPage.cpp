@@ -102,7 +102,7 @@ void TCommonCmdPage::LoadCatalogue()
     for (const TDef &d : defs)
         FCatalogue->AddLoaded({d.Command, ActionText(d.Action), d.Description, d.ComDesc, d.DataCount, d.DataSize,
                                d.DataType},
-                              d.Command);
+                              TRowKey{d.Command});
     FCatalogue->EndUpdate();
     actCommonCmd->setEnabled(!defs.isEmpty());
     actCommonCmdGetAfterSet->setEnabled(!defs.isEmpty());
@@ -138,7 +138,7 @@ void TCommonCmdPage::LoadItems()
         ShowMsgDlg(this, QApplication::applicationName(), error, QString(), QString(), mkError);
     FItems->BeginUpdate();
     for (const QString &n : names)
-        FItems->AddLoaded({n, QVariant()}, n);
+        FItems->AddLoaded({n, QVariant()}, TRowKey{n});
     FItems->EndUpdate();
 }
 

@@ -328,7 +328,7 @@ void TFormHolydayAllDownloadDlg::actSearchExecute()
                << QStringLiteral("플랜번호");
         for (const QString &c : row.Cells)
             values << (c.isEmpty() ? QVariant() : QVariant(c.toInt()));
-        const int rec = FModel->AddLoaded(values, row.SaNo);
+        const int rec = FModel->AddLoaded(values, TRowKey{row.SaNo});
         FSaNoList.insert(row.SaNo, rec);
     }
     FGridController->EndLoad();
@@ -365,7 +365,7 @@ void TFormHolydayAllDownloadDlg::actSaveExecute()
         for (int k = 1; k <= EntryCount; ++k)
             for (int part = 0; part < 3; ++part)
                 cells << row.Text(CellName(k, part));
-        SaveSaHPlanRow(DM->Con(), cells, row.KeyValue.toInt());
+        SaveSaHPlanRow(DM->Con(), cells, row.KeyValue.Part(0).toInt());
     });
     QApplication::restoreOverrideCursor();
     BusyGrid busy(gtvGrid);

@@ -259,7 +259,7 @@ bool TSystemInfoPage::GetDumpPartialData(QObject *Sender, int n)
                 if (entry.size() < 2 || (entry.at(0) == 0 && entry.at(1) == 0))
                     continue;
                 const QStringList row = DumpRow(entry, type, English());
-                FDump->AddLoaded({row.at(0), row.at(1), row.at(2)}, row.at(0));
+                FDump->AddLoaded({row.at(0), row.at(1), row.at(2)}, TRowKey{row.at(0)});
             }
             FDump->EndUpdate();
             if (FDump->RecordCount() > 0)

@@ -29,7 +29,7 @@ TGridModel *ItemGrid(QObject *parent, const QStringList &items)
                   false);
     m->SetReadOnly(true);
     for (const QString &i : items)
-        m->AddLoaded({i, QVariant()}, i);
+        m->AddLoaded({i, QVariant()}, TRowKey{i});
     return m;
 }
 void ClearValues(TGridModel *m)

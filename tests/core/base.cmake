@@ -5,3 +5,6 @@ console_test(tst_base_editors LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/ts
 console_test(tst_base_model LABEL base SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_base_model.cpp LIBS core)
 # The emergency-vehicle services' statements without a window.
 console_test(tst_app_emergency_db LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_emergency_db.cpp LIBS core)
+# Keys of grid rows as values of their own: loaded, edited, found, saved and
+# deleted part by part, through the kit's save and the example editor.
+console_test(tst_row_keys LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_row_keys.cpp LIBS core)

@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(w.edtTCDV->text(), QString("1"));
         QVERIFY(w.Searched());
         QCOMPARE(w.GridModel()->RecordCount(), 3);
-        QCOMPARE(w.GridModel()->KeyValue(2).toString(), QString("2,300"));
+        QCOMPARE(w.GridModel()->KeyValue(2), (TRowKey{2, 300}));
         QVERIFY(w.actAdd->isEnabled() && w.actExport->isEnabled() && !w.actSave->isEnabled());
         // A number that names nothing empties the grid: asked as such, not by its name.
         w.SetTCDV_ID(9999);
@@ -456,11 +456,11 @@ private slots:
     {
         TGridModel m;
         m.SetColumns({TGridColumn("CODE_ID").Req(), TGridColumn("CODE_NAME").Req()});
-        m.AddLoaded({1, "일"}, 1);
+        m.AddLoaded({1, "일"}, TRowKey{1});
         m.EditValue(0, 1, "하나");
         auto save = [](const TGridRow &row) {
             ExecSqlOrThrow(DM->Con(), "UPDATE BASE_CODE SET CODE_NAME = :N WHERE CODE_ID = :K",
-                           {{":N", row["CODE_NAME"]}, {":K", row.KeyValue}});
+                           {{":N", row["CODE_NAME"]}, {":K", row.KeyValue.Part(0)}});
         };
         QVERIFY(ConStartTransaction(DM->Con()));
         TGridSaveResult r = SaveGridRows(m, DM->Con(), save);

@@ -14,9 +14,9 @@ class TestBaseModel : public QObject
     {
         m.SetColumns({TGridColumn("ID", "번호").Req(), TGridColumn("NAME", "이름"), TGridColumn("N", "수")});
         m.SetPrimaryKeys({"ID"});
-        m.AddLoaded({1, "가", 10}, 1);
-        m.AddLoaded({2, "나", 5}, 2);
-        m.AddLoaded({3, "다", 7}, 3);
+        m.AddLoaded({1, "가", 10}, TRowKey{1});
+        m.AddLoaded({2, "나", 5}, TRowKey{2});
+        m.AddLoaded({3, "다", 7}, TRowKey{3});
     }
 
 private slots:
@@ -36,8 +36,8 @@ private slots:
         m.EditValue(rec, 0, 4);
         QCOMPARE(m.State(rec), QString("I"));
         m.BeginUpdate();                             // a load inside one update
-        m.AddLoaded({5, "마", 1}, 5);
-        m.AddLoaded({6, "바", 2}, 6);
+        m.AddLoaded({5, "마", 1}, TRowKey{5});
+        m.AddLoaded({6, "바", 2}, TRowKey{6});
         m.EndUpdate();
         proxy.SetSearchFilter("마");
         QCOMPARE(proxy.rowCount(), 1);
@@ -61,22 +61,19 @@ private slots:
         m.EditValue(rec, 0, 9);
         const TGridRow changed = m.Row(1);
         QCOMPARE(changed.State, TRowState::Modified);
-        QCOMPARE(changed.KeyValue, QString("2"));
+        QCOMPARE(changed.KeyValue, TRowKey{2});
         QCOMPARE(changed["NAME"].toString(), QString("나나"));
         QCOMPARE(changed["N"].toInt(), 5);
         QCOMPARE(m.Row(2).State, TRowState::Deleted);
         const TGridRow added = m.Row(rec);
         QCOMPARE(added.State, TRowState::Inserted);
-        QVERIFY(added.KeyValue.isEmpty());
+        QVERIFY(added.KeyValue.IsEmpty());
         QCOMPARE(m.Row(0).State, TRowState::Unchanged);
         QCOMPARE(m.PrimaryKeyIdx(), QList<int>{0});
         // The letters stay at the boundary.
         QCOMPARE(RowStateFromLetter("I"), TRowState::Inserted);
         QCOMPARE(RowStateFromLetter(""), TRowState::Unchanged);
         QCOMPARE(RowStateLetter(TRowState::Deleted), QString("D"));
-        TGridRow composite;
-        composite.KeyValue = "12,3,7";
-        QCOMPARE(composite.KeyParts(), QStringList({"12", "3", "7"}));
     }
 };
 

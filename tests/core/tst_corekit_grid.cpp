@@ -45,9 +45,9 @@ struct TFixture
             TGridColumn("QTY", "수량").W(60),
         });
         view.SetGridModel(model);
-        model->AddLoaded({1, "가", 1, 10}, "1");
-        model->AddLoaded({2, "나", 2, 9}, "2");
-        model->AddLoaded({3, "다", 2, 100}, "3");
+        model->AddLoaded({1, "가", 1, 10}, TRowKey{"1"});
+        model->AddLoaded({2, "나", 2, 9}, TRowKey{"2"});
+        model->AddLoaded({3, "다", 2, 100}, TRowKey{"3"});
         ctrl = new TGridController(&view, QStringList{"ID"});
     }
     // An edit as the operator makes it: through the view's (proxy) model.
@@ -173,9 +173,9 @@ private slots:
         QFETCH(QList<int>, records);
         TGridModel m;
         m.SetColumns({TGridColumn("NAME")}, false);
-        m.AddLoaded({"O'Brien [A]"}, {});
-        m.AddLoaded({"50% off"}, {});
-        m.AddLoaded({"a_b"}, {});
+        m.AddLoaded({"O'Brien [A]"});
+        m.AddLoaded({"50% off"});
+        m.AddLoaded({"a_b"});
         TGridView v;
         v.SetGridModel(&m);
         v.Proxy()->SetSearchFilter(text, {0});
@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(m.RecordCount(), 3);
         QCOMPARE(m.Value(2, 0).toInt(), 3);
         QCOMPARE(m.State(2), QString("N"));
-        QVERIFY(m.KeyValue(0).isNull());
+        QVERIFY(m.KeyValue(0).IsEmpty());
         InitPhaseTableView(&m, 0, 1, 5, m.StateIdx());
         QList<int> phases, rings;
         for (int r = 0; r < 5; ++r) {
@@ -332,8 +332,8 @@ private slots:
     {
         QTemporaryDir dir;
         TFixture f;
-        f.model->AddLoaded({4, "O'Brien [A]", 1, 7}, "4");
-        f.model->AddLoaded({5, "라", 3, 8}, "5");  // grade 3 is not in the list: empty text
+        f.model->AddLoaded({4, "O'Brien [A]", 1, 7}, TRowKey{"4"});
+        f.model->AddLoaded({5, "라", 3, 8}, TRowKey{"5"});  // grade 3 is not in the list: empty text
         f.model->ColumnRef(0).DisplayFormat = "0. 번";
         f.view.ApplyColumns();
         f.view.sortByColumn(3, Qt::DescendingOrder); // QTY 100, 10, 9, 8, 7
@@ -367,7 +367,7 @@ private slots:
     {
         QTemporaryDir dir;
         TFixture f;
-        f.model->AddLoaded({4, "라", 1, 9}, "4");
+        f.model->AddLoaded({4, "라", 1, 9}, TRowKey{"4"});
         QVERIFY(!f.model->DeleteRecord(0));                 // stays in the grid, marked "D"
         f.view.sortByColumn(3, Qt::AscendingOrder);        // QTY 9 (rec 1), 9 (rec 3), 10, 100
         f.view.Proxy()->SetSearchFilter("zzz");            // hides every row
@@ -388,7 +388,7 @@ private slots:
         TGridModel m;
         m.SetColumns({TGridColumn("LC", "LC").InBand("교차로"), TGridColumn("NAME", "이름").InBand("교차로"),
                       TGridColumn("V", "값")}, false);
-        m.AddLoaded({"0012", "-3.5", "1,000"}, {});
+        m.AddLoaded({"0012", "-3.5", "1,000"});
         TGridView v;
         v.SetGridModel(&m);
         const QString file = dir.filePath("bands.xlsx");

@@ -36,9 +36,9 @@ struct TTwoLines
     {
         model.SetColumns(TwoLineColumns());
         view.SetGridModel(&model);
-        model.AddLoaded({1, "가", "n1", 11, 21, 31, "h1"}, "1");
-        model.AddLoaded({2, "나", "n2", 12, 22, 32, "h2"}, "2");
-        model.AddLoaded({3, "다", "n3", 13, 23, 33, "h3"}, "3");
+        model.AddLoaded({1, "가", "n1", 11, 21, 31, "h1"}, TRowKey{"1"});
+        model.AddLoaded({2, "나", "n2", 12, 22, 32, "h2"}, TRowKey{"2"});
+        model.AddLoaded({3, "다", "n3", 13, 23, 33, "h3"}, TRowKey{"3"});
     }
     QModelIndex Cell(int row, int slot) const { return view.model()->index(row, slot); }
 };
@@ -70,7 +70,7 @@ struct TEightLines
                 v.insert(QStringLiteral("P_%1").arg(line), (rec * 100) + line);
                 v.insert(QStringLiteral("Q_%1").arg(line), (rec * 100) + 10 + line);
             }
-            model.AddLoadedNamed(v, QString::number(rec + 1));
+            model.AddLoadedNamed(v, TRowKey{QString::number(rec + 1)});
         }
     }
 };
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(f.view.rowSpan(12, 1), 4);  // DIR2 of record 1
         QCOMPARE(f.view.rowSpan(13, 2), 1);  // P_6 of record 1
         // A record appended later gets its spans as well.
-        f.model.AddLoadedNamed({{"GRP", 4}}, "4");
+        f.model.AddLoadedNamed({{"GRP", 4}}, TRowKey{"4"});
         QCOMPARE(f.view.model()->rowCount(), 32);
         QCOMPARE(f.view.rowSpan(24, 0), 8);
         QCOMPARE(f.view.rowSpan(28, 1), 4);
@@ -242,7 +242,7 @@ private slots:
         model.SetColumns({TGridColumn("N").Range(0, 9).At(0, 0), TGridColumn("T").At(1, 0)});
         TGridView view;
         view.SetGridModel(&model);
-        model.AddLoaded({1, "x"}, "1");
+        model.AddLoaded({1, "x"}, TRowKey{"1"});
         QVERIFY(qobject_cast<TGridSpinDelegate *>(view.itemDelegateForIndex(view.model()->index(0, 0))));
         QVERIFY(!qobject_cast<TGridSpinDelegate *>(view.itemDelegateForIndex(view.model()->index(1, 0))));
         auto *own = new QStyledItemDelegate(&view);
@@ -376,7 +376,7 @@ private slots:
         model.SetColumns({TGridColumn("ID").W(40), TGridColumn("NAME").W(60)});
         TGridView view;
         view.SetGridModel(&model);
-        model.AddLoaded({1, "a"}, "1");
+        model.AddLoaded({1, "a"}, TRowKey{"1"});
         QVERIFY(!view.HasLines());
         QCOMPARE(view.model(), static_cast<QAbstractItemModel *>(view.Proxy()));
         QCOMPARE(view.LinesPerRecord(), 1);

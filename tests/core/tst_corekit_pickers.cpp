@@ -520,7 +520,7 @@ private slots:
         QCOMPARE(e.Model()->Text(e.gtvUSER->FocusedRecord(), TfrmUSER_E::colUSER_ID), QString("operator"));
 
         // The password: stored enciphered, deciphers to the typed text, date renewed.
-        const int op = e.Model()->FindKeyValue("operator");
+        const int op = e.Model()->FindKeyValue(TRowKey{"operator"});
         e.Model()->EditValue(op, TfrmUSER_E::colUSER_PW, "새 암호!");
         boxes.enqueue(mrYes);
         e.actSave->trigger();
@@ -548,13 +548,13 @@ private slots:
                  QString("2/1"));
         QVERIFY(!Scalar("SELECT USER_UPDATE FROM SCS_M_USER WHERE USER_ID = 'guest'").isNull());
         QCOMPARE(Decrypt("guest", Scalar("SELECT USER_PW FROM SCS_M_USER WHERE USER_ID = 'guest'").toString()), QString("g1"));
-        rec = e.Model()->FindKeyValue("guest");
+        rec = e.Model()->FindKeyValue(TRowKey{"guest"});
         e.Model()->EditValue(rec, TfrmUSER_E::colUSER_ID, "guest2");
         boxes.enqueue(mrYes);
         e.actSave->trigger();
         QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_USER WHERE USER_ID IN ('guest', 'guest2')").toInt(), 1);
         QCOMPARE(Scalar("SELECT USER_ID FROM SCS_M_USER WHERE USER_ID LIKE 'guest%'").toString(), QString("guest2"));
-        e.gtvUSER->FocusRecord(e.Model()->FindKeyValue("guest2"));
+        e.gtvUSER->FocusRecord(e.Model()->FindKeyValue(TRowKey{"guest2"}));
         e.actDel->trigger();
         boxes.enqueue(mrYes);
         e.actSave->trigger();

@@ -60,7 +60,7 @@ struct TKitEditor
         ctrl->SetSearchProc([this] { Search(); });
         ctrl->SetSaveProc([this](const TGridRow &row) {
                               const QVariantList v{row["ID"], row["NAME"]};
-                              const QString key = row.KeyValue;
+                              const QString key = row.KeyValue.Part(0).toString();
                               const QString state = RowStateLetter(row.State);
                               QSqlDatabase db = DM->Con();
                               if (state == "I") {
@@ -85,7 +85,7 @@ struct TKitEditor
         QSqlQuery q(DM->Con());
         q.prepare("SELECT ID, NAME FROM KIT_T ORDER BY ID");
         if (DM->QueryOpen(q))
-            model.LoadQuery(q, "ID");
+            model.LoadQuery(q, {"ID"});
         ctrl->EndLoad();
     }
     void Apply(const QStringList &ops)
@@ -143,12 +143,12 @@ protected:
         q.prepare("SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC WHERE INT_SANO = :SA ORDER BY INT_LCNO");
         q.bindValue(":SA", SA_ID());
         if (DM->QueryOpen(q))
-            model->LoadQuery(q, "INT_LCNO");
+            model->LoadQuery(q, {"INT_LCNO"});
     }
     void SaveRow(const TGridRow &row) override
     {
         ExecSqlOrThrow(DM->Con(), "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :K",
-                       {{":N", row["INT_NAME"]}, {":K", row.KeyValue}});
+                       {{":N", row["INT_NAME"]}, {":K", row.KeyValue.Part(0)}});
     }
 };
 
@@ -309,7 +309,7 @@ private slots:
         ScriptedMsgDlg boxes;
         TKitEditor e;
         e.Apply({"E 0 1 바뀜"});
-        e.model.SetKeyValue(0, QVariant());  // a broken row: modified without key as loaded
+        e.model.SetKeyValue(0, TRowKey());  // a broken row: modified without key as loaded
         e.Apply({"E 1 1 나나"});
         QVERIFY(!e.ctrl->Save(false, false));
         QCOMPARE(Table(DM->Con(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), QString("1:가,2:나,3:다"));
@@ -362,7 +362,7 @@ private slots:
         m.SetColumns({TGridColumn("ID").Req(), TGridColumn("NAME").Req()});
         for (const QString &spec : rows) {
             const QStringList p = spec.split(' ');
-            const int rec = m.AddLoaded({p[2].toInt(), p[3]}, p[1] == "-" ? QVariant() : QVariant(p[1]));
+            const int rec = m.AddLoaded({p[2].toInt(), p[3]}, TRowKey{p[1] == "-" ? QVariant() : QVariant(p[1])});
             m.SetState(rec, p[0]);
         }
         QStringList seen;
@@ -370,10 +370,10 @@ private slots:
             m, DM->Con(),
             [&](const TGridRow &row) {
                 seen << RowStateLetter(row.State) + ' ' + row.Text("ID");
-                const QVariantMap v{{":ID", row["ID"]}, {":NAME", row["NAME"]}, {":KEY", row.KeyValue}};
+                const QVariantMap v{{":ID", row["ID"]}, {":NAME", row["NAME"]}, {":KEY", row.KeyValue.Part(0)}};
                 if (row.IsDeleted())
-                    ExecSqlOrThrow(DM->Con(), "DELETE FROM KIT_T WHERE ID = :KEY", {{":KEY", row.KeyValue}});
-                else if (row.IsModified() && !row.KeyValue.isEmpty())
+                    ExecSqlOrThrow(DM->Con(), "DELETE FROM KIT_T WHERE ID = :KEY", {{":KEY", row.KeyValue.Part(0)}});
+                else if (row.IsModified() && !row.KeyValue.IsEmpty())
                     ExecSqlOrThrow(DM->Con(), "UPDATE KIT_T SET ID = :ID, NAME = :NAME WHERE ID = :KEY", v);
                 else
                     ExecSqlOrThrow(DM->Con(), "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
@@ -460,7 +460,7 @@ private slots:
         e.Apply({"E 1 1 나나"});
         e.view.FocusRecord(2);
         QVERIFY(e.ctrl->Save(false));
-        QCOMPARE(e.model.KeyValue(e.view.FocusedRecord()).toString(), QString("2")); // the saved row
+        QCOMPARE(e.model.KeyValue(e.view.FocusedRecord()), (TRowKey{2})); // the saved row
         // An inserted row has no key as loaded: the former position, kept within the rows.
         e.Apply({"D 0", "D 1", "D 2"});
         e.view.FocusRecord(2);

@@ -78,7 +78,7 @@ private slots:
             QCOMPARE(m->RecordCount(), 8);
             for (int r = 0; r < 8; ++r) {
                 QCOMPARE(m->State(r), QString("N"));
-                QVERIFY(m->KeyValue(r).toString().isEmpty());
+                QVERIFY(m->KeyValue(r).IsEmpty());
             }
         }
         // One changed number: the save inserts one row into each panel table,
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(lq->RecordCount(), 9);
         QCOMPARE(lq->Value(8, 0).toInt(), 1);
         QCOMPARE(lq->State(8), QString("I"));
-        QCOMPARE(lq->KeyValue(8).toString(), QString("7,1"));
+        QCOMPARE(lq->KeyValue(8), (TRowKey{7, 1}));
         QVERIFY(w.actSave->isEnabled());
         boxes.enqueue(mrYes);
         QVERIFY(w.actSaveExecute());
@@ -240,8 +240,8 @@ private slots:
                  QStringList({spillBack ? "5:14" : "5:60", "6:0"}));
         // Reloaded: stored rows first, in direction order, then the prepared rows.
         QCOMPARE(m->RecordCount(), 8);
-        QCOMPARE(m->KeyValue(0).toString(), QString("12,5"));
-        QCOMPARE(m->KeyValue(1).toString(), QString("12,6"));
+        QCOMPARE(m->KeyValue(0), (TRowKey{12, 5}));
+        QCOMPARE(m->KeyValue(1), (TRowKey{12, 6}));
         QCOMPARE(m->State(2), QString("N"));
         QVERIFY(!w.actSave->isEnabled());
     }

@@ -135,7 +135,7 @@ private slots:
         w.show();
         w.actSearch->trigger();
         TGridModel *m = w.GridModel();
-        QCOMPARE(m->KeyValue(3).toString(), QString("10503"));
+        QCOMPARE(m->KeyValue(3), (TRowKey{10503}));
         QCOMPARE(w.cxGrid->DisplayText(4, Col(m, "FWType")), QString("SCU"));
         QCOMPARE(m->Text(0, Col(m, "FW_CRC32")), QString("0xE8B7BE43"));
         QCOMPARE(m->Text(3, Col(m, "FW_CRC32")), QString());
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(q.exec("SELECT FW_BINARY FROM SCS_M_FIRMWARE WHERE FW_ID = 21207") && q.next());
         QCOMPARE(q.value(0).toByteArray(), bytes);
         // Shown back as SCU, 12, 7.
-        const int back = m->FindKeyValue("21207");
+        const int back = m->FindKeyValue(TRowKey{"21207"});
         QVERIFY(back >= 0);
         QCOMPARE(w.cxGrid->DisplayText(back, Col(m, "FWType")), QString("SCU"));
         QCOMPARE(m->Value(back, Col(m, "VendorCD")).toInt(), 12);
@@ -196,7 +196,7 @@ private slots:
         w.show();
         w.actSearch->trigger();
         TGridModel *m = w.GridModel();
-        const int rec = m->FindKeyValue("10503");
+        const int rec = m->FindKeyValue(TRowKey{"10503"});
         m->EditValue(rec, Col(m, "ModuleNo"), 4);
         QVERIFY(w.SaveFirmware());
         // CRC-32 of "d" (zlib: 98DD4ACC).
@@ -213,7 +213,7 @@ private slots:
         w.show();
         w.actSearch->trigger();
         TGridModel *m = w.GridModel();
-        const int rec = m->FindKeyValue("10503");
+        const int rec = m->FindKeyValue(TRowKey{"10503"});
         m->EditValue(rec, Col(m, "ModuleNo"), 6);
         QVERIFY(EditorFixture::Exec("INSERT INTO SCS_M_FIRMWARE (FW_ID) VALUES (10506)"));
         QVERIFY(!w.SaveFirmware());

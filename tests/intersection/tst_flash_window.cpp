@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(m->Value(RecordOf(w, 4), w.ColDB()).toInt(), 0);
         QVERIFY(m->Value(RecordOf(w, 4), w.ColFlashTime()).isNull());
         QCOMPARE(m->State(RecordOf(w, 1)), QString("N"));
-        QCOMPARE(m->KeyValue(RecordOf(w, 1)).toInt(), 1);
+        QCOMPARE(m->KeyValue(RecordOf(w, 1)), TRowKey{1});
     }
 
     // Editing rules and headers follow the focused row's type.

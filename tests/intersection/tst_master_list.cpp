@@ -92,7 +92,7 @@ std::unique_ptr<TGridModel> LoadList()
     QSqlQuery q(Db());
     q.prepare(TcdvMaster::ListSql(true, " ORDER BY INT_LCNO "));
     if (q.exec())
-        m->LoadQuery(q, "INT_LCNO");
+        m->LoadQuery(q, {"INT_LCNO"});
     return m;
 }
 
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(out.Result.Error.contains("injected failure"));
         QCOMPARE(after, before);
         QCOMPARE(m->State(RecordOf(*m, 7)), QString("M"));
-        QCOMPARE(m->KeyValue(RecordOf(*m, 7)).toString(), QString("5"));
+        QCOMPARE(m->KeyValue(RecordOf(*m, 7)), (TRowKey{5}));
         QCOMPARE(m->Text(RecordOf(*m, 6), m->ColumnIndex("INT_NAME")), QString("first row saved"));
     }
 };

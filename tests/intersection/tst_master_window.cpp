@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));
         QCOMPARE(Column("SELECT INT_LCNO FROM SCS_M_INTSIGMAP"), QStringList({"7"}));
         QCOMPARE(m->State(RecordOf(m, 7)), QString("N"));
-        QCOMPARE(m->KeyValue(RecordOf(m, 7)).toString(), QString("7"));
+        QCOMPARE(m->KeyValue(RecordOf(m, 7)), (TRowKey{7}));
         QVERIFY(TInAppMessageHolder::instance()->Flags().REFRESH_TCDV_MASTER);
     }
 

@@ -54,7 +54,7 @@ private slots:
         w.SetTcdvID(5);
         TGridModel *m = w.GridModel();
         QCOMPARE(m->RecordCount(), 2);
-        QCOMPARE(m->KeyValue(1).toString(), QString("5,3"));
+        QCOMPARE(m->KeyValue(1), (TRowKey{5, 3}));
         QCOMPARE(w.cxGrid->DisplayText(1, Col(m, "INT_SPILLBACKINDEX")), QString("남"));
         QCOMPARE(w.cxGrid->DisplayText(0, Col(m, "MAIN_RING")), QString("A Ring"));
         QVERIFY(m->Value(1, Col(m, "SUB_RING")).isNull());

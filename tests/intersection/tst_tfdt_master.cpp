@@ -90,7 +90,7 @@ private slots:
         w.SetTCDV_ID(3);
         TGridModel *m = w.GridModel();
         QCOMPARE(m->RecordCount(), 2);
-        QCOMPARE(m->KeyValue(1).toString(), QString("3,2"));
+        QCOMPARE(m->KeyValue(1), (TRowKey{3, 2}));
         QCOMPARE(m->State(0), QString("N"));
         // A stored phase 0 and detector id "0" show empty.
         QCOMPARE(w.cxGrid->DisplayText(0, Col(m, "TFDT_PHASE")), QString());

@@ -68,8 +68,8 @@ private slots:
         w.SetTCDV_ID(16);
         QCOMPARE(w.MsgModel()->RecordCount(), 3);
         QCOMPARE(w.SchdModel()->RecordCount(), 2);
-        QCOMPARE(w.MsgModel()->KeyValue(2).toString(), QString("16,3"));
-        QCOMPARE(w.SchdModel()->KeyValue(1).toString(), QString("16,2"));
+        QCOMPARE(w.MsgModel()->KeyValue(2), (TRowKey{16, 3}));
+        QCOMPARE(w.SchdModel()->KeyValue(1), (TRowKey{16, 2}));
         QCOMPARE(w.MsgModel()->Text(1, w.MsgModel()->ColumnIndex("MSG_MESSAGE")), QString("우회도로를 이용하세요"));
         QCOMPARE(w.gtvMsg->DisplayText(0, w.MsgModel()->ColumnIndex("MSG_DIRECTION")), QString("북쪽"));
         QCOMPARE(w.gtvSchd->DisplayText(0, w.SchdModel()->ColumnIndex("INT_MSGWKD")), QString("모든 주중(월-금)"));
@@ -129,7 +129,7 @@ private slots:
                  QStringList({"1", "2", "5"}));
         QCOMPARE(Column("SELECT MSG_MESSAGE FROM SCS_M_VMSMESSAGE WHERE INT_LCNO = 16 AND MSG_INDEX = 5"),
                  QStringList({"보행자 안전 우선"}));
-        QCOMPARE(w.MsgModel()->KeyValue(2).toString(), QString("16,5"));
+        QCOMPARE(w.MsgModel()->KeyValue(2), (TRowKey{16, 5}));
     }
 
     void addAndDeleteOnEachGrid()

@@ -72,7 +72,7 @@ class TestForceTod : public QObject
     int Rec(const TGridModel &m, int lc)
     {
         for (int r = 0; r < m.RecordCount(); ++r)
-            if (m.KeyValue(r).toString().section(',', 0, 0).toInt() == lc)
+            if (m.KeyValue(r).Part(0).toString().toInt() == lc)
                 return r;
         return -1;
     }
@@ -103,7 +103,7 @@ private slots:
             const TGridModel *m = plans.Page(plan);
             QCOMPARE(m->RecordCount(), 5);
             for (int r = 0; r < 5; ++r) {
-                QCOMPARE(m->KeyValue(r).toString(), QStringLiteral("%1,%2").arg(kOrder.at(r)).arg(plan));
+                QCOMPARE(m->KeyValue(r), (TRowKey{kOrder.at(r), plan}));
                 QCOMPARE(m->Text(r, Col(*m, "INT_LCNO")), names.at(r));
                 QCOMPARE(m->Value(r, "INT_FORCEPLAN").toInt(), plan);
                 QCOMPARE(m->State(r), QStringLiteral("N"));
@@ -152,7 +152,7 @@ private slots:
         QFETCH(QVariant, value);
         TGridModel m;
         InitModel(&m);
-        const int rec = m.AddLoadedNamed({{"INT_LCNO", "1 x"}, {"INT_FORCEPLAN", 1}}, "1,1");
+        const int rec = m.AddLoadedNamed({{"INT_LCNO", "1 x"}, {"INT_FORCEPLAN", 1}}, TRowKey{1, 1});
         for (int k = 0; k < 8; ++k)
             m.SetValue(rec, Col(m, QStringLiteral("INT_ASPLIT%1").arg(k + 1)), splitsA.at(k));
         QFETCH(int, loadedSumA);
@@ -189,7 +189,7 @@ private slots:
         QFETCH(bool, ok);
         TGridModel m;
         InitModel(&m);
-        const int rec = m.AddLoadedNamed({{"INT_LCNO", "1 x"}, {"INT_FORCEPLAN", 1}, {column, 7}}, "1,1");
+        const int rec = m.AddLoadedNamed({{"INT_LCNO", "1 x"}, {"INT_FORCEPLAN", 1}, {column, 7}}, TRowKey{1, 1});
         const TEditResult r = EditCell(&m, rec, Col(m, column), value);
         QCOMPARE(r.Ok, ok);
         if (ok) {
@@ -239,7 +239,7 @@ private slots:
         InitModel(&m);
         const int rec = m.AddLoadedNamed({{"INT_LCNO", "3 y"}, {"INT_FORCEPLAN", 2}, {"INT_STARTHOUR", 1},
                                           {"INT_ASPLIT1", 50}, {"INT_ASPLIT3", 9}},
-                                         "3,2");
+                                         TRowKey{3, 2});
         bool applied = true;
         const TEditResult r = PasteRow(&m, rec, text, &applied);
         QTEST(applied, "applied");

@@ -38,7 +38,7 @@ QStringList Members(int sa)
 
 QString LcOf(const TGridModel *m, int rec)
 {
-    return m->KeyValue(rec).toString().section(',', 0, 0);
+    return m->KeyValue(rec).Part(0).toString();
 }
 
 int Col(const TGridModel *m, const char *name)

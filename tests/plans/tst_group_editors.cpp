@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(m->RecordCount(), 4);
         QCOMPARE(m->Text(1, Col(m, "SA_NAME")), QString("테헤란로 축"));
         QCOMPARE(m->Text(1, Col(m, "SA_SAJOINVARIABLE6")), QString("60"));
-        QCOMPARE(m->KeyValue(3).toString(), QString("4"));
+        QCOMPARE(m->KeyValue(3), (TRowKey{4}));
         QVERIFY(w.actAdd->isEnabled() && w.actExport->isEnabled() && !w.actSave->isEnabled());
         // A chosen group is focused, an unknown one only named.
         w.SetSA_ID(3);
@@ -239,7 +239,7 @@ private slots:
         w.SetSA_ID(1);
         TGridModel *m = w.GridModel();
         QCOMPARE(m->RecordCount(), 2);
-        QCOMPARE(m->KeyValue(1).toString(), QString("1,2"));
+        QCOMPARE(m->KeyValue(1), (TRowKey{1, 2}));
         for (int seq : {3, 4}) {
             w.actAdd->trigger();
             const int rec = m->RecordCount() - 1;
@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(Column("SELECT CONCAT(SA_LINKINDEX, ':', SA_LINKSEG, ':', SA_LINKMAININT, ':', SA_LINKSUBINT, ':', "
                         "SA_LINKMGCOND) FROM SCS_M_SAMERGE WHERE SA_NO = 1 ORDER BY SA_LINKINDEX"),
                  (QStringList{"1:2:6:11:1", "3:3:9:23:3"}));
-        QCOMPARE(m->KeyValue(1).toString(), QString("1,3"));
+        QCOMPARE(m->KeyValue(1), (TRowKey{1, 3}));
     }
 
     // The simple method: the six variables of the group's master row.

@@ -29,14 +29,14 @@ void LoadMembers(TGridModel &m, int group)
     q.prepare(SaMembers::MembersSql());
     q.bindValue(":SA_NO", group);
     QVERIFY(q.exec());
-    m.LoadQuery(q, "INT_LCNO");
+    m.LoadQuery(q, {"INT_LCNO"});
 }
 
 TGridRow Row(TRowState state, const QString &key, int no, const QString &name)
 {
     TGridRow r;
     r.State = state;
-    r.KeyValue = key;
+    r.KeyValue = key.isEmpty() ? TRowKey() : TRowKey{key};
     r.Values = {{"SA_NO", no}, {"SA_NAME", name}};
     return r;
 }
@@ -139,16 +139,16 @@ private slots:
         QFETCH(QString, rows);
         TGridModel m;
         m.SetColumns(MemberColumns());
-        m.AddLoaded({101, "a", 1}, 101);
-        m.AddLoaded({102, "b", 2}, 102);
-        m.AddLoaded({103, "c", 3}, 103);
+        m.AddLoaded({101, "a", 1}, TRowKey{101});
+        m.AddLoaded({102, "b", 2}, TRowKey{102});
+        m.AddLoaded({103, "c", 3}, TRowKey{103});
         QVERIFY(SaMembers::Reorder(m, from, to));
         QStringList byMember, shown;
         for (int lc : {101, 102, 103})
             byMember << m.Text(m.FindText(0, QString::number(lc)), 2);
         for (int r = 0; r < 3; ++r) {
             shown << m.Text(r, 1);
-            QCOMPARE(m.KeyValue(r).toString(), m.Text(r, 0));
+            QCOMPARE(m.KeyValue(r), TRowKey{m.Value(r, 0)});
         }
         QCOMPARE(byMember.join(','), orders);
         QCOMPARE(shown.join(','), rows);
@@ -203,7 +203,7 @@ private slots:
     {
         TGridModel m;
         m.SetColumns({TGridColumn("SA_NO").Req(), TGridColumn("SA_NAME").Req()});
-        m.AddLoaded({5, "오"}, 5);
+        m.AddLoaded({5, "오"}, TRowKey{5});
         m.MarkDeleted(0);
         const int rec = m.AppendRecord();
         m.EditValue(rec, 0, 5);

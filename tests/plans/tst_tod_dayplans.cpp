@@ -102,13 +102,13 @@ private slots:
         // demo switching point 4: 17:00, cycle index 3, offset and split index 5
         QCOMPARE(day.Value(3, "SA_STARTHOUR").toInt(), 17);
         QCOMPARE(day.Value(3, "SA_SPLIT").toInt(), 5);
-        QCOMPARE(day.KeyValue(3).toString(), QStringLiteral("1,1,4"));
+        QCOMPARE(day.KeyValue(3), (TRowKey{1, 1, 4}));
         QCOMPARE(day.Value(15, "SA_DPLANINDEX").toInt(), 16);
-        QVERIFY(day.KeyValue(15).toString().isEmpty());
+        QVERIFY(day.KeyValue(15).IsEmpty());
         QCOMPARE(LoadSpecialPlan(DM->Con(), &special, kSa), 9);
         QCOMPARE(special.RecordCount(), 30);
         QCOMPARE(special.Value(29, "SA_MON").toInt(), 12);
-        QCOMPARE(special.KeyValue(29).toString(), QStringLiteral("1,30"));
+        QCOMPARE(special.KeyValue(29), (TRowKey{1, 30}));
         QCOMPARE(special.Value(0, "SA_DPLAN").toInt(), 2);
     }
 

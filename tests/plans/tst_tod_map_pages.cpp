@@ -99,7 +99,7 @@ private slots:
         if (signalMap) {
             // the demo map is loaded: ring A step 3 ends phase 1
             QCOMPARE(w->MapPages()->RingModel(1)->Value(2, "INT_EOP").toInt(), 1);
-            QVERIFY(!w->MapPages()->RingModel(1)->KeyValue(2).toString().isEmpty());
+            QVERIFY(!w->MapPages()->RingModel(1)->KeyValue(2).IsEmpty());
         }
         QVERIFY(boxes.requests().isEmpty());
         boxes.uninstall();

@@ -146,13 +146,13 @@ private slots:
         QCOMPARE(m.Value(3, Col(m, "Mvmt")).toInt(), 5);
         QCOMPARE(m.Value(3, Col(m, "INT_MINSPLIT")).toInt(), 15);
         QCOMPARE(m.Text(3, Col(m, "LINK_ID")), QStringLiteral("1221000026"));
-        QCOMPARE(m.KeyValue(3).toString(), QStringLiteral("16,1,2,2"));
+        QCOMPARE(m.KeyValue(3), (TRowKey{16, 1, 2, 2}));
         QCOMPARE(m.State(3), QStringLiteral("N"));
         // Phases 5-8 stay prepared: numbered, no key.
         QCOMPARE(m.Value(15, Col(m, "INT_PHASENO")).toInt(), 8);
         QCOMPARE(m.Value(15, Col(m, "INT_RING")).toInt(), 2);
         QVERIFY(m.Value(15, Col(m, "INT_FLOWNUMBER")).isNull());
-        QCOMPARE(m.KeyValue(15).toString(), QString());
+        QVERIFY(m.KeyValue(15).IsEmpty());
 
         TGridModel v;
         QCOMPARE(LoadPhaseGrid(DM->Con(), &v, 41, 1, 16), 8);
@@ -162,10 +162,10 @@ private slots:
         QCOMPARE(v.Value(2, Col(v, "Mvmt")).toInt(), 4);
         QCOMPARE(v.Text(2, Col(v, "LINK_ID")), QStringLiteral("9999"));
         QCOMPARE(v.Value(2, Col(v, "INT_MINSPLIT")).toInt(), 15);
-        QCOMPARE(v.KeyValue(2).toString(), QStringLiteral("41,1,2,1"));
+        QCOMPARE(v.KeyValue(2), (TRowKey{41, 1, 2, 1}));
         // Without an own row: the main's movement and no key.
         QCOMPARE(v.Value(7, Col(v, "INT_FLOWNUMBER")).toInt(), 7);
-        QCOMPARE(v.KeyValue(7).toString(), QString());
+        QVERIFY(v.KeyValue(7).IsEmpty());
         QCOMPARE(v.Text(7, Col(v, "LINK_ID")), QString());
 
         TGridModel none;

@@ -267,7 +267,7 @@ private slots:
         Load(a, lc, planClass, 1);
         QCOMPARE(a.Text(4, a.ColumnIndex(column)), shown);
         QCOMPARE(a.State(4), QStringLiteral("N"));
-        QCOMPARE(a.KeyValue(4).toString(), QStringLiteral("%1,%2,1,5").arg(lc).arg(planClass));
+        QCOMPARE(a.KeyValue(4), (TRowKey{lc, planClass, 1, 5}));
     }
 
     void load()
@@ -282,18 +282,18 @@ private slots:
         QCOMPARE(a.Text(0, a.ColumnIndex("INT_PED2")), QStringLiteral("10"));
         QCOMPARE(a.Value(0, "INT_MINSPLIT").toInt(), 20);
         QCOMPARE(a.Value(1, "INT_EOP").toInt(), 1);
-        QCOMPARE(a.KeyValue(1).toString(), QStringLiteral("1,1,1,2"));
+        QCOMPARE(a.KeyValue(1), (TRowKey{1, 1, 1, 2}));
         for (int rec = 2; rec < StepCount; ++rec) {
-            QVERIFY(a.KeyValue(rec).toString().isEmpty());
+            QVERIFY(a.KeyValue(rec).IsEmpty());
             QCOMPARE(a.Value(rec, "INT_STEPNO").toInt(), rec + 1);
             QCOMPARE(a.State(rec), QStringLiteral("N"));
         }
         // steps outside 1..32 have no place
         Load(a, kLc4L, kFree2010, 1);
         QCOMPARE(a.Text(31, a.ColumnIndex("INT_VEH1")), QStringLiteral("FF"));
-        QCOMPARE(a.KeyValue(31).toString(), QStringLiteral("1,3,1,32"));
+        QCOMPARE(a.KeyValue(31), (TRowKey{1, 3, 1, 32}));
         for (int rec = 0; rec < 31; ++rec)
-            QVERIFY(a.KeyValue(rec).toString().isEmpty());
+            QVERIFY(a.KeyValue(rec).IsEmpty());
     }
 
     void minMaxExclusion()

@@ -129,7 +129,7 @@ private slots:
         TGridModel m;
         Load(m, 6);
         QCOMPARE(m.Value(0, "SA_CYCLELENGTH").toInt(), 100);
-        QCOMPARE(m.KeyValue(0).toString(), QStringLiteral("1,6,1"));
+        QCOMPARE(m.KeyValue(0), (TRowKey{1, 6, 1}));
         for (int rec : {1, 2, 3}) {
             QCOMPARE(m.Value(rec, "SA_CYCLELENGTH").toInt(), 120);
             QCOMPARE(m.Value(rec, "SA_IORATIO").toInt(), 4);
@@ -137,10 +137,10 @@ private slots:
         }
         QCOMPARE(m.Value(1, "SumA").toInt(), 120);
         QCOMPARE(m.Value(3, "INT_OFFSET").toInt(), 8);
-        QCOMPARE(m.KeyValue(3).toString(), QStringLiteral("1,6,4"));
+        QCOMPARE(m.KeyValue(3), (TRowKey{1, 6, 4}));
         QCOMPARE(m.Value(15, "INT_TPLANINDEX").toInt(), 16);
         QCOMPARE(m.Text(15, m.ColumnIndex("CaptionBRing")), QStringLiteral("B"));
-        QCOMPARE(m.KeyValue(15).toString(), QString());
+        QVERIFY(m.KeyValue(15).IsEmpty());
         QVERIFY(m.Value(4, "SA_CYCLELENGTH").isNull());
         for (int rec = 0; rec < 16; ++rec)
             QCOMPARE(m.State(rec), QStringLiteral("N"));
@@ -149,7 +149,7 @@ private slots:
         TGridModel v;
         Load(v, 6, 41, 2, 16);
         QCOMPARE(v.Value(0, "INT_ASPLIT1").toInt(), 44);
-        QCOMPARE(v.KeyValue(0).toString(), QStringLiteral("16,6,1"));
+        QCOMPARE(v.KeyValue(0), (TRowKey{16, 6, 1}));
     }
 
     // 120 on row 5 (index 4) fills rows 5-7 and ticks them active; the save upserts
@@ -181,7 +181,7 @@ private slots:
         // Loaded again and changed: an update of the same keys.
         TGridModel again;
         Load(again, 5);
-        QCOMPARE(again.KeyValue(4).toString(), QStringLiteral("1,5,5"));
+        QCOMPARE(again.KeyValue(4), (TRowKey{1, 5, 5}));
         QVERIFY(EditSplitCell(&again, 4, again.ColumnIndex("SA_IORATIO"), 9, false).Ok);
         QCOMPARE(again.State(4), QStringLiteral("M"));
         QCOMPARE(again.State(6), QStringLiteral("M"));

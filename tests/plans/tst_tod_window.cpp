@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(w->SplitModel()->Value(15, "INT_TPLANINDEX").toInt(), 16);
         int keys = 0;
         for (int r = 0; r < 16; ++r)
-            keys += p->KeyValue(r).toString().isEmpty() ? 0 : 1;
+            keys += p->KeyValue(r).IsEmpty() ? 0 : 1;
         QCOMPARE(keys, phaseKeys);
         // Read-only cells: the plan values of the phase grid, the time plan.
         const QModelIndex minSplit = p->index(0, p->ColumnIndex("INT_MINSPLIT"));
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(w->cbxGennType->currentText(), QStringLiteral("시차제"));
         QCOMPARE(w->PlanClass(), 2);
         QCOMPARE(w->PhaseModel()->Value(0, "INT_FLOWNUMBER").toInt(), 11);
-        QCOMPARE(w->PhaseModel()->KeyValue(0).toString(), QStringLiteral("3,2,1,1"));
+        QCOMPARE(w->PhaseModel()->KeyValue(0), (TRowKey{3, 2, 1, 1}));
     }
 
     // Saves of the phase page with their questions; the refresh flag follows a committed save only.

@@ -215,7 +215,7 @@ void TransferDumpTest::cancelledDialog()
 {
     TTransferExecutor ex;
     TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
-    page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, "0001");
+    page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
     const QString folderBefore = DM->G_DIALOG_PATH;
     ScriptedFileDialog dialog;
     dialog.enqueue(QString());
@@ -245,7 +245,7 @@ void TransferDumpTest::unwritableTarget()
         QVERIFY(QDir().mkpath(file));
     TTransferExecutor ex;
     TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
-    page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, "0001");
+    page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
     const QString folderBefore = DM->G_DIALOG_PATH;
     ScriptedFileDialog dialog;
     dialog.enqueue(file);
