@@ -5,7 +5,8 @@
 // each is refused whole with the bound's message and nothing is stored. The reading
 // runs once more in a child process of this program whose address space is capped
 // at 100 MB above what it holds at start: a reader that allocates what a workbook
-// claims dies there instead of answering.
+// claims dies there instead of answering. The template filler of the export is
+// bounded the same way.
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
 #include "core/XlsxReader.h"
+#include "core/XlsxTemplate.h"
 #include "intersection/TcdvConfImport.h"
 #include "intersection/untTCDV_Conf.h"
 #include "plans/SaOutlines.h"
@@ -96,6 +98,16 @@ QByteArray SheetXml(const QByteArray &rows)
            rows + "</sheetData></worksheet>";
 }
 
+const QByteArray kSheetTail = "</sheetData></worksheet>";
+
+// A sheet part up to its first row.
+QByteArray SheetHead()
+{
+    QByteArray x = SheetXml("");
+    x.chop(kSheetTail.size());
+    return x;
+}
+
 QByteArray Text(const QByteArray &ref, const QByteArray &text)
 {
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
@@ -155,6 +167,12 @@ TPart Inflating(const QByteArray &head, const QByteArray &chunk, int blocks, con
     return p;
 }
 
+// 1 GB of rows (an honest header).
+TPart Bomb()
+{
+    return Inflating(SheetHead(), QByteArray("<row><c><v>1</v></c></row>").repeated(40329), 1024, kSheetTail);
+}
+
 TPart Plain(const QByteArray &xml)
 {
     TPart p;
@@ -162,9 +180,8 @@ TPart Plain(const QByteArray &xml)
     return p;
 }
 
-// The capped child: reads the file through the reader, the plan-sheet import and
-// the outline load and prints one line for each.
-int CappedRead(const char *file)
+// Caps the address space of this process at kCapBytes above what it holds now.
+bool CapMemory()
 {
     QFile status("/proc/self/status");
     qint64 vmKb = 0;
@@ -172,11 +189,28 @@ int CappedRead(const char *file)
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("VmSize:"))
                 vmKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
-    if (vmKb <= 0)
-        return 3;
     const rlimit cap{rlim_t(vmKb * 1024 + kCapBytes), rlim_t(vmKb * 1024 + kCapBytes)};
-    if (setrlimit(RLIMIT_AS, &cap) != 0)
-        return 4;
+    return vmKb > 0 && setrlimit(RLIMIT_AS, &cap) == 0;
+}
+
+// The capped child of the template: opens the file as a template.
+int CappedTemplate(const char *file)
+{
+    if (!CapMemory())
+        return 3;
+    TXlsxTemplate t;
+    QString error;
+    const bool opened = t.Open(QString::fromLocal8Bit(file), &error);
+    QTextStream(stdout) << "template\t" << int(opened) << '\t' << error << '\n';
+    return 0;
+}
+
+// The capped child: reads the file through the reader, the plan-sheet import and
+// the outline load and prints one line for each.
+int CappedRead(const char *file)
+{
+    if (!CapMemory())
+        return 3;
     const QString path = QString::fromLocal8Bit(file);
     QTextStream out(stdout);
     TXlsxReader reader;
@@ -213,6 +247,12 @@ QStringList Checksums()
 
 } // namespace
 
+// The capped child ended normally (a reader that overran the cap ends in bad_alloc).
+bool Lived(const QMap<QString, QStringList> &capped)
+{
+    return capped["exit"].value(0) == "0" && capped["exit"].value(1) == "0";
+}
+
 class TstHostileWorkbooks : public QObject
 {
     Q_OBJECT
@@ -220,10 +260,10 @@ class TstHostileWorkbooks : public QObject
     QTemporaryDir tmp;
 
     // Runs the capped child on a file: its lines by their first field.
-    QMap<QString, QStringList> RunCapped(const QString &file)
+    QMap<QString, QStringList> RunCapped(const QString &file, const QString &mode = QStringLiteral("--capped-read"))
     {
         QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {"--capped-read", file});
+        p.start(QCoreApplication::applicationFilePath(), {mode, file});
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
@@ -272,8 +312,7 @@ private slots:
             << book("rowhuge", Plain(SheetXml("<row r=\"99999999999999999999\"><c><v>1</v></c></row>")))
             << int(TXlsxRefusal::Rows) << rows;
         QTest::newRow("rows without numbers past the last")
-            << book("rowcount", Inflating(SheetXml("").replace("</sheetData></worksheet>", ""), QByteArray("<row/>").repeated(1024),
-                                          1025, "</sheetData></worksheet>"))
+            << book("rowcount", Inflating(SheetHead(), QByteArray("<row/>").repeated(1024), 1025, kSheetTail))
             << int(TXlsxRefusal::Rows) << rows;
         QTest::newRow("three cells in column ZZZZZ")
             << book("zzzzz", Plain(SheetXml("<row r=\"1\"><c r=\"ZZZZZ1\"><v>1</v></c></row>"
@@ -292,9 +331,7 @@ private slots:
             << int(TXlsxRefusal::Columns) << columns;
         // 1 GB of rows behind an honest header: refused before anything unpacks.
         QTest::newRow("a part unpacking to 1 GB")
-            << book("bomb", Inflating(SheetXml("").replace("</sheetData></worksheet>", ""),
-                                      QByteArray("<row><c><v>1</v></c></row>").repeated(40329), 1024,
-                                      "</sheetData></worksheet>"))
+            << book("bomb", Bomb())
             << int(TXlsxRefusal::EntrySize)
             << QStringLiteral("%1: 파트 xl/worksheets/hostile.xml의 압축을 풀면 64 MB를 넘습니다.");
         // A 1 MB part (a few thousand cells) named by 300 sheets: read once, counted 300 times.
@@ -317,8 +354,7 @@ private slots:
         // Under the cap: each path answers with the bound (the reader's own words there,
         // the child has no language file), and nothing was read into rows.
         const QMap<QString, QStringList> capped = RunCapped(file);
-        QVERIFY2(capped["exit"].value(0) == "0" && capped["exit"].value(1) == "0",
-                 qPrintable("the capped reading died: " + capped["exit"].join(' ')));
+        QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
         QCOMPARE(capped["reader"].value(0), QString("0"));
         QCOMPARE(capped["reader"].value(1).toInt(), kind);
         QVERIFY2(capped["reader"].value(2).startsWith(file + ": "), qPrintable(capped["reader"].value(2)));
@@ -373,8 +409,7 @@ private slots:
                                                "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>corner</t>"
                                                "</is></c></row>"))));
         const QMap<QString, QStringList> capped = RunCapped(file);
-        QVERIFY2(capped["exit"].value(0) == "0" && capped["exit"].value(1) == "0",
-                 qPrintable("the capped reading died: " + capped["exit"].join(' ')));
+        QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
         QCOMPARE(capped["reader"].value(0), QString("1"));
         QCOMPARE(capped["cell"].value(0), QString("corner"));
 
@@ -393,18 +428,28 @@ private slots:
         QCOMPARE(rows[0].Name, QString("outline"));
     }
 
+    // The template filler of the plan-sheet export unpacks every part of its template:
+    // the same bound holds there, checked under the same cap.
+    void templateBounded()
+    {
+        const QString file = tmp.filePath("template-bomb.xlsx");
+        QVERIFY(WriteBook(file, Bomb()));
+        const QMap<QString, QStringList> capped = RunCapped(file, "--capped-template");
+        QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
+        QCOMPARE(capped["template"].value(0), QString("0"));
+        QCOMPARE(capped["template"].value(1), file + ": the part xl/worksheets/hostile.xml unpacks to more than 64 MB");
+    }
+
     // A header that understates its part: the unpacking stops at the stated size and
     // the part is refused as damaged, nothing imported.
     void understatedPartIsDamaged()
     {
         const QString file = tmp.filePath("understated.xlsx");
-        TPart lying = Inflating(SheetXml("").replace("</sheetData></worksheet>", ""),
-                                QByteArray("<row><c><v>1</v></c></row>").repeated(40329), 1024, "</sheetData></worksheet>");
+        TPart lying = Bomb();
         lying.Size = 1000;
         QVERIFY(WriteBook(file, lying));
         const QMap<QString, QStringList> capped = RunCapped(file);
-        QVERIFY2(capped["exit"].value(0) == "0" && capped["exit"].value(1) == "0",
-                 qPrintable("the capped reading died: " + capped["exit"].join(' ')));
+        QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
         QCOMPARE(capped["reader"].value(0), QString("0"));
         QCOMPARE(capped["reader"].value(1).toInt(), int(TXlsxRefusal::None));
         QVERIFY2(capped["reader"].value(2).startsWith(file + ": "), qPrintable(capped["reader"].value(2)));
@@ -418,6 +463,8 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--capped-read") == 0)
         return CappedRead(argv[2]);
+    if (argc == 3 && qstrcmp(argv[1], "--capped-template") == 0)
+        return CappedTemplate(argv[2]);
     QApplication app(argc, argv);
     TstHostileWorkbooks test;
     QTEST_SET_MAIN_SOURCE_PATH
