@@ -152,6 +152,7 @@ TfrmSYS_M::TfrmSYS_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set,
     auto *bl = new QVBoxLayout(bottom);
     auto *info = new QHBoxLayout;
     lblINTS_NAME = new QLabel(bottom);
+    lblINTS_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblINTS_NAME->setObjectName(QStringLiteral("lblINTS_NAME"));
     lblTCDV_Status = new QLabel(bottom);
     lblTCDV_Status->setObjectName(QStringLiteral("lblTCDV_Status"));

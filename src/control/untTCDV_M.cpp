@@ -219,8 +219,10 @@ void TfrmTCDV_M::BuildUi()
     auto *lblSA = new QLabel(top);
     lblSA->setObjectName(QStringLiteral("lblSA"));
     lblSA_ID = new QLabel(top);
+    lblSA_ID->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblSA_ID->setObjectName(QStringLiteral("lblSA_ID"));
     lblSA_NAME = new QLabel(top);
+    lblSA_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblSA_NAME->setObjectName(QStringLiteral("lblSA_NAME"));
     lblSA_NAME->setFixedWidth(361);
     auto *lblTCDV = new QLabel(top);
@@ -234,6 +236,7 @@ void TfrmTCDV_M::BuildUi()
     pick->setText(QStringLiteral("..."));
     connect(pick, &QToolButton::clicked, this, &TfrmTCDV_M::OpenPicker);
     lblTCDV_NAME = new QLabel(top);
+    lblTCDV_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDV_NAME->setObjectName(QStringLiteral("lblTCDV_NAME"));
     lblTCDV_NAME->setFixedWidth(361);
     connect(edtTCDV, &QLineEdit::textChanged, this, [this](const QString &t) {
@@ -374,6 +377,7 @@ void TfrmTCDV_M::BuildUi()
             } else {
                 auto *val = new QLabel(box);
                 val->setObjectName(n);
+                val->setTextFormat(Qt::PlainText); // stored and received texts show as written
                 val->setAutoFillBackground(true);
                 val->setStyleSheet(QStringLiteral("background:#FFFFFF; border:1px solid #7F9DB9"));
                 FValueLabels.insert(n, val);

@@ -2,6 +2,7 @@
 // The data module's translated texts as the kit's windows read them: the field of
 // DM when the data module exists, else the text of its key in the [TDM] table
 // (windows and tests that run without a data module still show the right words).
+#include "core/XlsxReader.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 
@@ -19,4 +20,26 @@ inline QString KitAppTitle()
     if (DM && !DM->G_APP_TITLE.isEmpty())
         return DM->G_APP_TITLE;
     return siText(QStringLiteral("TDM"), QStringLiteral("strAPP_TITLE"));
+}
+
+// A workbook the reader refused, as the operator reads it ([TXlsxReader] texts:
+// %1 the file, %2 the bound, %3 the part); the reader's own words when the
+// language file lacks the text.
+inline QString XlsxRefusalText(const QString &fileName, const TXlsxRefusal &refusal)
+{
+    static const char *const keys[] = {nullptr, "strRowLimit", "strColumnLimit", "strEntryLimit", "strWorkbookLimit",
+                                       "strItemLimit"};
+    const char *key = keys[refusal.Kind];
+    if (!key)
+        return QString();
+    const QString format = siText(QStringLiteral("TXlsxReader"), QString::fromLatin1(key));
+    if (format == QLatin1String(key))
+        return TXlsxReader::RefusalText(fileName, refusal);
+    const qint64 limit = refusal.Kind == TXlsxRefusal::EntrySize || refusal.Kind == TXlsxRefusal::WorkbookSize
+                             ? refusal.Limit / (1024 * 1024)
+                             : refusal.Limit;
+    QString text = format;
+    return text.replace(QLatin1String("%1"), fileName)
+        .replace(QLatin1String("%2"), QString::number(limit))
+        .replace(QLatin1String("%3"), refusal.Part);
 }

@@ -195,6 +195,10 @@ void UpdateIdEditLabels(QLineEdit *edit, int number, QLabel *nameLabel, int kind
     const int caret = edit->cursorPosition();
     edit->setText(QString::number(number));
     edit->setCursorPosition(qMin(caret, int(edit->text().size())));
+    // Stored names show as written, markup included.
+    for (QLabel *label : {nameLabel, groupLabel})
+        if (label)
+            label->setTextFormat(Qt::PlainText);
     if (kind == IdEditKindLc) {
         if (nameLabel)
             nameLabel->setText(GetLcName(number));

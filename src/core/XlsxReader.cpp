@@ -2,24 +2,68 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <algorithm>
 
 namespace {
 
-bool ReadEntry(QuaZip &zip, const QString &name, QByteArray *data)
+// One archive entry as a device for the XML reader: inflates as it is read and
+// stops at the limit (the entry's own bound or what is left of the workbook's),
+// so a part is never held whole and never unpacks past its bound.
+class TBoundedEntry : public QIODevice
 {
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
-        return false;
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *data = f.readAll();
-    f.close();
-    return true;
+public:
+    TBoundedEntry(QuaZip *zip, qint64 limit) : FFile(zip), FLimit(limit) {}
+    bool Start()
+    {
+        if (!FFile.open(QIODevice::ReadOnly))
+            return false;
+        return open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return FOver || FFailed || (FFile.atEnd() && QIODevice::bytesAvailable() == 0); }
+    qint64 Inflated() const { return FRead; }
+    bool Over() const { return FOver; }
+    bool Failed() const { return FFailed; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (FOver || FFailed)
+            return 0;
+        const qint64 n = FFile.read(data, qMin(max, FLimit - FRead + 1));
+        if (n < 0) {
+            FFailed = true;
+            return 0;
+        }
+        FRead += n;
+        if (FRead > FLimit) {
+            FOver = true;
+            return 0;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QuaZipFile FFile;
+    qint64 FLimit;
+    qint64 FRead = 0;
+    bool FOver = false;
+    bool FFailed = false;
+};
+
+// The size an entry's header states (0 when it cannot be read).
+qint64 StatedSize(QuaZip &zip)
+{
+    QuaZipFileInfo64 info;
+    return zip.getCurrentFileInfo(&info) ? qint64(info.uncompressedSize) : 0;
 }
 
 // The text of an <si> or <is> element: its <t> directly or the <t> of every run
@@ -246,7 +290,8 @@ int TXlsxReader::ColumnNumber(const QString &letters)
         const QChar u = c.toUpper();
         if (u < 'A' || u > 'Z')
             return 0;
-        n = n * 26 + (u.unicode() - 'A' + 1);
+        if (n <= MaxColumns)
+            n = qMin(n * 26 + (u.unicode() - 'A' + 1), MaxColumns + 1);
     }
     return n;
 }
@@ -263,44 +308,238 @@ QString TXlsxReader::GeneralNumber(const QString &stored)
     return s;
 }
 
+bool TXlsxReader::ReadEntry(QuaZip &zip, qint64 limit, QByteArray *data, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    data->clear();
+    if (StatedSize(zip) > limit) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
+    TBoundedEntry entry(&zip, limit);
+    if (!entry.Start())
+        return false;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = entry.read(chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        data->append(chunk, n);
+    }
+    if (entry.Over() || entry.Failed()) {
+        if (tooLarge)
+            *tooLarge = entry.Over();
+        data->clear();
+        return false;
+    }
+    return true;
+}
+
+const TXlsxReader::TSheet *TXlsxReader::SheetAt(int sheet) const
+{
+    return sheet >= 0 && sheet < FSheets.size() ? &FSheets[sheet] : nullptr;
+}
+
 QString TXlsxReader::Cell(int sheet, int row, int column) const
 {
-    const QList<QStringList> rows = FSheets.value(sheet);
-    if (row < 1 || row > rows.size())
+    const TSheet *s = SheetAt(sheet);
+    if (!s)
         return QString();
-    return rows[row - 1].value(column - 1);
+    const auto it = std::lower_bound(s->Cells.begin(), s->Cells.end(), std::pair(row, column),
+                                     [](const TCell &c, const std::pair<int, int> &key) {
+                                         return std::pair(c.Row, c.Column) < key;
+                                     });
+    return it != s->Cells.end() && it->Row == row && it->Column == column ? it->Text : QString();
+}
+
+QList<int> TXlsxReader::RowNumbers(int sheet) const
+{
+    QList<int> rows;
+    if (const TSheet *s = SheetAt(sheet))
+        for (const TCell &c : s->Cells)
+            if (rows.isEmpty() || rows.last() != c.Row)
+                rows << c.Row;
+    return rows;
+}
+
+QStringList TXlsxReader::Row(int sheet, int row) const
+{
+    QStringList cells;
+    const TSheet *s = SheetAt(sheet);
+    if (!s)
+        return cells;
+    auto it = std::lower_bound(s->Cells.begin(), s->Cells.end(), row,
+                               [](const TCell &c, int r) { return c.Row < r; });
+    for (; it != s->Cells.end() && it->Row == row; ++it) {
+        while (cells.size() < it->Column - 1)
+            cells << QString();
+        cells << it->Text;
+    }
+    return cells;
+}
+
+QList<QStringList> TXlsxReader::Rows(int sheet) const
+{
+    QList<QStringList> rows;
+    const TSheet *s = SheetAt(sheet);
+    if (!s)
+        return rows;
+    rows.resize(s->LastRow);
+    for (const int r : RowNumbers(sheet))
+        rows[r - 1] = Row(sheet, r);
+    return rows;
+}
+
+namespace {
+
+// Reads the parts of one workbook within the reader's bounds, keeping count of
+// what has been unpacked and of the items kept.
+struct TPartReader
+{
+    QuaZip &Zip;
+    QString FileName;
+    TXlsxRefusal *Refusal;
+    QString *Error;
+    qint64 Unpacked = 0;
+    qint64 Items = 0;
+
+    bool Refuse(TXlsxRefusal::TKind kind, qint64 limit, const QString &part = QString())
+    {
+        Refusal->Kind = kind;
+        Refusal->Limit = limit;
+        Refusal->Part = part;
+        *Error = TXlsxReader::RefusalText(FileName, *Refusal);
+        return false;
+    }
+    // Counts one more kept item; false (refused) beyond the bound.
+    bool Item()
+    {
+        return ++Items <= TXlsxReader::MaxItems || Refuse(TXlsxRefusal::Items, TXlsxReader::MaxItems);
+    }
+    // Counts the bytes of a part once more (a part named by another sheet).
+    bool Count(qint64 bytes)
+    {
+        Unpacked += bytes;
+        return Unpacked <= TXlsxReader::MaxWorkbookBytes ||
+               Refuse(TXlsxRefusal::WorkbookSize, TXlsxReader::MaxWorkbookBytes);
+    }
+
+    enum TResult { Missing, Done, Failed };
+    // Runs `parse` over the part `name` as it inflates. `parse` returns false when it
+    // refused the part itself; *bytes gets the part's unpacked size.
+    template <class F>
+    TResult Parse(const QString &name, F parse, qint64 *bytes = nullptr)
+    {
+        if (!Zip.setCurrentFile(name, QuaZip::csInsensitive))
+            return Missing;
+        const qint64 room = TXlsxReader::MaxWorkbookBytes - Unpacked;
+        const qint64 limit = qMin(TXlsxReader::MaxEntryBytes, room);
+        auto refuseSize = [&] {
+            if (limit < TXlsxReader::MaxEntryBytes)
+                Refuse(TXlsxRefusal::WorkbookSize, TXlsxReader::MaxWorkbookBytes);
+            else
+                Refuse(TXlsxRefusal::EntrySize, TXlsxReader::MaxEntryBytes, name);
+            return Failed;
+        };
+        if (StatedSize(Zip) > limit)
+            return refuseSize(); // refused before anything is unpacked
+        TBoundedEntry entry(&Zip, limit);
+        if (!entry.Start()) {
+            *Error = QStringLiteral("%1: cannot read %2").arg(FileName, name);
+            return Failed;
+        }
+        QXmlStreamReader x(&entry);
+        const bool kept = parse(x);
+        Unpacked += entry.Inflated();
+        if (bytes)
+            *bytes = entry.Inflated();
+        if (entry.Over())
+            return refuseSize();
+        if (!kept)
+            return Failed;
+        if (entry.Failed()) {
+            *Error = QStringLiteral("%1: damaged part %2").arg(FileName, name);
+            return Failed;
+        }
+        if (x.hasError()) {
+            *Error = QStringLiteral("%1: %2").arg(FileName, x.errorString());
+            return Failed;
+        }
+        return Done;
+    }
+};
+
+} // namespace
+
+QString TXlsxReader::RefusalText(const QString &fileName, const TXlsxRefusal &refusal)
+{
+    switch (refusal.Kind) {
+    case TXlsxRefusal::Rows:
+        return QStringLiteral("%1: a row number is beyond the last row a workbook may have (%2)")
+            .arg(fileName)
+            .arg(refusal.Limit);
+    case TXlsxRefusal::Columns:
+        return QStringLiteral("%1: a column is beyond the last column a workbook may have (%2, XFD)")
+            .arg(fileName)
+            .arg(refusal.Limit);
+    case TXlsxRefusal::EntrySize:
+        return QStringLiteral("%1: the part %3 unpacks to more than %2 MB")
+            .arg(fileName)
+            .arg(refusal.Limit / (1024 * 1024))
+            .arg(refusal.Part);
+    case TXlsxRefusal::WorkbookSize:
+        return QStringLiteral("%1: the workbook unpacks to more than %2 MB")
+            .arg(fileName)
+            .arg(refusal.Limit / (1024 * 1024));
+    case TXlsxRefusal::Items:
+        return QStringLiteral("%1: the workbook holds more than %2 cells, texts and formats")
+            .arg(fileName)
+            .arg(refusal.Limit);
+    case TXlsxRefusal::None:
+        break;
+    }
+    return QString();
 }
 
 bool TXlsxReader::Open(const QString &fileName, QString *error)
 {
     FNames.clear();
     FSheets.clear();
-    auto fail = [error](const QString &why) {
+    FRefusal = TXlsxRefusal();
+    QString reason;
+    auto fail = [this, error, &reason](const QString &why = QString()) {
         if (error)
-            *error = why;
+            *error = why.isEmpty() ? reason : why;
+        FNames.clear();
+        FSheets.clear();
         return false;
     };
     QuaZip zip(fileName);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(zip.getZipError()));
+    TPartReader parts{zip, fileName, &FRefusal, &reason};
 
     // Relationship id -> part of the workbook.
     QMap<QString, QString> targets;
-    QByteArray data;
-    if (ReadEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &data)) {
-        QXmlStreamReader x(data);
+    auto readRels = [&](QXmlStreamReader &x) {
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("Relationship"))
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+                if (!parts.Item())
+                    return false;
                 targets.insert(x.attributes().value("Id").toString(), x.attributes().value("Target").toString());
+            }
         }
-    }
-    if (!ReadEntry(zip, QStringLiteral("xl/workbook.xml"), &data))
-        return fail(QStringLiteral("%1: no workbook part").arg(fileName));
-    QStringList parts;
+        return true;
+    };
+    if (parts.Parse(QStringLiteral("xl/_rels/workbook.xml.rels"), readRels) == TPartReader::Failed)
+        return fail();
+
+    QStringList sheetParts;
     bool date1904 = false;
-    {
-        QXmlStreamReader x(data);
+    auto readWorkbook = [&](QXmlStreamReader &x) {
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("workbookPr")) {
@@ -308,70 +547,92 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
                 date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             }
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
+                if (!parts.Item())
+                    return false;
                 FNames << x.attributes().value("name").toString();
                 QString rid;
                 for (const QXmlStreamAttribute &a : x.attributes())
                     if (a.name() == QLatin1String("id"))
                         rid = a.value().toString();
-                parts << (targets.contains(rid) ? EntryOf(targets.value(rid))
-                                                : QStringLiteral("xl/worksheets/sheet%1.xml").arg(FNames.size()));
+                sheetParts << (targets.contains(rid) ? EntryOf(targets.value(rid))
+                                                     : QStringLiteral("xl/worksheets/sheet%1.xml").arg(FNames.size()));
             }
         }
-        if (x.hasError())
-            return fail(QStringLiteral("%1: %2").arg(fileName, x.errorString()));
+        return true;
+    };
+    switch (parts.Parse(QStringLiteral("xl/workbook.xml"), readWorkbook)) {
+    case TPartReader::Missing:
+        return fail(QStringLiteral("%1: no workbook part").arg(fileName));
+    case TPartReader::Failed:
+        return fail();
+    case TPartReader::Done:
+        break;
     }
 
     QStringList shared;
-    if (ReadEntry(zip, QStringLiteral("xl/sharedStrings.xml"), &data)) {
-        QXmlStreamReader x(data);
+    auto readShared = [&](QXmlStreamReader &x) {
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si"))
+            if (x.isStartElement() && x.name() == QLatin1String("si")) {
+                if (!parts.Item())
+                    return false;
                 shared << StringItem(x);
+            }
         }
-        if (x.hasError())
-            return fail(QStringLiteral("%1: %2").arg(fileName, x.errorString()));
-    }
+        return true;
+    };
+    if (parts.Parse(QStringLiteral("xl/sharedStrings.xml"), readShared) == TPartReader::Failed)
+        return fail();
 
     // Cell formats (index of the s attribute) -> the date or time tokens of their
     // number format; formats that show no date or time have none.
     QList<QList<TToken>> xfTokens;
-    if (ReadEntry(zip, QStringLiteral("xl/styles.xml"), &data)) {
+    auto readStyles = [&](QXmlStreamReader &x) {
         QMap<int, QString> custom;
-        QXmlStreamReader x(data);
         bool inXfs = false;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("numFmt"))
+            if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
+                if (!parts.Item())
+                    return false;
                 custom.insert(x.attributes().value("numFmtId").toInt(), x.attributes().value("formatCode").toString());
-            else if (x.isStartElement() && x.name() == QLatin1String("cellXfs"))
+            } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs"))
                 inXfs = true;
             else if (x.isEndElement() && x.name() == QLatin1String("cellXfs"))
                 inXfs = false;
             else if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
+                if (!parts.Item())
+                    return false;
                 const int id = x.attributes().value("numFmtId").toInt();
                 xfTokens << DateTokens(custom.contains(id) ? custom.value(id) : BuiltInFormat(id));
             }
         }
-        if (x.hasError())
-            return fail(QStringLiteral("%1: %2").arg(fileName, x.errorString()));
-    }
+        return true;
+    };
+    if (parts.Parse(QStringLiteral("xl/styles.xml"), readStyles) == TPartReader::Failed)
+        return fail();
 
-    for (const QString &part : parts) {
-        QList<QStringList> rows;
-        if (!ReadEntry(zip, part, &data))
-            return fail(QStringLiteral("%1: sheet %2 missing").arg(fileName, part));
-        QXmlStreamReader x(data);
+    // One sheet part: its cells in order, empty ones too (they keep a row's width).
+    TSheet sheet;
+    auto readSheet = [&](QXmlStreamReader &x) {
         int rowNo = 0;
+        int lastColumn = 0; // of the current row
         while (!x.atEnd()) {
             x.readNext();
             if (!x.isStartElement())
                 continue;
             if (x.name() == QLatin1String("row")) {
-                const int r = x.attributes().value("r").toInt();
-                rowNo = r > 0 ? r : rowNo + 1;
-                while (rows.size() < rowNo)
-                    rows << QStringList();
+                bool numbered = false;
+                const QStringView r = x.attributes().value("r");
+                const qint64 n = r.toLongLong(&numbered);
+                const bool digits = !r.isEmpty() && std::all_of(r.begin(), r.end(), [](QChar c) { return c.isDigit(); });
+                if ((numbered && n > MaxRows) || (!numbered && digits))
+                    return parts.Refuse(TXlsxRefusal::Rows, MaxRows);
+                rowNo = numbered && n > 0 ? int(n) : rowNo + 1;
+                if (rowNo > MaxRows)
+                    return parts.Refuse(TXlsxRefusal::Rows, MaxRows);
+                sheet.LastRow = qMax(sheet.LastRow, rowNo);
+                lastColumn = 0;
                 continue;
             }
             if (x.name() != QLatin1String("c"))
@@ -387,11 +648,16 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
                 col = ColumnNumber(ref.left(i));
             }
             if (col <= 0)
-                col = rows.isEmpty() ? 1 : rows.last().size() + 1;
+                col = lastColumn + 1;
+            if (col > MaxColumns)
+                return parts.Refuse(TXlsxRefusal::Columns, MaxColumns);
+            lastColumn = col;
             if (rowNo == 0) {
                 rowNo = 1;
-                rows << QStringList();
+                sheet.LastRow = qMax(sheet.LastRow, 1);
             }
+            if (!parts.Item())
+                return false;
             QString value, text;
             bool inlineText = false;
             while (!x.atEnd()) {
@@ -422,14 +688,48 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
                 shown = number && !tokens.isEmpty() && d >= 0 && d < 2958466 ? FormatDateTime(d, tokens, date1904)
                                                                             : GeneralNumber(value);
             }
-            QStringList &row = rows[rowNo - 1];
-            while (row.size() < col)
-                row << QString();
-            row[col - 1] = shown;
+            sheet.Cells.append({rowNo, col, shown});
         }
-        if (x.hasError())
-            return fail(QStringLiteral("%1: %2").arg(fileName, x.errorString()));
-        FSheets << rows;
+        return true;
+    };
+
+    // Each part is read once, however many sheets name it.
+    QHash<QString, int> readParts;   // part -> index of the first sheet on it
+    QHash<QString, qint64> partBytes; // part -> unpacked size
+    for (const QString &part : sheetParts) {
+        const QString key = part.toLower();
+        if (readParts.contains(key)) {
+            if (!parts.Count(partBytes.value(key)))
+                return fail();
+            FSheets << FSheets.at(readParts.value(key));
+            continue;
+        }
+        sheet = TSheet();
+        qint64 bytes = 0;
+        switch (parts.Parse(part, readSheet, &bytes)) {
+        case TPartReader::Missing:
+            return fail(QStringLiteral("%1: sheet %2 missing").arg(fileName, part));
+        case TPartReader::Failed:
+            return fail();
+        case TPartReader::Done:
+            break;
+        }
+        // Rows in order, cells in order within a row; of two cells in one place the later stays.
+        std::stable_sort(sheet.Cells.begin(), sheet.Cells.end(), [](const TCell &a, const TCell &b) {
+            return std::pair(a.Row, a.Column) < std::pair(b.Row, b.Column);
+        });
+        QList<TCell> cells;
+        cells.reserve(sheet.Cells.size());
+        for (const TCell &c : std::as_const(sheet.Cells)) {
+            if (!cells.isEmpty() && cells.last().Row == c.Row && cells.last().Column == c.Column)
+                cells.last() = c;
+            else
+                cells << c;
+        }
+        sheet.Cells = cells;
+        readParts.insert(key, FSheets.size());
+        partBytes.insert(key, bytes);
+        FSheets << sheet;
     }
     zip.close();
     return true;

@@ -1,5 +1,7 @@
 #include "core/XlsxTemplate.h"
 
+#include "core/XlsxReader.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QRegularExpression>
@@ -194,15 +196,24 @@ bool TXlsxTemplate::Open(const QString &fileName, QString *error)
     QuaZip zip(fileName);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(zip.getZipError()));
+    // Every part is kept in memory: each is bounded as it unpacks, and so is the whole.
+    qint64 unpacked = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("%1: cannot read %2").arg(fileName, name));
-        const QByteArray data = f.readAll();
-        f.close();
-        if (f.getZipError() != 0)
-            return fail(QStringLiteral("%1: damaged part %2").arg(fileName, name));
+        const qint64 room = TXlsxReader::MaxWorkbookBytes - unpacked;
+        const qint64 limit = qMin(TXlsxReader::MaxEntryBytes, room);
+        QByteArray data;
+        bool tooLarge = false;
+        if (!TXlsxReader::ReadEntry(zip, limit, &data, &tooLarge)) {
+            if (!tooLarge)
+                return fail(QStringLiteral("%1: damaged part %2").arg(fileName, name));
+            TXlsxRefusal refusal;
+            refusal.Kind = limit < TXlsxReader::MaxEntryBytes ? TXlsxRefusal::WorkbookSize : TXlsxRefusal::EntrySize;
+            refusal.Limit = limit < TXlsxReader::MaxEntryBytes ? TXlsxReader::MaxWorkbookBytes : TXlsxReader::MaxEntryBytes;
+            refusal.Part = name;
+            return fail(TXlsxReader::RefusalText(fileName, refusal));
+        }
+        unpacked += data.size();
         if (!m_parts.contains(name))
             m_order << name;
         m_parts.insert(name, data);

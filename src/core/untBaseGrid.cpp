@@ -429,6 +429,7 @@ void buildNumberRow(QWidget *panel, QHBoxLayout *layout, QLabel *&caption, QLine
     edit->setObjectName(boxName);
     edit->setFixedWidth(90);
     name = new QLabel(panel);
+    name->setTextFormat(Qt::PlainText); // a stored name shows as written
     layout->addWidget(caption);
     layout->addWidget(edit);
     layout->addWidget(name, 1);

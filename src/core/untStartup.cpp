@@ -161,6 +161,7 @@ QWidget *createPlaceholderMainWindow()
     auto *w = new QMainWindow;
     w->setObjectName(QStringLiteral("frmMain"));
     auto *label = new QLabel(w);
+    label->setTextFormat(Qt::PlainText); // the operator's stored name shows as written
     label->setAlignment(Qt::AlignCenter);
     w->setCentralWidget(label);
     auto retranslate = [w, label]() {

@@ -22,6 +22,7 @@ TfrmTCDV_S_Phase::TfrmTCDV_S_Phase(QWidget *owner) : TfrmPickerBase(owner)
     lblTCDV = new QLabel(pnlTop);
     lblTCDV->setObjectName("lblTCDV");
     lblTCDVName = new QLabel(pnlTop);
+    lblTCDVName->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDVName->setObjectName("lblTCDVName");
     cbxPlanClss = new QComboBox(pnlTop);
     cbxPlanClss->setObjectName("cbxPlanClss");

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "core/KitTexts.h"
 #include "core/LookupUnit.h"
 #include "core/XlsxReader.h"
 #include "core/untDM.h"
@@ -600,7 +601,9 @@ TImportResult ImportWorkbookFile(QSqlDatabase db, const QString &file, const TIm
     if (!book.Open(file, &reason) || book.SheetCount() == 0) {
         TImportResult r;
         r.Error = TImportError::Workbook;
-        r.Detail = reason.isEmpty() ? file : reason;
+        // A workbook beyond the reader's bounds is named with the bound it passed.
+        const QString refused = XlsxRefusalText(file, book.Refusal());
+        r.Detail = !refused.isEmpty() ? refused : reason.isEmpty() ? file : reason;
         return r;
     }
     return ImportWorkbook(db, book, flags, confirmName);

@@ -172,9 +172,11 @@ void TfrmTCDV_Conf::BuildUi()
     edtTCDV->setMaximumWidth(80);
     top->addWidget(edtTCDV);
     lblTcdvName = new QLabel;
+    lblTcdvName->setTextFormat(Qt::PlainText); // a stored name shows as written
     top->addWidget(lblTcdvName);
     top->addWidget(new QLabel(Tx("lblSA.Caption")));
     lblSA_NAME = new QLabel;
+    lblSA_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     top->addWidget(lblSA_NAME);
     top->addStretch();
     btnImport = new QPushButton(Tx("actImport.Caption"));
@@ -194,6 +196,7 @@ void TfrmTCDV_Conf::BuildUi()
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     lblTCDV_NAME = new QLabel;
+    lblTCDV_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     left->addWidget(lblTCDV_NAME);
     pnlMapView = new QWidget;
     pnlMapView->setMinimumSize(360, 300);
@@ -210,6 +213,7 @@ void TfrmTCDV_Conf::BuildUi()
     bar->addWidget(btnSaveMap);
     left->addLayout(bar);
     lblPHASE_INFO = new QLabel;
+    lblPHASE_INFO->setTextFormat(Qt::PlainText); // a stored name shows as written
     left->addWidget(lblPHASE_INFO);
     QStringList phaseHeads{Tx("Items"), QString()};
     for (int k = 1; k <= 8; ++k)

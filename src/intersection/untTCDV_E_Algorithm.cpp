@@ -112,6 +112,7 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
     edtTCDV->setObjectName("edtTCDV");
     edtTCDV->setFixedWidth(90);
     lblTCDV_NAME = new QLabel(this);
+    lblTCDV_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDV_NAME->setObjectName("lblTCDV_NAME");
     top->addWidget(lblTCDV);
     top->addWidget(edtTCDV);

@@ -83,6 +83,7 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
     root->addLayout(side, 0);
 
     lblTCDV_ID = new QLabel(this);
+    lblTCDV_ID->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDV_ID->setObjectName(QStringLiteral("lblTCDV_ID"));
     side->addWidget(lblTCDV_ID);
 

@@ -7,10 +7,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QWidget>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 QString TAppServerClient::ExecutableName()
 {
@@ -22,13 +31,96 @@ QString TAppServerClient::ExecutablePath(const QString &appDir)
     return QDir(appDir).filePath(ExecutableName());
 }
 
+namespace {
+
+// Marks every descriptor from `first` on close-on-exec (only calls that are safe
+// between fork and exec).
+void CloseOnExecFrom(int first)
+{
+    if (::syscall(SYS_close_range, unsigned(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    rlimit lim{};
+    const long last = ::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY ? long(lim.rlim_cur)
+                                                                                              : 65536L;
+    for (long fd = first; fd < last; ++fd) {
+        const int flags = ::fcntl(int(fd), F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+// Starts `program` in a session of its own, not as a child of the console (it is
+// handed to init as a detached start is), holding only standard input, output and
+// error of the console's descriptors: the console's database sessions, browser
+// memory, log file and sockets end with the console, whatever opened them.
+bool StartDetachedAlone(const QString &program, const QStringList &arguments, const QString &workingDir, qint64 *pid)
+{
+    // Everything the child needs is made before it exists.
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray dir = QFile::encodeName(workingDir);
+    QList<QByteArray> args{path};
+    for (const QString &a : arguments)
+        args << a.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (middle == 0) {
+        ::setsid();
+        const pid_t server = ::fork();
+        if (server == 0) {
+            ::signal(SIGPIPE, SIG_DFL);
+            if (dir.isEmpty() || ::chdir(dir.constData()) == 0) {
+                CloseOnExecFrom(3);
+                ::execv(path.constData(), argv.data());
+            }
+            const int error = errno;
+            [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        [[maybe_unused]] const ssize_t n = ::write(report[1], &server, sizeof server);
+        ::_exit(server > 0 ? 0 : 1);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_t server = -1;
+    int error = 0;
+    auto readAll = [&](void *into, size_t size) {
+        ssize_t n;
+        while ((n = ::read(report[0], into, size)) < 0 && errno == EINTR) {
+        }
+        return n == ssize_t(size);
+    };
+    // The server's number, then nothing when it was executed (the pipe closes on exec),
+    // or the reason it was not.
+    const bool started = readAll(&server, sizeof server) && server > 0 && !readAll(&error, sizeof error);
+    ::close(report[0]);
+    if (started && pid)
+        *pid = server;
+    return started;
+}
+
+} // namespace
+
 bool TAppServerClient::StartIfPresent(const QString &appDir, const QStringList &arguments, qint64 *pid)
 {
     const QString path = ExecutablePath(appDir);
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile() || !fi.isExecutable())
         return false;
-    return QProcess::startDetached(path, arguments, appDir, pid);
+    return StartDetachedAlone(path, arguments, appDir, pid);
 }
 
 QStringList TAppServerClient::ArgumentsFor(const QString &iniFile, const QString &pipeName)

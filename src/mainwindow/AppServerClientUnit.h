@@ -26,7 +26,9 @@ public:
     // The executable's path in the program folder.
     static QString ExecutablePath(const QString &appDir);
     // Starts the server when its executable exists in appDir (detached, working folder
-    // appDir). True when it was started (the main window's G_APP_SERVER).
+    // appDir, *pid its process). It holds none of the console's descriptors but standard
+    // input, output and error, so nothing the console opened outlives the console in it.
+    // True when it was started (the main window's G_APP_SERVER).
     static bool StartIfPresent(const QString &appDir, const QStringList &arguments = {},
                                qint64 *pid = nullptr);
     // The server's arguments for the console's settings file (and pipe name).

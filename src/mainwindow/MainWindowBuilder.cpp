@@ -202,6 +202,7 @@ void BuildUi(QMainWindow *window, TMainWindowUi &ui)
     ui.gsRequest = NamedLabel(window, "gsRequest");
     ui.gsReceive = NamedLabel(window, "gsReceive");
     ui.spUserID = NamedLabel(window, "spUserID");
+    ui.spUserID->setTextFormat(Qt::PlainText); // the operator's stored account shows as written
     ui.spLat = NamedLabel(window, "spLat");
     ui.spLng = NamedLabel(window, "spLng");
     QStatusBar *bar = window->statusBar();

@@ -7,6 +7,7 @@
 
 #include "core/GridExport.h"
 #include "core/GridHelpers.h"
+#include "core/KitTexts.h"
 #include "core/XlsxReader.h"
 #include "foundation/Cp949.h"
 
@@ -73,11 +74,17 @@ bool ExportOutlines(const QString &fileName, const QList<TOutline> &rows, const 
 bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error)
 {
     TXlsxReader reader;
-    if (!reader.Open(fileName, error))
+    if (!reader.Open(fileName, error)) {
+        const QString refused = XlsxRefusalText(fileName, reader.Refusal());
+        if (error && !refused.isEmpty())
+            *error = refused;
         return false;
-    const QList<QStringList> sheet = reader.Rows(0);
-    for (int r = 1; r < sheet.size(); ++r) {
-        const QStringList &cells = sheet[r];
+    }
+    // Row 1 holds the captions.
+    for (const int r : reader.RowNumbers(0)) {
+        if (r < 2)
+            continue;
+        const QStringList cells = reader.Row(0, r);
         bool ok = false;
         const int no = cells.value(0).trimmed().toInt(&ok);
         if (!ok || no <= 0)

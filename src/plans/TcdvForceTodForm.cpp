@@ -84,6 +84,7 @@ TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod:
     QAction *pick = edtSA->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     connect(pick, &QAction::triggered, this, [this] { PickSA(); });
     lblSA_NAME = new QLabel(this);
+    lblSA_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblSA_NAME->setObjectName(QStringLiteral("lblSA_NAME"));
     search->addWidget(lblSA);
     search->addWidget(edtSA);

@@ -51,6 +51,7 @@ TfrmSA_E_Master::TfrmSA_E_Master(QWidget *owner) : TfrmBaseGrid(owner)
     edtSA->setObjectName(QStringLiteral("edtSA"));
     edtSA->setFixedWidth(90);
     lblSA_NAME = new QLabel(pnlTop);
+    lblSA_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     pnlTopLayout->addWidget(lblSA);
     pnlTopLayout->addWidget(edtSA);
     pnlTopLayout->addWidget(lblSA_NAME);

@@ -173,10 +173,12 @@ void TFormTcdvTod::BuildWidgets()
     btnTCDV = new QToolButton(this);
     btnTCDV->setText(QStringLiteral("..."));
     lblTCDV_NAME = new QLabel(this);
+    lblTCDV_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDV_NAME->setObjectName(QStringLiteral("lblTCDV_NAME"));
     lblSA = new QLabel(this);
     lblSA->setObjectName(QStringLiteral("lblSA"));
     lblSA_NAME = new QLabel(this);
+    lblSA_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblSA_NAME->setObjectName(QStringLiteral("lblSA_NAME"));
     cbxGennType = new QComboBox(this);
     cbxGennType->setObjectName(QStringLiteral("cbxGennType"));

@@ -498,6 +498,7 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     edtTCDV->setObjectName(QStringLiteral("edtTCDV"));
     edtTCDV->setFixedWidth(80);
     lblTCDV_NAME = new QLabel(this);
+    lblTCDV_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDV_NAME->setObjectName(QStringLiteral("lblTCDV_NAME"));
     top->addWidget(edtTCDV);
     top->addWidget(lblTCDV_NAME, 1);

@@ -1,3 +1,9 @@
 # Hostile names on the main map page: every text reaches the page as text.
 console_test(tst_page_texts LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_page_texts.cpp
              LIBS mainwindow TIMEOUT 600)
+# The application server started by the console holds none of the console's descriptors.
+if(TARGET OvikAppSvr)
+  console_test(tst_appsvr_descriptors LABEL hardening DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_appsvr_descriptors.cpp
+               LIBS mainwindow Qt6::Network TIMEOUT 300)
+  add_dependencies(tst_appsvr_descriptors OvikAppSvr)
+endif()

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AppServerTestSupport.h"
 #include "mainwindow/AppServerClientUnit.h"
 #include "AppSvrUnit.h"
 #include "foundation/LinkGeometry.h"
@@ -67,23 +68,8 @@ static QString Crs()
                           "{\"name\":\"urn:ogc:def:crs:OGC:1.3:CRS84\"}},\"features\":[");
 }
 
-// Sends a command until the pipe answers (the server may still be starting).
-static TAppServerResult SendWhenUp(const QString &command, const QString &pipe, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    TAppServerResult r;
-    while (!(r = TAppServerClient::SendCommand(command, pipe)).Connected && t.elapsed() < timeoutMs)
-        QTest::qWait(100);
-    return r;
-}
-
-static int FreePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+using AppServerTest::FreePort;
+using AppServerTest::SendWhenUp;
 
 // Settings of an application server on the test database, serving HTTP on `httpPort`.
 static QByteArray AppServerSettings(int httpPort)

@@ -2,7 +2,8 @@
 // answer carries a wildcard origin and foreign origins or hosts are refused; an
 // oversized request line, header block or body gets its error status and the
 // connection is closed; an idle or half-sent connection is closed after the
-// time-out; a pipe line that never ends is refused. And against a database that is
+// time-out; a pipe line that never ends is refused; a client holding every connection
+// the server allows does not keep the page's requests out. And against a database that is
 // restarted under it: the server and a worker thread's own connection answer with
 // data again at the first request after the database is back.
 #include <QtTest>
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QProcess>
 #include <QSqlError>
@@ -331,7 +334,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 0, 2000);
     }
 
-    // Connections beyond the bound are closed at once.
+    // At the bound a new connection is served and the one quiet longest is closed for
+    // it: idle ones before one with a request under way. The count never passes the bound.
     void connectionBound()
     {
         TAppSvrLimits limits;
@@ -341,16 +345,70 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             clients.push_back(std::make_unique<RawClient>());
             QVERIFY(clients.back()->Open(server->Port()));
+            QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), i + 1, 2000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 3, 2000);
-        QTcpSocket extra;
-        extra.connectToHost(QHostAddress::LocalHost, server->Port());
-        QTest::qWait(200);
-        QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, 2000);
+        // The first is half-way through a request, so the second (idle, quiet longest of the idle) gives way.
+        clients[0]->Send("GET /datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox) + " HTTP/1.1\r\n");
+        QTest::qWait(50);
+        RawClient extra;
+        QVERIFY(extra.Open(server->Port()));
+        QVERIFY(clients[1]->WaitClosed(2000));
         QCOMPARE(server->OpenConnections(), 3);
-        // The first ones are still served.
-        clients.front()->Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-        QVERIFY(clients.front()->WaitFor("HTTP/1.1 200 OK", 3000));
+        extra.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
+        QVERIFY(extra.WaitFor("HTTP/1.1 200 OK", 3000));
+        // The others are still served, the half-sent request included.
+        clients[0]->Send("Host: 127.0.0.1\r\n\r\n");
+        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 3000));
+        clients[2]->Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
+        QVERIFY(clients[2]->WaitFor("HTTP/1.1 200 OK", 3000));
+        QCOMPARE(server->OpenConnections(), 3);
+    }
+
+    // Another local client holds every connection the server allows (idle, or each with
+    // a request half-sent), and takes them again after it lost some: each layer request
+    // of the page is still answered.
+    void pageServedWhileConnectionsAreHeld_data()
+    {
+        QTest::addColumn<QByteArray>("held"); // what each held connection sent
+        QTest::newRow("idle connections") << QByteArray();
+        QTest::newRow("half-sent requests") << QByteArray("GET /datasnap/rest/TServerMethods/LCList/ HTTP/1.1\r\nHost: 1");
+    }
+    void pageServedWhileConnectionsAreHeld()
+    {
+        QFETCH(QByteArray, held);
+        StartServer(TAppSvrLimits{});
+        const int bound = TAppSvrLimits{}.MaxConnections;
+        QCOMPARE(bound, 64);
+        std::vector<std::unique_ptr<RawClient>> holder;
+        auto fill = [&] {
+            holder.erase(std::remove_if(holder.begin(), holder.end(),
+                                        [](const auto &c) { return c->socket.state() != QAbstractSocket::ConnectedState; }),
+                         holder.end());
+            while (int(holder.size()) < bound) {
+                holder.push_back(std::make_unique<RawClient>());
+                if (!holder.back()->Open(server->Port()))
+                    return false;
+                if (!held.isEmpty())
+                    holder.back()->Send(held);
+            }
+            return true;
+        };
+        QNetworkAccessManager page;
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(fill());
+            QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), bound, 5000);
+            QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/LCList/%2")
+                                             .arg(server->Port())
+                                             .arg(QString::fromLatin1(kBox))));
+            QNetworkReply *reply = page.get(request);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            QVERIFY(done.wait(5000));
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("result")).toString(),
+                     QStringLiteral("{\"list\":[]}"));
+            reply->deleteLater();
+            QVERIFY(server->OpenConnections() <= bound);
+        }
     }
 
     // The pipe: a request line that never ends is refused and the connection

@@ -4,6 +4,7 @@
 #include "foundation/MapLayerGeoJson.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -203,12 +204,28 @@ public:
         : QObject(socket), FSocket(socket), FLimits(limits), FPort(port)
     {
         connect(socket, &QTcpSocket::readyRead, this, &THttpGuard::OnReadyRead);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] { FQuiet.start(); });
+        FQuiet.start();
         FIdle.setSingleShot(true);
         connect(&FIdle, &QTimer::timeout, this, &THttpGuard::OnIdle);
         FIdle.start(qMax(1, FLimits.IdleTimeoutMs));
     }
     // The HTTP server that reads the socket after this guard.
     void SetServer(QObject *http) { FHttp = http; }
+    // Between requests, with nothing of the next one come yet.
+    bool Idle() const { return FState == stLine && FLine.isEmpty(); }
+    // Since when the connection has neither brought nor been sent anything.
+    qint64 QuietMs() const { return FQuiet.elapsed(); }
+    bool Dead() const { return FState == stDead; }
+    // Closes the connection to make room for another; the HTTP server sees nothing more.
+    void Drop()
+    {
+        FState = stDead;
+        FIdle.stop();
+        if (FHttp)
+            QObject::disconnect(FSocket, &QTcpSocket::readyRead, FHttp, nullptr);
+        FSocket->abort();
+    }
 
 private:
     enum State { stLine, stHeaders, stBody, stDead };
@@ -217,6 +234,7 @@ private:
     {
         if (FState == stDead)
             return;
+        FQuiet.start();
         const qint64 n = FSocket->bytesAvailable();
         if (n <= 0)
             return;
@@ -344,6 +362,7 @@ private:
     quint16 FPort;
     QPointer<QObject> FHttp;
     QTimer FIdle;
+    QElapsedTimer FQuiet;
     State FState = stLine;
     QByteArray FLine;
     int FHeaderBytes = 0;
@@ -358,7 +377,9 @@ private:
 } // namespace
 
 // The listening socket of the HTTP server: every connection gets its guard before the
-// HTTP server sees it; connections beyond the bound are closed at once.
+// HTTP server sees it. At the bound a new connection is still taken: the connection
+// quiet longest gives way, one idle between requests before one with a request under
+// way, so whoever holds connections open cannot keep the pages' requests out.
 class TGuardedTcpServer : public QTcpServer
 {
 public:
@@ -366,7 +387,7 @@ public:
         : QTcpServer(parent), FLimits(limits), FHttp(http)
     {
     }
-    int Open() const { return FOpen; }
+    int Open() const { return int(FGuards.size()); }
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -376,24 +397,35 @@ protected:
             delete socket;
             return;
         }
-        if (FOpen >= FLimits.MaxConnections) {
-            socket->abort();
-            delete socket;
-            return;
-        }
-        ++FOpen;
-        connect(socket, &QObject::destroyed, this, [this] { --FOpen; });
+        while (Open() >= qMax(1, FLimits.MaxConnections))
+            GiveWay();
         // Bounds what the socket holds however slowly the server reads.
         socket->setReadBufferSize(FLimits.MaxRequestLine + FLimits.MaxHeaderBytes + FLimits.MaxBody + 4096);
         auto *guard = new THttpGuard(socket, FLimits, serverPort());
         guard->SetServer(FHttp);
+        FGuards << guard;
+        connect(guard, &QObject::destroyed, this, [this, guard] { FGuards.removeOne(guard); });
         addPendingConnection(socket);
     }
 
 private:
+    // Closes the connection that makes room: one already closing, else an idle one
+    // before a busy one, the quietest of them.
+    void GiveWay()
+    {
+        auto rank = [](const THttpGuard *g) { return g->Dead() ? 0 : g->Idle() ? 1 : 2; };
+        THttpGuard *chosen = nullptr;
+        for (THttpGuard *g : std::as_const(FGuards)) {
+            if (!chosen || rank(g) < rank(chosen) || (rank(g) == rank(chosen) && g->QuietMs() > chosen->QuietMs()))
+                chosen = g;
+        }
+        FGuards.removeOne(chosen);
+        chosen->Drop();
+    }
+
     TAppSvrLimits FLimits;
     QObject *FHttp;
-    int FOpen = 0;
+    QList<THttpGuard *> FGuards; // the connections counted against the bound
 };
 
 // ---------------------------------------------------------------------------

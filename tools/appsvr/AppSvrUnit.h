@@ -43,7 +43,9 @@ QString DetectorFill(bool hasData, int saturation);
 // bound gets an error status (414, 431, 413) and the connection is closed; a
 // connection that brings no complete request within IdleTimeoutMs is closed; a pipe
 // request longer than MaxPipeLine without its line end is refused and the pipe
-// connection closed.
+// connection closed. At most MaxConnections HTTP connections stay open: a new one
+// beyond them is taken and the connection quiet longest is closed for it, one idle
+// between requests before one with a request under way.
 struct TAppSvrLimits
 {
     int MaxRequestLine = 8 * 1024;

@@ -1,0 +1,474 @@
+// Hostile workbooks through the operator's two imports (the operation plan sheet
+// import and the group outline load): rows and columns beyond what a workbook may
+// hold, column letters that overflow, a part that unpacks to 1 GB, one big part
+// named by 300 sheets. Each workbook carries a valid sheet beside the hostile one;
+// each is refused whole with the bound's message and nothing is stored. The reading
+// runs once more in a child process of this program whose address space is capped
+// at 100 MB above what it holds at start: a reader that allocates what a workbook
+// claims dies there instead of answering. The template filler of the export is
+// bounded the same way.
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include "EditorFixture.h"
+#include "core/FileDialogService.h"
+#include "core/Quorval.h"
+#include "core/XlsxReader.h"
+#include "core/XlsxTemplate.h"
+#include "intersection/TcdvConfImport.h"
+#include "intersection/untTCDV_Conf.h"
+#include "plans/SaOutlines.h"
+#include "plans/untSaTool.h"
+
+using namespace TcdvConf;
+
+namespace {
+
+constexpr qint64 kCapBytes = 100LL * 1024 * 1024;
+
+struct TPart
+{
+    QString Name;
+    QByteArray Data;      // as stored (deflated when Raw)
+    bool Raw = false;     // Data is a raw deflate stream of Size bytes with Crc
+    qint64 Size = 0;
+    quint32 Crc = 0;
+};
+
+bool WriteZip(const QString &file, const QList<TPart> &parts)
+{
+    QFile::remove(file);
+    QuaZip zip(file);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const TPart &p : parts) {
+        QuaZipFile f(&zip);
+        QuaZipNewInfo info(p.Name);
+        if (p.Raw) {
+            info.uncompressedSize = ulong(p.Size);
+            if (!f.open(QIODevice::WriteOnly, info, nullptr, p.Crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true))
+                return false;
+        } else if (!f.open(QIODevice::WriteOnly, info)) {
+            return false;
+        }
+        f.write(p.Data);
+        f.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+QByteArray Rels(int sheets)
+{
+    QByteArray r = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    r += "<Relationship Id=\"rValid\" Type=\"worksheet\" Target=\"worksheets/valid.xml\"/>";
+    for (int i = 1; i <= sheets; ++i)
+        r += "<Relationship Id=\"rId" + QByteArray::number(i) + "\" Type=\"worksheet\" Target=\"worksheets/hostile.xml\"/>";
+    return r + "</Relationships>";
+}
+
+// The valid sheet first, then `hostile` sheets all on the part hostile.xml.
+QByteArray Workbook(int hostile)
+{
+    QByteArray w = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+                   "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                   "<sheet name=\"valid\" sheetId=\"1\" r:id=\"rValid\"/>";
+    for (int i = 1; i <= hostile; ++i)
+        w += "<sheet name=\"h" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i + 1) + "\" r:id=\"rId" +
+             QByteArray::number(i) + "\"/>";
+    return w + "</sheets></workbook>";
+}
+
+QByteArray SheetXml(const QByteArray &rows)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           rows + "</sheetData></worksheet>";
+}
+
+const QByteArray kSheetTail = "</sheetData></worksheet>";
+
+// A sheet part up to its first row.
+QByteArray SheetHead()
+{
+    QByteArray x = SheetXml("");
+    x.chop(kSheetTail.size());
+    return x;
+}
+
+QByteArray Text(const QByteArray &ref, const QByteArray &text)
+{
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// A plan sheet the import takes (group 1, intersection 1 under its stored name) and,
+// for the outline load, group 1 with an outline in row 2.
+const QByteArray kValidSheet = SheetXml(
+    "<row r=\"2\">" + Text("A2", "1") + Text("B2", "outline") + Text("C2", "{}") + "</row>"
+    "<row r=\"3\">" + Text("Y3", "1") + Text("AK3", "1") + Text("AW3", "신사역사거리") + "</row>");
+
+// A workbook of the valid sheet and `count` sheets on one hostile part.
+bool WriteBook(const QString &file, const TPart &hostile, int count = 1)
+{
+    TPart h = hostile;
+    h.Name = "xl/worksheets/hostile.xml";
+    return WriteZip(file, {{"[Content_Types].xml", "<Types/>"},
+                           {"xl/workbook.xml", Workbook(count)},
+                           {"xl/_rels/workbook.xml.rels", Rels(count)},
+                           {"xl/worksheets/valid.xml", kValidSheet},
+                           h});
+}
+
+// A raw deflate stream of `blocks` times `chunk` with its size and check sum, built
+// from one compressed block repeated (each block stands alone after a full flush),
+// so that a part of 1 GB costs the test a few megabytes.
+TPart Inflating(const QByteArray &head, const QByteArray &chunk, int blocks, const QByteArray &tail)
+{
+    auto deflateRaw = [](const QByteArray &in, int flush) {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        QByteArray out(int(deflateBound(&z, uLong(in.size())) + 64), '\0');
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, flush);
+        out.truncate(int(z.total_out));
+        deflateEnd(&z);
+        return out;
+    };
+    TPart p;
+    p.Raw = true;
+    p.Data = deflateRaw(head, Z_FULL_FLUSH);
+    const QByteArray block = deflateRaw(chunk, Z_FULL_FLUSH);
+    for (int i = 0; i < blocks; ++i)
+        p.Data += block;
+    p.Data += deflateRaw(tail, Z_FINISH);
+    p.Size = head.size() + qint64(chunk.size()) * blocks + tail.size();
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(head.constData()), uInt(head.size()));
+    const uLong chunkCrc = crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
+    for (int i = 0; i < blocks; ++i)
+        crc = crc32_combine(crc, chunkCrc, z_off_t(chunk.size()));
+    crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())),
+                        z_off_t(tail.size()));
+    p.Crc = quint32(crc);
+    return p;
+}
+
+// 1 GB of rows (an honest header).
+TPart Bomb()
+{
+    return Inflating(SheetHead(), QByteArray("<row><c><v>1</v></c></row>").repeated(40329), 1024, kSheetTail);
+}
+
+TPart Plain(const QByteArray &xml)
+{
+    TPart p;
+    p.Data = xml;
+    return p;
+}
+
+// Caps the address space of this process at kCapBytes above what it holds now.
+bool CapMemory()
+{
+    QFile status("/proc/self/status");
+    qint64 vmKb = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                vmKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    const rlimit cap{rlim_t(vmKb * 1024 + kCapBytes), rlim_t(vmKb * 1024 + kCapBytes)};
+    return vmKb > 0 && setrlimit(RLIMIT_AS, &cap) == 0;
+}
+
+// The capped child of the template: opens the file as a template.
+int CappedTemplate(const char *file)
+{
+    if (!CapMemory())
+        return 3;
+    TXlsxTemplate t;
+    QString error;
+    const bool opened = t.Open(QString::fromLocal8Bit(file), &error);
+    QTextStream(stdout) << "template\t" << int(opened) << '\t' << error << '\n';
+    return 0;
+}
+
+// The capped child: reads the file through the reader, the plan-sheet import and
+// the outline load and prints one line for each.
+int CappedRead(const char *file)
+{
+    if (!CapMemory())
+        return 3;
+    const QString path = QString::fromLocal8Bit(file);
+    QTextStream out(stdout);
+    TXlsxReader reader;
+    QString error;
+    const bool opened = reader.Open(path, &error);
+    out << "reader\t" << int(opened) << '\t' << int(reader.Refusal().Kind) << '\t' << error << '\n';
+    if (opened) {
+        out << "cell\t" << reader.Cell(reader.SheetCount() - 1, TXlsxReader::MaxRows, TXlsxReader::MaxColumns) << '\n';
+        return 0;
+    }
+    // Refused by the reader: neither import reaches the database.
+    const TImportResult r = ImportWorkbookFile(QSqlDatabase(), path, AllImportFlags(), {});
+    out << "import\t" << int(r.Error) << '\t' << r.Detail << '\n';
+    QList<SaOutlines::TOutline> rows;
+    QString outlineError;
+    const bool loaded = SaOutlines::LoadOutlines(path, &rows, &outlineError);
+    out << "outline\t" << int(loaded) << '\t' << rows.size() << '\t' << outlineError << '\n';
+    return 0;
+}
+
+const QStringList kTables = {"SCS_M_SAOPERATE", "SCS_M_SAAPLAN",  "SCS_M_SADPLAN",  "SCS_M_SAWPLAN",
+                             "SCS_M_SAHPLAN",   "SCS_M_INTLC",    "SCS_M_INTPHASE", "SCS_M_INTTPLAN",
+                             "SCS_M_INTFPLAN",  "SCS_M_INTSIGMAP"};
+
+QStringList Checksums()
+{
+    QStringList sums;
+    for (const QString &t : kTables) {
+        QSqlQuery q(DM->Con());
+        sums << (q.exec("CHECKSUM TABLE " + t + " EXTENDED") && q.next() ? q.value(1).toString() : t + " failed");
+    }
+    return sums;
+}
+
+} // namespace
+
+// The capped child ended normally (a reader that overran the cap ends in bad_alloc).
+bool Lived(const QMap<QString, QStringList> &capped)
+{
+    return capped["exit"].value(0) == "0" && capped["exit"].value(1) == "0";
+}
+
+class TstHostileWorkbooks : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb db;
+    QTemporaryDir tmp;
+
+    // Runs the capped child on a file: its lines by their first field.
+    QMap<QString, QStringList> RunCapped(const QString &file, const QString &mode = QStringLiteral("--capped-read"))
+    {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {mode, file});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        QMap<QString, QStringList> lines;
+        lines["exit"] = {QString::number(p.exitStatus()), QString::number(p.exitCode()),
+                         QString::fromLocal8Bit(p.readAllStandardError().right(300))};
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            QStringList fields = line.split('\t');
+            const QString key = fields.takeFirst();
+            lines[key] = fields;
+        }
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        QVERIFY(db.Open("hostile_workbooks"));
+    }
+
+    // Each workbook, its bound and the message the operator reads (Korean active).
+    void refusedWithTheBound_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message"); // %1 the file
+
+        auto book = [this](const char *name, const TPart &hostile, int count = 1) {
+            const QString file = tmp.filePath(QString::fromLatin1(name) + ".xlsx");
+            return WriteBook(file, hostile, count) ? file : QString();
+        };
+        const QString rows = QStringLiteral("%1: 행 번호가 통합 문서가 가질 수 있는 마지막 행(1048576)을 넘습니다.");
+        const QString columns = QStringLiteral("%1: 열이 통합 문서가 가질 수 있는 마지막 열(16384, XFD)을 넘습니다.");
+        QTest::newRow("one cell in row 2,000,000,000")
+            << book("row2e9", Plain(SheetXml("<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>")))
+            << int(TXlsxRefusal::Rows) << rows;
+        QTest::newRow("one cell in row 20,000,000")
+            << book("row2e7", Plain(SheetXml("<row r=\"20000000\"><c r=\"A20000000\"><v>1</v></c></row>")))
+            << int(TXlsxRefusal::Rows) << rows;
+        QTest::newRow("row 1,048,577, one past the last")
+            << book("row1048577", Plain(SheetXml("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>")))
+            << int(TXlsxRefusal::Rows) << rows;
+        QTest::newRow("a row number beyond any integer")
+            << book("rowhuge", Plain(SheetXml("<row r=\"99999999999999999999\"><c><v>1</v></c></row>")))
+            << int(TXlsxRefusal::Rows) << rows;
+        QTest::newRow("rows without numbers past the last")
+            << book("rowcount", Inflating(SheetHead(), QByteArray("<row/>").repeated(1024), 1025, kSheetTail))
+            << int(TXlsxRefusal::Rows) << rows;
+        QTest::newRow("three cells in column ZZZZZ")
+            << book("zzzzz", Plain(SheetXml("<row r=\"1\"><c r=\"ZZZZZ1\"><v>1</v></c></row>"
+                                            "<row r=\"2\"><c r=\"ZZZZZ2\"><v>2</v></c></row>"
+                                            "<row r=\"3\"><c r=\"ZZZZZ3\"><v>3</v></c></row>")))
+            << int(TXlsxRefusal::Columns) << columns;
+        QTest::newRow("column XFE, one past the last")
+            << book("xfe", Plain(SheetXml("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")))
+            << int(TXlsxRefusal::Columns) << columns;
+        QTest::newRow("column letters that overflow an integer")
+            << book("overflow", Plain(SheetXml("<row r=\"1\"><c r=\"ZZZZZZZZZZZZZZZZZZZZ1\"><v>1</v></c>"
+                                               "<c r=\"FXSHRXX1\"><v>2</v></c></row>")))
+            << int(TXlsxRefusal::Columns) << columns;
+        QTest::newRow("cells without references past the last column")
+            << book("colcount", Plain(SheetXml("<row r=\"1\">" + QByteArray("<c/>").repeated(16385) + "</row>")))
+            << int(TXlsxRefusal::Columns) << columns;
+        // 1 GB of rows behind an honest header: refused before anything unpacks.
+        QTest::newRow("a part unpacking to 1 GB")
+            << book("bomb", Bomb())
+            << int(TXlsxRefusal::EntrySize)
+            << QStringLiteral("%1: 파트 xl/worksheets/hostile.xml의 압축을 풀면 64 MB를 넘습니다.");
+        // A 1 MB part (a few thousand cells) named by 300 sheets: read once, counted 300 times.
+        QByteArray big;
+        for (int r = 1; big.size() < 1024 * 1024; ++r)
+            big += "<row r=\"" + QByteArray::number(r) + "\">" + Text("A" + QByteArray::number(r), QByteArray(200, 'x')) +
+                   "</row>";
+        QTest::newRow("300 sheets on one 1 MB part")
+            << book("shared", Plain(SheetXml(big)), 300) << int(TXlsxRefusal::WorkbookSize)
+            << QStringLiteral("%1: 통합 문서의 압축을 풀면 256 MB를 넘습니다.");
+    }
+    void refusedWithTheBound()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QVERIFY(!file.isEmpty());
+        const QString expected = message.arg(file);
+
+        // Under the cap: each path answers with the bound (the reader's own words there,
+        // the child has no language file), and nothing was read into rows.
+        const QMap<QString, QStringList> capped = RunCapped(file);
+        QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
+        QCOMPARE(capped["reader"].value(0), QString("0"));
+        QCOMPARE(capped["reader"].value(1).toInt(), kind);
+        QVERIFY2(capped["reader"].value(2).startsWith(file + ": "), qPrintable(capped["reader"].value(2)));
+        QCOMPARE(capped["import"].value(0).toInt(), int(TImportError::Workbook));
+        QVERIFY2(capped["import"].value(1).startsWith(file + ": "), qPrintable(capped["import"].value(1)));
+        QCOMPARE(capped["outline"].value(0), QString("0"));
+        QCOMPARE(capped["outline"].value(1), QString("0"));
+        QCOMPARE(capped["outline"].value(2), capped["import"].value(1));
+
+        // The plan-sheet import from its window: the error box names the file and the bound;
+        // no table changes.
+        const QStringList before = Checksums();
+        {
+            TfrmTCDV_Conf w(nullptr);
+            ScriptedMsgDlg boxes;
+            ScriptedFileDialog files;
+            w.ChooseTables = [](QList<quint8> *selection) {
+                *selection = QList<quint8>(11, 1);
+                return true;
+            };
+            bool imported = false;
+            w.OnImported = [&imported] { imported = true; };
+            files.enqueue(file);
+            w.actImportExecute();
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
+            QCOMPARE(boxes.last().detail, QString("워크북을 열 수 없습니다.\n") + expected);
+            QVERIFY(!imported);
+        }
+        QCOMPARE(Checksums(), before);
+
+        // The outline load from the outline tool: the same message, no rows to store.
+        {
+            TFormSaTool w;
+            ScriptedMsgDlg boxes;
+            ScriptedFileDialog files;
+            files.enqueue(file);
+            QVERIFY(!w.actLoadExecute());
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().caption, QString("엑셀 가져오기 오류"));
+            QCOMPARE(boxes.last().detail, expected);
+        }
+        QCOMPARE(Checksums(), before);
+    }
+
+    // The last row and the last column a workbook may have read fine, sparsely:
+    // under the same cap, the cell in XFD1048576 and the valid sheet beside it.
+    void lastRowAndColumnRead()
+    {
+        const QString file = tmp.filePath("corner.xlsx");
+        QVERIFY(WriteBook(file, Plain(SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                               "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>corner</t>"
+                                               "</is></c></row>"))));
+        const QMap<QString, QStringList> capped = RunCapped(file);
+        QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
+        QCOMPARE(capped["reader"].value(0), QString("1"));
+        QCOMPARE(capped["cell"].value(0), QString("corner"));
+
+        TXlsxReader r;
+        QVERIFY(r.Open(file));
+        QCOMPARE(r.SheetCount(), 2);
+        QCOMPARE(r.RowNumbers(1), (QList<int>{1, 1048576}));
+        QCOMPARE(r.Row(1, 1), QStringList{"1"});
+        QCOMPARE(r.Row(1, 1048576).size(), 16384);
+        QCOMPARE(r.Row(1, 1048576).last(), QString("corner"));
+        QCOMPARE(r.Row(1, 2), QStringList());
+        QCOMPARE(r.Cell(0, 3, 49), QString("신사역사거리")); // AW3 of the valid sheet
+        QList<SaOutlines::TOutline> rows;
+        QVERIFY(SaOutlines::LoadOutlines(file, &rows));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].Name, QString("outline"));
+    }
+
+    // The template filler of the plan-sheet export unpacks every part of its template:
+    // the same bound holds there, checked under the same cap.
+    void templateBounded()
+    {
+        const QString file = tmp.filePath("template-bomb.xlsx");
+        QVERIFY(WriteBook(file, Bomb()));
+        const QMap<QString, QStringList> capped = RunCapped(file, "--capped-template");
+        QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
+        QCOMPARE(capped["template"].value(0), QString("0"));
+        QCOMPARE(capped["template"].value(1), file + ": the part xl/worksheets/hostile.xml unpacks to more than 64 MB");
+    }
+
+    // A header that understates its part: the unpacking stops at the stated size and
+    // the part is refused as damaged, nothing imported.
+    void understatedPartIsDamaged()
+    {
+        const QString file = tmp.filePath("understated.xlsx");
+        TPart lying = Bomb();
+        lying.Size = 1000;
+        QVERIFY(WriteBook(file, lying));
+        const QMap<QString, QStringList> capped = RunCapped(file);
+        QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
+        QCOMPARE(capped["reader"].value(0), QString("0"));
+        QCOMPARE(capped["reader"].value(1).toInt(), int(TXlsxRefusal::None));
+        QVERIFY2(capped["reader"].value(2).startsWith(file + ": "), qPrintable(capped["reader"].value(2)));
+        const QStringList before = Checksums();
+        QCOMPARE(ImportWorkbookFile(DM->Con(), file, AllImportFlags(), {}).Error, TImportError::Workbook);
+        QCOMPARE(Checksums(), before);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--capped-read") == 0)
+        return CappedRead(argv[2]);
+    if (argc == 3 && qstrcmp(argv[1], "--capped-template") == 0)
+        return CappedTemplate(argv[2]);
+    QApplication app(argc, argv);
+    TstHostileWorkbooks test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hostile_workbooks.moc"
