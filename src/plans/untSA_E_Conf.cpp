@@ -267,17 +267,21 @@ TfrmSA_E_Conf::~TfrmSA_E_Conf() = default;
 void TfrmSA_E_Conf::BuildSession()
 {
     // The group list: a grid member (reloaded with the group that was focused
-    // focused again) with the group rules as its check.
+    // focused again, which shows its members) with the group rules as its check.
     FSAMember = FSession.AddGrid(
         QStringLiteral("groups"), FSAModel, gtvSAList,
         [this](const TGridRow &row) { SaMembers::SaveGroupRow(FSACtrl->Connection(), row); },
         [this] {
             const int rec = gtvSAList->FocusedRecord();
             const QVariant key = rec >= 0 ? FSAModel->Value(rec, QStringLiteral("SA_NO")) : QVariant();
+            const int noted = rec >= 0 ? gtvSAList->DisplayOfRecord(rec) : -1;
             actSASearchExecute();
             const int again = key.isValid() ? FSAModel->FindKeyValue(key.toString()) : -1;
+            const int n = gtvSAList->DisplayCount();
             if (again >= 0)
                 gtvSAList->FocusRecord(again);
+            else if (n > 0) // a deleted group: the row at its place, else the last one
+                gtvSAList->FocusDisplayRow(noted >= 0 && noted < n ? noted : n - 1);
         });
     FSession.Member(FSAMember).Check = [this] { return ValidateGroups(true); };
 

@@ -801,23 +801,9 @@ void TFormTcdvTod::BuildSession()
     splits.Reload = [this] { actSplitSearchExecute(); };
     FSplitMember = FSession.Add(splits);
 
-    // The map pages save on their own; unsaved edits there still ask before they are dropped.
-    TEditMember signalMaps;
-    signalMaps.Name = QStringLiteral("signalMaps");
-    signalMaps.Dirty = [this] { return FMaps->RingModel(1)->HasChanges() || FMaps->RingModel(2)->HasChanges(); };
-    signalMaps.Post = [this] {
-        FMaps->gtvRingA->PostEdit();
-        FMaps->gtvRingB->PostEdit();
-    };
-    FSession.Add(signalMaps);
-    TEditMember outputMap;
-    outputMap.Name = QStringLiteral("outputMap");
-    outputMap.Dirty = [this] { return FMaps->OutputEdited(); };
-    outputMap.Post = [this] {
-        FMaps->gtvInOutPed->PostEdit();
-        FMaps->gtvLSUType->PostEdit();
-    };
-    FSession.Add(outputMap);
+    // The map pages save on their own page; their unsaved edits ask before they are dropped.
+    FSession.Add(FMaps->SignalMapMember());
+    FSession.Add(FMaps->OutputMapMember());
 }
 
 void TFormTcdvTod::actSplitMultiCopyExecute()

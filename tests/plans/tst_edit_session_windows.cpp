@@ -2,6 +2,7 @@
 // close button, Close and another number each ask first (scripted answer); No
 // keeps the window, the edits and the number shown, Yes goes on. A save whose
 // second grid fails rolls back the first grid's rows and keeps every edit.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
