@@ -46,6 +46,8 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
                 e->setText(QString::number(n));
         });
         connect(e, &QLineEdit::textChanged, this, [this, e] { SearchEditChange(e); });
+        if (QString::fromLatin1(name) == QLatin1String("nedtDest"))
+            connect(e, &QLineEdit::textEdited, this, [this] { FSetUp = true; });
         e->installEventFilter(this);
         return e;
     };
@@ -59,6 +61,7 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     edtNewName->setObjectName(QStringLiteral("edtNewName"));
     edtNewName->setVisible(false);
     edtNewName->installEventFilter(this);
+    connect(edtNewName, &QLineEdit::textEdited, this, [this] { FSetUp = true; });
     numbers->addWidget(lblSrc, 0, 0);
     numbers->addWidget(nedtSrc, 0, 1);
     numbers->addWidget(lblSrcName, 0, 2);
@@ -97,6 +100,15 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     buttons->addWidget(btnCloseWindow);
     layout->addLayout(buttons);
     ShowSelection();
+
+    TEditMember copy;
+    copy.Name = QStringLiteral("copy");
+    copy.Dirty = [this] { return FSetUp; };
+    copy.Write = [this](QSqlDatabase db) {
+        CopyData::Copy(db, DM->DBInfo().DBType, FKind, Request(), FSel);
+        return 1;
+    };
+    FSession.Add(copy);
 }
 
 void TFormCopyBase::Retranslate()
@@ -133,6 +145,7 @@ void TFormCopyBase::SearchEditChange(QLineEdit *edit)
 
 void TFormCopyBase::SelectButtonClick(int k)
 {
+    FSetUp = true;
     FSel.Toggle(k);
     ShowSelection();
 }
@@ -162,15 +175,21 @@ bool TFormCopyBase::eventFilter(QObject *obj, QEvent *e)
     return TfrmBase::eventFilter(obj, e);
 }
 
-bool TFormCopyBase::actCopyExecute()
+CopyData::TRequest TFormCopyBase::Request() const
 {
-    using CopyData::TProblem;
     CopyData::TRequest r;
     r.Source = nedtSrc->text().trimmed().toInt();
     r.Target = nedtDest->text().trimmed().toInt();
     r.SourceExists = !nedtSrc->text().trimmed().isEmpty() && Exists(r.Source);
     r.TargetExists = r.Target != 0 && Exists(r.Target);
     r.NewName = edtNewName->text().trimmed();
+    return r;
+}
+
+bool TFormCopyBase::actCopyExecute()
+{
+    using CopyData::TProblem;
+    const CopyData::TRequest r = Request();
     const TProblem problem = CopyData::Check(FKind, r, FSel);
     if (problem != TProblem::None) {
         QString key;
@@ -188,31 +207,21 @@ bool TFormCopyBase::actCopyExecute()
         focus->setFocus();
         return false;
     }
-    const QString question = r.TargetExists
-                                 ? Tx(QStringLiteral("IDS_Replace"))
-                                 : Tx(QStringLiteral("IDS_Create")).arg(r.Target).arg(r.NewName);
-    if (ShowMsgDlg(this, KitAppTitle(), question, KIT_T(T_SaveQryCaption), QString(), mkQuestion) != mrYes)
-        return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TEditSaveOptions o;
+    o.WriteClean = true;
+    o.Question = r.TargetExists ? Tx(QStringLiteral("IDS_Replace"))
+                                : Tx(QStringLiteral("IDS_Create")).arg(r.Target).arg(r.NewName);
+    o.SuccessAlways = true;
+    o.OnCommitted = [this](const TEditWriteResult &) { FSetUp = false; };
     actCopy->setEnabled(false);
     actClose->setEnabled(false);
-    QString error;
-    try {
-        CopyData::Copy(DM->Con(), DM->DBInfo().DBType, FKind, r, FSel);
-    } catch (const std::exception &e) {
-        error = QString::fromStdString(e.what());
-    }
+    const bool ok = EditSessionSave(this, FSession, o);
     actCopy->setEnabled(true);
     actClose->setEnabled(true);
-    QApplication::restoreOverrideCursor();
-    if (error.isEmpty())
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
-                   mkInformation);
-    else
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), error, mkError);
-    // The names follow what is stored now.
-    SearchEditChange(nedtDest);
-    return error.isEmpty();
+    // The names follow what is stored now; a failed copy keeps what was typed.
+    if (ok)
+        SearchEditChange(nedtDest);
+    return ok;
 }
 
 TFormCopyGroup::TFormCopyGroup(QWidget *owner)
@@ -267,4 +276,9 @@ bool TFormCopyInt::Pick(int *number)
         return false;
     *number = dlg.qryTCDVINT_LCNO().toString().toInt();
     return true;
+}
+
+bool TFormCopyBase::CanClose()
+{
+    return EditSessionConfirmDiscard(this, FSession);
 }

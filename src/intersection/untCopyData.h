@@ -3,9 +3,12 @@
 // group number, TFormCopyInt the same for an intersection. Both share this
 // frame (source and target number boxes with their names, the name of a new
 // target, the option buttons with their ticks, Copy and Close); the checks and
-// the copy live in CopyData.
+// the copy live in CopyData. A copy set up (target, new name or options
+// chosen) and not yet run is the window's unsaved edit: closing asks first
+// (its edit session); the copy runs through the session, in one transaction.
 #include <QList>
 
+#include "core/EditSession.h"
 #include "core/untBase.h"
 #include "intersection/CopyData.h"
 
@@ -27,6 +30,9 @@ public:
     QAction *actCopy = nullptr;
 
     const CopyData::TSelection &FSelection() const { return FSel; }
+    const TEditSession &Session() const { return FSession; }
+    // Unsaved edits of the session ask before they are dropped.
+    bool CanClose() override;
     // Option k (1 to N) as its button or picture toggles it.
     void SelectButtonClick(int k);
 
@@ -45,8 +51,11 @@ private:
     void SearchEditChange(QLineEdit *edit);
     void ShowSelection();
     bool eventFilter(QObject *obj, QEvent *e) override;
+    CopyData::TRequest Request() const;
     const CopyData::TCopyKind &FKind;
     CopyData::TSelection FSel;
+    TEditSession FSession;
+    bool FSetUp = false; // a copy set up since the window opened or the last copy
 };
 
 class TFormCopyGroup : public TFormCopyBase

@@ -155,11 +155,26 @@ TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod:
     connect(actClear, &QAction::triggered, this, &TFormTcdvForceTod::actClearExecute);
     connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
 
-    FPlans.ConfirmDiscard = [this] {
-        return ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("strNotSaved")), Tx(QStringLiteral("strConfirm")),
-                          QString(), mkQuestion)
-            == mrYes;
+    // The three pages are one member: they are written together, in one transaction.
+    TEditMember plans;
+    plans.Name = QStringLiteral("plans");
+    plans.Dirty = [this] { return FPlans.Edited(); };
+    plans.Post = [this] {
+        for (TGridView *g : gtvGridPlans)
+            g->PostEdit();
     };
+    plans.Write = [this](QSqlDatabase db) {
+        QList<const TGridModel *> pages;
+        for (const TGridModel *m : FPlans.Pages())
+            pages << m;
+        FLastSave = ForceTod::SaveForcePlans(db, pages);
+        if (!FLastSave.Ok)
+            throw EGridSaveError(FLastSave.Error);
+        return FLastSave.Count;
+    };
+    plans.Reload = [this] { FPlans.Reload(); };
+    FSession.Add(plans);
+    FPlans.ConfirmDiscard = [this] { return ConfirmDiscard(); };
     InitLanguage();
     LoadSAList();
     pgcForcePlan->setCurrentIndex(0);
@@ -340,36 +355,30 @@ void TFormTcdvForceTod::UpdateActions()
 
 bool TFormTcdvForceTod::actSaveExecute()
 {
-    for (TGridView *g : gtvGridPlans)
-        g->PostEdit();
     QList<int> focused;
-    for (TGridView *g : gtvGridPlans)
+    for (TGridView *g : gtvGridPlans) {
+        g->PostEdit();
         focused << g->FocusedRecord();
-    TForceSaveResult r;
-    {
-        TBusyCursor busy;
-        r = FPlans.Save();
     }
-    if (!r.Ok) {
-        // The pages keep every edit and row state.
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), r.Error, mkError);
-        UpdateActions();
-        return false;
+    TEditSaveOptions o;
+    o.Ask = false;
+    o.Connection = FPlans.Connection;
+    const bool ok = EditSessionSave(this, FSession, o);
+    if (ok && !FLastSave.LastKeys.isEmpty()) {
+        AfterLoad();
+        for (int p = 0; p < gtvGridPlans.size(); ++p) {
+            TGridModel *m = FPlans.Page(p + 1);
+            if (m->RecordCount() == 0)
+                continue;
+            int rec = FLastSave.LastKeys.value(p).IsEmpty() ? -1 : m->FindKeyValue(FLastSave.LastKeys.value(p));
+            if (rec < 0)
+                rec = qBound(0, focused.value(p), m->RecordCount() - 1);
+            gtvGridPlans[p]->FocusRecord(rec);
+        }
     }
-    if (r.Count > 0)
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
-    AfterLoad();
-    for (int p = 0; p < gtvGridPlans.size(); ++p) {
-        TGridModel *m = FPlans.Page(p + 1);
-        if (m->RecordCount() == 0)
-            continue;
-        int rec = m->FindKeyValue(r.LastKeys.value(p));
-        if (rec < 0)
-            rec = qBound(0, focused.value(p), m->RecordCount() - 1);
-        gtvGridPlans[p]->FocusRecord(rec);
-    }
+    FLastSave = {};
     UpdateActions();
-    return true;
+    return ok;
 }
 
 void TFormTcdvForceTod::actCopyExecute()
@@ -409,4 +418,14 @@ void TFormTcdvForceTod::actClearExecute()
         return;
     ClearRow(g->GridModel(), rec);
     UpdateActions();
+}
+
+bool TFormTcdvForceTod::CanClose()
+{
+    return ConfirmDiscard();
+}
+
+bool TFormTcdvForceTod::ConfirmDiscard()
+{
+    return EditSessionConfirmDiscard(this, FSession, Tx(QStringLiteral("strNotSaved")), Tx(QStringLiteral("strConfirm")));
 }

@@ -2,8 +2,11 @@
 // TFormTcdvForceTod: the three forced TOD plans ("예약1".."예약3") of every
 // intersection of a group. The group list on the left chooses the group; each
 // page holds one grid with a record per member. The logic (loading, sums, row
-// tools, the save over the three pages) lives in plans/ForceTodUnit.h. The save
-// asks no question and raises no refresh flag; a failed save keeps every edit.
+// tools, the save over the three pages) lives in plans/ForceTodUnit.h. The
+// window's edit session holds the three pages: the save asks no question and
+// raises no refresh flag, a failed save keeps every edit, and closing or
+// another group with unsaved edits asks first ("strNotSaved").
+#include "core/EditSession.h"
 #include "core/GridControllerUnit.h"
 #include "core/untBase.h"
 #include "plans/ForceTodUnit.h"
@@ -44,6 +47,11 @@ public:
     // The grid of the active page.
     TGridView *ActiveGrid() const;
     bool Edited() const;
+    const TEditSession &Session() const { return FSession; }
+    // Unsaved edits of the session ask before they are dropped.
+    bool CanClose() override;
+    // The window's own question before unsaved edits are dropped ("strNotSaved").
+    bool ConfirmDiscard();
 
 public slots:
     bool actSaveExecute();
@@ -65,6 +73,8 @@ private:
     void UpdateActions();
     void PickSA();
     ForceTod::TForceTodPlans FPlans;
+    TEditSession FSession;
+    ForceTod::TForceSaveResult FLastSave;
     TGridModel *FSAList = nullptr;
     int FSaId = 0;
     bool FLoading = false;

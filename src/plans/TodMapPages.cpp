@@ -224,7 +224,68 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     outBar->addStretch();
     out->addLayout(outBar);
     actInOutPedSave->setEnabled(false);
+    BuildSession();
     Retranslate();
+}
+
+void TTodMapPages::BuildSession()
+{
+    TEditMember signal;
+    signal.Name = QStringLiteral("signalMaps");
+    signal.Dirty = [this] { return FRingA->HasChanges() || FRingB->HasChanges(); };
+    signal.Post = [this] {
+        gtvRingA->PostEdit();
+        gtvRingB->PostEdit();
+    };
+    signal.Check = [this] {
+        TRtnBoolStr r;
+        for (int ring = 1; ring <= 2; ++ring) {
+            const int rec = TodSignalMap::CheckRingRequired(*RingModel(ring));
+            if (rec >= 0) {
+                RingView(ring)->FocusRecord(rec);
+                r.rtn = false;
+                r.msg = DM->T_CheckRequiredField;
+                return r;
+            }
+        }
+        return r;
+    };
+    signal.Prepare = [this] {
+        auto ask = [this](const QString &message) {
+            return message.isEmpty()
+                || ShowMsgDlg(FForm, DM->G_APP_TITLE, message, DM->T_ValidationCaption, QString(), mkQuestion) == mrYes;
+        };
+        if (!ask(TodSignalMap::CheckRingMinMax(*FRingA, *FRingB)))
+            return false;
+        const QList<TodSignalMap::TRingPhase> a = TodSignalMap::BuildRingPhaseList(*FRingA);
+        const QList<TodSignalMap::TRingPhase> b = TodSignalMap::BuildRingPhaseList(*FRingB);
+        return ask(TodSignalMap::CheckRingEOP(a, b)) && ask(TodSignalMap::CheckPhaseCount(DM->Con(), FLcNo, FPlanClass, a, b));
+    };
+    signal.Write = [this](QSqlDatabase db) {
+        const TodSignalMap::TSignalMapSaveResult r =
+            TodSignalMap::SaveSignalMaps(db, *FRingA, *FRingB, FLcNo, FPlanClass, FType);
+        if (!r.Ok)
+            throw EGridSaveError(r.Error);
+        return r.Count;
+    };
+    signal.Reload = [this] { LoadSignalMaps(); };
+    FSignalMember = FSession.Add(signal);
+
+    TEditMember output;
+    output.Name = QStringLiteral("outputMap");
+    output.Dirty = [this] { return FOutputEdited; };
+    output.Post = [this] {
+        gtvInOutPed->PostEdit();
+        gtvLSUType->PostEdit();
+    };
+    output.Write = [this](QSqlDatabase db) {
+        const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(db, *FOutputs, *FLsuTypes, FLcNo);
+        if (!r.Ok)
+            throw EGridSaveError(r.Error);
+        return 1;
+    };
+    output.Reload = [this] { LoadOutputMap(); };
+    FOutputMember = FSession.Add(output);
 }
 
 void TTodMapPages::Retranslate()
@@ -285,41 +346,15 @@ void TTodMapPages::LoadSignalMaps()
 
 void TTodMapPages::SaveSignalMaps()
 {
-    gtvRingA->PostEdit();
-    gtvRingB->PostEdit();
-    if (ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveQryMsg, DM->T_SaveQryCaption, QString(), mkQuestion) != mrYes)
-        return;
-    for (int ring = 1; ring <= 2; ++ring) {
-        const int rec = TodSignalMap::CheckRingRequired(*RingModel(ring));
-        if (rec >= 0) {
-            RingView(ring)->FocusRecord(rec);
-            ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_CheckRequiredField, DM->T_ValidationCaption, QString(), mkError);
-            return;
-        }
-    }
-    auto ask = [this](const QString &message) {
-        return message.isEmpty() ||
-               ShowMsgDlg(FForm, DM->G_APP_TITLE, message, DM->T_ValidationCaption, QString(), mkQuestion) == mrYes;
+    // Both rings are written as they stand, changed or not (the phase splits follow them).
+    TEditSaveOptions o;
+    o.Members = {FSignalMember};
+    o.WriteClean = true;
+    o.OnCommitted = [this](const TEditWriteResult &) {
+        if (OnSaved)
+            OnSaved();
     };
-    if (!ask(TodSignalMap::CheckRingMinMax(*FRingA, *FRingB)))
-        return;
-    const QList<TodSignalMap::TRingPhase> a = TodSignalMap::BuildRingPhaseList(*FRingA);
-    const QList<TodSignalMap::TRingPhase> b = TodSignalMap::BuildRingPhaseList(*FRingB);
-    if (!ask(TodSignalMap::CheckRingEOP(a, b)))
-        return;
-    if (!ask(TodSignalMap::CheckPhaseCount(DM->Con(), FLcNo, FPlanClass, a, b)))
-        return;
-    const TodSignalMap::TSignalMapSaveResult r =
-        TodSignalMap::SaveSignalMaps(DM->Con(), *FRingA, *FRingB, FLcNo, FPlanClass, FType);
-    if (!r.Ok) {
-        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
-        return;
-    }
-    if (r.Count > 0)
-        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
-    LoadSignalMaps();
-    if (OnSaved)
-        OnSaved();
+    EditSessionSave(FForm, FSession, o);
 }
 
 void TTodMapPages::LoadOutputMap()
@@ -337,21 +372,17 @@ void TTodMapPages::LoadOutputMap()
 
 void TTodMapPages::SaveOutputMap()
 {
-    gtvInOutPed->PostEdit();
-    gtvLSUType->PostEdit();
+    FSession.Member(FOutputMember).Post();
     if (!FOutputEdited)
         return;
-    if (ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveQryMsg, DM->T_SaveQryCaption, QString(), mkQuestion) != mrYes)
-        return;
-    const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(DM->Con(), *FOutputs, *FLsuTypes, FLcNo);
-    if (!r.Ok) {
-        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
-        return;
-    }
-    ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
-    LoadOutputMap();
-    if (OnSaved)
-        OnSaved();
+    TEditSaveOptions o;
+    o.Members = {FOutputMember};
+    o.SuccessAlways = true;
+    o.OnCommitted = [this](const TEditWriteResult &) {
+        if (OnSaved)
+            OnSaved();
+    };
+    EditSessionSave(FForm, FSession, o);
 }
 
 TfrmSignalStepCodeIndex *TTodMapPages::StepCodeTable() const

@@ -2,11 +2,15 @@
 // The signal-map and output-map pages of the TOD plan editor: the two ring
 // grids with their commands and their save (checks, questions, write-back,
 // reload), and the output-map and lamp-unit grids with their save. The logic
-// lives in plans/TodSignalMapUnit.h and plans/TodOutputMapUnit.h.
+// lives in plans/TodSignalMapUnit.h and plans/TodOutputMapUnit.h. The two
+// pages are members of an edit session (SignalMapMember, OutputMapMember):
+// their saves run through it, and the editor adds them to its own session so
+// that closing asks before their edits are dropped.
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
+#include "core/EditSession.h"
 #include "foundation/TypeUnit.h"
 
 class QAction;
@@ -35,6 +39,9 @@ public:
     void LoadOutputMap();
     void SaveSignalMaps();
     void SaveOutputMap();
+    // The pages as session members (dirty, checks, questions, write, reload).
+    const TEditMember &SignalMapMember() const { return FSession.Member(FSignalMember); }
+    const TEditMember &OutputMapMember() const { return FSession.Member(FOutputMember); }
     // Writes both rings into one workbook (sheets "링A" and "링B"); `name` is the
     // proposed file name. False when cancelled or not written.
     bool ExportRings(const QString &name);
@@ -94,4 +101,7 @@ private:
     bool FOutputEdited = false;
     TRingType FFocusedGrid = rtNone;
     QPointer<TfrmSignalStepCodeIndex> FCodeTable;
+    void BuildSession();
+    TEditSession FSession;
+    int FSignalMember = -1, FOutputMember = -1;
 };

@@ -56,12 +56,6 @@ QWidget *ButtonRow(QWidget *parent, std::initializer_list<std::pair<const char *
     return row;
 }
 
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // The group-number cell: a plain text editor, so that a typed or pasted text
 // reaches the check; a text that is not a whole number above 0 is refused with
 // its message and the cell keeps its value.
@@ -198,9 +192,6 @@ TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
     }, this));
     FSACtrl = new TGridController(gtvSAList, this);
     FSACtrl->SetSearchProc([this] { actSASearchExecute(); });
-    FSACtrl->SetSaveProc([this](const TGridRow &row) { SaMembers::SaveGroupRow(FSACtrl->Connection(), row); });
-    FSACtrl->SetValidateProc([this](bool dup) { return ValidateGroups(dup); });
-    connect(FSACtrl, &TGridController::Saved, this, [] { RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF); });
     connect(FSACtrl, &TGridController::EditedChanged, this, [this] { UpdateActions(); });
 
     // Member list: only the order is edited.
@@ -222,7 +213,7 @@ TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
     gtvNotGrouped->SetGridModel(FNotGroupedModel);
     gtvNotGrouped->SetBrowseMode(true);
 
-    connect(gtvSAList, &TGridView::FocusedRecordChanged, this, [this] { GroupFocusChanged(); });
+    connect(gtvSAList, &TGridView::FocusedRecordChanged, this, [this] { GroupRowFocused(); });
     connect(gtvLCList, &TGridView::RecordDoubleClicked, this, [this](int rec) {
         const int col = gtvLCList->FocusedColumn();
         if (col == FLCModel->ColumnIndex(QStringLiteral("INT_LCNO")) ||
@@ -266,11 +257,82 @@ TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
         if (FPage)
             FPage->SetMapViewInit([this] { InitMapPage(); });
     }
+    BuildSession();
     InitLanguage();
     UpdateActions();
 }
 
 TfrmSA_E_Conf::~TfrmSA_E_Conf() = default;
+
+void TfrmSA_E_Conf::BuildSession()
+{
+    // The group list: a grid member (reloaded with the group that was focused
+    // focused again, which shows its members) with the group rules as its check.
+    FSAMember = FSession.AddGrid(
+        QStringLiteral("groups"), FSAModel, gtvSAList,
+        [this](const TGridRow &row) { SaMembers::SaveGroupRow(FSACtrl->Connection(), row); },
+        [this] {
+            const int rec = gtvSAList->FocusedRecord();
+            const QVariant key = rec >= 0 ? FSAModel->Value(rec, QStringLiteral("SA_NO")) : QVariant();
+            const int noted = rec >= 0 ? gtvSAList->DisplayOfRecord(rec) : -1;
+            actSASearchExecute();
+            const int again = key.isValid() ? FSAModel->FindKeyValue(key.toString()) : -1;
+            const int n = gtvSAList->DisplayCount();
+            if (again >= 0)
+                gtvSAList->FocusRecord(again);
+            else if (n > 0) // a deleted group: the row at its place, else the last one
+                gtvSAList->FocusDisplayRow(noted >= 0 && noted < n ? noted : n - 1);
+        });
+    FSession.Member(FSAMember).Check = [this] { return ValidateGroups(true); };
+
+    TEditMember members;
+    members.Name = QStringLiteral("members");
+    members.Dirty = [this] { return LCEdited(); };
+    members.Post = [this] { gtvLCList->PostEdit(); };
+    members.Check = [this] {
+        const int idx = FLCModel->ColumnIndex(QStringLiteral("INT_SAINDEX"));
+        return ValidateEx(gtvLCList, {}, {idx}, FLCModel->StateIdx(), false, KIT_T(T_CheckRequiredField), QString());
+    };
+    members.FocusProblem = [this] { gtvLCList->OpenFocusedEditor(); };
+    members.Prepare = [this] { return !NoGroupShown(); };
+    // The operator's order values and the held outline stay for another try when it fails.
+    members.Write = [this](QSqlDatabase db) {
+        SaMembers::SaveMembers(db, FSelectedSANo, FSAGeoJSON, *FLCModel);
+        return qMax(1, FLCModel->RecordCount());
+    };
+    members.Reload = [this] { actLCSearchExecute(); };
+    FLCMember = FSession.Add(members);
+}
+
+void TfrmSA_E_Conf::SaveAll()
+{
+    TEditSaveOptions o;
+    o.OnCommitted = [](const TEditWriteResult &) { RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF); };
+    o.Connection = [this] { return FSACtrl->Connection(); };
+    EditSessionSave(this, FSession, o);
+    UpdateActions();
+}
+
+void TfrmSA_E_Conf::GroupRowFocused()
+{
+    if (FRefocusing)
+        return;
+    const int rec = gtvSAList->FocusedRecord();
+    const int group = rec >= 0 ? GroupStore::CellInt(FSAModel->Value(rec, QStringLiteral("SA_NO"))) : 0;
+    if (FSelectedSANo != 0 && group != FSelectedSANo
+        && !EditSessionConfirmDiscard(this, FSession, QString(), QString(), {FLCMember})) {
+        // No: the members keep their edits and their group stays focused.
+        for (int r = 0; r < FSAModel->RecordCount(); ++r)
+            if (GroupStore::CellInt(FSAModel->Value(r, QStringLiteral("SA_NO"))) == FSelectedSANo) {
+                FRefocusing = true;
+                gtvSAList->FocusRecord(r);
+                FRefocusing = false;
+                break;
+            }
+        return;
+    }
+    GroupFocusChanged();
+}
 
 void TfrmSA_E_Conf::Retranslate()
 {
@@ -535,8 +597,7 @@ TRtnBoolStr TfrmSA_E_Conf::ValidateGroups(bool dupCheck)
 
 void TfrmSA_E_Conf::actSASaveExecute()
 {
-    FSACtrl->Save();
-    UpdateActions();
+    SaveAll();
 }
 
 // ------------------------------------------------------------------ member side
@@ -552,37 +613,7 @@ bool TfrmSA_E_Conf::NoGroupShown()
 
 void TfrmSA_E_Conf::actLCSaveExecute()
 {
-    if (ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveQryMsg), KIT_T(T_SaveQryCaption), QString(), mkQuestion) != mrYes)
-        return;
-    if (NoGroupShown())
-        return;
-    gtvLCList->PostEdit();
-    const int idx = FLCModel->ColumnIndex(QStringLiteral("INT_SAINDEX"));
-    const TRtnBoolStr v = ValidateEx(gtvLCList, {}, {idx}, FLCModel->StateIdx(), false,
-                                     KIT_T(T_CheckRequiredField), QString());
-    if (!v.rtn) {
-        ShowMsgDlg(this, KitAppTitle(), v.msg, KIT_T(T_ValidationCaption), QString(), mkError);
-        gtvLCList->OpenFocusedEditor();
-        return;
-    }
-    QSqlDatabase db = DM->Con();
-    const bool own = !ConInTransaction(db);
-    try {
-        TWaitCursor wait;
-        if (own && !ConStartTransaction(db))
-            throw EGridSaveError(db.lastError().text());
-        SaMembers::SaveMembers(db, FSelectedSANo, FSAGeoJSON, *FLCModel);
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        ConRollback(db);
-        // The operator's order values and the held outline stay for another try.
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), e.Message(), mkError);
-        return;
-    }
-    ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
-    RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF);
-    actLCSearchExecute();
+    SaveAll();
 }
 
 void TfrmSA_E_Conf::actLCResetExecute()
@@ -727,4 +758,9 @@ bool TfrmSA_E_Conf::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return TfrmBase::eventFilter(watched, event);
+}
+
+bool TfrmSA_E_Conf::CanClose()
+{
+    return EditSessionConfirmDiscard(this, FSession);
 }

@@ -3,6 +3,9 @@
 // of each group with their order, and the group outline drawn by clicking road
 // links on a small map (html/min.html). The statements, the reorder and the page
 // scripts are SaMembers'; the window only wires lists, page and boxes.
+// Its edit session holds the group list and the member list with the held
+// outline: either save writes both in one transaction; closing with unsaved
+// edits, or focusing another group while the members hold edits, asks first.
 //
 // The page comes from the host (SetSaConfHost): RegisterPlansWindows installs the
 // program's (plans/SaConfPage.h), tests their own. Without a host the window works
@@ -12,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/EditSession.h"
 #include "core/MainContracts.h"
 #include "core/untBase.h"
 #include "plans/SaMembers.h"
@@ -59,6 +63,9 @@ public:
     bool SAEdited() const;
     bool LCEdited() const;
     IMapBridge *Page() const { return FPage.get(); }
+    const TEditSession &Session() const { return FSession; }
+    // Unsaved edits of the session ask before they are dropped.
+    bool CanClose() override;
 
     // A page message; true when the window handles it.
     bool PageMessage(const QString &name, const QVariantList &args);
@@ -105,6 +112,10 @@ private:
     void UpdateActions();
     TRtnBoolStr ValidateGroups(bool dupCheck);
     bool NoGroupShown();
+    void BuildSession();
+    void SaveAll();
+    // A group row focused by the operator: members with unsaved edits ask first.
+    void GroupRowFocused();
 
     QString FLat, FLng, FZoom;
     int FSelectedSANo = 0;
@@ -115,4 +126,7 @@ private:
     TGridModel *FSAModel = nullptr, *FLCModel = nullptr, *FNotGroupedModel = nullptr;
     TGridController *FSACtrl = nullptr, *FLCCtrl = nullptr;
     QPoint FDragStart;
+    TEditSession FSession;
+    int FSAMember = -1, FLCMember = -1;
+    bool FRefocusing = false;
 };

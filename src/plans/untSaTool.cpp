@@ -60,6 +60,14 @@ TFormSaTool::TFormSaTool(QWidget *owner) : TfrmBase(owner)
     connect(btnSaveToExcel, &QPushButton::clicked, this, [this] { actSaveToExcelExecute(); });
     connect(btnLoad, &QPushButton::clicked, this, [this] { actLoadExecute(); });
     connect(btnSaveToDB, &QPushButton::clicked, this, [this] { actSaveToDBExecute(); });
+    TEditMember outlines;
+    outlines.Name = QStringLiteral("outlines");
+    outlines.Dirty = [this] { return FLoaded; };
+    outlines.Write = [this](QSqlDatabase db) {
+        SaOutlines::InsertOutlines(db, FRows);
+        return int(FRows.size());
+    };
+    FSession.Add(outlines);
     InitLanguage();
     ListOutlines();
 }
@@ -90,6 +98,7 @@ void TFormSaTool::ListOutlines()
     QString error;
     if (!SaOutlines::ListOutlines(DM->Con(), &FRows, &error))
         ShowMsgDlg(this, KitAppTitle(), error, KIT_T(T_DialogCaption), QString(), mkError);
+    FLoaded = false;
     ShowRows();
 }
 
@@ -134,6 +143,7 @@ bool TFormSaTool::actLoadExecute()
     FRows.clear();
     QString error;
     const bool ok = SaOutlines::LoadOutlines(file, &FRows, &error);
+    FLoaded = !FRows.isEmpty();
     ShowRows();
     if (!ok)
         ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_LoadFailMsg")), Tx(QStringLiteral("IDS_LoadFailCaption")),
@@ -143,15 +153,17 @@ bool TFormSaTool::actLoadExecute()
 
 bool TFormSaTool::actSaveToDBExecute()
 {
-    if (ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_ReplaceMsg")), KIT_T(T_DialogCaption), QString(),
-                   mkQuestion) != mrYes)
-        return false;
-    QSqlDatabase db = DM->Con();
-    const TTransactionResult tx = RunInTransaction(db, [&] { SaOutlines::InsertOutlines(db, FRows); });
-    if (!tx.Ok) {
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), tx.Error, mkError);
-        return false;
-    }
-    ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
-    return true;
+    // The list shown is written whether it came from the database or a workbook.
+    TEditSaveOptions o;
+    o.WriteClean = true;
+    o.Question = Tx(QStringLiteral("IDS_ReplaceMsg"));
+    o.QuestionCaption = KIT_T(T_DialogCaption);
+    o.SuccessAlways = true;
+    o.OnCommitted = [this](const TEditWriteResult &) { FLoaded = false; };
+    return EditSessionSave(this, FSession, o);
+}
+
+bool TFormSaTool::CanClose()
+{
+    return EditSessionConfirmDiscard(this, FSession);
 }

@@ -2,9 +2,12 @@
 // TFormSaTool: the outline tool of the administrator. It lists every group with
 // its outline, writes the list to a workbook, loads such a workbook back into
 // the list and writes the outlines of the list into the database. The rows,
-// files and statements are SaOutlines'; no refresh flag is raised.
+// files and statements are SaOutlines'; no refresh flag is raised. A list
+// loaded from a workbook and not yet written is the window's unsaved edit:
+// closing asks first (its edit session).
 #include <QList>
 
+#include "core/EditSession.h"
 #include "core/untBase.h"
 #include "plans/SaOutlines.h"
 
@@ -24,6 +27,9 @@ public:
     // The rows the list holds.
     QList<SaOutlines::TOutline> Outlines() const { return FRows; }
     TGridModel *Model() const;
+    const TEditSession &Session() const { return FSession; }
+    // Unsaved edits of the session ask before they are dropped.
+    bool CanClose() override;
 
 public slots:
     void ListOutlines();
@@ -37,4 +43,6 @@ protected:
 private:
     void ShowRows();
     QList<SaOutlines::TOutline> FRows;
+    bool FLoaded = false; // the list comes from a workbook and is not written yet
+    TEditSession FSession;
 };

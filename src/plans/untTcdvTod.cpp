@@ -128,6 +128,7 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner)
     connect(FSplitModel, &QAbstractItemModel::dataChanged, this, &TFormTcdvTod::UpdateActions);
     connect(FSplitModel, &QAbstractItemModel::modelReset, this, &TFormTcdvTod::UpdateActions);
     connect(FPhaseModel, &QAbstractItemModel::modelReset, this, &TFormTcdvTod::UpdateActions);
+    BuildSession();
     // Cells that cannot be edited are painted read only; a sum that differs
     // from its row's cycle length is painted as invalid.
     FPhaseModel->StyleHook = [this](int rec, int col, int role) -> QVariant {
@@ -272,8 +273,8 @@ void TFormTcdvTod::BuildWidgets()
     connect(edtTCDV, &QLineEdit::textEdited, this, [this](const QString &text) {
         lblTCDV_NAME->setText(GetLcName(text.toInt()));
     });
-    InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); });
-    connect(cbxGennType, qOverload<int>(&QComboBox::activated), this, [this](int index) { SetPLAN_CLSS(index); });
+    InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { ChooseTCDV_ID(n); });
+    connect(cbxGennType, qOverload<int>(&QComboBox::activated), this, [this](int index) { ChoosePLAN_CLSS(index); });
     connect(btnClose, &QPushButton::clicked, this, [this] { actCloseExecute(); });
 }
 
@@ -569,12 +570,20 @@ void TFormTcdvTod::PickIntersection()
     picker->chxOnlySgnl->setVisible(false);
     picker->FTCDV_ID = FTCDV_ID;
     if (picker->exec() == QDialog::Accepted)
-        SetTCDV_ID(picker->qryTCDVINT_LCNO().toInt());
+        ChooseTCDV_ID(picker->qryTCDVINT_LCNO().toInt());
     delete picker;
 }
 
 void TFormTcdvTod::spnTODNoChanged(int value)
 {
+    // Another plan number reloads the time plan: its unsaved edits ask first.
+    if (ClampPlanNumber(value) != FPlanShown
+        && !EditSessionConfirmDiscard(this, FSession, QString(), QString(), {FSplitMember})) {
+        const QSignalBlocker block(spnTODNo);
+        spnTODNo->setValue(FPlanShown);
+        return;
+    }
+    FPlanShown = ClampPlanNumber(value);
     const int plan = ClampPlanNumber(value);
     for (int i = 0; i < grpSelSplit.size(); ++i) {
         grpSelSplit[i]->setEnabled(i + 1 != plan);
@@ -598,26 +607,7 @@ void TFormTcdvTod::actPhaseSearchExecute()
 
 void TFormTcdvTod::actPhaseSaveExecute()
 {
-    if (ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveQryMsg, DM->T_SaveQryCaption, QString(), mkQuestion) != mrYes)
-        return;
-    gtvPhase->PostEdit();
-    const TGridCheckResult check = CheckPhaseRows(*FPhaseModel);
-    if (!check.Ok) {
-        gtvPhase->FocusRecord(check.Record, check.Column);
-        ShowMsgDlg(this, DM->G_APP_TITLE,
-                   check.Problem == TGridCheckResult::Required ? DM->T_CheckRequiredField : DM->T_DuplicateDataMsg,
-                   DM->T_ValidationCaption, QString(), mkError);
-        return;
-    }
-    const TGridSaveResult r = SavePhases(DM->Con(), *FPhaseModel, FTCDV_ID, FPLAN_CLSS, IsVirtual());
-    if (!r.Ok) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
-        return;
-    }
-    if (r.Count > 0)
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
-    actPhaseSearchExecute();
-    FREFRESH_TCDV_TOD = true;
+    SaveFirstPage();
 }
 
 void TFormTcdvTod::actPhaseCopyExecute()
@@ -716,35 +706,106 @@ void TFormTcdvTod::actSplitValidateExecute()
 
 void TFormTcdvTod::actSplitSaveExecute()
 {
-    if (ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveQryMsg, DM->T_SaveQryCaption, QString(), mkQuestion) != mrYes)
-        return;
-    gtvSplit->PostEdit();
-    const TGridCheckResult check = CheckSplitRows(*FSplitModel);
-    if (!check.Ok) {
+    SaveFirstPage();
+}
+
+void TFormTcdvTod::SaveFirstPage()
+{
+    TEditSaveOptions o;
+    o.Members = {FPhaseMember, FSplitMember};
+    o.OnCommitted = [this](const TEditWriteResult &) { FREFRESH_TCDV_TOD = true; };
+    EditSessionSave(this, FSession, o);
+    UpdateActions();
+}
+
+bool TFormTcdvTod::ChooseTCDV_ID(int lcNo)
+{
+    if (lcNo != FTCDV_ID && !EditSessionConfirmDiscard(this, FSession)) {
+        // No: the edits and the intersection shown stay.
+        const QSignalBlocker block(edtTCDV);
+        edtTCDV->setText(QString::number(FTCDV_ID));
+        lblTCDV_NAME->setText(GetLcName(FTCDV_ID));
+        return false;
+    }
+    SetTCDV_ID(lcNo);
+    return true;
+}
+
+bool TFormTcdvTod::ChoosePLAN_CLSS(int index)
+{
+    if (index + 1 != FPLAN_CLSS && !EditSessionConfirmDiscard(this, FSession)) {
+        const QSignalBlocker block(cbxGennType);
+        cbxGennType->setCurrentIndex(FPLAN_CLSS - 1);
+        return false;
+    }
+    SetPLAN_CLSS(index);
+    return true;
+}
+
+void TFormTcdvTod::BuildSession()
+{
+    TEditMember phases;
+    phases.Name = QStringLiteral("phases");
+    phases.Dirty = [this] { return PhaseEdited(); };
+    phases.Post = [this] { gtvPhase->PostEdit(); };
+    phases.Check = [this] {
+        TRtnBoolStr r;
+        const TGridCheckResult check = CheckPhaseRows(*FPhaseModel);
+        if (check.Ok)
+            return r;
+        gtvPhase->FocusRecord(check.Record, check.Column);
+        r.rtn = false;
+        r.msg = check.Problem == TGridCheckResult::Required ? DM->T_CheckRequiredField : DM->T_DuplicateDataMsg;
+        return r;
+    };
+    phases.Write = [this](QSqlDatabase db) {
+        const TGridSaveResult r = SavePhases(db, *FPhaseModel, FTCDV_ID, FPLAN_CLSS, IsVirtual());
+        if (!r.Ok)
+            throw EGridSaveError(r.Error);
+        return r.Count;
+    };
+    phases.Reload = [this] { actPhaseSearchExecute(); };
+    FPhaseMember = FSession.Add(phases);
+
+    TEditMember splits;
+    splits.Name = QStringLiteral("splits");
+    splits.Dirty = [this] { return SplitEdited(); };
+    splits.Post = [this] { gtvSplit->PostEdit(); };
+    splits.Check = [this] {
+        TRtnBoolStr r;
+        const TGridCheckResult check = CheckSplitRows(*FSplitModel);
+        if (check.Ok)
+            return r;
         gtvSplit->FocusRecord(check.Record, check.Column);
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_CheckRequiredField, DM->T_ValidationCaption, QString(), mkError);
-        return;
-    }
+        r.rtn = false;
+        r.msg = DM->T_CheckRequiredField;
+        return r;
+    };
     // Every deleted row asks; the last answer decides.
-    bool keepCycles = false;
-    for (int rec = 0; rec < FSplitModel->RecordCount(); ++rec) {
-        if (FSplitModel->RowStateOf(rec) != TRowState::Deleted)
-            continue;
-        keepCycles = ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_936")), Tx(QStringLiteral("IDS_937")),
-                                QString(), mkQuestion)
-                  == mrNo;
-    }
-    const TSplitSaveResult r =
-        SaveSplits(DM->Con(), DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(), keepCycles,
-                   [this] { return FGroup->Write(FSA_ID, PlanNumber()); });
-    if (!r.Ok) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
-        return;
-    }
-    if (r.Count > 0)
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
-    actSplitSearchExecute();
-    FREFRESH_TCDV_TOD = true;
+    splits.Prepare = [this] {
+        FKeepCycles = false;
+        for (int rec = 0; rec < FSplitModel->RecordCount(); ++rec) {
+            if (FSplitModel->RowStateOf(rec) != TRowState::Deleted)
+                continue;
+            FKeepCycles = ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_936")),
+                                     Tx(QStringLiteral("IDS_937")), QString(), mkQuestion)
+                       == mrNo;
+        }
+        return true;
+    };
+    splits.Write = [this](QSqlDatabase db) {
+        const TSplitSaveResult r = SaveSplits(db, DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(),
+                                              FKeepCycles, [this] { return FGroup->Write(FSA_ID, PlanNumber()); });
+        if (!r.Ok)
+            throw EGridSaveError(r.Error);
+        return r.Count;
+    };
+    splits.Reload = [this] { actSplitSearchExecute(); };
+    FSplitMember = FSession.Add(splits);
+
+    // The map pages save on their own page; their unsaved edits ask before they are dropped.
+    FSession.Add(FMaps->SignalMapMember());
+    FSession.Add(FMaps->OutputMapMember());
 }
 
 void TFormTcdvTod::actSplitMultiCopyExecute()
@@ -860,4 +921,9 @@ void TFormTcdvTod::RaiseRefresh()
         return;
     RaiseInAppMessage(&TInAppMessage::REFRESH_TCDV_TOD);
     FREFRESH_TCDV_TOD = false;
+}
+
+bool TFormTcdvTod::CanClose()
+{
+    return EditSessionConfirmDiscard(this, FSession);
 }

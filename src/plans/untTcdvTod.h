@@ -7,8 +7,14 @@
 //
 // Openers create it, set spnTODNo (optional), TCDV_ID and IsModal, and show it.
 // After a committed save, closing raises REFRESH_TCDV_TOD on the main window.
+//
+// Its edit session holds the phase grid, the time plan (with the group's
+// plans) and the two map pages: either save of the first page writes the
+// phases and the time plan in one transaction; closing, another intersection,
+// another plan class or another plan number with unsaved edits asks first.
 #include <QList>
 
+#include "core/EditSession.h"
 #include "core/untBase.h"
 #include "foundation/TypeUnit.h"
 
@@ -54,6 +60,15 @@ public:
     bool SplitEdited() const;
     bool RefreshPending() const { return FREFRESH_TCDV_TOD; }
     int PlanNumber() const;
+
+    // The intersection, plan class or plan number an operator chooses: with
+    // unsaved edits the session's question decides; No keeps the edits and the
+    // number shown. True when applied.
+    bool ChooseTCDV_ID(int lcNo);
+    bool ChoosePLAN_CLSS(int index);
+    const TEditSession &Session() const { return FSession; }
+    // Unsaved edits of the session ask before they are dropped.
+    bool CanClose() override;
 
     // Reloads every page of the intersection shown.
     void LoadAll();
@@ -145,6 +160,9 @@ private:
     void ApplySplitBands();
     // Writes a grid to a workbook named after the intersection, the page and the class.
     void ExportGrid(TGridView *grid, const QString &prefixKey);
+    void BuildSession();
+    // The save of the first page: phases and time plan through the session.
+    void SaveFirstPage();
 
     IMainWindow *FMain = nullptr;
     TGridModel *FPhaseModel = nullptr;
@@ -160,4 +178,8 @@ private:
     bool FLoading = false;
     TTodMapPages *FMaps = nullptr;
     TTodGroupPlans *FGroup = nullptr;
+    TEditSession FSession;
+    int FPhaseMember = -1, FSplitMember = -1;
+    bool FKeepCycles = false;
+    int FPlanShown = 1;
 };

@@ -8,3 +8,5 @@ console_test(tst_app_emergency_db LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR
 # Keys of grid rows as values of their own: loaded, edited, found, saved and
 # deleted part by part, through the kit's save and the example editor.
 console_test(tst_row_keys LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_row_keys.cpp LIBS core)
+# The edit session of windows with several grids and pages.
+console_test(tst_edit_session LABEL base DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_edit_session.cpp LIBS core)
