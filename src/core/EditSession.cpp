@@ -28,6 +28,22 @@ QList<int> AllOr(const QList<int> &members, int count)
 
 } // namespace
 
+TRtnBoolStr GridCheckProblem(TGridView *view, const TGridCheckResult &check, const QString &requiredText,
+                             const QString &duplicateText)
+{
+    TRtnBoolStr r;
+    if (check.Ok)
+        return r;
+    r.rtn = false;
+    if (check.Problem == TGridCheckResult::Duplicate)
+        r.msg = duplicateText.isEmpty() ? KIT_T(T_DuplicateDataMsg) : duplicateText;
+    else
+        r.msg = requiredText.isEmpty() ? KIT_T(T_CheckRequiredField) : requiredText;
+    if (view)
+        view->FocusRecord(check.Record, check.Column);
+    return r;
+}
+
 int TEditSession::Add(TEditMember member)
 {
     FMembers << std::move(member);
@@ -45,21 +61,12 @@ int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *vie
         m.Post = [view] { view->PostEdit(); };
     // The texts are read when the check runs (the language may change meanwhile).
     m.Check = [model, view, dupCheck, requiredText, duplicateText] {
-        TRtnBoolStr r;
         if (!model)
-            return r;
-        const TGridCheckResult c =
-            CheckGridRows(*model, model->PrimaryKeyIdx(), RequiredColumns(*model), model->StateIdx(), dupCheck);
-        if (c.Ok)
-            return r;
-        r.rtn = false;
-        if (c.Problem == TGridCheckResult::Duplicate)
-            r.msg = duplicateText.isEmpty() ? KIT_T(T_DuplicateDataMsg) : duplicateText;
-        else
-            r.msg = requiredText.isEmpty() ? KIT_T(T_CheckRequiredField) : requiredText;
-        if (view)
-            view->FocusRecord(c.Record, c.Column);
-        return r;
+            return TRtnBoolStr();
+        return GridCheckProblem(view,
+                                CheckGridRows(*model, model->PrimaryKeyIdx(), RequiredColumns(*model),
+                                              model->StateIdx(), dupCheck),
+                                requiredText, duplicateText);
     };
     m.Write = [model, rowSave](QSqlDatabase db) {
         const TGridSaveResult r = SaveGridRows(*model, db, rowSave);

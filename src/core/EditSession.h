@@ -49,6 +49,12 @@ struct TEditMember
     std::function<void()> FocusProblem;
 };
 
+// A member's check from a grid check: rtn true when it passed; otherwise the
+// offending cell focused in `view` (may be null) and the text of its kind
+// (required, else duplicate; empty texts: the data module's).
+TRtnBoolStr GridCheckProblem(TGridView *view, const TGridCheckResult &check, const QString &requiredText = QString(),
+                             const QString &duplicateText = QString());
+
 struct TEditCheckResult
 {
     bool Ok = true;

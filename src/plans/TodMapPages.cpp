@@ -238,17 +238,14 @@ void TTodMapPages::BuildSession()
         gtvRingB->PostEdit();
     };
     signal.Check = [this] {
-        TRtnBoolStr r;
         for (int ring = 1; ring <= 2; ++ring) {
             const int rec = TodSignalMap::CheckRingRequired(*RingModel(ring));
             if (rec >= 0) {
                 RingView(ring)->FocusRecord(rec);
-                r.rtn = false;
-                r.msg = DM->T_CheckRequiredField;
-                return r;
+                return TRtnBoolStr{false, DM->T_CheckRequiredField};
             }
         }
-        return r;
+        return TRtnBoolStr();
     };
     signal.Prepare = [this] {
         auto ask = [this](const QString &message) {
@@ -344,16 +341,26 @@ void TTodMapPages::LoadSignalMaps()
     }
 }
 
+namespace {
+
+// A committed save of either page tells the editor.
+std::function<void(const TEditWriteResult &)> TellSaved(const std::function<void()> &onSaved)
+{
+    return [onSaved](const TEditWriteResult &) {
+        if (onSaved)
+            onSaved();
+    };
+}
+
+} // namespace
+
 void TTodMapPages::SaveSignalMaps()
 {
     // Both rings are written as they stand, changed or not (the phase splits follow them).
     TEditSaveOptions o;
     o.Members = {FSignalMember};
     o.WriteClean = true;
-    o.OnCommitted = [this](const TEditWriteResult &) {
-        if (OnSaved)
-            OnSaved();
-    };
+    o.OnCommitted = TellSaved(OnSaved);
     EditSessionSave(FForm, FSession, o);
 }
 
@@ -378,10 +385,7 @@ void TTodMapPages::SaveOutputMap()
     TEditSaveOptions o;
     o.Members = {FOutputMember};
     o.SuccessAlways = true;
-    o.OnCommitted = [this](const TEditWriteResult &) {
-        if (OnSaved)
-            OnSaved();
-    };
+    o.OnCommitted = TellSaved(OnSaved);
     EditSessionSave(FForm, FSession, o);
 }
 

@@ -720,7 +720,8 @@ void TFormTcdvTod::SaveFirstPage()
 
 bool TFormTcdvTod::ChooseTCDV_ID(int lcNo)
 {
-    if (lcNo != FTCDV_ID && !EditSessionConfirmDiscard(this, FSession)) {
+    // The same number loads again as well: it asks too.
+    if (!EditSessionConfirmDiscard(this, FSession)) {
         // No: the edits and the intersection shown stay.
         const QSignalBlocker block(edtTCDV);
         edtTCDV->setText(QString::number(FTCDV_ID));
@@ -733,7 +734,7 @@ bool TFormTcdvTod::ChooseTCDV_ID(int lcNo)
 
 bool TFormTcdvTod::ChoosePLAN_CLSS(int index)
 {
-    if (index + 1 != FPLAN_CLSS && !EditSessionConfirmDiscard(this, FSession)) {
+    if (!EditSessionConfirmDiscard(this, FSession)) {
         const QSignalBlocker block(cbxGennType);
         cbxGennType->setCurrentIndex(FPLAN_CLSS - 1);
         return false;
@@ -748,16 +749,7 @@ void TFormTcdvTod::BuildSession()
     phases.Name = QStringLiteral("phases");
     phases.Dirty = [this] { return PhaseEdited(); };
     phases.Post = [this] { gtvPhase->PostEdit(); };
-    phases.Check = [this] {
-        TRtnBoolStr r;
-        const TGridCheckResult check = CheckPhaseRows(*FPhaseModel);
-        if (check.Ok)
-            return r;
-        gtvPhase->FocusRecord(check.Record, check.Column);
-        r.rtn = false;
-        r.msg = check.Problem == TGridCheckResult::Required ? DM->T_CheckRequiredField : DM->T_DuplicateDataMsg;
-        return r;
-    };
+    phases.Check = [this] { return GridCheckProblem(gtvPhase, CheckPhaseRows(*FPhaseModel)); };
     phases.Write = [this](QSqlDatabase db) {
         const TGridSaveResult r = SavePhases(db, *FPhaseModel, FTCDV_ID, FPLAN_CLSS, IsVirtual());
         if (!r.Ok)
@@ -771,15 +763,10 @@ void TFormTcdvTod::BuildSession()
     splits.Name = QStringLiteral("splits");
     splits.Dirty = [this] { return SplitEdited(); };
     splits.Post = [this] { gtvSplit->PostEdit(); };
+    // Every problem of the time plan is a missing value.
     splits.Check = [this] {
-        TRtnBoolStr r;
         const TGridCheckResult check = CheckSplitRows(*FSplitModel);
-        if (check.Ok)
-            return r;
-        gtvSplit->FocusRecord(check.Record, check.Column);
-        r.rtn = false;
-        r.msg = DM->T_CheckRequiredField;
-        return r;
+        return GridCheckProblem(gtvSplit, check, DM->T_CheckRequiredField, DM->T_CheckRequiredField);
     };
     // Every deleted row asks; the last answer decides.
     splits.Prepare = [this] {

@@ -295,35 +295,38 @@ private slots:
     }
 
     // A window that uses the session: Esc, the close button and Close ask; No keeps it open.
+    void windowCloseAsksThroughItsSession_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"Esc", "close button", "Close"})
+            QTest::newRow(how) << QString(how);
+    }
     void windowCloseAsksThroughItsSession()
     {
-        for (const char *how : {"Esc", "close button", "Close"}) {
-            ScriptedMsgDlg boxes;
-            TTwoGrids g;
-            TSessionWindow w;
-            w.Session = &g.session;
-            w.show();
-            g.b.EditValue(0, 1, "edited");
-            auto close = [&] {
-                if (QString(how) == "Esc")
-                    QTest::keyClick(&w, Qt::Key_Escape);
-                else if (QString(how) == "Close")
-                    w.actClose->trigger();
-                else
-                    w.close();
-            };
-            boxes.enqueue(mrNo);
-            close();
-            QVERIFY2(w.isVisible(), how);
-            QCOMPARE(boxes.last().text, kDiscard);
-            QCOMPARE(g.b.Text(0, 1), QString("edited"));
-            w.hide();
-            w.show();
-            boxes.enqueue(mrYes);
-            close();
-            QVERIFY2(!w.isVisible(), how);
-            QCOMPARE(boxes.count(), 2);
-        }
+        QFETCH(QString, how);
+        ScriptedMsgDlg boxes;
+        TTwoGrids g;
+        TSessionWindow w;
+        w.Session = &g.session;
+        w.show();
+        g.b.EditValue(0, 1, "edited");
+        auto close = [&] {
+            if (how == "Esc")
+                QTest::keyClick(&w, Qt::Key_Escape);
+            else if (how == "Close")
+                w.actClose->trigger();
+            else
+                w.close();
+        };
+        boxes.enqueue(mrNo);
+        close();
+        QVERIFY(w.isVisible());
+        QCOMPARE(boxes.last().text, kDiscard);
+        QCOMPARE(g.b.Text(0, 1), QString("edited"));
+        boxes.enqueue(mrYes);
+        close();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(boxes.count(), 2);
     }
 };
 

@@ -51,30 +51,26 @@ int Col(const TGridModel *m, const char *name)
 TWindow MakeWindow(const QString &kind, QTemporaryDir &dir)
 {
     TWindow t;
-    if (kind == "tod") {
+    if (kind == "tod" || kind == "tod plan class") {
         auto *w = new TFormTcdvTod;
         t.W.reset(w);
         w->SetTCDV_ID(16);
         TGridModel *m = w->PhaseModel();
         t.Edit = [m] { QVERIFY(m->EditValue(1, Col(m, "INT_LANE"), 4)); };
         t.Edited = [m] { return m->State(1) == "M" && m->Value(1, "INT_LANE").toInt() == 4; };
-        t.OtherNumber = [w] {
-            w->edtTCDV->setText("1");
-            QTest::keyClick(w->edtTCDV, Qt::Key_Return);
-        };
-        t.Number = [w] { return w->TCDV_ID(); };
-    } else if (kind == "tod plan class") {
-        auto *w = new TFormTcdvTod;
-        t.W.reset(w);
-        w->SetTCDV_ID(16);
-        TGridModel *m = w->PhaseModel();
-        t.Edit = [m] { QVERIFY(m->EditValue(1, Col(m, "INT_LANE"), 4)); };
-        t.Edited = [m] { return m->State(1) == "M" && m->Value(1, "INT_LANE").toInt() == 4; };
-        t.OtherNumber = [w] {
-            const int other = w->PlanClass() == 1 ? 1 : 0; // the list index of another class
-            emit w->cbxGennType->activated(other);
-        };
-        t.Number = [w] { return w->PlanClass(); };
+        if (kind == "tod") {
+            t.OtherNumber = [w] {
+                w->edtTCDV->setText("1");
+                QTest::keyClick(w->edtTCDV, Qt::Key_Return);
+            };
+            t.Number = [w] { return w->TCDV_ID(); };
+        } else {
+            t.OtherNumber = [w] {
+                const int other = w->PlanClass() == 1 ? 1 : 0; // the list index of another class
+                emit w->cbxGennType->activated(other);
+            };
+            t.Number = [w] { return w->PlanClass(); };
+        }
     } else if (kind == "tod plan number") {
         // The time plan reloads for another plan number: its own edits ask.
         auto *w = new TFormTcdvTod;

@@ -170,7 +170,12 @@ private slots:
 
         o.Ctl->EvaluateJavaScript("linkObj['103'].fire('click'); 1");
         QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString("103"), 20000);
+        // The chosen links are an unsaved outline: closing asks before it is dropped.
+        ScriptedMsgDlg boxes;
+        boxes.enqueue(mrYes);
         Close(o);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?"));
     }
 
     // A stored outline is drawn: its links chosen again, a changed group clears them.
