@@ -81,18 +81,18 @@ inline void InstallMvmtEditor(std::function<void(TMvmtEditorHost &)> adjust = {}
             w->SetTCDV_ID(c.TCDV_ID);
         return w;
     };
-    hooks.Set = [](QWidget *w, const QString &setter, const QVariant &v) {
+    hooks.Apply = [](QWidget *w, const TOpenArgs &a) {
         auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(w);
         if (!editor)
             return;
-        if (setter == QLatin1String("TCDV_ID"))
-            editor->SetTCDV_ID(v.toInt());
-        else if (setter == QLatin1String("FLat"))
-            editor->SetLat(v.toString());
-        else if (setter == QLatin1String("FLng"))
-            editor->SetLng(v.toString());
-        else if (setter == QLatin1String("PlanClass"))
-            editor->SetPlanClass(v.toInt());
+        if (a.TCDV_ID)
+            editor->SetTCDV_ID(*a.TCDV_ID);
+        if (a.Position) {
+            editor->SetLat(a.Position->Lat);
+            editor->SetLng(a.Position->Lng);
+        }
+        if (a.PlanClass)
+            editor->SetPlanClass(*a.PlanClass);
     };
     hooks.Placement = oplSelectedLc;
     TMainOpeners::Register(QStringLiteral("TfrmTCDV_E_PhaseMvmt"), hooks);
