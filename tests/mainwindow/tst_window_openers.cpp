@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "OpenArgsText.h"
+#include "LiveSetMainWindow.h"
 #include "QuietMapPage.h"
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
@@ -35,18 +36,6 @@ const char *const kDb = "tst_window_openers";
 // The fixture's group and its three-lamp controller.
 constexpr int kGroup = 50;
 constexpr int kLc = 902;
-
-// A main window with a live state set, for the TOD editor.
-class TFakeMain : public QWidget, public IMainWindow
-{
-public:
-    TLC_INFO_SET Set;
-    QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return &Set; }
-    IMapBridge *MapBridge() const override { return nullptr; }
-    void LocateSA(int) override {}
-    void LocateTCDV(int) override {}
-};
 
 // A stand-in registered under a window class: a dialog that closes itself once it
 // is shown, and what each was handed.
@@ -82,7 +71,7 @@ class TestWindowOpeners : public QObject
     // The TOD editor of the controller, plan class 3, opens its movement editor.
     void openMovementEditor()
     {
-        TFakeMain main;
+        TLiveSetMainWindow main;
         auto live = std::make_shared<TSTT_LC_INFO>();
         live->tcdv_id = kLc;
         live->cx = "37.51";

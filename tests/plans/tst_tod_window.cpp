@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include "EditorFixture.h"
+#include "LiveSetMainWindow.h"
 #include "OpenArgsText.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "core/FileDialogService.h"
@@ -37,18 +38,6 @@ using EditorFixture::Exec;
 namespace {
 
 const char *const kDb = "tst_tod_window";
-
-// A main window with a live state set, for the movement editor.
-class TFakeMain : public QWidget, public IMainWindow
-{
-public:
-    TLC_INFO_SET Set;
-    QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return &Set; }
-    IMapBridge *MapBridge() const override { return nullptr; }
-    void LocateSA(int) override {}
-    void LocateTCDV(int) override {}
-};
 
 struct TOpened
 {
@@ -590,7 +579,7 @@ private slots:
                                 },
                                 [&opened](QWidget *, const TOpenArgs &a) { opened.Args << a; },
                                 {}, {}});
-        TFakeMain main;
+        TLiveSetMainWindow main;
         auto live = std::make_shared<TSTT_LC_INFO>();
         live->cx = "37.5";
         live->cy = "127.0";
