@@ -32,12 +32,12 @@ void RegisterControlWindows()
                                 }
                                 return w;
                             },
-                            [](QWidget *w, const QString &setter, const QVariant &v) {
+                            [](QWidget *w, const TOpenArgs &a) {
                                 auto *f = static_cast<TfrmTCDV_C_Control *>(w);
-                                if (setter == QLatin1String("SA_ID"))
-                                    f->SetSA_ID(v.toInt());
-                                else if (setter == QLatin1String("TCDV_ID"))
-                                    f->SetTCDV_ID(v.toInt());
+                                if (a.SA_ID)
+                                    f->SetSA_ID(*a.SA_ID);
+                                if (a.TCDV_ID)
+                                    f->SetTCDV_ID(*a.TCDV_ID);
                             },
                             {}, {}});
     TMainOpeners::Register(QStringLiteral("TfrmSA_C_Control"),
@@ -48,9 +48,9 @@ void RegisterControlWindows()
                                                      [main](int sa) { main->LocateSA(sa); });
                                 return w;
                             },
-                            [](QWidget *w, const QString &setter, const QVariant &v) {
-                                if (setter == QLatin1String("SaID"))
-                                    static_cast<TfrmSA_C_Control *>(w)->SetSaID(v.toInt());
+                            [](QWidget *w, const TOpenArgs &a) {
+                                if (a.SA_ID)
+                                    static_cast<TfrmSA_C_Control *>(w)->SetSaID(*a.SA_ID);
                             },
                             {}, {}});
 
@@ -67,9 +67,9 @@ void RegisterControlWindows()
                            {[](const TOpenContext &c) -> QWidget * {
                                 return new TfrmSA_M(c.Owner, c.Main, c.Main ? c.Main->LiveLcInfoSet() : nullptr);
                             },
-                            [](QWidget *w, const QString &setter, const QVariant &v) {
-                                if (setter == QLatin1String("SA_ID"))
-                                    static_cast<TfrmSA_M *>(w)->SetSA_ID(v.toInt());
+                            [](QWidget *w, const TOpenArgs &a) {
+                                if (a.SA_ID)
+                                    static_cast<TfrmSA_M *>(w)->SetSA_ID(*a.SA_ID);
                             },
                             {}, {}});
     TWindowClassHooks stateList;

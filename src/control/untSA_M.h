@@ -13,7 +13,6 @@ class TsiLangLinked;
 class TfrmSA_M : public QWidget, public IMonitorView
 {
     Q_OBJECT
-    Q_PROPERTY(int SA_ID READ SA_ID WRITE SetSA_ID)
 public:
     TfrmSA_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set);
 

@@ -894,7 +894,9 @@ void TfrmTCDV_M::ShowEventHistory()
     } else {
         FEventHistory->setWindowState(FEventHistory->windowState() & ~Qt::WindowMinimized);
     }
-    TMainOpeners::Apply(*hooks, FEventHistory, QStringLiteral("TCDV_ID"), FTCDV_ID);
+    TOpenArgs args;
+    args.TCDV_ID = FTCDV_ID;
+    TMainOpeners::Apply(*hooks, FEventHistory, args);
     FEventHistory->show();
     FEventHistory->raise();
     FEventHistory->activateWindow();

@@ -29,14 +29,10 @@ const TWindowClassHooks *TMainOpeners::Hooks(const QString &windowClass)
     return it == registry().constEnd() ? nullptr : &it.value();
 }
 
-void TMainOpeners::Apply(const TWindowClassHooks &hooks, QWidget *w, const QString &setter, const QVariant &value)
+void TMainOpeners::Apply(const TWindowClassHooks &hooks, QWidget *w, const TOpenArgs &args)
 {
-    if (!w)
-        return;
-    if (hooks.Set)
-        hooks.Set(w, setter, value);
-    else
-        w->setProperty(setter.toLatin1().constData(), value);
+    if (w && hooks.Apply)
+        hooks.Apply(w, args);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/LcStatusColor.h"
 #include "core/MapLegend.h"
@@ -204,22 +205,49 @@ struct TStateListFilter
 // Window openers
 // ---------------------------------------------------------------------------
 //
-// A library registers how each of its windows is created (and, when its entry
-// properties are plain methods, how they are set); from then on the main window's
-// action for that class opens it:
+// A library registers how each of its windows is created and how it takes what an
+// opener hands it; from then on the main window's action for that class opens it:
 //
 //     void RegisterHistoryWindows()
 //     {
 //         TMainOpeners::Register(QStringLiteral("TfrmTFDT_HS"), {
 //             [](const TOpenContext &c) { return new TfrmTFDT_HS(c.Owner); },
-//             [](QWidget *w, const QString &setter, const QVariant &v) {
-//                 if (setter == QLatin1String("TCDV_ID")) static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(v.toInt());
+//             [](QWidget *w, const TOpenArgs &a) {
+//                 if (a.TCDV_ID) static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(*a.TCDV_ID);
 //             }});
 //     }
 //
-// Without a Set function the setters are given as Qt properties (setProperty), so a
-// window that declares Q_PROPERTY(int TCDV_ID WRITE SetTCDV_ID) needs none. A window
-// that opens at a place of its own says so with its Placement.
+// An opener hands over one TOpenArgs: the intersection, the group, the plan, the
+// page, the map position and whether the window is modal, each given or not. The
+// registration's Apply reads the fields its window takes and calls the window's own
+// setters; a field the window does not take is ignored. A window that opens at a
+// place of its own says so with its Placement (the action table then hands it the
+// position).
+
+// A map position as the map page takes it (decimal degrees and zoom level as text);
+// an empty Zoom keeps the window's own.
+struct TOpenPosition
+{
+    QString Lat;
+    QString Lng;
+    QString Zoom;
+    bool operator==(const TOpenPosition &) const = default;
+};
+
+// What an opener hands the window it opens.
+struct TOpenArgs
+{
+    std::optional<int> SA_ID;    // the group
+    std::optional<int> TCDV_ID;  // the intersection
+    // The day-plan number the window shows; set before the intersection, so that the
+    // intersection's plans load at that number.
+    std::optional<int> PlanNo;
+    std::optional<int> PlanClass; // the plan class (PLAN_CLSS)
+    std::optional<int> Page;      // the page (tab) shown first
+    std::optional<TOpenPosition> Position;
+    std::optional<bool> Modal;    // opened as a modal editor (IsModal)
+    bool operator==(const TOpenArgs &) const = default;
+};
 
 // What a window factory gets.
 struct TOpenContext
@@ -232,15 +260,16 @@ struct TOpenContext
     int TCDV_ID = 0;
 };
 
-// Where a window opens besides its entry properties. The map editors (TFormOvikEditor,
+// Where a window opens besides what it is handed. The map editors (TFormOvikEditor,
 // TfrmSimpleNodeEditor, TfrmSimpleTFDTEditor, TPPCLinkForm, TfrmSA_E_Conf) register
 // with oplMapStart, the movement editor (TfrmTCDV_E_PhaseMvmt) with oplSelectedLc and
 // the intersection state list (TfrmTCDV_M_State) with oplMainTopRight.
 enum TOpenPlacement {
     oplDefault = 0,
-    // Map editors: FLat, FLng and FZoom := the initial map position of the data module.
+    // Map editors: Position := the initial map position of the data module (with
+    // its zoom).
     oplMapStart,
-    // FLat, FLng := the position of the selected intersection (when it has one).
+    // Position := the position of the selected intersection (when it has one).
     oplSelectedLc,
     // At the main window's top right (14 pixels in from its right edge, 55 down).
     oplMainTopRight
@@ -250,9 +279,10 @@ struct TWindowClassHooks
 {
     // Creates the window (not shown). May return nullptr (nothing opened).
     std::function<QWidget *(const TOpenContext &)> Create;
-    // Applies one entry property; default: QObject::setProperty.
-    std::function<void(QWidget *, const QString &, const QVariant &)> Set;
-    // Runs after the setters, before showing (e.g. placement); optional.
+    // Hands the window what its opener gives (its own typed setters); optional for a
+    // window that takes nothing.
+    std::function<void(QWidget *, const TOpenArgs &)> Apply;
+    // Runs after Apply, before showing (e.g. placement); optional.
     std::function<void(QWidget *, const TOpenContext &)> BeforeShow;
     // Runs after showing (e.g. a first refresh); optional.
     std::function<void(QWidget *, const TOpenContext &)> AfterShow;
@@ -266,8 +296,9 @@ public:
     static void Unregister(const QString &windowClass);
     static bool IsRegistered(const QString &windowClass);
     static const TWindowClassHooks *Hooks(const QString &windowClass);
-    // Applies one entry property through the class's Set function (or setProperty).
-    static void Apply(const TWindowClassHooks &hooks, QWidget *w, const QString &setter, const QVariant &value);
+    // Hands a window what its opener gives, through its class's Apply (nothing for a
+    // class without one).
+    static void Apply(const TWindowClassHooks &hooks, QWidget *w, const TOpenArgs &args);
 
     // Run when the main window closes, before the windows it owns go with it: a
     // library whose windows may be inside a running operation (a control window

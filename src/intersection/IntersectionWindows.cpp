@@ -52,24 +52,21 @@ void RegisterIntersectionWindows()
         const auto create = entry.Create;
         TMainOpeners::Register(entry.WindowClass,
                                {[create](const TOpenContext &c) -> QWidget * { return create(c.Owner); },
-                                [](QWidget *w, const QString &setter, const QVariant &v) {
-                                    if (setter == QLatin1String("IsModal")) {
-                                        if (auto *window = qobject_cast<TfrmBase *>(w))
-                                            window->SetIsModal(v.toBool());
-                                        return;
-                                    }
+                                [](QWidget *w, const TOpenArgs &a) {
                                     if (auto *algorithm = qobject_cast<TfrmTCDV_E_Algorithm *>(w)) {
-                                        if (setter == QLatin1String("TCDV_ID"))
-                                            algorithm->SetTCDV_ID(v.toInt());
-                                        return;
+                                        if (a.TCDV_ID)
+                                            algorithm->SetTCDV_ID(*a.TCDV_ID);
+                                    } else if (auto *editor = qobject_cast<TfrmBaseGrid *>(w)) {
+                                        // The group first: an editor of an intersection in a
+                                        // group shows the intersection it is handed.
+                                        if (a.SA_ID)
+                                            editor->SetSA_ID(*a.SA_ID);
+                                        if (a.TCDV_ID)
+                                            editor->SetTCDV_ID(*a.TCDV_ID);
                                     }
-                                    auto *editor = qobject_cast<TfrmBaseGrid *>(w);
-                                    if (!editor)
-                                        return;
-                                    if (setter == QLatin1String("TCDV_ID") || setter == QLatin1String("TcdvID"))
-                                        editor->SetTCDV_ID(v.toInt());
-                                    else if (setter == QLatin1String("SA_ID"))
-                                        editor->SetSA_ID(v.toInt());
+                                    if (a.Modal)
+                                        if (auto *window = qobject_cast<TfrmBase *>(w))
+                                            window->SetIsModal(*a.Modal);
                                 },
                                 {}, {}});
     }
@@ -81,9 +78,9 @@ void RegisterIntersectionWindows()
                                     w->setWindowTitle(c.Caption);
                                 return w;
                             },
-                            [](QWidget *w, const QString &setter, const QVariant &v) {
-                                if (setter == QLatin1String("TCDV_ID"))
-                                    static_cast<TfrmTCDV_Conf *>(w)->SetTCDV_ID(v.toInt());
+                            [](QWidget *w, const TOpenArgs &a) {
+                                if (a.TCDV_ID)
+                                    static_cast<TfrmTCDV_Conf *>(w)->SetTCDV_ID(*a.TCDV_ID);
                             },
                             {}, {}});
     // The sheet's map page, its layer threads and its batch progress panel.
@@ -103,18 +100,18 @@ void RegisterIntersectionWindows()
             w->SetTCDV_ID(c.TCDV_ID);
         return w;
     };
-    mvmtEditor.Set = [](QWidget *w, const QString &setter, const QVariant &v) {
+    mvmtEditor.Apply = [](QWidget *w, const TOpenArgs &a) {
         auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(w);
         if (!editor)
             return;
-        if (setter == QLatin1String("TCDV_ID"))
-            editor->SetTCDV_ID(v.toInt());
-        else if (setter == QLatin1String("FLat"))
-            editor->SetLat(v.toString());
-        else if (setter == QLatin1String("FLng"))
-            editor->SetLng(v.toString());
-        else if (setter == QLatin1String("PlanClass"))
-            editor->SetPlanClass(v.toInt());
+        if (a.TCDV_ID)
+            editor->SetTCDV_ID(*a.TCDV_ID);
+        if (a.Position) {
+            editor->SetLat(a.Position->Lat);
+            editor->SetLng(a.Position->Lng);
+        }
+        if (a.PlanClass)
+            editor->SetPlanClass(*a.PlanClass);
     };
     mvmtEditor.Placement = oplSelectedLc;
     TMainOpeners::Register(QStringLiteral("TfrmTCDV_E_PhaseMvmt"), mvmtEditor);

@@ -62,7 +62,6 @@ const TPlanSheetHost &PlanSheetHost();
 class TfrmTCDV_Conf : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(int TCDV_ID READ TCDV_ID WRITE SetTCDV_ID)
 public:
     explicit TfrmTCDV_Conf(QWidget *owner, IMainWindow *main = nullptr);
     ~TfrmTCDV_Conf() override;

@@ -11,7 +11,7 @@
 // action whose window class is not registered opens nothing and says so in the
 // debug output (MissingWindowClasses lists them). A non-modal window exists once:
 // it is kept in the one-instance window registry (WindowRegistry.h) under its class
-// name, so executing its action again brings it to the front and applies no setter.
+// name, so executing its action again brings it to the front and hands it nothing.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,9 +26,9 @@ class QRect;
 // How an action opens its window.
 enum TOpenPattern {
     opNone = 0,     // opens no window (a handler of its own, or no effect)
-    opOwned,        // one window owned by the main window, setters applied at creation
-    opGeneric,      // one window owned by the application, no setter
-    opApplication,  // one window owned by the application, with setters
+    opOwned,        // one window owned by the main window, handed the selection at creation
+    opGeneric,      // one window owned by the application, handed no selection
+    opApplication,  // one window owned by the application, handed the selection
     opModalFreed,   // modal dialog, freed after it closes
     opModal,        // modal tool, a new one each time
     opResident      // created at start-up, shown or brought to the front
@@ -37,10 +37,9 @@ enum TOpenPattern {
 // What of the selection an action hands over.
 enum THandOver {
     hoNone = 0,
-    hoGroup,        // the setters get FSA_ID
-    hoLc,           // the setters get FTCDV_ID
-    hoGroupThenLc,  // first setter FSA_ID, second FTCDV_ID
-    hoLcThenGroup,  // first setter FTCDV_ID, second FSA_ID
+    hoGroup,        // SA_ID := FSA_ID
+    hoLc,           // TCDV_ID := FTCDV_ID
+    hoGroupAndLc,   // both
     hoLcOrGroup     // TCDV_ID := FTCDV_ID when FSA_ID <= 0 or an intersection is
                     // selected, otherwise SA_ID := FSA_ID
 };
@@ -51,8 +50,6 @@ struct TMainActionDef
     TOpenPattern Pattern;
     const char *WindowClass; // empty for opNone
     THandOver HandOver;
-    const char *Setter1;     // entry property names (TCDV_ID, TcdvID, SA_ID, SaID)
-    const char *Setter2;
     const char *Shortcut;    // fixed shortcut ("" none; the ten shortcuts that work
                              // only while the main window is active are not here)
     bool Separator;
@@ -66,12 +63,13 @@ const TMainActionDef *FindMainActionDef(const QString &name);
 // action name, key sequence.
 const QList<QPair<const char *, const char *>> &MainActiveShortcuts();
 
-// The setters an action applies for a selection, in order (name, value).
-QList<QPair<QString, QVariant>> HandOverSetters(const TMainActionDef &def, int saId, int tcdvId);
+// What an action hands its window for a selection (group FSA_ID, intersection
+// FTCDV_ID); the window's registration takes the fields it uses.
+TOpenArgs HandOverArgs(const TMainActionDef &def, int saId, int tcdvId);
 
 // Opens the window of an action by its pattern (one instance of a non-modal window:
-// an open one is only brought to the front; modal ones are freed after use), applies
-// the handed-over setters and the placement its registration asks for. set: the live
+// an open one is only brought to the front; modal ones are freed after use), hands
+// it the selection and the placement its registration asks for. set: the live
 // state set (positions of the selected intersection); mainGeometry: the main
 // window's position (frame) and size. False when the class is not registered or its
 // factory made nothing.

@@ -4,7 +4,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVariant>
 
 #include "core/MainContracts.h"
 #include "plans/SaConfPage.h"
@@ -21,97 +20,101 @@
 
 namespace {
 
-// SA_ID of the group editors that the openers hand the main window's group.
-void SetGroupEditor(QWidget *w, const QString &setter, const QVariant &v)
+// The group of the group editors.
+void ApplyGroupEditor(QWidget *w, const TOpenArgs &a)
 {
-    if (auto *editor = qobject_cast<TfrmBaseGrid *>(w); editor && setter == QLatin1String("SA_ID"))
-        editor->SetSA_ID(v.toInt());
+    if (auto *editor = qobject_cast<TfrmBaseGrid *>(w); editor && a.SA_ID)
+        editor->SetSA_ID(*a.SA_ID);
+}
+
+// The TOD editor: the plan number to load before the intersection (the box quietly,
+// then its change handler once), then the intersection, the plan class, modal and
+// the page.
+void ApplyTodEditor(QWidget *w, const TOpenArgs &a)
+{
+    auto *tod = qobject_cast<TFormTcdvTod *>(w);
+    if (!tod)
+        return;
+    if (a.PlanNo) {
+        {
+            const QSignalBlocker quiet(tod->spnTODNo);
+            tod->spnTODNo->setValue(*a.PlanNo);
+        }
+        tod->spnTODNoChanged(tod->spnTODNo->value());
+    }
+    if (a.TCDV_ID)
+        tod->SetTCDV_ID(*a.TCDV_ID);
+    if (a.PlanClass)
+        tod->SetPLAN_CLSS(*a.PlanClass);
+    if (a.Modal)
+        tod->SetIsModal(*a.Modal);
+    if (a.Page && *a.Page >= 0 && *a.Page < tod->pclTCDVTOD->count())
+        tod->pclTCDVTOD->setCurrentIndex(*a.Page);
+}
+
+// The group membership editor opens at the map position it is handed.
+void ApplyGroupMembers(QWidget *w, const TOpenArgs &a)
+{
+    auto *conf = qobject_cast<TfrmSA_E_Conf *>(w);
+    if (!conf || !a.Position)
+        return;
+    conf->SetLat(a.Position->Lat);
+    conf->SetLng(a.Position->Lng);
+    if (!a.Position->Zoom.isEmpty())
+        conf->SetZoom(a.Position->Zoom);
+}
+
+void ApplyReservePlan(QWidget *w, const TOpenArgs &a)
+{
+    auto *plan = qobject_cast<TFormTcdvReservePlan *>(w);
+    if (!plan)
+        return;
+    if (a.TCDV_ID)
+        plan->SetTcdvID(*a.TCDV_ID);
+    if (a.Modal)
+        plan->SetIsModal(*a.Modal);
+}
+
+// The group offset and forced TOD editors: a group, and modal.
+template <class TGroupWindow>
+void ApplyGroupWindow(QWidget *w, const TOpenArgs &a)
+{
+    auto *window = qobject_cast<TGroupWindow *>(w);
+    if (!window)
+        return;
+    if (a.SA_ID)
+        window->SetSaID(*a.SA_ID);
+    if (a.Modal)
+        window->SetIsModal(*a.Modal);
 }
 
 } // namespace
 
 const QList<TPlansWindow> &PlansWindows()
 {
-    // One row per editor: {action, window class, create, set}.
+    // One row per editor: {action, window class, create, apply}.
     static const QList<TPlansWindow> windows{
         {"actOpenTcdvTod", "TFormTcdvTod", [](QWidget *owner) -> QWidget * { return new TFormTcdvTod(owner); },
-         [](QWidget *w, const QString &setter, const QVariant &value) {
-             auto *tod = qobject_cast<TFormTcdvTod *>(w);
-             if (!tod)
-                 return;
-             if (setter == QLatin1String("TCDV_ID"))
-                 tod->SetTCDV_ID(value.toInt());
-             else if (setter == QLatin1String("PLAN_CLSS"))
-                 tod->SetPLAN_CLSS(value.toInt());
-             else if (setter == QLatin1String("IsModal"))
-                 tod->SetIsModal(value.toBool());
-             else if (setter == QLatin1String("spnTODNo")) {
-                 // The plan number to load, before the intersection: the box
-                 // quietly, then its change handler once.
-                 {
-                     const QSignalBlocker quiet(tod->spnTODNo);
-                     tod->spnTODNo->setValue(value.toInt());
-                 }
-                 tod->spnTODNoChanged(tod->spnTODNo->value());
-             } else if (setter == QLatin1String("PageIndex") && value.toInt() < tod->pclTCDVTOD->count())
-                 tod->pclTCDVTOD->setCurrentIndex(value.toInt());
-         }},
+         ApplyTodEditor},
         {"actOpenSA_E_Master", "TfrmSA_E_Master",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Master(owner); }, SetGroupEditor},
+         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Master(owner); }, ApplyGroupEditor},
         {"actOpenSA_E_Conf", "TfrmSA_E_Conf",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Conf(owner); },
-         [](QWidget *w, const QString &setter, const QVariant &value) {
-             auto *conf = qobject_cast<TfrmSA_E_Conf *>(w);
-             if (!conf)
-                 return;
-             if (setter == QLatin1String("FLat") || setter == QLatin1String("Lat"))
-                 conf->SetLat(value.toString());
-             else if (setter == QLatin1String("FLng") || setter == QLatin1String("Lng"))
-                 conf->SetLng(value.toString());
-             else if (setter == QLatin1String("FZoom") || setter == QLatin1String("Zoom"))
-                 conf->SetZoom(value.toString());
-         },
-         oplMapStart},
+         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Conf(owner); }, ApplyGroupMembers, oplMapStart},
         {"actOpenSA_E_Merge", "TfrmSA_E_Merge",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Merge(owner); }, SetGroupEditor},
+         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Merge(owner); }, ApplyGroupEditor},
         {"actOpenSA_S_Conf", "TfrmSA_S_Conf",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_S_Conf(owner); }, SetGroupEditor},
+         [](QWidget *owner) -> QWidget * { return new TfrmSA_S_Conf(owner); }, ApplyGroupEditor},
         {"actOpenSA_E_CyclePlan", "TfrmSA_E_Cycle",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Cycle(owner); }, SetGroupEditor},
+         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Cycle(owner); }, ApplyGroupEditor},
         {"actOpenSaTool", "TFormSaTool", [](QWidget *owner) -> QWidget * { return new TFormSaTool(owner); }, {}},
         {"actOpenTCDV_E_ReservePlan", "TFormTcdvReservePlan",
-         [](QWidget *owner) -> QWidget * { return new TFormTcdvReservePlan(owner); },
-         [](QWidget *w, const QString &setter, const QVariant &value) {
-             auto *plan = qobject_cast<TFormTcdvReservePlan *>(w);
-             if (!plan)
-                 return;
-             if (setter == QLatin1String("TcdvID") || setter == QLatin1String("TCDV_ID"))
-                 plan->SetTcdvID(value.toInt());
-             else if (setter == QLatin1String("IsModal"))
-                 plan->SetIsModal(value.toBool());
-         }},
+         [](QWidget *owner) -> QWidget * { return new TFormTcdvReservePlan(owner); }, ApplyReservePlan},
         {"actOpenTcdvOffsetInfo", "TFormTcdvOffsetInfo",
          [](QWidget *owner) -> QWidget * { return new TFormTcdvOffsetInfo(owner); },
-         [](QWidget *w, const QString &setter, const QVariant &value) {
-             auto *offsets = qobject_cast<TFormTcdvOffsetInfo *>(w);
-             if (!offsets)
-                 return;
-             if (setter == QLatin1String("SaID") || setter == QLatin1String("SA_ID"))
-                 offsets->SetSaID(value.toInt());
-             else if (setter == QLatin1String("IsModal"))
-                 offsets->SetIsModal(value.toBool());
-         }},
+         ApplyGroupWindow<TFormTcdvOffsetInfo>},
         {"actOpenTcdvForceTod", "TFormTcdvForceTod",
          [](QWidget *owner) -> QWidget * { return new TFormTcdvForceTod(owner); },
-         [](QWidget *w, const QString &setter, const QVariant &value) {
-             auto *force = qobject_cast<TFormTcdvForceTod *>(w);
-             if (!force)
-                 return;
-             if (setter == QLatin1String("SaID") || setter == QLatin1String("SA_ID"))
-                 force->SetSaID(value.toInt());
-             else if (setter == QLatin1String("IsModal"))
-                 force->SetIsModal(value.toBool());
-         }},
+         ApplyGroupWindow<TFormTcdvForceTod>},
     };
     return windows;
 }
@@ -122,13 +125,8 @@ void RegisterPlansWindows()
         if (!entry.Create)
             continue; // the window is not built yet: its action stays without an opener
         const auto create = entry.Create;
-        const auto set = entry.Set;
         TMainOpeners::Register(entry.WindowClass,
-                               {[create](const TOpenContext &c) -> QWidget * { return create(c.Owner); },
-                                [set](QWidget *w, const QString &setter, const QVariant &v) {
-                                    if (set)
-                                        set(w, setter, v);
-                                },
+                               {[create](const TOpenContext &c) -> QWidget * { return create(c.Owner); }, entry.Apply,
                                 {}, {}, static_cast<TOpenPlacement>(entry.Placement)});
     }
     // The group membership editor's map page.

@@ -4,16 +4,17 @@
 #include <QString>
 #include <functional>
 
+#include "core/MainContracts.h"
+
 class QWidget;
-class QVariant;
 
 struct TPlansWindow
 {
     QString Action;
     QString WindowClass;
     std::function<QWidget *(QWidget *owner)> Create;
-    // Sets a published property (TCDV_ID, SA_ID, IsModal ...) of a window it created.
-    std::function<void(QWidget *w, const QString &setter, const QVariant &value)> Set;
+    // Hands a window it created what the opener gives (intersection, group, modal ...).
+    std::function<void(QWidget *w, const TOpenArgs &args)> Apply;
     // Where the main window opens it (a TOpenPlacement; 0 = by itself).
     int Placement = 0;
 };

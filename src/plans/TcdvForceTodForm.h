@@ -19,7 +19,6 @@ class QTabWidget;
 class TFormTcdvForceTod : public TfrmBase
 {
     Q_OBJECT
-    Q_PROPERTY(int SaID READ SaID WRITE SetSaID)
 public:
     explicit TFormTcdvForceTod(QWidget *owner = nullptr);
     ~TFormTcdvForceTod() override;

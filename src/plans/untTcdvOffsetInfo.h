@@ -14,7 +14,6 @@ class QLineEdit;
 class TFormTcdvOffsetInfo : public TfrmBaseGrid
 {
     Q_OBJECT
-    Q_PROPERTY(int SaID READ SA_ID WRITE SetSaID)
 public:
     explicit TFormTcdvOffsetInfo(QWidget *owner = nullptr);
 

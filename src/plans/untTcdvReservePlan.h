@@ -14,7 +14,6 @@ class QLineEdit;
 class TFormTcdvReservePlan : public TfrmBaseGrid
 {
     Q_OBJECT
-    Q_PROPERTY(int TcdvID READ TcdvID WRITE SetTcdvID)
 public:
     explicit TFormTcdvReservePlan(QWidget *owner = nullptr);
 

@@ -665,10 +665,11 @@ void TFormTcdvTod::actEditMvmtExecute()
         return;
     w->setWindowFlag(Qt::Window, true);
     w->setWindowTitle(actEditMvmt->text());
-    TMainOpeners::Apply(*hooks, w, QStringLiteral("TCDV_ID"), FTCDV_ID);
-    TMainOpeners::Apply(*hooks, w, QStringLiteral("FLat"), live->cx.str());
-    TMainOpeners::Apply(*hooks, w, QStringLiteral("FLng"), live->cy.str());
-    TMainOpeners::Apply(*hooks, w, QStringLiteral("PlanClass"), FPLAN_CLSS);
+    TOpenArgs args;
+    args.TCDV_ID = FTCDV_ID;
+    args.Position = TOpenPosition{live->cx.str(), live->cy.str(), QString()};
+    args.PlanClass = FPLAN_CLSS;
+    TMainOpeners::Apply(*hooks, w, args);
     TWindowRegistry::Register(kMvmtEditor, w);
     TWindowRegistry::Show(w);
 }

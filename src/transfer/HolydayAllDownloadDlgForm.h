@@ -20,7 +20,6 @@ class TGridView;
 class TFormHolydayAllDownloadDlg : public QDialog
 {
     Q_OBJECT
-    Q_PROPERTY(int SaId READ SaId WRITE SetSaId)
 public:
     explicit TFormHolydayAllDownloadDlg(QWidget *AOwner);
     ~TFormHolydayAllDownloadDlg() override;

@@ -33,10 +33,9 @@ void RegisterTransferWindows()
                                         w->setWindowTitle(c.Caption);
                                     return w;
                                 },
-                                [](QWidget *w, const QString &setter, const QVariant &v) {
-                                    if (auto *f = qobject_cast<TfrmTCDV_C_DBUpDn *>(w))
-                                        if (setter == QLatin1String("TCDV_ID"))
-                                            f->SetTCDV_ID(v.toInt());
+                                [](QWidget *w, const TOpenArgs &a) {
+                                    if (auto *f = qobject_cast<TfrmTCDV_C_DBUpDn *>(w); f && a.TCDV_ID)
+                                        f->SetTCDV_ID(*a.TCDV_ID);
                                 },
                                 {}, {}});
     }

@@ -1086,8 +1086,9 @@ void TfrmTCDV_C_DBUpDn::PaintDifferences(const QString &pair, int compareColumn)
 
 namespace {
 
-// The editor of each edit button: window class, caption, the property naming the
-// controller (or its group), the day-plan number first, the page of the TOD editor.
+// The editor of each edit button: window class, caption, whether it takes the
+// group (else the controller), whether it takes the day-plan number, the page of the
+// TOD editor.
 struct TEditEntry
 {
     const char *Action;
@@ -1095,28 +1096,44 @@ struct TEditEntry
     TTransferTab Tab;
     const char *WindowClass;
     const char *CaptionKey;
-    const char *IdSetter;
     bool Group;
     bool DayPlanNo;
     int Page;
 };
 
 const TEditEntry kEditors[] = {
-    {"actEditStartupCode", "btnStartupEdit", ttStartUpCode, "TfrmTCDV_E_SignalManagerVariable", "IDS_709", "TCDV_ID", false, false, -1},
-    {"actEditSignalMap", "btnSignalMapEdit", ttSignalMap, "TFormTcdvTod", "IDS_708", "TCDV_ID", false, false, 1},
-    {"actEditInOutPed", "btnInOutPedEdit", ttInOutPed, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 2},
-    {"actEditDayPlan", "btnDayPlanEdit", ttDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, true, 0},
-    {"actEditWeekPlan", "btnWeekPlanEdit", ttWeekHolyDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 0},
-    {"actEditHolyDayPlan", "btnHolidayPlanEdit", ttWeekHolyDayPlan, "TFormTcdvTod", "IDS_705", "TCDV_ID", false, false, 0},
-    {"actEditFlashMap", "btnFlashMapEdit", ttFlashMap, "TfrmTCDV_E_FlashMap", "IDS_707", "SA_ID", true, false, -1},
-    {"actEditDtrConf", "btnDtrConfigEdit", ttDtrConfig, "TFormTfdtMaster", "IDS_706", "TCDV_ID", false, false, -1},
-    {"actEditTFDTEx", "btnSpillBackEdit", ttDtrConfig, "TFormSpillbackParameter", "IDS_59", "TcdvID", false, false, -1},
-    {"actEditReservePlan", "btnReservePlanEdit", ttFnTable, "TFormTcdvReservePlan", "IDS_721", "TcdvID", false, false, -1},
-    {"actEditConflictMap", "btnConflictMapEdit", ttConflictMap, "TfrmTCDV_E_ConflictMap", "IDS_704", "TCDV_ID", false, false, -1},
-    {"actEditCarTimer", "btnCarTimerEdit", ttCarTimer, "TfrmCarTimer", "IDS_2006", "SA_ID", true, false, -1},
-    {"actEditVMSMsg", "btnVMSMsgEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", "TCDV_ID", false, false, -1},
-    {"actEditVMSSchd", "btnVMSSchdEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", "TCDV_ID", false, false, -1},
+    {"actEditStartupCode", "btnStartupEdit", ttStartUpCode, "TfrmTCDV_E_SignalManagerVariable", "IDS_709", false, false, -1},
+    {"actEditSignalMap", "btnSignalMapEdit", ttSignalMap, "TFormTcdvTod", "IDS_708", false, false, 1},
+    {"actEditInOutPed", "btnInOutPedEdit", ttInOutPed, "TFormTcdvTod", "IDS_705", false, false, 2},
+    {"actEditDayPlan", "btnDayPlanEdit", ttDayPlan, "TFormTcdvTod", "IDS_705", false, true, 0},
+    {"actEditWeekPlan", "btnWeekPlanEdit", ttWeekHolyDayPlan, "TFormTcdvTod", "IDS_705", false, false, 0},
+    {"actEditHolyDayPlan", "btnHolidayPlanEdit", ttWeekHolyDayPlan, "TFormTcdvTod", "IDS_705", false, false, 0},
+    {"actEditFlashMap", "btnFlashMapEdit", ttFlashMap, "TfrmTCDV_E_FlashMap", "IDS_707", true, false, -1},
+    {"actEditDtrConf", "btnDtrConfigEdit", ttDtrConfig, "TFormTfdtMaster", "IDS_706", false, false, -1},
+    {"actEditTFDTEx", "btnSpillBackEdit", ttDtrConfig, "TFormSpillbackParameter", "IDS_59", false, false, -1},
+    {"actEditReservePlan", "btnReservePlanEdit", ttFnTable, "TFormTcdvReservePlan", "IDS_721", false, false, -1},
+    {"actEditConflictMap", "btnConflictMapEdit", ttConflictMap, "TfrmTCDV_E_ConflictMap", "IDS_704", false, false, -1},
+    {"actEditCarTimer", "btnCarTimerEdit", ttCarTimer, "TfrmCarTimer", "IDS_2006", true, false, -1},
+    {"actEditVMSMsg", "btnVMSMsgEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", false, false, -1},
+    {"actEditVMSSchd", "btnVMSSchdEdit", ttVMSMsg, "TfrmVMSMsgPlan", "IDS_2005", false, false, -1},
 };
+
+// What an edit button hands its editor: the group or the controller, the day-plan
+// number when the editor takes one, modal, and the TOD editor's page.
+TOpenArgs EditorOpenArgs(const TEditEntry &entry, int saId, int tcdvId, int dayPlanNo)
+{
+    TOpenArgs args;
+    if (entry.Group)
+        args.SA_ID = saId;
+    else
+        args.TCDV_ID = tcdvId;
+    if (entry.DayPlanNo)
+        args.PlanNo = dayPlanNo;
+    args.Modal = true;
+    if (entry.Page >= 0)
+        args.Page = entry.Page;
+    return args;
+}
 
 } // namespace
 
@@ -1165,12 +1182,7 @@ void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
     if (!editor)
         return;
     editor->setWindowTitle(context.Caption);
-    if (entry->DayPlanNo)
-        TMainOpeners::Apply(*hooks, editor, QStringLiteral("spnTODNo"), spnSA_TODNO->value());
-    TMainOpeners::Apply(*hooks, editor, QString::fromLatin1(entry->IdSetter), entry->Group ? FSA_ID : FTCDV_ID);
-    TMainOpeners::Apply(*hooks, editor, QStringLiteral("IsModal"), true);
-    if (entry->Page >= 0)
-        TMainOpeners::Apply(*hooks, editor, QStringLiteral("PageIndex"), entry->Page);
+    TMainOpeners::Apply(*hooks, editor, EditorOpenArgs(*entry, FSA_ID, FTCDV_ID, spnSA_TODNO->value()));
     if (!editor->isWindow())
         editor->setWindowFlag(Qt::Window);
     editor->setWindowModality(Qt::ApplicationModal);

@@ -39,7 +39,6 @@ class TFormShadow;
 class TfrmTCDV_C_DBUpDn : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(int TCDV_ID READ TCDV_ID WRITE SetTCDV_ID)
 public:
     explicit TfrmTCDV_C_DBUpDn(QWidget *AOwner = nullptr);
     ~TfrmTCDV_C_DBUpDn() override;

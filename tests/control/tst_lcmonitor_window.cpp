@@ -435,9 +435,9 @@ private slots:
                                     made << h;
                                     return h;
                                 },
-                                [](QWidget *h, const QString &setter, const QVariant &v) {
-                                    if (setter == QLatin1String("TCDV_ID"))
-                                        static_cast<TFakeEventHistory *>(h)->TcdvId = v.toInt();
+                                [](QWidget *h, const TOpenArgs &a) {
+                                    if (a.TCDV_ID)
+                                        static_cast<TFakeEventHistory *>(h)->TcdvId = *a.TCDV_ID;
                                 },
                                 {}, {}});
         w = open(16);

@@ -92,8 +92,7 @@ private slots:
         ctx.TCDV_ID = 5;
         // Without a main window the opener has no live set: the test hands the record itself.
         QPointer<TfrmTCDV_E_PhaseMvmt> w = new TfrmTCDV_E_PhaseMvmt(nullptr, live);
-        TMainOpeners::Apply(*hooks, w, "FLat", "37.5");
-        TMainOpeners::Apply(*hooks, w, "FLng", "127.0");
+        TMainOpeners::Apply(*hooks, w, {.Position = TOpenPosition{"37.5", "127.0", ""}});
         QCOMPARE(w->Lat(), QString("37.5"));
         w->resize(1000, 700);
         auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());

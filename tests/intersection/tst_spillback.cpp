@@ -197,9 +197,8 @@ private slots:
         auto *w = qobject_cast<TFormSpillbackParameter *>(created.get());
         QVERIFY(w);
         const TWindowClassHooks *hooks = TMainOpeners::Hooks("TFormSpillbackParameter");
-        QVERIFY(hooks && hooks->Set);
-        hooks->Set(w, "TcdvID", 5);
-        hooks->Set(w, "IsModal", true);
+        QVERIFY(hooks && hooks->Apply);
+        hooks->Apply(w, {.TCDV_ID = 5, .Modal = true});
         QVERIFY(w->IsModal());
         QCOMPARE(w->GridModel()->RecordCount(), 2);
         QTimer::singleShot(0, w, [w] { w->actClose->trigger(); });

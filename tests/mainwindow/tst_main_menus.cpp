@@ -26,6 +26,7 @@
 #include "mainwindow/BookmarkUnit.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "MainWindowTestEnv.h"
+#include "OpenArgsText.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mainwindow/MenuUnit.h"
 #include "mainwindow/VehiclePollerUnit.h"
@@ -65,10 +66,11 @@ const QString kTool = "도구: actOpenOvikEditor, actOpenCopyGroup, actOpenCopyI
 const QString kAdmin = "Admin: actShowDevTool, actWebViewRefresh, actOpenNodeTool, actOpenLinkTool, actOpenSaTool, actHelp";
 
 // A window stand-in for the classes the console does not have yet: counts its
-// creations and keeps the entry properties it was given.
+// creations and keeps what it was handed, each time.
 struct FakeWindows
 {
     QHash<QString, int> created;
+    QHash<QString, QList<TOpenArgs>> handed;
     QStringList registered;
     FakeWindows() = default;
     FakeWindows(const FakeWindows &) = delete;
@@ -91,7 +93,8 @@ struct FakeWindows
                                              w->resize(200, 150);
                                              return w;
                                          },
-                                         {}, {}, {}, placement});
+                                         [this, cls](QWidget *, const TOpenArgs &a) { handed[cls] << a; }, {}, {},
+                                         placement});
     }
 };
 
@@ -332,14 +335,21 @@ private slots:
             QVERIFY(first->isWindow());
             QCOMPARE(first->parentWidget() == &w, d.Pattern == opOwned);
             first->showMinimized();
-            w.SetSelection(w.SelectedSA(), 12); // a setter is not applied again
+            w.SetSelection(w.SelectedSA(), 12); // nothing is handed over again
             a->trigger();
             QCOMPARE(TWindowRegistry::Find(cls), first);
             QVERIFY2(!first->isMinimized(), qPrintable(name)); // brought to the front
             if (fakes.created.contains(cls)) {
                 QCOMPARE(fakes.created.value(cls), 1);
-                if (QString::fromLatin1(d.Setter1) == QLatin1String("TCDV_ID") && d.Pattern != opGeneric)
-                    QCOMPARE(first->property("TCDV_ID").toInt(), 41);
+                const QList<TOpenArgs> handed = fakes.handed.value(cls);
+                QCOMPARE(handed.size(), 1);
+                // The generic opener hands no selection; the others the intersection
+                // (41) and the group (2) their hand-over names.
+                const bool lc = d.Pattern != opGeneric && (d.HandOver == hoLc || d.HandOver == hoGroupAndLc
+                                                           || d.HandOver == hoLcOrGroup);
+                const bool sa = d.Pattern != opGeneric && (d.HandOver == hoGroup || d.HandOver == hoGroupAndLc);
+                QCOMPARE(handed[0].TCDV_ID.value_or(-1), lc ? 41 : -1);
+                QCOMPARE(handed[0].SA_ID.value_or(-1), sa ? 2 : -1);
             }
             w.SetSelection(w.SelectedSA(), 41);
             ++checked;
@@ -370,18 +380,16 @@ private slots:
             w.Action("actOpenOvikEditor")->trigger();
             QWidget *ed = TWindowRegistry::Find("TFormOvikEditor");
             QVERIFY(ed);
-            QCOMPARE(ed->property("FLat").toString() + "," + ed->property("FLng").toString() + ","
-                         + ed->property("FZoom").toString(),
-                     QString("37.5,127.1,15"));
+            QCOMPARE(OpenArgsText(fakes.handed.value("TFormOvikEditor").value(0)),
+                     QStringList({"Lat=37.5", "Lng=127.1", "Zoom=15"}));
             w.SetSelection(w.SelectedSA(), 12);
             w.Action("actOpenTCDV_E_PhaseMvmt")->trigger();
             QWidget *mv = TWindowRegistry::Find("TfrmTCDV_E_PhaseMvmt");
             QVERIFY(mv);
-            QCOMPARE(mv->property("TCDV_ID").toInt(), 12);
             const PSTT_LC_INFO info = w.LcInfoSet().GetLcInfo(12);
             QVERIFY(info);
-            QCOMPARE(mv->property("FLat").toString(), info->cx.str());
-            QCOMPARE(mv->property("FLng").toString(), info->cy.str());
+            QCOMPARE(OpenArgsText(fakes.handed.value("TfrmTCDV_E_PhaseMvmt").value(0)),
+                     QStringList({"TCDV_ID=12", "Lat=" + info->cx.str(), "Lng=" + info->cy.str(), "Zoom="}));
             w.Action("actOpenTCDV_M_State")->trigger();
             QWidget *st = TWindowRegistry::Find("TfrmTCDV_M_State");
             QVERIFY(st);
@@ -418,18 +426,16 @@ private slots:
     {
         QTest::addColumn<int>("sa");
         QTest::addColumn<int>("lc");
-        QTest::addColumn<QString>("setter");
-        QTest::addColumn<int>("value");
-        QTest::newRow("intersection and group: the intersection") << 3 << 12 << "TCDV_ID" << 12;
-        QTest::newRow("group only: the group") << 3 << 0 << "SA_ID" << 3;
-        QTest::newRow("nothing: intersection 0") << 0 << 0 << "TCDV_ID" << 0;
+        QTest::addColumn<QStringList>("handed");
+        QTest::newRow("intersection and group: the intersection") << 3 << 12 << QStringList{"TCDV_ID=12"};
+        QTest::newRow("group only: the group") << 3 << 0 << QStringList{"SA_ID=3"};
+        QTest::newRow("nothing: intersection 0") << 0 << 0 << QStringList{"TCDV_ID=0"};
     }
     void handOver()
     {
         QFETCH(int, sa);
         QFETCH(int, lc);
-        QFETCH(QString, setter);
-        QFETCH(int, value);
+        QFETCH(QStringList, handed);
         makeConsole(1, false);
         FakeWindows fakes;
         fakes.registerAll({"TfrmEventHistory"});
@@ -440,17 +446,14 @@ private slots:
             w.Action("actOpenEventHistory")->trigger();
             QWidget *h = TWindowRegistry::Find("TfrmEventHistory");
             QVERIFY(h);
-            QCOMPARE(h->dynamicPropertyNames().size(), 1);
-            QCOMPARE(h->property(setter.toLatin1()).toInt(), value);
+            QCOMPARE(fakes.handed.value("TfrmEventHistory").size(), 1);
+            QCOMPARE(OpenArgsText(fakes.handed.value("TfrmEventHistory")[0]), handed);
             closeWindow(w, *boxes);
         }
         TMainOpeners::Unregister("TfrmEventHistory");
-        // Two setters in the order of the table.
+        // Both, for a window that takes the intersection and its group.
         const TMainActionDef *def = FindMainActionDef("actOpenTCDV_HS_Sgnl");
-        const auto setters = HandOverSetters(*def, 5, 7);
-        QCOMPARE(setters.size(), 2);
-        QCOMPARE(setters[0].first + "=" + setters[0].second.toString(), QString("TCDV_ID=7"));
-        QCOMPARE(setters[1].first + "=" + setters[1].second.toString(), QString("SA_ID=5"));
+        QCOMPARE(OpenArgsText(HandOverArgs(*def, 5, 7)), QStringList({"SA_ID=5", "TCDV_ID=7"}));
     }
 
     void windowsThatNeedASelection()
@@ -474,7 +477,7 @@ private slots:
             QWidget *m = TWindowRegistry::Find("TfrmSA_M");
             QVERIFY(m);
             QVERIFY(m->windowTitle().startsWith("그룹감시 : "));
-            QCOMPARE(m->property("SA_ID").toInt(), 2);
+            QCOMPARE(OpenArgsText(fakes.handed.value("TfrmSA_M").value(0)), QStringList{"SA_ID=2"});
             closeWindow(w, *boxes);
         }
         TMainOpeners::Unregister("TfrmSA_M");

@@ -224,7 +224,7 @@ private slots:
         auto *first = TWindowRegistry::Open<QWidget>(
             [hooks] { return hooks->Create(TOpenContext{}); }, &created, QStringLiteral("TFormTcdvForceTod"));
         QVERIFY(created);
-        TMainOpeners::Apply(*hooks, first, QStringLiteral("SaID"), 4);
+        TMainOpeners::Apply(*hooks, first, {.SA_ID = 4});
         auto *w = qobject_cast<TFormTcdvForceTod *>(first);
         QVERIFY(w);
         QCOMPARE(w->SaID(), 4);

@@ -213,7 +213,7 @@ private slots:
         auto *first = TWindowRegistry::Open<QWidget>(
             [hooks] { return hooks->Create(TOpenContext{}); }, &created, QStringLiteral("TFormTcdvOffsetInfo"));
         QVERIFY(created);
-        TMainOpeners::Apply(*hooks, first, QStringLiteral("SaID"), FSa);
+        TMainOpeners::Apply(*hooks, first, {.SA_ID = FSa});
         auto *w = qobject_cast<TFormTcdvOffsetInfo *>(first);
         QVERIFY(w);
         QCOMPARE(w->SA_ID(), FSa);

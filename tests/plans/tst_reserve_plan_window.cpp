@@ -138,7 +138,7 @@ private slots:
         auto *first = TWindowRegistry::Open<QWidget>(
             [hooks] { return hooks->Create(TOpenContext{}); }, &created, QStringLiteral("TFormTcdvReservePlan"));
         QVERIFY(created);
-        TMainOpeners::Apply(*hooks, first, QStringLiteral("TcdvID"), 3);
+        TMainOpeners::Apply(*hooks, first, {.TCDV_ID = 3});
         auto *plan = qobject_cast<TFormTcdvReservePlan *>(first);
         QVERIFY(plan);
         QCOMPARE(plan->TcdvID(), 3);
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(!created);
         QCOMPARE(second, first);
 
-        TMainOpeners::Apply(*hooks, first, QStringLiteral("IsModal"), true);
+        TMainOpeners::Apply(*hooks, first, {.Modal = true});
         QTimer::singleShot(0, plan, [plan] { plan->actClose->trigger(); });
         QPointer<QWidget> alive(first);
         QCOMPARE(plan->exec(), int(QDialog::Accepted));

@@ -432,9 +432,7 @@ private slots:
         auto *conf = qobject_cast<TfrmSA_E_Conf *>(w.get());
         QVERIFY(conf);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
-        TMainOpeners::Apply(*hooks, conf, "FLat", "37.5");
-        TMainOpeners::Apply(*hooks, conf, "FLng", "127.0");
-        TMainOpeners::Apply(*hooks, conf, "FZoom", "14");
+        TMainOpeners::Apply(*hooks, conf, {.Position = TOpenPosition{"37.5", "127.0", "14"}});
         QCOMPARE(conf->Lat() + "," + conf->Lng() + "," + conf->Zoom(), QString("37.5,127.0,14"));
         QVERIFY(!conf->actShowDevTool->isVisible());
     }

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 
 #include "EditorFixture.h"
+#include "LiveSetMainWindow.h"
+#include "OpenArgsText.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "core/FileDialogService.h"
 #include "core/GridModel.h"
@@ -37,22 +39,10 @@ namespace {
 
 const char *const kDb = "tst_tod_window";
 
-// A main window with a live state set, for the movement editor.
-class TFakeMain : public QWidget, public IMainWindow
-{
-public:
-    TLC_INFO_SET Set;
-    QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return &Set; }
-    IMapBridge *MapBridge() const override { return nullptr; }
-    void LocateSA(int) override {}
-    void LocateTCDV(int) override {}
-};
-
 struct TOpened
 {
     QWidget *Owner = nullptr;
-    QMap<QString, QVariant> Setters;
+    QList<TOpenArgs> Args;
 };
 
 } // namespace
@@ -587,9 +577,9 @@ private slots:
                                     w->setObjectName(QStringLiteral("mvmtEditor"));
                                     return w;
                                 },
-                                [&opened](QWidget *, const QString &setter, const QVariant &v) { opened.Setters[setter] = v; },
+                                [&opened](QWidget *, const TOpenArgs &a) { opened.Args << a; },
                                 {}, {}});
-        TFakeMain main;
+        TLiveSetMainWindow main;
         auto live = std::make_shared<TSTT_LC_INFO>();
         live->cx = "37.5";
         live->cy = "127.0";
@@ -609,10 +599,10 @@ private slots:
         w->actEditMvmt->trigger();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(opened.Owner, w.get());
-        QCOMPARE(opened.Setters.value("TCDV_ID").toInt(), 2);
-        QCOMPARE(opened.Setters.value("FLat").toString(), QStringLiteral("37.5"));
-        QCOMPARE(opened.Setters.value("FLng").toString(), QStringLiteral("127.0"));
-        QCOMPARE(opened.Setters.value("PlanClass").toInt(), 3);
+        // Handed once: the intersection, its position and the plan class.
+        QCOMPARE(opened.Args.size(), 1);
+        QCOMPARE(OpenArgsText(opened.Args[0]),
+                 QStringList({"TCDV_ID=2", "PlanClass=3", "Lat=37.5", "Lng=127.0", "Zoom="}));
         QWidget *editor = TWindowRegistry::Find(QStringLiteral("TfrmTCDV_E_PhaseMvmt"));
         QVERIFY(editor);
         // A second press brings the open editor forward instead of another one.
@@ -634,8 +624,7 @@ private slots:
         auto *first = TWindowRegistry::Open<QWidget>(
             [hooks] { return hooks->Create(TOpenContext{}); }, &created, QStringLiteral("TFormTcdvTod"));
         QVERIFY(created);
-        TMainOpeners::Apply(*hooks, first, QStringLiteral("TCDV_ID"), 16);
-        TMainOpeners::Apply(*hooks, first, QStringLiteral("IsModal"), true);
+        TMainOpeners::Apply(*hooks, first, {.TCDV_ID = 16, .Modal = true});
         auto *tod = qobject_cast<TFormTcdvTod *>(first);
         QVERIFY(tod);
         QCOMPARE(tod->TCDV_ID(), 16);
@@ -663,10 +652,7 @@ private slots:
         std::unique_ptr<QWidget> w(hooks->Create(TOpenContext{}));
         auto *tod = qobject_cast<TFormTcdvTod *>(w.get());
         QVERIFY(tod);
-        TMainOpeners::Apply(*hooks, tod, QStringLiteral("spnTODNo"), 3);
-        TMainOpeners::Apply(*hooks, tod, QStringLiteral("TCDV_ID"), 1);
-        TMainOpeners::Apply(*hooks, tod, QStringLiteral("IsModal"), true);
-        TMainOpeners::Apply(*hooks, tod, QStringLiteral("PageIndex"), 1);
+        TMainOpeners::Apply(*hooks, tod, {.TCDV_ID = 1, .PlanNo = 3, .Page = 1, .Modal = true});
         tod->show();
         QCOMPARE(tod->PlanNumber(), 3);
         QVERIFY(!tod->grpSelSplit[2]->isEnabled());

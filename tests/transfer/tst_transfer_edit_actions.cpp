@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "LinkedDataModule.h"
+#include "OpenArgsText.h"
 #include "TransferTestSupport.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -88,45 +89,45 @@ private slots:
         const QString todCaption = QStringLiteral("교차로TOD정보");
         QTest::newRow("startup") << "actEditStartupCode" << "btnStartupEdit" << int(ttStartUpCode)
                                  << "TfrmTCDV_E_SignalManagerVariable" << "교차로신호운영변수"
-                                 << QStringList{"TCDV_ID=902", "IsModal=true"} << "HStartUpCode";
+                                 << QStringList{"TCDV_ID=902", "Modal=true"} << "HStartUpCode";
         QTest::newRow("signal maps") << "actEditSignalMap" << "btnSignalMapEdit" << int(ttSignalMap) << tod
-                                     << todCaption << QStringList{"TCDV_ID=902", "IsModal=true", "PageIndex=1"}
+                                     << todCaption << QStringList{"TCDV_ID=902", "Page=1", "Modal=true"}
                                      << "HSignalMap";
         QTest::newRow("output map") << "actEditInOutPed" << "btnInOutPedEdit" << int(ttInOutPed) << tod
-                                    << todCaption << QStringList{"TCDV_ID=902", "IsModal=true", "PageIndex=2"}
+                                    << todCaption << QStringList{"TCDV_ID=902", "Page=2", "Modal=true"}
                                     << "HInOutPed";
         QTest::newRow("day plan") << "actEditDayPlan" << "btnDayPlanEdit" << int(ttDayPlan) << tod << todCaption
-                                  << QStringList{"spnTODNo=3", "TCDV_ID=902", "IsModal=true", "PageIndex=0"}
+                                  << QStringList{"TCDV_ID=902", "PlanNo=3", "Page=0", "Modal=true"}
                                   << "HDayPlan";
         QTest::newRow("week plan") << "actEditWeekPlan" << "btnWeekPlanEdit" << int(ttWeekHolyDayPlan) << tod
-                                   << todCaption << QStringList{"TCDV_ID=902", "IsModal=true", "PageIndex=0"}
+                                   << todCaption << QStringList{"TCDV_ID=902", "Page=0", "Modal=true"}
                                    << "HWeekPlan";
         QTest::newRow("holiday plan") << "actEditHolyDayPlan" << "btnHolidayPlanEdit" << int(ttWeekHolyDayPlan)
                                       << tod << todCaption
-                                      << QStringList{"TCDV_ID=902", "IsModal=true", "PageIndex=0"} << "HWeekPlan";
+                                      << QStringList{"TCDV_ID=902", "Page=0", "Modal=true"} << "HWeekPlan";
         QTest::newRow("flash map by group") << "actEditFlashMap" << "btnFlashMapEdit" << int(ttFlashMap)
                                             << "TfrmTCDV_E_FlashMap" << "교차로플래시맵"
-                                            << QStringList{"SA_ID=50", "IsModal=true"} << "HFlashMap";
+                                            << QStringList{"SA_ID=50", "Modal=true"} << "HFlashMap";
         QTest::newRow("detectors") << "actEditDtrConf" << "btnDtrConfigEdit" << int(ttDtrConfig)
-                                   << "TFormTfdtMaster" << "검지기구성" << QStringList{"TCDV_ID=902", "IsModal=true"}
+                                   << "TFormTfdtMaster" << "검지기구성" << QStringList{"TCDV_ID=902", "Modal=true"}
                                    << "HDetector";
         QTest::newRow("spillback rereads detectors")
             << "actEditTFDTEx" << "btnSpillBackEdit" << int(ttDtrConfig) << "TFormSpillbackParameter"
-            << "Spillback Parameter for Controller" << QStringList{"TcdvID=902", "IsModal=true"} << "HDetector";
+            << "Spillback Parameter for Controller" << QStringList{"TCDV_ID=902", "Modal=true"} << "HDetector";
         QTest::newRow("reservations") << "actEditReservePlan" << "btnReservePlanEdit" << int(ttFnTable)
                                       << "TFormTcdvReservePlan" << "교차로예약계획"
-                                      << QStringList{"TcdvID=902", "IsModal=true"} << "HFunctionTable";
+                                      << QStringList{"TCDV_ID=902", "Modal=true"} << "HFunctionTable";
         QTest::newRow("conflict map") << "actEditConflictMap" << "btnConflictMapEdit" << int(ttConflictMap)
                                       << "TfrmTCDV_E_ConflictMap" << "교차로모순맵"
-                                      << QStringList{"TCDV_ID=902", "IsModal=true"} << "HConflictMap";
+                                      << QStringList{"TCDV_ID=902", "Modal=true"} << "HConflictMap";
         QTest::newRow("countdown timers by group") << "actEditCarTimer" << "btnCarTimerEdit" << int(ttCarTimer)
                                                    << "TfrmCarTimer" << "잔여표시기정보"
-                                                   << QStringList{"SA_ID=50", "IsModal=true"} << "HCarTimer";
+                                                   << QStringList{"SA_ID=50", "Modal=true"} << "HCarTimer";
         QTest::newRow("VMS messages") << "actEditVMSMsg" << "btnVMSMsgEdit" << int(ttVMSMsg) << "TfrmVMSMsgPlan"
-                                      << "VMS 메시지계획" << QStringList{"TCDV_ID=902", "IsModal=true"}
+                                      << "VMS 메시지계획" << QStringList{"TCDV_ID=902", "Modal=true"}
                                       << "HVMSMsgs";
         QTest::newRow("VMS schedules") << "actEditVMSSchd" << "btnVMSSchdEdit" << int(ttVMSMsg) << "TfrmVMSMsgPlan"
-                                       << "VMS 메시지계획" << QStringList{"TCDV_ID=902", "IsModal=true"}
+                                       << "VMS 메시지계획" << QStringList{"TCDV_ID=902", "Modal=true"}
                                        << "HVMSMsgs";
     }
     void opensOnceModallyAndRereads()
@@ -157,8 +158,8 @@ private slots:
                                     ++created;
                                     return new QDialog(c.Owner);
                                 },
-                                [&](QWidget *, const QString &setter, const QVariant &v) {
-                                    applied << setter + QLatin1Char('=') + v.toString();
+                                [&](QWidget *, const TOpenArgs &a) {
+                                    applied << OpenArgsText(a);
                                 },
                                 {}, {}});
         QString shownCaption;
@@ -198,7 +199,7 @@ private slots:
         TWindowRegistry::Register(cls, elsewhere);
         elsewhere->show();
         TMainOpeners::Register(cls, {[](const TOpenContext &c) -> QWidget * { return new QDialog(c.Owner); },
-                                     [](QWidget *, const QString &, const QVariant &) {}, {}, {}});
+                                     [](QWidget *, const TOpenArgs &) {}, {}, {}});
         bool elsewhereShown = true;
         QWidget *found = nullptr, *shown = nullptr;
         QTimer::singleShot(50, w.get(), [&]() {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "LinkedDataModule.h"
+#include "OpenArgsText.h"
 #include "TransferTestSupport.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -47,11 +48,11 @@ private slots:
         QTest::addColumn<QStringList>("setters");
         // the fixture's 2004 controller 901 belongs to group 50
         QTest::newRow("countdown timers by group") << "btnCarTimerEdit" << "TfrmCarTimer" << "잔여표시기정보"
-                                                   << QStringList{"SA_ID=50", "IsModal=true"};
+                                                   << QStringList{"SA_ID=50", "Modal=true"};
         QTest::newRow("VMS messages") << "btnVMSMsgEdit" << "TfrmVMSMsgPlan" << "VMS 메시지계획"
-                                      << QStringList{"TCDV_ID=901", "IsModal=true"};
+                                      << QStringList{"TCDV_ID=901", "Modal=true"};
         QTest::newRow("VMS schedules") << "btnVMSSchdEdit" << "TfrmVMSMsgPlan" << "VMS 메시지계획"
-                                       << QStringList{"TCDV_ID=901", "IsModal=true"};
+                                       << QStringList{"TCDV_ID=901", "Modal=true"};
     }
     void opensModally()
     {
@@ -71,8 +72,8 @@ private slots:
                                     ++created;
                                     return new QDialog(c.Owner);
                                 },
-                                [&](QWidget *, const QString &setter, const QVariant &v) {
-                                    applied << setter + QLatin1Char('=') + v.toString();
+                                [&](QWidget *, const TOpenArgs &a) {
+                                    applied << OpenArgsText(a);
                                 },
                                 {}, {}});
         QTimer::singleShot(50, w.get(), [&]() {

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include "LinkedDataModule.h"
+#include "OpenArgsText.h"
 #include "TransferTestSupport.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -942,16 +943,15 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("setters");
         QTest::newRow("flash map by group") << "btnFlashMapEdit" << int(ttFlashMap) << "TfrmTCDV_E_FlashMap"
-                                            << "교차로플래시맵" << QStringList{"SA_ID=50", "IsModal=true"};
-        QTest::newRow("day plan number first") << "btnDayPlanEdit" << int(ttDayPlan) << "TFormTcdvTod"
+                                            << "교차로플래시맵" << QStringList{"SA_ID=50", "Modal=true"};
+        QTest::newRow("day plan number") << "btnDayPlanEdit" << int(ttDayPlan) << "TFormTcdvTod"
                                                << "교차로TOD정보"
-                                               << QStringList{"spnTODNo=3", "TCDV_ID=901", "IsModal=true",
-                                                              "PageIndex=0"};
+                                               << QStringList{"TCDV_ID=901", "PlanNo=3", "Page=0", "Modal=true"};
         QTest::newRow("signal maps page") << "btnSignalMapEdit" << int(ttSignalMap) << "TFormTcdvTod"
                                           << "교차로TOD정보"
-                                          << QStringList{"TCDV_ID=901", "IsModal=true", "PageIndex=1"};
+                                          << QStringList{"TCDV_ID=901", "Page=1", "Modal=true"};
         QTest::newRow("reservations") << "btnReservePlanEdit" << int(ttFnTable) << "TFormTcdvReservePlan"
-                                      << "교차로예약계획" << QStringList{"TcdvID=901", "IsModal=true"};
+                                      << "교차로예약계획" << QStringList{"TCDV_ID=901", "Modal=true"};
     }
     void editorsOpenByClassName()
     {
@@ -968,8 +968,8 @@ private slots:
         bool modal = false;
         TMainOpeners::Register(windowClass,
                                {[](const TOpenContext &c) -> QWidget * { return new QDialog(c.Owner); },
-                                [&](QWidget *, const QString &setter, const QVariant &v) {
-                                    applied << setter + QLatin1Char('=') + v.toString();
+                                [&](QWidget *, const TOpenArgs &a) {
+                                    applied << OpenArgsText(a);
                                 },
                                 {}, {}});
         // The editor "saves" a new flash time; the tab shows it once the editor has gone.

@@ -1,0 +1,9 @@
+# What the main window's actions hand the windows they open (label base).
+console_test(tst_window_openings LABEL base
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_openings.cpp
+  LIBS mainwindow centrelink core)
+# What the windows that open other windows hand them, in the real windows on the
+# fixture database (label base).
+console_test(tst_window_openers LABEL base DB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_openers.cpp
+  LIBS plans control transfer centrelink core Qt6::Widgets)
