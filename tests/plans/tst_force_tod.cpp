@@ -316,7 +316,7 @@ private slots:
         const TForceSaveResult r = plans.Save();
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 2);
-        QCOMPARE(r.LastKeys, (QStringList{"34,1", "37,2", ""}));
+        QCOMPARE(r.LastKeys, (QList<TRowKey>{TRowKey{34, 1}, TRowKey{37, 2}, TRowKey()}));
         QCOMPARE(Stored(37, 2), QStringLiteral("- - - - - - - - - - - - - 44 - - - - - - - - - - - - - - -"));
         QCOMPARE(Stored(34, 1), QStringLiteral("1 0 1 1 1 1 1 0 7 0 9 30 77 40 30 40 30 - - - - 40 30 40 30 - - - -"));
         QStringList expected = before;
