@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(Count("SELECT COUNT(*) FROM SCS_L_APP_EVENT WHERE SERVICE_ID = 'S2'"), 1);
     }
 
-    // A connection that is gone: each read reports the failure.
+    // A connection that is gone: each read and write reports the failure.
     void closedConnection()
     {
         QSqlDatabase closed = TestDb::open(kDb, "tst_app_emergency_db_closed");
@@ -183,12 +183,15 @@ private slots:
         TAppEmergencyDb db(closed, dtMariaDB);
         QList<TAppService> rows;
         QList<TAppEvent> events;
-        QString error;
-        QVERIFY(!db.LoadOpenServices(rows, &error));
-        QVERIFY(!error.isEmpty());
-        error.clear();
-        QVERIFY(!db.LoadEvents("S1", QString(), events, &error));
-        QVERIFY(!error.isEmpty());
+        QString route;
+        bool found = true;
+        QVERIFY(!db.LoadOpenServices(rows));
+        QVERIFY(!db.LoadEvents("S1", QString(), events));
+        QVERIFY(!db.LoadRoute("S1", &route, &found));
+        QVERIFY(!found);
+        QVERIFY(!db.InsertService("S8", "x", "0", "0"));
+        QVERIFY(!db.FinishService("S1"));
+        QVERIFY(!db.DeleteService("S1"));
     }
 };
 

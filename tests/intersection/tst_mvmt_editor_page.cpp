@@ -18,6 +18,7 @@
 #include "core/untDM.h"
 #include "intersection/IntersectionWindows.h"
 #include "intersection/untTCDV_E_PhaseMvmt.h"
+#include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "plans/SaConfPage.h"
 
