@@ -99,7 +99,7 @@ void TestCoreData::deleteRule()
 {
     TGridModel m;
     Columns(m);
-    m.AddLoaded({1, QStringLiteral("one")}, 1);
+    m.AddLoaded({1, QStringLiteral("one")}, TRowKey{1});
     const int fresh = m.AppendRecord();
     m.EditValue(fresh, 0, 2);
     QCOMPARE(m.RecordCount(), 2);
@@ -121,7 +121,7 @@ void TestCoreData::checksBeforeTheSave()
     const QList<int> required = RequiredColumns(m);
     QCOMPARE(required, QList<int>{0});
 
-    m.AddLoaded({1, QStringLiteral("one")}, 1);
+    m.AddLoaded({1, QStringLiteral("one")}, TRowKey{1});
     const int added = m.AppendRecord();
     m.EditValue(added, 1, QStringLiteral("no number"));
     TGridCheckResult r = CheckGridRows(m, key, required, m.StateIdx(), true);
@@ -148,9 +148,9 @@ void TestCoreData::saveWritesEveryChangedRowThroughTheUpsert()
     QVERIFY(QSqlQuery(FDb).exec(QStringLiteral("INSERT INTO T_CORE_ROWS VALUES (1, 'one'), (5, 'five')")));
     TGridModel m;
     Columns(m);
-    m.AddLoaded({1, QStringLiteral("one")}, 1);
-    m.AddLoaded({5, QStringLiteral("five")}, 5);
-    m.AddLoaded({7, QStringLiteral("seven")}, QVariant()); // shown, never edited: not saved
+    m.AddLoaded({1, QStringLiteral("one")}, TRowKey{1});
+    m.AddLoaded({5, QStringLiteral("five")}, TRowKey{5});
+    m.AddLoaded({7, QStringLiteral("seven")}); // shown, never edited: not saved
     m.SetState(2, QString());
     m.EditValue(0, 1, QStringLiteral("first"));
     const int added = m.AppendRecord();
@@ -222,7 +222,7 @@ void TestCoreData::clipboardRow()
 {
     TGridModel m;
     Columns(m);
-    m.AddLoaded({12, QStringLiteral("twelve")}, 12);
+    m.AddLoaded({12, QStringLiteral("twelve")}, TRowKey{12});
     const QString text = GridRowToClipboardText(m, 0, {1, 0});
     QCOMPARE(text, QStringLiteral("twelve\t12"));
     QCOMPARE(ClipboardRowFields(text + QLatin1Char('\n')), (QStringList{QStringLiteral("twelve"), QStringLiteral("12")}));
