@@ -276,7 +276,7 @@ void TfrmSA_E_Conf::BuildSession()
             const QVariant key = rec >= 0 ? FSAModel->Value(rec, QStringLiteral("SA_NO")) : QVariant();
             const int noted = rec >= 0 ? gtvSAList->DisplayOfRecord(rec) : -1;
             actSASearchExecute();
-            const int again = key.isValid() ? FSAModel->FindKeyValue(key.toString()) : -1;
+            const int again = key.isValid() ? FSAModel->FindKeyValue(TRowKey{key}) : -1;
             const int n = gtvSAList->DisplayCount();
             if (again >= 0)
                 gtvSAList->FocusRecord(again);

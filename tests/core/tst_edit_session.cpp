@@ -43,7 +43,7 @@ struct TTwoGrids
         m.Clear();
         QSqlQuery q(DM->Con());
         q.exec(QStringLiteral("SELECT ID, NAME FROM %1 ORDER BY ID").arg(table));
-        m.LoadQuery(q, QStringLiteral("ID"));
+        m.LoadQuery(q, {QStringLiteral("ID")});
         m.EndUpdate();
     }
     static TGridRowSaveProc Saver(const QString &table)
@@ -51,13 +51,13 @@ struct TTwoGrids
         return [table](const TGridRow &row) {
             if (row.IsModified())
                 ExecSqlOrThrow(DM->Con(), QStringLiteral("UPDATE %1 SET NAME = :N WHERE ID = :K").arg(table),
-                               {{":N", row["NAME"]}, {":K", row.KeyValue}});
+                               {{":N", row["NAME"]}, {":K", row.KeyValue.Part(0)}});
             else if (row.IsInserted())
                 ExecSqlOrThrow(DM->Con(), QStringLiteral("INSERT INTO %1 (ID, NAME) VALUES (:I, :N)").arg(table),
                                {{":I", row["ID"]}, {":N", row["NAME"]}});
             else if (row.IsDeleted())
                 ExecSqlOrThrow(DM->Con(), QStringLiteral("DELETE FROM %1 WHERE ID = :K").arg(table),
-                               {{":K", row.KeyValue}});
+                               {{":K", row.KeyValue.Part(0)}});
         };
     }
     TTwoGrids()
