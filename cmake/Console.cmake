@@ -1,15 +1,32 @@
 # Shared helpers of the console's build.
 
-set(CONSOLE_PCH ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+# Unity builds: the sources of each library are compiled in batches of
+# CONSOLE_UNITY_BATCH files, one compiler run per batch, so the Qt headers are
+# read once per batch instead of once per file (on the two-core test machine a
+# batch of six core files takes 14 s of CPU time in one run and 37 s in six).
+# -DCMAKE_UNITY_BUILD=OFF compiles file by file (an edit then recompiles one
+# file, not its batch). A file that cannot share its batch (a name at file
+# scope clashing with another file's) sets SKIP_UNITY_BUILD_INCLUSION.
+# There is no precompiled header: loading the 300 MB one of the whole Qt
+# modules cost each file more system time than it saved in parsing.
+option(CMAKE_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(CONSOLE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CONSOLE_UNITY_BATCH})
 
-# One precompiled header for every subsystem library: building it once per
-# target costs hundreds of megabytes each and most of the build's time.
-if(NOT TARGET console_pch)
-  file(WRITE ${CMAKE_BINARY_DIR}/console_pch.cpp "// host of the shared precompiled header\n")
-  add_library(console_pch STATIC ${CMAKE_BINARY_DIR}/console_pch.cpp)
-  target_link_libraries(console_pch PUBLIC Qt6::Widgets Qt6::Sql Qt6::Network Qt6::Concurrent)
-  target_precompile_headers(console_pch PRIVATE ${CONSOLE_PCH})
-  target_compile_options(console_pch PRIVATE -Winvalid-pch)
+# The LLVM linker when the compiler can use it: it links the hundred test
+# programs against the static libraries several times faster than GNU ld.
+# -DCONSOLE_LINKER=bfd (or gold, mold) chooses another; empty: the default.
+if(NOT DEFINED CONSOLE_LINKER)
+  find_program(CONSOLE_LLD ld.lld)
+  if(CONSOLE_LLD)
+    set(CONSOLE_LINKER lld)
+  else()
+    set(CONSOLE_LINKER "")
+  endif()
+  set(CONSOLE_LINKER "${CONSOLE_LINKER}" CACHE STRING "Linker of the programs (-fuse-ld=), empty: the compiler's default")
+endif()
+if(CONSOLE_LINKER)
+  add_link_options(-fuse-ld=${CONSOLE_LINKER})
 endif()
 
 # console_library(name SOURCES ... LIBS ...): one library per subsystem folder.
@@ -18,8 +35,35 @@ function(console_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  target_precompile_headers(${name} REUSE_FROM console_pch)
-  target_compile_options(${name} PRIVATE -Winvalid-pch)
+endfunction()
+
+# console_unity_alone(dir): run once at the end of the top folder. In every
+# target of dir and the folders below it, a source file that opens a namespace
+# at file scope (using namespace X;) is compiled alone: in a unity batch the
+# directive would reach the files after it, whose names then clash with X's.
+function(console_unity_alone dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(srcdir ${target} SOURCE_DIR)
+    foreach(src ${sources})
+      if(src MATCHES "\\.cpp$" AND NOT src MATCHES "^\\$<")
+        get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
+        if(EXISTS ${path})
+          file(STRINGS ${path} opens REGEX "^using namespace [A-Za-z_]")
+          list(FILTER opens EXCLUDE REGEX "^using namespace (std|Qt)(::|;)")
+          if(opens)
+            set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+                                        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          endif()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    console_unity_alone(${sub})
+  endforeach()
 endfunction()
 
 # label_tests: the test programs whose label matches CONSOLE_TEST_LABELS, a regular
