@@ -1,15 +1,45 @@
 # Shared helpers of the console's build.
 
-set(CONSOLE_PCH ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+# Unity builds: the sources of each library are compiled in batches of
+# CONSOLE_UNITY_BATCH files, one compiler run per batch, so the Qt headers are
+# read once per batch instead of once per file (on the two-core test machine a
+# batch of six core files takes 14 s of CPU time in one run and 37 s in six).
+# The batches are written by console_unity_batches (below) rather than by
+# CMake's own UNITY_BUILD, whose batch files name each source by its absolute
+# path: a clone in another folder would then miss every batch in the compile
+# cache. -DCMAKE_UNITY_BUILD=OFF compiles file by file (an edit then
+# recompiles one file, not its batch).
+# There is no precompiled header: loading the 300 MB one of the whole Qt
+# modules cost each file more system time than it saved in parsing.
+option(CMAKE_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(CONSOLE_UNITY ${CMAKE_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD OFF)
+set(CONSOLE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
-# One precompiled header for every subsystem library: building it once per
-# target costs hundreds of megabytes each and most of the build's time.
-if(NOT TARGET console_pch)
-  file(WRITE ${CMAKE_BINARY_DIR}/console_pch.cpp "// host of the shared precompiled header\n")
-  add_library(console_pch STATIC ${CMAKE_BINARY_DIR}/console_pch.cpp)
-  target_link_libraries(console_pch PUBLIC Qt6::Widgets Qt6::Sql Qt6::Network Qt6::Concurrent)
-  target_precompile_headers(console_pch PRIVATE ${CONSOLE_PCH})
-  target_compile_options(console_pch PRIVATE -Winvalid-pch)
+# Qt's test library defines the test's source and build folders on every test
+# file's command line; those absolute paths make a clone in another folder miss
+# the compile cache for every test. Their only user, QFINDTESTDATA, is not used
+# here.
+if(TARGET Qt6::Test)
+  get_target_property(qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_defs}")
+endif()
+
+# The LLVM linker when the compiler can use it: it links the hundred test
+# programs against the static libraries several times faster than GNU ld.
+# -DCONSOLE_LINKER=bfd (or gold, mold) chooses another; empty: the default.
+if(NOT DEFINED CONSOLE_LINKER)
+  find_program(CONSOLE_LLD ld.lld)
+  if(CONSOLE_LLD)
+    set(CONSOLE_LINKER lld)
+  else()
+    set(CONSOLE_LINKER "")
+  endif()
+  set(CONSOLE_LINKER "${CONSOLE_LINKER}" CACHE STRING "Linker of the programs (-fuse-ld=), empty: the compiler's default")
+endif()
+if(CONSOLE_LINKER)
+  add_link_options(-fuse-ld=${CONSOLE_LINKER})
 endif()
 
 # console_library(name SOURCES ... LIBS ...): one library per subsystem folder.
@@ -18,8 +48,85 @@ function(console_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  target_precompile_headers(${name} REUSE_FROM console_pch)
-  target_compile_options(${name} PRIVATE -Winvalid-pch)
+endfunction()
+
+# console_unity_batches(dir): run once at the end of the top folder. Every
+# target of dir and the folders below it with two or more C++ sources gets them
+# compiled in batches: build/<folder>/<target>_unity/unity_<n>.cpp includes
+# its sources by paths relative to itself, the same in every clone. Compiled
+# alone: a file that opens a namespace at file scope (using namespace X;), as
+# in a batch the directive would reach the files after it, and a file that
+# includes its own moc output.
+function(console_unity_batches dir)
+  if(NOT CONSOLE_UNITY)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(srcdir ${target} SOURCE_DIR)
+    get_target_property(bindir ${target} BINARY_DIR)
+    set(batched "")
+    foreach(src ${sources})
+      if(src MATCHES "\\.cpp$" AND NOT src MATCHES "^\\$<")
+        get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
+        if(EXISTS ${path})
+          file(STRINGS ${path} alone REGEX "^(using namespace [A-Za-z_]|#include \".*\\.moc\")")
+          list(FILTER alone EXCLUDE REGEX "^using namespace (std|Qt)(::|;)")
+          if(NOT alone)
+            list(APPEND batched ${path})
+          endif()
+        endif()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES batched)
+    list(LENGTH batched count)
+    if(count LESS 2)
+      continue()
+    endif()
+    set(unitydir ${bindir}/${target}_unity)
+    set(n 0)
+    set(content "")
+    set(inbatch 0)
+    set(unityfiles "")
+    foreach(path ${batched})
+      file(RELATIVE_PATH rel ${unitydir} ${path})
+      string(APPEND content "#include \"${rel}\"\n")
+      math(EXPR inbatch "${inbatch} + 1")
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+      if(inbatch EQUAL CONSOLE_UNITY_BATCH)
+        console_write_if_changed(${unitydir}/unity_${n}.cpp "${content}")
+        list(APPEND unityfiles ${unitydir}/unity_${n}.cpp)
+        math(EXPR n "${n} + 1")
+        set(content "")
+        set(inbatch 0)
+      endif()
+    endforeach()
+    if(inbatch GREATER 0)
+      console_write_if_changed(${unitydir}/unity_${n}.cpp "${content}")
+      list(APPEND unityfiles ${unitydir}/unity_${n}.cpp)
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY SOURCES ${unityfiles})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    console_unity_batches(${sub})
+  endforeach()
+endfunction()
+
+# Writes file only when its content changes (an unchanged batch is not rebuilt).
+function(console_write_if_changed file content)
+  if(EXISTS ${file})
+    file(READ ${file} old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${file} "${content}")
 endfunction()
 
 # label_tests: the test programs whose label matches CONSOLE_TEST_LABELS, a regular

@@ -8,7 +8,7 @@
 
 namespace {
 
-TRcEndpoint MakeEndpoint(const QString &host, int port, int connectTimeout, int readTimeout)
+TRcEndpoint EndpointFromDefaults(const QString &host, int port, int connectTimeout, int readTimeout)
 {
     TRcEndpoint ep = DefaultCtrlEndpoint();
     ep.host = host;
@@ -24,7 +24,7 @@ bool Is2004(int lcType) { return lcType == 1; }
 
 TVipCtrlThread::TVipCtrlThread(TLcDataArray &ALcDataArray, TRunType ARunType, const QString &AHost,
                                int ARcCtrlPort, int AConnectionTimeOut, int AReadTimeOut, QObject *parent)
-    : TVipCtrlThread(ALcDataArray, ARunType, MakeEndpoint(AHost, ARcCtrlPort, AConnectionTimeOut, AReadTimeOut),
+    : TVipCtrlThread(ALcDataArray, ARunType, EndpointFromDefaults(AHost, ARcCtrlPort, AConnectionTimeOut, AReadTimeOut),
                      parent)
 {
 }

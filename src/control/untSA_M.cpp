@@ -10,7 +10,7 @@
 #include "core/untDM.h"
 
 namespace {
-const QString kTable = QStringLiteral("TfrmSA_M");
+const QString kSaMonitorTable = QStringLiteral("TfrmSA_M");
 }
 
 TfrmSA_M::TfrmSA_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set)
@@ -57,7 +57,7 @@ TfrmSA_M::TfrmSA_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set)
     for (QTableWidget *g : {gtvGroupM, gtvGroupD, gtvLCList})
         connect(g, &QTableWidget::cellDoubleClicked, this, [this, g](int row, int) { RowDblClick(g, row); });
 
-    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    FLang = new TsiLangLinked(this, kSaMonitorTable, [this] { Retranslate(); });
     FLang->Retranslate();
     if (FMain)
         FMain->RegisterMonitorView(mvkGroupMonitor, this, this);

@@ -20,7 +20,7 @@
 #include "foundation/QuorvalBase.h"
 
 namespace {
-const QString kTable = QStringLiteral("TfrmSYS_M");
+const QString kSysMonitorTable = QStringLiteral("TfrmSYS_M");
 
 // Legend rows: swatch name, state tag (255 not in use) and caption key.
 struct TLegendItem
@@ -202,7 +202,7 @@ TfrmSYS_M::TfrmSYS_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set,
     connect(gtvSysM, &QTableWidget::cellDoubleClicked, this, [this] { btnMapMoveClick(); });
     connect(btnMapMove, &QPushButton::clicked, this, &TfrmSYS_M::btnMapMoveClick);
 
-    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    FLang = new TsiLangLinked(this, kSysMonitorTable, [this] { Retranslate(); });
     FLang->Retranslate();
     if (FMain)
         FMain->RegisterMonitorView(mvkSystemMonitor, this, this);

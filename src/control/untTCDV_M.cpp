@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -36,12 +37,12 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmTCDV_M");
+const QString kLcMonitorTable = QStringLiteral("TfrmTCDV_M");
 const QColor kHeader(0xED, 0xF3, 0xF8), kRingA(0xE1, 0xF4, 0xF7), kRingB(0xE0, 0xE1, 0xF8),
     kDetector(0x7E, 0xAC, 0xF1), kGreen(0x66, 0xCC, 0x66), kAmber(0xFF, 0xCC, 0x33), kReadOnly(0xEB, 0xEB, 0xEB),
     kDisabledText(0xA0, 0xA0, 0xA0), kHold(0xED, 0x1C, 0x24), kMvmtPicture(0x5B, 0x9B, 0x5B);
 
-QString Tx(const QString &key) { return siText(kTable, key); }
+QString LcMonitorTx(const QString &key) { return siText(kLcMonitorTable, key); }
 
 QTableWidget *NewGrid(QWidget *parent, const QString &name, int rows, int cols, bool header)
 {
@@ -508,40 +509,40 @@ void TfrmTCDV_M::BuildUi()
     mel->addWidget(save);
     root->addWidget(memo);
 
-    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    FLang = new TsiLangLinked(this, kLcMonitorTable, [this] { Retranslate(); });
     FLang->Retranslate();
 }
 
 void TfrmTCDV_M::Retranslate()
 {
     for (auto it = FCaptionLabels.begin(); it != FCaptionLabels.end(); ++it)
-        it.value()->setText(Tx(QStringLiteral("cap_") + it.key()));
-    actShowEventHistory->setText(Tx(QStringLiteral("actShowEventHistory.Caption")));
-    btnShowEventHistory->setToolTip(Tx(QStringLiteral("btnShowEventHistory.Hint")));
-    actSaveMemo->setText(Tx(QStringLiteral("actSaveMemo.Caption")));
-    actRefresh->setText(Tx(QStringLiteral("actRefresh.Caption")));
-    actShowDevTools->setText(Tx(QStringLiteral("actShowDevTools.Caption")));
-    QStringList ph = {Tx(QStringLiteral("IDS_COL1")), Tx(QStringLiteral("IDS_COL2"))};
+        it.value()->setText(LcMonitorTx(QStringLiteral("cap_") + it.key()));
+    actShowEventHistory->setText(LcMonitorTx(QStringLiteral("actShowEventHistory.Caption")));
+    btnShowEventHistory->setToolTip(LcMonitorTx(QStringLiteral("btnShowEventHistory.Hint")));
+    actSaveMemo->setText(LcMonitorTx(QStringLiteral("actSaveMemo.Caption")));
+    actRefresh->setText(LcMonitorTx(QStringLiteral("actRefresh.Caption")));
+    actShowDevTools->setText(LcMonitorTx(QStringLiteral("actShowDevTools.Caption")));
+    QStringList ph = {LcMonitorTx(QStringLiteral("IDS_COL1")), LcMonitorTx(QStringLiteral("IDS_COL2"))};
     for (int k = 1; k <= 8; ++k)
         ph << QString::number(k);
     gtvPhaseInfo->setHorizontalHeaderLabels(ph);
-    QStringList ex = {Tx(QStringLiteral("colDirection"))};
+    QStringList ex = {LcMonitorTx(QStringLiteral("colDirection"))};
     for (const char *k : {"colN", "colE", "colS", "colW", "colNE", "colSE", "colSW", "colNW"})
-        ex << Tx(QString::fromLatin1(k));
+        ex << LcMonitorTx(QString::fromLatin1(k));
     gtvExpand->setHorizontalHeaderLabels(ex);
     for (int r = 0; r < 5; ++r)
-        SetCell(gtvExpand, r, 0, Tx(QStringLiteral("IDS_%1").arg(41 + r)), kHeader);
-    const QString ringA = Tx(QStringLiteral("bandRingA")), ringB = Tx(QStringLiteral("bandRingB"));
-    gtvPPCStatus->setHorizontalHeaderLabels({Tx(QStringLiteral("bandPPC")), Tx(QStringLiteral("bandState")),
-                                             Tx(QStringLiteral("bandState")), ringA, ringA, ringA, ringB, ringB,
+        SetCell(gtvExpand, r, 0, LcMonitorTx(QStringLiteral("IDS_%1").arg(41 + r)), kHeader);
+    const QString ringA = LcMonitorTx(QStringLiteral("bandRingA")), ringB = LcMonitorTx(QStringLiteral("bandRingB"));
+    gtvPPCStatus->setHorizontalHeaderLabels({LcMonitorTx(QStringLiteral("bandPPC")), LcMonitorTx(QStringLiteral("bandState")),
+                                             LcMonitorTx(QStringLiteral("bandState")), ringA, ringA, ringA, ringB, ringB,
                                              ringB});
-    gtvUPSStatus->setHorizontalHeaderLabels({Tx(QStringLiteral("colUpsState")), Tx(QStringLiteral("colUpsPower")),
+    gtvUPSStatus->setHorizontalHeaderLabels({LcMonitorTx(QStringLiteral("colUpsState")), LcMonitorTx(QStringLiteral("colUpsPower")),
                                              QStringLiteral("BAT3"), QStringLiteral("BAT2"), QStringLiteral("BAT1"),
                                              QString()});
-    SetCell(gtvUPSStatus, 0, 5, Tx(QStringLiteral("IDS_40")));
-    gtvSpillback->setHorizontalHeaderLabels({Tx(QStringLiteral("colSbDir")), Tx(QStringLiteral("colSbStart")),
-                                             Tx(QStringLiteral("colSbEnd")), Tx(QStringLiteral("colSbLc")),
-                                             Tx(QStringLiteral("colSbName"))});
+    SetCell(gtvUPSStatus, 0, 5, LcMonitorTx(QStringLiteral("IDS_40")));
+    gtvSpillback->setHorizontalHeaderLabels({LcMonitorTx(QStringLiteral("colSbDir")), LcMonitorTx(QStringLiteral("colSbStart")),
+                                             LcMonitorTx(QStringLiteral("colSbEnd")), LcMonitorTx(QStringLiteral("colSbLc")),
+                                             LcMonitorTx(QStringLiteral("colSbName"))});
     InitPhaseInfoGrid();
     ShowModel();
 }
@@ -617,7 +618,7 @@ void TfrmTCDV_M::InitPhaseInfoGrid()
         return;
     static const char *labels[5] = {"IDS_141", "IDS_142", "IDS_139", "IDS_138", "IDS_143"};
     for (int r = 0; r < 10; ++r) {
-        SetCell(gtvPhaseInfo, r, 0, Tx(QString::fromLatin1(labels[r / 2])), kHeader);
+        SetCell(gtvPhaseInfo, r, 0, LcMonitorTx(QString::fromLatin1(labels[r / 2])), kHeader);
         SetCell(gtvPhaseInfo, r, 1, r % 2 == 0 ? QStringLiteral("A") : QStringLiteral("B"), kHeader);
         for (int c = 2; c < 10; ++c)
             SetCell(gtvPhaseInfo, r, c, QString());
@@ -773,7 +774,7 @@ void TfrmTCDV_M::ShowModel()
             if (gtvUPSStatus->isColumnHidden(c) == FModel.UpsInstalled)
                 gtvUPSStatus->setColumnHidden(c, !FModel.UpsInstalled);
             SetCell(gtvUPSStatus, 0, c, FModel.UpsCells[c],
-                    c >= 2 && FModel.UpsCells[c] == Tx(QStringLiteral("IDS_30")) ? kAmber : QColor());
+                    c >= 2 && FModel.UpsCells[c] == LcMonitorTx(QStringLiteral("IDS_30")) ? kAmber : QColor());
         }
         if (gtvUPSStatus->isColumnHidden(5) != FModel.UpsInstalled) {
             gtvUPSStatus->setColumnHidden(5, FModel.UpsInstalled);
@@ -785,9 +786,9 @@ void TfrmTCDV_M::ShowModel()
                 QColor bg;
                 if (r == 3 || (r == 4 && k == 7))
                     bg = kReadOnly;
-                else if (r == 0 && FModel.ExtCells[r][k] == Tx(QStringLiteral("IDS_2")))
+                else if (r == 0 && FModel.ExtCells[r][k] == LcMonitorTx(QStringLiteral("IDS_2")))
                     bg = kGreen;
-                else if (r == 4 && FModel.ExtCells[r][k] == Tx(QStringLiteral("IDS_1")))
+                else if (r == 4 && FModel.ExtCells[r][k] == LcMonitorTx(QStringLiteral("IDS_1")))
                     bg = kAmber;
                 SetCell(gtvExpand, r, k + 1, FModel.ExtCells[r][k], bg);
             }
@@ -805,7 +806,7 @@ void TfrmTCDV_M::ReportDbErrorOnce(const QString &what, const QSqlError &error)
     QMetaObject::invokeMethod(
         this,
         [this, detail] {
-            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), Tx(QStringLiteral("IDS_DBERROR_ONCE")),
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), LcMonitorTx(QStringLiteral("IDS_DBERROR_ONCE")),
                        DM ? DM->T_DialogCaption : QString(), detail, mkError);
         },
         Qt::QueuedConnection);

@@ -24,7 +24,7 @@
 #include "core/untDM.h"
 
 namespace {
-const QString kTable = QStringLiteral("TfrmTCDV_M_State");
+const QString kStateListTable = QStringLiteral("TfrmTCDV_M_State");
 }
 
 TfrmTCDV_M_State::TfrmTCDV_M_State(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set)
@@ -111,7 +111,7 @@ TfrmTCDV_M_State::TfrmTCDV_M_State(QWidget *owner, IMainWindow *main, const TLC_
         LiveView::PanToLc(n, [this](int lc) { emit RequestPanToTCDV(lc); }, FMain);
     });
 
-    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    FLang = new TsiLangLinked(this, kStateListTable, [this] { Retranslate(); });
     FLang->Retranslate();
     InitControls();
     if (FMain)

@@ -1,6 +1,7 @@
 #include "core/untBaseGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,7 @@
 #include "core/untMvmt_S.h"
 
+#include <QPushButton>
+
 #include "core/untTCDV_S_Phase.h"
 
 TfrmMvmt_S::TfrmMvmt_S(QWidget *owner) : TfrmPickerBase(owner)

@@ -1,6 +1,7 @@
 #include "intersection/untTCDV_E_Algorithm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

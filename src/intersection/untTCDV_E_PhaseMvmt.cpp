@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmTCDV_E_PhaseMvmt");
+const QString kPhaseMvmtTable = QStringLiteral("TfrmTCDV_E_PhaseMvmt");
 
 TMvmtEditorHost &HostRef()
 {
@@ -61,7 +61,7 @@ TfrmTCDV_E_PhaseMvmt::TfrmTCDV_E_PhaseMvmt(QWidget *owner, const PSTT_LC_INFO &l
     if (FLC_INFO)
         SetTCDV_ID(FLC_INFO->tcdv_id);
     BuildUi();
-    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    FLang = new TsiLangLinked(this, kPhaseMvmtTable, [this] { Retranslate(); });
     FLang->Retranslate();
     ApplyAdminMode();
     FLCType = FTCDV_ID > 0 ? GetLcTypeEx(FTCDV_ID) : lct2004;
@@ -244,7 +244,7 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
 
 void TfrmTCDV_E_PhaseMvmt::Retranslate()
 {
-    const auto Tr = [](const QString &key) { return siText(kTable, key); };
+    const auto Tr = [](const QString &key) { return siText(kPhaseMvmtTable, key); };
     setWindowTitle(windowTitle().isEmpty() ? Tr(QStringLiteral("Caption")) : windowTitle());
     pgcMain->setTabText(0, Tr(QStringLiteral("tsSelect")));
     gtvPhase->setHorizontalHeaderLabels({Tr(QStringLiteral("colPhase")), Tr(QStringLiteral("colRing")),

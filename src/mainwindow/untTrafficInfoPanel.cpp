@@ -67,7 +67,7 @@ bool TTrafficInfoLogic::Rows(const TLoader &load, QList<QStringList> *rows, QSql
 // ---------------------------------------------------------------------------
 
 namespace {
-const QString kTable = QStringLiteral("TfrmMain");
+const QString kTrafficInfoTable = QStringLiteral("TfrmMain");
 }
 
 TTrafficInfoPanel::TTrafficInfoPanel(QWidget *parent) : QWidget(parent)
@@ -88,8 +88,8 @@ TTrafficInfoPanel::TTrafficInfoPanel(QWidget *parent) : QWidget(parent)
     connect(close, &QPushButton::clicked, this, &TTrafficInfoPanel::closeClicked);
     tl->addWidget(close);
     siOnLanguageChanged(this, [title, close] {
-        title->setText(siText(kTable, QStringLiteral("lblTrafficInfoTitle.Caption")));
-        close->setText(siText(kTable, QStringLiteral("btnTrafficInfoClose.Caption")));
+        title->setText(siText(kTrafficInfoTable, QStringLiteral("lblTrafficInfoTitle.Caption")));
+        close->setText(siText(kTrafficInfoTable, QStringLiteral("btnTrafficInfoClose.Caption")));
     });
     ttTITimer = new QTimer(this);
     ttTITimer->setObjectName(QStringLiteral("ttTITimer"));

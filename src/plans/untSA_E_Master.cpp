@@ -1,6 +1,7 @@
 #include "plans/untSA_E_Master.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 #include "plans/untSA_E_Merge.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -19,10 +19,10 @@
 
 namespace {
 
-struct TWaitCursor
+struct TToolWaitCursor
 {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TToolWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TToolWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -121,7 +121,7 @@ bool TFormSaTool::actSaveToExcelExecute()
     QString error;
     bool ok = false;
     {
-        TWaitCursor wait;
+        TToolWaitCursor wait;
         ok = SaOutlines::ExportOutlines(file, FRows, {QStringLiteral("그룹ID"), QStringLiteral("그룹명칭"),
                                                       QStringLiteral("SA_LATLNGS")}, &error);
     }
@@ -139,7 +139,7 @@ bool TFormSaTool::actLoadExecute()
     if (file.isEmpty())
         return false;
     DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
-    TWaitCursor wait;
+    TToolWaitCursor wait;
     FRows.clear();
     QString error;
     const bool ok = SaOutlines::LoadOutlines(file, &FRows, &error);

@@ -20,8 +20,8 @@ TFormDayPlanSaveDlg *FormDayPlanSaveDlg = nullptr;
 
 namespace {
 
-const QString kTable = QStringLiteral("TFormDayPlanSaveDlg");
-QString Tx(const char *key) { return siText(kTable, QString::fromLatin1(key)); }
+const QString kDayPlanSaveTable = QStringLiteral("TFormDayPlanSaveDlg");
+QString DayPlanSaveTx(const char *key) { return siText(kDayPlanSaveTable, QString::fromLatin1(key)); }
 
 const QColor kReadOnly(0xB3, 0xB3, 0xB3);
 
@@ -51,7 +51,7 @@ private:
 TFormDayPlanSaveDlg::TFormDayPlanSaveDlg(QWidget *AOwner, const QList<quint8> &AVisibleNum) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("FormDayPlanSaveDlg"));
-    setWindowTitle(Tx("Caption"));
+    setWindowTitle(DayPlanSaveTx("Caption"));
     FEditable = QList<bool>(11, false);
     for (quint8 n : AVisibleNum)
         if (n >= 1 && n <= 10)
@@ -59,9 +59,9 @@ TFormDayPlanSaveDlg::TFormDayPlanSaveDlg(QWidget *AOwner, const QList<quint8> &A
     auto *layout = new QVBoxLayout(this);
     gtvGrid = new QTableWidget(16, 11, this);
     gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
-    QStringList headers{Tx("bandPattern")};
+    QStringList headers{DayPlanSaveTx("bandPattern")};
     for (int n = 1; n <= 10; ++n)
-        headers << QStringLiteral("%1\n%2").arg(Tx("bandPlan")).arg(n);
+        headers << QStringLiteral("%1\n%2").arg(DayPlanSaveTx("bandPlan")).arg(n);
     gtvGrid->setHorizontalHeaderLabels(headers);
     gtvGrid->verticalHeader()->hide();
     gtvGrid->verticalHeader()->setDefaultSectionSize(17);
@@ -87,13 +87,13 @@ TFormDayPlanSaveDlg::TFormDayPlanSaveDlg(QWidget *AOwner, const QList<quint8> &A
     gtvGrid->installEventFilter(this);
     layout->addWidget(gtvGrid, 1);
     auto *bottom = new QHBoxLayout;
-    cbxCleanUp = new QCheckBox(Tx("cbxCleanUp.Caption"), this);
+    cbxCleanUp = new QCheckBox(DayPlanSaveTx("cbxCleanUp.Caption"), this);
     cbxCleanUp->setObjectName(QStringLiteral("cbxCleanUp"));
     cbxCleanUp->setChecked(true);
     bottom->addWidget(cbxCleanUp, 1);
-    btnConfirm = new QPushButton(Tx("btnConfirm.Caption"), this);
+    btnConfirm = new QPushButton(DayPlanSaveTx("btnConfirm.Caption"), this);
     btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
-    btnCancel = new QPushButton(Tx("btnCancel.Caption"), this);
+    btnCancel = new QPushButton(DayPlanSaveTx("btnCancel.Caption"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     bottom->addWidget(btnConfirm);
     bottom->addWidget(btnCancel);
@@ -161,7 +161,7 @@ void TFormDayPlanSaveDlg::btnConfirmClick()
                 accept();
                 return;
             }
-    ShowMsgDlg(this, QApplication::applicationName(), Tx("IDS_1"), DM ? DM->T_ValidationCaption : QString(),
+    ShowMsgDlg(this, QApplication::applicationName(), DayPlanSaveTx("IDS_1"), DM ? DM->T_ValidationCaption : QString(),
                QString(), mkWarning);
 }
 

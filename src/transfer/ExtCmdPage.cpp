@@ -18,8 +18,8 @@
 #include "transfer/TransferWindowRules.h"
 
 namespace {
-const QString kTable = QStringLiteral("TTransferSystemPages");
-QString Tx(const QString &key) { return siText(kTable, key); }
+const QString kExtCmdTable = QStringLiteral("TTransferSystemPages");
+QString ExtCmdTx(const QString &key) { return siText(kExtCmdTable, key); }
 // The download question is the window's.
 QString WindowTx(const char *key) { return siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), QString::fromLatin1(key)); }
 
@@ -39,7 +39,7 @@ QString KeyedText(const QWidget *w)
     const int arg = w->property("TextArg").toInt();
     if (key.isEmpty())
         return QString();
-    return arg > 0 ? Tx(key).arg(arg) : Tx(key);
+    return arg > 0 ? ExtCmdTx(key).arg(arg) : ExtCmdTx(key);
 }
 QString Name(const char *prefix, int n, int k)
 {
@@ -154,7 +154,7 @@ TExtCmdPage::TExtCmdPage(TTransferExecutor *executor, std::function<int()> lcNo,
     layout->addLayout(buttons);
     layout->addWidget(gbxExtCmd);
     layout->addStretch(1);
-    new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    new TsiLangLinked(this, kExtCmdTable, [this] { Retranslate(); });
     Retranslate();
 }
 
@@ -177,9 +177,9 @@ QCheckBox *TExtCmdPage::CheckBox(const QString &name)
 
 void TExtCmdPage::Retranslate()
 {
-    actExtCmdDownload->setText(Tx(QStringLiteral("actExtCmdDownload")));
-    actExtCmdUpload->setText(Tx(QStringLiteral("actExtCmdUpload")));
-    actExtCmdReset->setText(Tx(QStringLiteral("actExtCmdReset")));
+    actExtCmdDownload->setText(ExtCmdTx(QStringLiteral("actExtCmdDownload")));
+    actExtCmdUpload->setText(ExtCmdTx(QStringLiteral("actExtCmdUpload")));
+    actExtCmdReset->setText(ExtCmdTx(QStringLiteral("actExtCmdReset")));
     gbxExtCmd->setTitle(KeyedText(gbxExtCmd));
     gbxExtCmd14->setTitle(KeyedText(gbxExtCmd14));
     for (QLabel *l : std::as_const(FLabels))
@@ -248,8 +248,8 @@ void TExtCmdPage::actExtCmdDownloadExecute()
     // A value wider than its field is refused, never cut.
     const QString wide = ExtCmd::OutOfRange(Controls());
     if (!wide.isEmpty()) {
-        ShowMsgDlg(this, QApplication::applicationName(), Tx(QStringLiteral("ExtCmdOutOfRange")).arg(wide),
-                   Tx(QStringLiteral("gbxExtCmd")), QString(), mkWarning);
+        ShowMsgDlg(this, QApplication::applicationName(), ExtCmdTx(QStringLiteral("ExtCmdOutOfRange")).arg(wide),
+                   ExtCmdTx(QStringLiteral("gbxExtCmd")), QString(), mkWarning);
         return;
     }
     if (!FExecutor->FAllExecutorVisible
@@ -260,7 +260,7 @@ void TExtCmdPage::actExtCmdDownloadExecute()
     FExecutor->Buffers.FExtCmd.fill('\0', ExtCmd::BlockSize);
     BuildExtCmd();
     TCtrlDataArray frames{ExactFrame(FExecutor->Buffers.FExtCmd, 2)};
-    FExecutor->RunTransfer(actExtCmdDownload, Tx(QStringLiteral("strExtCmdDownload")), {}, {}, {}, {}, FLcNo(), frames,
+    FExecutor->RunTransfer(actExtCmdDownload, ExtCmdTx(QStringLiteral("strExtCmdDownload")), {}, {}, {}, {}, FLcNo(), frames,
                            DownloadReq, DownloadRes);
 }
 
@@ -270,7 +270,7 @@ void TExtCmdPage::actExtCmdUploadExecute()
         return;
     TCtrlDataArray frames{ExactFrame(QByteArray(), 2 + ExtCmd::BlockSize)};
     FExecutor->RunTransfer(
-        actExtCmdUpload, Tx(QStringLiteral("strExtCmdUpload")), {},
+        actExtCmdUpload, ExtCmdTx(QStringLiteral("strExtCmdUpload")), {},
         [this] { FExecutor->Buffers.FExtCmd.fill('\0', ExtCmd::BlockSize); }, [this] { DisplayExtCmd(); }, {},
         FLcNo(), frames, UploadReq, UploadRes);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString Tx(const char *key) { return siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), QString::fromLatin1(key)); }
+QString SaveTx(const char *key) { return siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), QString::fromLatin1(key)); }
 
 // One save as the buttons run it: the question (a click) or the all-run row (no
 // sender), the refusal check, the save in its transaction, then the messages or
@@ -75,7 +75,7 @@ void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
         r = save(db);
     } else {
         r.Ok = false;
-        r.Error = Tx("IDS_SaveNoConnection");
+        r.Error = SaveTx("IDS_SaveNoConnection");
     }
     if (sender)
         QApplication::restoreOverrideCursor();
@@ -98,10 +98,10 @@ void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
 
 void RunSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, const TSaveRun &run)
 {
-    if (!AskOrAddRow(w, sender, run.Question ? Tx(run.Question) : run.QuestionText, Tx(run.RowKey)))
+    if (!AskOrAddRow(w, sender, run.Question ? SaveTx(run.Question) : run.QuestionText, SaveTx(run.RowKey)))
         return;
     if (run.Uploaded && !w.UploadedKinds().Has(QString::fromLatin1(run.Uploaded)))
-        return Refuse(w, sender, Tx("IDS_SaveNotUploaded"));
+        return Refuse(w, sender, SaveTx("IDS_SaveNotUploaded"));
     const QString refusal = run.Refusal ? run.Refusal() : QString();
     if (!refusal.isEmpty())
         return Refuse(w, sender, refusal);
@@ -110,7 +110,7 @@ void RunSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, const TSaveRun &run)
 
 QString NoGroupRefusal(const TfrmTCDV_C_DBUpDn &w)
 {
-    return w.SA_ID() == 0 ? Tx("IDS_SaveNoGroup") : QString();
+    return w.SA_ID() == 0 ? SaveTx("IDS_SaveNoGroup") : QString();
 }
 
 const QByteArray &SignalMapBuffer(TfrmTCDV_C_DBUpDn &w)
@@ -123,14 +123,14 @@ void SaveSignalMap(TfrmTCDV_C_DBUpDn &w, QObject *sender)
     QComboBox *gennType = w.GennType();
     const int planClass = qMax(0, gennType->currentIndex()) + 1;
     TSaveRun run;
-    run.QuestionText = Tx("IDS_430")
-                       + QString::asprintf(qPrintable(Tx("IDS_431")), w.TCDV_ID(), qPrintable(gennType->currentText()));
+    run.QuestionText = SaveTx("IDS_430")
+                       + QString::asprintf(qPrintable(SaveTx("IDS_431")), w.TCDV_ID(), qPrintable(gennType->currentText()));
     run.RowKey = "IDS_31";
     run.Tab = ttSignalMap;
     run.Refusal = [&w, planClass, gennType] {
         return w.UploadedKinds().HasSignalMap(planClass)
                    ? QString()
-                   : Tx("IDS_SaveNotUploadedMap").arg(gennType->currentText());
+                   : SaveTx("IDS_SaveNotUploadedMap").arg(gennType->currentText());
     };
     run.Save = [&w, planClass](QSqlDatabase db) {
         return SaveLSignalMap(db, w.TCDV_ID(), w.LCType(), SignalMapBuffer(w), planClass);
@@ -169,18 +169,18 @@ void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
     } else {
         plans << w.DayPlanSpinner()->value();
     }
-    if (!AskOrAddRow(w, sender, Tx("IDS_2018"), QString::asprintf(qPrintable(Tx("IDS_54")), plans.value(0))))
+    if (!AskOrAddRow(w, sender, SaveTx("IDS_2018"), QString::asprintf(qPrintable(SaveTx("IDS_54")), plans.value(0))))
         return;
     if (plans.isEmpty())
-        return Refuse(w, sender, Tx("IDS_SaveNoDayPlan"));
+        return Refuse(w, sender, SaveTx("IDS_SaveNoDayPlan"));
     if (w.SA_ID() == 0)
-        return Refuse(w, sender, Tx("IDS_SaveNoGroup"));
+        return Refuse(w, sender, SaveTx("IDS_SaveNoGroup"));
     QStringList missing;
     for (int s : plans)
         if (!w.UploadedKinds().HasDayPlan(s))
             missing << QStringLiteral("#%1").arg(s);
     if (!missing.isEmpty())
-        return Refuse(w, sender, Tx("IDS_SaveNotUploadedDayPlan").arg(missing.join(QStringLiteral(", "))));
+        return Refuse(w, sender, SaveTx("IDS_SaveNotUploadedDayPlan").arg(missing.join(QStringLiteral(", "))));
 
     // A click asks for its own pattern; the all-save uses the one asked before its walk.
     TFormDayPlanSaveDlg *dialog = FormDayPlanSaveDlg;
@@ -195,7 +195,7 @@ void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
             return;
         dialog = own.get();
     } else if (!dialog) {
-        return Refuse(w, sender, Tx("IDS_SavePatternMissing"));
+        return Refuse(w, sender, SaveTx("IDS_SavePatternMissing"));
     }
     const bool keep = dialog->KeepExisting();
     int pattern[16][11];

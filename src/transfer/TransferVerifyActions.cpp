@@ -17,10 +17,10 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
+const QString kVerifyTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
 const QString kMarkName = QStringLiteral("ChkImg");
 
-QString Tx(const QString &key) { return siText(kTable, key); }
+QString VerifyTx(const QString &key) { return siText(kVerifyTable, key); }
 
 // The hourglass while a comparison runs, unless the all-run panel shows.
 class TVerifyCursor
@@ -218,7 +218,7 @@ bool CompareLabels(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
 
 // The holiday columns: the header of column i shows month/day; its mark is the
 // caption "1" kept with the header item.
-QList<THolidayEntry> HolidayEntries(const QTableWidget *grid)
+QList<THolidayEntry> GridHolidayEntries(const QTableWidget *grid)
 {
     QList<THolidayEntry> entries;
     for (int i = 1; i < grid->columnCount(); ++i) {
@@ -255,7 +255,7 @@ bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
     for (QTableWidget *g : {centre, controller})
         for (int i = 1; i < g->columnCount(); ++i)
             SetHolidayMark(g, i, false);
-    const THolidayCompare c = CompareHolidays(HolidayEntries(centre), HolidayEntries(controller));
+    const THolidayCompare c = CompareHolidays(GridHolidayEntries(centre), GridHolidayEntries(controller));
     for (int i : c.Marked)
         for (QTableWidget *g : {centre, controller})
             if (i < g->columnCount())
@@ -349,12 +349,12 @@ void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
 bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
 {
     const TVerifySpec &spec = VerifyKindSpec(kind);
-    QString caption = Tx(spec.RowCaption);
-    QString mismatch = Tx(spec.Mismatch);
-    QString match = Tx(spec.Match);
+    QString caption = VerifyTx(spec.RowCaption);
+    QString mismatch = VerifyTx(spec.Mismatch);
+    QString match = VerifyTx(spec.Match);
     if (kind == vkSignalMap) {
         const QString item = w.GennType() ? w.GennType()->currentText() : QString();
-        const QString head = QString(Tx(QStringLiteral("IDS_508"))).replace(QLatin1String("%s"), item);
+        const QString head = QString(VerifyTx(QStringLiteral("IDS_508"))).replace(QLatin1String("%s"), item);
         mismatch = head + mismatch;
         match = head + match;
     } else if (kind == vkDayPlan) {
@@ -387,7 +387,7 @@ bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
         break;
     }
     if (!w.MarkAllExecutorResult(sender, ok))
-        ShowMsgDlg(&w, QApplication::applicationName(), ok ? match : mismatch, Tx(QStringLiteral("IDS_510")),
+        ShowMsgDlg(&w, QApplication::applicationName(), ok ? match : mismatch, VerifyTx(QStringLiteral("IDS_510")),
                    QString(), ok ? mkInformation : mkWarning);
     return ok;
 }

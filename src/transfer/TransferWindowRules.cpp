@@ -6,11 +6,11 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
+const QString kRulesTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
 
-QString Tx(const char *key, int language)
+QString RulesTx(const char *key, int language)
 {
-    return TsiLangDispatcher::instance()->TextIn(kTable, QString::fromLatin1(key), language);
+    return TsiLangDispatcher::instance()->TextIn(kRulesTable, QString::fromLatin1(key), language);
 }
 
 quint8 At(const QByteArray &b, int i) { return i >= 0 && i < b.size() ? quint8(b.at(i)) : 0; }
@@ -69,7 +69,7 @@ int StartupRowCount(TLcTypeEx type)
 QList<TStartupRow> StartupRowLabels(TLcTypeEx type, int language)
 {
     const bool korean = language == TsiLangDispatcher::LangKorean;
-    auto t = [language](const char *key) { return Tx(key, language); };
+    auto t = [language](const char *key) { return RulesTx(key, language); };
     const QString gmapDual = t("IDS_647") + kJoin + t("IDS_980");
     const QString emapDual = t("IDS_233") + kJoin + t("IDS_980");
     QList<TStartupRow> rows;
@@ -190,13 +190,13 @@ QString StartupEditor(TLcTypeEx type, int row)
 
 QStringList GennTypeItems(TLcTypeEx type)
 {
-    const QString general = siText(kTable, QStringLiteral("cbxGennType.Items0"));
+    const QString general = siText(kRulesTable, QStringLiteral("cbxGennType.Items0"));
     if (type == lct2004)
-        return {general, siText(kTable, QStringLiteral("IDS_233"))};
+        return {general, siText(kRulesTable, QStringLiteral("IDS_233"))};
     if (type == lct2010_3L || type == lct2010_4L) {
         QStringList items{general};
         for (int k = 234; k <= 239; ++k)
-            items << siText(kTable, QStringLiteral("IDS_%1").arg(k));
+            items << siText(kRulesTable, QStringLiteral("IDS_%1").arg(k));
         return items;
     }
     return {};
@@ -482,7 +482,7 @@ QString ClockText(const QByteArray &clock, int language)
 {
     const int year = At(clock, 0), month = At(clock, 1), day = At(clock, 2);
     const int hour = At(clock, 3), minute = At(clock, 4), second = At(clock, 5), weekday = At(clock, 6) % 7;
-    const QString format = Tx("IDS_405", language);
+    const QString format = RulesTx("IDS_405", language);
     if (language == TsiLangDispatcher::LangEnglish) {
         static const char *const days[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
         static const char *const months[12] = {"January", "February", "March",     "April",   "May",      "June",

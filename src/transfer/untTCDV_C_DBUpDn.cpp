@@ -47,7 +47,7 @@ QPointer<TfrmTCDV_C_DBUpDn> frmTCDV_C_DBUpDn;
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
+const QString kDbUpDnTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
 
 // The kinds whose tabs carry the four tagged buttons, by tab.
 struct TKindButtons
@@ -128,7 +128,7 @@ TfrmTCDV_C_DBUpDn::~TfrmTCDV_C_DBUpDn()
     delete Shadow;
 }
 
-QString TfrmTCDV_C_DBUpDn::Tx(const char *key) const { return siText(kTable, QString::fromLatin1(key)); }
+QString TfrmTCDV_C_DBUpDn::Tx(const char *key) const { return siText(kDbUpDnTable, QString::fromLatin1(key)); }
 
 // ---------------------------------------------------------------------------
 // Building
@@ -136,7 +136,7 @@ QString TfrmTCDV_C_DBUpDn::Tx(const char *key) const { return siText(kTable, QSt
 
 QPushButton *TfrmTCDV_C_DBUpDn::AddButton(QWidget *row, const QString &name, const QString &captionKey, int tag)
 {
-    auto *b = new QPushButton(siText(kTable, captionKey), row);
+    auto *b = new QPushButton(siText(kDbUpDnTable, captionKey), row);
     b->setObjectName(name);
     if (tag)
         b->setProperty("Tag", tag);
@@ -548,7 +548,7 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     for (int t = 0; t < ttTabCount; ++t) {
         QWidget *page = BuildTab(TTransferTab(t));
         FTabs.insert(t, page);
-        pgcUpDn->addTab(page, siText(kTable, TransferTabName(TTransferTab(t)) + QStringLiteral(".Caption")));
+        pgcUpDn->addTab(page, siText(kDbUpDnTable, TransferTabName(TTransferTab(t)) + QStringLiteral(".Caption")));
     }
     layout->addWidget(pgcUpDn, 1);
     // The two grids of a pair keep the same focused cell (the controller conflict
