@@ -6,15 +6,10 @@
 #include "core/GridView.h"
 #include "core/KitTexts.h"
 #include "core/Quorval.h"
+#include "core/WaitCursor.h"
 #include "core/untDM.h"
 
 namespace {
-
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QList<int> AllOr(const QList<int> &members, int count)
 {

@@ -10,6 +10,7 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
+#include "core/WaitCursor.h"
 #include "core/untDM.h"
 
 namespace {
@@ -27,12 +28,6 @@ QString AppTitle()
         return DM->G_APP_TITLE;
     return siText(QStringLiteral("TDM"), QStringLiteral("strAPP_TITLE"));
 }
-
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
