@@ -17,6 +17,7 @@
 #include "core/ActionButton.h"
 #include "core/KitTexts.h"
 #include "core/LookupUnit.h"
+#include "core/WaitCursor.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "core/untSA_S.h"
@@ -24,12 +25,6 @@
 using namespace ForceTod;
 
 namespace {
-
-struct TBusyCursor
-{
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The text editor open inside a grid, if any.
 QLineEdit *OpenEditor(QWidget *grid)
@@ -264,7 +259,7 @@ void TFormTcdvForceTod::GroupFocused(int rec)
     QString error;
     bool loaded = false;
     {
-        TBusyCursor busy;
+        TWaitCursor busy;
         loaded = FPlans.FocusGroup(sa, &error);
     }
     if (!error.isEmpty())

@@ -15,17 +15,8 @@
 #include "core/KitTexts.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
+#include "core/WaitCursor.h"
 #include "core/untDM.h"
-
-namespace {
-
-struct TToolWaitCursor
-{
-    TToolWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TToolWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 TFormSaTool::TFormSaTool(QWidget *owner) : TfrmBase(owner)
 {
@@ -121,7 +112,7 @@ bool TFormSaTool::actSaveToExcelExecute()
     QString error;
     bool ok = false;
     {
-        TToolWaitCursor wait;
+        TWaitCursor wait;
         ok = SaOutlines::ExportOutlines(file, FRows, {QStringLiteral("그룹ID"), QStringLiteral("그룹명칭"),
                                                       QStringLiteral("SA_LATLNGS")}, &error);
     }
@@ -139,7 +130,7 @@ bool TFormSaTool::actLoadExecute()
     if (file.isEmpty())
         return false;
     DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
-    TToolWaitCursor wait;
+    TWaitCursor wait;
     FRows.clear();
     QString error;
     const bool ok = SaOutlines::LoadOutlines(file, &FRows, &error);
