@@ -3,6 +3,8 @@
 // connection message and ends without a crash.
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSaveFile>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,13 +29,27 @@ QString program()
     return QCoreApplication::applicationDirPath() + "/signal-console";
 }
 
+// Replaced in one step: a running instance never reads half a file.
 void writeIni(const QString &dir, int port, const QString &language)
 {
-    QFile f(dir + "/signal-console.ini");
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QSaveFile f(dir + "/signal-console.ini");
+    QVERIFY(f.open(QIODevice::WriteOnly));
     f.write((TestConsole::DbSettings(kDb, port)
              + QString("[COM-ENV]\nDB_CONNECTION_TIMEOUT=30\n[L10N]\nSIL_FILE=signal-console.sil\nLANGUAGE=%1\n").arg(language))
                 .toUtf8());
+    QVERIFY(f.commit());
+}
+
+// Sessions on the test database other than the test's own.
+int otherSessions()
+{
+    QSqlDatabase db = TestDb::open(kDb);
+    QSqlQuery q(db);
+    if (!q.exec(QString("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                        "WHERE DB = '%1' AND ID <> CONNECTION_ID()").arg(kDb))
+        || !q.next())
+        return -1;
+    return q.value(0).toInt();
 }
 
 // The boxes a run logged: one line each, fields separated by tabs.
@@ -87,6 +103,10 @@ private slots:
         QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/res/signal-console.sil",
                             dir.filePath("res/signal-console.sil")));
         writeIni(dir.path(), TestDb::port(), language);
+        // the session of an instance killed before has gone
+        for (int i = 0; i < 100 && otherSessions() != 0; ++i)
+            QTest::qWait(100);
+        QCOMPARE(otherSessions(), 0);
 
         // the first instance connects and waits at the login
         QProcess first;
@@ -103,6 +123,15 @@ private slots:
         }
         probe.disconnectFromServer();
         QVERIFY2(listening, qPrintable(first.readAllStandardError()));
+        // it listens before it reads its settings: wait for its database session,
+        // or the settings below would reach it too
+        bool connected = false;
+        for (int i = 0; i < 300 && !connected && first.state() == QProcess::Running; ++i) {
+            connected = otherSessions() > 0;
+            if (!connected)
+                QTest::qWait(100);
+        }
+        QVERIFY2(connected, qPrintable(first.readAllStandardError()));
 
         // the second instance would fail to connect: it must not try
         writeIni(dir.path(), unusedPort(), language);
