@@ -44,3 +44,25 @@ QVariant SpinFieldValue(const QString &field)
     const int v = field.trimmed().toInt(&ok);
     return ok ? v : 0;
 }
+
+bool PastedFieldFits(const TGridModel &model, int col, const QString &field)
+{
+    if (col < 0 || col >= model.ColumnCount())
+        return false;
+    const TGridColumn &c = model.Column(col);
+    const QString f = field.trimmed();
+    if (f.isEmpty())
+        return true;
+    if (c.Spin) {
+        bool ok = false;
+        const int v = f.toInt(&ok);
+        return ok && v >= c.SpinMin && v <= c.SpinMax;
+    }
+    if (!c.Items.isEmpty()) {
+        for (const TGridItem &i : c.Items)
+            if (i.Value.toString() == f || i.Text == f)
+                return true;
+        return false;
+    }
+    return true;
+}

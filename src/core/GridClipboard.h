@@ -22,3 +22,8 @@ int CheckFieldValue(const QString &field);
 // A number field as a spin column takes it: invalid (NULL) for an empty field,
 // the integer, or 0 when the field is not a number.
 QVariant SpinFieldValue(const QString &field);
+// Whether a pasted field fits its column as a typed value would: a number
+// column (Range) takes an empty field or a whole number within its bounds, a
+// value-list column (Choices) an empty field or one of its values or texts.
+// Other columns take anything.
+bool PastedFieldFits(const TGridModel &model, int col, const QString &field);

@@ -59,3 +59,9 @@ QString RowGeneratorFromSql(TDBType type, int count, const QString &column, cons
             .arg(alias);
     return QStringLiteral(" FROM (SELECT LEVEL AS %1 FROM DUAL CONNECT BY LEVEL <= %2) %3 ").arg(column).arg(count).arg(alias);
 }
+
+QString IntegerCastSql(TDBType type, const QString &expression)
+{
+    return type == dtMariaDB ? QStringLiteral("CAST(%1 AS SIGNED)").arg(expression)
+                             : QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);
+}

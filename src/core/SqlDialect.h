@@ -24,3 +24,7 @@ QString UpsertSqlInsertOnly(TDBType type, const QString &table, const QStringLis
 
 // " FROM (<numbers 1..count as column>) alias " (leading and trailing blank).
 QString RowGeneratorFromSql(TDBType type, int count, const QString &column, const QString &alias);
+
+// An expression read as a whole number: CAST(... AS SIGNED) for MariaDB,
+// CAST(... AS INTEGER) for Oracle and Tibero.
+QString IntegerCastSql(TDBType type, const QString &expression);

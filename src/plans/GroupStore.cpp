@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 
 #include "core/GridHelpers.h"
+#include "core/SqlDialect.h"
 
 namespace GroupStore {
 
@@ -231,17 +232,22 @@ TRows GroupMerges(QSqlDatabase db, int saNo, const std::function<QString(const Q
     return r;
 }
 
-TRows CycleLengths(QSqlDatabase db)
+QString CycleLengthsSql(TDBType type)
 {
     QStringList sums;
     for (int k = 1; k <= 16; ++k)
-        sums << QStringLiteral("CAST(SUM(CASE P.SA_APLANINDEX WHEN %1 THEN COALESCE(P.SA_CYCLELENGTH, 0) ELSE 0 END) AS SIGNED) "
-                               "AS SA_CYCLELENGTH%1").arg(k);
+        sums << IntegerCastSql(type, QStringLiteral("SUM(CASE P.SA_APLANINDEX WHEN %1 THEN COALESCE(P.SA_CYCLELENGTH, 0) "
+                                                    "ELSE 0 END)").arg(k))
+                    + QStringLiteral(" AS SA_CYCLELENGTH%1").arg(k);
     // Names by a left join: a plan of a group without a master row is listed without a name.
-    return Read(db, "SELECT P.SA_NO, MAX(O.SA_NAME) AS SA_NAME, P.SA_APLAN, " + sums.join(", ") +
-                        " FROM SCS_M_SAAPLAN P LEFT JOIN SCS_M_SAOPERATE O ON O.SA_NO = P.SA_NO"
-                        " GROUP BY P.SA_NO, P.SA_APLAN ORDER BY P.SA_NO, P.SA_APLAN",
-                {});
+    return "SELECT P.SA_NO, MAX(O.SA_NAME) AS SA_NAME, P.SA_APLAN, " + sums.join(", ") +
+           " FROM SCS_M_SAAPLAN P LEFT JOIN SCS_M_SAOPERATE O ON O.SA_NO = P.SA_NO"
+           " GROUP BY P.SA_NO, P.SA_APLAN ORDER BY P.SA_NO, P.SA_APLAN";
+}
+
+TRows CycleLengths(QSqlDatabase db, TDBType type)
+{
+    return Read(db, CycleLengthsSql(type), {});
 }
 
 } // namespace GroupStore

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/GridModel.h"
+#include "foundation/TypeUnit.h"
 
 namespace GroupStore {
 
@@ -75,6 +76,8 @@ TRows GroupMembers(QSqlDatabase db, int saNo);
 TRows GroupMerges(QSqlDatabase db, int saNo, const std::function<QString(const QString &)> &text);
 // The cycle-length overview: SA_NO, SA_NAME, SA_APLAN, SA_CYCLELENGTH1..16 for
 // every group and plan (0 where the plan has no such index).
-TRows CycleLengths(QSqlDatabase db);
+// The statement goes through the dialect builders of the database type.
+QString CycleLengthsSql(TDBType type);
+TRows CycleLengths(QSqlDatabase db, TDBType type);
 
 } // namespace GroupStore

@@ -33,7 +33,13 @@ TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
     gtvSASpecialPlan->SetGridModel(FSpecial);
     for (TGridModel *m : {FDay, FSpecial}) {
         m->CanEdit = [this, m](int, int col) { return !FVirtual && !m->Column(col).ReadOnly; };
-        m->EditHook = [m](int rec, int) { m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx())); };
+        m->EditHook = [this, m](int rec, int col) {
+            m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx()));
+            // A new cycle index shows that index's cycle length of the time plan.
+            if (m == FDay && m->Column(col).Name == QLatin1String("SA_CYCLE"))
+                m->SetValue(rec, m->ColumnIndex(QStringLiteral("SA_CYCLELENGTH")),
+                            FSplit ? TodDayPlan::GetCycleLength(*FSplit, m->Value(rec, col).toInt()) : 0);
+        };
     }
     layout->addWidget(new QLabel(siText(TcdvTod::TextTable, QStringLiteral("gtvSADayPlan.Caption")), parent));
     layout->addWidget(gtvSADayPlan, 1);
@@ -56,6 +62,8 @@ TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
     auto *copy = new QPushButton(actDayPlanMultiCopy->text(), parent);
     copy->setObjectName(QStringLiteral("btnDayPlanMultiCopy"));
     connect(copy, &QPushButton::clicked, actDayPlanMultiCopy, &QAction::trigger);
+    connect(actDayPlanMultiCopy, &QAction::changed, copy, [this, copy] { copy->setEnabled(actDayPlanMultiCopy->isEnabled()); });
+    actDayPlanMultiCopy->setEnabled(false);
     layout->addWidget(copy);
 
     auto deleteAction = [this](TGridView *view, const char *name) {
@@ -113,6 +121,7 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
     FVirtual = isVirtual;
     FSaNo = saNo;
     FPlan = plan;
+    FSplit = split;
     gtvSADayPlan->PostEdit();
     gtvSASpecialPlan->PostEdit();
     QString error;
@@ -141,6 +150,22 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
     error.clear();
     if (TodDayPlan::LoadSpecialPlan(DM->Con(), FSpecial, saNo, &error) < 0)
         failed(error);
+}
+
+void TTodGroupPlans::Clear()
+{
+    gtvSADayPlan->PostEdit();
+    gtvSASpecialPlan->PostEdit();
+    FDay->Clear();
+    FSpecial->Clear();
+    for (QComboBox *box : cbxSAWeeklyPlan) {
+        QSignalBlocker block(box);
+        box->clear();
+        box->setEnabled(false);
+    }
+    FWeekEdited = false;
+    FSaNo = 0;
+    FSplit = nullptr;
 }
 
 void TTodGroupPlans::RefreshCycleLengths(const TGridModel *split)

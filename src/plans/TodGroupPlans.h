@@ -24,6 +24,8 @@ public:
     // Loads the day-plan numbers, the day plan of `plan`, the week plan and the
     // special days of group `saNo`; cycle lengths from `split`.
     void Load(int saNo, int plan, const TGridModel *split, bool isVirtual);
+    // No intersection: both grids and the week lists are emptied.
+    void Clear();
     // Cycle lengths after a change of the time plan.
     void RefreshCycleLengths(const TGridModel *split);
     // Writes the changed rows and every weekday with a number (throws on failure).
@@ -58,4 +60,5 @@ private:
     bool FVirtual = false;
     int FSaNo = 0;
     int FPlan = 0;
+    const TGridModel *FSplit = nullptr; // the time plan the cycle lengths come from
 };

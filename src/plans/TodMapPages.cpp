@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QEvent>
+#include <QActionGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -21,6 +25,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "plans/TcdvTodUnit.h"
+#include "plans/TodCellEditors.h"
 #include "plans/TodOutputMapUnit.h"
 #include "plans/TodSignalMapUnit.h"
 #include "plans/untSignalStepCodeIndex.h"
@@ -68,31 +73,6 @@ QAction *Action(QObject *owner, const QString &name)
     return a;
 }
 
-// The data cells of the output-map grid: a spin editor whose range is the
-// cell's own, taken when it opens (an LSU number starts at 1 once its output
-// kind below is P1 or P2).
-class TOutputCellDelegate : public TGridSpinDelegate
-{
-public:
-    TOutputCellDelegate(TGridView *view, QObject *parent) : TGridSpinDelegate(parent), FView(view) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *editor = TGridSpinDelegate::createEditor(parent, option, index);
-        auto *spin = qobject_cast<QSpinBox *>(editor);
-        const int rec = FView->RecordOfIndex(index);
-        const int col = FView->ColumnOfIndex(index);
-        if (spin && rec >= 0 && col >= 2) {
-            const QPair<int, int> range = TodOutputMap::CellRange(*FView->GridModel(), rec, col - 1);
-            spin->setRange(range.first, range.second);
-        }
-        return editor;
-    }
-
-private:
-    TGridView *FView;
-};
-
 } // namespace
 
 TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPage)
@@ -108,14 +88,43 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     auto *page = new QVBoxLayout(signalPage);
     auto *splitter = new QSplitter(Qt::Horizontal, signalPage);
     splitter->setObjectName(QStringLiteral("SplitterRing"));
+    SplitterRing = splitter;
     for (int ring = 1; ring <= 2; ++ring) {
         TGridModel *m = RingModel(ring);
-        auto *view = new TGridView(splitter);
+        auto *box = new QWidget(splitter);
+        box->setObjectName(ring == 1 ? QStringLiteral("gbxRingA") : QStringLiteral("gbxRingB"));
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        auto *view = new TGridView(box);
+        boxLayout->addWidget(view, 1);
+        auto *footer = new QHBoxLayout;
+        for (int k = 0; k < 2; ++k) {
+            auto *sum = new QLabel(box);
+            sum->setObjectName(QStringLiteral("lblRing%1%2Sum").arg(ring == 1 ? "A" : "B", k ? "Max" : "Min"));
+            sum->setAutoFillBackground(true);
+            footer->addWidget(sum);
+            FFooters[(ring - 1) * 2 + k] = sum;
+        }
+        footer->addStretch();
+        boxLayout->addLayout(footer);
         view->setObjectName(ring == 1 ? QStringLiteral("gtvRingA") : QStringLiteral("gtvRingB"));
         view->SetGridModel(m);
         view->SetEnterMovesToNextCell(true);
         view->SetIndicatorVisible(true);
-        m->CanEdit = [m](int rec, int col) { return TodSignalMap::RingCellEditable(*m, rec, col); };
+        m->CanEdit = [this, m](int rec, int col) { return !FCleared && TodSignalMap::RingCellEditable(*m, rec, col); };
+        // Typed lamp codes, MIN and MAX pass the rules of the controller type;
+        // a refused value keeps the cell as it was and says why.
+        auto *cells = new TRuleCellDelegate(form, view, this);
+        cells->TypedList = true;
+        cells->Apply = [this, m](int rec, int col, const QVariant &value) {
+            const TodSignalMap::TCellCheck c = TodSignalMap::EditRingCell(m, rec, col, value, FType);
+            return TCellRuleResult{c.Ok, c.Message, Tx(QStringLiteral("IDS_676"))};
+        };
+        for (const QString &name : TodSignalMap::LampColumns() + QStringList{QStringLiteral("INT_MINSPLIT"), QStringLiteral("INT_MAXSPLIT")})
+            view->SetColumnDelegate(m->ColumnIndex(name), cells);
+        FRingDelegates[ring - 1] = cells;
+        connect(m, &QAbstractItemModel::modelReset, this, [this] { UpdateFooters(); });
+        connect(m, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooters(); });
         m->EditHook = [m](int rec, int) {
             m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx()));
         };
@@ -172,7 +181,13 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     page->addWidget(splitter, 1);
     auto *bar = new QHBoxLayout;
     QAction *search = Action(this, QStringLiteral("actSignalMapSearch"));
-    connect(search, &QAction::triggered, this, &TTodMapPages::LoadSignalMaps);
+    actSignalMapSearch = search;
+    connect(search, &QAction::triggered, this, [this] {
+        if (Search)
+            Search([this] { LoadSignalMaps(); });
+        else
+            LoadSignalMaps();
+    });
     actSignalMapSave = Action(this, QStringLiteral("actSignalMapSave"));
     connect(actSignalMapSave, &QAction::triggered, this, &TTodMapPages::SaveSignalMaps);
     bar->addWidget(Button(signalPage, search));
@@ -187,6 +202,22 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     connect(codes, &QAction::triggered, this, &TTodMapPages::OpenStepCodeTable);
     bar->addWidget(Button(signalPage, codes));
     bar->addStretch();
+    // Side by side (down at start) or ring A above ring B.
+    auto *orientation = new QActionGroup(this);
+    actDispHorz = Action(this, QStringLiteral("actDispHorz"));
+    actDispVert = Action(this, QStringLiteral("actDispVert"));
+    for (QAction *a : {actDispHorz, actDispVert}) {
+        a->setCheckable(true);
+        orientation->addAction(a);
+        auto *b = Button(signalPage, a);
+        b->setObjectName(a == actDispHorz ? QStringLiteral("btnDisplHorz") : QStringLiteral("btnDisplVert"));
+        b->setCheckable(true);
+        connect(a, &QAction::toggled, b, &QPushButton::setChecked);
+        bar->addWidget(b);
+    }
+    actDispHorz->setChecked(true);
+    connect(actDispHorz, &QAction::triggered, this, [this] { SplitterRing->setOrientation(Qt::Horizontal); });
+    connect(actDispVert, &QAction::triggered, this, [this] { SplitterRing->setOrientation(Qt::Vertical); });
     page->addLayout(bar);
 
     // ---- output map
@@ -197,11 +228,53 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     gtvLSUType = new TGridView(outputPage);
     gtvLSUType->setObjectName(QStringLiteral("gtvLSUType"));
     gtvLSUType->SetGridModel(FLsuTypes);
-    FOutputs->CanEdit = [](int, int col) { return col >= 2; };
-    FLsuTypes->CanEdit = [](int rec, int col) { return rec == 1 && col >= 2; };
-    auto *outputCells = new TOutputCellDelegate(gtvInOutPed, this);
+    FOutputs->CanEdit = [this](int, int col) { return !FCleared && col >= 2; };
+    FLsuTypes->CanEdit = [this](int rec, int col) { return !FCleared && rec == 1 && col >= 2; };
+    // The cells of a row take that row's editor: check boxes, the location,
+    // output-kind and ring lists, numbers within the cell's range.
+    auto *outputCells = new TRuleCellDelegate(form, gtvInOutPed, this);
+    QAbstractItemDelegate *check = GridResources::CreateDelegate(QStringLiteral("cxEditRepositoryCheckBoxItem"), outputCells);
+    outputCells->Inner = [check](int rec, int) { return TodOutputMap::IsCheckRow(rec) ? check : nullptr; };
+    outputCells->MakeEditor = [this](QWidget *parent, int rec, int col) -> QWidget * {
+        const QList<TGridItem> items = TodOutputMap::CellItems(rec);
+        if (!items.isEmpty()) {
+            auto *box = new QComboBox(parent);
+            box->installEventFilter(new TNoWheelFilter(box));
+            for (const TGridItem &i : items)
+                box->addItem(i.Text, i.Value);
+            return box;
+        }
+        auto *spin = new QSpinBox(parent);
+        spin->installEventFilter(new TNoWheelFilter(spin));
+        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        const QPair<int, int> range = TodOutputMap::CellRange(*FOutputs, rec, col - 1);
+        spin->setRange(range.first, range.second);
+        return spin;
+    };
+    outputCells->Text = [](int rec, int, const QVariant &value) { return TodOutputMap::CellText(rec, value); };
+    outputCells->Apply = [this](int rec, int col, const QVariant &value) {
+        FOutputs->EditValue(rec, col, value);
+        return TCellRuleResult();
+    };
+    FOutputDelegate = outputCells;
     for (int d = 1; d <= TodOutputMap::Directions; ++d)
         gtvInOutPed->SetColumnDelegate(1 + d, outputCells);
+    // The LSU numbers are drawn as buttons that follow the mouse.
+    gtvLSUType->setMouseTracking(true);
+    gtvLSUType->viewport()->setMouseTracking(true);
+    gtvLSUType->viewport()->installEventFilter(this);
+    FLsuTypes->StyleHook = [this](int rec, int col, int role) -> QVariant {
+        if (role != Qt::BackgroundRole || rec != 0 || col < 2)
+            return {};
+        switch (GetLSUTypeButtonState(rec, col)) {
+        case 2:
+            return QColor(204, 228, 247);
+        case 3:
+            return QColor(153, 201, 239);
+        default:
+            return QColor(240, 240, 240);
+        }
+    };
     FOutputs->EditHook = [this](int rec, int col) {
         TodOutputMap::BoundCell(FOutputs, rec, col - 1);
         TodOutputMap::OutputKindChosen(FOutputs, rec, col - 1);
@@ -216,7 +289,13 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     out->addWidget(gtvLSUType);
     auto *outBar = new QHBoxLayout;
     QAction *outSearch = Action(this, QStringLiteral("actInOutPedSearch"));
-    connect(outSearch, &QAction::triggered, this, &TTodMapPages::LoadOutputMap);
+    actInOutPedSearch = outSearch;
+    connect(outSearch, &QAction::triggered, this, [this] {
+        if (Search)
+            Search([this] { LoadOutputMap(); });
+        else
+            LoadOutputMap();
+    });
     actInOutPedSave = Action(this, QStringLiteral("actInOutPedSave"));
     connect(actInOutPedSave, &QAction::triggered, this, &TTodMapPages::SaveOutputMap);
     outBar->addWidget(Button(outputPage, outSearch));
@@ -226,6 +305,98 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     actInOutPedSave->setEnabled(false);
     BuildSession();
     Retranslate();
+    UpdateFooters();
+}
+
+bool TTodMapPages::Editable() const
+{
+    return !FCleared && (!IsShown || IsShown());
+}
+
+void TTodMapPages::Clear()
+{
+    FCleared = true;
+    FLcNo = 0;
+    for (TGridView *v : {gtvRingA, gtvRingB, gtvInOutPed, gtvLSUType})
+        v->PostEdit();
+    for (TGridModel *m : {FRingA, FRingB, FOutputs, FLsuTypes})
+        m->Clear();
+    FOutputEdited = false;
+    actInOutPedSave->setEnabled(false);
+    actSignalMapSave->setEnabled(false);
+    UpdateFooters();
+}
+
+void TTodMapPages::UpdateFooters()
+{
+    for (int ring = 1; ring <= 2; ++ring) {
+        for (int k = 0; k < 2; ++k) {
+            QLabel *label = RingFooter(ring, k == 1);
+            if (!label)
+                continue;
+            const int sum = TodSignalMap::ColumnSum(*RingModel(ring), k ? QStringLiteral("INT_MAXSPLIT") : QStringLiteral("INT_MINSPLIT"));
+            label->setText(QStringLiteral("%1 %2").arg(k ? QStringLiteral("MAX") : QStringLiteral("MIN")).arg(sum));
+            // The MIN sum of either ring is drawn bold white on red from 128 on.
+            const bool alarm = k == 0 && TodSignalMap::FooterAlarm(sum);
+            QPalette p = label->palette();
+            p.setColor(QPalette::Window, alarm ? QColor(Qt::red) : FForm->palette().color(QPalette::Window));
+            p.setColor(QPalette::WindowText, alarm ? QColor(Qt::white) : FForm->palette().color(QPalette::WindowText));
+            label->setPalette(p);
+            QFont f = label->font();
+            f.setBold(alarm);
+            label->setFont(f);
+            label->setProperty("alarm", alarm);
+        }
+    }
+}
+
+QAbstractItemDelegate *TTodMapPages::RingDelegate(int ring) const
+{
+    return FRingDelegates[ring == 1 ? 0 : 1];
+}
+
+QAbstractItemDelegate *TTodMapPages::OutputDelegate() const
+{
+    return FOutputDelegate;
+}
+
+int TTodMapPages::GetLSUTypeButtonState(int rec, int col) const
+{
+    if (FLsuHover != QPoint(rec, col))
+        return 0;
+    return FLsuPressed ? 3 : 2;
+}
+
+bool TTodMapPages::eventFilter(QObject *obj, QEvent *e)
+{
+    if (gtvLSUType && obj == gtvLSUType->viewport()) {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::MouseMove || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease
+            || t == QEvent::Leave) {
+            QPoint hover(-1, -1);
+            if (t != QEvent::Leave) {
+                const auto *me = static_cast<QMouseEvent *>(e);
+                const QModelIndex index = gtvLSUType->indexAt(me->position().toPoint());
+                const int rec = gtvLSUType->RecordOfIndex(index);
+                const int col = gtvLSUType->ColumnOfIndex(index);
+                if (rec == 0 && col >= 2)
+                    hover = QPoint(rec, col);
+                if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
+                    FLsuPressed = true;
+                else if (t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton)
+                    FLsuPressed = false;
+                else if (t == QEvent::MouseMove)
+                    FLsuPressed = me->buttons() & Qt::LeftButton;
+            } else {
+                FLsuPressed = false;
+            }
+            FLsuHover = hover;
+            if (FLsuTypes->RecordCount() > 0)
+                emit FLsuTypes->dataChanged(FLsuTypes->index(0, 0), FLsuTypes->index(0, FLsuTypes->columnCount() - 1),
+                                            {Qt::BackgroundRole});
+        }
+    }
+    return QObject::eventFilter(obj, e);
 }
 
 void TTodMapPages::BuildSession()
@@ -303,6 +474,13 @@ void TTodMapPages::SetTarget(int lcNo, int planClass, TLcTypeEx type, bool isVir
     FPlanClass = planClass;
     FType = type;
     FVirtual = isVirtual;
+    FCleared = false;
+    actSignalMapSave->setEnabled(Editable());
+    // Captions, bands and code lists of the ring columns follow the controller type.
+    for (int ring = 1; ring <= 2; ++ring) {
+        TodSignalMap::SetupRingColumns(RingModel(ring), type);
+        RingView(ring)->ApplyColumns();
+    }
     if (FCodeTable)
         FCodeTable->SetTCDV_LC_TYPE(type);
 }
@@ -356,11 +534,19 @@ std::function<void(const TEditWriteResult &)> TellSaved(const std::function<void
 
 void TTodMapPages::SaveSignalMaps()
 {
+    // Nothing is written without an intersection.
+    if (!Editable())
+        return;
     // Both rings are written as they stand, changed or not (the phase splits follow them).
     TEditSaveOptions o;
     o.Members = {FSignalMember};
     o.WriteClean = true;
-    o.OnCommitted = TellSaved(OnSaved);
+    o.OnCommitted = [this](const TEditWriteResult &) {
+        if (OnSaved)
+            OnSaved();
+        if (OnSignalMapSaved)
+            OnSignalMapSaved();
+    };
     EditSessionSave(FForm, FSession, o);
 }
 
@@ -379,6 +565,8 @@ void TTodMapPages::LoadOutputMap()
 
 void TTodMapPages::SaveOutputMap()
 {
+    if (!Editable())
+        return;
     FSession.Member(FOutputMember).Post();
     if (!FOutputEdited)
         return;

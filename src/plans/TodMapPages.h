@@ -7,6 +7,7 @@
 // their saves run through it, and the editor adds them to its own session so
 // that closing asks before their edits are dropped.
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 
@@ -17,6 +18,9 @@ class QAction;
 class QMenu;
 class QModelIndex;
 class QWidget;
+class QLabel;
+class QSplitter;
+class QAbstractItemDelegate;
 class TGridModel;
 class TGridView;
 class TfrmSignalStepCodeIndex;
@@ -37,6 +41,15 @@ public:
 
     void LoadSignalMaps();
     void LoadOutputMap();
+    // No intersection: every grid of both pages is emptied, nothing can be
+    // edited and neither save writes (until SetTarget names one again).
+    void Clear();
+    // The search buttons of the pages: the editor reloads the page when the
+    // number in its edit is the intersection shown, else loads that number
+    // (given the page's own loader). Without it the page reloads.
+    std::function<void(const std::function<void()> &reloadPage)> Search;
+    // After a committed signal-map save (the phase grid follows the rings).
+    std::function<void()> OnSignalMapSaved;
     void SaveSignalMaps();
     void SaveOutputMap();
     // The pages as session members (dirty, checks, questions, write, reload).
@@ -71,8 +84,26 @@ public:
     TGridView *gtvRingB = nullptr;
     TGridView *gtvInOutPed = nullptr;
     TGridView *gtvLSUType = nullptr;
+    QAction *actSignalMapSearch = nullptr;
     QAction *actSignalMapSave = nullptr;
+    QAction *actInOutPedSearch = nullptr;
     QAction *actInOutPedSave = nullptr;
+    // Ring grids side by side (down at start) or one above the other.
+    QAction *actDispHorz = nullptr;
+    QAction *actDispVert = nullptr;
+    QSplitter *SplitterRing = nullptr;
+    // The footers of the rings: the sums of MIN and MAX.
+    QLabel *RingFooter(int ring, bool max) const { return FFooters[(ring - 1) * 2 + (max ? 1 : 0)]; }
+    // The LSU-number buttons of the lamp-unit grid: 0 the mouse is outside the
+    // cell, 2 inside, 3 inside with the left button down.
+    int GetLSUTypeButtonState(int rec, int col) const;
+    // The ring cell editors (lamp codes, MIN, MAX) and the output-map cells.
+    QAbstractItemDelegate *RingDelegate(int ring) const;
+    QAbstractItemDelegate *OutputDelegate() const;
+    // Refreshes the sums under both rings.
+    void UpdateFooters();
+    // Whether the pages hold an intersection whose cells may be edited.
+    bool Editable() const;
 
 private:
     void RingCommand(int ring, const std::function<void(TGridModel *, TGridView *)> &command);
@@ -90,6 +121,13 @@ private:
     bool FFollowing = false;          // one ring follows the other: its handlers keep still
     int FHighlightColumn = -1;
     QWidget *FForm;
+    QLabel *FFooters[4] = {nullptr, nullptr, nullptr, nullptr};
+    QAbstractItemDelegate *FRingDelegates[2] = {nullptr, nullptr};
+    QAbstractItemDelegate *FOutputDelegate = nullptr;
+    QPoint FLsuHover{-1, -1};   // record, column of the LSU cell under the mouse
+    bool FLsuPressed = false;
+    bool FCleared = true;       // no intersection: nothing to edit or save
+    bool eventFilter(QObject *obj, QEvent *e) override;
     TGridModel *FRingA;
     TGridModel *FRingB;
     TGridModel *FOutputs;

@@ -75,6 +75,38 @@ bool IsOutputKindRow(int row)
     return row >= 5 && row <= 15 && row % 2 == 1;
 }
 
+bool IsCheckRow(int row)
+{
+    return row >= 0 && row <= 2;
+}
+
+QList<TGridItem> CellItems(int row)
+{
+    auto tx = [](const char *key) { return siText(TcdvTod::TextTable, QString::fromLatin1(key)); };
+    if (row == 3)
+        return {{0, tx("strInstall0")}, {1, tx("strInstall1")}, {2, tx("strInstall2")}, {3, tx("strInstall3")}};
+    if (IsOutputKindRow(row))
+        return {{0, tx("strSort0")}, {1, QStringLiteral("P1")}, {2, QStringLiteral("P2")}};
+    if (row == 18 || row == 19)
+        return {{0, QStringLiteral("A")}, {1, QStringLiteral("B")}};
+    return {};
+}
+
+QString CellText(int row, const QVariant &value)
+{
+    if (value.isNull() || value.toString().trimmed().isEmpty())
+        return QString();
+    if (IsCheckRow(row))
+        return value.toInt() == 1 ? QStringLiteral("Y") : QStringLiteral("N");
+    const QList<TGridItem> items = CellItems(row);
+    if (items.isEmpty())
+        return value.toString();
+    for (const TGridItem &i : items)
+        if (i.Value.toInt() == value.toInt())
+            return i.Text;
+    return QString();
+}
+
 QPair<int, int> CellRange(const TGridModel &model, int row, int direction)
 {
     if (IsLsuNumberRow(row)) {

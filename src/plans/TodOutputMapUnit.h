@@ -25,6 +25,15 @@ QString ItemLabelKey(int row);
 // Whether a row holds an LSU number (4, 6, .. 14) or an output kind (5, 7, .. 15).
 bool IsLsuNumberRow(int row);
 bool IsOutputKindRow(int row);
+// Rows 0..2 are check boxes (1 "Y", 0 "N").
+bool IsCheckRow(int row);
+// The value list of a row's cells: the location 0..3 (row 3), the output kind
+// 0 "안함", 1 "P1", 2 "P2" (rows 5, 7, .. 15), the ring 0 "A", 1 "B" (rows 18,
+// 19); empty for the other rows.
+QList<TGridItem> CellItems(int row);
+// The text a data cell shows: "Y"/"N" for check rows, the item text of list
+// rows (nothing for a value outside the list), the number otherwise.
+QString CellText(int row, const QVariant &value);
 // The range of a cell's editor {min, max}: LSU numbers 0..16 (1..16 when the
 // output kind below is not 0), kinds 0..2, flags 0..1, location 0..3, phase
 // 0..8, ring 0..1, solid and flash 0..9, extension 0..15.

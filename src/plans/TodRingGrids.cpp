@@ -23,7 +23,9 @@
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "plans/TodMapPages.h"
+#include "plans/TcdvTodUnit.h"
 #include "plans/TodSignalMapUnit.h"
+#include "core/siLang.h"
 
 namespace {
 
@@ -184,9 +186,14 @@ void TTodMapPages::RingClipboardCommand(int ring, char command)
     TGridModel *m = RingModel(ring);
     if (command == 'v') {
         const QModelIndex current = view->currentIndex();
-        if (current.isValid())
-            TodSignalMap::PasteText(m, view->RecordOfIndex(current), view->ColumnOfIndex(current),
-                                    QApplication::clipboard()->text());
+        if (!current.isValid() || !Editable())
+            return;
+        // Pasted values pass the checks of typed ones: one refused field refuses the paste.
+        QString refused;
+        TodSignalMap::PasteChecked(m, view->RecordOfIndex(current), view->ColumnOfIndex(current),
+                                   QApplication::clipboard()->text(), FType, &refused);
+        if (!refused.isEmpty())
+            ShowMsgDlg(FForm, DM->G_APP_TITLE, refused, siText(TcdvTod::TextTable, QStringLiteral("IDS_676")), QString(), mkWarning);
         return;
     }
     const QMap<int, QList<int>> cells = SelectedCells(view);

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/GridClipboard.h"
 #include "core/GridHelpers.h"
 #include "core/LookupUnit.h"
 #include "core/siLang.h"
@@ -98,6 +99,17 @@ struct TUpdateLock
     explicit TUpdateLock(TGridModel *m) : M(m) { M->BeginUpdate(); }
     ~TUpdateLock() { M->EndUpdate(); }
 };
+
+// The rows of a pasted text (CR LF or LF between rows, a final break dropped);
+// empty for an empty text.
+QStringList PastedLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
 
 QString SigmapWhere()
 {
@@ -249,6 +261,190 @@ bool RingCellEditable(const TGridModel &model, int rec, int col)
     return false;
 }
 
+// ---------------------------------------------------------------- cells by controller type
+
+namespace {
+
+bool FourLamp(TLcTypeEx type)
+{
+    return type == lct2004 || type == lct2010_4L;
+}
+
+const QString kThreeLampDigits = QStringLiteral("0123458");
+
+} // namespace
+
+QStringList LampCodeList(TLcTypeEx type, bool vehicle)
+{
+    if (!FourLamp(type))
+        return {};
+    if (vehicle)
+        return {QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
+                QStringLiteral("04"), QStringLiteral("08"), QStringLiteral("10"), QStringLiteral("20"),
+                QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("80")};
+    return {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")};
+}
+
+bool LampTextAllowed(const QString &text, TLcTypeEx type, bool vehicle, QString *stored)
+{
+    QString t = text.trimmed();
+    bool ok = false;
+    if (t.isEmpty()) {
+        ok = true;
+    } else if (FourLamp(type)) {
+        ok = LampCodeList(type, vehicle).contains(t);
+    } else if (type == lct2010_3L) {
+        if (t.size() == 1 && kThreeLampDigits.contains(t.at(0)))
+            t = QStringLiteral("0") + t;
+        ok = t.size() == 2 && kThreeLampDigits.contains(t.at(0)) && kThreeLampDigits.contains(t.at(1));
+    } else {
+        ok = true;
+        for (const QChar c : t)
+            ok = ok && c.isDigit();
+    }
+    if (ok && stored)
+        *stored = t;
+    return ok;
+}
+
+QString LampRefusedMessage(TLcTypeEx type, bool vehicle)
+{
+    QString codes;
+    if (FourLamp(type))
+        codes = LampCodeList(type, vehicle).join(QStringLiteral(", "));
+    else if (type == lct2010_3L)
+        codes = QStringLiteral("00 ~ 88 (0, 1, 2, 3, 4, 5, 8)");
+    else
+        codes = QStringLiteral("0 ~ 9");
+    return Tx(QStringLiteral("IDS_677")) + codes;
+}
+
+void SetupRingColumns(TGridModel *model, TLcTypeEx type)
+{
+    if (type == lctNone)
+        return;
+    const bool three = type == lct2010_3L;
+    const QStringList lamps = LampColumns();
+    for (int i = 0; i < lamps.size(); ++i) {
+        const int col = model->ColumnIndex(lamps.at(i));
+        if (col < 0)
+            continue;
+        TGridColumn &c = model->ColumnRef(col);
+        const bool vehicle = i % 2 == 0;
+        c.Band = three ? QStringLiteral("LSU") : QStringLiteral("LSU%1").arg(i / 2 + 1);
+        c.Caption = three ? QString::number(i + 1) : (vehicle ? QStringLiteral("V") : QStringLiteral("P"));
+        c.Items.clear();
+        for (const QString &code : LampCodeList(type, vehicle))
+            c.Items << TGridItem{code, code};
+    }
+    if (model->rowCount() > 0)
+        emit model->headerDataChanged(Qt::Horizontal, 0, model->ColumnCount() - 1);
+}
+
+TCellCheck CheckRingValue(const TGridModel &model, int col, const QVariant &value, TLcTypeEx type,
+                          const QVariant &otherMinMax)
+{
+    TCellCheck r;
+    if (col < 0 || col >= model.ColumnCount())
+        return r;
+    const QString name = model.Column(col).Name;
+    const QString text = value.isNull() ? QString() : value.toString().trimmed();
+    bool vehicle = false;
+    if (IsLampColumn(name, &vehicle)) {
+        if (!LampTextAllowed(text, type, vehicle)) {
+            r.Ok = false;
+            r.Message = LampRefusedMessage(type, vehicle);
+        }
+        return r;
+    }
+    if (name != kMin && name != kMax)
+        return r;
+    const TGridColumn &c = model.Column(col);
+    if (!PastedFieldFits(model, col, text)) {
+        r.Ok = false;
+        r.Message = Tx(QStringLiteral("strValueRange")).arg(name == kMin ? QStringLiteral("MIN") : QStringLiteral("MAX"))
+                        .arg(int(c.SpinMin)).arg(int(c.SpinMax));
+        return r;
+    }
+    if (text.toInt() > 0 && IntOf(otherMinMax) > 0) {
+        r.Ok = false;
+        r.Message = Tx(QStringLiteral("strMinMaxBoth"));
+    }
+    return r;
+}
+
+TCellCheck EditRingCell(TGridModel *model, int rec, int col, const QVariant &value, TLcTypeEx type)
+{
+    TCellCheck r;
+    if (rec < 0 || rec >= model->RecordCount() || col < 0 || !RingCellEditable(*model, rec, col))
+        return r;
+    const QString name = model->Column(col).Name;
+    const QVariant other = name == kMin ? model->Value(rec, kMax) : model->Value(rec, kMin);
+    r = CheckRingValue(*model, col, value, type, other);
+    if (!r.Ok)
+        return r;
+    QVariant v = value.isNull() || value.toString().trimmed().isEmpty() ? QVariant() : value;
+    bool vehicle = false;
+    if (!v.isNull() && IsLampColumn(name, &vehicle)) {
+        QString stored;
+        LampTextAllowed(v.toString(), type, vehicle, &stored);
+        v = stored;
+    } else if (!v.isNull() && name != kEop) {
+        v = v.toString().trimmed().toInt();
+    }
+    model->EditValue(rec, col, v);
+    return r;
+}
+
+int PasteChecked(TGridModel *model, int rec, int col, const QString &text, TLcTypeEx type, QString *refused)
+{
+    const QStringList lines = PastedLines(text);
+    if (lines.isEmpty() || rec < 0 || col < 0)
+        return 0;
+    const QStringList contents = ContentColumns();
+    QString normalised;
+    for (int i = 0; i < lines.size() && rec + i < model->RecordCount(); ++i) {
+        const int r = rec + i;
+        QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+        // The step's MIN and MAX after the paste, for the rule that they exclude each other.
+        QVariant min = model->Value(r, kMin), max = model->Value(r, kMax);
+        for (int j = 0; j < fields.size() && col + j < model->ColumnCount(); ++j) {
+            const QString name = model->Column(col + j).Name;
+            if (name == kMin)
+                min = fields.at(j).trimmed();
+            else if (name == kMax)
+                max = fields.at(j).trimmed();
+        }
+        for (int j = 0; j < fields.size() && col + j < model->ColumnCount(); ++j) {
+            const int c = col + j;
+            const QString name = model->Column(c).Name;
+            if (!contents.contains(name))
+                continue;
+            const TCellCheck check = CheckRingValue(*model, c, fields.at(j), type,
+                                                    name == kMin ? max : (name == kMax ? min : QVariant()));
+            if (!check.Ok) {
+                if (refused)
+                    *refused = check.Message;
+                return 0;
+            }
+            bool vehicle = false;
+            if (IsLampColumn(name, &vehicle))
+                LampTextAllowed(fields.at(j), type, vehicle, &fields[j]);
+        }
+        normalised += (i ? QStringLiteral("\n") : QString()) + fields.join(QLatin1Char('\t'));
+    }
+    return PasteText(model, rec, col, normalised);
+}
+
+int ColumnSum(const TGridModel &model, const QString &column)
+{
+    const int col = model.ColumnIndex(column);
+    int sum = 0;
+    for (int rec = 0; col >= 0 && rec < model.RecordCount(); ++rec)
+        sum += IntOf(model.Value(rec, col));
+    return sum;
+}
+
 // ---------------------------------------------------------------- commands
 
 bool StepHoldsAnything(const TGridModel &model, int rec)
@@ -356,16 +552,12 @@ void FillEmptyCells(TGridModel *model, const QString &text)
 
 int PasteText(TGridModel *model, int rec, int col, const QString &text)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    if (t.isEmpty() || rec < 0 || col < 0)
+    const QStringList lines = PastedLines(text);
+    if (lines.isEmpty() || rec < 0 || col < 0)
         return 0;
     const QStringList contents = ContentColumns();
     int changed = 0;
     TUpdateLock lock(model);
-    const QStringList lines = t.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const int r = rec + i;
         if (r >= model->RecordCount())

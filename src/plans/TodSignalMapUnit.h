@@ -53,6 +53,48 @@ bool RingCellEditable(const TGridModel &model, int rec, int col);
 enum TLampPaint { lpNone, lpOff, lpGreen, lpAmber, lpRose };
 TLampPaint LampPaint(const QString &text, TLcTypeEx type, bool vehicle);
 
+// ---------------------------------------------------------------- cells by controller type
+
+// The codes a four-lamp lamp cell offers (2004 and four-lamp 2010): vehicle
+// "00", "01", "02", "03", "04", "08", "10", "20", "30", "40", "80";
+// pedestrian "00", "10", "20", "30". Three-lamp and unknown types have no list.
+QStringList LampCodeList(TLcTypeEx type, bool vehicle);
+// Whether a typed or pasted lamp text is a code of the type: the list of a
+// four-lamp type; two characters of "0123458" on a three-lamp 2010 controller
+// (one such character is taken as its two-digit form, "5" as "05"); digits
+// for an unknown type. An empty text clears the cell. *stored: the text kept.
+bool LampTextAllowed(const QString &text, TLcTypeEx type, bool vehicle, QString *stored = nullptr);
+// The message that refuses a lamp text ("유효값 : " and the codes).
+QString LampRefusedMessage(TLcTypeEx type, bool vehicle);
+// Captions and value lists of the ring columns for a controller type: bands
+// "LSU1".."LSU8" over "V" and "P" with the four-lamp lists (2004, four-lamp
+// 2010); one band "LSU" over "1".."16" without lists (three-lamp 2010);
+// lctNone changes nothing.
+void SetupRingColumns(TGridModel *model, TLcTypeEx type);
+
+struct TCellCheck
+{
+    bool Ok = true;
+    QString Message;
+};
+// Whether a value may go into a ring cell: lamp texts as LampTextAllowed, MIN
+// 0..99 and MAX 0..240 as whole numbers, and never MIN and MAX both above 0 on
+// one step (`otherMinMax` is the step's other value of the two).
+TCellCheck CheckRingValue(const TGridModel &model, int col, const QVariant &value, TLcTypeEx type,
+                          const QVariant &otherMinMax);
+// An operator's typed value: checked (CheckRingValue), stored (a three-lamp
+// "5" as "05") and the step marked; refused values change nothing.
+TCellCheck EditRingCell(TGridModel *model, int rec, int col, const QVariant &value, TLcTypeEx type);
+// A paste into a ring with the checks of typed values: every field is checked
+// first (the kit's PastedFieldFits for the columns' bounds and lists, the lamp
+// codes and the MIN/MAX rule of the type); one refused field refuses the whole
+// paste with its message and nothing changes. Returns the records changed.
+int PasteChecked(TGridModel *model, int rec, int col, const QString &text, TLcTypeEx type, QString *refused);
+// The footer sums of a ring: the MIN and the MAX column.
+int ColumnSum(const TGridModel &model, const QString &column);
+// Whether a footer sum is drawn bold white on red (128 and above).
+inline bool FooterAlarm(int sum) { return sum >= 128; }
+
 // ---------------------------------------------------------------- commands
 
 struct TCommandResult

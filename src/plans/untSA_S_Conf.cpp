@@ -217,7 +217,7 @@ void TfrmSA_E_Cycle::Retranslate()
 
 void TfrmSA_E_Cycle::Load()
 {
-    const GroupStore::TRows rows = GroupStore::CycleLengths(Controller()->Connection());
+    const GroupStore::TRows rows = GroupStore::CycleLengths(Controller()->Connection(), DM ? DM->DBInfo().DBType : dtMariaDB);
     if (!rows.Ok && DM)
         ShowMsgDlg(this, KitAppTitle(), rows.Error, KIT_T(T_DialogCaption), QString(), mkError);
     Fill(GridModel(), rows);

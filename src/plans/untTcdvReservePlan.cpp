@@ -1,6 +1,7 @@
 #include "plans/untTcdvReservePlan.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "plans/TodCellEditors.h"
 
 using namespace ReservePlan;
 
@@ -38,6 +40,46 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
         if (rec >= 0 && GridModel() && rec < GridModel()->RecordCount())
             FollowLcType(GridModel()->Value(rec, QStringLiteral("INT_LCNO")).toInt());
     });
+    // Typed values pass the grid's rules (ranges, the day of the month, the
+    // EMAP number); the EMAP cell opens only for control type 4 on a 2010
+    // controller, with the numbers 6..10, and shows its value only for type 4.
+    GridModel()->CanEdit = [this](int rec, int col) {
+        const TGridModel *m = GridModel();
+        if (m->Column(col).Name == QLatin1String("INT_CNTLSPCNO"))
+            return TReservePlanEdits::EmapEditable(*m, rec, FLCType);
+        return true;
+    };
+    auto *cells = new TRuleCellDelegate(this, cxGrid, this);
+    cells->Apply = [this](int rec, int col, const QVariant &value) {
+        TGridModel *m = GridModel();
+        const TEditResult r = FEdits.Edit(m, rec, col, value);
+        if (r.Ok) {
+            if (m->Column(col).Name == QLatin1String("INT_LCNO"))
+                FollowLcType(m->Value(rec, col).toInt());
+            m->ColumnRef(m->ColumnIndex(QStringLiteral("INT_RSRVDAY"))).SpinMax = FEdits.DayMax;
+        }
+        return TCellRuleResult{r.Ok, r.Message, DM->T_ValidationCaption};
+    };
+    cells->MakeEditor = [this](QWidget *parent, int, int col) -> QWidget * {
+        if (GridModel()->Column(col).Name != QLatin1String("INT_CNTLSPCNO"))
+            return nullptr;
+        auto *box = new QComboBox(parent);
+        for (const TGridItem &i : EmapItems())
+            box->addItem(i.Text, i.Value);
+        return box;
+    };
+    cells->Text = [this](int rec, int col, const QVariant &value) -> QString {
+        const TGridModel *m = GridModel();
+        const TGridColumn &c = m->Column(col);
+        if (c.Name == QLatin1String("INT_CNTLSPCNO"))
+            return TReservePlanEdits::EmapShown(*m, rec) && !value.isNull() && value.toInt() != 0 ? value.toString()
+                                                                                                 : QString();
+        if (!c.Items.isEmpty())
+            return TGridModel::ItemText(c, value);
+        return FormatGridNumber(c.DisplayFormat, value);
+    };
+    for (const QString &name : DataColumns())
+        cxGrid->SetColumnDelegate(GridModel()->ColumnIndex(name), cells);
     // The save asks no question.
     disconnect(actSave, &QAction::triggered, this, nullptr);
     connect(actSave, &QAction::triggered, this, [this] { actSaveNoQuestion(); });

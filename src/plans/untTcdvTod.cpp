@@ -34,7 +34,10 @@
 #include "core/Quorval.h"
 #include "core/WindowRegistry.h"
 #include "core/untDM.h"
+#include "core/untLink_S.h"
+#include "core/untMvmt_S.h"
 #include "core/untTCDV_S.h"
+#include "plans/TodCellEditors.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
@@ -114,10 +117,12 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner)
     InitPhaseGrid(FPhaseModel);
     InitSplitGrid(FSplitModel);
     // Edits typed into the grids go through the editor's row rules.
-    FPhaseModel->CanEdit = [this](int rec, int col) { return PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()); };
+    FPhaseModel->CanEdit = [this](int rec, int col) {
+        return FSearched && PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual());
+    };
     FPhaseModel->EditHook = [this](int rec, int col) { PhaseCellEdited(FPhaseModel, rec, col); };
     FSplitModel->CanEdit = [this](int rec, int col) {
-        return SplitCellEditable(rec, FSplitModel->Column(col).Name, IsVirtual());
+        return FSearched && SplitCellEditable(rec, FSplitModel->Column(col).Name, IsVirtual());
     };
     FSplitModel->EditHook = [this](int rec, int col) { SplitCellEdited(FSplitModel, rec, col); };
     connect(FPhaseModel, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
@@ -211,6 +216,16 @@ void TFormTcdvTod::BuildWidgets()
         return lblTCDV_NAME->text() + Tx(QStringLiteral("IDS_8")) + cbxGennType->currentText() + QStringLiteral(")");
     };
     FMaps->IsShown = [this] { return Shown(); };
+    // The search buttons of the map pages reload their page, or load the number typed.
+    FMaps->Search = [this](const std::function<void()> &reloadPage) {
+        if (edtTCDV->text().toInt() == FTCDV_ID)
+            reloadPage();
+        else
+            ChooseTCDV_ID(edtTCDV->text().toInt());
+    };
+    // A signal-map save wrote the splits of the phases: the phase grid shows them
+    // (and the time plan's split limits follow), as its search button would.
+    FMaps->OnSignalMapSaved = [this] { actPhaseSearchExecute(); };
 
     auto *page = new QVBoxLayout(tshPhase);
     gtvPhase = new TGridView(tshPhase);
@@ -218,6 +233,23 @@ void TFormTcdvTod::BuildWidgets()
     gtvPhase->SetGridModel(FPhaseModel);
     gtvPhase->SetEnterMovesToNextCell(true);
     page->addWidget(gtvPhase, 1);
+    // The movement number and the link: typed values pass the row rules, the
+    // cell's button opens its picker; the picture column draws the movement.
+    auto *phaseCells = new TRuleCellDelegate(this, gtvPhase, this);
+    phaseCells->Apply = [this](int rec, int col, const QVariant &value) {
+        const TEditResult r = EditPhaseCell(FPhaseModel, rec, col, value, IsVirtual());
+        return TCellRuleResult{r.Ok, r.Message, Tx(QStringLiteral("IDS_676"))};
+    };
+    phaseCells->HasButton = [](int, int) { return true; };
+    phaseCells->ButtonPressed = [this](int rec, int col) {
+        if (FPhaseModel->Column(col).Name == QLatin1String("LINK_ID"))
+            PickLink(rec);
+        else
+            PickMovement(rec);
+    };
+    for (const char *name : {"INT_FLOWNUMBER", "LINK_ID"})
+        gtvPhase->SetColumnDelegate(FPhaseModel->ColumnIndex(QString::fromLatin1(name)), phaseCells);
+    gtvPhase->SetColumnDelegate(FPhaseModel->ColumnIndex(QStringLiteral("Mvmt")), new TMvmtPictureDelegate(gtvPhase));
     auto *split = new QGroupBox(tshPhase);
     split->setObjectName(QStringLiteral("grpSplit"));
     auto *splitBox = new QVBoxLayout(split);
@@ -422,6 +454,8 @@ void TFormTcdvTod::UpdateActions()
     for (QAction *a : {actSplitPaste, actSplitPasteAll, actSplitDel})
         a->setEnabled(FSearched && !IsVirtual());
     FGroup->SetDeletesEnabled(FSearched && !IsVirtual());
+    // The group's day plan is copied only while a group is shown.
+    FGroup->actDayPlanMultiCopy->setEnabled(shown && FSearched && copyChecked && FSA_ID > 0 && !IsVirtual());
 }
 
 // ------------------------------------------------------------ intersection and class
@@ -472,8 +506,13 @@ void TFormTcdvTod::PhaseRowFocused(int rec)
 
 void TFormTcdvTod::ClearGrids()
 {
+    gtvPhase->PostEdit();
+    gtvSplit->PostEdit();
     FPhaseModel->Clear();
     FSplitModel->Clear();
+    FMaps->Clear();
+    FGroup->Clear();
+    UpdateActions();
 }
 
 void TFormTcdvTod::SetPLAN_CLSS(int index)
@@ -517,6 +556,11 @@ TRingType TFormTcdvTod::FocusedGrid() const
 void TFormTcdvTod::LoadAll()
 {
     SetupByLcType();
+    // Without an intersection nothing is loaded, nothing can be edited or saved.
+    if (!Shown()) {
+        ClearGrids();
+        return;
+    }
     LoadPhaseGrid();
     LoadSplitGrid();
     CheckPlanNumbers();
@@ -672,6 +716,32 @@ void TFormTcdvTod::actEditMvmtExecute()
     TMainOpeners::Apply(*hooks, w, args);
     TWindowRegistry::Register(kMvmtEditor, w);
     TWindowRegistry::Show(w);
+}
+
+void TFormTcdvTod::PickMovement(int rec)
+{
+    const int col = FPhaseModel->ColumnIndex(QStringLiteral("INT_FLOWNUMBER"));
+    if (!FSearched || rec < 0 || rec >= FPhaseModel->RecordCount() || !PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()))
+        return;
+    auto *picker = new TfrmMvmt_S(this);
+    picker->setWindowTitle(Tx(QStringLiteral("IDS_658")));
+    if (picker->exec() == QDialog::Accepted && picker->SelectedMvmtNo > 0)
+        EditPhaseCell(FPhaseModel, rec, col, picker->SelectedMvmtNo, IsVirtual());
+    delete picker;
+    UpdateActions();
+}
+
+void TFormTcdvTod::PickLink(int rec)
+{
+    const int col = FPhaseModel->ColumnIndex(QStringLiteral("LINK_ID"));
+    if (!FSearched || rec < 0 || rec >= FPhaseModel->RecordCount() || !PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()))
+        return;
+    auto *picker = new TfrmLink_S(this);
+    picker->setWindowTitle(DM->T_LinkSTitle);
+    if (picker->exec() == QDialog::Accepted)
+        EditPhaseCell(FPhaseModel, rec, col, picker->qryLinkListLINK_ID().toString(), IsVirtual());
+    delete picker;
+    UpdateActions();
 }
 
 // ------------------------------------------------------------ time plans

@@ -134,6 +134,10 @@ public slots:
     void actSplitPasteAllExecute();
     void actSplitDelExecute();
     void spnTODNoChanged(int value);
+    // The buttons of the movement-number and link cells: the movement picker
+    // (TfrmMvmt_S) and the link picker (TfrmLink_S); OK fills the row's cell.
+    void PickMovement(int rec);
+    void PickLink(int rec);
     // Enables the actions by the window's state.
     void UpdateActions();
 
@@ -152,6 +156,7 @@ private:
     void LoadPhaseGrid();
     void LoadSplitGrid();
     void CheckPlanNumbers();
+    // No intersection: every grid of the window is emptied.
     void ClearGrids();
     void PhaseRowFocused(int rec);
     void PasteSplit(int mode);

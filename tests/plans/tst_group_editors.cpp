@@ -17,6 +17,7 @@
 #include "core/InAppMessage.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
+#include "plans/GroupStore.h"
 #include "plans/untSA_E_Master.h"
 #include "plans/untSA_E_Merge.h"
 #include "plans/untSA_S_Conf.h"
@@ -500,6 +501,27 @@ private slots:
         QCOMPARE(m->Text(2, Col(m, "SA_NAME")), QString());
         QCOMPARE(line(2), QString("0,0,80,0,0,0,0,0,0,0,0,0,0,0,0,0"));
         QVERIFY(w.actExport->isEnabled());
+    }
+
+    // The overview's statement is built for the database type: MariaDB casts
+    // to SIGNED, Oracle and Tibero to INTEGER.
+    void cycleOverviewDialect_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("cast");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("MariaDB") << int(dtMariaDB) << "AS SIGNED) AS SA_CYCLELENGTH16" << "AS INTEGER";
+        QTest::newRow("Oracle") << int(dtOracle) << "AS INTEGER) AS SA_CYCLELENGTH16" << "SIGNED";
+        QTest::newRow("Tibero") << int(dtTibero) << "AS INTEGER) AS SA_CYCLELENGTH1," << "SIGNED";
+    }
+    void cycleOverviewDialect()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, cast);
+        QFETCH(QString, other);
+        const QString sql = GroupStore::CycleLengthsSql(TDBType(type));
+        QVERIFY2(sql.contains(cast), qPrintable(sql));
+        QVERIFY(!sql.contains(other));
     }
 };
 

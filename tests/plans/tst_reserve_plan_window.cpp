@@ -12,6 +12,9 @@
 #include "EditorFixture.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
+#include "core/InAppMessage.h"
+#include "plans/TodCellEditors.h"
+#include <QComboBox>
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/WindowRegistry.h"
@@ -63,6 +66,68 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("저장되었습니다."));
         QCOMPARE(Entries(1), (QStringList{"1 1", "2 1", "3 1", "4 2"}));
         QCOMPARE(m->State(3), QStringLiteral("N"));
+    }
+
+    // The EMAP cell by control type: on a 2010 intersection it opens for
+    // control type 4 with the numbers 6..10 and shows its value only then; a
+    // typed number outside 6..10 is refused; a 2004 intersection never opens it.
+    // The save raises no refresh flag of the main window.
+    void emapByControlType_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("2010, type 4") << 1 << 4 << true << "8" << 8;
+        QTest::newRow("2010, type 2") << 1 << 2 << false << "" << 0;
+        QTest::newRow("2004, type 4") << 3 << 4 << false << "8" << 0;
+    }
+    void emapByControlType()
+    {
+        QFETCH(int, lc);
+        QFETCH(int, type);
+        QFETCH(bool, editable);
+        QFETCH(QString, shown);
+        QFETCH(int, saved);
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTFPLAN VALUES (%1, 1, 0, 0, 0, 8, 0, 9, 0, %2, 8)").arg(lc).arg(type)));
+        ScriptedMsgDlg boxes;
+        TInAppMessageHolder::instance()->Take();
+        TFormTcdvReservePlan w;
+        w.SetTcdvID(lc);
+        TGridModel *m = w.GridModel();
+        const int emap = m->ColumnIndex(QStringLiteral("INT_CNTLSPCNO"));
+        QCOMPARE(bool(m->flags(m->index(0, emap)) & Qt::ItemIsEditable), editable);
+        auto *cells = dynamic_cast<TRuleCellDelegate *>(w.cxGrid->ColumnDelegate(emap));
+        QVERIFY(cells);
+        QCOMPARE(cells->CellText(w.cxGrid->ViewIndex(0, emap)), shown);
+        if (editable) {
+            std::unique_ptr<QWidget> editor(cells->createEditor(w.cxGrid->viewport(), QStyleOptionViewItem(),
+                                                                w.cxGrid->ViewIndex(0, emap)));
+            auto *box = qobject_cast<QComboBox *>(editor.get());
+            QVERIFY(box);
+            QCOMPARE(box->count(), 5);
+            QCOMPARE(box->itemText(0), QStringLiteral("6"));
+            QCOMPARE(box->itemText(4), QStringLiteral("10"));
+            QVERIFY(!cells->Commit(0, emap, 11));
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(m->Value(0, emap).toInt(), 8);
+            QVERIFY(cells->Commit(0, emap, 9));
+            QCOMPARE(m->Value(0, emap).toInt(), 9);
+            saved = 9;
+        }
+        // another control type on a 2010 intersection clears the number
+        const int control = m->ColumnIndex(QStringLiteral("INT_CNTLTYPE"));
+        QVERIFY(cells->Commit(0, control, type == 4 ? 4 : 1));
+        QCOMPARE(m->State(0), QStringLiteral("M"));
+        boxes.clear();
+        w.actSave->trigger();
+        QCOMPARE(boxes.last().text, QStringLiteral("저장되었습니다."));
+        QCOMPARE(Column(QStringLiteral("SELECT INT_CNTLSPCNO FROM SCS_M_INTFPLAN WHERE INT_LCNO = %1").arg(lc)),
+                 QStringList{QString::number(saved)});
+        QVERIFY(!TInAppMessageHolder::instance()->Take().Any());
+        w.close();
+        QVERIFY(!TInAppMessageHolder::instance()->Take().Any());
     }
 
     void insertRefusedAtTen()

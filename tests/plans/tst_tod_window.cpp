@@ -115,8 +115,21 @@ private slots:
         QCOMPARE(w->pclTCDVTOD->isTabVisible(1), signalMap);
         QCOMPARE(w->pclTCDVTOD->isTabVisible(2), outputMap);
         QCOMPARE(w->PlanClass(), 1);
-        // Prepared rows: 16 phase rows with their numbers, 16 time-plan rows.
+        const bool known = lc != 999;
         TGridModel *p = w->PhaseModel();
+        if (!known) {
+            // No intersection: the grids are empty, nothing to edit or save.
+            QCOMPARE(p->RecordCount(), 0);
+            QCOMPARE(w->SplitModel()->RecordCount(), 0);
+            QVERIFY(!w->actPhaseSave->isEnabled());
+            QVERIFY(!w->actSplitPaste->isEnabled());
+            QCOMPARE(w->lblTCDV_NAME->text(), DM->T_NotExist);
+            QVERIFY(!w->actPhaseSearch->isEnabled());
+            QVERIFY(!w->actEditMvmt->isEnabled());
+            QCOMPARE(boxes.count(), 0);
+            return;
+        }
+        // Prepared rows: 16 phase rows with their numbers, 16 time-plan rows.
         QCOMPARE(p->RecordCount(), 16);
         QCOMPARE(p->Value(13, "INT_PHASENO").toInt(), 7);
         QCOMPARE(p->Value(13, "INT_RING").toInt(), 2);
@@ -138,7 +151,6 @@ private slots:
         QCOMPARE(w->actSplitPaste->isEnabled(), splitPaste);
         QCOMPARE(w->actSplitDel->isEnabled(), splitPaste);
         QCOMPARE(w->actPhaseSave->isEnabled(), false);
-        const bool known = lc != 999;
         QCOMPARE(w->lblTCDV_NAME->text() == DM->T_NotExist, !known);
         QCOMPARE(w->actPhaseSearch->isEnabled(), known);
         QCOMPARE(w->actEditMvmt->isEnabled(), known);
