@@ -16,7 +16,7 @@
 #include "plans/TcdvTodUnit.h"
 
 TRuleCellDelegate::TRuleCellDelegate(QWidget *form, TGridView *view, QObject *parent)
-    : QStyledItemDelegate(parent ? parent : view), FForm(form), FView(view)
+    : QStyledItemDelegate(parent ? parent : view), FForm(form), FView(view), FSpin(new TGridSpinDelegate(this))
 {
 }
 
@@ -38,6 +38,9 @@ QWidget *TRuleCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
         if (QWidget *w = MakeEditor(parent, rec, col))
             return w;
     const TGridModel *model = FView->GridModel();
+    const bool button = HasButton && HasButton(rec, col);
+    if (!button && model && col >= 0 && model->Column(col).Items.isEmpty() && model->Column(col).Spin)
+        return FSpin->createEditor(parent, option, index);   // the kit's number editor (Ctrl+Up/Down)
     if (model && col >= 0 && !model->Column(col).Items.isEmpty()) {
         auto *box = new QComboBox(parent);
         box->installEventFilter(new TNoWheelFilter(box));
@@ -47,7 +50,7 @@ QWidget *TRuleCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
         return box;
     }
     auto *edit = new QLineEdit(parent);
-    if (HasButton && HasButton(rec, col)) {
+    if (button) {
         QAction *button = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
         button->setText(QStringLiteral("..."));
         button->setObjectName(QStringLiteral("actPick"));
@@ -77,8 +80,8 @@ void TRuleCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
         box->setCurrentIndex(found);
         if (box->isEditable())
             box->setEditText(found >= 0 ? box->itemText(found) : v.toString());
-    } else if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
-        spin->setValue(v.toInt());
+    } else if (qobject_cast<QSpinBox *>(editor)) {
+        FSpin->setEditorData(editor, index);
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         edit->setText(v.toString());
     } else {

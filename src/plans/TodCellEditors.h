@@ -26,8 +26,10 @@ public:
 
     // Stores a typed value (record, model column, value); refuses it with a message.
     std::function<TCellRuleResult(int rec, int col, const QVariant &value)> Apply;
-    // The editor of a cell; empty or returning nullptr: a line edit, or a
-    // drop-down list of the column's items (typed entries allowed when TypedList).
+    // The editor of a cell; empty or returning nullptr: a line edit with the
+    // button where HasButton says so, a drop-down list of the column's items
+    // (typed entries allowed when TypedList), the kit's number editor for a
+    // column with a range, else a line edit.
     std::function<QWidget *(QWidget *parent, int rec, int col)> MakeEditor;
     // The text a cell shows (empty function: the value, or its item text).
     std::function<QString(int rec, int col, const QVariant &value)> Text;
@@ -60,6 +62,7 @@ private:
     QAbstractItemDelegate *InnerOf(const QModelIndex &index) const;
     QWidget *FForm;
     TGridView *FView;
+    QStyledItemDelegate *FSpin;   // editor of number columns
 };
 
 // The movement picture column: the picture of the movement (core's phase

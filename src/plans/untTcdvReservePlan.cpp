@@ -64,6 +64,7 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
         if (GridModel()->Column(col).Name != QLatin1String("INT_CNTLSPCNO"))
             return nullptr;
         auto *box = new QComboBox(parent);
+        box->installEventFilter(new TNoWheelFilter(box));
         for (const TGridItem &i : EmapItems())
             box->addItem(i.Text, i.Value);
         return box;

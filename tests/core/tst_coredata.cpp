@@ -47,6 +47,8 @@ private slots:
     void failedSaveRollsBackAndKeepsTheEdits();
     void upsertOfTheOtherDatabases();
     void clipboardRow();
+    void pastedFieldFits_data();
+    void pastedFieldFits();
 
 private:
     QSqlDatabase FDb;
@@ -232,6 +234,39 @@ void TestCoreData::clipboardRow()
     QCOMPARE(SpinFieldValue(QStringLiteral("x")).toInt(), 0);
     QVERIFY(!SpinFieldValue(QStringLiteral("x")).isNull());
     QCOMPARE(SpinFieldValue(QStringLiteral("42")).toInt(), 42);
+}
+
+// A pasted field passes the bounds and value list of its column, as a typed value.
+void TestCoreData::pastedFieldFits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("number");  // into the column with Range(0, 99)
+    QTest::addColumn<bool>("listed");  // into the column with the list 6 "six", 7 "seven"
+    QTest::addColumn<bool>("plain");   // into a column without either
+    QTest::newRow("empty") << "" << true << true << true;
+    QTest::newRow("lower bound") << "0" << true << false << true;
+    QTest::newRow("upper bound") << "99" << true << false << true;
+    QTest::newRow("above") << "150" << false << false << true;
+    QTest::newRow("below") << "-1" << false << false << true;
+    QTest::newRow("not a number") << "x" << false << false << true;
+    QTest::newRow("listed value") << "6" << true << true << true;
+    QTest::newRow("listed text") << "seven" << false << true << true;
+    QTest::newRow("unlisted") << "8" << true << false << true;
+}
+
+void TestCoreData::pastedFieldFits()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, number);
+    QFETCH(bool, listed);
+    QFETCH(bool, plain);
+    TGridModel m;
+    m.SetColumns({TGridColumn(QStringLiteral("N")).Range(0, 99),
+                  TGridColumn(QStringLiteral("L")).Choices({{6, QStringLiteral("six")}, {7, QStringLiteral("seven")}}),
+                  TGridColumn(QStringLiteral("T"))});
+    QCOMPARE(PastedFieldFits(m, 0, field), number);
+    QCOMPARE(PastedFieldFits(m, 1, field), listed);
+    QCOMPARE(PastedFieldFits(m, 2, field), plain);
 }
 
 QTEST_GUILESS_MAIN(TestCoreData)

@@ -266,7 +266,12 @@ private slots:
             QCOMPARE(spin->maximum(), 15);
         }
         // the check rows show Y/N and toggle as check boxes
-        m->SetValue(0, north, 0);
+        m->SetValue(0, north, 1);
+        QCOMPARE(cells->CellText(v->ViewIndex(0, north)), QStringLiteral("Y"));
+        QTRY_VERIFY(v->isVisible());
+        const QPoint centre = v->visualRect(v->ViewIndex(0, north)).center();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QCOMPARE(m->Value(0, north).toInt(), 0);
         QCOMPARE(cells->CellText(v->ViewIndex(0, north)), QStringLiteral("N"));
         QVERIFY(pages->actInOutPedSave->isEnabled());
         pages->actInOutPedSave->trigger();

@@ -26,6 +26,7 @@
 #include "core/untLink_S.h"
 #include "core/untMvmt_S.h"
 #include "plans/TodCellEditors.h"
+#include "plans/TcdvTodUnit.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
@@ -95,6 +96,8 @@ private slots:
         TGridModel *phases = w->PhaseModel();
         QCOMPARE(phases->Value(0, "INT_MINSPLIT").toInt(), 27);
         QCOMPARE(phases->State(0), QStringLiteral("N"));
+        // the split limits of the time plan follow: MIN 27 + yellow 3 (the end step's MIN)
+        QCOMPARE(TcdvTod::SplitEditorRange(*phases, QStringLiteral("INT_ASPLIT1")).first, 30);
         // a phase save of the lane alone keeps the map's splits
         QVERIFY(phases->EditValue(0, phases->ColumnIndex("INT_LANE"), 4));
         QVERIFY(w->actPhaseSave->isEnabled());
