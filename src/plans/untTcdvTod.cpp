@@ -393,6 +393,10 @@ void TFormTcdvTod::Retranslate()
     pclTCDVTOD->setTabText(2, Tx(QStringLiteral("tshInOutPed.Caption")));
     gtvPhase->Retranslate(TcdvTod::TextTable);
     gtvSplit->Retranslate(TcdvTod::TextTable);
+    if (FGroup) {
+        FGroup->gtvSADayPlan->Retranslate(TcdvTod::TextTable);
+        FGroup->gtvSASpecialPlan->Retranslate(TcdvTod::TextTable);
+    }
     ApplySplitBands();
     if (FMaps)
         FMaps->Retranslate();   // the ring menus' keys after the captions above

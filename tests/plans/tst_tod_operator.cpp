@@ -193,6 +193,16 @@ private slots:
         QVERIFY(!linkId.isEmpty());
         QCOMPARE(phases->Value(2, link).toString(), linkId);
 
+        // a typed movement number outside 1..18 is refused and the cell stays
+        auto *typed = dynamic_cast<TRuleCellDelegate *>(w->gtvPhase->ColumnDelegate(flow));
+        QVERIFY(typed);
+        QVERIFY(!typed->Commit(2, flow, 19));
+        QCOMPARE(phases->Value(2, flow).toInt(), 13);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().caption, QStringLiteral("입력값 범위 오류"));
+        QVERIFY(typed->Commit(2, flow, 18));
+        QCOMPARE(phases->Value(2, "Mvmt").toInt(), 18);
+        boxes.clear();
         // the picture column draws the picture of movement 5 (picture 4), no number
         const int mvmt = phases->ColumnIndex("Mvmt");
         auto *pictures = dynamic_cast<TMvmtPictureDelegate *>(w->gtvPhase->ColumnDelegate(mvmt));
@@ -229,6 +239,23 @@ private slots:
         // an index no time-plan row carries shows 0
         QVERIFY(day->EditValue(0, day->ColumnIndex("SA_CYCLE"), 5));
         QCOMPARE(day->Value(0, "SA_CYCLELENGTH").toInt(), 0);
+    }
+
+    // The column headers of the day-plan and special-day grids.
+    void groupPlanHeaders()
+    {
+        ScriptedMsgDlg boxes;
+        auto w = TodWindowFixture::Open(1);
+        auto headers = [](const TGridModel *m) {
+            QStringList out;
+            for (int c = 0; c < m->ColumnCount(); ++c)
+                if (m->Column(c).Visible)
+                    out << m->headerData(c, Qt::Horizontal).toString();
+            return out;
+        };
+        QCOMPARE(headers(w->GroupPlans()->DayPlanModel()),
+                 (QStringList{"인덱스", "시작시", "시작분", "주기", "주기길이", "옵셋", "스플릿", "TRC사용"}));
+        QCOMPARE(headers(w->GroupPlans()->SpecialPlanModel()), (QStringList{"인덱스", "월", "일", "일계획번호"}));
     }
 
     // "그룹 일계획 복사" needs a ticked box and a group shown.
