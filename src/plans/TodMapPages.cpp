@@ -182,12 +182,7 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     auto *bar = new QHBoxLayout;
     QAction *search = Action(this, QStringLiteral("actSignalMapSearch"));
     actSignalMapSearch = search;
-    connect(search, &QAction::triggered, this, [this] {
-        if (Search)
-            Search([this] { LoadSignalMaps(); });
-        else
-            LoadSignalMaps();
-    });
+    connect(search, &QAction::triggered, this, [this] { SearchPage([this] { LoadSignalMaps(); }); });
     actSignalMapSave = Action(this, QStringLiteral("actSignalMapSave"));
     connect(actSignalMapSave, &QAction::triggered, this, &TTodMapPages::SaveSignalMaps);
     bar->addWidget(Button(signalPage, search));
@@ -290,12 +285,7 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     auto *outBar = new QHBoxLayout;
     QAction *outSearch = Action(this, QStringLiteral("actInOutPedSearch"));
     actInOutPedSearch = outSearch;
-    connect(outSearch, &QAction::triggered, this, [this] {
-        if (Search)
-            Search([this] { LoadOutputMap(); });
-        else
-            LoadOutputMap();
-    });
+    connect(outSearch, &QAction::triggered, this, [this] { SearchPage([this] { LoadOutputMap(); }); });
     actInOutPedSave = Action(this, QStringLiteral("actInOutPedSave"));
     connect(actInOutPedSave, &QAction::triggered, this, &TTodMapPages::SaveOutputMap);
     outBar->addWidget(Button(outputPage, outSearch));
@@ -306,6 +296,14 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     BuildSession();
     Retranslate();
     UpdateFooters();
+}
+
+void TTodMapPages::SearchPage(const std::function<void()> &reloadPage)
+{
+    if (Search)
+        Search(reloadPage);
+    else
+        reloadPage();
 }
 
 bool TTodMapPages::Editable() const

@@ -106,6 +106,7 @@ public:
     bool Editable() const;
 
 private:
+    void SearchPage(const std::function<void()> &reloadPage);
     void RingCommand(int ring, const std::function<void(TGridModel *, TGridView *)> &command);
     // The ring commands, their shortcuts and the popup menus (TodRingGrids.cpp).
     void BuildRingCommands(QAction *exportRings);

@@ -49,7 +49,6 @@ class TestTodMapCells : public QObject
     Q_OBJECT
     EditorFixture::TEditorDb FDb;
 
-
 private slots:
     void initTestCase()
     {

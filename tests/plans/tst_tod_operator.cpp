@@ -67,7 +67,6 @@ class TestTodOperator : public QObject
     Q_OBJECT
     EditorFixture::TEditorDb FDb;
 
-
 private slots:
     void initTestCase()
     {
