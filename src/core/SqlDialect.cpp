@@ -59,3 +59,17 @@ QString RowGeneratorFromSql(TDBType type, int count, const QString &column, cons
             .arg(alias);
     return QStringLiteral(" FROM (SELECT LEVEL AS %1 FROM DUAL CONNECT BY LEVEL <= %2) %3 ").arg(column).arg(count).arg(alias);
 }
+
+QString BlockSql(TDBType type, const QString &sql, int offset, int count)
+{
+    if (offset < 0)
+        offset = 0;
+    if (count < 0)
+        count = 0;
+    if (type == dtMariaDB)
+        return sql + QStringLiteral(" LIMIT %1 OFFSET %2 ").arg(count).arg(offset);
+    return QStringLiteral(" SELECT * FROM (SELECT B_.*, ROWNUM RN_ FROM (%1) B_ WHERE ROWNUM <= %2) WHERE RN_ > %3 ")
+        .arg(sql)
+        .arg(offset + count)
+        .arg(offset);
+}

@@ -24,3 +24,9 @@ QString UpsertSqlInsertOnly(TDBType type, const QString &table, const QStringLis
 
 // " FROM (<numbers 1..count as column>) alias " (leading and trailing blank).
 QString RowGeneratorFromSql(TDBType type, int count, const QString &column, const QString &alias);
+
+// One block of a query's rows, `count` rows from row `offset` on (0 = the first),
+// in the query's own order: MariaDB appends " LIMIT count OFFSET offset ";
+// Oracle and Tibero wrap the query and number its rows with ROWNUM. The history
+// grids read their results block by block through it.
+QString BlockSql(TDBType type, const QString &sql, int offset, int count);

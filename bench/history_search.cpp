@@ -1,0 +1,200 @@
+// The event history's search over a large log: 1,000,000 generated SCS_L_EVENT
+// rows (30 days, 41 intersections, 4 groups) in the fixture's MariaDB; for an
+// intersection over a week, a group over a day and all intersections over a day,
+// the time until the first block of 100 rows is in the grid's model and the count
+// is known, beside a plain SELECT of the same rows through the same key
+// ((EVENT_KIND, EVENT_NO, EVENT_CREDATE) or (EVENT_CREDATE)), and their ratio.
+//   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-history_search [runs]
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+
+#include "TestDb.h"
+#include "history/HistoryQuery.h"
+#include "history/HistorySql.h"
+
+namespace {
+
+const QString kDb = QStringLiteral("bench_history");
+const QDate kDay(2026, 3, 14);
+constexpr int kRows = 1000000;
+constexpr int kDays = 30;
+
+bool Exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// The log: multi-row inserts of 2,000 rows, values from a fixed linear congruential sequence.
+bool Generate(QSqlDatabase db)
+{
+    quint64 seed = 40;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return quint32((seed >> 33) % n);
+    };
+    const QDateTime first(kDay.addDays(-(kDays - 1)), QTime(0, 0));
+    QElapsedTimer t;
+    t.start();
+    if (!Exec(db, QStringLiteral("ALTER TABLE SCS_L_EVENT DISABLE KEYS")) || !Exec(db, QStringLiteral("START TRANSACTION")))
+        return false;
+    constexpr int kPer = 2000;
+    for (int done = 0; done < kRows; done += kPer) {
+        QString sql = QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) VALUES ");
+        sql.reserve(kPer * 70);
+        for (int i = 0; i < kPer; ++i) {
+            const QDateTime at = first.addSecs(qint64(next(kDays * 86400)));
+            const quint32 r = next(100);
+            int kind = 2, no = int(next(41)) + 1, code = 32, value = int(next(6));
+            if (r < 5) {
+                kind = 3;
+                no = int(next(4)) + 1;
+                code = 64;
+            } else if (r < 10)
+                code = 96;
+            else if (r < 55)
+                code = 33;
+            if (i)
+                sql += QLatin1Char(',');
+            sql += QStringLiteral("('%1',%2,2,%3,%4,%5,'bench')").arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).arg(kind).arg(no).arg(code).arg(value);
+        }
+        if (!Exec(db, sql))
+            return false;
+    }
+    if (!Exec(db, QStringLiteral("COMMIT")) || !Exec(db, QStringLiteral("ALTER TABLE SCS_L_EVENT ENABLE KEYS"))
+        || !Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_EVENT")))
+        return false;
+    std::printf("generated %d SCS_L_EVENT rows in %.1f s\n", kRows, t.elapsed() / 1000.0);
+    return true;
+}
+
+double Median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// First block in the model and the count, as the window's search does.
+double SearchMs(QSqlDatabase db, const THistorySearch &s, qint64 *count, int *fetched)
+{
+    THistoryState state;
+    state.Compose(s);
+    QElapsedTimer t;
+    t.start();
+    THistoryListModel model;
+    QList<THistoryColumn> cols;
+    for (const QString &n : EventTabColumnNames(etIntersection))
+        cols << THistoryColumn{n};
+    model.SetColumns(cols);
+    QSqlError e;
+    if (!model.Open(db, dtMariaDB, state.ListSql(), state.Params, &e)) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return -1;
+    }
+    QSqlQuery q(db);
+    if (!HistoryExec(q, state.CountSql(), state.Params, &e) || !q.next()) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return -1;
+    }
+    *count = q.value(0).toLongLong();
+    *fetched = model.FetchedRows();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return -1;
+    }
+    qint64 n = 0;
+    while (q.next())
+        ++n;
+    *rows = n;
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    if (!TestDb::create(kDb, true))
+        return 1;
+    QSqlDatabase db = TestDb::open(kDb);
+    if (!db.isOpen() || !Generate(db))
+        return 1;
+
+    const QString dayFrom = kDay.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
+    const QString dayTo = kDay.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959");
+    const QString weekFrom = kDay.addDays(-6).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
+    const QString d0 = kDay.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString d1 = kDay.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    const QString w0 = kDay.addDays(-6).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+
+    struct TCase
+    {
+        const char *Name;
+        TEventTabQuery Query;
+        QString Plain;
+    };
+    TEventTabQuery lc;
+    lc.Scope = TEventScope::Intersection;
+    lc.Number = 7;
+    lc.From = weekFrom;
+    lc.To = dayTo;
+    TEventTabQuery group;
+    group.Scope = TEventScope::Group;
+    group.Number = 2;
+    group.From = dayFrom;
+    group.To = dayTo;
+    TEventTabQuery all;
+    all.Scope = TEventScope::All;
+    all.From = dayFrom;
+    all.To = dayTo;
+    const QList<TCase> cases{
+        {"intersection 7 over a week", lc,
+         QStringLiteral("SELECT * FROM SCS_L_EVENT FORCE INDEX (IX_SCS_L_EVENT_NO) WHERE EVENT_KIND = 2 AND EVENT_NO = 7 "
+                        "AND EVENT_CREDATE BETWEEN '%1' AND '%2' AND EVENT_CODE <> 96").arg(w0, d1)},
+        {"group 2 over a day", group,
+         QStringLiteral("SELECT * FROM SCS_L_EVENT FORCE INDEX (IX_SCS_L_EVENT_DATE) WHERE EVENT_CREDATE BETWEEN '%1' AND '%2' "
+                        "AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_NO IN (SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_SANO = 2)")
+             .arg(d0, d1)},
+        {"all intersections over a day", all,
+         QStringLiteral("SELECT * FROM SCS_L_EVENT FORCE INDEX (IX_SCS_L_EVENT_DATE) WHERE EVENT_CREDATE BETWEEN '%1' AND '%2' "
+                        "AND EVENT_KIND = 2 AND EVENT_CODE <> 96").arg(d0, d1)},
+    };
+    for (const TCase &c : cases) {
+        QList<double> search, plain;
+        qint64 count = 0, rows = 0;
+        int fetched = 0;
+        for (int r = 0; r < runs; ++r) {
+            const double s = SearchMs(db, EventTabSearch(dtMariaDB, c.Query), &count, &fetched);
+            const double p = PlainMs(db, c.Plain, &rows);
+            if (s < 0 || p < 0)
+                return 1;
+            search << s;
+            plain << p;
+        }
+        const double sm = Median(search), pm = Median(plain);
+        std::printf("%-30s first %d rows with count %lld: %8.2f ms   plain SELECT of %lld rows by key: %8.2f ms   ratio %.2f\n",
+                    c.Name, fetched, count, sm, rows, pm, pm > 0 ? sm / pm : 0.0);
+    }
+    QSqlDatabase::removeDatabase(db.connectionName());
+    return 0;
+}
