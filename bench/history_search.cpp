@@ -85,7 +85,7 @@ double Median(QList<double> v)
 }
 
 // First block in the model and the count, as the window's search does.
-double SearchMs(QSqlDatabase db, const THistorySearch &s, qint64 *count, int *fetched)
+double SearchMs(QSqlDatabase db, const THistorySearch &s, qint64 *count, int *fetched, double *listMs)
 {
     THistoryState state;
     state.Compose(s);
@@ -101,6 +101,7 @@ double SearchMs(QSqlDatabase db, const THistorySearch &s, qint64 *count, int *fe
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return -1;
     }
+    *listMs = t.nsecsElapsed() / 1e6;
     QSqlQuery q(db);
     if (!HistoryExec(q, state.CountSql(), state.Params, &e) || !q.next()) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
@@ -108,6 +109,7 @@ double SearchMs(QSqlDatabase db, const THistorySearch &s, qint64 *count, int *fe
     }
     *count = q.value(0).toLongLong();
     *fetched = model.FetchedRows();
+
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -180,11 +182,13 @@ int main(int argc, char *argv[])
                         "AND EVENT_KIND = 2 AND EVENT_CODE <> 96").arg(d0, d1)},
     };
     for (const TCase &c : cases) {
-        QList<double> search, plain;
+        QList<double> search, plain, list;
         qint64 count = 0, rows = 0;
         int fetched = 0;
         for (int r = 0; r < runs; ++r) {
-            const double s = SearchMs(db, EventTabSearch(dtMariaDB, c.Query), &count, &fetched);
+            double l = 0;
+            const double s = SearchMs(db, EventTabSearch(dtMariaDB, c.Query), &count, &fetched, &l);
+            list << l;
             const double p = PlainMs(db, c.Plain, &rows);
             if (s < 0 || p < 0)
                 return 1;
@@ -192,9 +196,11 @@ int main(int argc, char *argv[])
             plain << p;
         }
         const double sm = Median(search), pm = Median(plain);
-        std::printf("%-30s first %d rows with count %lld: %8.2f ms   plain SELECT of %lld rows by key: %8.2f ms   ratio %.2f\n",
-                    c.Name, fetched, count, sm, rows, pm, pm > 0 ? sm / pm : 0.0);
+        std::printf("%-30s first %d rows with count %lld: %8.2f ms (list %.2f ms)   plain SELECT of %lld rows by key: %8.2f ms   ratio %.2f\n",
+                    c.Name, fetched, count, sm, Median(list), rows, pm, pm > 0 ? sm / pm : 0.0);
     }
-    QSqlDatabase::removeDatabase(db.connectionName());
+    const QString name = db.connectionName();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
     return 0;
 }
