@@ -417,39 +417,51 @@ bool THistoryPanel::Export(const QString &proposedName)
 
 // ---------------------------------------------------------------- THistoryWindow
 
+void THistoryBar::BuildBar(QWidget *window, QVBoxLayout *root)
+{
+    auto *bar = new QHBoxLayout;
+    auto action = [window](const char *name) {
+        auto *a = new QAction(window);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto button = [window, bar](const char *name, QAction *a) {
+        auto *b = new QToolButton(window);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumWidth(80);
+        bar->addWidget(b);
+        return b;
+    };
+    actSearch = action("actSearch");
+    actExport = action("actExport");
+    actClose = action("actClose");
+    btnSearch = button("btnSearch", actSearch);
+    btnExport = button("btnExport", actExport);
+    btnClose = button("btnClose", actClose);
+    bar->addStretch();
+    root->addLayout(bar);
+    QObject::connect(actClose, &QAction::triggered, window, &QWidget::close);
+}
+
+void THistoryBar::TranslateBar(const QString &table)
+{
+    actSearch->setText(siText(table, QStringLiteral("actSearch.Caption")));
+    actExport->setText(siText(table, QStringLiteral("actExport.Caption")));
+    actClose->setText(siText(table, QStringLiteral("actClose.Caption")));
+}
+
 THistoryWindow::THistoryWindow(QWidget *owner, const QString &textTable)
     : QWidget(owner, Qt::Window), FTable(textTable)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *root = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    actSearch = new QAction(this);
-    actSearch->setObjectName(QStringLiteral("actSearch"));
-    actExport = new QAction(this);
-    actExport->setObjectName(QStringLiteral("actExport"));
-    actClose = new QAction(this);
-    actClose->setObjectName(QStringLiteral("actClose"));
-    btnSearch = new QToolButton(this);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setDefaultAction(actSearch);
-    btnExport = new QToolButton(this);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->setDefaultAction(actExport);
-    btnClose = new QToolButton(this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefaultAction(actClose);
-    for (QToolButton *b : {btnSearch, btnExport, btnClose}) {
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumWidth(80);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    root->addLayout(bar);
+    BuildBar(this, root);
     FPanel = new THistoryPanel(this);
     root->addWidget(FPanel, 1);
     connect(actSearch, &QAction::triggered, this, &THistoryWindow::Search);
     connect(actExport, &QAction::triggered, this, &THistoryWindow::Export);
-    connect(actClose, &QAction::triggered, this, &QWidget::close);
     connect(FPanel, &THistoryPanel::Searched, this, &THistoryWindow::UpdateActions);
     new TsiLangLinked(this, FTable, [this] { Retranslate(); });
     UpdateActions();
@@ -464,9 +476,7 @@ void THistoryWindow::Retranslate()
 {
     if (windowTitle().isEmpty()) // an opener's caption stays
         setWindowTitle(Tx(QStringLiteral("Caption")));
-    actSearch->setText(Tx(QStringLiteral("actSearch.Caption")));
-    actExport->setText(Tx(QStringLiteral("actExport.Caption")));
-    actClose->setText(Tx(QStringLiteral("actClose.Caption")));
+    TranslateBar(FTable);
 }
 
 void THistoryWindow::Search()

@@ -118,23 +118,34 @@ private:
 };
 
 class QAction;
+class QVBoxLayout;
 
-// A history window of one list: the top bar (search, save to file, close), the
-// frame and the window's text table. The window fills the panel and gives the
-// export name.
-class THistoryWindow : public QWidget
+// The top bar of a history window: search, save to file and close, each a button
+// over its action. The window connects the actions.
+struct THistoryBar
 {
-    Q_OBJECT
-public:
-    THistoryWindow(QWidget *owner, const QString &textTable);
-
-    THistoryPanel *Panel() const { return FPanel; }
     QToolButton *btnSearch = nullptr;
     QToolButton *btnExport = nullptr;
     QToolButton *btnClose = nullptr;
     QAction *actSearch = nullptr;
     QAction *actExport = nullptr;
     QAction *actClose = nullptr;
+
+    // Builds the bar as the first row of `root`; the close action closes `window`.
+    void BuildBar(QWidget *window, QVBoxLayout *root);
+    // The captions from the window's text table ("actSearch.Caption", ...).
+    void TranslateBar(const QString &table);
+};
+
+// A history window of one list: the top bar, the frame and the window's text table.
+// The window fills the panel and gives the export name.
+class THistoryWindow : public QWidget, public THistoryBar
+{
+    Q_OBJECT
+public:
+    THistoryWindow(QWidget *owner, const QString &textTable);
+
+    THistoryPanel *Panel() const { return FPanel; }
 
     // The window's text of a key (its own table, then the data module's).
     QString Tx(const QString &key) const;

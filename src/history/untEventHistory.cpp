@@ -75,29 +75,7 @@ TfrmEventHistory::TfrmEventHistory(QWidget *owner) : QWidget(owner, Qt::Window)
     setObjectName(QStringLiteral("frmEventHistory"));
     frmEventHistory = this;
     auto *root = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    actSearch = new QAction(this);
-    actSearch->setObjectName(QStringLiteral("actSearch"));
-    actExport = new QAction(this);
-    actExport->setObjectName(QStringLiteral("actExport"));
-    actClose = new QAction(this);
-    actClose->setObjectName(QStringLiteral("actClose"));
-    btnSearch = new QToolButton(this);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setDefaultAction(actSearch);
-    btnExport = new QToolButton(this);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->setDefaultAction(actExport);
-    btnClose = new QToolButton(this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefaultAction(actClose);
-    for (QToolButton *b : {btnSearch, btnExport, btnClose}) {
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumWidth(80);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    root->addLayout(bar);
+    BuildBar(this, root);
     pclHistoryEvent = new QTabWidget(this);
     pclHistoryEvent->setObjectName(QStringLiteral("pclHistoryEvent"));
     root->addWidget(pclHistoryEvent, 1);
@@ -106,7 +84,6 @@ TfrmEventHistory::TfrmEventHistory(QWidget *owner) : QWidget(owner, Qt::Window)
 
     connect(actSearch, &QAction::triggered, this, &TfrmEventHistory::Search);
     connect(actExport, &QAction::triggered, this, &TfrmEventHistory::Export);
-    connect(actClose, &QAction::triggered, this, &QWidget::close);
     connect(pclHistoryEvent, &QTabWidget::currentChanged, this, &TfrmEventHistory::UpdateActions);
 
     FLang = new TsiLangLinked(this, QStringLiteral("TfrmEventHistory"), [this] { Retranslate(); });
@@ -242,9 +219,7 @@ void TfrmEventHistory::Retranslate()
 {
     if (windowTitle().isEmpty()) // an opener's caption stays
         setWindowTitle(Tx(QStringLiteral("Caption")));
-    actSearch->setText(Tx(QStringLiteral("actSearch.Caption")));
-    actExport->setText(Tx(QStringLiteral("actExport.Caption")));
-    actClose->setText(Tx(QStringLiteral("actClose.Caption")));
+    TranslateBar(QStringLiteral("TfrmEventHistory"));
     for (int i = 0; i < 5; ++i)
         pclHistoryEvent->setTabText(i, Tx(QString::fromLatin1(kPages[i].Sheet) + QStringLiteral(".Caption")));
     for (auto it = FPanels.cbegin(); it != FPanels.cend(); ++it) {

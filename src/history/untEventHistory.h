@@ -21,7 +21,7 @@ class QTabWidget;
 class QToolButton;
 class TsiLangLinked;
 
-class TfrmEventHistory : public QWidget
+class TfrmEventHistory : public QWidget, public THistoryBar
 {
     Q_OBJECT
 public:
@@ -60,12 +60,6 @@ public:
     QString PowerFailStr() const { return FPowerFailStr; }
 
     QTabWidget *pclHistoryEvent = nullptr;
-    QToolButton *btnSearch = nullptr;
-    QToolButton *btnExport = nullptr;
-    QToolButton *btnClose = nullptr;
-    QAction *actSearch = nullptr;
-    QAction *actExport = nullptr;
-    QAction *actClose = nullptr;
     QComboBox *cbxDataType1 = nullptr, *cbxDataType2 = nullptr, *cbxDataType4 = nullptr;
     QComboBox *cbxDataType1_2 = nullptr, *cbxDataType2_2 = nullptr, *cbxDataType4_2 = nullptr;
     QComboBox *cbxUserType4 = nullptr;

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <memory>
 
-#include "CoreKitSupport.h"
+#include "EditorFixture.h"
 
 namespace HistoryFixture {
 
@@ -71,14 +71,6 @@ inline qint64 Number(const QString &sql)
     return r.isEmpty() ? -1 : r.first().toLongLong();
 }
 
-inline bool Exec(const QString &sql)
-{
-    QSqlQuery q(DM->Con());
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+using EditorFixture::Exec;
 
 } // namespace HistoryFixture

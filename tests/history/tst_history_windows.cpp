@@ -11,8 +11,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -56,34 +54,6 @@ qint64 SelectsRun()
 {
     const QStringList r = Rows(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
     return r.isEmpty() ? -1 : r.first().section(QLatin1Char('|'), 1).toLongLong();
-}
-
-// Every cell of the first sheet as "n:<number>" or "s:<text>" (empty cells "").
-QList<QStringList> ReadTyped(const QString &file)
-{
-    static const char *script =
-        "import json, sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-        "def t(v):\n"
-        "    if v is None: return ''\n"
-        "    if isinstance(v, (int, float)) and not isinstance(v, bool):\n"
-        "        return 'n:' + (str(int(v)) if float(v).is_integer() else repr(float(v)))\n"
-        "    return 's:' + str(v)\n"
-        "print(json.dumps([[t(c) for c in r] for r in ws.iter_rows(values_only=True)], ensure_ascii=False))\n";
-    QProcess p;
-    p.start(CoreKit::Python(), {"-c", script, file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning("openpyxl: %s", p.readAllStandardError().constData());
-        return {};
-    }
-    QList<QStringList> rows;
-    for (const auto &r : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QStringList row;
-        for (const auto &c : r.toArray())
-            row << c.toString();
-        rows << row;
-    }
-    return rows;
 }
 
 // Runs the intersection tab over the whole day for every intersection.
@@ -277,7 +247,7 @@ private slots:
         w.actExport->trigger();
         QCOMPARE(files.last().fileName, QStringLiteral("이벤트이력(교차로이벤트)"));
         QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
-        const QList<QStringList> rows = ReadTyped(file);
+        const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
         QCOMPARE(qint64(rows.size()), p->Count() + 1);
         QCOMPARE(rows.first(), (QStringList{"s:발생시각", "s:번호", "s:교차로명", "s:이벤트", "s:이벤트 상세", "s:내용"}));
         // Every record in the grid's order, with the texts the grid shows; numbers as numbers.
@@ -304,7 +274,7 @@ private slots:
         files.enqueue(gfile);
         g.actExport->trigger();
         QCOMPARE(files.last().fileName, QStringLiteral("그룹신호운영이력(2)_") + date);
-        const QList<QStringList> grows = ReadTyped(gfile);
+        const QList<QStringList> grows = CoreKit::ReadXlsxTyped(gfile);
         QCOMPARE(qint64(grows.size()), g.Panel()->Count() + 2);
         QCOMPARE(grows.at(0).value(0), QStringLiteral("s:기본정보"));
         QCOMPARE(grows.at(0).value(4), QStringLiteral("s:NOW"));
