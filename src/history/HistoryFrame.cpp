@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimeEdit>
@@ -97,6 +98,10 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
 
     connect(cbxSearchType, &QComboBox::currentIndexChanged, this, &THistoryPanel::ApplySearchType);
     connect(Header, &QHeaderView::sortIndicatorChanged, this, &THistoryPanel::OnHeaderSort);
+    Header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Header, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        ShowFilterMenu(Header->logicalIndexAt(pos), Header->mapToGlobal(pos));
+    });
     connect(btnPick, &QToolButton::clicked, this, &THistoryPanel::PickNumber);
     connect(edtSrchValue, &QLineEdit::textChanged, this, [this] { RefreshName(); });
     PeriodValid = [this] { return ValidateSearchDate(FromInstant(), ToInstant()); };
@@ -384,6 +389,30 @@ void THistoryPanel::ApplyFilter(int column, const QVariant &value)
     if (!Model->Open(DM->Con(), DM->DBInfo().DBType, State.FilteredListSql(FFilterExprs.at(column)),
                      State.FilteredParams(value), &e))
         DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+}
+
+void THistoryPanel::ClearFilter()
+{
+    if (!State.Searched())
+        return;
+    TWaitCursor wait;
+    QSqlError e;
+    if (!Model->Open(DM->Con(), DM->DBInfo().DBType, State.ListSql(), State.Params, &e))
+        DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+}
+
+void THistoryPanel::ShowFilterMenu(int column, const QPoint &globalPos)
+{
+    if (column < 0)
+        return;
+    QMenu menu(this);
+    menu.addAction(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterAll")), this, [this] { ClearFilter(); });
+    // Before the first search only the entry for all.
+    for (const auto &v : FilterValues(column)) {
+        const QVariant value = v.first;
+        menu.addAction(v.second, this, [this, column, value] { ApplyFilter(column, value); });
+    }
+    menu.exec(globalPos);
 }
 
 bool THistoryPanel::Export(const QString &proposedName)

@@ -97,6 +97,11 @@ public:
     QList<QPair<QVariant, QString>> FilterValues(int column);
     // Limits the open list to the rows whose column equals the value (the count stays).
     void ApplyFilter(int column, const QVariant &value);
+    // Removes the filter: the list of the last search again.
+    void ClearFilter();
+    // The column's filter menu (a right click on its header): the entry for all, then
+    // the column's values; choosing one filters the list.
+    void ShowFilterMenu(int column, const QPoint &globalPos);
     // Writes every record of the last search to an XLSX file chosen in the save dialog.
     bool Export(const QString &proposedName);
 

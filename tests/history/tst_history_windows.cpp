@@ -140,6 +140,18 @@ private slots:
         QCOMPARE(texts, Rows(QStringLiteral("SELECT DISTINCT EVENT_DESC AS L FROM SCS_L_EVENT WHERE ") + kDayWhere
                              + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96 ORDER BY L")));
         QVERIFY(texts.contains(QStringLiteral("door 'A' open")));
+        // A chosen value filters the list (bound: the quote is a character); the
+        // count stays; the entry for all brings the whole list back.
+        p->ApplyFilter(5, QStringLiteral("door 'A' open"));
+        while (p->Model->canFetchMore({}))
+            p->Model->fetchMore({});
+        QCOMPARE(qint64(p->Model->rowCount()), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT WHERE ") + kDayWhere
+                                                      + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_DESC = 'door ''A'' open'")));
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            QCOMPARE(p->Model->Text(r, 5), QStringLiteral("door 'A' open"));
+        QCOMPARE(p->Count(), total); // not counted again
+        p->ClearFilter();
+        QCOMPARE(p->Model->rowCount(), 100);
         QCOMPARE(boxes.count(), 0);
     }
 
