@@ -83,6 +83,7 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     Header->setSortIndicatorShown(true);
     Header->setSortIndicatorClearable(true);
     Header->setSortIndicator(-1, Qt::AscendingOrder);
+    Header->setStretchLastSection(true);
     gtvList->setHorizontalHeader(Header);
     gtvList->setModel(Model);
     gtvList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -152,7 +153,9 @@ void THistoryPanel::SetColumns(const QList<THistoryColumn> &columns)
     QList<TGridBand> bands;
     for (int c = 0; c < columns.size(); ++c) {
         gtvList->setColumnHidden(c, !columns.at(c).Visible);
-        gtvList->setColumnWidth(c, columns.at(c).Width);
+        // Wide enough for the whole caption.
+        const int captionWidth = Header->fontMetrics().horizontalAdvance(columns.at(c).Caption) + 16;
+        gtvList->setColumnWidth(c, qMax(columns.at(c).Width, captionWidth));
         const QString &band = columns.at(c).Band;
         if (band.isEmpty())
             continue;

@@ -37,8 +37,8 @@ void TSaHistoryWindow::SetGroupColumns(const QList<THistoryColumn> &columns, con
     FPanel->SetColumns(columns);
     FPanel->SetFilterExpressions(filters);
     FColumnWidthList.clear();
-    for (const THistoryColumn &c : columns)
-        FColumnWidthList << c.Width;
+    for (int c = 0; c < columns.size(); ++c)
+        FColumnWidthList << FPanel->gtvList->columnWidth(c);
 }
 
 void TSaHistoryWindow::Widen()

@@ -296,6 +296,14 @@ private slots:
         QCOMPARE(grows.at(1).value(0), QStringLiteral("s:생성일시"));
         QCOMPARE(grows.at(2).value(1), QStringLiteral("n:2"));
         QVERIFY(grows.at(2).value(4).startsWith(QStringLiteral("n:")));
+        // Sorted columns are widened by 20 for their mark, and get their width back.
+        const QList<int> design = g.ColumnWidthList();
+        g.Panel()->Header->setSortIndicator(5, Qt::AscendingOrder);
+        QCOMPARE(g.Panel()->gtvList->columnWidth(5), design.at(5) + 20);
+        g.Panel()->Header->setSortIndicator(7, Qt::DescendingOrder);
+        QCOMPARE(g.Panel()->gtvList->columnWidth(5), design.at(5));
+        QCOMPARE(g.Panel()->gtvList->columnWidth(7), design.at(7) + 20);
+        QCOMPARE(g.Panel()->State.FSQLOrderStr, QStringLiteral("ORDER BY SA_NOWSPLITINDEX DESC"));
         g.Panel()->edtSrchValue->clear();
         QCOMPARE(g.ExportName(), QStringLiteral("그룹신호운영이력_") + date);
 
@@ -344,6 +352,45 @@ private slots:
             }
             QCOMPARE(seen.size(), tab == etIntersection ? 3 : 1); // the main events hold code 33 only as value 22
         }
+    }
+
+    // At their smallest the windows fit a 1920x1080 screen, their grids show five
+    // rows or more, and no caption is a raw text key.
+    void layout()
+    {
+        TfrmEventHistory ev;
+        TEventDayForm day;
+        TfrmSA_HS_Sgnl sgnl;
+        TfrmSA_HS_Join join;
+        for (QWidget *w : {static_cast<QWidget *>(&ev), static_cast<QWidget *>(&day), static_cast<QWidget *>(&sgnl),
+                           static_cast<QWidget *>(&join)}) {
+            w->show();
+            const QSize min = w->minimumSizeHint();
+            QVERIFY2(min.width() <= 1920 && min.height() <= 1080, qPrintable(w->objectName()));
+            w->resize(min);
+            QCoreApplication::processEvents();
+            for (QTableView *grid : w->findChildren<QTableView *>()) {
+                if (!grid->isVisibleTo(w))
+                    continue;
+                QVERIFY2(grid->viewport()->height() >= 5 * grid->verticalHeader()->defaultSectionSize(),
+                         qPrintable(w->objectName() + QLatin1Char(' ') + grid->objectName()));
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (!grid->isColumnHidden(c)) {
+                        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+                        QVERIFY2(!caption.isEmpty() && !caption.contains(QLatin1Char('.')), qPrintable(caption));
+                        QVERIFY2(grid->columnWidth(c) >= grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption),
+                                 qPrintable(caption));
+                    }
+            }
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                QVERIFY2(!b->text().contains(QStringLiteral(".Caption")) && !b->text().startsWith(QStringLiteral("grp")),
+                         qPrintable(b->text()));
+            for (QLabel *l : w->findChildren<QLabel *>())
+                QVERIFY2(!l->text().contains(QStringLiteral(".Caption")), qPrintable(l->text()));
+            QVERIFY(!w->windowTitle().isEmpty() && !w->windowTitle().contains(QLatin1Char('.')));
+        }
+        for (int i = 0; i < ev.pclHistoryEvent->count(); ++i)
+            QVERIFY(!ev.pclHistoryEvent->tabText(i).contains(QLatin1Char('.')) && !ev.pclHistoryEvent->tabText(i).isEmpty());
     }
 
     void openers()
