@@ -119,7 +119,9 @@ void TfrmEventHistory::BuildTab(int tab, const QString &sheet)
                        static_cast<QWidget *>(panel->edtFromHms), static_cast<QWidget *>(panel->edtToYmd),
                        static_cast<QWidget *>(panel->edtToHms)})
         w->installEventFilter(enter);
-    panel->edtSrchValue->installEventFilter(enter);
+    // Up and Down step the number, Enter takes it through the scope's setter and searches.
+    InstallIdEditKeys(panel->edtSrchValue, tab == etGroup ? IdEditKindSa : IdEditKindLc, panel->lblSearchName, nullptr,
+                      [this, tab](int n) { SetScopeNumber(tab, n); }, [this] { actSearch->trigger(); }, true);
 
     // Columns and their filter expressions.
     const QStringList names = EventTabColumnNames(TEventTab(tab));
@@ -508,6 +510,19 @@ void TfrmEventHistory::showEvent(QShowEvent *e)
 }
 
 // ---------------------------------------------------------------- numbers
+
+void TfrmEventHistory::SetScopeNumber(int tab, int n)
+{
+    const bool group = Scope(tab) == TEventScope::Group;
+    switch (tab) {
+    case etGroup: SetSA_ID1(n); break;
+    case etIntersection: group ? SetSA_ID2(n) : SetTCDV_ID2(n); break;
+    case etDetector: SetTCDV_ID3(n); break;
+    case etOperator: group ? SetSA_ID4(n) : SetTCDV_ID4(n); break;
+    case etMainEvents: group ? SetSA_ID5(n) : SetTCDV_ID5(n); break;
+    default: break;
+    }
+}
 
 void TfrmEventHistory::SA_ID(int saId)
 {

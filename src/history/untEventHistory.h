@@ -82,6 +82,8 @@ private:
     QComboBox *CodeCombo(int tab) const;
     QComboBox *DetailCombo(int tab) const;
     int StoredNumber(int tab, TEventScope scope) const;
+    // The number of a tab through the setter of its scope (Enter in the number edit).
+    void SetScopeNumber(int tab, int n);
     void LoadColourTexts();
     void UpdateActions();
     void Retranslate();

@@ -228,6 +228,28 @@ private slots:
         QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
     }
 
+    // Enter in a number edit takes the number and searches; an emptied edit then
+    // searches with the number last taken.
+    void enterSearches()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = w.Panel(etIntersection);
+        WholeDay(p);
+        p->edtSrchValue->setText(QStringLiteral("7"));
+        QTest::keyClick(p->edtSrchValue, Qt::Key_Return);
+        QCOMPARE(p->Count(), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT WHERE ") + kDayWhere
+                                    + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_NO = 7")));
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            QCOMPARE(p->Model->Value(r, QStringLiteral("EVENT_NO")).toInt(), 7);
+        const qint64 count = p->Count();
+        p->edtSrchValue->clear();
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(p->Count(), count);
+    }
+
     // The server drops the connection: the search runs on the reopened one.
     void droppedConnection()
     {
