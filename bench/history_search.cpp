@@ -35,44 +35,21 @@ bool Exec(QSqlDatabase db, const QString &sql)
     return true;
 }
 
-// The log: multi-row inserts of 2,000 rows, values from a fixed linear congruential sequence.
+// The log in one INSERT ... SELECT over MariaDB's number sequence (seq_1_to_N of the
+// sequence engine), the values spread by fixed multiplications: the same rows every run.
 bool Generate(QSqlDatabase db)
 {
-    quint64 seed = 40;
-    auto next = [&seed](quint32 n) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return quint32((seed >> 33) % n);
-    };
-    const QDateTime first(kDay.addDays(-(kDays - 1)), QTime(0, 0));
+    const QString first = kDay.addDays(-(kDays - 1)).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     QElapsedTimer t;
     t.start();
-    if (!Exec(db, QStringLiteral("ALTER TABLE SCS_L_EVENT DISABLE KEYS")) || !Exec(db, QStringLiteral("START TRANSACTION")))
-        return false;
-    constexpr int kPer = 2000;
-    for (int done = 0; done < kRows; done += kPer) {
-        QString sql = QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) VALUES ");
-        sql.reserve(kPer * 70);
-        for (int i = 0; i < kPer; ++i) {
-            const QDateTime at = first.addSecs(qint64(next(kDays * 86400)));
-            const quint32 r = next(100);
-            int kind = 2, no = int(next(41)) + 1, code = 32, value = int(next(6));
-            if (r < 5) {
-                kind = 3;
-                no = int(next(4)) + 1;
-                code = 64;
-            } else if (r < 10)
-                code = 96;
-            else if (r < 55)
-                code = 33;
-            if (i)
-                sql += QLatin1Char(',');
-            sql += QStringLiteral("('%1',%2,2,%3,%4,%5,'bench')").arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).arg(kind).arg(no).arg(code).arg(value);
-        }
-        if (!Exec(db, sql))
-            return false;
-    }
-    if (!Exec(db, QStringLiteral("COMMIT")) || !Exec(db, QStringLiteral("ALTER TABLE SCS_L_EVENT ENABLE KEYS"))
-        || !Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_EVENT")))
+    const QString sql = QStringLiteral(
+        "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+        "SELECT '%1' + INTERVAL ((seq * 7919 * 104729) MOD %2) SECOND, IF(r < 5, 3, 2), 2, "
+        "IF(r < 5, 1 + seq MOD 4, 1 + (seq * 31) MOD 41), "
+        "CASE WHEN r < 5 THEN 64 WHEN r < 10 THEN 96 WHEN r < 55 THEN 33 ELSE 32 END, (seq * 13) MOD 6, 'bench' "
+        "FROM (SELECT seq, (seq * 48271) MOD 100 AS r FROM seq_1_to_%3) S")
+                            .arg(first).arg(kDays * 86400).arg(kRows);
+    if (!Exec(db, sql) || !Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_EVENT")))
         return false;
     std::printf("generated %d SCS_L_EVENT rows in %.1f s\n", kRows, t.elapsed() / 1000.0);
     return true;
