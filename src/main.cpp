@@ -3,6 +3,7 @@
 #include "control/ControlWindows.h"
 #include "core/CoreWindows.h"
 #include "core/untStartup.h"
+#include "history/HistoryWindows.h"
 #include "intersection/IntersectionWindows.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/untMain.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     RegisterIntersectionWindows();
     RegisterPlansWindows();
     RegisterTransferWindows();
+    RegisterHistoryWindows();
     RegisterMainWindow();
     // The current-event window and the state list behind the status counters.
     TMainServices::Current().CurrentEventFactory = [](TfrmMain *m) { return CreateCurrentEventWindow(m, m); };

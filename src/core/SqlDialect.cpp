@@ -65,3 +65,17 @@ QString IntegerCastSql(TDBType type, const QString &expression)
     return type == dtMariaDB ? QStringLiteral("CAST(%1 AS SIGNED)").arg(expression)
                              : QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);
 }
+
+QString BlockSql(TDBType type, const QString &sql, int offset, int count)
+{
+    if (offset < 0)
+        offset = 0;
+    if (count < 0)
+        count = 0;
+    if (type == dtMariaDB)
+        return sql + QStringLiteral(" LIMIT %1 OFFSET %2 ").arg(count).arg(offset);
+    return QStringLiteral(" SELECT * FROM (SELECT B_.*, ROWNUM RN_ FROM (%1) B_ WHERE ROWNUM <= %2) WHERE RN_ > %3 ")
+        .arg(sql)
+        .arg(offset + count)
+        .arg(offset);
+}

@@ -28,3 +28,9 @@ QString RowGeneratorFromSql(TDBType type, int count, const QString &column, cons
 // An expression read as a whole number: CAST(... AS SIGNED) for MariaDB,
 // CAST(... AS INTEGER) for Oracle and Tibero.
 QString IntegerCastSql(TDBType type, const QString &expression);
+
+// One block of a query's rows, `count` rows from row `offset` on (0 = the first),
+// in the query's own order: MariaDB appends " LIMIT count OFFSET offset ";
+// Oracle and Tibero wrap the query and number its rows with ROWNUM. The history
+// grids read their results block by block through it.
+QString BlockSql(TDBType type, const QString &sql, int offset, int count);

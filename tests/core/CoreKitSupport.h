@@ -50,20 +50,14 @@ inline QString Python()
     return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
 }
 
-// Every row of the first sheet of a workbook, each cell as text (numbers without
-// a fractional part as integers), read by openpyxl. Empty list on failure (warned).
-inline QList<QStringList> ReadXlsx(const QString &file)
+// Every row of the first sheet of a workbook as openpyxl reads it, each cell through
+// the script's function t(v) (defined by `cellText`). Empty list on failure (warned).
+inline QList<QStringList> ReadXlsxCells(const QString &file, const char *cellText)
 {
-    static const char *script =
-        "import json, sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-        "def t(v):\n"
-        "    if v is None: return ''\n"
-        "    if isinstance(v, bool): return str(v)\n"
-        "    if isinstance(v, (int, float)):\n"
-        "        return str(int(v)) if float(v).is_integer() else repr(float(v))\n"
-        "    return str(v)\n"
-        "print(json.dumps([[t(c) for c in r] for r in ws.iter_rows(values_only=True)], ensure_ascii=False))\n";
+    const QString script = QStringLiteral("import json, sys, openpyxl\n"
+                                          "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n")
+        + QString::fromLatin1(cellText)
+        + QStringLiteral("print(json.dumps([[t(c) for c in r] for r in ws.iter_rows(values_only=True)], ensure_ascii=False))\n");
     QProcess p;
     p.start(Python(), {"-c", script, file});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
@@ -79,6 +73,29 @@ inline QList<QStringList> ReadXlsx(const QString &file)
         rows << row;
     }
     return rows;
+}
+
+// Every row of the first sheet of a workbook, each cell as text (numbers without
+// a fractional part as integers), read by openpyxl. Empty list on failure (warned).
+inline QList<QStringList> ReadXlsx(const QString &file)
+{
+    return ReadXlsxCells(file, "def t(v):\n"
+                               "    if v is None: return ''\n"
+                               "    if isinstance(v, bool): return str(v)\n"
+                               "    if isinstance(v, (int, float)):\n"
+                               "        return str(int(v)) if float(v).is_integer() else repr(float(v))\n"
+                               "    return str(v)\n");
+}
+
+// The same with the kind of each cell: "n:<number>" for a number, "s:<text>" for a
+// text, "" for an empty cell.
+inline QList<QStringList> ReadXlsxTyped(const QString &file)
+{
+    return ReadXlsxCells(file, "def t(v):\n"
+                               "    if v is None: return ''\n"
+                               "    if isinstance(v, (int, float)) and not isinstance(v, bool):\n"
+                               "        return 'n:' + (str(int(v)) if float(v).is_integer() else repr(float(v)))\n"
+                               "    return 's:' + str(v)\n");
 }
 
 } // namespace CoreKit

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Demo history of the centre database: events, operator actions, daily event
+counts and group operation and merge logs for N days ending on a day.
+
+    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] | mariadb scsdb
+
+The rows depend only on the arguments (fixed seed). The days generated are
+emptied first, so running it again gives the same rows. Intersections 1 to 41 and
+groups 1 to 4 are those of the demo city.
+"""
+import argparse
+import datetime
+import random
+import sys
+
+LCS = list(range(1, 42))
+GROUPS = [1, 2, 3, 4]
+USERS = ["admin", "operator", "manager"]
+
+# Intersection events: (code, values). Code 33's values 1 (power), 13 (flashing)
+# and 22 (communication) are the ones the event history colours.
+LC_EVENTS = [
+    (32, [0, 1, 2, 4, 5, 18]),
+    (33, [1, 13, 22, 2, 11, 16]),
+    (42, [1]),
+    (15, [1, 2]),
+    (19, [1]),
+]
+GROUP_EVENTS = [(64, [0, 1, 2]), (65, [1]), (67, [1]), (68, [0, 1]), (69, [1])]
+DESCS = ["", "door 'A' open", "restored", "cable \"B\" check", "manual", None]
+# Operator actions: code -> (kind, values). Kind 0 all, 1 intersection, 2 group, 3 system.
+OPERATOR = {
+    13: (3, [1, 2]),
+    14: (1, [160, 164, 168, 176, 180, 188, 192]),
+    41: (1, [1, 2, 3]),
+    64: (2, [0, 1]),
+    67: (2, [1]),
+    68: (2, [0, 1]),
+    160: (0, [0, 1]),
+}
+
+
+def q(v):
+    if v is None:
+        return "NULL"
+    if isinstance(v, int):
+        return str(v)
+    return "'" + str(v).replace("\\", "\\\\").replace("'", "''") + "'"
+
+
+def emit_rows(out, head, rows, per=500):
+    for i in range(0, len(rows), per):
+        out.write(head + "\n  " + ",\n  ".join("(" + ", ".join(q(v) for v in r) + ")" for r in rows[i:i + per]) + ";\n")
+
+
+def at(day, rnd):
+    t = datetime.datetime.combine(day, datetime.time()) + datetime.timedelta(seconds=rnd.randrange(86400))
+    return t.strftime("%Y-%m-%d %H:%M:%S")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--day", default=datetime.date.today().isoformat(), help="last day (YYYY-MM-DD), default today")
+    ap.add_argument("--days", type=int, default=7, help="number of days ending on --day (default 7)")
+    ap.add_argument("--events", type=int, default=400, help="intersection events per day (default 400)")
+    a = ap.parse_args()
+    last = datetime.date.fromisoformat(a.day)
+    first = last - datetime.timedelta(days=a.days - 1)
+    rnd = random.Random(40)
+    out = sys.stdout
+    lo = first.isoformat() + " 00:00:00"
+    hi = (last + datetime.timedelta(days=1)).isoformat() + " 00:00:00"
+    out.write("-- Demo history %s to %s (gen-demo-history.py)\nSET NAMES utf8mb4;\nSTART TRANSACTION;\n" % (first, last))
+    for table, col in (("SCS_L_EVENT", "EVENT_CREDATE"), ("SCS_S_EVENTDAY", "EVENT_CREDATE"),
+                       ("SCS_L_USERCONTROL", "CTL_CREDATE"), ("SCS_L_SAOPERATE", "SA_CREDATE"),
+                       ("SCS_L_SAMERGE", "SA_CREDATE")):
+        out.write("DELETE FROM %s WHERE %s >= '%s' AND %s < '%s';\n" % (table, col, lo, col, hi))
+    events, users, operate, merge = [], [], [], []
+    for d in range(a.days):
+        day = first + datetime.timedelta(days=d)
+        for _ in range(a.events):
+            code, values = rnd.choice(LC_EVENTS)
+            events.append((at(day, rnd), 2, 2, rnd.choice(LCS), code, rnd.choice(values), rnd.choice(DESCS)))
+        for _ in range(max(1, a.events // 10)):
+            events.append((at(day, rnd), 2, 2, rnd.choice(LCS), 96, rnd.choice([0, 1, 2]), rnd.choice(DESCS)))
+        for _ in range(max(1, a.events // 10)):
+            code, values = rnd.choice(GROUP_EVENTS)
+            events.append((at(day, rnd), 3, 1, rnd.choice(GROUPS), code, rnd.choice(values), rnd.choice(DESCS)))
+        for _ in range(max(7, a.events // 8)):
+            code = rnd.choice(sorted(OPERATOR))
+            kind, values = OPERATOR[code]
+            no = rnd.choice(LCS) if kind == 1 else rnd.choice(GROUPS) if kind == 2 else 0
+            users.append((at(day, rnd) + ".000000", code, kind, 1 if kind == 0 else 0, no, rnd.choice(USERS),
+                          rnd.choice(values), "demo"))
+        # Every operator code and value at least once a day.
+        for code in sorted(OPERATOR):
+            kind, values = OPERATOR[code]
+            for value in values:
+                no = rnd.choice(LCS) if kind == 1 else rnd.choice(GROUPS) if kind == 2 else 0
+                users.append((at(day, rnd) + ".000000", code, kind, 1 if kind == 0 else 0, no, rnd.choice(USERS), value, "demo"))
+        # Group commands and intersection commands on the same numbers.
+        for g in GROUPS:
+            users.append((at(day, rnd) + ".000000", 64, 2, 0, g, "admin", 1, "demo group"))
+            users.append((at(day, rnd) + ".000000", 41, 1, 0, g, "admin", 1, "demo intersection"))
+            for _ in range(6):
+                mode = rnd.choice([0, 0, 1, 2, 3])
+                row = [at(day, rnd), g, mode, rnd.choice([0, 1, 1, 2])]
+                row += [rnd.randrange(60, 180) if i % 6 == 0 or i in (16,) else rnd.randrange(0, 10) for i in range(20)]
+                operate.append(tuple(row))
+            for _ in range(2):
+                merge.append((at(day, rnd), g, rnd.choice([0, 1, 1, 2]), rnd.choice(GROUPS), rnd.randrange(60, 180),
+                              rnd.randrange(1, 6), rnd.randrange(1, 6)))
+    emit_rows(out, "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) VALUES", events)
+    emit_rows(out, "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, CTL_DESC) VALUES", users)
+    cols = ("SA_CREDATE, SA_NO, SA_CNTLMODE, SA_CNTLSTATUS, SA_NOWCYCLE, SA_NOWTPLAN, SA_NOWOFFSETINDEX, SA_NOWSPLITINDEX, "
+            "SA_TODCYCLE, SA_TODAPLANINDEX, SA_TODDPLAN, SA_TODTPLAN, SA_TODOFFSETINDEX, SA_TODSPLITINDEX, "
+            "SA_TRCCYCLE, SA_TRCAPLANINDEX, SA_TRCDPLAN, SA_TRCTPLAN, SA_TRCOFFSETINDEX, SA_TRCSPLITINDEX, "
+            "SA_MANCYCLE, SA_MANAPLANINDEX, SA_MANOFFSETINDEX, SA_MANSPLITINDEX")
+    emit_rows(out, "INSERT INTO SCS_L_SAOPERATE (%s) VALUES" % cols, operate)
+    mcols = "SA_CREDATE, SA_NO, SA_MGSTATUS, SA_MGSA, SA_CYCLE, SA_SPLITINDEX, SA_OFFSETINDEX"
+    emit_rows(out, "INSERT INTO SCS_L_SAMERGE (%s) VALUES" % mcols, merge)
+    # Daily counts from the events of those days.
+    out.write("INSERT INTO SCS_S_EVENTDAY (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_COUNT)\n"
+              "  SELECT DATE(EVENT_CREDATE), EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, COUNT(*) FROM SCS_L_EVENT\n"
+              "  WHERE EVENT_CREDATE >= '%s' AND EVENT_CREDATE < '%s' AND EVENT_VALUE IS NOT NULL\n"
+              "  GROUP BY DATE(EVENT_CREDATE), EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE;\n" % (lo, hi))
+    # Latest state per group: each group's newest log row.
+    for table, c in (("SAOPERATE", cols), ("SAMERGE", mcols)):
+        out.write("DELETE FROM SCS_T_%s;\n" % table)
+        out.write("INSERT INTO SCS_T_%s (%s)\n  SELECT %s FROM SCS_L_%s L\n"
+                  "  WHERE L.SA_CREDATE = (SELECT MAX(M.SA_CREDATE) FROM SCS_L_%s M WHERE M.SA_NO = L.SA_NO)\n"
+                  "  GROUP BY L.SA_NO;\n" % (table, c, c, table, table))
+    out.write("COMMIT;\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,168 @@
+#pragma once
+// THistoryPanel: the search frame every history window carries once per list: the
+// search panel (search type, number edit with picker and name, the period), a
+// read-only grid over THistoryListModel that reads the result block by block, and
+// the status pane with the count. The window gives the search types and a composer
+// that turns the panel's state into a THistorySearch (core/README.md, "A history
+// window"); sorting, the filter-value lists, the count and the export are the
+// panel's.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+#include "history/HistoryQuery.h"
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTimeEdit;
+class QToolButton;
+class TGridHeaderView;
+
+// The kind of number a search type needs.
+enum class THistoryNumberKind { None, Group, Intersection, Detector };
+
+struct THistorySearchType
+{
+    QString Text;                                  // a T_SRCHTYPE_ text of the data module
+    THistoryNumberKind Kind = THistoryNumberKind::None; // None: over all numbers
+    bool Current = false;                          // reads latest-state rows: no period
+    bool NumberOptional = false;                   // 0 searches every number (no message)
+};
+
+class THistoryPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit THistoryPanel(QWidget *parent = nullptr, const QString &suffix = QString());
+
+    QComboBox *cbxSearchType = nullptr;
+    QLineEdit *edtSrchValue = nullptr;
+    QToolButton *btnPick = nullptr;
+    QLabel *lblSearchName = nullptr;
+    QDateEdit *edtFromYmd = nullptr;
+    QTimeEdit *edtFromHms = nullptr;
+    QDateEdit *edtToYmd = nullptr;
+    QTimeEdit *edtToHms = nullptr;
+    QHBoxLayout *ExtraLayout = nullptr; // a second row for the window's own boxes
+    QTableView *gtvList = nullptr;
+    TGridHeaderView *Header = nullptr;
+    QLabel *spStatus = nullptr;
+    THistoryListModel *Model = nullptr;
+    THistoryState State;
+
+    // ---- set-up by the window ----
+    void SetSearchTypes(const QList<THistorySearchType> &types);
+    const QList<THistorySearchType> &SearchTypes() const { return FTypes; }
+    THistorySearchType CurrentType() const;
+    // Columns in order (Tags 11, 12, ... by position); KEYVALUE last, hidden.
+    void SetColumns(const QList<THistoryColumn> &columns);
+    // Per column (position), the expression whose distinct values fill its filter list.
+    void SetFilterExpressions(const QStringList &expressions) { FFilterExprs = expressions; }
+    QStringList FilterExpressions() const { return FFilterExprs; }
+    // Turns the panel's state into a search (the number already checked); false stops
+    // the search (the composer has said why).
+    std::function<bool(THistorySearch *)> Composer;
+    // The period check: default, the start instant strictly before the end instant.
+    std::function<bool()> PeriodValid;
+    // Whole days only: the time pickers are hidden.
+    void SetDaysOnly(bool daysOnly);
+    // The number kind's name look-up for the label and the picker.
+    void SetNumber(int number, THistoryNumberKind kind);
+    // The edit's number (0 when empty or not a number).
+    int EditNumber() const;
+    // The number a search checks and uses (default: the edit's number).
+    std::function<int()> Number;
+
+    // ---- what the frame does ----
+    // The period, as the database reads it (14 digits).
+    QString FromText() const;
+    QString ToText() const;
+    QDateTime FromInstant() const;
+    QDateTime ToInstant() const;
+    // Checks the period and the number, composes, opens the list and counts. True
+    // when rows were found.
+    bool Search();
+    bool HasRows() const;
+    qint64 Count() const { return FCount; }
+    // The operator's sort: (column, descending) in order; an empty list removes it.
+    void Resort(const QList<QPair<int, bool>> &sorted);
+    // The distinct values of a column's filter expression: (value, text).
+    QList<QPair<QVariant, QString>> FilterValues(int column);
+    // Limits the open list to the rows whose column equals the value (the count stays).
+    void ApplyFilter(int column, const QVariant &value);
+    // Removes the filter: the list of the last search again.
+    void ClearFilter();
+    // The column's filter menu (a right click on its header): the entry for all, then
+    // the column's values; choosing one filters the list.
+    void ShowFilterMenu(int column, const QPoint &globalPos);
+    // Writes every record of the last search to an XLSX file chosen in the save dialog.
+    bool Export(const QString &proposedName);
+
+signals:
+    void SearchTypeApplied(int index);
+    void Searched(bool found);
+
+private:
+    void ApplySearchType(int index);
+    void OnHeaderSort(int column, Qt::SortOrder order);
+    void PickNumber();
+    void RefreshName();
+    bool OpenList(const QString &sql, const QVariantMap &params);
+
+    QList<THistorySearchType> FTypes;
+    QStringList FFilterExprs;
+    qint64 FCount = 0;
+    bool FInResort = false;
+};
+
+class QAction;
+class QVBoxLayout;
+
+// The top bar of a history window: search, save to file and close, each a button
+// over its action. The window connects the actions.
+struct THistoryBar
+{
+    QToolButton *btnSearch = nullptr;
+    QToolButton *btnExport = nullptr;
+    QToolButton *btnClose = nullptr;
+    QAction *actSearch = nullptr;
+    QAction *actExport = nullptr;
+    QAction *actClose = nullptr;
+
+    // Builds the bar as the first row of `root`; the close action closes `window`.
+    void BuildBar(QWidget *window, QVBoxLayout *root);
+    // The captions from the window's text table ("actSearch.Caption", ...).
+    void TranslateBar(const QString &table);
+};
+
+// A history window of one list: the top bar, the frame and the window's text table.
+// The window fills the panel and gives the export name.
+class THistoryWindow : public QWidget, public THistoryBar
+{
+    Q_OBJECT
+public:
+    THistoryWindow(QWidget *owner, const QString &textTable);
+
+    THistoryPanel *Panel() const { return FPanel; }
+
+    // The window's text of a key (its own table, then the data module's).
+    QString Tx(const QString &key) const;
+    virtual QString ExportName() const { return windowTitle(); }
+    void Search();
+    void Export();
+
+protected:
+    // Captions of the window's own widgets; runs at creation and on a language change.
+    virtual void Retranslate();
+    void UpdateActions();
+
+    THistoryPanel *FPanel = nullptr;
+    QString FTable;
+};

@@ -1,0 +1,356 @@
+#include "history/HistorySql.h"
+
+#include "foundation/QuorvalSql.h"
+
+namespace {
+
+QString Quoted(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString Bounds(TDBType type)
+{
+    return GetToDateStr(type, QStringLiteral(":FROM_DATE"), true, HistoryKeyMask)
+        + GetToDateStr(type, QStringLiteral(":TO_DATE"), false, HistoryKeyMask);
+}
+
+QString TimeText(TDBType type, const QString &column)
+{
+    return GetToCharStr(type, column, true, QString(), HistoryTimeMask);
+}
+
+const QString kIntersectionCodes = QStringLiteral(
+    " NOT(EVENT_CODE BETWEEN 60 AND 69) AND NOT(EVENT_CODE BETWEEN 90 AND 99) AND NOT(EVENT_CODE BETWEEN 160 AND 169) ");
+
+// KEYVALUE first, then every other result column.
+QStringList TieBreakOf(const QStringList &columns)
+{
+    QStringList out{QStringLiteral("KEYVALUE")};
+    for (const QString &c : columns)
+        if (c != QStringLiteral("KEYVALUE"))
+            out << c;
+    return out;
+}
+
+QString OperatorKindCase(const TOperatorKindTexts &k)
+{
+    return QStringLiteral(" ") + k.All + QStringLiteral(" ") + k.Intersection + QStringLiteral(" ") + k.Group
+        + QStringLiteral(" ") + k.System + QStringLiteral(" END ");
+}
+
+QString OperatorNameCase(TDBType type, const TOperatorKindTexts &k)
+{
+    return QStringLiteral(" ") + k.All + QStringLiteral(" WHEN U.CTL_KIND = 1 THEN ")
+        + GetConcat(type, {QStringLiteral("U.CTL_NO"), QStringLiteral("'.'"), QStringLiteral("I.INT_NAME")})
+        + QStringLiteral(" WHEN U.CTL_KIND = 2 THEN S.SA_NAME ") + k.System + QStringLiteral(" END ");
+}
+
+} // namespace
+
+QString MainEventClassCondition(int item)
+{
+    static const QStringList conditions{
+        QStringLiteral("(E.EVENT_CODE = 32 AND E.EVENT_VALUE IN (4,5))"),
+        QStringLiteral("(E.EVENT_CODE = 32 AND E.EVENT_VALUE IN (0,1,2))"),
+        QStringLiteral("(E.EVENT_CODE = 32 AND E.EVENT_VALUE IN (18))"),
+        QStringLiteral("(E.EVENT_CODE = 33 AND E.EVENT_VALUE IN (22))"),
+        QStringLiteral("(E.EVENT_CODE = 42)")};
+    return conditions.value(item);
+}
+
+static QString MainEventClasses(const QList<bool> &classes)
+{
+    QStringList ticked;
+    for (int i = 0; i < MainEventClassCount; ++i)
+        if (classes.value(i))
+            ticked << MainEventClassCondition(i);
+    if (!ticked.isEmpty())
+        return QStringLiteral(" AND ( ") + ticked.join(QStringLiteral(" OR ")) + QStringLiteral(" )");
+    return QStringLiteral(
+        " AND ((E.EVENT_CODE <> 32 OR E.EVENT_VALUE NOT IN (4,5)) AND (E.EVENT_CODE <> 32 OR E.EVENT_VALUE NOT IN (0,1,2))"
+        " AND (E.EVENT_CODE <> 32 OR E.EVENT_VALUE NOT IN (18)) AND (E.EVENT_CODE <> 33 OR E.EVENT_VALUE NOT IN (22))"
+        " AND (E.EVENT_CODE <> 42)) ");
+}
+
+THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOperatorKindTexts &kinds)
+{
+    THistorySearch s;
+    s.Params.insert(QStringLiteral(":FROM_DATE"), q.From);
+    s.Params.insert(QStringLiteral(":TO_DATE"), q.To);
+    if (q.Tab == etOperator) {
+        s.SearchPart = QStringLiteral(
+            " FROM SCS_L_USERCONTROL U LEFT JOIN SCS_M_EVENT_CODE EC ON EC.EVENT_CODE = U.CTL_CODE"
+            " LEFT JOIN SCS_M_EVENT_VALUE EV ON EV.EVENT_CODE = U.CTL_CODE AND EV.EVENT_VALUE = U.CTL_VALUE"
+            " LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = U.CTL_NO LEFT JOIN SCS_M_SAOPERATE S ON S.SA_NO = U.CTL_NO"
+            " WHERE U.CTL_CREDATE BETWEEN ") + Bounds(type);
+        if (q.Scope == TEventScope::Group) {
+            s.SearchPart += QStringLiteral(" AND U.CTL_KIND = 2 AND U.CTL_NO = :INT_SANO ");
+            s.Params.insert(QStringLiteral(":INT_SANO"), q.Number);
+        } else if (q.Scope == TEventScope::Intersection) {
+            s.SearchPart += QStringLiteral(" AND U.CTL_KIND = 1 AND U.CTL_NO = :INT_LCNO ");
+            s.Params.insert(QStringLiteral(":INT_LCNO"), q.Number);
+        }
+        if (q.HasCode) {
+            s.SearchPart += QStringLiteral(" AND U.CTL_CODE = :CTL_CODE ");
+            s.Params.insert(QStringLiteral(":CTL_CODE"), q.Code);
+        }
+        if (q.HasValue && q.Value >= 0) {
+            s.SearchPart += QStringLiteral(" AND U.CTL_VALUE = :CTL_VALUE ");
+            s.Params.insert(QStringLiteral(":CTL_VALUE"), q.Value);
+        }
+        if (!q.UserId.trimmed().isEmpty()) {
+            s.SearchPart += QStringLiteral(" AND U.USER_ID = :USER_ID ");
+            s.Params.insert(QStringLiteral(":USER_ID"), q.UserId.trimmed());
+        }
+        s.SelectList = GetToCharStr(type, QStringLiteral("U.CTL_CREDATE"), false, QStringLiteral("CTL_CREDATE"), HistoryTimeMask)
+            + QStringLiteral(" EC.EVENT_DESC AS CTL_CODE, ") + OperatorKindCase(kinds) + QStringLiteral(" CTL_KIND, U.CTL_ALL, U.CTL_NO, ")
+            + OperatorNameCase(type, kinds) + QStringLiteral(" CTL_NAME, U.USER_ID, EV.EVENT_VALUE_DESC AS CTL_VALUE, U.CTL_DESC, ")
+            + GetConcat(type, {GetToCharStr(type, QStringLiteral("U.CTL_CREDATE"), true, QString(), HistoryKeyMask),
+                               QStringLiteral("U.CTL_CODE"), QStringLiteral("U.CTL_KIND"), QStringLiteral("U.CTL_ALL"),
+                               QStringLiteral("U.CTL_NO"), QStringLiteral("U.USER_ID")},
+                        QStringLiteral("KEYVALUE"));
+        s.DefaultOrder = QStringLiteral(" ORDER BY U.CTL_CREDATE DESC ");
+        s.TieBreak = TieBreakOf(EventTabColumnNames(etOperator));
+        return s;
+    }
+
+    s.SearchPart = QStringLiteral(
+        " FROM SCS_L_EVENT E LEFT JOIN SCS_M_EVENT_CODE EC ON EC.EVENT_CODE = E.EVENT_CODE"
+        " LEFT JOIN SCS_M_EVENT_VALUE EV ON EV.EVENT_CODE = E.EVENT_CODE AND EV.EVENT_VALUE = E.EVENT_VALUE ");
+    if (q.Tab != etGroup)
+        s.SearchPart += QStringLiteral(" LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO ");
+    s.SearchPart += QStringLiteral(" WHERE E.EVENT_CREDATE BETWEEN ") + Bounds(type);
+    switch (q.Tab) {
+    case etGroup:
+        s.SearchPart += QStringLiteral(" AND E.EVENT_KIND = 3 ");
+        break;
+    case etDetector:
+        s.SearchPart += QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE = 96 ");
+        break;
+    default:
+        s.SearchPart += QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ");
+        break;
+    }
+    if (q.Scope == TEventScope::Intersection) {
+        s.SearchPart += QStringLiteral(" AND E.EVENT_NO = :INT_LCNO ");
+        s.Params.insert(QStringLiteral(":INT_LCNO"), q.Number);
+    } else if (q.Scope == TEventScope::Group && q.Tab == etGroup) {
+        s.SearchPart += QStringLiteral(" AND E.EVENT_NO = :SA_NO ");
+        s.Params.insert(QStringLiteral(":SA_NO"), q.Number);
+    } else if (q.Scope == TEventScope::Group) {
+        s.SearchPart += QStringLiteral(
+            " AND EXISTS (SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_LCNO = E.EVENT_NO AND INT_SANO = :INT_SANO) ");
+        s.Params.insert(QStringLiteral(":INT_SANO"), q.Number);
+    }
+    if (q.Tab == etIntersection || q.Tab == etGroup) {
+        if (q.HasCode) {
+            s.SearchPart += QStringLiteral(" AND E.EVENT_CODE = :EVENT_CODE ");
+            s.Params.insert(QStringLiteral(":EVENT_CODE"), q.Code);
+        }
+        if (q.HasValue) {
+            s.SearchPart += QStringLiteral(" AND E.EVENT_VALUE = :EVENT_VALUE ");
+            s.Params.insert(QStringLiteral(":EVENT_VALUE"), q.Value);
+        }
+    }
+    if (q.Tab == etMainEvents)
+        s.SearchPart += MainEventClasses(q.Classes);
+    s.SelectList = GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), false, QStringLiteral("EVENT_CREDATE"), HistoryTimeMask)
+        + QStringLiteral(" EC.EVENT_DESC AS EVENT_CODE, E.EVENT_KIND, E.EVENT_ALL, E.EVENT_NO, ")
+        + (q.Tab != etGroup ? QStringLiteral(" I.INT_NAME AS LC_NAME, ") : QString())
+        + QStringLiteral(" EV.EVENT_VALUE_DESC AS EVENT_VALUE, E.EVENT_DESC VALUE_DESC, ")
+        + GetConcat(type, {GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), true, QString(), HistoryKeyMask),
+                           QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_ALL"), QStringLiteral("E.EVENT_NO"),
+                           QStringLiteral("E.EVENT_VALUE")},
+                    QStringLiteral("KEYVALUE"));
+    s.DefaultOrder = QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC ");
+    s.TieBreak = TieBreakOf(EventTabColumnNames(q.Tab));
+    return s;
+}
+
+QStringList EventTabFilterExpressions(TDBType type, TEventTab tab, const TOperatorKindTexts &kinds)
+{
+    if (tab == etOperator)
+        return {TimeText(type, QStringLiteral("U.CTL_CREDATE")), QStringLiteral("U.USER_ID"), OperatorKindCase(kinds),
+                OperatorNameCase(type, kinds), QStringLiteral("EC.EVENT_DESC"), QStringLiteral("EV.EVENT_VALUE_DESC"),
+                QStringLiteral("U.CTL_DESC")};
+    if (tab == etGroup)
+        return {TimeText(type, QStringLiteral("E.EVENT_CREDATE")), QStringLiteral("E.EVENT_NO"), QStringLiteral("EC.EVENT_DESC"),
+                QStringLiteral("EV.EVENT_VALUE_DESC"), QStringLiteral("E.EVENT_DESC")};
+    return {TimeText(type, QStringLiteral("E.EVENT_CREDATE")), QStringLiteral("E.EVENT_NO"), QStringLiteral("I.INT_NAME"),
+            QStringLiteral("EC.EVENT_DESC"), QStringLiteral("EV.EVENT_VALUE_DESC"), QStringLiteral("E.EVENT_DESC")};
+}
+
+QStringList EventTabColumnNames(TEventTab tab)
+{
+    if (tab == etOperator)
+        return {QStringLiteral("CTL_CREDATE"), QStringLiteral("USER_ID"), QStringLiteral("CTL_KIND"), QStringLiteral("CTL_NAME"),
+                QStringLiteral("CTL_CODE"), QStringLiteral("CTL_VALUE"), QStringLiteral("CTL_DESC"), QStringLiteral("KEYVALUE")};
+    if (tab == etGroup)
+        return {QStringLiteral("EVENT_CREDATE"), QStringLiteral("EVENT_NO"), QStringLiteral("EVENT_CODE"),
+                QStringLiteral("EVENT_VALUE"), QStringLiteral("VALUE_DESC"), QStringLiteral("KEYVALUE")};
+    return {QStringLiteral("EVENT_CREDATE"), QStringLiteral("EVENT_NO"), QStringLiteral("LC_NAME"), QStringLiteral("EVENT_CODE"),
+            QStringLiteral("EVENT_VALUE"), QStringLiteral("VALUE_DESC"), QStringLiteral("KEYVALUE")};
+}
+
+QString EventCodeListSql(TEventTab tab, const QString &allText, bool oraFunc)
+{
+    QString where;
+    if (tab == etGroup)
+        where = QStringLiteral(" WHERE EVENT_CODE BETWEEN 60 AND 69 ");
+    else if (tab == etOperator)
+        where = QStringLiteral(" WHERE EVENT_CODE IN (13, 14, 41, 64, 67, 68, 160) ");
+    else
+        where = QStringLiteral(" WHERE ") + kIntersectionCodes;
+    return QStringLiteral(" SELECT -1 AS CODE, ") + Quoted(allText) + QStringLiteral(" AS NAME ")
+        + (oraFunc ? QStringLiteral("FROM DUAL ") : QString()) + QStringLiteral(" UNION ALL ")
+        + QStringLiteral(" SELECT EVENT_CODE AS CODE, EVENT_DESC AS NAME FROM SCS_M_EVENT_CODE ") + where
+        + QStringLiteral(" ORDER BY CODE ");
+}
+
+QString EventDetailListSql(int code, const QString &allText, bool oraFunc)
+{
+    QString sql = QStringLiteral(" SELECT -1 AS CODE, ") + Quoted(allText) + QStringLiteral(" AS NAME ")
+        + (oraFunc ? QStringLiteral("FROM DUAL ") : QString()) + QStringLiteral(" UNION ALL ")
+        + QStringLiteral(" SELECT EVENT_VALUE AS CODE, EVENT_VALUE_DESC AS NAME FROM SCS_M_EVENT_VALUE ")
+        + QStringLiteral(" WHERE EVENT_CODE = :EVENT_CODE ");
+    if (code == 14)
+        sql += QStringLiteral(" AND EVENT_VALUE IN (64, 66, 160, 162, 164, 166, 168, 170, 176, 178, 180, 182, 188, 190, 192, 194, 196, 198) ");
+    return sql + QStringLiteral(" ORDER BY CODE ");
+}
+
+QString EventColourTextsSql()
+{
+    return QStringLiteral(" SELECT EVENT_VALUE, EVENT_VALUE_DESC FROM SCS_M_EVENT_VALUE WHERE EVENT_CODE = 33 AND EVENT_VALUE IN (1,13,22) ");
+}
+
+// ---------------------------------------------------------------- daily event statistics
+
+THistorySearch EventDaySearch(TDBType type, const TEventDayQuery &q)
+{
+    THistorySearch s;
+    s.SearchPart = QStringLiteral(
+        " FROM SCS_S_EVENTDAY E LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO"
+        " LEFT JOIN SCS_M_EVENT_CODE C ON C.EVENT_CODE = E.EVENT_CODE"
+        " LEFT JOIN SCS_M_EVENT_VALUE V ON V.EVENT_CODE = E.EVENT_CODE AND V.EVENT_VALUE = E.EVENT_VALUE"
+        " WHERE E.EVENT_CREDATE >= ") + GetToDateStr(type, QStringLiteral(":YYMMDD1"), true, HistoryKeyMask)
+        + QStringLiteral(" E.EVENT_CREDATE < ") + GetToDateStr(type, QStringLiteral(":YYMMDD2"), false, HistoryKeyMask)
+        + QStringLiteral(" AND E.EVENT_CODE <> 96 AND E.EVENT_KIND = 2 AND E.EVENT_ALL = 2 ");
+    if (q.TCDV_ID > 0) {
+        s.SearchPart += QStringLiteral(" AND E.EVENT_NO = :EVENT_NO ");
+        s.Params.insert(QStringLiteral(":EVENT_NO"), q.TCDV_ID);
+    }
+    if (q.HasCode) {
+        s.SearchPart += QStringLiteral(" AND E.EVENT_CODE = :EVENT_CODE ");
+        s.Params.insert(QStringLiteral(":EVENT_CODE"), QString::number(q.Code));
+    }
+    if (!q.Detail.trimmed().isEmpty()) {
+        s.SearchPart += QStringLiteral(" AND E.EVENT_VALUE = :EVENT_VALUE ");
+        s.Params.insert(QStringLiteral(":EVENT_VALUE"), q.Detail);
+    }
+    s.Params.insert(QStringLiteral(":YYMMDD1"), q.From.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000"));
+    s.Params.insert(QStringLiteral(":YYMMDD2"), q.To.addDays(1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000"));
+    s.SelectList = QStringLiteral(" E.EVENT_CREDATE, E.EVENT_NO, I.INT_NAME AS LC_NAME, C.EVENT_DESC AS EVENT_CODE,"
+                                  " V.EVENT_VALUE_DESC AS EVENT_VALUE, E.EVENT_COUNT, ")
+        + GetConcat(type, {GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), true, QString(), QStringLiteral("YYYYMMDD")),
+                           QStringLiteral("E.EVENT_NO"), QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE")},
+                    QStringLiteral("KEYVALUE"));
+    s.DefaultOrder = QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC, E.EVENT_NO ");
+    s.TieBreak = {QStringLiteral("KEYVALUE")}; // day, intersection, code and value: one row each
+    return s;
+}
+
+QStringList EventDayFilterExpressions()
+{
+    return {QStringLiteral("E.EVENT_CREDATE"), QStringLiteral("E.EVENT_NO"), QStringLiteral("I.INT_NAME"),
+            QStringLiteral("C.EVENT_DESC"), QStringLiteral("V.EVENT_VALUE_DESC"), QStringLiteral("E.EVENT_COUNT")};
+}
+
+QString EventDayCodeListSql(bool oraFunc)
+{
+    return QStringLiteral(" SELECT 0 AS EVENT_CODE, '전체' AS EVENT_DESC ") + (oraFunc ? QStringLiteral("FROM DUAL ") : QString())
+        + QStringLiteral(" UNION ALL ") + QStringLiteral(" SELECT EVENT_CODE, EVENT_DESC FROM SCS_M_EVENT_CODE WHERE ")
+        + kIntersectionCodes;
+}
+
+// ---------------------------------------------------------------- group histories
+
+static const QStringList kOperateColumns{
+    QStringLiteral("SA_NOWCYCLE"), QStringLiteral("SA_NOWTPLAN"), QStringLiteral("SA_NOWOFFSETINDEX"),
+    QStringLiteral("SA_NOWSPLITINDEX"), QStringLiteral("SA_TODCYCLE"), QStringLiteral("SA_TODAPLANINDEX"),
+    QStringLiteral("SA_TODDPLAN"), QStringLiteral("SA_TODTPLAN"), QStringLiteral("SA_TODOFFSETINDEX"),
+    QStringLiteral("SA_TODSPLITINDEX"), QStringLiteral("SA_TRCCYCLE"), QStringLiteral("SA_TRCAPLANINDEX"),
+    QStringLiteral("SA_TRCDPLAN"), QStringLiteral("SA_TRCTPLAN"), QStringLiteral("SA_TRCOFFSETINDEX"),
+    QStringLiteral("SA_TRCSPLITINDEX"), QStringLiteral("SA_MANCYCLE"), QStringLiteral("SA_MANAPLANINDEX"),
+    QStringLiteral("SA_MANOFFSETINDEX"), QStringLiteral("SA_MANSPLITINDEX")};
+
+static const QString kModeCase = QStringLiteral(
+    " CASE SA_CNTLMODE WHEN 0 THEN 'TOD' WHEN 1 THEN 'TRC' WHEN 2 THEN 'MAN' ELSE CONCAT(SA_CNTLMODE, '') END ");
+
+static THistorySearch GroupSearch(TDBType type, const TGroupHistoryQuery &q, const QString &logTable,
+                                  const QString &stateTable, const QString &columns, const QStringList &aliases)
+{
+    THistorySearch s;
+    if (q.Current) {
+        s.SearchPart = QStringLiteral(" FROM ") + stateTable + QLatin1Char(' ');
+        s.HasWhere = false;
+    } else {
+        s.SearchPart = QStringLiteral(" FROM ") + logTable + QStringLiteral(" WHERE SA_NO = :SA_NO AND SA_CREDATE BETWEEN ")
+            + Bounds(type);
+        s.Params.insert(QStringLiteral(":SA_NO"), q.SA_ID);
+        s.Params.insert(QStringLiteral(":FROM_DATE"), q.From);
+        s.Params.insert(QStringLiteral(":TO_DATE"), q.To);
+    }
+    s.SelectList = GetToCharStr(type, QStringLiteral("SA_CREDATE"), false, QStringLiteral("SA_CREDATE"), HistoryTimeMask)
+        + columns
+        + GetConcat(type, {GetToCharStr(type, QStringLiteral("SA_CREDATE"), true, QString(), HistoryKeyMask), QStringLiteral("SA_NO")},
+                    QStringLiteral("KEYVALUE"));
+    s.DefaultOrder = QStringLiteral(" ORDER BY SA_CREDATE DESC, SA_NO ");
+    s.TieBreak = TieBreakOf(aliases);
+    return s;
+}
+
+THistorySearch GroupOperateSearch(TDBType type, const TGroupHistoryQuery &q, const QString &ids31, const QString &ids32)
+{
+    const QString columns = QStringLiteral(" SA_NO, ") + kModeCase + QStringLiteral(" AS SA_CNTLMODE, ") + ids31 + ids32
+        + QStringLiteral(" AS SA_CNTLSTATUS, ") + kOperateColumns.join(QStringLiteral(", ")) + QStringLiteral(", ");
+    return GroupSearch(type, q, QStringLiteral("SCS_L_SAOPERATE"), QStringLiteral("SCS_T_SAOPERATE"), columns,
+                       GroupOperateColumnNames());
+}
+
+QStringList GroupOperateFilterExpressions(TDBType type, const QString &ids31, const QString &ids32)
+{
+    QStringList e{GetToCharStr(type, QStringLiteral("SA_CREDATE"), true, QString(), HistoryTimeMask), QStringLiteral("SA_NO"),
+                  kModeCase, ids31 + ids32};
+    return e + kOperateColumns;
+}
+
+QStringList GroupOperateColumnNames()
+{
+    return QStringList{QStringLiteral("SA_CREDATE"), QStringLiteral("SA_NO"), QStringLiteral("SA_CNTLMODE"),
+                       QStringLiteral("SA_CNTLSTATUS")}
+        + kOperateColumns + QStringList{QStringLiteral("KEYVALUE")};
+}
+
+THistorySearch GroupMergeSearch(TDBType type, const TGroupHistoryQuery &q, const QString &ids14, const QString &ids15)
+{
+    const QString columns = QStringLiteral(" SA_NO, CASE SA_MGSTATUS ") + ids14 + ids15
+        + QStringLiteral(" AS SA_MGSTATUS, SA_MGSA, SA_CYCLE, SA_SPLITINDEX, SA_OFFSETINDEX, ");
+    return GroupSearch(type, q, QStringLiteral("SCS_L_SAMERGE"), QStringLiteral("SCS_T_SAMERGE"), columns,
+                       GroupMergeColumnNames());
+}
+
+QStringList GroupMergeColumnNames()
+{
+    return {QStringLiteral("SA_CREDATE"), QStringLiteral("SA_NO"), QStringLiteral("SA_MGSTATUS"), QStringLiteral("SA_MGSA"),
+            QStringLiteral("SA_CYCLE"), QStringLiteral("SA_SPLITINDEX"), QStringLiteral("SA_OFFSETINDEX"), QStringLiteral("KEYVALUE")};
+}
+
+QStringList GroupMergeFilterExpressions(TDBType type, const QString &ids14, const QString &ids15)
+{
+    return {GetToCharStr(type, QStringLiteral("SA_CREDATE"), true, QString(), HistoryTimeMask), QStringLiteral("SA_NO"),
+            QStringLiteral("CASE SA_MGSTATUS ") + ids14 + ids15, QStringLiteral("SA_MGSA"), QStringLiteral("SA_CYCLE"),
+            QStringLiteral("SA_SPLITINDEX"), QStringLiteral("SA_OFFSETINDEX")};
+}

@@ -1,0 +1,52 @@
+#include "history/HistoryWindows.h"
+
+#include "core/MainContracts.h"
+#include "history/EventDayUnit.h"
+#include "history/untEventHistory.h"
+#include "history/untSA_HS_Join.h"
+#include "history/untSA_HS_Sgnl.h"
+
+namespace {
+
+// The openers keep one instance (the main window through its window registry, the
+// intersection monitor its own); a factory only makes a new window.
+template <class W>
+QWidget *NewWindow(const TOpenContext &c)
+{
+    auto *w = new W(c.Owner);
+    if (!c.Caption.isEmpty())
+        w->setWindowTitle(c.Caption);
+    return w;
+}
+
+} // namespace
+
+void RegisterHistoryWindows()
+{
+    TMainOpeners::Register(QStringLiteral("TfrmEventHistory"), {
+        NewWindow<TfrmEventHistory>,
+        [](QWidget *w, const TOpenArgs &a) {
+            auto *f = static_cast<TfrmEventHistory *>(w);
+            if (a.SA_ID && !a.TCDV_ID)
+                f->SA_ID(*a.SA_ID);
+            else if (a.TCDV_ID)
+                f->TCDV_ID(*a.TCDV_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TEventDayForm"), {
+        NewWindow<TEventDayForm>,
+        [](QWidget *w, const TOpenArgs &a) {
+            static_cast<TEventDayForm *>(w)->SetTCDV_ID(a.TCDV_ID.value_or(0));
+        }});
+    TMainOpeners::Register(QStringLiteral("TfrmSA_HS_Sgnl"), {
+        NewWindow<TfrmSA_HS_Sgnl>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.SA_ID)
+                static_cast<TfrmSA_HS_Sgnl *>(w)->SetSA_ID(*a.SA_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TfrmSA_HS_Join"), {
+        NewWindow<TfrmSA_HS_Join>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.SA_ID)
+                static_cast<TfrmSA_HS_Join *>(w)->SetSA_ID(*a.SA_ID);
+        }});
+}

@@ -1,0 +1,20 @@
+#pragma once
+// TfrmSA_HS_Join: the group merge and split history: one row per recorded merge or
+// split of a group (SCS_L_SAMERGE), or the latest state of every group (SCS_T_SAMERGE).
+#include <QPointer>
+
+#include "history/SaHistoryBase.h"
+
+class TfrmSA_HS_Join : public TSaHistoryWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmSA_HS_Join(QWidget *owner = nullptr);
+    ~TfrmSA_HS_Join() override;
+
+protected:
+    THistorySearch Compose(bool current) override;
+    void Retranslate() override;
+};
+
+extern QPointer<TfrmSA_HS_Join> frmSA_HS_Join;

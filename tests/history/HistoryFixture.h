@@ -1,0 +1,76 @@
+#pragma once
+// The history tests' database: the demo city and the demo history generator's rows
+// for two days ending on a fixed day (400 intersection events a day), the data
+// module on it with the language file (Korean active), and a few helpers reading
+// rows as texts.
+#include <QDate>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <memory>
+
+#include "EditorFixture.h"
+
+namespace HistoryFixture {
+
+inline const QDate kDay(2026, 3, 14);
+
+struct THistoryDb
+{
+    QString Name;
+    std::unique_ptr<CoreKit::TDataModule> Dm;
+
+    bool Open(const QString &name)
+    {
+        Name = name;
+        if (!TestDb::create(name, true))
+            return false;
+        QProcess gen;
+        gen.start(QStringLiteral("python3"), {TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"),
+                                             QStringLiteral("--day"), kDay.toString(Qt::ISODate), QStringLiteral("--days"),
+                                             QStringLiteral("2"), QStringLiteral("--events"), QStringLiteral("400")});
+        if (!gen.waitForFinished(60000) || gen.exitCode() != 0) {
+            qWarning("generator: %s", gen.readAllStandardError().constData());
+            return false;
+        }
+        QString error;
+        if (!TestDb::runScript(name, QString::fromUtf8(gen.readAllStandardOutput()), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        Dm = std::make_unique<CoreKit::TDataModule>(name);
+        return Dm->ok && CoreKit::LoadLanguage();
+    }
+};
+
+// Every row of a query on the data module's connection, its fields joined by "|"
+// (NULL as empty).
+inline QStringList Rows(const QString &sql, const QVariantMap &params = {})
+{
+    QSqlQuery q(DM->Con());
+    q.prepare(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec())
+        return {QStringLiteral("ERROR ") + q.lastError().text()};
+    QStringList rows;
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < q.record().count(); ++i)
+            f << (q.value(i).isNull() ? QString() : q.value(i).toString());
+        rows << f.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+inline qint64 Number(const QString &sql)
+{
+    const QStringList r = Rows(sql);
+    return r.isEmpty() ? -1 : r.first().toLongLong();
+}
+
+using EditorFixture::Exec;
+
+} // namespace HistoryFixture
