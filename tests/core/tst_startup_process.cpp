@@ -131,7 +131,10 @@ private slots:
             if (!connected)
                 QTest::qWait(100);
         }
-        QVERIFY2(connected, qPrintable(first.readAllStandardError()));
+        QVERIFY2(connected, qPrintable(QString("first instance: state %1, exit %2, boxes %3, stderr %4")
+                                           .arg(first.state()).arg(first.exitCode())
+                                           .arg(boxes(dir.filePath("first.log")).size())
+                                           .arg(QString::fromLocal8Bit(first.readAllStandardError()))));
 
         // the second instance would fail to connect: it must not try
         writeIni(dir.path(), unusedPort(), language);
