@@ -1,0 +1,136 @@
+// The network editor with its real page offscreen on the demo city, installed as
+// the program installs it: the grids fill with the tables' counts and the loading
+// ends; makeJSFile(false) answers with two collections that parse; a controller
+// file that is not JSON, or holds a closing script tag, runs nothing in the page.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "CoreKitSupport.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
+
+namespace {
+const char *const kDb = "tst_ovik_editor_page";
+
+int Count(const char *table)
+{
+    QSqlQuery q(DM->Con());
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+class TstOvikEditorPage : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    ScriptedMsgDlg *FBoxes = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, true));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("html/ovik_editor.html");
+        QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+        DM->G_OVIK_EDITOR_URL = QUrl::fromLocalFile(page).toString();
+        DM->G_TILE_URL.clear();
+        DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests
+        DM->G_NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":["
+                                           "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"<b>x</b>\"},"
+                                           "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.0,37.5]}}]}");
+        DM->G_LinkGeoJson = QStringLiteral("not a collection");
+        SetOvikEditorHost(OvikEditorHostOfProgram());
+        FBoxes = new ScriptedMsgDlg;
+    }
+    void cleanupTestCase()
+    {
+        delete FBoxes;
+        FDm.reset();
+    }
+
+    void realPage()
+    {
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        w->resize(1200, 800);
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        TMapViewController *ctl = bridge->Controller();
+        QStringList errors;
+        connect(ctl, &TMapViewController::consoleMessage, this,
+                [&errors](int level, const QString &message, int line, const QString &source) {
+                    if (level == QWebEnginePage::ErrorMessageLevel)
+                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                });
+        QVariantList saved;
+        connect(ctl, &TMapViewController::nativeCall, this, [&saved](const QString &name, const QVariantList &args, bool) {
+            if (name == QLatin1String("saveToDBEx")) saved = args;
+        });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), Count("SCS_M_NODE"));
+        QCOMPARE(w->Model().Rows(OvikLayer::Link).size(), Count("SCS_M_LINK"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size(), Count("SCS_M_TFDT"), 10000);
+
+        // The files-only refresh: two collections that parse (the files go to the program folder).
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        w->actSaveToJS->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 3, 10000);
+        for (int i = 0; i < 2; ++i) {
+            QJsonParseError pe;
+            const QJsonDocument d = QJsonDocument::fromJson(saved.at(i).toString().toUtf8(), &pe);
+            QCOMPARE(pe.error, QJsonParseError::NoError);
+            QCOMPARE(d.object().value("type").toString(), QStringLiteral("FeatureCollection"));
+        }
+        QCOMPARE(saved.at(2).toBool(), false);
+
+        // Controller files: not JSON (nothing sent), and a collection holding a closing
+        // script tag (a text in the page, nothing run).
+        QTemporaryDir dir;
+        QFile bad(dir.filePath("bad.geojson"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("</script><script>window.evil = 1;</script>");
+        bad.close();
+        QVERIFY(!w->LoadControllerFile(bad.fileName()));
+        QFile odd(dir.filePath("odd.geojson"));
+        QVERIFY(odd.open(QIODevice::WriteOnly));
+        odd.write("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                  "{\"TCDV_ID\":\"</script><script>window.evil = 1;</script>\"},\"geometry\":{\"type\":\"Point\","
+                  "\"coordinates\":[127.0,37.5]}}]}");
+        odd.close();
+        QVERIFY(w->LoadControllerFile(odd.fileName()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 20000);
+        QCOMPARE(ctl->EvaluateJavaScript("typeof window.evil").toString(), QStringLiteral("undefined"));
+        QCOMPARE(w->Model().Rows(OvikLayer::Tcdv).size(), 1);
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime();
+    QApplication app(argc, argv);
+    TstOvikEditorPage t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_ovik_editor_page.moc"
