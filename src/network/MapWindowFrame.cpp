@@ -66,7 +66,7 @@ TMapWindowFrame::TMapWindowFrame(QWidget *owner, const QString &pageUrl, TInitSt
         if (FPage && actWebViewRefresh->isEnabled()) FPage->Load(FPageUrl);
     });
     if (DM) SetCentre(DM->G_MAP_INIT_LAT, DM->G_MAP_INIT_LNG, DM->G_MAP_INIT_ZOOM);
-    if (FrameHostRef().MakePage) FPage = FrameHostRef().MakePage(this, pnlMapView);
+    if (FrameHostRef().MakePage) FPage = FrameHostRef().MakePage(this, pnlMapView, FPageUrl);
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
 }
 

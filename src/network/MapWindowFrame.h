@@ -28,11 +28,11 @@ QString InitializeCall(const QString &lat, const QString &lng, const QString &zo
                        const QString &mapName);
 } // namespace MapFrameScripts
 
-// What the frame takes of the program: its page in a panel of the window. Tests
-// give a recording page.
+// What the frame takes of the program: its page (the address it loads) in a panel
+// of the window. Tests give a recording page.
 struct TMapFrameHost
 {
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
+    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
 };
 void SetMapFrameHost(const TMapFrameHost &host);
 const TMapFrameHost &MapFrameHost();

@@ -81,9 +81,9 @@ TOvikEditorHost OvikEditorHostOfProgram()
 TMapFrameHost MapFrameHostOfProgram()
 {
     TMapFrameHost h;
-    h.MakePage = [](QWidget *window, QWidget *panel) -> std::shared_ptr<IMapBridge> {
+    h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
         QPointer<TMapWindowFrame> frame = qobject_cast<TMapWindowFrame *>(window);
-        auto *c = new TMapViewController(window, panel, QString(), {});
+        auto *c = new TMapViewController(window, panel, url, {});
         c->SetWebSecurity(false);
         c->SetFocusUnderMouse(true);
         c->RegisterNative(QStringLiteral("loadEnd"), [frame](const QVariantList &args) {

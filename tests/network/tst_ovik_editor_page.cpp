@@ -19,6 +19,7 @@
 #include "core/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
+#include "network/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
 
@@ -55,6 +56,7 @@ private slots:
                                            "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.0,37.5]}}]}");
         DM->G_LinkGeoJson = QStringLiteral("not a collection");
         SetOvikEditorHost(OvikEditorHostOfProgram());
+        SetMapFrameHost(MapFrameHostOfProgram());
         FBoxes = new ScriptedMsgDlg;
     }
     void cleanupTestCase()
@@ -120,6 +122,27 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScript("typeof window.evil").toString(), QStringLiteral("undefined"));
         QCOMPARE(w->Model().Rows(OvikLayer::Tcdv).size(), 1);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The frame on the small page: with empty bounds its loadEnd still arrives, and
+    // the page offers the frame's marker icons.
+    void frameOnMinPage()
+    {
+        DM->G_MAP_BOUNDS = TMapBounds();
+        const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("html/min.html");
+        QPointer<TMapWindowFrame> w = new TMapWindowFrame(nullptr, QUrl::fromLocalFile(page).toString(),
+                                                          TMapWindowFrame::isCombined);
+        w->SetCentre("37.5673627275502", "126.860374741337", "9");
+        w->resize(800, 600);
+        w->show();
+        QVERIFY(w->IsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        QCOMPARE(bridge->Controller()->EvaluateJavaScript("typeof frameMarkerIcon('vehicle').createIcon").toString(),
+                 QStringLiteral("function"));
         w->close();
         QTRY_VERIFY(w.isNull());
     }

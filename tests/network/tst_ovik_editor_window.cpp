@@ -107,7 +107,7 @@ private slots:
         };
         SetOvikEditorHost(host);
         TMapFrameHost frame;
-        frame.MakePage = [this](QWidget *, QWidget *) {
+        frame.MakePage = [this](QWidget *, QWidget *, const QString &) {
             FPage = std::make_shared<TCountingPage>();
             FPage->Hang = true; // only the page's loadEnd message ends the loading
             return std::static_pointer_cast<IMapBridge>(FPage);
