@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QTimer>
 #include <QKeySequence>
 #include <QVBoxLayout>
 
@@ -68,6 +70,10 @@ TMapWindowFrame::TMapWindowFrame(QWidget *owner, const QString &pageUrl, TInitSt
     if (DM) SetCentre(DM->G_MAP_INIT_LAT, DM->G_MAP_INIT_LNG, DM->G_MAP_INIT_ZOOM);
     if (FrameHostRef().MakePage) FPage = FrameHostRef().MakePage(this, pnlMapView, FPageUrl);
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
+    TimerFocus = new QTimer(this);
+    TimerFocus->setInterval(250);
+    connect(TimerFocus, &QTimer::timeout, this, [this] { TakeFocusUnderMouse(QCursor::pos()); });
+    TimerFocus->start();
 }
 
 TMapWindowFrame::~TMapWindowFrame()
@@ -122,6 +128,13 @@ bool TMapWindowFrame::IsMouseOver(const QWidget *w, const QPoint &globalPos)
     const QPoint tl = w->mapToGlobal(QPoint(0, 0));
     const QPoint br = w->mapToGlobal(QPoint(w->width(), w->height()));
     return globalPos.x() >= tl.x() && globalPos.y() >= tl.y() && globalPos.x() < br.x() && globalPos.y() < br.y();
+}
+
+void TMapWindowFrame::TakeFocusUnderMouse(const QPoint &globalPos)
+{
+    QWidget *view = FPage ? FPage->View() : nullptr;
+    if (!view || !isActiveWindow() || view->hasFocus()) return;
+    if (IsMouseOver(view, globalPos)) view->setFocus(Qt::OtherFocusReason);
 }
 
 void TMapWindowFrame::showEvent(QShowEvent *e)

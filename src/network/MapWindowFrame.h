@@ -17,6 +17,7 @@
 
 class IMapBridge;
 class QAction;
+class QTimer;
 
 // Page scripts shared by the map windows of this library.
 namespace MapFrameScripts {
@@ -65,6 +66,11 @@ public:
     // IsMouseOverBrowser of a widget at a screen position: left and top edges in,
     // right and bottom edges out.
     static bool IsMouseOver(const QWidget *w, const QPoint &globalPos);
+    // The idle rule: while the window is active and the mouse rests over the
+    // browser, the browser takes the keyboard focus (the wheel then zooms at once).
+    // Runs about four times a second with the cursor's position.
+    void TakeFocusUnderMouse(const QPoint &globalPos);
+    QTimer *TimerFocus = nullptr; // the idle check
 
 protected:
     virtual bool PageMessageEx(const QString &, const QVariantList &) { return false; }

@@ -84,8 +84,7 @@ TMapFrameHost MapFrameHostOfProgram()
     h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
         QPointer<TMapWindowFrame> frame = qobject_cast<TMapWindowFrame *>(window);
         auto *c = new TMapViewController(window, panel, url, {});
-        c->SetWebSecurity(false);
-        c->SetFocusUnderMouse(true);
+        c->SetWebSecurity(false); // the frame keeps the focus rule itself
         c->RegisterNative(QStringLiteral("loadEnd"), [frame](const QVariantList &args) {
             if (frame) frame->BrowserMessageReceived(QStringLiteral("loadEnd"), args);
         });

@@ -6,6 +6,8 @@
 // window frame's start, loadEnd and administrator actions.
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -45,6 +47,8 @@ public:
         TRecordingLoadPage::Load(url);
     }
     void ShowDevTools() override { ++DevTools; }
+    QWidget *ViewWidget = nullptr;
+    QWidget *View() const override { return ViewWidget; }
 };
 
 class TTestFrame : public TMapWindowFrame
@@ -311,6 +315,28 @@ private slots:
         w->actShowDevTool->trigger();
         QCOMPARE(FPage->Loads, 2);
         QCOMPARE(FPage->DevTools, 1);
+        w->close();
+    }
+
+    // Focus follows the mouse over the map of the active window only.
+    void focusUnderMouse()
+    {
+        auto *w = new TTestFrame(TMapWindowFrame::isSeparate);
+        w->TimerFocus->stop(); // the test gives the mouse positions
+        auto *grid = new QLineEdit(w);
+        grid->setGeometry(250, 300, 100, 30); // away from the map
+        FPage->ViewWidget = new QLineEdit(w->pnlMapView);
+        FPage->ViewWidget->setGeometry(0, 0, 200, 100);
+        w->resize(400, 400);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        grid->setFocus();
+        const QPoint map = FPage->ViewWidget->mapToGlobal(QPoint(10, 10));
+        w->TakeFocusUnderMouse(grid->mapToGlobal(QPoint(1, 1)));
+        QVERIFY(grid->hasFocus());
+        w->TakeFocusUnderMouse(map);
+        QVERIFY(FPage->ViewWidget->hasFocus());
         w->close();
     }
 
