@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 
 #include "CoreKitSupport.h"
 #include "core/Quorval.h"
+#include "foundation/Cp949.h"
 #include "core/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -122,6 +124,64 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScript("typeof window.evil").toString(), QStringLiteral("undefined"));
         QCOMPARE(w->Model().Rows(OvikLayer::Tcdv).size(), 1);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A page save without changes on the demo city: both layer rows and both files
+    // are written again and the page reloads; the files, parsed on their own, hold
+    // the tables' nodes and links. The files stay in <build>/testout/neteditor.
+    void pageSaveMatchesTables()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        int loads = 0;
+        connect(bridge->Controller(), &TMapViewController::pageInitialised, this, [&loads] { ++loads; });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QCOMPARE(loads, 1);
+        bridge->Controller()->ExecuteJavaScript("makeJSFile(true)");
+        QTRY_COMPARE_WITH_TIMEOUT(loads, 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        auto ids = [](const QString &file, const char *prefix, const char *idName) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly)) return QStringList{"<missing>"};
+            QByteArray b = f.readAll();
+            const QByteArray head = QByteArray("\xEF\xBB\xBF") + prefix;
+            if (!b.startsWith(head) || !b.endsWith(";")) return QStringList{"<bad frame>"};
+            const QJsonDocument d = QJsonDocument::fromJson(b.mid(head.size()).chopped(1));
+            QStringList out;
+            for (const QJsonValue &v : d.object().value("features").toArray())
+                out << v.toObject().value("properties").toObject().value(idName).toString();
+            out.sort();
+            return out;
+        };
+        auto column = [](const char *sql) {
+            QStringList out;
+            QSqlQuery c(DM->Con());
+            c.exec(QString::fromLatin1(sql));
+            while (c.next()) out << c.value(0).toString();
+            out.sort();
+            return out;
+        };
+        const QString nodeFile = DM->G_APP_PATH + "layers/nodeGeoJson.js", linkFile = DM->G_APP_PATH + "layers/linkGeoJson.js";
+        QCOMPARE(ids(nodeFile, "var nodeGeoJson = ", "NODE_ID"), column("SELECT NODE_ID FROM SCS_M_NODE"));
+        QCOMPARE(ids(linkFile, "var linkGeoJson = ", "LINK_ID"), column("SELECT LINK_ID FROM SCS_M_LINK"));
+        const QString out = QCoreApplication::applicationDirPath() + "/../testout/neteditor";
+        QDir().mkpath(out);
+        for (const QString &f : {nodeFile, linkFile}) {
+            QFile::remove(out + "/page-" + QFileInfo(f).fileName());
+            QFile::copy(f, out + "/page-" + QFileInfo(f).fileName());
+        }
         w->close();
         QTRY_VERIFY(w.isNull());
     }
