@@ -293,6 +293,7 @@ void TFormOvikEditor::Build()
     TimerUpdateLink->setInterval(1000);
     connect(TimerUpdateLink, &QTimer::timeout, this, &TFormOvikEditor::RunLengthTimer);
     connect(FGrids[1]->verticalScrollBar(), &QScrollBar::valueChanged, TimerUpdateLink, qOverload<>(&QTimer::start));
+    FGrids[1]->viewport()->installEventFilter(this); // a resized link panel shows other rows
 
     auto *bar = new QHBoxLayout;
     lay->addLayout(bar);
@@ -617,6 +618,12 @@ void TFormOvikEditor::RunLengthTimer()
     if (top < 0) return;
     const int visible = qMax(1, v->viewport()->height() / qMax(1, v->verticalHeader()->defaultSectionSize()));
     for (const QString &s : FModel.LengthRequests(top, visible)) Script(s);
+}
+
+bool TFormOvikEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && FGrids[1] && watched == FGrids[1]->viewport()) TimerUpdateLink->start();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormOvikEditor::showEvent(QShowEvent *e)

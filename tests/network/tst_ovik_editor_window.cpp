@@ -107,6 +107,7 @@ private slots:
         TOvikEditorHost host = OvikEditorHostOfProgram();
         host.MakePage = [this](QWidget *, QWidget *) {
             FPage = std::make_shared<TCountingPage>();
+            FPage->Hang = true; // the editor's loading ends by its three layers only
             return std::static_pointer_cast<IMapBridge>(FPage);
         };
         SetOvikEditorHost(host);
@@ -128,6 +129,7 @@ private slots:
     }
     void init()
     {
+        TestDb::runScript(kDb, "RENAME TABLE IF EXISTS SCS_M_LINK_AWAY TO SCS_M_LINK"); // after a failed loaderError
         ResetTables();
         FBoxes->clear();
         DM->G_ADMIN_MODE = false;
@@ -200,6 +202,28 @@ private slots:
         QVERIFY(!QFile::exists(DM->G_APP_PATH + "layers/linkGeoJson.js"));
         QCOMPARE(w->Model().Rows(OvikLayer::Link)[0].State, "I");
         QVERIFY(!FPage->IsLoading());
+        QVERIFY(w->close());
+    }
+
+    // A loader whose table is missing: its error is shown, its layer counts as
+    // loaded, and the other two layers end the loading.
+    void loaderError()
+    {
+        QVERIFY(TestDb::runScript(kDb, "RENAME TABLE SCS_M_LINK TO SCS_M_LINK_AWAY"));
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->show();
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QCOMPARE(FBoxes->last().text, DM->T_QueryFailMsg);
+        QVERIFY(FBoxes->last().detail.contains("SCS_M_LINK"));
+        QVERIFY(w->Model().LoadFlag(OvikLayer::Link));
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 10000);
+        QVERIFY(FPage->IsLoading());
+        w->PageMessage("loadEndEx", {"node"});
+        w->PageMessage("loadEndEx", {"tfdt"});
+        QVERIFY(!FPage->IsLoading());
+        QVERIFY(TestDb::runScript(kDb, "RENAME TABLE SCS_M_LINK_AWAY TO SCS_M_LINK"));
         QVERIFY(w->close());
     }
 
