@@ -37,7 +37,8 @@ set(vendor_map
   "jquery/dist/jquery.min.js|jquery"
   "@turf/turf/turf.min.js|turf"
   "leaflet-easybutton/src|easybutton"
-  "leaflet-minimap/dist|minimap")
+  "leaflet-minimap/dist|minimap"
+  "leaflet-draw/dist|leaflet-draw")
 # Without them the map pages do not work, so a missing or incomplete
 # html/node_modules stops the build.
 set(missing "")

@@ -8,6 +8,7 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/untMain.h"
 #include "mapview/MapViewControllerUnit.h"
+#include "network/NetworkWindows.h"
 #include "plans/PlansWindows.h"
 #include "transfer/TransferWindows.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     RegisterPlansWindows();
     RegisterTransferWindows();
     RegisterHistoryWindows();
+    RegisterNetworkWindows();
     RegisterMainWindow();
     // The current-event window and the state list behind the status counters.
     TMainServices::Current().CurrentEventFactory = [](TfrmMain *m) { return CreateCurrentEventWindow(m, m); };

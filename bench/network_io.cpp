@@ -1,0 +1,142 @@
+// The network editor's reading and writing of a 10,000-link network: loading (the
+// node and link grids' rows and the highest numbers, as the loaders read them, and
+// the stored link layer parsed and written again for the page) and saving (every
+// link modified with a new three-point line, the vertices, the spatial column and
+// both stored layers, one transaction). Each is printed beside the time
+// QJsonDocument takes to parse the same link collection, as a ratio.
+//   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-network_io [links] [changed links]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QStringList>
+#include <cstdio>
+
+#include "TestDb.h"
+#include "network/NetJson.h"
+#include "network/NetworkData.h"
+
+namespace {
+
+const char *const kDb = "bench_network_io";
+
+QString Coord(double v) { return QString::number(v, 'f', 7); }
+
+bool Exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql)) return true;
+    std::fprintf(stderr, "%s\n", qPrintable(sql.left(200)));
+    return false;
+}
+
+// Inserts rows in batches of 1,000.
+bool InsertRows(QSqlDatabase db, const QString &head, const QStringList &rows)
+{
+    for (int i = 0; i < rows.size(); i += 1000)
+        if (!Exec(db, head + rows.mid(i, 1000).join(QLatin1Char(',')))) return false;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int links = argc > 1 ? std::max(10, atoi(argv[1])) : 10000;
+    QString error;
+    if (!TestDb::create(kDb, false)) {
+        std::fprintf(stderr, "no fixture database (is the tests' MariaDB running?)\n");
+        return 1;
+    }
+    QSqlDatabase db = TestDb::open(kDb);
+
+    // A grid of nodes; link i runs from node i to node i + 1 over three points.
+    QStringList nodeRows, linkRows, detailRows, nodeFeatures, linkFeatures;
+    for (int i = 1; i <= links + 1; ++i) {
+        const double lat = 37.0 + (i % 100) * 0.001, lng = 127.0 + (i / 100) * 0.001;
+        nodeRows << QStringLiteral("('%1','N%1',%2,%3)").arg(i).arg(Coord(lat), Coord(lng));
+        nodeFeatures << QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"%1\",\"NODE_NAME\":\"N%1\"},"
+                                       "\"geometry\":{\"type\":\"Point\",\"coordinates\":[%3,%2]}}")
+                            .arg(i).arg(Coord(lat), Coord(lng));
+    }
+    for (int i = 1; i <= links; ++i) {
+        const double lat = 37.0 + (i % 100) * 0.001, lng = 127.0 + (i / 100) * 0.001;
+        linkRows << QStringLiteral("('%1','%1','%2','LineString',120)").arg(i).arg(i + 1);
+        QStringList coords;
+        for (int n = 1; n <= 3; ++n) {
+            detailRows << QStringLiteral("('%1',%2,1,%3,%4)").arg(i).arg(n).arg(Coord(lat + n * 0.0001), Coord(lng + n * 0.0001));
+            coords << QStringLiteral("[%1,%2]").arg(Coord(lng + n * 0.0001), Coord(lat + n * 0.0001));
+        }
+        linkFeatures << QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"%1\",\"F_NODE\":\"%1\","
+                                       "\"T_NODE\":\"%2\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\","
+                                       "\"coordinates\":[%3]}}")
+                            .arg(i).arg(i + 1).arg(coords.join(QLatin1Char(',')));
+    }
+    if (!InsertRows(db, "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES ", nodeRows)
+        || !InsertRows(db, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) VALUES ", linkRows)
+        || !InsertRows(db, "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES ", detailRows))
+        return 1;
+    const QString nodeLayer = "{\"type\":\"FeatureCollection\",\"features\":[" + nodeFeatures.join(',') + "]}";
+    const QString linkLayer = "{\"type\":\"FeatureCollection\",\"features\":[" + linkFeatures.join(',') + "]}";
+    const QByteArray linkUtf8 = linkLayer.toUtf8();
+
+    // The unit: QJsonDocument parsing the link collection.
+    constexpr int kParseRuns = 5;
+    QElapsedTimer t;
+    t.start();
+    for (int r = 0; r < kParseRuns; ++r) {
+        const QJsonDocument d = QJsonDocument::fromJson(linkUtf8);
+        if (d.isNull()) return 1;
+    }
+    const double parseMs = double(t.nsecsElapsed()) / 1e6 / kParseRuns;
+
+    // Loading as the editor does it.
+    t.restart();
+    QList<TNetRow> nodes, rows;
+    qint64 maxNode = 0, maxLink = 0;
+    if (!NetworkData::LoadNodeRows(db, &nodes, &maxNode, &error) || !NetworkData::LoadLinkRows(db, &rows, &maxLink, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    TNetJson j;
+    if (!TNetJson::Parse(linkUtf8, &j, &error)) return 1;
+    const QByteArray again = j.Write();
+    const double loadMs = double(t.nsecsElapsed()) / 1e6;
+    if (again != linkUtf8) std::fprintf(stderr, "the link layer did not come back unchanged\n");
+
+    // Saving: `changed` links modified with a new line (the stored layers are parsed,
+    // patched and written whole every time).
+    auto save = [&](int changed, double *ms) {
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = nodeLayer;
+        in.LinkGeoJson = linkLayer;
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = true;
+        for (int i = 0; i < changed && i < rows.size(); ++i) {
+            TNetRow r = rows.at(i);
+            r.State = QStringLiteral("M");
+            r.Length = 150.4;
+            const double lng = 127.5 + r.KeyValue * 1e-6;
+            r.Detail = QStringLiteral("LINESTRING(%1 37.5,%2 37.6,%3 37.7)").arg(Coord(lng), Coord(lng + 0.001), Coord(lng + 0.002));
+            in.Links << r;
+        }
+        QElapsedTimer st;
+        st.start();
+        const NetworkData::TSaveResult res = NetworkData::SaveNetwork(db, in);
+        *ms = double(st.nsecsElapsed()) / 1e6;
+        if (!res.Ok) std::fprintf(stderr, "save failed: %s\n", qPrintable(res.Msg));
+        return res.Ok;
+    };
+    const int many = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
+    double fewMs = 0, manyMs = 0;
+    if (!save(10, &fewMs) || !save(many, &manyMs)) return 1;
+    std::printf("network of %d links: QJsonDocument parse of the link layer %.1f ms (%.1f MB)\n", links, parseMs,
+                linkUtf8.size() / 1e6);
+    std::printf("load (grids, highest numbers, layer kept byte for byte): %.1f ms   ratio %.2f\n", loadMs, loadMs / parseMs);
+    std::printf("save of 10 changed links (vertices, spatial column, both layers): %.1f ms   ratio %.2f\n", fewMs,
+                fewMs / parseMs);
+    std::printf("save of %d changed links: %.1f ms   ratio %.2f   (%.1f ms per link)\n", many, manyMs,
+                manyMs / parseMs, manyMs / many);
+    return 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The frame of the map windows of the route and history maps (priority route
+// editor, emergency run history, device location history, OBE trajectory
+// history): the page in `pnlMapView`, the two administrator actions (F12 developer
+// tools, F5 reload), the browser taking the keyboard focus while the mouse rests
+// over it, the page's loadEnd ending the loading state, and the initialisation
+// script run once the page has loaded. A window derives from it, gives its page
+// and centre, adds its own layer scripts and page messages.
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "foundation/TypeUnit.h"
+
+class IMapBridge;
+class QAction;
+class QTimer;
+
+// Page scripts shared by the map windows of this library.
+namespace MapFrameScripts {
+// " map.setMaxBounds([[S, W], [N, E]]);" with each bound as a number; empty when the
+// bounds are empty (the page then keeps its own, and still ends its loading).
+QString BoundsScript(const TMapBounds &bounds);
+// initialize(lat, lng, zoom, "tile", "name") with numbers and texts escaped.
+QString InitializeCall(const QString &lat, const QString &lng, const QString &zoom, const QString &tileUrl,
+                       const QString &mapName);
+} // namespace MapFrameScripts
+
+// What the frame takes of the program: its page (the address it loads) in a panel
+// of the window. Tests give a recording page.
+struct TMapFrameHost
+{
+    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
+};
+void SetMapFrameHost(const TMapFrameHost &host);
+const TMapFrameHost &MapFrameHost();
+
+class TMapWindowFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    // How the initialisation sends its scripts: each on its own (route editor,
+    // trajectory window) or as one combined script (the emergency windows).
+    enum TInitStyle { isSeparate, isCombined };
+
+    TMapWindowFrame(QWidget *owner, const QString &pageUrl, TInitStyle style);
+    ~TMapWindowFrame() override;
+
+    IMapBridge *Page() const { return FPage.get(); }
+    QWidget *pnlMapView = nullptr;
+    QAction *actShowDevTool = nullptr;
+    QAction *actWebViewRefresh = nullptr;
+
+    // The centre and zoom given to the page (texts as the data module keeps them).
+    void SetCentre(const QString &lat, const QString &lng, const QString &zoom);
+    bool IsLoading() const;
+
+    // A page message: "loadEnd" ends the loading state; the window's own names go
+    // to PageMessageEx. True when handled.
+    bool BrowserMessageReceived(const QString &name, const QVariantList &args);
+    // The initialisation procedure (run by the page after each load).
+    void MapViewInit();
+    // IsMouseOverBrowser of a widget at a screen position: left and top edges in,
+    // right and bottom edges out.
+    static bool IsMouseOver(const QWidget *w, const QPoint &globalPos);
+    // The idle rule: while the window is active and the mouse rests over the
+    // browser, the browser takes the keyboard focus (the wheel then zooms at once).
+    // Runs about four times a second with the cursor's position.
+    void TakeFocusUnderMouse(const QPoint &globalPos);
+    QTimer *TimerFocus = nullptr; // the idle check
+
+protected:
+    virtual bool PageMessageEx(const QString &, const QVariantList &) { return false; }
+    // The window's own layer scripts, run between the bounds and loadEnd.
+    virtual QStringList LayerScripts() { return {}; }
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    std::shared_ptr<IMapBridge> FPage;
+    QString FPageUrl;
+    TInitStyle FStyle;
+    QString FLat, FLng, FZoom;
+    bool FShown = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// A JSON tree for the network layers: objects keep their members in the order
+// they were read or added, and numbers keep the text they were read from, so a
+// collection read and written again is unchanged byte for byte apart from blanks
+// (QJsonObject sorts members and rewrites numbers). Read and written with
+// rapidjson's reader and writer.
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+class TNetJson
+{
+public:
+    enum TKind { Null, False, True, Number, String, Array, Object };
+
+    TNetJson() = default;
+    static TNetJson Str(const QString &text);
+    // A number from its text; the caller makes sure the text is a JSON number.
+    static TNetJson Num(const QByteArray &text);
+    static TNetJson Arr() { TNetJson j; j.FKind = Array; return j; }
+    static TNetJson Obj() { TNetJson j; j.FKind = Object; return j; }
+
+    // Parses UTF-8 text; false with *error set when it is not one JSON value.
+    static bool Parse(const QByteArray &utf8, TNetJson *out, QString *error = nullptr);
+    // Compact text (no blanks), UTF-8; numbers as their texts, strings escaped.
+    QByteArray Write() const;
+
+    TKind Kind() const { return FKind; }
+    bool IsObject() const { return FKind == Object; }
+    bool IsArray() const { return FKind == Array; }
+    bool IsString() const { return FKind == String; }
+    bool IsNumber() const { return FKind == Number; }
+    // A string's text or a number's source text; empty for the other kinds.
+    QString Text() const { return QString::fromUtf8(FText); }
+    const QByteArray &RawText() const { return FText; }
+
+    // Arrays.
+    std::vector<TNetJson> &Items() { return FItems; }
+    const std::vector<TNetJson> &Items() const { return FItems; }
+    void Append(TNetJson v) { FItems.push_back(std::move(v)); }
+
+    // Objects: the member or nullptr; Set replaces a member in place or appends it;
+    // Remove drops every member of that name.
+    TNetJson *Member(const char *name);
+    const TNetJson *Member(const char *name) const;
+    void Set(const char *name, TNetJson v);
+    void Remove(const char *name);
+    std::vector<std::pair<QByteArray, TNetJson>> &Members() { return FMembers; }
+    const std::vector<std::pair<QByteArray, TNetJson>> &Members() const { return FMembers; }
+
+    // True when `text` is a plain JSON number ("-37.5", "127", "1e-3").
+    static bool IsJsonNumber(const QByteArray &text);
+
+private:
+    friend struct TNetJsonBuilder;
+    template <typename W> void WriteTo(W &w) const;
+    TKind FKind = Null;
+    QByteArray FText;
+    std::vector<TNetJson> FItems;
+    std::vector<std::pair<QByteArray, TNetJson>> FMembers;
+};

@@ -1,0 +1,577 @@
+#include "network/NetworkData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <cmath>
+#include <memory>
+
+#include "core/GridSave.h"
+#include "foundation/Cp949.h"
+#include "foundation/JsEscape.h"
+#include "network/NetJson.h"
+
+namespace NetworkData {
+
+namespace {
+
+const char kFeatures[] = "features";
+
+bool ParseCollection(const QString &text, TNetJson *out)
+{
+    QString error;
+    if (!TNetJson::Parse(text.toUtf8(), out, &error))
+        throw EGridSaveError(error);
+    if (!out->IsObject() || !Features(*out))
+        throw EGridSaveError(QStringLiteral("JSON: the collection has no \"features\" array"));
+    return true;
+}
+
+void Check(bool ok, const QString &error)
+{
+    if (!ok) throw EGridSaveError(error);
+}
+
+TNetJson NumOrThrow(const QString &text)
+{
+    const QByteArray t = text.trimmed().toLatin1();
+    if (!TNetJson::IsJsonNumber(t))
+        throw EGridSaveError(QStringLiteral("'%1' is not a number").arg(text));
+    return TNetJson::Num(t);
+}
+
+TNetJson PointGeometry(const QString &lng, const QString &lat)
+{
+    TNetJson coords = TNetJson::Arr();
+    coords.Append(NumOrThrow(lng));
+    coords.Append(NumOrThrow(lat));
+    TNetJson g = TNetJson::Obj();
+    g.Set("type", TNetJson::Str(QStringLiteral("Point")));
+    g.Set("coordinates", std::move(coords));
+    return g;
+}
+
+bool IsChanged(const QString &state)
+{
+    return state == QLatin1String("I") || state == QLatin1String("M") || state == QLatin1String("D");
+}
+
+void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collection,
+                     const QString &notCp949Msg, QString *text)
+{
+    const QByteArray utf8 = collection.Write();
+    *text = QString::fromUtf8(utf8);
+    bool fits = true;
+    const QByteArray cp949 = ToCp949(*text, &fits);
+    if (!fits)
+        throw EGridSaveError(notCp949Msg.isEmpty()
+                                 ? QStringLiteral("레이어에 저장할 수 없는 문자가 있습니다.")
+                                 : notCp949Msg);
+    ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = '%1' ").arg(QLatin1String(name)), {});
+    ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON) ").arg(QLatin1String(name)),
+                   {{QStringLiteral(":GEOJSON"), cp949}});
+}
+
+void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
+{
+    TNetJson coll;
+    ParseCollection(in.NodeGeoJson, &coll);
+    QString error;
+    for (const TNetRow &r : in.Nodes) {
+        const QString key = r.TmpID;
+        auto props = [&] {
+            TNetJson p = TNetJson::Obj();
+            p.Set("NODE_ID", TNetJson::Str(r.ID));
+            p.Set("NODE_NAME", TNetJson::Str(r.Name));
+            return p;
+        };
+        if (r.State == QLatin1String("M")) {
+            ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_NODE SET NODE_ID = :NODE_ID, NODE_NAME = :NODE_NAME, "
+                                              "NODE_LAT = :NODE_LAT, NODE_LNG = :NODE_LNG WHERE NODE_ID = :KEY_VALUE "),
+                           {{":NODE_ID", r.ID}, {":NODE_NAME", r.Name}, {":NODE_LAT", r.Lat},
+                            {":NODE_LNG", r.Lng}, {":KEY_VALUE", key}});
+            Check(ReplaceFeatures(coll, "NODE_ID", key, props(), PointGeometry(r.Lng, r.Lat), &error), error);
+        } else if (r.State == QLatin1String("I")) {
+            ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_NODE ( NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG ) "
+                                              "VALUES ( :NODE_ID, :NODE_NAME, :NODE_LAT, :NODE_LNG ) "),
+                           {{":NODE_ID", r.ID}, {":NODE_NAME", r.Name}, {":NODE_LAT", r.Lat}, {":NODE_LNG", r.Lng}});
+            AppendFeature(coll, props(), PointGeometry(r.Lng, r.Lat));
+        } else if (r.State == QLatin1String("D")) {
+            ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_NODE WHERE NODE_ID = :KEY_VALUE "), {{":KEY_VALUE", key}});
+            Check(RemoveFeatures(coll, "NODE_ID", key, &error), error);
+        }
+    }
+    ReplaceLayerRow(db, "NODE", coll, in.NotCp949Msg, newText);
+}
+
+// The stored vertices of a link in NUM order, as vertex texts.
+QList<TNetVertex> StoredVertices(QSqlDatabase db, const QString &key)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(" SELECT POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
+                             "WHERE CAST(LINK_ID AS INT) = :KEY_VALUE ORDER BY GROUP_NUM, NUM "));
+    q.bindValue(QStringLiteral(":KEY_VALUE"), key);
+    ExecOrThrow(q);
+    QList<TNetVertex> out;
+    while (q.next())
+        out.append({JsNum(q.value(0).toDouble()), JsNum(q.value(1).toDouble())});
+    return out;
+}
+
+void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
+{
+    TNetJson coll;
+    ParseCollection(in.LinkGeoJson, &coll);
+    QString error;
+    for (const TNetRow &r : in.Links) {
+        if (!IsChanged(r.State)) continue;
+        const QString key = r.TmpID;
+        qint64 metres = 0;
+        QList<TNetVertex> vertices;
+        if (r.State != QLatin1String("D")) {
+            if (!LengthMetres(r.Length, &metres))
+                throw EGridSaveError(QStringLiteral("링크 길이: '%1'").arg(r.Length.toString()));
+            if (r.State == QLatin1String("M") && r.Detail.isEmpty()) {
+                // Only the attributes changed: the link keeps its stored vertices.
+                vertices = StoredVertices(db, key);
+                if (vertices.isEmpty()) throw EGridSaveError(VertexErrorMsg());
+            } else {
+                Check(ParseVertexText(r.Detail, &vertices, &error), error);
+            }
+        }
+        const QVariantMap byKey{{":KEY_VALUE", key}};
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE CAST(LINK_ID AS INT) = :KEY_VALUE "), byKey);
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE CAST(LINK_ID AS INT) = :KEY_VALUE "), byKey);
+        if (r.State == QLatin1String("D")) {
+            Check(RemoveFeatures(coll, "LINK_ID", key, &error), error);
+            continue;
+        }
+        ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LINK ( LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH ) "
+                                          "VALUES ( :LINK_ID, :NODE_FID, :NODE_TID, 'LineString', :LENGTH ) "),
+                       {{":LINK_ID", r.ID}, {":NODE_FID", r.FNode}, {":NODE_TID", r.TNode}, {":LENGTH", metres}});
+        TNetJson coords = TNetJson::Arr();
+        int num = 0;
+        for (const TNetVertex &v : vertices) {
+            ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LINK_DETAIL ( LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG ) "
+                                              "VALUES ( :LINK_ID, :NUM, 1, :POINT_LAT, :POINT_LNG ) "),
+                           {{":LINK_ID", r.ID}, {":NUM", ++num}, {":POINT_LAT", v.Lat}, {":POINT_LNG", v.Lng}});
+            bool okLng = false, okLat = false;
+            TNetJson pair = TNetJson::Arr();
+            pair.Append(TNetJson::Num(RoundedCoordinate(v.Lng, &okLng)));
+            pair.Append(TNetJson::Num(RoundedCoordinate(v.Lat, &okLat)));
+            if (!okLng || !okLat) throw EGridSaveError(VertexErrorMsg());
+            coords.Append(std::move(pair));
+        }
+        TNetJson props = TNetJson::Obj();
+        props.Set("LINK_ID", TNetJson::Str(r.ID));
+        props.Set("F_NODE", TNetJson::Str(r.FNode));
+        props.Set("T_NODE", TNetJson::Str(r.TNode));
+        props.Set("ROAD_NAME", TNetJson::Str(QStringLiteral("-")));
+        TNetJson geom = TNetJson::Obj();
+        geom.Set("type", TNetJson::Str(QStringLiteral("LineString")));
+        geom.Set("coordinates", std::move(coords));
+        if (r.State == QLatin1String("M"))
+            Check(ReplaceFeatures(coll, "LINK_ID", key, props, geom, &error), error);
+        else
+            AppendFeature(coll, props, geom);
+        if (in.GeometryFunc)
+            ExecSqlOrThrow(db, LinkGeomRebuildSql(in.DBType), {{":LINK_ID", r.ID}});
+    }
+    ReplaceLayerRow(db, "LINK", coll, in.NotCp949Msg, newText);
+}
+
+void TfdtStep(QSqlDatabase db, const TSaveInput &in)
+{
+    for (const TNetRow &r : in.Tfdts) {
+        const QVariantMap values{{":TFDT_ID", r.ID}, {":TFDT_NAME", r.Name}, {":TFDT_LAT", r.Lat},
+                                 {":TFDT_LNG", r.Lng}};
+        if (r.State == QLatin1String("M")) {
+            QVariantMap p = values;
+            p.insert(":KEY_VALUE", r.TmpID);
+            ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_TFDT SET TFDT_ID = :TFDT_ID, TFDT_NAME = :TFDT_NAME, "
+                                              "TFDT_LAT = :TFDT_LAT, TFDT_LNG = :TFDT_LNG WHERE TFDT_ID = :KEY_VALUE "), p);
+        } else if (r.State == QLatin1String("I")) {
+            ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_TFDT ( TFDT_ID, TFDT_NAME, TFDT_LAT, TFDT_LNG ) "
+                                              "VALUES ( :TFDT_ID, :TFDT_NAME, :TFDT_LAT, :TFDT_LNG ) "), values);
+        } else if (r.State == QLatin1String("D")) {
+            ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_TFDT WHERE TFDT_ID = :KEY_VALUE "),
+                           {{":KEY_VALUE", r.TmpID}});
+        }
+    }
+}
+
+// The two layer files written beside their places; put in place by Commit.
+class TLayerFiles
+{
+public:
+    bool Write(const QString &appPath, const QString &node, const QString &link, QString *error)
+    {
+        const QDir dir(QDir(appPath).filePath(QStringLiteral("layers")));
+        if (!dir.exists()) {
+            *error = QStringLiteral("%1: folder not found").arg(QDir::toNativeSeparators(dir.path()));
+            return false;
+        }
+        return One(dir.filePath(QStringLiteral("nodeGeoJson.js")), LayerFileBytes("nodeGeoJson", node), error)
+            && One(dir.filePath(QStringLiteral("linkGeoJson.js")), LayerFileBytes("linkGeoJson", link), error);
+    }
+    bool Commit(QString *error)
+    {
+        for (auto &f : FFiles)
+            if (!f->commit()) {
+                *error = QStringLiteral("%1: %2").arg(f->fileName(), f->errorString());
+                return false;
+            }
+        FFiles.clear();
+        return true;
+    }
+    ~TLayerFiles()
+    {
+        for (auto &f : FFiles) f->cancelWriting();
+    }
+
+private:
+    bool One(const QString &path, const QByteArray &bytes, QString *error)
+    {
+        auto f = std::make_unique<QSaveFile>(path);
+        if (!f->open(QIODevice::WriteOnly) || f->write(bytes) != bytes.size()) {
+            *error = QStringLiteral("%1: %2").arg(path, f->errorString());
+            return false;
+        }
+        FFiles.push_back(std::move(f));
+        return true;
+    }
+    std::vector<std::unique_ptr<QSaveFile>> FFiles;
+};
+
+} // namespace
+
+QString VertexErrorMsg()
+{
+    return QStringLiteral("Link 버텍스 정보가 올바르지 않습니다.");
+}
+
+QString EmptyCollection()
+{
+    return QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
+}
+
+bool ParseVertexText(const QString &wkt, QList<TNetVertex> *out, QString *error)
+{
+    out->clear();
+    auto fail = [&] {
+        out->clear();
+        if (error) *error = VertexErrorMsg();
+        return false;
+    };
+    const int open = wkt.indexOf(QLatin1Char('('));
+    if (wkt.isEmpty() || open < 0 || wkt.size() - 1 <= open) return fail();
+    const QString body = wkt.mid(open + 1, wkt.size() - 1 - (open + 1));
+    for (const QString &piece : body.split(QLatin1Char(','))) {
+        QString p = piece;
+        while (!p.isEmpty() && p.front() == QLatin1Char(' ')) p.remove(0, 1);
+        const QStringList tokens = p.split(QLatin1Char(' '));
+        if (tokens.size() != 2 || !TNetJson::IsJsonNumber(tokens[0].toLatin1())
+            || !TNetJson::IsJsonNumber(tokens[1].toLatin1()))
+            return fail();
+        out->append({tokens[1], tokens[0]});
+    }
+    return !out->isEmpty() || fail();
+}
+
+QByteArray RoundedCoordinate(const QString &text, bool *ok)
+{
+    bool good = false;
+    const double v = text.trimmed().toDouble(&good);
+    *ok = good && std::isfinite(v);
+    if (!*ok) return QByteArray("0");
+    // Round half to even at the seventh decimal (the default rounding mode).
+    const double r = std::nearbyint(v * 1e7) / 1e7;
+    return JsNum(r).toLatin1();
+}
+
+bool LengthMetres(const QVariant &cell, qint64 *metres)
+{
+    if (!cell.isValid() || cell.isNull()) return false;
+    bool ok = false;
+    const double v = cell.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 2e9) return false;
+    *metres = static_cast<qint64>(std::llround(v));
+    return true;
+}
+
+TNetJson *Features(TNetJson &collection)
+{
+    TNetJson *f = collection.IsObject() ? collection.Member(kFeatures) : nullptr;
+    return f && f->IsArray() ? f : nullptr;
+}
+
+namespace {
+// -1 error, 0 other, 1 matches.
+int Matches(const TNetJson &feature, const char *idName, const QString &key, QString *error)
+{
+    const TNetJson *props = feature.IsObject() ? feature.Member("properties") : nullptr;
+    const TNetJson *id = props && props->IsObject() ? props->Member(idName) : nullptr;
+    if (!id || !(id->IsString() || id->IsNumber())) {
+        if (error) *error = QStringLiteral("JSON: a feature without \"properties\".\"%1\"").arg(QLatin1String(idName));
+        return -1;
+    }
+    return id->Text() == key ? 1 : 0;
+}
+} // namespace
+
+bool RemoveFeatures(TNetJson &collection, const char *idName, const QString &key, QString *error)
+{
+    TNetJson *f = Features(collection);
+    if (!f) return false;
+    auto &items = f->Items();
+    for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+        const int m = Matches(items[i], idName, key, error);
+        if (m < 0) return false;
+        if (m == 1) items.erase(items.begin() + i);
+    }
+    return true;
+}
+
+bool ReplaceFeatures(TNetJson &collection, const char *idName, const QString &key,
+                     const TNetJson &properties, const TNetJson &geometry, QString *error)
+{
+    TNetJson *f = Features(collection);
+    if (!f) return false;
+    for (TNetJson &feature : f->Items()) {
+        const int m = Matches(feature, idName, key, error);
+        if (m < 0) return false;
+        if (m == 0) continue;
+        feature.Remove("properties");
+        feature.Remove("geometry");
+        feature.Set("properties", properties);
+        feature.Set("geometry", geometry);
+    }
+    return true;
+}
+
+void AppendFeature(TNetJson &collection, const TNetJson &properties, const TNetJson &geometry)
+{
+    TNetJson *f = Features(collection);
+    if (!f) return;
+    TNetJson feature = TNetJson::Obj();
+    feature.Set("type", TNetJson::Str(QStringLiteral("Feature")));
+    feature.Set("properties", properties);
+    feature.Set("geometry", geometry);
+    f->Append(std::move(feature));
+}
+
+QByteArray LayerFileBytes(const char *varName, const QString &collection)
+{
+    return QByteArray("\xEF\xBB\xBF") + "var " + varName + " = " + collection.toUtf8() + ";";
+}
+
+bool WriteLayerFiles(const QString &appPath, const QString &nodeCollection,
+                     const QString &linkCollection, QString *error)
+{
+    TLayerFiles files;
+    return files.Write(appPath, nodeCollection, linkCollection, error) && files.Commit(error);
+}
+
+QString LinkGeomRebuildSql(TDBType type)
+{
+    switch (type) {
+    case dtOracle:
+        return QStringLiteral(
+            " UPDATE SCS_M_LINK C SET GEOM = (SELECT MDSYS.SDO_GEOMETRY(2002, 4326, NULL, SDO_ELEM_INFO_ARRAY(1,2,1), "
+            "CAST(MULTISET(SELECT B.COLUMN_VALUE FROM (SELECT LINK_ID, SDO_GEOMETRY(2001, NULL, "
+            "SDO_POINT_TYPE(POINT_LAT,POINT_LNG,NULL), NULL, NULL) AS LATLNG FROM SCS_M_LINK_DETAIL) A, "
+            "TABLE(MDSYS.SDO_ORDINATE_ARRAY(A.LATLNG.SDO_POINT.X, A.LATLNG.SDO_POINT.Y)) B "
+            "WHERE A.LINK_ID = C.LINK_ID) AS MDSYS.SDO_ORDINATE_ARRAY)) FROM DUAL) WHERE LINK_ID = :LINK_ID ");
+    case dtTibero:
+        return QStringLiteral(
+            " UPDATE SCS_M_LINK A SET A.GEOM = (SELECT ST_GEOMFROMTEXT('LINESTRING(' || "
+            "AGGR_CONCAT(POINT_LAT || ' ' || POINT_LNG, ',') || ')') FROM SCS_M_LINK_DETAIL B "
+            "WHERE B.LINK_ID = A.LINK_ID GROUP BY B.LINK_ID) WHERE A.LINK_ID = :LINK_ID ");
+    case dtMariaDB:
+    default:
+        return QStringLiteral(
+            " UPDATE SCS_M_LINK A LEFT JOIN (SELECT LINK_ID, CONCAT('LINESTRING(', GROUP_CONCAT(POINT_LAT,' ',POINT_LNG), ')') "
+            "AS GEOM FROM SCS_M_LINK_DETAIL GROUP BY LINK_ID) B ON A.LINK_ID = B.LINK_ID "
+            "SET A.GEOM = ST_GeomFromText(B.GEOM) WHERE A.LINK_ID = :LINK_ID ");
+    }
+}
+
+TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
+{
+    TSaveResult res;
+    TLayerFiles files;
+    const bool own = !ConInTransaction(db);
+    try {
+        if (own && !ConStartTransaction(db))
+            throw EGridSaveError(db.lastError().text());
+        QString node, link, error;
+        NodeStep(db, in, &node);
+        LinkStep(db, in, &link);
+        TfdtStep(db, in);
+        if (in.WriteFiles) {
+            // The page's collections must at least be JSON before they become files.
+            TNetJson check;
+            if (!TNetJson::Parse(in.PageNode.toUtf8(), &check, &error)
+                || !TNetJson::Parse(in.PageLink.toUtf8(), &check, &error))
+                throw EGridSaveError(error);
+            if (!files.Write(in.AppPath, in.PageNode, in.PageLink, &error))
+                throw EGridSaveError(error);
+        }
+        if (own && !ConCommit(db))
+            throw EGridSaveError(db.lastError().text());
+        res.NodeGeoJson = node;
+        res.LinkGeoJson = link;
+    } catch (const std::exception &e) {
+        if (own) ConRollback(db);
+        const auto *ge = dynamic_cast<const EGridSaveError *>(&e);
+        res.Msg = ge ? ge->Message() : QString::fromUtf8(e.what());
+        return res;
+    }
+    QString error;
+    if (in.WriteFiles && !files.Commit(&error)) {
+        res.Msg = error; // the database holds the save; the files could not be put in place
+        res.Ok = true;
+        return res;
+    }
+    res.Ok = true;
+    return res;
+}
+
+// --- loaders -------------------------------------------------------------------
+
+namespace {
+qint64 MaxOf(QSqlDatabase db, const QString &sql, QString *error, bool *ok)
+{
+    QSqlQuery q(db);
+    *ok = q.exec(sql);
+    if (!*ok) {
+        *error = q.lastError().text();
+        return 0;
+    }
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QString CellText(const QVariant &v)
+{
+    if (v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Double) return JsNum(v.toDouble());
+    return v.toString();
+}
+} // namespace
+
+bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error)
+{
+    rows->clear();
+    *maxId = 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(" SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID "))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        TNetRow r;
+        r.ID = q.value(0).toString();
+        r.Name = q.value(1).toString();
+        r.Lat = CellText(q.value(2));
+        r.Lng = CellText(q.value(3));
+        r.KeyValue = r.ID.toLongLong();
+        r.TmpID = r.ID;
+        rows->append(r);
+    }
+    bool ok = false;
+    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(NODE_ID AS INT)) FROM SCS_M_NODE "), error, &ok);
+    return ok;
+}
+
+bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error)
+{
+    rows->clear();
+    *maxId = 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH  FROM SCS_M_LINK ORDER BY CAST(LINK_ID AS INT) DESC "))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        TNetRow r;
+        r.ID = q.value(0).toString();
+        r.FNode = q.value(1).toString();
+        r.TNode = q.value(2).toString();
+        r.Length = q.value(3).isNull() ? QVariant() : q.value(3);
+        r.KeyValue = r.ID.toLongLong();
+        r.TmpID = r.ID;
+        rows->append(r);
+    }
+    bool ok = false;
+    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok);
+    return ok;
+}
+
+bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error)
+{
+    *json = EmptyCollection();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(" SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG "
+                               "FROM SCS_M_TFDT ORDER BY CAST(TFDT_ID AS INT) DESC "))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    TNetJson coll = TNetJson::Obj();
+    coll.Set("type", TNetJson::Str(QStringLiteral("FeatureCollection")));
+    coll.Set("features", TNetJson::Arr());
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        TNetJson props = TNetJson::Obj();
+        props.Set("TFDT_ID", TNetJson::Str(q.value(0).toString()));
+        const QString name = q.value(1).toString();
+        props.Set("TFDT_NAME", TNetJson::Str(name.trimmed().isEmpty() ? QStringLiteral("-") : name));
+        TNetJson coords = TNetJson::Arr();
+        coords.Append(TNetJson::Num(JsNum(q.value(3).toDouble()).toLatin1()));
+        coords.Append(TNetJson::Num(JsNum(q.value(2).toDouble()).toLatin1()));
+        TNetJson geom = TNetJson::Obj();
+        geom.Set("type", TNetJson::Str(QStringLiteral("Point")));
+        geom.Set("coordinates", std::move(coords));
+        AppendFeature(coll, props, geom);
+    }
+    if (any) *json = QString::fromUtf8(coll.Write());
+    return true;
+}
+
+QString NodeLoadEndScript(qint64 maxId)
+{
+    return QStringLiteral("nodeSeq = %1; window.loadEndEx(\"node\"); ").arg(maxId);
+}
+
+QString LinkLoadEndScript(qint64 maxId)
+{
+    return QStringLiteral("linkSeq = %1; window.loadEndEx(\"link\"); ").arg(maxId);
+}
+
+QString TfdtLayerScript(const QString &collection)
+{
+    static const QStringList options{
+        QStringLiteral(", {"), QStringLiteral("pointToLayer: function(feature, latlng) {"),
+        QStringLiteral("return new L.TfdtCircle(latlng, {"), QStringLiteral("radius: 2,"),
+        QStringLiteral("weight: 2,"), QStringLiteral("opacity: 0.5,"),
+        QStringLiteral("color: ovikColorInfo.tfdtDefColor,"), QStringLiteral("fillOpacity: 1,"),
+        QStringLiteral("fillColor: ovikColorInfo.tfdtFillColor,"), QStringLiteral("pane: \"paneTfdt\""),
+        QStringLiteral("});"), QStringLiteral("},"),
+        QStringLiteral("onEachFeature: function (feature, layer) {"),
+        QStringLiteral("feature.properties.TFDT_ID = parseInt(feature.properties.TFDT_ID);"),
+        QStringLiteral("if (typeof feature.properties.TFDT_NAME == \"undefined\" ||"),
+        QStringLiteral("feature.properties.TFDT_NAME.length == 0) {"),
+        QStringLiteral("layer.bindTooltip(\"-<br>(\"+feature.properties.TFDT_ID.toString()+\")\");"),
+        QStringLiteral("} else {"),
+        QStringLiteral("layer.bindTooltip(feature.properties.TFDT_NAME+\"<br>(\"+"),
+        QStringLiteral("feature.properties.TFDT_ID.toString()+\")\");"), QStringLiteral("}"),
+        QStringLiteral("tfdtObj[feature.properties.TFDT_ID.toString()] = layer;"),
+        QStringLiteral("objectLayer.addLayer(layer);"), QStringLiteral("}"), QStringLiteral("});")};
+    return QStringLiteral(" window.gridBeginUpdateEx(TFDT); L.geoJson(") + collection + options.join(QLatin1Char(' '))
+         + QStringLiteral(" window.gridEndUpdateEx(TFDT); window.loadEndEx(\"tfdt\"); ");
+}
+
+} // namespace NetworkData

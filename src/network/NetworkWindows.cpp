@@ -1,0 +1,118 @@
+#include "network/NetworkWindows.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QThread>
+
+#include "core/MainContracts.h"
+#include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "mapview/WindowMapPage.h"
+#include "network/MapWindowFrame.h"
+#include "network/NetworkData.h"
+#include "network/OvikEditorForm.h"
+
+std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
+{
+    QPointer<TFormOvikEditor> editor = qobject_cast<TFormOvikEditor *>(window);
+    auto *c = new TMapViewController(window, panel, DM ? DM->G_OVIK_EDITOR_URL : QString(), {});
+    c->SetWebSecurity(false);
+    c->SetFocusUnderMouse(true);
+    for (const QString &name : {QStringLiteral("loadEnd"), QStringLiteral("loadEndEx"), QStringLiteral("mouseMove"),
+                                QStringLiteral("zoomEnd"), QStringLiteral("gridBeginUpdateEx"),
+                                QStringLiteral("gridEndUpdateEx"), QStringLiteral("selectLayer"),
+                                QStringLiteral("controller"), QStringLiteral("saveToDBEx")})
+        c->RegisterNative(name, [editor, name](const QVariantList &args) {
+            if (editor) editor->PageMessage(name, args);
+        });
+    OnMapPageFailure(c, window, [editor] {
+        // A page that cannot load reports no layer: the editor stops waiting.
+        if (editor)
+            for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) editor->Model().LoaderFailed(l);
+    });
+    return std::make_shared<TMapViewBridge>(c);
+}
+
+void StartOvikLoaders(TFormOvikEditor *window)
+{
+    if (!DM) return;
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    QPointer<TFormOvikEditor> w = window;
+    for (int layer : {int(OvikLayer::Node), int(OvikLayer::Link), int(OvikLayer::Tfdt)}) {
+        QThread *t = QThread::create([factory, w, layer] {
+            const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
+            QList<TNetRow> rows;
+            QString script, error;
+            {
+                QSqlDatabase db = factory.Open(name, &error);
+                if (db.isOpen()) {
+                    error.clear();
+                    qint64 max = 0;
+                    if (layer == OvikLayer::Node) {
+                        if (NetworkData::LoadNodeRows(db, &rows, &max, &error)) script = NetworkData::NodeLoadEndScript(max);
+                    } else if (layer == OvikLayer::Link) {
+                        if (NetworkData::LoadLinkRows(db, &rows, &max, &error)) script = NetworkData::LinkLoadEndScript(max);
+                    } else {
+                        QString json;
+                        NetworkData::TfdtGeoJson(db, &json, &error);
+                        script = NetworkData::TfdtLayerScript(json);
+                    }
+                } else if (error.isEmpty()) {
+                    error = QStringLiteral("database connection");
+                }
+            }
+            TDBConnectionFactory::Close(name);
+            QMetaObject::invokeMethod(qApp, [w, layer, rows, script, error] {
+                if (w) w->LoaderDone(layer, rows, script, error);
+            }, Qt::QueuedConnection);
+        });
+        QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+        t->start();
+    }
+}
+
+TOvikEditorHost OvikEditorHostOfProgram()
+{
+    return {MakeOvikEditorPage, StartOvikLoaders};
+}
+
+TMapFrameHost MapFrameHostOfProgram()
+{
+    TMapFrameHost h;
+    h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
+        QPointer<TMapWindowFrame> frame = qobject_cast<TMapWindowFrame *>(window);
+        auto *c = new TMapViewController(window, panel, url, {});
+        c->SetWebSecurity(false); // the frame keeps the focus rule itself
+        c->RegisterNative(QStringLiteral("loadEnd"), [frame](const QVariantList &args) {
+            if (frame) frame->BrowserMessageReceived(QStringLiteral("loadEnd"), args);
+        });
+        OnMapPageFailure(c, window, [frame] {
+            if (frame) frame->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+        });
+        return std::make_shared<TMapViewBridge>(c);
+    };
+    return h;
+}
+
+void RegisterNetworkWindows()
+{
+    SetOvikEditorHost(OvikEditorHostOfProgram());
+    SetMapFrameHost(MapFrameHostOfProgram());
+    TWindowClassHooks editor;
+    editor.Create = [](const TOpenContext &c) -> QWidget * {
+        auto *w = new TFormOvikEditor(c.Owner);
+        if (!c.Caption.isEmpty()) w->setWindowTitle(c.Caption);
+        return w;
+    };
+    editor.Apply = [](QWidget *w, const TOpenArgs &a) {
+        auto *e = qobject_cast<TFormOvikEditor *>(w);
+        if (!e || !a.Position) return;
+        e->SetLat(a.Position->Lat);
+        e->SetLng(a.Position->Lng);
+        if (!a.Position->Zoom.isEmpty()) e->SetZoom(a.Position->Zoom);
+    };
+    editor.Placement = oplMapStart;
+    TMainOpeners::Register(QStringLiteral("TFormOvikEditor"), editor);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The windows of the road network as the program makes them: the network editor's
+// page (with the map view library), its three loader threads, the map window
+// frame's page, and the registration of the editor for the main window's action.
+#include <QString>
+#include <memory>
+
+class IMapBridge;
+class QWidget;
+class TFormOvikEditor;
+struct TOvikEditorHost;
+struct TMapFrameHost;
+
+std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel);
+// Starts the node, link and detector loaders of the editor, each on a thread with a
+// connection of its own; each hands its rows and its page script back to the
+// window on the user-interface thread (a closed window gets nothing).
+void StartOvikLoaders(TFormOvikEditor *window);
+TOvikEditorHost OvikEditorHostOfProgram();
+TMapFrameHost MapFrameHostOfProgram();
+
+void RegisterNetworkWindows();

@@ -1,0 +1,359 @@
+#include "network/OvikEditor.h"
+
+#include <QStringList>
+
+#include "foundation/JsEscape.h"
+
+namespace {
+
+QString Field(const QStringList &f, int n) // f2..f7 of a controller message
+{
+    const int i = n - 2;
+    return i >= 0 && i < f.size() ? f.at(i) : QString();
+}
+
+QVariant LengthCell(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// A whole number typed into an identifier cell, as a script number.
+QString IdNum(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? JsNum(v) : QStringLiteral("0");
+}
+
+} // namespace
+
+QString TOvikEditorModel::ObjectTable(int layer)
+{
+    switch (layer) {
+    case OvikLayer::Node: return QStringLiteral("nodeObj");
+    case OvikLayer::Link: return QStringLiteral("linkObj");
+    case OvikLayer::Tfdt: return QStringLiteral("tfdtObj");
+    case OvikLayer::Tcdv: return QStringLiteral("tcdvObj");
+    default: return QString();
+    }
+}
+
+QString TOvikEditorModel::KindText(int layer)
+{
+    switch (layer) {
+    case OvikLayer::Node: return QStringLiteral("node");
+    case OvikLayer::Link: return QStringLiteral("link");
+    case OvikLayer::Tfdt: return QStringLiteral("tfdt");
+    case OvikLayer::Tcdv: return QStringLiteral("tcdv");
+    default: return QString();
+    }
+}
+
+int TOvikEditorModel::LayerOfKind(const QString &kind)
+{
+    for (int l = OvikLayer::Node; l <= OvikLayer::Tcdv; ++l)
+        if (KindText(l) == kind) return l;
+    return 0;
+}
+
+int TOvikEditorModel::FindByKey(int layer, qint64 key) const
+{
+    const QList<TNetRow> &rows = Rows(layer);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).KeyValue == key) return i;
+    return -1;
+}
+
+int TOvikEditorModel::FindByID(int layer, const QString &id) const
+{
+    const QList<TNetRow> &rows = Rows(layer);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).ID == id) return i;
+    return -1;
+}
+
+bool TOvikEditorModel::PageMessage(const QString &name, const QVariantList &args)
+{
+    auto arg = [&](int i) { return i < args.size() ? args.at(i) : QVariant(); };
+    if (name == QLatin1String("loadEndEx")) {
+        const int layer = LayerOfKind(arg(0).toString());
+        if (layer) FLoadEnd[Index(layer)] = true;
+        if (layer == OvikLayer::Link && F.LinkLoaded) F.LinkLoaded();
+        Changed(0);
+        return true;
+    }
+    if (name == QLatin1String("mouseMove")) {
+        Lat = JsNum(arg(0).toDouble());
+        Lng = JsNum(arg(1).toDouble());
+        return true;
+    }
+    if (name == QLatin1String("zoomEnd")) {
+        Zoom = QString::number(arg(0).toInt());
+        return true;
+    }
+    if (name == QLatin1String("gridBeginUpdateEx") || name == QLatin1String("gridEndUpdateEx")) {
+        const int layer = arg(0).toInt();
+        const bool begin = name == QLatin1String("gridBeginUpdateEx");
+        QList<int> layers;
+        if (layer == OvikLayer::All) layers = {1, 2, 3};
+        else if (layer >= 1 && layer <= 4) layers = {layer};
+        for (int l : layers) {
+            int &depth = FUpdate[Index(l)];
+            depth = begin ? depth + 1 : qMax(0, depth - 1);
+            if (!begin) Changed(l);
+        }
+        return true;
+    }
+    if (name == QLatin1String("selectLayer")) {
+        SelectedLayer = arg(0).toString();
+        int panel = 0;
+        if (SelectedLayer == QLatin1String("node") || SelectedLayer == QLatin1String("link")) panel = OvikLayer::Node;
+        else if (SelectedLayer == QLatin1String("tfdt")) panel = OvikLayer::Tfdt;
+        else if (SelectedLayer == QLatin1String("tcdv")) panel = OvikLayer::Tcdv;
+        if (panel && F.ActivatePanel) F.ActivatePanel(panel);
+        return true;
+    }
+    if (name == QLatin1String("controller")) {
+        QStringList fields;
+        for (int i = 2; i < 8; ++i) fields << arg(i).toString();
+        Controller(arg(0).toInt(), arg(1).toInt(), fields);
+        return true;
+    }
+    return false;
+}
+
+void TOvikEditorModel::Controller(int layer, int operation, const QStringList &f)
+{
+    if (layer == OvikLayer::All) {
+        if (operation == 6 && F.Focus)
+            for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) F.Focus(l, -1, false);
+        return;
+    }
+    if (layer < OvikLayer::Node || layer > OvikLayer::Tcdv) return;
+    QList<TNetRow> &rows = Rows(layer);
+    ++FUpdate[Index(layer)];
+    auto fill = [&](TNetRow &r) {
+        r.ID = Field(f, 2);
+        if (layer == OvikLayer::Link) {
+            r.FNode = Field(f, 3);
+            r.TNode = Field(f, 4);
+            r.Length = LengthCell(Field(f, 5));
+            r.Detail = Field(f, 6);
+        } else {
+            if (layer != OvikLayer::Tcdv) r.Name = Field(f, 3);
+            r.Lat = Field(f, 4);
+            r.Lng = Field(f, 5);
+        }
+        r.KeyValue = Field(f, 7).toLongLong();
+        r.TmpID = r.ID;
+    };
+    bool keyOk = false;
+    const qint64 key = Field(f, 7).toLongLong(&keyOk);
+    const int row = keyOk ? FindByKey(layer, key) : -1;
+    auto focus = [&](int r, bool selected) { if (F.Focus) F.Focus(layer, r, selected); };
+    switch (operation) {
+    case 1: {
+        TNetRow r;
+        fill(r);
+        rows.append(r);
+        break;
+    }
+    case 2: {
+        TNetRow r;
+        fill(r);
+        r.State = QStringLiteral("I");
+        rows.prepend(r);
+        FEdited[Index(layer)] = true;
+        focus(0, false);
+        break;
+    }
+    case 3:
+        if (row < 0) break;
+        focus(row, false);
+        FEdited[Index(layer)] = true;
+        if (layer == OvikLayer::Link) {
+            rows[row].FNode = Field(f, 3);
+            rows[row].TNode = Field(f, 4);
+            rows[row].Length = LengthCell(Field(f, 5));
+            rows[row].Detail = Field(f, 6);
+        } else {
+            rows[row].Lat = Field(f, 4);
+            rows[row].Lng = Field(f, 5);
+        }
+        rows[row].State = rows[row].State == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("M");
+        break;
+    case 4:
+        if (row < 0) break;
+        if (rows[row].State == QLatin1String("I")) {
+            rows.removeAt(row);
+        } else {
+            rows[row].State = QStringLiteral("D");
+            FEdited[Index(layer)] = true;
+        }
+        break;
+    case 5:
+    case 6:
+        if (row >= 0) focus(row, operation == 5);
+        break;
+    case 7:
+        if (layer == OvikLayer::Link && row >= 0) {
+            rows[row].Length = LengthCell(Field(f, 5));
+            rows[row].Detail = Field(f, 6);
+        }
+        break;
+    case 8:
+        if (row < 0) break;
+        if (rows[row].State != QLatin1String("D")) {
+            rows[row].TmpState = rows[row].State;
+            rows[row].State = QStringLiteral("D");
+        } else {
+            rows[row].State = rows[row].TmpState;
+            rows[row].TmpState.clear();
+        }
+        FEdited[Index(layer)] = true;
+        break;
+    default:
+        break;
+    }
+    --FUpdate[Index(layer)];
+    Changed(layer);
+}
+
+void TOvikEditorModel::CellEdited(int layer, int row, TOvikCol col, const QString &value)
+{
+    if (layer < OvikLayer::Node || layer > OvikLayer::Tcdv || row < 0 || row >= Rows(layer).size()) return;
+    TNetRow &r = Rows(layer)[row];
+    switch (col) {
+    case TOvikCol::ID: r.ID = value; break;
+    case TOvikCol::Name: r.Name = value; break;
+    case TOvikCol::Lat: r.Lat = value; break;
+    case TOvikCol::Lng: r.Lng = value; break;
+    case TOvikCol::FNode: r.FNode = value; break;
+    case TOvikCol::TNode: r.TNode = value; break;
+    case TOvikCol::Length: r.Length = LengthCell(value); break;
+    case TOvikCol::Detail: r.Detail = value; break;
+    }
+    if (r.State.isEmpty()) r.State = QStringLiteral("I");
+    else if (r.State == QLatin1String("N")) r.State = QStringLiteral("M");
+    if (r.State != QLatin1String("N")) FEdited[Index(layer)] = true;
+
+    const QString obj = ObjectTable(layer);
+    const QString key = JsNum(r.KeyValue);
+    const QString head = QStringLiteral("%1[%2]").arg(obj, key);
+    if (layer == OvikLayer::Link) {
+        if (col == TOvikCol::ID) {
+            const QString v = IdNum(value);
+            Script(QStringLiteral(" var l = %1; l.feature.properties.LINK_ID = %2; if (linkSeq < %2) linkSeq = %2; "
+                                  "l.bindTooltip(l.feature.properties.LINK_ID.toString()); ").arg(head, v));
+        } else {
+            Script(QStringLiteral(" %1.feature.properties.%2 = %3; ")
+                       .arg(head, col == TOvikCol::FNode ? QStringLiteral("FNODE") : QStringLiteral("TNODE"), JsStr(value)));
+        }
+        Changed(layer);
+        return;
+    }
+    const QString idName = layer == OvikLayer::Node ? QStringLiteral("NODE_ID") : QStringLiteral("TFDT_ID");
+    const QString nameName = layer == OvikLayer::Node ? QStringLiteral("NODE_NAME") : QStringLiteral("TFDT_NAME");
+    if (col == TOvikCol::ID && layer == OvikLayer::Tcdv) {
+        Script(QStringLiteral(" var l = %1; l.feature.properties.TCDV_ID = %2; if (tcdvSeq < %2) tcdvSeq = %2; "
+                              "l.bindTooltip(l.feature.properties.TCDV_ID); ").arg(head, IdNum(value)));
+    } else if (col == TOvikCol::ID) {
+        // Detectors have no counter of their own: nodeSeq follows both.
+        Script(QStringLiteral(" var l = %1; l.feature.properties.%3 = %2; if (nodeSeq < %2) nodeSeq = %2; "
+                              "if (typeof l.feature.properties.%4 == \"undefined\" || l.feature.properties.%4.length == 0) "
+                              "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.%3.toString()+\")\"); } else "
+                              "{ l.bindTooltip(l.feature.properties.%4+\"<br>(\"+l.feature.properties.%3.toString()+\")\"); } ")
+                   .arg(head, IdNum(value), idName, nameName));
+    } else if (col == TOvikCol::Name && layer != OvikLayer::Tcdv) {
+        Script(QStringLiteral(" var l = %1; l.feature.properties.%4 = %2; "
+                              "if (typeof l.feature.properties.%3 == \"undefined\" || l.feature.properties.%3.length == 0) "
+                              "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.%4+\")\"); } else "
+                              "{ l.bindTooltip(l.feature.properties.%4+\"<br>(\"+l.feature.properties.%3.toString()+\")\"); } ")
+                   .arg(head, JsStr(value), idName, nameName));
+    } else {
+        const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);
+        Script(QStringLiteral(" %1.setLatLng(L.latLng(%2,%3)); %1.feature.geometry = [%2, %3]; ").arg(head, lat, lng));
+    }
+    Changed(layer);
+}
+
+QString TOvikEditorModel::PanScript(int layer, int row) const
+{
+    if (row < 0 || row >= Rows(layer).size()) return QString();
+    return QStringLiteral(
+               " var layer = %1[%2]; map.addLayer(layer); var latlng; if (layer instanceof L.LinkPolyline) "
+               "{ latlng = layer.getCenter() } else latlng = layer.getLatLng(); map.panTo(latlng); "
+               "if (! map.hasLayer(imhereMarker)) { imhereMarker = L.marker(latlng, {icon: L.AwesomeMarkers.icon("
+               "{icon: \"arrow-down\", prefix: \"glyphicon\", markerColor: \"darkblue\"}) }).addTo(map) .bounce(3); "
+               "setTimeout(function () { map.removeLayer(imhereMarker) }, 3000);} ")
+        .arg(ObjectTable(layer), JsNum(Rows(layer).at(row).KeyValue));
+}
+
+QString TOvikEditorModel::LengthScript(int row) const
+{
+    const QList<TNetRow> &rows = Rows(OvikLayer::Link);
+    if (row < 0 || row >= rows.size()) return QString();
+    const QString key = JsNum(rows.at(row).KeyValue);
+    return QStringLiteral(" window.controller(LINK, CALC, \"\", \"\", \"\", linkObj[%1].length_in_meters().toString(), "
+                          "wkt.fromObject(linkObj[%1].toGeoJSON().geometry).write(), \"%1\") ")
+        .arg(key);
+}
+
+QStringList TOvikEditorModel::LengthRequests(int top, int visible) const
+{
+    QStringList out;
+    const QList<TNetRow> &rows = Rows(OvikLayer::Link);
+    if (top < 0 || top >= rows.size()) return out;
+    for (int i = top; i <= top + visible && i < rows.size(); ++i)
+        if (rows.at(i).Length.isNull()) out << LengthScript(i);
+    return out;
+}
+
+void TOvikEditorModel::ResetLoad()
+{
+    for (int i = 0; i < 4; ++i) {
+        FLoadEnd[i] = false;
+        FEdited[i] = false;
+        FUpdate[i] = 0;
+        FRows[i].clear();
+    }
+    for (int l = OvikLayer::Node; l <= OvikLayer::Tcdv; ++l) Changed(l);
+    Changed(0);
+}
+
+void TOvikEditorModel::LoaderFailed(int layer)
+{
+    FLoadEnd[Index(layer)] = true;
+    Changed(0);
+}
+
+void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
+{
+    Rows(layer) = rows;
+    Changed(layer);
+}
+
+bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &duplicateMsg, int *layer, int *row,
+                                QString *msg) const
+{
+    for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) {
+        const QList<TNetRow> &rows = Rows(l);
+        for (int i = 0; i < rows.size(); ++i) {
+            const TNetRow &r = rows.at(i);
+            if (r.State.isEmpty() || r.State == QLatin1String("N")) continue;
+            const QStringList required = l == OvikLayer::Link ? QStringList{r.ID, r.FNode, r.TNode}
+                                                              : QStringList{r.ID, r.Name, r.Lat, r.Lng};
+            bool missing = false;
+            for (const QString &s : required) missing = missing || s.trimmed().isEmpty();
+            bool dup = false;
+            for (int j = 0; !missing && j < rows.size(); ++j) dup = dup || (j != i && rows.at(j).ID == r.ID);
+            if (missing || dup) {
+                *layer = l;
+                *row = i;
+                *msg = missing ? requiredMsg : duplicateMsg;
+                return false;
+            }
+        }
+    }
+    return true;
+}

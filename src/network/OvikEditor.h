@@ -1,0 +1,102 @@
+#pragma once
+// The network editor without its window: the rows of its four grids (nodes,
+// links, detectors and the hidden controller grid), the page's messages and what
+// they do to the rows, the scripts the editor runs in its page when the operator
+// edits a cell, double-clicks a row or a link's length is wanted, the load flags
+// and the validation before a save. Rows are found by the page key (KeyValue).
+// Every text and number put into a script is escaped (JsStr, JsNum, JsNumText).
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <functional>
+
+#include "network/NetworkData.h"
+
+namespace OvikLayer {
+enum : int { Node = 1, Link = 2, Tfdt = 3, Tcdv = 4, All = 5 };
+}
+
+// The cells of a grid row, in the order of the grids' visible and hidden columns.
+enum class TOvikCol { ID, Name, Lat, Lng, FNode, TNode, Length, Detail };
+
+class TOvikEditorModel
+{
+public:
+    // Where the model's effects go: page scripts, a layer's rows changed (layer 0:
+    // the load state), a row to show focused (layer, row index, selected), a layer
+    // panel to bring forward.
+    struct TSinks
+    {
+        std::function<void(const QString &script)> Script;
+        std::function<void(int layer)> Changed;
+        std::function<void(int layer, int row, bool selected)> Focus;
+        std::function<void(int layer)> ActivatePanel;
+        std::function<void()> LinkLoaded; // the length timer restarts
+    };
+    explicit TOvikEditorModel(TSinks sinks = {}) : F(std::move(sinks)) {}
+    void SetSinks(TSinks sinks) { F = std::move(sinks); }
+
+    // Rows of a layer (1 to 4).
+    QList<TNetRow> &Rows(int layer) { return FRows[Index(layer)]; }
+    const QList<TNetRow> &Rows(int layer) const { return FRows[Index(layer)]; }
+    int FindByKey(int layer, qint64 key) const;
+    int FindByID(int layer, const QString &id) const;
+
+    // Page object table of a layer ("nodeObj", ...), its kind text ("node", ...).
+    static QString ObjectTable(int layer);
+    static QString KindText(int layer);
+    static int LayerOfKind(const QString &kind); // 0 when unknown
+
+    // A page message; false when its name is not one of the editor's.
+    bool PageMessage(const QString &name, const QVariantList &args);
+    // controller(layer, operation, f2..f7).
+    void Controller(int layer, int operation, const QStringList &fields);
+
+    // An operator edit of a cell: the value is stored, the row's state follows the
+    // edit and the column's script goes to the page.
+    void CellEdited(int layer, int row, TOvikCol col, const QString &value);
+    // Pan to a row's object (double-click, search hit).
+    QString PanScript(int layer, int row) const;
+    // The length request of a link row (script 13).
+    QString LengthScript(int row) const;
+    // Rows of the link grid from `top` to `top + visible` (stopping at the last)
+    // whose length is null: the length scripts to run.
+    QStringList LengthRequests(int top, int visible) const;
+
+    // Load flags: every flag cleared, every grid emptied (a page reload follows).
+    void ResetLoad();
+    bool LoadFlag(int layer) const { return FLoadEnd[Index(layer)]; }
+    // The page is loaded once nodes, links and detectors have each reported.
+    bool LayersLoaded() const { return FLoadEnd[0] && FLoadEnd[1] && FLoadEnd[2]; }
+    // A loader's failure ends that layer's loading all the same.
+    void LoaderFailed(int layer);
+    // Fill a grid from a loader (rows in state N).
+    void SetLoaded(int layer, const QList<TNetRow> &rows);
+
+    // Edited flags of the node, link and detector grids (set by edits and by the
+    // page's inserts, updates and deletes; cleared by ResetLoad).
+    bool Edited(int layer) const { return FEdited[Index(layer)]; }
+    bool AnyEdited() const { return FEdited[0] || FEdited[1] || FEdited[2]; }
+    int UpdateDepth(int layer) const { return FUpdate[Index(layer)]; }
+
+    // Required cells and unique identifiers of the changed rows of nodes, links and
+    // detectors in this order; false with the layer, row and message of the first
+    // problem.
+    bool Validate(const QString &requiredMsg, const QString &duplicateMsg, int *layer, int *row,
+                  QString *msg) const;
+
+    // The map centre and zoom the page reported last (texts), the last selected kind.
+    QString Lat, Lng, Zoom;
+    QString SelectedLayer;
+
+private:
+    static int Index(int layer) { return layer >= 1 && layer <= 4 ? layer - 1 : 0; }
+    void Script(const QString &s) const { if (F.Script) F.Script(s); }
+    void Changed(int layer) const { if (F.Changed) F.Changed(layer); }
+    TSinks F;
+    std::array<QList<TNetRow>, 4> FRows;
+    std::array<bool, 4> FLoadEnd{};
+    std::array<bool, 4> FEdited{};
+    std::array<int, 4> FUpdate{};
+};

@@ -1,0 +1,645 @@
+#include "network/OvikEditorForm.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/FileDialogService.h"
+#include "core/MainContracts.h"
+#include "core/Quorval.h"
+#include "core/WaitCursor.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "core/untLink_S.h"
+#include "core/untTCDV_S.h"
+#include "core/untTFDT_S.h"
+#include "foundation/JsEscape.h"
+#include "network/MapWindowFrame.h"
+#include "network/NetJson.h"
+
+namespace {
+
+TOvikEditorHost &EditorHostRef()
+{
+    static TOvikEditorHost host;
+    return host;
+}
+
+struct TColDef
+{
+    TOvikCol Col;
+    const char *Key;
+    int Width;
+    bool ReadOnly;
+};
+
+QList<TColDef> ColumnsOf(int layer)
+{
+    switch (layer) {
+    case OvikLayer::Node:
+        return {{TOvikCol::ID, "gtvNodeID", 90, false}, {TOvikCol::Name, "gtvNodeNAME", 160, false},
+                {TOvikCol::Lat, "gtvNodeLAT", 110, false}, {TOvikCol::Lng, "gtvNodeLNG", 110, false}};
+    case OvikLayer::Link:
+        return {{TOvikCol::ID, "gtvLinkID", 90, false}, {TOvikCol::FNode, "gtvLinkFNODE", 90, false},
+                {TOvikCol::TNode, "gtvLinkTNODE", 90, false}, {TOvikCol::Length, "gtvLinkLENGTH", 100, true}};
+    case OvikLayer::Tfdt:
+        return {{TOvikCol::ID, "gtvTfdtID", 90, false}, {TOvikCol::Name, "gtvTfdtNAME", 160, false},
+                {TOvikCol::Lat, "gtvTfdtLAT", 110, false}, {TOvikCol::Lng, "gtvTfdtLNG", 110, false}};
+    default:
+        return {{TOvikCol::ID, "gtvTcdvID", 90, false}, {TOvikCol::Lat, "gtvTcdvLAT", 110, false},
+                {TOvikCol::Lng, "gtvTcdvLNG", 110, false}};
+    }
+}
+
+QString CellOf(const TNetRow &r, TOvikCol c)
+{
+    switch (c) {
+    case TOvikCol::ID: return r.ID;
+    case TOvikCol::Name: return r.Name;
+    case TOvikCol::Lat: return r.Lat;
+    case TOvikCol::Lng: return r.Lng;
+    case TOvikCol::FNode: return r.FNode;
+    case TOvikCol::TNode: return r.TNode;
+    case TOvikCol::Detail: return r.Detail;
+    case TOvikCol::Length: {
+        qint64 m = 0;
+        if (!NetworkData::LengthMetres(r.Length, &m)) return QString();
+        return QLocale(QLocale::English).toString(m) + QStringLiteral("m");
+    }
+    }
+    return QString();
+}
+
+// Whether an edited value fits its column: identifiers whole numbers 0 to
+// 9999999999, coordinates digits, a point and digits.
+bool Fits(TOvikCol c, const QString &v)
+{
+    static const QRegularExpression coord(QStringLiteral("^\\d+\\.\\d+$"));
+    static const QRegularExpression id(QStringLiteral("^\\d{1,10}$"));
+    switch (c) {
+    case TOvikCol::ID:
+    case TOvikCol::FNode:
+    case TOvikCol::TNode: return id.match(v).hasMatch();
+    case TOvikCol::Lat:
+    case TOvikCol::Lng: return coord.match(v).hasMatch();
+    default: return true;
+    }
+}
+
+} // namespace
+
+// One editor grid over the model's rows of a layer.
+class TOvikGridModel : public QAbstractTableModel
+{
+public:
+    TOvikGridModel(TFormOvikEditor *w, int layer, std::function<QString(const char *)> caption)
+        : QAbstractTableModel(w), FWindow(w), FLayer(layer), FCols(ColumnsOf(layer)), FCaption(std::move(caption)) {}
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : FWindow->Model().Rows(FLayer).size(); }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : FCols.size(); }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        const auto &rows = FWindow->Model().Rows(FLayer);
+        if (!i.isValid() || i.row() >= rows.size()) return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return CellOf(rows.at(i.row()), FCols.at(i.column()).Col);
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+        return {};
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole) return {};
+        if (o == Qt::Horizontal) return s < FCols.size() ? FCaption(FCols.at(s).Key) : QVariant();
+        const auto &rows = FWindow->Model().Rows(FLayer);
+        return s < rows.size() ? rows.at(s).State : QVariant();
+    }
+    Qt::ItemFlags flags(const QModelIndex &i) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(i);
+        if (i.isValid() && !FCols.at(i.column()).ReadOnly) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex &i, const QVariant &v, int role) override
+    {
+        if (role != Qt::EditRole || !i.isValid()) return false;
+        const TOvikCol c = FCols.at(i.column()).Col;
+        const QString text = v.toString().trimmed();
+        if (!Fits(c, text)) return false;
+        FWindow->EditCell(FLayer, i.row(), c, text);
+        return true;
+    }
+    void Refresh() { beginResetModel(); endResetModel(); }
+    int Width(int c) const { return FCols.at(c).Width; }
+
+private:
+    TFormOvikEditor *FWindow;
+    int FLayer;
+    QList<TColDef> FCols;
+    std::function<QString(const char *)> FCaption;
+};
+
+void SetOvikEditorHost(const TOvikEditorHost &host) { EditorHostRef() = host; }
+const TOvikEditorHost &OvikEditorHost() { return EditorHostRef(); }
+
+// ---------------------------------------------------------------- TFormOpenLayerFile
+
+TFormOpenLayerFile::TFormOpenLayerFile(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormOpenLayerFile"));
+    FLang = new TsiLangLinked(this, QStringLiteral("TFormOpenLayerFile"));
+    auto *lay = new QVBoxLayout(this);
+    auto *lbl = new QLabel(this);
+    lbl->setObjectName(QStringLiteral("lblLayer"));
+    auto *row = new QHBoxLayout;
+    btnLayer = new QLineEdit(this);
+    btnLayer->setObjectName(QStringLiteral("btnLayer"));
+    btnLayer->setReadOnly(true);
+    btnLayer->setMinimumWidth(320);
+    auto *browse = new QToolButton(this);
+    browse->setText(QStringLiteral("..."));
+    row->addWidget(btnLayer, 1);
+    row->addWidget(browse);
+    auto *buttons = new QHBoxLayout;
+    btnOk = new QPushButton(this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    auto *btnCancel = new QPushButton(this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    lay->addWidget(lbl);
+    lay->addLayout(row);
+    lay->addLayout(buttons);
+    connect(browse, &QToolButton::clicked, this, &TFormOpenLayerFile::ChooseFile);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (btnLayer->text().isEmpty()) btnLayer->setFocus();
+        else accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FLang->Retranslate();
+    setWindowTitle(FLang->Text(QStringLiteral("Caption")));
+}
+
+QString TFormOpenLayerFile::FileName() const { return btnLayer->text(); }
+
+void TFormOpenLayerFile::ChooseFile()
+{
+    const QString f = ShowOpenDialog(this, windowTitle(), QString(), QStringLiteral("GeoJson(*.geojson)|*.geojson"));
+    if (!f.isEmpty()) btnLayer->setText(f);
+}
+
+// ---------------------------------------------------------------- TFormOvikEditor
+
+TFormOvikEditor::TFormOvikEditor(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("FormOvikEditor"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    FLang = new TsiLangLinked(this, QStringLiteral("TFormOvikEditor"), [this] { Retranslate(); });
+    Build();
+    FModel.SetSinks({[this](const QString &s) { Script(s); },
+                     [this](int layer) {
+                         if (layer == 0) {
+                             if (FModel.LayersLoaded() && FPage) FPage->SetIsLoading(false);
+                             UpdateActions();
+                         } else {
+                             RefreshGrid(layer);
+                         }
+                     },
+                     [this](int layer, int row, bool selected) { ShowFocus(layer, row, selected); },
+                     [this](int layer) {
+                         if (layer == OvikLayer::Node) tabGrids->setCurrentIndex(0);
+                         else if (layer == OvikLayer::Tfdt) tabGrids->setCurrentIndex(1);
+                     },
+                     [this] { TimerUpdateLink->start(); }});
+    if (EditorHostRef().MakePage) FPage = EditorHostRef().MakePage(this, pnlMapView);
+    if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
+    FLang->Retranslate();
+    UpdateActions();
+}
+
+TFormOvikEditor::~TFormOvikEditor()
+{
+    TimerUpdateLink->stop();
+    if (FPage) FPage->SetMapViewInit({});
+}
+
+QTableView *TFormOvikEditor::Grid(int layer) const
+{
+    return layer >= 1 && layer <= 4 ? FGrids[layer - 1] : nullptr;
+}
+
+void TFormOvikEditor::Build()
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    pnlMapView = new QWidget(split);
+    pnlMapView->setObjectName(QStringLiteral("pnlMapView"));
+    pnlMapView->setMinimumHeight(240);
+    auto *bottom = new QSplitter(Qt::Horizontal, split);
+    tabGrids = new QTabWidget(bottom);
+    auto *linkPanel = new QWidget(bottom);
+    linkPanel->setObjectName(QStringLiteral("dpnlGrid"));
+    auto *linkLay = new QVBoxLayout(linkPanel);
+    linkLay->setContentsMargins(0, 0, 0, 0);
+    auto *linkTitle = new QLabel(linkPanel);
+    linkTitle->setObjectName(QStringLiteral("lblLinkPanel"));
+    linkLay->addWidget(linkTitle);
+    auto caption = [this](const char *key) { return FLang->Text(QString::fromLatin1(key) + QStringLiteral(".Caption")); };
+    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer) {
+        auto *view = new QTableView;
+        auto *model = new TOvikGridModel(this, layer, caption);
+        view->setModel(model);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->verticalHeader()->setDefaultSectionSize(22);
+        view->setMinimumHeight(22 * 6 + 30); // a header and at least five rows
+        for (int c = 0; c < model->columnCount(); ++c) view->setColumnWidth(c, model->Width(c));
+        view->setObjectName(QStringLiteral("gtv") + QStringList{"Node", "Link", "Tfdt", "Tcdv"}[layer - 1]);
+        FGrids[layer - 1] = view;
+        FGridModels[layer - 1] = model;
+        connect(view, &QTableView::doubleClicked, this, [this, layer](const QModelIndex &i) {
+            Script(FModel.PanScript(layer, i.row()));
+        });
+        if (layer == OvikLayer::Link) linkLay->addWidget(view);
+        else if (layer != OvikLayer::Tcdv) tabGrids->addTab(view, QString());
+    }
+    FGrids[3]->setParent(this);
+    FGrids[3]->hide(); // the controller grid is kept but not shown
+    split->addWidget(pnlMapView);
+    split->addWidget(bottom);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    lay->addWidget(split, 1);
+
+    TimerUpdateLink = new QTimer(this);
+    TimerUpdateLink->setSingleShot(true);
+    TimerUpdateLink->setInterval(1000);
+    connect(TimerUpdateLink, &QTimer::timeout, this, &TFormOvikEditor::RunLengthTimer);
+    connect(FGrids[1]->verticalScrollBar(), &QScrollBar::valueChanged, TimerUpdateLink, qOverload<>(&QTimer::start));
+    FGrids[1]->viewport()->installEventFilter(this); // a resized link panel shows other rows
+
+    auto *bar = new QHBoxLayout;
+    lay->addLayout(bar);
+    auto button = [&](QAction *&act, const char *name, const QKeySequence &key = {}) {
+        act = new QAction(this);
+        act->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) act->setShortcut(key);
+        addAction(act);
+        auto *b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("btn") + QString::fromLatin1(name).mid(3));
+        connect(b, &QPushButton::clicked, act, &QAction::trigger);
+        connect(act, &QAction::changed, b, [act, b] {
+            b->setText(act->text());
+            b->setEnabled(act->isEnabled());
+            b->setVisible(act->isVisible());
+        });
+        return b;
+    };
+    const bool admin = DM && DM->G_ADMIN_MODE;
+    bar->addWidget(button(actWebViewRefresh, "actWebViewRefresh", QKeySequence(Qt::Key_F5)));
+    bar->addWidget(button(actShowDevTool, "actShowDevTool", QKeySequence(Qt::Key_F12)));
+    QPushButton *toJs = button(actSaveToJS, "actSaveToJS");
+    bar->addWidget(toJs);
+    bar->addWidget(button(actGetTcdv, "actGetTcdv"));
+    bar->addStretch();
+    rgrpLayer = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        auto *r = new QRadioButton(this);
+        r->setObjectName(QStringLiteral("rgrpLayer%1").arg(i));
+        rgrpLayer->addButton(r, i);
+        bar->addWidget(r);
+    }
+    rgrpLayer->button(0)->setChecked(true);
+    btnSearch = button(actSearch, "actSearch");
+    bar->addWidget(btnSearch);
+    bar->addWidget(button(actSave, "actSave"));
+    bar->addWidget(button(actCancel, "actCancel"));
+    bar->addWidget(button(actClose, "actClose"));
+    toJs->setVisible(false);
+    for (QAction *a : {actWebViewRefresh, actShowDevTool, actGetTcdv}) a->setVisible(admin);
+    connect(rgrpLayer, &QButtonGroup::idClicked, this, [this] { Retranslate(); });
+    connect(actWebViewRefresh, &QAction::triggered, this, [this] { if (actWebViewRefresh->isEnabled()) Reload(); });
+    connect(actShowDevTool, &QAction::triggered, this, [this] { if (FPage && actShowDevTool->isEnabled()) FPage->ShowDevTools(); });
+    connect(actSaveToJS, &QAction::triggered, this, [this] { Script(QStringLiteral(" makeJSFile(false) ")); });
+    connect(actGetTcdv, &QAction::triggered, this, &TFormOvikEditor::ImportControllerFile);
+    connect(actSearch, &QAction::triggered, this, &TFormOvikEditor::Search);
+    connect(actSave, &QAction::triggered, this, &TFormOvikEditor::Save);
+    connect(actCancel, &QAction::triggered, this, &TFormOvikEditor::Reload);
+    connect(actClose, &QAction::triggered, this, &QWidget::close);
+    setMinimumSize(900, 640);
+    resize(1280, 860);
+}
+
+void TFormOvikEditor::Retranslate()
+{
+    auto t = [this](const QString &k) { return FLang->Text(k); };
+    setWindowTitle(t(QStringLiteral("Caption")));
+    tabGrids->setTabText(0, t(QStringLiteral("dpnlNode.Caption")));
+    tabGrids->setTabText(1, t(QStringLiteral("dpnlTfdt.Caption")));
+    if (auto *l = findChild<QLabel *>(QStringLiteral("lblLinkPanel"))) l->setText(t(QStringLiteral("dpnlGrid.Caption")));
+    for (QAction *a : {actWebViewRefresh, actShowDevTool, actSaveToJS, actGetTcdv, actSave, actCancel, actClose})
+        a->setText(t(a->objectName() + QStringLiteral(".Caption")));
+    const QStringList items{t(QStringLiteral("rgrpLayer.Items0")), t(QStringLiteral("rgrpLayer.Items1")),
+                            t(QStringLiteral("rgrpLayer.Items2"))};
+    for (int i = 0; i < 3; ++i) rgrpLayer->button(i)->setText(items.at(i));
+    // The search button names the chosen layer ("%s 검색").
+    actSearch->setText(t(QStringLiteral("strSearchFmt")).replace(QStringLiteral("%s"), items.value(rgrpLayer->checkedId())));
+    for (TOvikGridModel *m : FGridModels) if (m) m->Refresh();
+}
+
+void TFormOvikEditor::UpdateActions()
+{
+    const bool loading = FPage && FPage->IsLoading();
+    const bool admin = DM && DM->G_ADMIN_MODE;
+    actWebViewRefresh->setEnabled(admin);
+    actShowDevTool->setEnabled(admin);
+    actGetTcdv->setEnabled(admin);
+    actSaveToJS->setEnabled(!loading);
+    actSearch->setEnabled(!loading);
+    actClose->setEnabled(!loading);
+    actSave->setEnabled(FModel.AnyEdited());
+    actCancel->setEnabled(FModel.AnyEdited());
+}
+
+void TFormOvikEditor::RefreshGrid(int layer)
+{
+    if (layer >= 1 && layer <= 4 && FModel.UpdateDepth(layer) == 0) FGridModels[layer - 1]->Refresh();
+    UpdateActions();
+}
+
+void TFormOvikEditor::ShowFocus(int layer, int row, bool selected)
+{
+    QTableView *v = Grid(layer);
+    if (!v) return;
+    FGridModels[layer - 1]->Refresh();
+    if (row < 0) {
+        v->clearSelection();
+        return;
+    }
+    const QModelIndex i = v->model()->index(row, 0);
+    v->scrollTo(i);
+    v->selectionModel()->setCurrentIndex(i, selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                     : QItemSelectionModel::Clear);
+}
+
+void TFormOvikEditor::Script(const QString &s)
+{
+    if (FPage && !s.isEmpty()) FPage->ExecuteJavaScript(s);
+}
+
+void TFormOvikEditor::EditCell(int layer, int row, TOvikCol col, const QString &value)
+{
+    FModel.CellEdited(layer, row, col, value);
+}
+
+bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
+{
+    if (name == QLatin1String("saveToDBEx")) {
+        SaveFromPage(args.value(0).toString(), args.value(1).toString(),
+                     args.value(2).toString() == QLatin1String("true") || args.value(2).toBool());
+        return true;
+    }
+    if (name == QLatin1String("loadEnd")) return true; // the three layers end the loading
+    const bool handled = FModel.PageMessage(name, args);
+    UpdateActions();
+    return handled;
+}
+
+QString TFormOvikEditor::LayerScript() const
+{
+    // The stored layers go into the page only as parsed collections.
+    auto parsed = [](const QString &text) {
+        TNetJson j;
+        if (!TNetJson::Parse(text.toUtf8(), &j) || !NetworkData::Features(j)) return NetworkData::EmptyCollection();
+        return QString::fromUtf8(j.Write());
+    };
+    const int offset = DM ? qMin<int>(DM->G_NODE_MAXZOOM_OFFSET, DM->G_LINK_MAXZOOM_OFFSET) + 2 : 6;
+    return QStringLiteral(" ovikDrawLayers(%1, %2, %3, %4); ")
+        .arg(parsed(DM ? DM->G_NodeGeoJson : QString()), parsed(DM ? DM->G_LinkGeoJson : QString()),
+             QString::number(offset), QString::number(DM ? DM->G_APP_CTRL_PORT : 0));
+}
+
+void TFormOvikEditor::MapViewInit()
+{
+    if (!FPage || !FPage->BrowserExists()) return;
+    if (FModel.Lat.isEmpty() && FModel.Lng.isEmpty()) {
+        FPage->SetIsLoading(false);
+        UpdateActions();
+        return;
+    }
+    Script(MapFrameScripts::InitializeCall(FModel.Lat, FModel.Lng, FModel.Zoom, DM ? DM->G_TILE_URL : QString(),
+                                           DM ? DM->G_MAP_NAME : QString())
+           + QStringLiteral(", true, false)"));
+    if (DM) Script(MapFrameScripts::BoundsScript(DM->G_MAP_BOUNDS));
+    Script(QStringLiteral(" window.loadEnd();"));
+    Script(LayerScript());
+    if (EditorHostRef().StartLoaders) EditorHostRef().StartLoaders(this);
+    Script(QStringLiteral(" map.createPane(\"paneTfdt\").style.zIndex = 430; "));
+    UpdateActions();
+}
+
+void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error)
+{
+    if (!error.isEmpty()) {
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_QueryFailMsg : error,
+                   DM ? DM->T_QueryFailCaption : QString(), error, mkError);
+        FModel.LoaderFailed(layer);
+        return;
+    }
+    if (layer == OvikLayer::Node || layer == OvikLayer::Link) FModel.SetLoaded(layer, rows);
+    Script(script);
+}
+
+bool TFormOvikEditor::Validated()
+{
+    int layer = 0, row = -1;
+    QString msg;
+    if (FModel.Validate(DM ? DM->T_CheckRequiredField : QStringLiteral("required"),
+                        DM ? DM->T_DuplicateDataMsg : QStringLiteral("duplicate"), &layer, &row, &msg))
+        return true;
+    if (QTableView *v = Grid(layer)) {
+        if (layer == OvikLayer::Node) tabGrids->setCurrentIndex(0);
+        if (layer == OvikLayer::Tfdt) tabGrids->setCurrentIndex(1);
+        v->setFocus();
+        v->setCurrentIndex(v->model()->index(row, 0));
+    }
+    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), msg, DM ? DM->T_ValidationCaption : QString(), QString(), mkError);
+    return false;
+}
+
+bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString &link)
+{
+    if (!DM) return false;
+    NetworkData::TSaveInput in;
+    in.Nodes = FModel.Rows(OvikLayer::Node);
+    in.Links = FModel.Rows(OvikLayer::Link);
+    in.Tfdts = FModel.Rows(OvikLayer::Tfdt);
+    in.NodeGeoJson = DM->G_NodeGeoJson;
+    in.LinkGeoJson = DM->G_LinkGeoJson;
+    in.DBType = DM->DBInfo().DBType;
+    in.GeometryFunc = DM->G_GEOMETRY_FUNC;
+    in.WriteFiles = writeFiles;
+    in.PageNode = node;
+    in.PageLink = link;
+    in.AppPath = DM->G_APP_PATH;
+    in.NotCp949Msg = FLang->Text(QStringLiteral("strNotCp949"));
+    if (FPage) FPage->SetIsLoading(true);
+    TWaitCursor wait;
+    const NetworkData::TSaveResult r = NetworkData::SaveNetwork(DM->Con(), in);
+    if (!r.Ok || !r.Msg.isEmpty()) {
+        // Nothing was written: the grids keep their edits and the page its state.
+        if (FPage) FPage->SetIsLoading(false);
+        UpdateActions();
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
+        if (!r.Ok) return false;
+    }
+    DM->G_NodeGeoJson = r.NodeGeoJson;
+    DM->G_LinkGeoJson = r.LinkGeoJson;
+    return true;
+}
+
+void TFormOvikEditor::Save()
+{
+    if (!FModel.AnyEdited() || !Validated()) return;
+    if (!SaveDb(false, QString(), QString())) return;
+    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    Reload();
+}
+
+void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, bool toDb)
+{
+    if (toDb) {
+        if (!Validated() || !SaveDb(true, node, link)) return;
+        Reload();
+        return;
+    }
+    TWaitCursor wait;
+    QString error;
+    if (!NetworkData::WriteLayerFiles(DM ? DM->G_APP_PATH : QString(), node, link, &error)) {
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_SaveFailMsg : error,
+                   DM ? DM->T_SaveFailCaption : QString(), error, mkError);
+        return;
+    }
+    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FLang->Text(QStringLiteral("strApplied")),
+               FLang->Text(QStringLiteral("strAppliedCaption")), QString(), mkInformation);
+}
+
+void TFormOvikEditor::Reload()
+{
+    FModel.ResetLoad();
+    if (FPage) {
+        FPage->SetIsLoading(true);
+        FPage->Load(DM ? DM->G_OVIK_EDITOR_URL : QString());
+    }
+    UpdateActions();
+}
+
+void TFormOvikEditor::ImportControllerFile()
+{
+    if (!actGetTcdv->isEnabled()) return;
+    TFormOpenLayerFile dlg(this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    LoadControllerFile(dlg.FileName());
+}
+
+bool TFormOvikEditor::LoadControllerFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    // Only a collection reaches the page, and only as a string that loadTcdv parses.
+    TNetJson j;
+    QString error;
+    if (!TNetJson::Parse(bytes, &j, &error) || !NetworkData::Features(j)) {
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FLang->Text(QStringLiteral("strNotGeoJson")), QString(),
+                   error, mkError);
+        return false;
+    }
+    if (FPage) FPage->SetIsLoading(true);
+    Script(QStringLiteral(" loadTcdv(%1);").arg(JsStr(QString::fromUtf8(bytes))));
+    UpdateActions();
+    return true;
+}
+
+void TFormOvikEditor::Search()
+{
+    if (!actSearch->isEnabled()) return;
+    const int choice = rgrpLayer->checkedId();
+    QString id;
+    if (choice == 0) {
+        TfrmTCDV_S dlg(this);
+        dlg.SetSearchMode(smNode);
+        dlg.chxOnlySgnl->setChecked(false);
+        dlg.chxOnlySgnl->hide();
+        dlg.setWindowTitle(actSearch->text());
+        if (dlg.exec() != QDialog::Accepted) return;
+        id = dlg.qryTCDVNODE_ID().toString();
+    } else if (choice == 1) {
+        TfrmLink_S dlg(this);
+        dlg.setWindowTitle(actSearch->text());
+        if (dlg.exec() != QDialog::Accepted) return;
+        id = dlg.qryLinkListLINK_ID().toString();
+    } else {
+        TfrmTFDT_S dlg(this);
+        dlg.setWindowTitle(actSearch->text());
+        if (dlg.exec() != QDialog::Accepted) return;
+        id = dlg.qryTFDTListTFDT_ID().toString();
+    }
+    const int layer = choice == 0 ? OvikLayer::Node : choice == 1 ? OvikLayer::Link : OvikLayer::Tfdt;
+    const int row = FModel.FindByID(layer, id);
+    if (row < 0) return;
+    ShowFocus(layer, row, true);
+    Script(FModel.PanScript(layer, row));
+}
+
+void TFormOvikEditor::RunLengthTimer()
+{
+    TimerUpdateLink->stop();
+    if (!FPage || !FPage->BrowserExists()) return;
+    QTableView *v = FGrids[1];
+    const int top = v->rowAt(0);
+    if (top < 0) return;
+    const int visible = qMax(1, v->viewport()->height() / qMax(1, v->verticalHeader()->defaultSectionSize()));
+    for (const QString &s : FModel.LengthRequests(top, visible)) Script(s);
+}
+
+bool TFormOvikEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && FGrids[1] && watched == FGrids[1]->viewport()) TimerUpdateLink->start();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormOvikEditor::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (FShown) return;
+    FShown = true;
+    Reload();
+}
+
+void TFormOvikEditor::closeEvent(QCloseEvent *e)
+{
+    if (FPage && FPage->IsLoading()) {
+        e->ignore();
+        return;
+    }
+    TimerUpdateLink->stop();
+    QWidget::closeEvent(e);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// TFormOvikEditor: the network editor. The map page draws and edits nodes, links
+// and detectors; the window keeps the changes in its grids (TOvikEditorModel),
+// keeps grids and page in step, and saves everything in one transaction
+// (NetworkData::SaveNetwork). The page comes from the program's host (tests give
+// a recording page); its messages arrive in PageMessage.
+// TFormOpenLayerFile: the file dialog of the controller import.
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "network/OvikEditor.h"
+
+class IMapBridge;
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class TOvikGridModel;
+class TsiLangLinked;
+class TFormOvikEditor;
+
+// What the editor takes of the program: its page, and the three loaders started
+// when the page has loaded (each reads with its own connection and hands its rows
+// and its page script back to the window).
+struct TOvikEditorHost
+{
+    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
+    std::function<void(TFormOvikEditor *window)> StartLoaders;
+};
+void SetOvikEditorHost(const TOvikEditorHost &host);
+const TOvikEditorHost &OvikEditorHost();
+
+class TFormOpenLayerFile : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormOpenLayerFile(QWidget *owner);
+    QLineEdit *btnLayer = nullptr;
+    QPushButton *btnOk = nullptr;
+    QString FileName() const;
+    void ChooseFile(); // the button of btnLayer
+private:
+    TsiLangLinked *FLang = nullptr;
+};
+
+class TFormOvikEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormOvikEditor(QWidget *owner = nullptr);
+    ~TFormOvikEditor() override;
+
+    TOvikEditorModel &Model() { return FModel; }
+    IMapBridge *Page() const { return FPage.get(); }
+    QTableView *Grid(int layer) const;
+
+    // Map centre and zoom the page starts at (texts).
+    void SetLat(const QString &v) { FModel.Lat = v; }
+    void SetLng(const QString &v) { FModel.Lng = v; }
+    void SetZoom(const QString &v) { FModel.Zoom = v; }
+    QString Lat() const { return FModel.Lat; }
+    QString Lng() const { return FModel.Lng; }
+    QString Zoom() const { return FModel.Zoom; }
+
+    // A page message (native call); false when the name is not the editor's.
+    bool PageMessage(const QString &name, const QVariantList &args);
+    // The initialisation procedure (run by the page after each load).
+    void MapViewInit();
+    // A loader's result (user-interface thread): the rows of a layer and the page
+    // script to run, or the loader's error (shown; the layer's loading ends).
+    void LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error);
+
+    // The actions (tests call them as the buttons do).
+    void Save();                 // the Save button
+    void SaveFromPage(const QString &node, const QString &link, bool toDb);
+    void Reload();               // Cancel, Refresh and after a save
+    void ImportControllerFile(); // actGetTcdv
+    // The chosen controller file to the page; false (nothing sent) when it is not a
+    // GeoJSON collection.
+    bool LoadControllerFile(const QString &path);
+    void Search();
+    void RunLengthTimer();       // what the length timer does when it fires
+    void EditCell(int layer, int row, TOvikCol col, const QString &value);
+
+    QAction *actWebViewRefresh = nullptr, *actShowDevTool = nullptr, *actSaveToJS = nullptr,
+            *actGetTcdv = nullptr, *actSearch = nullptr, *actSave = nullptr, *actCancel = nullptr,
+            *actClose = nullptr;
+    QButtonGroup *rgrpLayer = nullptr;
+    QTimer *TimerUpdateLink = nullptr;
+    QWidget *pnlMapView = nullptr;
+    QTabWidget *tabGrids = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Build();
+    void Retranslate();
+    void UpdateActions();
+    void RefreshGrid(int layer);
+    void ShowFocus(int layer, int row, bool selected);
+    void Script(const QString &s);
+    bool Validated();
+    bool SaveDb(bool writeFiles, const QString &node, const QString &link);
+    QString LayerScript() const;
+
+    TOvikEditorModel FModel;
+    std::shared_ptr<IMapBridge> FPage;
+    std::array<QTableView *, 4> FGrids{};
+    std::array<TOvikGridModel *, 4> FGridModels{};
+    QPushButton *btnSearch = nullptr;
+    TsiLangLinked *FLang = nullptr;
+    bool FShown = false;
+};

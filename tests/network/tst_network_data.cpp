@@ -1,0 +1,404 @@
+// The network data module: the order-keeping JSON tree, the vertex text, the
+// layer files, the save of the three grids (tables, stored layers, files) on a
+// small network of the fixture database, and what the loaders read and send.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestDb.h"
+#include "foundation/Cp949.h"
+#include "network/NetJson.h"
+#include "network/NetworkData.h"
+
+namespace {
+
+const char *const kDb = "tst_network_data";
+
+TNetRow Row(const QString &state, const QString &tmpId, const QString &id)
+{
+    TNetRow r;
+    r.State = state;
+    r.TmpID = tmpId;
+    r.ID = id;
+    r.KeyValue = tmpId.toLongLong();
+    return r;
+}
+
+QString One(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next()) return QStringLiteral("<none>");
+    return q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString();
+}
+
+QStringList Column(QSqlDatabase db, const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(sql)) return {QStringLiteral("<error>")};
+    while (q.next()) {
+        QStringList parts;
+        for (int i = 0; i < q.record().count(); ++i) parts << q.value(i).toString();
+        out << parts.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QByteArray Layer(QSqlDatabase db, const char *name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = :N"));
+    q.bindValue(QStringLiteral(":N"), QString::fromLatin1(name));
+    return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray("<none>");
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TstNetworkData : public QObject
+{
+    Q_OBJECT
+    QSqlDatabase FDb;
+    QString FNodeLayer, FLinkLayer;
+    QTemporaryDir FApp;
+
+    void Reset()
+    {
+        QVERIFY(TestDb::runScript(kDb, QStringLiteral(
+            "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
+            "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;")));
+        QVERIFY(TestDb::runScriptFile(kDb, QFINDTESTDATA("data/small_network.sql")));
+        FNodeLayer = BlobText(Layer(FDb, "NODE"));
+        FLinkLayer = BlobText(Layer(FDb, "LINK"));
+        QDir(FApp.path()).mkpath(QStringLiteral("layers"));
+        QFile::remove(FApp.filePath("layers/nodeGeoJson.js"));
+        QFile::remove(FApp.filePath("layers/linkGeoJson.js"));
+    }
+    NetworkData::TSaveInput Input() const
+    {
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = FNodeLayer;
+        in.LinkGeoJson = FLinkLayer;
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = true;
+        in.AppPath = FApp.path();
+        return in;
+    }
+    // Leaves the tables and the last layer files for whoever looks at a run.
+    void Keep(const NetworkData::TSaveInput &in)
+    {
+        const QString out = QCoreApplication::applicationDirPath() + "/../testout/neteditor";
+        QDir().mkpath(out);
+        QJsonObject tables;
+        const QStringList names{"SCS_M_NODE", "SCS_M_LINK", "SCS_M_LINK_DETAIL", "SCS_M_TFDT", "SCS_M_LAYER"};
+        for (const QString &t : names) {
+            QSqlQuery q(FDb);
+            QJsonObject cols;
+            if (q.exec(t == "SCS_M_LINK" ? "SELECT LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH, ROAD_NAME, "
+                                           "ST_AsText(GEOM) AS GEOM FROM SCS_M_LINK ORDER BY LINK_ID"
+                                         : "SELECT * FROM " + t)) {
+                QList<QJsonArray> values(q.record().count());
+                while (q.next())
+                    for (int i = 0; i < q.record().count(); ++i)
+                        values[i].append(t == "SCS_M_LAYER" && i == 1 ? BlobText(q.value(i)) : q.value(i).toString());
+                for (int i = 0; i < q.record().count(); ++i) cols.insert(q.record().fieldName(i), values[i]);
+            }
+            tables.insert(t, cols);
+        }
+        QFile f(out + "/tables.json");
+        if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(tables).toJson());
+        for (const char *name : {"nodeGeoJson.js", "linkGeoJson.js"}) {
+            QFile::remove(out + "/" + name);
+            QFile::copy(QDir(in.AppPath).filePath(QStringLiteral("layers/") + name), out + "/" + name);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FApp.isValid());
+        QVERIFY(TestDb::create(kDb, false));
+        FDb = TestDb::open(kDb);
+        QVERIFY(FDb.isOpen());
+    }
+
+    // Member order and the source text of numbers survive a read and a write;
+    // broken and hostile texts are refused.
+    void jsonTree_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("written"); // empty: refused
+        QTest::newRow("order and numbers") << QByteArray("{\"b\":1.50,\"a\":[1e2,-0.0,127.200000001],\"c\":null}")
+                                           << QByteArray("{\"b\":1.50,\"a\":[1e2,-0.0,127.200000001],\"c\":null}");
+        QTest::newRow("blanks dropped, texts kept") << QByteArray(" { \"k\" : \"시청 \\\"앞\\\"\\n\" , \"t\":true } ")
+                                                     << QByteArray("{\"k\":\"시청 \\\"앞\\\"\\n\",\"t\":true}");
+        QTest::newRow("not JSON") << QByteArray("var nodeGeoJson = {};") << QByteArray();
+        QTest::newRow("trailing text") << QByteArray("{}</script>") << QByteArray();
+        QTest::newRow("cut") << QByteArray("{\"type\":\"FeatureCollection\",\"features\":[") << QByteArray();
+        QTest::newRow("bad UTF-8") << QByteArray("{\"a\":\"\xff\"}") << QByteArray();
+        QTest::newRow("nested too deep") << QByteArray(100000, '[') << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void jsonTree()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, written);
+        TNetJson j;
+        QString error;
+        const bool ok = TNetJson::Parse(text, &j, &error);
+        QCOMPARE(ok, !written.isEmpty());
+        if (ok) QCOMPARE(j.Write(), written);
+        else QVERIFY(!error.isEmpty());
+    }
+
+    void vertexText_data()
+    {
+        QTest::addColumn<QString>("wkt");
+        QTest::addColumn<QStringList>("vertices"); // "lat lng"; empty: refused
+        QTest::newRow("two") << "LINESTRING(127.1 37.5,127.2 37.6)" << QStringList{"37.5 127.1", "37.6 127.2"};
+        QTest::newRow("blank after comma") << "LINESTRING(127.1 37.5, 127.2 37.6)" << QStringList{"37.5 127.1", "37.6 127.2"};
+        QTest::newRow("digits kept") << "LINESTRING(127.123456789 37.50)" << QStringList{"37.50 127.123456789"};
+        QTest::newRow("empty") << "" << QStringList();
+        QTest::newRow("no parenthesis") << "127.1 37.5" << QStringList();
+        QTest::newRow("one number") << "LINESTRING(127.1 37.5,127.2)" << QStringList();
+        QTest::newRow("three numbers") << "LINESTRING(127.1 37.5 3)" << QStringList();
+        QTest::newRow("words") << "LINESTRING(a b)" << QStringList();
+        QTest::newRow("script") << "LINESTRING(1 2);alert(1)//)" << QStringList();
+    }
+    void vertexText()
+    {
+        QFETCH(QString, wkt);
+        QFETCH(QStringList, vertices);
+        QList<TNetVertex> out;
+        QString error;
+        const bool ok = NetworkData::ParseVertexText(wkt, &out, &error);
+        QCOMPARE(ok, !vertices.isEmpty());
+        QStringList got;
+        for (const TNetVertex &v : out) got << v.Lat + " " + v.Lng;
+        QCOMPARE(got, vertices);
+        if (!ok) QCOMPARE(error, QStringLiteral("Link 버텍스 정보가 올바르지 않습니다."));
+    }
+
+    void roundingAndLength()
+    {
+        bool ok = false;
+        QCOMPARE(NetworkData::RoundedCoordinate("127.123456789", &ok), QByteArray("127.1234568"));
+        QVERIFY(ok);
+        QCOMPARE(NetworkData::RoundedCoordinate("37.5", &ok), QByteArray("37.5"));
+        NetworkData::RoundedCoordinate("x", &ok);
+        QVERIFY(!ok);
+        qint64 m = -1;
+        QVERIFY(NetworkData::LengthMetres(QVariant("152.5"), &m));
+        QCOMPARE(m, 153);
+        QVERIFY(NetworkData::LengthMetres(QVariant(99.4), &m));
+        QCOMPARE(m, 99);
+        QVERIFY(!NetworkData::LengthMetres(QVariant(), &m));
+        QVERIFY(!NetworkData::LengthMetres(QVariant("12m"), &m));
+    }
+
+    void layerFileBytes()
+    {
+        const QByteArray b = NetworkData::LayerFileBytes("nodeGeoJson", "{\"a\":\"시\"}");
+        QCOMPARE(b, QByteArray("\xEF\xBB\xBFvar nodeGeoJson = {\"a\":\"\xEC\x8B\x9C\"};"));
+    }
+
+    // Link 10 renumbered 12 with a new line; node 15 (a number in the stored layer)
+    // renamed; node 18 inserted, node 17 deleted; detector 1 renumbered 4.
+    void saveRenumberedLink()
+    {
+        Reset();
+        NetworkData::TSaveInput in = Input();
+        TNetRow n15 = Row("M", "15", "15");
+        n15.Name = QStringLiteral("시청 \"앞\"");
+        n15.Lat = "37.50";
+        n15.Lng = "127.10";
+        TNetRow n18 = Row("I", "18", "18");
+        n18.Name = "N18";
+        n18.Lat = "37.8";
+        n18.Lng = "127.4";
+        in.Nodes = {Row("N", "16", "16"), n15, Row("D", "17", "17"), n18};
+        TNetRow l = Row("M", "10", "12");
+        l.FNode = "15";
+        l.TNode = "16";
+        l.Length = QVariant("152.5");
+        l.Detail = "LINESTRING(127.1 37.5,127.2 37.6)";
+        in.Links = {Row("N", "11", "11"), l};
+        TNetRow t = Row("M", "1", "4");
+        t.Name = "D4";
+        t.Lat = "37.51";
+        t.Lng = "127.11";
+        in.Tfdts = {t};
+        in.WriteFiles = true;
+        in.PageNode = NetworkData::EmptyCollection();
+        in.PageLink = "{\"type\":\"FeatureCollection\",\"features\":[{\"a\":1}]}";
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(r.Ok, qPrintable(r.Msg));
+
+        QCOMPARE(One(FDb, "SELECT COUNT(*) FROM SCS_M_LINK WHERE LINK_ID = '10'"), "0");
+        QCOMPARE(One(FDb, "SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '10'"), "0");
+        QCOMPARE(Column(FDb, "SELECT NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '12' ORDER BY NUM"),
+                 (QStringList{"1|37.5|127.1", "2|37.6|127.2"}));
+        QCOMPARE(Column(FDb, "SELECT NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH, ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '12'"),
+                 QStringList{"15|16|LineString|153|LINESTRING(37.5 127.1,37.6 127.2)"});
+        QCOMPARE(Column(FDb, "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE ORDER BY NODE_ID"),
+                 (QStringList{"15|시청 \"앞\"", "16|East \"gate\"", "18|N18"}));
+        QCOMPARE(Column(FDb, "SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT ORDER BY TFDT_ID"),
+                 (QStringList{"2|   ", "3|", "4|D4"}));
+
+        // The node layer: "crs" kept, node 15 now a string with its members at the
+        // end, 16 untouched byte for byte, 17 gone, 18 appended.
+        const QString node = QStringLiteral(
+            "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"urn:ogc:def:crs:OGC:1.3:CRS84\"}},\"features\":["
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"15\",\"NODE_NAME\":\"시청 \\\"앞\\\"\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.10,37.50]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"16\",\"NODE_NAME\":\"East \\\"gate\\\"\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.2,37.6]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"18\",\"NODE_NAME\":\"N18\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.4,37.8]}}]}");
+        QCOMPARE(r.NodeGeoJson, node);
+        // The link layer: link 10's feature keeps its place under 12; link 11 byte for byte.
+        const QString link = QStringLiteral(
+            "{\"type\":\"FeatureCollection\",\"features\":["
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"12\",\"F_NODE\":\"15\",\"T_NODE\":\"16\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.5],[127.2,37.6]]}},"
+            "{\"geometry\":{\"coordinates\":[[127.200000001,37.6],[1.3e2,37.7]],\"type\":\"LineString\"},\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"11\",\"F_NODE\":\"16\",\"T_NODE\":\"17\",\"ROAD_NAME\":\"-\"}}]}");
+        QCOMPARE(r.LinkGeoJson, link);
+        QCOMPARE(FromCp949(Layer(FDb, "LINK")), link);
+
+        // The files: the page's collections unchanged, parsed independently.
+        const QByteArray nodeFile = FileBytes(FApp.filePath("layers/nodeGeoJson.js"));
+        const QByteArray linkFile = FileBytes(FApp.filePath("layers/linkGeoJson.js"));
+        QVERIFY(nodeFile.startsWith("\xEF\xBB\xBFvar nodeGeoJson = "));
+        QVERIFY(linkFile.startsWith("\xEF\xBB\xBFvar linkGeoJson = "));
+        QVERIFY(linkFile.endsWith("]};"));
+        QJsonParseError pe;
+        const QJsonDocument pageLink = QJsonDocument::fromJson(linkFile.mid(3 + 18).chopped(1), &pe);
+        QCOMPARE(pe.error, QJsonParseError::NoError);
+        QCOMPARE(pageLink.object().value("features").toArray().size(), 1);
+        Keep(in);
+    }
+
+    // A modified link whose vertex text is empty keeps its stored vertices; with the
+    // geometry setting off GEOM is not built.
+    void saveAttributesOnly()
+    {
+        Reset();
+        NetworkData::TSaveInput in = Input();
+        in.GeometryFunc = false;
+        TNetRow l = Row("M", "10", "10");
+        l.FNode = "15";
+        l.TNode = "17";
+        l.Length = 14000;
+        in.Links = {l};
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(r.Ok, qPrintable(r.Msg));
+        QCOMPARE(Column(FDb, "SELECT NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '10' ORDER BY NUM"),
+                 (QStringList{"1|37.5|127.1", "2|37.55|127.15", "3|37.6|127.2"}));
+        QCOMPARE(One(FDb, "SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '10'"), "<null>");
+        QVERIFY(r.LinkGeoJson.startsWith(
+            "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"10\",\"F_NODE\":\"15\",\"T_NODE\":\"17\",\"ROAD_NAME\":\"-\"},"
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.5],[127.15,37.55],[127.2,37.6]]}}"));
+        QVERIFY(!QFile::exists(FApp.filePath("layers/nodeGeoJson.js")));
+    }
+
+    // Any failing part changes no table, no layer row and no file.
+    void failedSaveChangesNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad vertex") << "vertex" << "Link 버텍스 정보가 올바르지 않습니다.";
+        QTest::newRow("no length") << "length" << "링크 길이: ''";
+        QTest::newRow("not CP949") << "cp949" << "CP949!";
+        QTest::newRow("stored layer not JSON") << "layer" << "";
+        QTest::newRow("page collection not JSON") << "page" << "";
+        QTest::newRow("layers folder missing") << "folder" << "";
+        QTest::newRow("duplicate node") << "dupnode" << "";
+    }
+    void failedSaveChangesNothing()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        Reset();
+        NetworkData::TSaveInput in = Input();
+        in.NotCp949Msg = "CP949!";
+        in.WriteFiles = true;
+        in.PageNode = in.PageLink = NetworkData::EmptyCollection();
+        TNetRow n = Row("M", "16", "16");
+        n.Name = what == "cp949" ? QStringLiteral("east 😀") : QStringLiteral("east");
+        n.Lat = "37.6";
+        n.Lng = "127.2";
+        TNetRow l = Row("I", "20", "20");
+        l.FNode = "16";
+        l.TNode = "17";
+        l.Length = what == "length" ? QVariant() : QVariant(5.0);
+        l.Detail = what == "vertex" ? "LINESTRING(127.1)" : "LINESTRING(127.1 37.5,127.2 37.6)";
+        in.Nodes = {n};
+        if (what == "dupnode") in.Nodes.append([] { TNetRow d = Row("I", "15", "15"); d.Name = "x"; d.Lat = "1.0"; d.Lng = "2.0"; return d; }());
+        in.Links = {l};
+        if (what == "layer") in.LinkGeoJson = "var linkGeoJson = {};";
+        if (what == "page") in.PageLink = "{\"type\":\"FeatureCollection\",\"features\":[]}</script>";
+        if (what == "folder") in.AppPath = FApp.filePath("nowhere");
+        const QStringList before = Column(FDb, "SELECT CONCAT(NODE_ID, NODE_NAME) FROM SCS_M_NODE UNION ALL "
+                                               "SELECT LINK_ID FROM SCS_M_LINK UNION ALL SELECT HEX(GEOJSON) FROM SCS_M_LAYER");
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY(!r.Ok);
+        if (!message.isEmpty()) QCOMPARE(r.Msg, message);
+        QVERIFY(!r.Msg.isEmpty());
+        QVERIFY(r.NodeGeoJson.isEmpty() && r.LinkGeoJson.isEmpty());
+        QCOMPARE(Column(FDb, "SELECT CONCAT(NODE_ID, NODE_NAME) FROM SCS_M_NODE UNION ALL "
+                             "SELECT LINK_ID FROM SCS_M_LINK UNION ALL SELECT HEX(GEOJSON) FROM SCS_M_LAYER"),
+                 before);
+        QVERIFY(!QFile::exists(FApp.filePath("layers/nodeGeoJson.js")));
+        QVERIFY(!QFile::exists(FApp.filePath("layers/linkGeoJson.js")));
+        QVERIFY(QDir(FApp.filePath("layers")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void loaders()
+    {
+        Reset();
+        QList<TNetRow> rows;
+        qint64 max = -1;
+        QString error, json;
+        QVERIFY(NetworkData::LoadLinkRows(FDb, &rows, &max, &error));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].ID, "11"); // highest first
+        QVERIFY(rows[0].Length.isNull());
+        QCOMPARE(rows[1].Length.toInt(), 14000);
+        QCOMPARE(max, 11);
+        QVERIFY(NetworkData::LoadNodeRows(FDb, &rows, &max, &error));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].Name, "East \"gate\"");
+        QCOMPARE(rows[0].Lat, "37.5");
+        QCOMPARE(max, 17);
+        QVERIFY(NetworkData::TfdtGeoJson(FDb, &json, &error));
+        QCOMPARE(json, QStringLiteral(
+            "{\"type\":\"FeatureCollection\",\"features\":["
+            "{\"type\":\"Feature\",\"properties\":{\"TFDT_ID\":\"3\",\"TFDT_NAME\":\"-\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.13,37.53]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"TFDT_ID\":\"2\",\"TFDT_NAME\":\"-\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.12,37.52]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"TFDT_ID\":\"1\",\"TFDT_NAME\":\"D1\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.11,37.51]}}]}"));
+
+        // Empty tables.
+        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_TFDT;"));
+        QVERIFY(NetworkData::LoadLinkRows(FDb, &rows, &max, &error));
+        QVERIFY(rows.isEmpty());
+        QCOMPARE(NetworkData::LinkLoadEndScript(max), QStringLiteral("linkSeq = 0; window.loadEndEx(\"link\"); "));
+        QVERIFY(NetworkData::LoadNodeRows(FDb, &rows, &max, &error));
+        QCOMPARE(NetworkData::NodeLoadEndScript(max), QStringLiteral("nodeSeq = 0; window.loadEndEx(\"node\"); "));
+        QVERIFY(NetworkData::TfdtGeoJson(FDb, &json, &error));
+        QCOMPARE(json, QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}"));
+        const QString script = NetworkData::TfdtLayerScript(json);
+        QVERIFY(script.startsWith(" window.gridBeginUpdateEx(TFDT); L.geoJson({\"type\":\"FeatureCollection\",\"features\":[]}, {"));
+        QVERIFY(script.endsWith(" window.gridEndUpdateEx(TFDT); window.loadEndEx(\"tfdt\"); "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstNetworkData)
+#include "tst_network_data.moc"

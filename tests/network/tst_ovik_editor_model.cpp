@@ -1,0 +1,242 @@
+// The network editor's rows and page protocol without a window: sequences of page
+// messages give the grid states, and operator edits give the exact scripts, with
+// texts escaped; rows are found by the page key even after their ID was edited.
+#include <QTest>
+
+#include "network/OvikEditor.h"
+
+namespace {
+
+// A page message as the recording bridge received it.
+struct TMsg
+{
+    QString Name;
+    QVariantList Args;
+};
+
+TMsg Ctl(int layer, int op, const QStringList &f) // f2..f7
+{
+    QVariantList a{layer, op};
+    for (const QString &s : f) a << s;
+    return {QStringLiteral("controller"), a};
+}
+
+QString States(const TOvikEditorModel &m, int layer)
+{
+    QStringList out;
+    for (const TNetRow &r : m.Rows(layer)) out << r.ID + ":" + r.State;
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TMsg)
+
+class TstOvikEditorModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sequences_data()
+    {
+        QTest::addColumn<QList<TMsg>>("msgs");
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QString>("states");
+        QTest::addColumn<bool>("edited");
+        const TMsg n1 = Ctl(1, 1, {"1", "N1", "37.5", "127.1", "", "1"});
+        const TMsg n2 = Ctl(1, 1, {"2", "N2", "37.6", "127.2", "", "2"});
+        QTest::newRow("loaded then moved: M") << QList<TMsg>{n1, n2, Ctl(1, 3, {"1", "", "37.55", "127.15", "", "1"})}
+                                             << 1 << "1:M 2:N" << true;
+        QTest::newRow("inserted then moved: I")
+            << QList<TMsg>{n1, Ctl(1, 2, {"9", "", "37.7", "127.3", "", "9"}), Ctl(1, 3, {"9", "", "37.8", "127.4", "", "9"})}
+            << 1 << "9:I 1:N" << true;
+        QTest::newRow("inserted then deleted: gone")
+            << QList<TMsg>{n1, Ctl(1, 2, {"9", "", "37.7", "127.3", "", "9"}), Ctl(1, 4, {"9", "", "", "", "", "9"})}
+            << 1 << "1:N" << true;
+        QTest::newRow("loaded then deleted: D") << QList<TMsg>{n1, Ctl(1, 4, {"", "", "", "", "", "1"})} << 1 << "1:D" << true;
+        QTest::newRow("two delete marks on N") << QList<TMsg>{n1, Ctl(1, 8, {"", "", "", "", "", "1"}), Ctl(1, 8, {"", "", "", "", "", "1"})}
+                                               << 1 << "1:N" << true;
+        QTest::newRow("one delete mark") << QList<TMsg>{n1, Ctl(1, 8, {"", "", "", "", "", "1"})} << 1 << "1:D" << true;
+        QTest::newRow("two delete marks on M")
+            << QList<TMsg>{n1, Ctl(1, 3, {"1", "", "1.5", "2.5", "", "1"}), Ctl(1, 8, {"", "", "", "", "", "1"}),
+                           Ctl(1, 8, {"", "", "", "", "", "1"})}
+            << 1 << "1:M" << true;
+        QTest::newRow("deleted then moved: M") << QList<TMsg>{n1, Ctl(1, 4, {"", "", "", "", "", "1"}), Ctl(1, 3, {"1", "", "1.5", "2.5", "", "1"})}
+                                               << 1 << "1:M" << true;
+        QTest::newRow("row not found") << QList<TMsg>{n1, Ctl(1, 3, {"1", "", "1.5", "2.5", "", "7"}), Ctl(1, 4, {"", "", "", "", "", "x"})}
+                                       << 1 << "1:N" << false;
+        QTest::newRow("links: length answer keeps N")
+            << QList<TMsg>{Ctl(2, 1, {"10", "1", "2", "", "", "10"}), Ctl(2, 7, {"", "", "", "152.4", "LINESTRING(1 2,3 4)", "10"})}
+            << 2 << "10:N" << false;
+        QTest::newRow("controllers fill the hidden grid") << QList<TMsg>{Ctl(4, 1, {"5", "", "37.5", "127.1", "", "5"})}
+                                                          << 4 << "5:N" << false;
+        QTest::newRow("layer 5 ignored but focus") << QList<TMsg>{n1, Ctl(5, 3, {"1", "", "1", "2", "", "1"})} << 1 << "1:N" << false;
+    }
+    void sequences()
+    {
+        QFETCH(QList<TMsg>, msgs);
+        QFETCH(int, layer);
+        QFETCH(QString, states);
+        QFETCH(bool, edited);
+        TOvikEditorModel m;
+        for (const TMsg &msg : msgs) QVERIFY(m.PageMessage(msg.Name, msg.Args));
+        QCOMPARE(States(m, layer), states);
+        QCOMPARE(m.Edited(layer), edited);
+    }
+
+    // The length answer fills Length and Detail of the row with that page key.
+    void lengthAnswer()
+    {
+        TOvikEditorModel m;
+        m.PageMessage("controller", {2, 1, "10", "1", "2", "", "", "10"});
+        m.PageMessage("controller", {2, 1, "11", "2", "3", "", "", "11"});
+        QVERIFY(m.Rows(2)[1].Length.isNull());
+        m.PageMessage("controller", {2, 7, "", "", "", "33.5", "LINESTRING(1 2,3 4)", "11"});
+        QCOMPARE(m.Rows(2)[1].Length.toString(), "33.5");
+        QCOMPARE(m.Rows(2)[1].Detail, "LINESTRING(1 2,3 4)");
+        QVERIFY(m.Rows(2)[0].Length.isNull());
+        // Only the visible rows without a length are asked for, by page key.
+        QCOMPARE(m.LengthRequests(0, 5), QStringList{QStringLiteral(
+            " window.controller(LINK, CALC, \"\", \"\", \"\", linkObj[10].length_in_meters().toString(), "
+            "wkt.fromObject(linkObj[10].toGeoJSON().geometry).write(), \"10\") ")});
+        QVERIFY(m.LengthRequests(1, 5).isEmpty());
+    }
+
+    // An ID edit in the grid, then the page drags the object: the drag finds the
+    // row by its page key and is kept.
+    void idEditThenDrag()
+    {
+        QStringList scripts;
+        TOvikEditorModel m({[&](const QString &s) { scripts << s; }, {}, {}, {}, {}});
+        m.PageMessage("controller", {1, 1, "15", "Old", "37.5", "127.1", "", "15"});
+        m.CellEdited(1, 0, TOvikCol::ID, "25");
+        QCOMPARE(scripts.value(0), QStringLiteral(
+            " var l = nodeObj[15]; l.feature.properties.NODE_ID = 25; if (nodeSeq < 25) nodeSeq = 25; "
+            "if (typeof l.feature.properties.NODE_NAME == \"undefined\" || l.feature.properties.NODE_NAME.length == 0) "
+            "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.NODE_ID.toString()+\")\"); } else "
+            "{ l.bindTooltip(l.feature.properties.NODE_NAME+\"<br>(\"+l.feature.properties.NODE_ID.toString()+\")\"); } "));
+        m.PageMessage("controller", {1, 3, "15", "", "37.9", "127.9", "", "15"});
+        QCOMPARE(m.Rows(1)[0].ID, "25");
+        QCOMPARE(m.Rows(1)[0].Lat, "37.9");
+        QCOMPARE(m.Rows(1)[0].State, "M");
+        QCOMPARE(m.Rows(1)[0].TmpID, "15");
+    }
+
+    void cellScripts_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("node name with quote and line break")
+            << 1 << int(TOvikCol::Name) << "a\"b\nc</script>"
+            << " var l = nodeObj[7]; l.feature.properties.NODE_NAME = \"a\\\"b\\nc\\u003C/script\\u003E\"; "
+               "if (typeof l.feature.properties.NODE_ID == \"undefined\" || l.feature.properties.NODE_ID.length == 0) "
+               "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.NODE_NAME+\")\"); } else "
+               "{ l.bindTooltip(l.feature.properties.NODE_NAME+\"<br>(\"+l.feature.properties.NODE_ID.toString()+\")\"); } ";
+        QTest::newRow("detector id raises nodeSeq")
+            << 3 << int(TOvikCol::ID) << "40"
+            << " var l = tfdtObj[7]; l.feature.properties.TFDT_ID = 40; if (nodeSeq < 40) nodeSeq = 40; "
+               "if (typeof l.feature.properties.TFDT_NAME == \"undefined\" || l.feature.properties.TFDT_NAME.length == 0) "
+               "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.TFDT_ID.toString()+\")\"); } else "
+               "{ l.bindTooltip(l.feature.properties.TFDT_NAME+\"<br>(\"+l.feature.properties.TFDT_ID.toString()+\")\"); } ";
+        QTest::newRow("latitude") << 1 << int(TOvikCol::Lat) << "37.25"
+                                  << " nodeObj[7].setLatLng(L.latLng(37.25,127.1)); nodeObj[7].feature.geometry = [37.25, 127.1]; ";
+        QTest::newRow("longitude not a number") << 3 << int(TOvikCol::Lng) << "1);alert(1"
+                                                << " tfdtObj[7].setLatLng(L.latLng(37.5,0)); tfdtObj[7].feature.geometry = [37.5, 0]; ";
+        QTest::newRow("link id") << 2 << int(TOvikCol::ID) << "12"
+                                 << " var l = linkObj[7]; l.feature.properties.LINK_ID = 12; if (linkSeq < 12) linkSeq = 12; "
+                                    "l.bindTooltip(l.feature.properties.LINK_ID.toString()); ";
+        QTest::newRow("link id not a number") << 2 << int(TOvikCol::ID) << "1;x"
+                                 << " var l = linkObj[7]; l.feature.properties.LINK_ID = 0; if (linkSeq < 0) linkSeq = 0; "
+                                    "l.bindTooltip(l.feature.properties.LINK_ID.toString()); ";
+        QTest::newRow("link from-node") << 2 << int(TOvikCol::FNode) << "3\"" << " linkObj[7].feature.properties.FNODE = \"3\\\"\"; ";
+        QTest::newRow("link to-node") << 2 << int(TOvikCol::TNode) << "4" << " linkObj[7].feature.properties.TNODE = \"4\"; ";
+        QTest::newRow("controller id") << 4 << int(TOvikCol::ID) << "9"
+                                       << " var l = tcdvObj[7]; l.feature.properties.TCDV_ID = 9; if (tcdvSeq < 9) tcdvSeq = 9; "
+                                          "l.bindTooltip(l.feature.properties.TCDV_ID); ";
+    }
+    void cellScripts()
+    {
+        QFETCH(int, layer);
+        QFETCH(int, col);
+        QFETCH(QString, value);
+        QFETCH(QString, script);
+        QStringList scripts;
+        TOvikEditorModel m({[&](const QString &s) { scripts << s; }, {}, {}, {}, {}});
+        m.PageMessage("controller", {layer, 1, "7", "x", "37.5", "127.1", "", "7"});
+        m.CellEdited(layer, 0, TOvikCol(col), value);
+        QCOMPARE(scripts, QStringList{script});
+        QCOMPARE(m.Rows(layer)[0].State, "M");
+    }
+
+    void panScript()
+    {
+        TOvikEditorModel m;
+        m.PageMessage("controller", {2, 1, "10", "1", "2", "", "", "31"});
+        QCOMPARE(m.PanScript(2, 0), QStringLiteral(
+            " var layer = linkObj[31]; map.addLayer(layer); var latlng; if (layer instanceof L.LinkPolyline) "
+            "{ latlng = layer.getCenter() } else latlng = layer.getLatLng(); map.panTo(latlng); "
+            "if (! map.hasLayer(imhereMarker)) { imhereMarker = L.marker(latlng, {icon: L.AwesomeMarkers.icon("
+            "{icon: \"arrow-down\", prefix: \"glyphicon\", markerColor: \"darkblue\"}) }).addTo(map) .bounce(3); "
+            "setTimeout(function () { map.removeLayer(imhereMarker) }, 3000);} "));
+    }
+
+    void loadFlagsAndMessages()
+    {
+        int linkLoaded = 0;
+        QList<int> panels;
+        TOvikEditorModel m({{}, {}, {}, [&](int l) { panels << l; }, [&] { ++linkLoaded; }});
+        QVERIFY(!m.PageMessage("saveToDB", {}));
+        QVERIFY(!m.PageMessage("loadEnd", {}));
+        QVERIFY(m.PageMessage("loadEndEx", {"node"}));
+        QVERIFY(m.PageMessage("loadEndEx", {"link"}));
+        QCOMPARE(linkLoaded, 1);
+        QVERIFY(!m.LayersLoaded());
+        QVERIFY(m.PageMessage("loadEndEx", {"tfdt"}));
+        QVERIFY(m.LayersLoaded());
+        m.ResetLoad();
+        QVERIFY(!m.LayersLoaded());
+        m.LoaderFailed(1);
+        m.LoaderFailed(2);
+        m.LoaderFailed(3);
+        QVERIFY(m.LayersLoaded());
+        QVERIFY(m.PageMessage("mouseMove", {37.125, 127.5}));
+        QVERIFY(m.PageMessage("zoomEnd", {13}));
+        QCOMPARE(m.Lat + "," + m.Lng + "," + m.Zoom, "37.125,127.5,13");
+        for (const char *k : {"node", "link", "tfdt", "tcdv", "other"}) QVERIFY(m.PageMessage("selectLayer", {k}));
+        QCOMPARE(panels, (QList<int>{1, 1, 3, 4}));
+        QCOMPARE(m.SelectedLayer, "other");
+        QVERIFY(m.PageMessage("gridBeginUpdateEx", {5}));
+        QCOMPARE(m.UpdateDepth(2), 1);
+        QVERIFY(m.PageMessage("gridEndUpdateEx", {5}));
+        QCOMPARE(m.UpdateDepth(2), 0);
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QStringList>("f"); // the inserted row's f2..f7
+        QTest::addColumn<QString>("msg");   // empty: valid
+        QTest::newRow("detector without a name") << 3 << QStringList{"5", "", "37.5", "127.1", "", "5"} << "REQ";
+        QTest::newRow("node with a taken id") << 1 << QStringList{"1", "x", "37.5", "127.1", "", "99"} << "DUP";
+        QTest::newRow("link without to-node") << 2 << QStringList{"8", "1", "", "", "", "8"} << "REQ";
+        QTest::newRow("link complete") << 2 << QStringList{"8", "1", "2", "", "", "8"} << "";
+    }
+    void validation()
+    {
+        QFETCH(int, layer);
+        QFETCH(QStringList, f);
+        QFETCH(QString, msg);
+        TOvikEditorModel m;
+        m.Controller(layer, 1, {"1", "a", "1.5", "2.5", "", "1"});
+        m.Controller(layer, 2, f);
+        int l = 0, row = -1;
+        QString got;
+        QCOMPARE(m.Validate("REQ", "DUP", &l, &row, &got), msg.isEmpty());
+        QCOMPARE(got, msg);
+        if (!msg.isEmpty()) QCOMPARE(l, layer);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstOvikEditorModel)
+#include "tst_ovik_editor_model.moc"

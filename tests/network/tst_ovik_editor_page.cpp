@@ -1,0 +1,219 @@
+// The network editor with its real page offscreen on the demo city, installed as
+// the program installs it: the grids fill with the tables' counts and the loading
+// ends; makeJSFile(false) answers with two collections that parse; a controller
+// file that is not JSON, or holds a closing script tag, runs nothing in the page.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "CoreKitSupport.h"
+#include "core/Quorval.h"
+#include "foundation/Cp949.h"
+#include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "network/MapWindowFrame.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
+
+namespace {
+const char *const kDb = "tst_ovik_editor_page";
+
+int Count(const char *table)
+{
+    QSqlQuery q(DM->Con());
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+class TstOvikEditorPage : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    ScriptedMsgDlg *FBoxes = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, true));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("html/ovik_editor.html");
+        QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+        DM->G_OVIK_EDITOR_URL = QUrl::fromLocalFile(page).toString();
+        DM->G_TILE_URL.clear();
+        DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests
+        DM->G_NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":["
+                                           "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"<b>x</b>\"},"
+                                           "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.0,37.5]}}]}");
+        DM->G_LinkGeoJson = QStringLiteral("not a collection");
+        SetOvikEditorHost(OvikEditorHostOfProgram());
+        SetMapFrameHost(MapFrameHostOfProgram());
+        FBoxes = new ScriptedMsgDlg;
+    }
+    void cleanupTestCase()
+    {
+        delete FBoxes;
+        FDm.reset();
+    }
+
+    void realPage()
+    {
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        w->resize(1200, 800);
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        TMapViewController *ctl = bridge->Controller();
+        QStringList errors;
+        connect(ctl, &TMapViewController::consoleMessage, this,
+                [&errors](int level, const QString &message, int line, const QString &source) {
+                    if (level == QWebEnginePage::ErrorMessageLevel)
+                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                });
+        QVariantList saved;
+        connect(ctl, &TMapViewController::nativeCall, this, [&saved](const QString &name, const QVariantList &args, bool) {
+            if (name == QLatin1String("saveToDBEx")) saved = args;
+        });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), Count("SCS_M_NODE"));
+        QCOMPARE(w->Model().Rows(OvikLayer::Link).size(), Count("SCS_M_LINK"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size(), Count("SCS_M_TFDT"), 10000);
+
+        // The files-only refresh: two collections that parse (the files go to the program folder).
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        w->actSaveToJS->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 3, 10000);
+        for (int i = 0; i < 2; ++i) {
+            QJsonParseError pe;
+            const QJsonDocument d = QJsonDocument::fromJson(saved.at(i).toString().toUtf8(), &pe);
+            QCOMPARE(pe.error, QJsonParseError::NoError);
+            QCOMPARE(d.object().value("type").toString(), QStringLiteral("FeatureCollection"));
+        }
+        QCOMPARE(saved.at(2).toBool(), false);
+
+        // Controller files: not JSON (nothing sent), and a collection holding a closing
+        // script tag (a text in the page, nothing run).
+        QTemporaryDir dir;
+        QFile bad(dir.filePath("bad.geojson"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("</script><script>window.evil = 1;</script>");
+        bad.close();
+        QVERIFY(!w->LoadControllerFile(bad.fileName()));
+        QFile odd(dir.filePath("odd.geojson"));
+        QVERIFY(odd.open(QIODevice::WriteOnly));
+        odd.write("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                  "{\"TCDV_ID\":\"</script><script>window.evil = 1;</script>\"},\"geometry\":{\"type\":\"Point\","
+                  "\"coordinates\":[127.0,37.5]}}]}");
+        odd.close();
+        QVERIFY(w->LoadControllerFile(odd.fileName()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 20000);
+        QCOMPARE(ctl->EvaluateJavaScript("typeof window.evil").toString(), QStringLiteral("undefined"));
+        QCOMPARE(w->Model().Rows(OvikLayer::Tcdv).size(), 1);
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A page save without changes on the demo city: both layer rows and both files
+    // are written again and the page reloads; the files, parsed on their own, hold
+    // the tables' nodes and links. The files stay in <build>/testout/neteditor.
+    void pageSaveMatchesTables()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        int loads = 0;
+        connect(bridge->Controller(), &TMapViewController::pageInitialised, this, [&loads] { ++loads; });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QCOMPARE(loads, 1);
+        bridge->Controller()->ExecuteJavaScript("makeJSFile(true)");
+        QTRY_COMPARE_WITH_TIMEOUT(loads, 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        auto ids = [](const QString &file, const char *prefix, const char *idName) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly)) return QStringList{"<missing>"};
+            QByteArray b = f.readAll();
+            const QByteArray head = QByteArray("\xEF\xBB\xBF") + prefix;
+            if (!b.startsWith(head) || !b.endsWith(";")) return QStringList{"<bad frame>"};
+            const QJsonDocument d = QJsonDocument::fromJson(b.mid(head.size()).chopped(1));
+            QStringList out;
+            for (const QJsonValue &v : d.object().value("features").toArray())
+                out << v.toObject().value("properties").toObject().value(idName).toString();
+            out.sort();
+            return out;
+        };
+        auto column = [](const char *sql) {
+            QStringList out;
+            QSqlQuery c(DM->Con());
+            c.exec(QString::fromLatin1(sql));
+            while (c.next()) out << c.value(0).toString();
+            out.sort();
+            return out;
+        };
+        const QString nodeFile = DM->G_APP_PATH + "layers/nodeGeoJson.js", linkFile = DM->G_APP_PATH + "layers/linkGeoJson.js";
+        QCOMPARE(ids(nodeFile, "var nodeGeoJson = ", "NODE_ID"), column("SELECT NODE_ID FROM SCS_M_NODE"));
+        QCOMPARE(ids(linkFile, "var linkGeoJson = ", "LINK_ID"), column("SELECT LINK_ID FROM SCS_M_LINK"));
+        const QString out = QCoreApplication::applicationDirPath() + "/../testout/neteditor";
+        QDir().mkpath(out);
+        for (const QString &f : {nodeFile, linkFile}) {
+            QFile::remove(out + "/page-" + QFileInfo(f).fileName());
+            QFile::copy(f, out + "/page-" + QFileInfo(f).fileName());
+        }
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The frame on the small page: with empty bounds its loadEnd still arrives, and
+    // the page offers the frame's marker icons.
+    void frameOnMinPage()
+    {
+        DM->G_MAP_BOUNDS = TMapBounds();
+        const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("html/min.html");
+        QPointer<TMapWindowFrame> w = new TMapWindowFrame(nullptr, QUrl::fromLocalFile(page).toString(),
+                                                          TMapWindowFrame::isCombined);
+        w->SetCentre("37.5673627275502", "126.860374741337", "9");
+        w->resize(800, 600);
+        w->show();
+        QVERIFY(w->IsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        QCOMPARE(bridge->Controller()->EvaluateJavaScript("typeof frameMarkerIcon('vehicle').createIcon").toString(),
+                 QStringLiteral("function"));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime();
+    QApplication app(argc, argv);
+    TstOvikEditorPage t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_ovik_editor_page.moc"

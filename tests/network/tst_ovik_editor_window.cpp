@@ -1,0 +1,383 @@
+// The network editor's window on the fixture database with a page that only
+// records, its loaders on their own connections: the page start and the loaders'
+// scripts, page edits saved into the tables and the layers, a failed page save
+// that changes nothing and leaves the window closable, the files-only refresh,
+// the controller import's refusals, the administrator actions; and the map
+// window frame's start, loadEnd and administrator actions.
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CoreKitSupport.h"
+#include "QuietMapPage.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "foundation/Cp949.h"
+#include "network/MapWindowFrame.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
+
+namespace {
+
+const char *const kDb = "tst_ovik_editor_window";
+
+QStringList Column(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q(DM->Con());
+    if (!q.exec(sql)) return {QStringLiteral("<error>")};
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+// A page that records and counts its loads.
+class TCountingPage : public TRecordingLoadPage
+{
+public:
+    int Loads = 0;
+    int DevTools = 0;
+    void Load(const QString &url) override
+    {
+        ++Loads;
+        TRecordingLoadPage::Load(url);
+    }
+    void ShowDevTools() override { ++DevTools; }
+    QWidget *ViewWidget = nullptr;
+    QWidget *View() const override { return ViewWidget; }
+};
+
+class TTestFrame : public TMapWindowFrame
+{
+public:
+    explicit TTestFrame(TInitStyle style) : TMapWindowFrame(nullptr, QStringLiteral("min.html"), style) {}
+protected:
+    QStringList LayerScripts() override { return {QStringLiteral(" drawMine(); ")}; }
+};
+
+} // namespace
+
+class TstOvikEditorWindow : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    std::shared_ptr<TCountingPage> FPage;
+    ScriptedMsgDlg *FBoxes = nullptr;
+
+    // An editor on the small network, shown, its three layers loaded.
+    TFormOvikEditor *Open()
+    {
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->SetZoom("13");
+        w->show();
+        // The three loaders answer on the user-interface thread.
+        QTest::qWaitFor([&] {
+            return w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3
+                && FPage->All().contains("window.loadEndEx(\"tfdt\"); ");
+        }, 10000);
+        // The page draws the layers and answers for each.
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        return w;
+    }
+    void ResetTables()
+    {
+        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
+                                       "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
+        QVERIFY(TestDb::runScriptFile(kDb, QFINDTESTDATA("data/small_network.sql")));
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, false));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        TOvikEditorHost host = OvikEditorHostOfProgram();
+        host.MakePage = [this](QWidget *, QWidget *) {
+            FPage = std::make_shared<TCountingPage>();
+            FPage->Hang = true; // the editor's loading ends by its three layers only
+            return std::static_pointer_cast<IMapBridge>(FPage);
+        };
+        SetOvikEditorHost(host);
+        TMapFrameHost frame;
+        frame.MakePage = [this](QWidget *, QWidget *, const QString &) {
+            FPage = std::make_shared<TCountingPage>();
+            FPage->Hang = true; // only the page's loadEnd message ends the loading
+            return std::static_pointer_cast<IMapBridge>(FPage);
+        };
+        SetMapFrameHost(frame);
+        FBoxes = new ScriptedMsgDlg;
+    }
+    void cleanupTestCase()
+    {
+        SetOvikEditorHost({});
+        SetMapFrameHost({});
+        delete FBoxes;
+        FDm.reset();
+    }
+    void init()
+    {
+        TestDb::runScript(kDb, "RENAME TABLE IF EXISTS SCS_M_LINK_AWAY TO SCS_M_LINK"); // after a failed loaderError
+        ResetTables();
+        FBoxes->clear();
+        DM->G_ADMIN_MODE = false;
+        DM->G_MAP_BOUNDS = TMapBounds();
+    }
+
+    // The start: initialize with the position, no bounds script for empty bounds, the
+    // stored layers as parsed collections, the loaders' scripts; loading ends when
+    // nodes, links and detectors have all reported.
+    void pageStart()
+    {
+        auto *w = Open();
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
+        const QStringList s = FPage->Scripts;
+        QCOMPARE(s.value(0), QStringLiteral("initialize(37.5, 127.1, 13, \"%1\", \"%2\", true, false)")
+                                 .arg(DM->G_TILE_URL, DM->G_MAP_NAME));
+        QCOMPARE(s.value(1), QStringLiteral(" window.loadEnd();"));
+        QVERIFY(!FPage->All().contains("setMaxBounds"));
+        QVERIFY(s.value(2).startsWith(" ovikDrawLayers({\"type\":\"FeatureCollection\",\"crs\":"));
+        QVERIFY(s.contains("nodeSeq = 17; window.loadEndEx(\"node\"); "));
+        QVERIFY(s.contains("linkSeq = 11; window.loadEndEx(\"link\"); "));
+        QVERIFY(!FPage->IsLoading());
+        QCOMPARE(w->Model().Rows(OvikLayer::Link)[0].ID, "11");
+        QVERIFY(w->Model().Rows(OvikLayer::Link)[0].Length.isNull());
+        // The link layer loaded: the length timer asks for the visible link without a length.
+        w->RunLengthTimer();
+        QVERIFY(FPage->Scripts.last().contains("linkObj[11].length_in_meters()"));
+        QVERIFY(w->close());
+    }
+
+    // Page edits saved with the Save button: link 10 renumbered 12, a node renamed
+    // after its ID was edited and dragged.
+    void saveButton()
+    {
+        auto *w = Open();
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
+        w->PageMessage("controller", {2, 3, "10", "15", "16", "152.5", "LINESTRING(127.1 37.5,127.2 37.6)", "10"});
+        const int row = w->Model().FindByKey(OvikLayer::Link, 10);
+        w->EditCell(OvikLayer::Link, row, TOvikCol::ID, "12");
+        QVERIFY(w->actSave->isEnabled());
+        const int loads = FPage->Loads;
+        w->Save();
+        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(Column("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID"), (QStringList{"11", "12"}));
+        QCOMPARE(Column("SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '12'"),
+                 QStringList{"LINESTRING(37.5 127.1,37.6 127.2)"});
+        QVERIFY(DM->G_LinkGeoJson.contains("\"LINK_ID\":\"12\""));
+        QCOMPARE(FPage->Loads, loads + 1); // reloaded
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 2, 10000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QVERIFY(w->close());
+    }
+
+    // A page save whose link step fails: no table, layer text or file changes, the
+    // edits stay, the loading ends and the window can close.
+    void failedPageSave()
+    {
+        auto *w = Open();
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
+        w->PageMessage("controller", {2, 2, "30", "15", "17", "5", "LINESTRING(127.1)", "30"});
+        const QString node = DM->G_NodeGeoJson, link = DM->G_LinkGeoJson;
+        QFile::remove(DM->G_APP_PATH + "layers/linkGeoJson.js");
+        w->PageMessage("saveToDBEx", {"{\"type\":\"FeatureCollection\",\"features\":[]}",
+                                      "{\"type\":\"FeatureCollection\",\"features\":[]}", true});
+        QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+        QCOMPARE(FBoxes->last().detail, QStringLiteral("Link 버텍스 정보가 올바르지 않습니다."));
+        QCOMPARE(Column("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID"), (QStringList{"10", "11"}));
+        QCOMPARE(DM->G_NodeGeoJson, node);
+        QCOMPARE(DM->G_LinkGeoJson, link);
+        QVERIFY(!QFile::exists(DM->G_APP_PATH + "layers/linkGeoJson.js"));
+        QCOMPARE(w->Model().Rows(OvikLayer::Link)[0].State, "I");
+        QVERIFY(!FPage->IsLoading());
+        QVERIFY(w->close());
+    }
+
+    // A loader whose table is missing: its error is shown, its layer counts as
+    // loaded, and the other two layers end the loading.
+    void loaderError()
+    {
+        QVERIFY(TestDb::runScript(kDb, "RENAME TABLE SCS_M_LINK TO SCS_M_LINK_AWAY"));
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->show();
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QCOMPARE(FBoxes->last().text, DM->T_QueryFailMsg);
+        QVERIFY(FBoxes->last().detail.contains("SCS_M_LINK"));
+        QVERIFY(w->Model().LoadFlag(OvikLayer::Link));
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 10000);
+        QVERIFY(FPage->IsLoading());
+        w->PageMessage("loadEndEx", {"node"});
+        w->PageMessage("loadEndEx", {"tfdt"});
+        QVERIFY(!FPage->IsLoading());
+        QVERIFY(TestDb::runScript(kDb, "RENAME TABLE SCS_M_LINK_AWAY TO SCS_M_LINK"));
+        QVERIFY(w->close());
+    }
+
+    // The files-only refresh writes both files and shows the apply box.
+    void filesOnly()
+    {
+        auto *w = Open();
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
+        w->actSaveToJS->trigger();
+        QCOMPARE(FPage->Scripts.last(), QStringLiteral(" makeJSFile(false) "));
+        w->PageMessage("saveToDBEx", {"{\"a\":1}", "{\"b\":2}", false});
+        QFile f(DM->G_APP_PATH + "layers/nodeGeoJson.js");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBFvar nodeGeoJson = {\"a\":1};"));
+        QCOMPARE(FBoxes->last().text, QStringLiteral("변경내용이 반영되었습니다."));
+        QVERIFY(w->close());
+    }
+
+    // A controller file that is not a collection never reaches the page.
+    void controllerFile()
+    {
+        auto *w = Open();
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
+        QTemporaryDir dir;
+        const QString bad = dir.filePath("bad.geojson"), good = dir.filePath("good.geojson");
+        QFile b(bad);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("{\"type\":\"FeatureCollection\"}</script><script>window.evil = 1;</script>");
+        b.close();
+        const int before = FPage->Scripts.size();
+        QVERIFY(!w->LoadControllerFile(bad));
+        QCOMPARE(FPage->Scripts.size(), before);
+        QVERIFY(!FPage->IsLoading());
+        QFile g(good);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write("{\"type\":\"FeatureCollection\",\"features\":[{\"properties\":{\"TCDV_ID\":\"</script>\"}}]}");
+        g.close();
+        QVERIFY(w->LoadControllerFile(good));
+        QCOMPARE(FPage->Scripts.last(), QStringLiteral(
+            " loadTcdv(\"{\\\"type\\\":\\\"FeatureCollection\\\",\\\"features\\\":[{\\\"properties\\\":{\\\"TCDV_ID\\\":\\\"\\u003C/script\\u003E\\\"}}]}\");"));
+        QVERIFY(!w->close()); // loading until the page answers
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QVERIFY(w->close());
+    }
+
+    void adminActions()
+    {
+        auto *w = Open();
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
+        const int loads = FPage->Loads;
+        w->actWebViewRefresh->trigger();
+        w->actShowDevTool->trigger();
+        QCOMPARE(FPage->Loads, loads);
+        QCOMPARE(FPage->DevTools, 0);
+        QVERIFY(!w->actGetTcdv->isVisible());
+        QVERIFY(w->close());
+    }
+
+    // The frame: F5 and F12 inert outside administrator mode; the start sends no
+    // bounds script for empty bounds and the page's loadEnd ends the loading.
+    void frame_data()
+    {
+        QTest::addColumn<bool>("combined");
+        QTest::addColumn<bool>("bounds");
+        QTest::newRow("separate, no bounds") << false << false;
+        QTest::newRow("combined, no bounds") << true << false;
+        QTest::newRow("separate, bounds") << false << true;
+    }
+    void frame()
+    {
+        QFETCH(bool, combined);
+        QFETCH(bool, bounds);
+        if (bounds) {
+            DM->G_MAP_BOUNDS.FSouth = QStringLiteral("33.1");
+            DM->G_MAP_BOUNDS.FWest = QStringLiteral("124.5");
+            DM->G_MAP_BOUNDS.FNorth = QStringLiteral("38.6");
+            DM->G_MAP_BOUNDS.FEast = QStringLiteral("131.9");
+        }
+        DM->G_MAP_INIT_LAT = "37.5673627275502";
+        DM->G_MAP_INIT_LNG = "126.860374741337";
+        DM->G_MAP_INIT_ZOOM = "9";
+        auto *w = new TTestFrame(combined ? TMapWindowFrame::isCombined : TMapWindowFrame::isSeparate);
+        w->show();
+        QCOMPARE(FPage->Loads, 1);
+        QVERIFY(w->IsLoading());
+        const QString init = QStringLiteral("initialize(37.5673627275502, 126.860374741337, 9, \"%1\", \"%2\")")
+                                 .arg(DM->G_TILE_URL, DM->G_MAP_NAME);
+        const QString b = QStringLiteral(" map.setMaxBounds([[33.1, 124.5], [38.6, 131.9]]);");
+        if (combined)
+            QCOMPARE(FPage->Scripts, QStringList{" " + init + "; " + " drawMine(); " + " window.loadEnd(); "});
+        else if (bounds)
+            QCOMPARE(FPage->Scripts, (QStringList{init, b, " drawMine(); ", " window.loadEnd();"}));
+        else
+            QCOMPARE(FPage->Scripts, (QStringList{init, " drawMine(); ", " window.loadEnd();"}));
+        QVERIFY(w->BrowserMessageReceived("loadEnd", {}));
+        QVERIFY(!w->IsLoading());
+        QVERIFY(!w->BrowserMessageReceived("saveToDB", {}));
+        QTest::keyClick(w, Qt::Key_F5);
+        QTest::keyClick(w, Qt::Key_F12);
+        w->actWebViewRefresh->trigger();
+        w->actShowDevTool->trigger();
+        QCOMPARE(FPage->Loads, 1);
+        QCOMPARE(FPage->DevTools, 0);
+        w->close();
+    }
+
+    void frameAdmin()
+    {
+        DM->G_ADMIN_MODE = true;
+        auto *w = new TTestFrame(TMapWindowFrame::isSeparate);
+        w->show();
+        w->actWebViewRefresh->trigger();
+        w->actShowDevTool->trigger();
+        QCOMPARE(FPage->Loads, 2);
+        QCOMPARE(FPage->DevTools, 1);
+        w->close();
+    }
+
+    // Focus follows the mouse over the map of the active window only.
+    void focusUnderMouse()
+    {
+        auto *w = new TTestFrame(TMapWindowFrame::isSeparate);
+        w->TimerFocus->stop(); // the test gives the mouse positions
+        auto *grid = new QLineEdit(w);
+        grid->setGeometry(250, 300, 100, 30); // away from the map
+        FPage->ViewWidget = new QLineEdit(w->pnlMapView);
+        FPage->ViewWidget->setGeometry(0, 0, 200, 100);
+        w->resize(400, 400);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        grid->setFocus();
+        const QPoint map = FPage->ViewWidget->mapToGlobal(QPoint(10, 10));
+        w->TakeFocusUnderMouse(grid->mapToGlobal(QPoint(1, 1)));
+        QVERIFY(grid->hasFocus());
+        w->TakeFocusUnderMouse(map);
+        QVERIFY(FPage->ViewWidget->hasFocus());
+        w->close();
+    }
+
+    // The mouse rule: left and top edges inside, right and bottom edges outside.
+    void mouseOver()
+    {
+        QWidget w;
+        w.setGeometry(100, 100, 50, 40);
+        w.show();
+        const QPoint tl = w.mapToGlobal(QPoint(0, 0));
+        QVERIFY(TMapWindowFrame::IsMouseOver(&w, tl));
+        QVERIFY(TMapWindowFrame::IsMouseOver(&w, tl + QPoint(49, 39)));
+        QVERIFY(!TMapWindowFrame::IsMouseOver(&w, tl + QPoint(50, 10)));
+        QVERIFY(!TMapWindowFrame::IsMouseOver(&w, tl + QPoint(10, 40)));
+        QVERIFY(!TMapWindowFrame::IsMouseOver(&w, tl - QPoint(1, 0)));
+    }
+};
+
+QTEST_MAIN(TstOvikEditorWindow)
+#include "tst_ovik_editor_window.moc"
