@@ -19,6 +19,24 @@ TSplitLabelRects SplitLabelRects(const QRect &cell)
     return r;
 }
 
+void PaintDifferenceCell(QTableWidget *g, int r, int c, bool differs)
+{
+    QTableWidgetItem *item = g->item(r, c);
+    if (!item) {
+        if (!differs)
+            return;
+        item = new QTableWidgetItem;
+        g->setItem(r, c, item);
+    }
+    const bool shown = item->font().bold() && item->foreground().color() == QColor(Qt::red);
+    if (differs == shown)
+        return;
+    QFont f = item->font();
+    f.setBold(differs);
+    item->setFont(f);
+    item->setForeground(differs ? QBrush(Qt::red) : QBrush());
+}
+
 QRect DifferenceMarkRect(const QRect &cell, int size)
 {
     return QRect(cell.right() + 1 - size, cell.top() + (cell.height() - size) / 2, size, size);

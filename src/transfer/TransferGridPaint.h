@@ -31,6 +31,10 @@ TSplitLabelRects SplitLabelRects(const QRect &cell);
 // vertically.
 QRect DifferenceMarkRect(const QRect &cell, int size);
 
+// A cell of a compared grid shown as differing (red bold) or not. Taking the mark
+// away restores only a cell so shown, keeping the colours the grids give their cells.
+void PaintDifferenceCell(QTableWidget *grid, int row, int column, bool differs);
+
 // --- LSU type ----------------------------------------------------------------------
 
 // Columns of the LSU-type grids: 0 and 1 the captions, 2 .. 17 LSU 1 .. 16.

@@ -329,20 +329,14 @@ QList<QVariantList> DetectorRows(const QByteArray &block, TLcTypeEx type)
     return rows;
 }
 
-QList<QVariantList> DayPlanRows(const QByteArray &block, int plan, bool controllerSide)
+QList<QVariantList> DayPlanRows(const QByteArray &block, int plan)
 {
+    // Both copies are shown by this one rule: a half the controller left empty
+    // (its header 0, as the centre reader packs it) shows its zero slots, the
+    // same as the centre's empty half.
     QList<QVariantList> rows;
     for (int r = 0; r < 16; ++r) {
-        const int part = r / 8;
-        const int header = DayPlanPartOffset(plan, part);
-        if (controllerSide) {
-            const quint8 h = At(block, header);
-            if ((h >> 4) + 1 != plan || (part == 0 && (h & 0x0F) == 1) || (part == 1 && (h & 0x0F) == 0)) {
-                rows << QVariantList();
-                continue;
-            }
-        }
-        const int o = header + 1 + (r % 8) * DayPlanSlotSize;
+        const int o = DayPlanPartOffset(plan, r / 8) + 1 + (r % 8) * DayPlanSlotSize;
         QVariantList row{r + 1};
         for (int i = 0; i < 16; ++i)
             row << int(At(block, o + i));
@@ -372,7 +366,7 @@ QStringList HolidayBandCaptions(const QByteArray &block)
     return captions;
 }
 
-QList<QVariantList> ReservationRows(QByteArray &block)
+QList<QVariantList> ReservationRows(const QByteArray &block)
 {
     QList<QVariantList> rows;
     for (int k = 0; k < FunctionTableCount; ++k) {
@@ -384,23 +378,30 @@ QList<QVariantList> ReservationRows(QByteArray &block)
         QVariantList row;
         for (int i = 0; i < 7; ++i)
             row << int(At(block, o + i));
-        quint8 cntl = At(block, o + 7);
+        const quint8 cntl = At(block, o + 7);
         const int controlType = cntl & 0x0F;
         row << controlType;
         if (controlType == 4) {
-            int plan = cntl >> 4;
-            if (plan < 6) {
-                plan += 6;
-                cntl = quint8((plan << 4) | controlType);
-                block[o + 7] = char(cntl);
-            }
-            row << plan;
+            const int plan = cntl >> 4;
+            row << (plan < 6 ? plan + 6 : plan);
         } else {
             row << QVariant();
         }
         rows << row;
     }
     return rows;
+}
+
+void ShiftReservationPlans(QByteArray &block)
+{
+    for (int k = 0; k < FunctionTableCount && k * 8 + 8 <= block.size(); ++k) {
+        const int o = k * 8;
+        if (AllZeroBytes(block.constData() + o, 8))
+            continue;
+        const quint8 cntl = At(block, o + 7);
+        if ((cntl & 0x0F) == 4 && (cntl >> 4) < 6)
+            block[o + 7] = char((((cntl >> 4) + 6) << 4) | 4);
+    }
 }
 
 // ---------------------------------------------------------------------------

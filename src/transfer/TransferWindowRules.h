@@ -123,9 +123,8 @@ QList<QVariantList> DetectorRows(const QByteArray &block, TLcTypeEx type);
 
 // The 16 rows of a day-plan grid of plan n (1..10): the step's 20 bytes in the
 // columns 1..16, 18..21, compare 0 in column 17 (column 0 the row number). The
-// controller side leaves a row blank (empty list) when its part's header does not
-// belong to plan n and row.
-QList<QVariantList> DayPlanRows(const QByteArray &block, int plan, bool controllerSide);
+// centre and the controller copy are shown alike, whatever a half's header holds.
+QList<QVariantList> DayPlanRows(const QByteArray &block, int plan);
 // The plan-number spinner: a typed value above 10 reads 10, a negative one 1.
 int ValidateDayPlanNo(int value);
 
@@ -136,9 +135,12 @@ QStringList HolidayBandCaptions(const QByteArray &block);
 
 // The ten reservation rows (month, day, weekday, start hour, minute, end hour,
 // minute, control type, time-difference plan); an empty entry gives an empty list.
-// Control type 4 with a plan below 6 shows the plan + 6 and writes it back into the
-// block; other types leave the plan cell null.
-QList<QVariantList> ReservationRows(QByteArray &block);
+// Control type 4 with a plan below 6 shows the plan + 6; other types leave the
+// plan cell null. The block is not changed.
+QList<QVariantList> ReservationRows(const QByteArray &block);
+// The time-difference plans below 6 of control type 4 written back as plan + 6:
+// for the centre copy only, never the controller's bytes.
+void ShiftReservationPlans(QByteArray &block);
 
 // ---------------------------------------------------------------------------
 // Output map and conflict map

@@ -32,6 +32,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QTabWidget;
+class QToolButton;
 class TAllExecutorPanel;
 class TCommonCmdPage;
 class TFormShadow;
@@ -77,7 +78,12 @@ public:
     // Whether closing is allowed now (FormCloseQuery).
     bool FormCloseQuery() const;
     bool Doing() const { return FExecutor.FDoing; }
+    // A transfer or DB save runs (the executor's flag), or an all-run walks the
+    // tabs: every transfer action, the controller choice and the close wait.
+    bool Busy() const { return FExecutor.FDoing || FAllRunning; }
     void SetDoing(bool doing);
+    // The intersection picker of the number edit: the picked controller is chosen.
+    void PickTCDV();
     bool AllExecutorVisible() const { return FAllExecutorVisible; }
 
     TTransferExecutor &Executor() { return FExecutor; }
@@ -97,7 +103,7 @@ public:
 
     // Centre copies of the blocks, read when their tab shows (what a download sends).
     QByteArray HStartUpCode, HSignalMap, HFlashMap, HDetector, HDayPlan, HWeekPlan, HHoliDayPlan, HFunctionTable,
-        HInOutPed, HConflictMap, HVMSMsgs, HVMSSchds, HCarTimer;
+        HInOutPed, HConflictMap, HVMSMsgs, HVMSSchds, HCarTimer, HSpillBacks;
     // The clock of the latest state image (7 bytes), written on every tick.
     QByteArray HClock = QByteArray(7, 0);
     int FCorrectValue[10][6] = {};
@@ -162,7 +168,7 @@ private:
     void DisplayFlashMap(bool controller);
     void DisplayDayPlan(bool controller);
     void DisplayHoliday(QTableWidget *grid, const QByteArray &block);
-    void DisplayReservation(QTableWidget *grid, QByteArray &block);
+    void DisplayReservation(QTableWidget *grid, const QByteArray &block);
     void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block, bool centre);
     void ApplyConflictLayout(QTableWidget *grid);
     void LsuTypeMouse(QTableWidget *grid, QEvent *e);
@@ -174,6 +180,7 @@ private:
     int FSA_ID = 0;
     TLcTypeEx FLCType = lctNone;
     bool FAllExecutorVisible = false;
+    bool FAllRunning = false; // an all-run walks the tabs
     TTransferExecutor FExecutor;
     TUploadedKinds FUploaded;
     TAllExecutorPanel *FAllExecutorPanel = nullptr;
@@ -184,6 +191,7 @@ private:
 
     QTabWidget *pgcUpDn = nullptr;
     QLineEdit *edtTCDV = nullptr;
+    QToolButton *btnTCDVPick = nullptr;
     QLabel *lblTCDV_NAME = nullptr;
     QCheckBox *cbxShowLog = nullptr;
     QComboBox *cbxGennType = nullptr;
