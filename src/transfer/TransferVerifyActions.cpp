@@ -308,6 +308,14 @@ void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
     }
 }
 
+bool CompareKindGrids(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    bool ok = true;
+    for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids)
+        ok = CompareGridPair(w, pair) && ok;
+    return ok;
+}
+
 bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
 {
     const TVerifySpec &spec = VerifyKindSpec(kind);
@@ -344,8 +352,7 @@ bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
     }
     default:
         // kinds of two pairs compare both, always
-        for (const TVerifyGrid &pair : spec.Grids)
-            ok = CompareGridPair(w, pair) && ok;
+        ok = CompareKindGrids(w, kind);
         break;
     }
     if (!w.MarkAllExecutorResult(sender, ok))

@@ -555,6 +555,21 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
             frmTH_TCDV_C_Log->setVisible(checked);
     });
     top->addWidget(cbxShowLog);
+    // The main window's parameters-changed request: its confirmation, exchange,
+    // result box and event row.
+    actReqtParamsChanged = new QAction(Tx("actReqtParamsChanged.Caption"), this);
+    actReqtParamsChanged->setObjectName(QStringLiteral("actReqtParamsChanged"));
+    connect(actReqtParamsChanged, &QAction::triggered, this, [this]() {
+        if (Busy())
+            return;
+        if (IMainWindow *main = FindMainWindow(this))
+            main->RequestParamsChanged();
+    });
+    auto *params = new QPushButton(actReqtParamsChanged->text(), this);
+    params->setObjectName(QStringLiteral("btnReqtParamsChanged"));
+    FButtons.insert(params->objectName(), params);
+    connect(params, &QPushButton::clicked, actReqtParamsChanged, &QAction::trigger);
+    top->addWidget(params);
     auto *close = new QPushButton(Tx("btnClose.Caption"), this);
     close->setObjectName(QStringLiteral("btnClose"));
     FButtons.insert(close->objectName(), close);
@@ -609,8 +624,11 @@ void TfrmTCDV_C_DBUpDn::DoingUpdate()
     for (const TButtonRun &run : std::as_const(FButtonRuns))
         if (run.Action)
             run.Action->setEnabled(enabled);
+    // close and the parameters-changed request wait only for a run
     if (QPushButton *close = FButtons.value(QStringLiteral("btnClose")))
         close->setEnabled(!busy);
+    actReqtParamsChanged->setEnabled(!busy);
+    FButtons.value(QStringLiteral("btnReqtParamsChanged"))->setEnabled(!busy);
     // the controller is not chosen again during a run
     edtTCDV->setEnabled(!busy);
     btnTCDVPick->setEnabled(!busy);
@@ -1346,12 +1364,12 @@ void TfrmTCDV_C_DBUpDn::ClickTaggedButtons(QWidget *container, int tag)
             if (!FAllExecutorVisible)
                 continue;
             QCoreApplication::processEvents();
-            Pause(100);
+            Pause(WalkPauseMs);
             RunButton(button);
             while (FExecutor.FDoing)
-                Pause(100);
+                Pause(qMax(1, WalkPauseMs));
             QCoreApplication::processEvents();
-            Pause(100);
+            Pause(WalkPauseMs);
         } else if (!button && !qobject_cast<QAbstractItemView *>(w)) {
             ClickTaggedButtons(w, tag);
         }

@@ -143,6 +143,8 @@ public:
     QCheckBox *ActPedBox() const { return cbxActPed; }
     // The pause of the all-run walk: waits serving events, never blocking them.
     static void Pause(int ms);
+    // The walk's pause around each button (ms).
+    int WalkPauseMs = 100;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -194,6 +196,7 @@ private:
     QToolButton *btnTCDVPick = nullptr;
     QLabel *lblTCDV_NAME = nullptr;
     QCheckBox *cbxShowLog = nullptr;
+    QAction *actReqtParamsChanged = nullptr;
     QComboBox *cbxGennType = nullptr;
     QSpinBox *spnSA_TODNO = nullptr;
     QList<QCheckBox *> grpSelDayPlan;
