@@ -328,9 +328,10 @@ void TransferUploadAllTest::faults()
         QVERIFY(failed.first().contains(QStringLiteral("Day Plan")));
         QVERIFY(!u.Has(kind));
         QVERIFY(u.DayPlans.isEmpty());
-        // every accepted half is filed; the failed second half of plan 3 stays zero
-        const QByteArray expected = stored("DayPlan").replace(DayPlanPartOffset(3, 1), DayPlanPartSize,
-                                                             QByteArray(DayPlanPartSize, 0));
+        // the halves accepted before the oversized reply, which ends the exchange,
+        // are filed; the second half of plan 3 and those after it stay zero
+        const int failedAt = DayPlanPartOffset(3, 1);
+        const QByteArray expected = stored("DayPlan").left(failedAt) + QByteArray(DayPlanSize - failedAt, 0);
         COMPARE_BLOCK(b.LDayPlan, expected);
     } else {
         QVERIFY(failed.first().contains(QStringLiteral("Weekly")));
