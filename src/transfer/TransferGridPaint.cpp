@@ -1,5 +1,7 @@
 #include "transfer/TransferGridPaint.h"
 
+#include "transfer/TransferWindowRules.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
@@ -191,3 +193,22 @@ void TLsuTypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
+
+TTransferTextDelegate::TTransferTextDelegate(std::function<QString(int, int)> editor, QObject *parent)
+    : QStyledItemDelegate(parent), FEditor(std::move(editor))
+{
+}
+
+QString TTransferTextDelegate::CellText(const QModelIndex &index) const
+{
+    const QString editor = FEditor ? FEditor(index.row(), index.column()) : QString();
+    const QVariant value = index.data(Qt::DisplayRole);
+    return editor.isEmpty() ? value.toString() : TransferItemText(editor, value);
+}
+
+void TTransferTextDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = CellText(index);
+}
+

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QTableWidget;
 
 // --- output map ------------------------------------------------------------------
@@ -98,3 +100,22 @@ private:
     QPoint FPos{-1, -1};
     bool FLeftDown = false;
 };
+
+// The cells of a grid shown through the window's editors: each cell keeps its
+// value and shows the text its editor gives it (TransferItemText); the editor of a
+// cell comes from its row and column, empty for a cell shown as it is.
+class TTransferTextDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    TTransferTextDelegate(std::function<QString(int row, int column)> editor, QObject *parent = nullptr);
+    // The text the cell shows.
+    QString CellText(const QModelIndex &index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    std::function<QString(int, int)> FEditor;
+};
+

@@ -175,3 +175,19 @@ inline bool CellDiffers(int compare, const QString &text, const QString &otherTe
 // The clock text of IDS_405 for the seven clock bytes (year in the century, month,
 // day, hour, minute, second, weekday 0 Sunday) in a language.
 QString ClockText(const QByteArray &clock, int language);
+
+// ---------------------------------------------------------------------------
+// What the cells show: the window's own value lists by editor name
+// ---------------------------------------------------------------------------
+
+// The value list of one of the window's editors ("eriRING", "eriImageComboBoxItemSort",
+// ...): each value and its Korean text; empty for an editor without a list.
+QList<QPair<int, QString>> TransferItemValues(const QString &editor);
+// The text a cell with the editor shows for a value, in the active language: a
+// listed value's text, "Y"/"N" for "check", the ticked phases ("1;3") for "eriDUAL",
+// the data module's detector types for their lists, the number itself for spin,
+// phase and unknown editors; empty for an empty value.
+QString TransferItemText(const QString &editor, const QVariant &value);
+// The editor of a countdown-timer status row (0..11).
+QString CarTimerStatusEditor(int row);
+

@@ -122,6 +122,7 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     };
     FVMSMsgGridColumnWidth = summed("gtvHVMSMsg");
     FVMSSchdGridColumnWidth = summed("gtvHVMSSchd");
+    InstallTextDelegates();
     SetTabVisibility();
     FTimerCurrTime.setInterval(1000);
     connect(&FTimerCurrTime, &QTimer::timeout, this, [this]() { UpdateCurrentTime(); });
@@ -605,6 +606,37 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
             ShowTab(TTransferTab(index));
     });
     spnSA_TODNOChange(1);
+}
+
+void TfrmTCDV_C_DBUpDn::InstallTextDelegates()
+{
+    // each cell keeps its value and shows what its editor shows an operator
+    const auto install = [this](const char *name, QList<int> columns, std::function<QString(int, int)> editor) {
+        QTableWidget *g = Grid(QString::fromLatin1(name));
+        if (!g)
+            return;
+        auto *delegate = new TTransferTextDelegate(std::move(editor), g);
+        for (int c : columns)
+            g->setItemDelegateForColumn(c, delegate);
+    };
+    const auto startup = [this](int row, int) { return StartupEditor(FLCType, row); };
+    const auto detector = [this](int, int) {
+        return FLCType == lct2004 ? QStringLiteral("eriImageComboBoxItemType2004")
+                                  : QStringLiteral("eriImageComboBoxItemType2010");
+    };
+    const auto outputMap = [](int row, int) { return InOutPedEditor(row); };
+    QList<int> directions, timers;
+    for (int d = 0; d < 10; ++d)
+        directions << d + 2;
+    for (int d = 0; d < 16; ++d)
+        timers << d + 2;
+    for (const char side : {'H', 'L'}) {
+        const QByteArray h = QByteArray(1, side);
+        install(("gtv" + h + "Startup").constData(), {2}, startup);
+        install(("gtv" + h + "DtrConfig").constData(), {1}, detector);
+        install(("gtv" + h + "InOutPed").constData(), directions, outputMap);
+    }
+    install("gtvCarTimerStatus", timers, [](int row, int) { return CarTimerStatusEditor(row); });
 }
 
 void TfrmTCDV_C_DBUpDn::SetTabVisibility()

@@ -160,6 +160,9 @@ private:
     void UntagButtons(const QStringList &names);
     QTableWidget *AddGrid(const QString &name, int columns, QWidget *parent);
     void SetTabVisibility();
+    // The per-row editors' texts on the start-up, detector, output-map and
+    // countdown-timer status grids.
+    void InstallTextDelegates();
     // Each centre VMS grid and its controller twin: columns stretched to the grid
     // while FitVMSColumns holds, else back to their recorded widths.
     void FitVMSGrids();

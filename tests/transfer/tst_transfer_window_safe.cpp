@@ -33,6 +33,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "transfer/SystemInfoPage.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/TransferUploadFrames.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/UPDNUnit.h"
@@ -119,6 +120,8 @@ private slots:
     void anotherControllerLeavesNothing();
     void faultOnDayPlanFrame7();
     void paramsChangedThroughMainWindow();
+    void cellTexts_data();
+    void cellTexts();
 
 private:
     std::unique_ptr<TfrmTCDV_C_DBUpDn> Window(int lc = Lc4L, QWidget *owner = nullptr);
@@ -537,6 +540,86 @@ void TransferWindowSafeTest::paramsChangedThroughMainWindow()
     w->SetDoing(false);
     QVERIFY(button->isEnabled());
     w.reset();
+}
+
+// What the cells show an operator, per kind and controller type: the centre start-up
+// and detector grids of the fixture, and controller-side output-map and countdown
+// status blocks written by hand.
+void TransferWindowSafeTest::cellTexts_data()
+{
+    QTest::addColumn<int>("lc");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    const int ko = TsiLangDispatcher::LangKorean;
+    const int en = TsiLangDispatcher::LangEnglish;
+    // 2004 start-up: dual time 3, spillback control 2, ring 1, actuation 4, manual 1,
+    // general main phase 2, general dual 5 (phases 1 and 3)
+    QTest::newRow("2004 dual time") << Lc2004 << ko << "gtvHStartup" << 0 << 2 << "3";
+    QTest::newRow("2004 spillback control") << Lc2004 << ko << "gtvHStartup" << 1 << 2 << "MG유지";
+    QTest::newRow("2004 ring") << Lc2004 << ko << "gtvHStartup" << 2 << 2 << "Dual";
+    QTest::newRow("2004 actuation") << Lc2004 << ko << "gtvHStartup" << 3 << 2 << "완전감응";
+    QTest::newRow("2004 actuation, English") << Lc2004 << en << "gtvHStartup" << 3 << 2 << "Full actuation";
+    QTest::newRow("2004 manual") << Lc2004 << ko << "gtvHStartup" << 6 << 2 << "MG무시";
+    QTest::newRow("2004 general main phase") << Lc2004 << ko << "gtvHStartup" << 7 << 2 << "2";
+    QTest::newRow("2004 general dual phases") << Lc2004 << ko << "gtvHStartup" << 8 << 2 << "1;3";
+    QTest::newRow("2004 detector 1 type") << Lc2004 << ko << "gtvHDtrConfig" << 0 << 1 << "원형";
+    // output map direction 1 (column 2): vehicle, no pedestrian, installation 2,
+    // straight LSU 3 sort P1, left LSU 1 sort none, rings B and A
+    QTest::newRow("output map vehicle") << Lc3L << ko << "gtvLInOutPed" << 0 << 2 << "Y";
+    QTest::newRow("output map pedestrian") << Lc3L << ko << "gtvLInOutPed" << 1 << 2 << "N";
+    QTest::newRow("output map installation")
+        << Lc3L << ko << "gtvLInOutPed" << 3 << 2 << "보행신호 없는 상시고정점멸 연등";
+    QTest::newRow("output map straight LSU") << Lc3L << ko << "gtvLInOutPed" << 4 << 2 << "3";
+    QTest::newRow("output map straight sort") << Lc3L << ko << "gtvLInOutPed" << 5 << 2 << "P1";
+    QTest::newRow("output map left sort") << Lc3L << ko << "gtvLInOutPed" << 7 << 2 << "안함";
+    QTest::newRow("output map ring 1") << Lc3L << ko << "gtvLInOutPed" << 18 << 2 << "B";
+    QTest::newRow("output map ring 2") << Lc3L << ko << "gtvLInOutPed" << 19 << 2 << "A";
+    QTest::newRow("output map solid time") << Lc3L << ko << "gtvLInOutPed" << 20 << 2 << "7";
+    // countdown timer status, direction NN (column 2): enabled, online, lamp error,
+    // red, 30 s, RSSI 200; left turn all zero
+    QTest::newRow("status enabled") << Lc4L << ko << "gtvCarTimerStatus" << 0 << 2 << "가능";
+    QTest::newRow("status online") << Lc4L << en << "gtvCarTimerStatus" << 1 << 2 << "Online";
+    QTest::newRow("status error") << Lc4L << ko << "gtvCarTimerStatus" << 2 << 2 << "램프오류";
+    QTest::newRow("status lamp") << Lc4L << ko << "gtvCarTimerStatus" << 3 << 2 << "적색";
+    QTest::newRow("status remaining") << Lc4L << ko << "gtvCarTimerStatus" << 4 << 2 << "30";
+    QTest::newRow("status RSSI") << Lc4L << ko << "gtvCarTimerStatus" << 5 << 2 << "200";
+    QTest::newRow("status left disabled") << Lc4L << ko << "gtvCarTimerStatus" << 6 << 2 << "불가능";
+    QTest::newRow("status left no lamp") << Lc4L << en << "gtvCarTimerStatus" << 9 << 2 << "None";
+}
+
+void TransferWindowSafeTest::cellTexts()
+{
+    QFETCH(int, lc);
+    QFETCH(int, language);
+    QFETCH(QString, grid);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    TsiLangDispatcher::instance()->SetActiveLanguage(language);
+    auto w = Window(lc);
+    TTransferBuffers &b = w->Executor().Buffers;
+    if (grid == QLatin1String("gtvHStartup")) {
+        w->ShowTab(ttStartUpCode);
+    } else if (grid == QLatin1String("gtvHDtrConfig")) {
+        w->ShowTab(ttDtrConfig);
+    } else if (grid == QLatin1String("gtvLInOutPed")) {
+        b.LInOutPed = Block(119, {{0, "1521000000000052070901"}});
+        w->UploadedKinds().Kinds.insert(QStringLiteral("InOutPed"));
+        w->DisplayLSide(ttInOutPed);
+    } else {
+        b.LCarTimerStatus = Block(b.LCarTimerStatus.size(), {{0, "0b011ec8"}});
+        w->UploadedKinds().Kinds.insert(QStringLiteral("CurrStatus"));
+        w->DisplayLSide(ttCarTimer);
+    }
+    QTableWidget *g = w->Grid(grid);
+    QVERIFY(g && row < g->rowCount() && column < g->columnCount());
+    const QModelIndex index = g->model()->index(row, column);
+    auto *delegate = qobject_cast<TTransferTextDelegate *>(g->itemDelegateForIndex(index));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->CellText(index), text);
 }
 
 QTEST_MAIN(TransferWindowSafeTest)
