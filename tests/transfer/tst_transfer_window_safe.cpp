@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "CountingMainWindow.h"
 #include "RcCtrlDb.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
@@ -87,22 +88,6 @@ QByteArray Ring(int month)
     return ring;
 }
 
-// A main window that counts the parameters-changed requests it is asked for.
-class TCountingMain : public QWidget, public IMainWindow
-{
-public:
-    int Requests = 0;
-    QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
-    IMapBridge *MapBridge() const override { return nullptr; }
-    void LocateSA(int) override {}
-    void LocateTCDV(int) override {}
-    bool RequestParamsChanged() override
-    {
-        ++Requests;
-        return true;
-    }
-};
 } // namespace
 
 class TransferWindowSafeTest : public QObject
@@ -532,11 +517,11 @@ void TransferWindowSafeTest::paramsChangedThroughMainWindow()
     QVERIFY(button && button->isEnabled());
     QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btnWeekPlanUpload"))->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(main.Requests, 1);
+    QCOMPARE(main.Asked, 1);
     w->SetDoing(true);
     QVERIFY(!button->isEnabled());
     w->Action(QStringLiteral("actReqtParamsChanged"))->trigger();
-    QCOMPARE(main.Requests, 1);
+    QCOMPARE(main.Asked, 1);
     w->SetDoing(false);
     QVERIFY(button->isEnabled());
     w.reset();
