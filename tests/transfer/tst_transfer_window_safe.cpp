@@ -6,6 +6,7 @@
 // controller leaves nothing of the previous one; a fault in a multi-frame upload
 // keeps the accepted frames but fails the run and the kind's save.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/untTCDV_S.h"
 #include "transfer/SystemInfoPage.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferUploadFrames.h"
@@ -105,6 +107,7 @@ private slots:
     void anotherControllerLeavesNothing();
     void faultOnDayPlanFrame7();
     void paramsChangedThroughMainWindow();
+    void pickerChoosesController();
     void cellTexts_data();
     void cellTexts();
 
@@ -525,6 +528,40 @@ void TransferWindowSafeTest::paramsChangedThroughMainWindow()
     w->SetDoing(false);
     QVERIFY(button->isEnabled());
     w.reset();
+}
+
+// The number edit's picker: its caption, the signalised intersections only, the
+// current controller preselected; the picked one becomes the window's controller.
+void TransferWindowSafeTest::pickerChoosesController()
+{
+    auto w = Window(Lc2004);
+    QString caption, preselected;
+    bool onlySignalised = false;
+    bool boxShown = true;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *p = qobject_cast<TfrmTCDV_S *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        caption = p->windowTitle();
+        onlySignalised = p->chxOnlySgnl->isChecked();
+        boxShown = p->chxOnlySgnl->isVisibleTo(p);
+        preselected = p->Value(QStringLiteral("INT_LCNO")).toString();
+        for (int r = 0; r < p->RowCount(); ++r) {
+            p->Grid()->FocusDisplayRow(r);
+            if (p->Value(QStringLiteral("INT_LCNO")).toInt() == Lc3L) {
+                p->actSelectExecute();
+                return;
+            }
+        }
+        p->actCloseExecute();
+    });
+    w->findChild<QToolButton *>(QStringLiteral("btnTCDVPick"))->click();
+    QCOMPARE(caption, DM->T_TcdvSTitle);
+    QVERIFY(onlySignalised);
+    QVERIFY(!boxShown);
+    QCOMPARE(preselected.toInt(), Lc2004);
+    QCOMPARE(w->TCDV_ID(), Lc3L);
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("edtTCDV"))->text(), QString::number(Lc3L));
 }
 
 // What the cells show an operator, per kind and controller type: the centre start-up
