@@ -2,6 +2,8 @@
 
 #include "transfer/TransferWindowRules.h"
 
+#include "core/GridResources.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
@@ -210,5 +212,20 @@ void TTransferTextDelegate::initStyleOption(QStyleOptionViewItem *option, const 
 {
     QStyledItemDelegate::initStyleOption(option, index);
     option->text = CellText(index);
+}
+
+bool TRingColumnDelegate::Highlighted(const QModelIndex &index, const QWidget *grid)
+{
+    const QVariant column = grid ? grid->property(HighlightProperty) : QVariant();
+    return column.isValid() && column.toInt() == index.column()
+           && index.data(Qt::BackgroundRole).value<QBrush>().style() == Qt::NoBrush;
+}
+
+void TRingColumnDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (Highlighted(index, option->widget))
+        if (const TGridStyle *style = GridResources::Style(QStringLiteral("stlSelection")))
+            option->backgroundBrush = style->Background;
 }
 

@@ -119,3 +119,19 @@ private:
     std::function<QString(int, int)> FEditor;
 };
 
+// The ring grids' focused column: every cell of the column `HighlightColumn` (a
+// property of the grid, -1 none) without a colour of its own is painted in the
+// selection style's colour.
+class TRingColumnDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr const char *HighlightProperty = "HighlightColumn";
+    // Whether the cell is shown in the highlight colour.
+    static bool Highlighted(const QModelIndex &index, const QWidget *grid);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
+

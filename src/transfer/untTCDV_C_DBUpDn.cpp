@@ -595,12 +595,24 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
             QTableWidget *twin = Grid((g->objectName().at(3) == QLatin1Char('H') ? QStringLiteral("gtvL")
                                                                                   : QStringLiteral("gtvH"))
                                       + suffix);
+            if (suffix.startsWith(QLatin1String("Ring")))
+                for (QTableWidget *ring : {g, twin})
+                    if (ring && ring->property(TRingColumnDelegate::HighlightProperty).toInt() != col) {
+                        // the focused column of both ring grids of the pair
+                        ring->setProperty(TRingColumnDelegate::HighlightProperty, col);
+                        ring->viewport()->update();
+                    }
             if (!twin || row < 0 || (twin->currentRow() == row && twin->currentColumn() == col))
                 return;
             const QSignalBlocker block(twin);
             twin->setCurrentCell(row, col);
         });
     }
+    for (const char *ring : {"gtvHRingA", "gtvLRingA", "gtvHRingB", "gtvLRingB"})
+        if (QTableWidget *g = Grid(QString::fromLatin1(ring))) {
+            g->setProperty(TRingColumnDelegate::HighlightProperty, -1);
+            g->setItemDelegate(new TRingColumnDelegate(g));
+        }
     connect(pgcUpDn, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0)
             ShowTab(TTransferTab(index));

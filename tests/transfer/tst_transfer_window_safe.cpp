@@ -108,6 +108,7 @@ private slots:
     void faultOnDayPlanFrame7();
     void paramsChangedThroughMainWindow();
     void pickerChoosesController();
+    void ringColumnFollowsFocus();
     void cellTexts_data();
     void cellTexts();
 
@@ -562,6 +563,29 @@ void TransferWindowSafeTest::pickerChoosesController()
     QCOMPARE(preselected.toInt(), Lc2004);
     QCOMPARE(w->TCDV_ID(), Lc3L);
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("edtTCDV"))->text(), QString::number(Lc3L));
+}
+
+// The focused column of a ring grid is shown in the selection colour in it and in
+// its twin, in the cells without a lamp colour; the column focused before is plain.
+void TransferWindowSafeTest::ringColumnFollowsFocus()
+{
+    auto w = Window(Lc2004);
+    w->ShowTab(ttSignalMap);
+    QTableWidget *h = w->Grid(QStringLiteral("gtvHRingA"));
+    QTableWidget *l = w->Grid(QStringLiteral("gtvLRingA"));
+    QTableWidget *other = w->Grid(QStringLiteral("gtvHRingB"));
+    const auto lit = [](QTableWidget *g, int row, int col) {
+        return TRingColumnDelegate::Highlighted(g->model()->index(row, col), g);
+    };
+    // step 1 of ring A of the fixture's 2004 map 1 starts with the green code 01;
+    // step 32 holds none
+    h->setCurrentCell(31, 1);
+    QVERIFY(lit(h, 31, 1) && lit(l, 31, 1));
+    QVERIFY(!lit(h, 31, 2) && !lit(other, 31, 1));
+    QVERIFY(!lit(h, 0, 1)); // the lamp colour stays
+    l->setCurrentCell(31, 7);
+    QVERIFY(lit(h, 31, 7) && lit(l, 31, 7));
+    QVERIFY(!lit(h, 31, 1) && !lit(l, 31, 1));
 }
 
 // What the cells show an operator, per kind and controller type: the centre start-up
