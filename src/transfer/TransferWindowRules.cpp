@@ -205,6 +205,25 @@ QStringList GennTypeItems(TLcTypeEx type)
     return {};
 }
 
+QList<TGridBand> RingLsuBands(TLcTypeEx type)
+{
+    if (type == lct2010_3L) {
+        TGridBand all;
+        all.Caption = QStringLiteral("LSU");
+        for (int c = 1; c <= 16; ++c)
+            all.Columns << c;
+        return {all};
+    }
+    QList<TGridBand> bands;
+    for (int lsu = 1; lsu <= 8; ++lsu) {
+        TGridBand band;
+        band.Caption = QStringLiteral("LSU%1").arg(lsu);
+        band.Columns = {2 * lsu - 1, 2 * lsu};
+        bands << band;
+    }
+    return bands;
+}
+
 QStringList RingSubBandCaptions(TLcTypeEx type, int lsu)
 {
     if (type == lct2010_3L)

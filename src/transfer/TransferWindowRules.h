@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/GridView.h"
 #include "foundation/TypeUnit.h"
 
 // ---------------------------------------------------------------------------
@@ -83,6 +84,10 @@ inline bool GennTypeItemsNeedRebuild(int currentCount, TLcTypeEx type)
 }
 // Sub-band captions of LSU i (1..8) of the ring grids: "V"/"P", or 2i-1/2i for a
 // three-lamp 2010 controller.
+// The LSU bands over the lamp-code columns 1..16 of a ring grid: "LSU1" to "LSU8"
+// over two columns each; one band "LSU" over all sixteen for a three-lamp 2010
+// controller, whose columns are numbered by output.
+QList<TGridBand> RingLsuBands(TLcTypeEx type);
 QStringList RingSubBandCaptions(TLcTypeEx type, int lsu);
 // The 20 cells of one step (s 1..32) of ring r of map m: step, 16 lamp codes in
 // hexadecimal, minimum, maximum, end of phase.

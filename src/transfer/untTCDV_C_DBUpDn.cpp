@@ -33,6 +33,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "core/AllExecutorPanelUnit.h"
+#include "core/GridView.h"
 #include "transfer/TransferActions.h"
 #include "transfer/CommonCmdPage.h"
 #include "transfer/ExtCmdPage.h"
@@ -612,6 +613,10 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
         if (QTableWidget *g = Grid(QString::fromLatin1(ring))) {
             g->setProperty(TRingColumnDelegate::HighlightProperty, -1);
             g->setItemDelegate(new TRingColumnDelegate(g));
+            // the LSU bands over the lamp-code columns
+            auto *header = new TGridHeaderView(g);
+            header->setDefaultSectionSize(g->horizontalHeader()->defaultSectionSize());
+            g->setHorizontalHeader(header);
         }
     connect(pgcUpDn, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0)
@@ -786,6 +791,8 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
                 headers << QStringLiteral("MIN") << QStringLiteral("MAX") << QStringLiteral("EOP") << QString();
                 g->setHorizontalHeaderLabels(headers);
                 g->setColumnHidden(20, true);
+                if (auto *header = qobject_cast<TGridHeaderView *>(g->horizontalHeader()))
+                    header->SetBands(RingLsuBands(FLCType));
             }
         DisplayRings(false);
         break;

@@ -444,6 +444,18 @@ private slots:
         QVERIFY(!GennTypeItemsNeedRebuild(7, lct2010_4L));
         QCOMPARE(RingSubBandCaptions(lct2010_3L, 3), (QStringList{"5", "6"}));
         QCOMPARE(RingSubBandCaptions(lct2004, 3), (QStringList{"V", "P"}));
+        // the LSU bands: one "LSU" band over the sixteen outputs of a three-lamp
+        // controller, else one band per LSU over its V and P columns
+        const QList<TGridBand> merged = RingLsuBands(lct2010_3L);
+        QCOMPARE(merged.size(), 1);
+        QCOMPARE(merged.first().Caption, QStringLiteral("LSU"));
+        QCOMPARE(merged.first().Columns, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+        for (const TLcTypeEx type : {lct2004, lct2010_4L}) {
+            const QList<TGridBand> bands = RingLsuBands(type);
+            QCOMPARE(bands.size(), 8);
+            QCOMPARE(bands.at(2).Caption, QStringLiteral("LSU3"));
+            QCOMPARE(bands.at(2).Columns, (QList<int>{5, 6}));
+        }
     }
     // The clock bytes of the state image's time: year in the century, month, day,
     // hour, minute, second, weekday with 0 for Sunday.

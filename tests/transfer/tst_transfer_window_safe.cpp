@@ -30,6 +30,7 @@
 #include "TransferTestSupport.h"
 #include "core/AllExecutorPanelUnit.h"
 #include "core/GridModel.h"
+#include "core/GridView.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -586,6 +587,14 @@ void TransferWindowSafeTest::ringColumnFollowsFocus()
     l->setCurrentCell(31, 7);
     QVERIFY(lit(h, 31, 7) && lit(l, 31, 7));
     QVERIFY(!lit(h, 31, 1) && !lit(l, 31, 1));
+    // the grids carry their LSU bands, merged for a three-lamp controller
+    auto *header = qobject_cast<TGridHeaderView *>(h->horizontalHeader());
+    QVERIFY(header);
+    QCOMPARE(header->Bands().size(), 8);
+    w->SetTCDV_ID(Lc3L);
+    w->ShowTab(ttSignalMap);
+    QCOMPARE(header->Bands().size(), 1);
+    QCOMPARE(header->Bands().first().Caption, QStringLiteral("LSU"));
 }
 
 // What the cells show an operator, per kind and controller type: the centre start-up
