@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -86,6 +87,22 @@ void FillRows(QTableWidget *grid, const QList<QVariantList> &rows)
         for (int c = 0; c < rows[r].size(); ++c)
             SetCell(grid, r, c, rows[r][c]);
 }
+
+// The day-plan spinner: any typed whole number is taken, above 10 as 10 and
+// below 1 as 1 (ValidateDayPlanNo).
+class TDayPlanSpinBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]*$"));
+        return number.match(input.trimmed()).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+    }
+    int valueFromText(const QString &text) const override { return ValidateDayPlanNo(text.trimmed().toInt()); }
+};
 
 } // namespace
 
@@ -348,7 +365,7 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
     case ttDayPlan: {
         auto *sel = new QWidget(page);
         auto *h = new QHBoxLayout(sel);
-        spnSA_TODNO = new QSpinBox(sel);
+        spnSA_TODNO = new TDayPlanSpinBox(sel);
         spnSA_TODNO->setObjectName(QStringLiteral("spnSA_TODNO"));
         spnSA_TODNO->setRange(1, 10);
         spnSA_TODNO->setProperty("Tag", -1);

@@ -110,6 +110,8 @@ private slots:
     void paramsChangedThroughMainWindow();
     void pickerChoosesController();
     void ringColumnFollowsFocus();
+    void dayPlanNumberTyped_data();
+    void dayPlanNumberTyped();
     void cellTexts_data();
     void cellTexts();
 
@@ -595,6 +597,34 @@ void TransferWindowSafeTest::ringColumnFollowsFocus()
     w->ShowTab(ttSignalMap);
     QCOMPARE(header->Bands().size(), 1);
     QCOMPARE(header->Bands().first().Caption, QStringLiteral("LSU"));
+}
+
+// A day-plan number typed into the spinner: above 10 reads 10, below 1 reads 1,
+// and the plan shown and ticked follows.
+void TransferWindowSafeTest::dayPlanNumberTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("plan");
+    QTest::newRow("4") << "4" << 4;
+    QTest::newRow("12") << "12" << 10;
+    QTest::newRow("0") << "0" << 1;
+    QTest::newRow("-2") << "-2" << 1;
+}
+
+void TransferWindowSafeTest::dayPlanNumberTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, plan);
+    auto w = Window(Lc2004);
+    w->ShowTab(ttDayPlan);
+    QSpinBox *spin = w->DayPlanSpinner();
+    spin->setValue(plan == 5 ? 6 : 5);
+    spin->selectAll();
+    QTest::keyClicks(spin, typed);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(spin->value(), plan);
+    for (int i = 0; i < w->DayPlanChecks().size(); ++i)
+        QCOMPARE(w->DayPlanChecks().at(i)->isChecked(), i == plan - 1);
 }
 
 // What the cells show an operator, per kind and controller type: the centre start-up
