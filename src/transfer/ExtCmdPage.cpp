@@ -275,6 +275,12 @@ void TExtCmdPage::actExtCmdUploadExecute()
         FLcNo(), frames, UploadReq, UploadRes);
 }
 
+void TExtCmdPage::ClearControllerSide()
+{
+    FExecutor->Buffers.FExtCmd.fill('\0', ExtCmd::BlockSize);
+    DisplayExtCmd();
+}
+
 void TExtCmdPage::actExtCmdResetExecute()
 {
     if (!CanRun())

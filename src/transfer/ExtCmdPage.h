@@ -42,6 +42,9 @@ public:
     void BuildExtCmd();
     void DisplayExtCmd();
 
+    // Another controller chosen: the controls show the zeroed command block.
+    void ClearControllerSide();
+
 public slots:
     void actExtCmdDownloadExecute();
     void actExtCmdUploadExecute();

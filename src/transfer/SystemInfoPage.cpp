@@ -408,6 +408,11 @@ void TSystemInfoPage::ClearControllerSide()
 {
     ClearSystemBankEdits();
     ClearNetworkControls();
+    // the event history of the previous controller: its state edits and entries
+    edtDumpCurIdx->clear();
+    edtDumpTotNum->clear();
+    edtDumpStartIdx->setValue(edtDumpStartIdx->minimum());
+    FDump->Clear();
     DoingUpdate();
 }
 

@@ -24,6 +24,10 @@ void InstallEditActions(TfrmTCDV_C_DBUpDn &window);
 // window shows them, marks what differs in both, then marks the all-run row or
 // (with a sender) tells the operator. True when the sides match.
 bool RunVerify(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind, QObject *sender);
+// The grid pairs of a kind compared as the verify compares them, the rows marked
+// in both grids and the differences painted, without a message or an all-run row
+// (the last step of the option-board uploads). True when the sides match.
+bool CompareKindGrids(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind);
 // Takes the difference marks of a tab's kinds away from both sides (the tab's
 // data was refilled on either side).
 void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &window, int tab);

@@ -161,11 +161,15 @@ bool FileTransferReply(TTransferBuffers &b, TLcTypeEx type, quint16 reqOpcode, c
             return true; // an acknowledgement without data
         return CopyExact(b.LNetwork, d, 0, length);
     case 220:
-        switch (d.size()) {
-        case 1: return CopyExact(b.FUPSControl, d, 0, 1);
-        case 24: return CopyExact(b.FUPSStatus, d, 0, 24);
-        case 60: return CopyExact(b.FUPSVendor, d, 0, 60);
-        default: return true; // the acknowledgement of a download
+        // the actuated-variable download is acknowledged without data; the UPS
+        // requests are told apart by their first byte, each with its record size
+        if (f.FReqData.size() == int(sizeof(TActuateVar)))
+            return d.isEmpty();
+        switch (At(f.FReqData, 0)) {
+        case 48: return CopyExact(b.FUPSStatus, d, 0, int(d.size()));
+        case 49: return CopyExact(b.FUPSControl, d, 0, int(d.size()));
+        case 50: return CopyExact(b.FUPSVendor, d, 0, int(d.size()));
+        default: return false;
         }
     case 84: return FileOptionBoard(b, f, length, index);
     default: return true;

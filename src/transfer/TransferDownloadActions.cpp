@@ -117,14 +117,6 @@ void DnOptionBoard(TfrmTCDV_C_DBUpDn &w, QObject *sender, const QString &caption
     Run(w, sender, caption, frames, DnOptionBoardReq, DnOptionBoardRes);
 }
 
-// The spillback block of the controller as the centre keeps it.
-QByteArray CentreSpillBacks(int lcNo)
-{
-    if (!DM || lcNo <= 0)
-        return QByteArray(int(sizeof(TSpillBacks)), 0);
-    return LoadHSpillBacks(DM->Con(), lcNo);
-}
-
 } // namespace
 
 void InstallDownloadActions(TfrmTCDV_C_DBUpDn &window)
@@ -168,7 +160,7 @@ void InstallDownloadActions(TfrmTCDV_C_DBUpDn &window)
         DnOptionBoard(*w, sender, Tx("strVMSMsgDownload"), VMSSchdDownloadFrames(w->HVMSSchds));
     });
     window.SetAction(QStringLiteral("actDnTFDTEx"), QStringLiteral("btnSpillBackDownload"), [w](QObject *sender) {
-        DnOptionBoard(*w, sender, Tx("strSpillBackDownload"), SpillBackDownloadFrames(CentreSpillBacks(w->TCDV_ID())));
+        DnOptionBoard(*w, sender, Tx("strSpillBackDownload"), SpillBackDownloadFrames(w->HSpillBacks));
     });
     window.SetAction(QStringLiteral("actDnLoadHolydayPlanAll"), QStringLiteral("btnHolidayToAll"),
                      [w](QObject *) { TFormHolydayAllDownloadDlg::Open(w, w->SA_ID()); });

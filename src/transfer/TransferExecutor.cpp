@@ -20,14 +20,14 @@ const QString kTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
 // Restores the cursor and the busy flag however the run ends.
 struct RunGuard
 {
-    bool &doing;
+    TTransferExecutor &executor;
     bool userRun;
     TProgressBarThread *progress;
     ~RunGuard()
     {
         if (progress)
             progress->EndProgress();
-        doing = false;
+        executor.SetDoing(false);
         if (userRun)
             QApplication::restoreOverrideCursor();
     }
@@ -53,6 +53,14 @@ QString TTransferExecutor::AllRunRowCaption(const QString &panelText, const QStr
     return caption;
 }
 
+void TTransferExecutor::SetDoing(bool doing)
+{
+    if (FDoing == doing)
+        return;
+    FDoing = doing;
+    emit doingChanged(doing);
+}
+
 bool TTransferExecutor::RunTransfer(QObject *Sender, const QString &ACaption, const TProc &AClearView,
                                     const TProc &AClearData, const TProc &AOnSuccess, const TProc &AOnFinish,
                                     int ATcdvId, TCtrlDataArray &ADataArray, quint16 AReqOpcode,
@@ -60,15 +68,20 @@ bool TTransferExecutor::RunTransfer(QObject *Sender, const QString &ACaption, co
 {
     if (!Sender && !FAllExecutorVisible)
         return false; // nothing is sent, nothing is logged
+    if (FDoing)
+        return false; // one run at a time: nothing is sent, nothing is logged
     const bool userRun = Sender != nullptr;
     TProgressBarThread *progress = nullptr;
     if (userRun) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (ShowProgress)
+        if (ShowProgress) {
             progress = new TProgressBarThread(FOwner);
+            if (progress->ProgressBar())
+                progress->ProgressBar()->setWindowModality(Qt::WindowModal);
+        }
     }
-    FDoing = true;
-    RunGuard guard{FDoing, userRun, progress};
+    SetDoing(true);
+    RunGuard guard{*this, userRun, progress};
     bool result = false;
     try {
         if (progress)

@@ -33,8 +33,11 @@ public:
     TTransferBuffers Buffers;
     // The controller's type (chooses the 2004 or 2010 buffers).
     TLcTypeEx FLCType = lct2004;
-    // True while a run is going.
+    // True while a run is going (an exchange, or a DB save through SetDoing). It is
+    // set and cleared only through SetDoing, which tells doingChanged; a run asked
+    // for while one is going does nothing.
     bool FDoing = false;
+    void SetDoing(bool doing);
     // An all-run is shown in its panel: runs without a sender go ahead and report
     // into the panel through the two hooks below.
     bool FAllExecutorVisible = false;
@@ -55,7 +58,7 @@ public:
 
     // Sender: the control that started the run, or null for the all-run walker.
     // Returns the run's result; nothing happens (false) for a null sender outside
-    // an all-run.
+    // an all-run, nor while another run is going.
     bool RunTransfer(QObject *Sender, const QString &ACaption, const TProc &AClearView,
                      const TProc &AClearData, const TProc &AOnSuccess, const TProc &AOnFinish,
                      int ATcdvId, TCtrlDataArray &ADataArray, quint16 AReqOpcode, quint16 AResOpcode,
@@ -75,6 +78,9 @@ public:
     // the run then ends as a failure once the thread has stopped.
     void TerminateRunning();
     bool IsExchanging() const { return FCtrlThread != nullptr; }
+
+signals:
+    void doingChanged(bool doing);
 
 private:
     QPointer<QWidget> FOwner;

@@ -1,5 +1,9 @@
 #include "transfer/TransferGridPaint.h"
 
+#include "transfer/TransferWindowRules.h"
+
+#include "core/GridResources.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
@@ -17,6 +21,24 @@ TSplitLabelRects SplitLabelRects(const QRect &cell)
     r.Upper = QRect(cell.left() + half, cell.top(), cell.width() - half, upper);
     r.Lower = QRect(cell.left() + half, cell.top() + upper, cell.width() - half, cell.height() - upper);
     return r;
+}
+
+void PaintDifferenceCell(QTableWidget *g, int r, int c, bool differs)
+{
+    QTableWidgetItem *item = g->item(r, c);
+    if (!item) {
+        if (!differs)
+            return;
+        item = new QTableWidgetItem;
+        g->setItem(r, c, item);
+    }
+    const bool shown = item->font().bold() && item->foreground().color() == QColor(Qt::red);
+    if (differs == shown)
+        return;
+    QFont f = item->font();
+    f.setBold(differs);
+    item->setFont(f);
+    item->setForeground(differs ? QBrush(Qt::red) : QBrush());
 }
 
 QRect DifferenceMarkRect(const QRect &cell, int size)
@@ -173,3 +195,37 @@ void TLsuTypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
+
+TTransferTextDelegate::TTransferTextDelegate(std::function<QString(int, int)> editor, QObject *parent)
+    : QStyledItemDelegate(parent), FEditor(std::move(editor))
+{
+}
+
+QString TTransferTextDelegate::CellText(const QModelIndex &index) const
+{
+    const QString editor = FEditor ? FEditor(index.row(), index.column()) : QString();
+    const QVariant value = index.data(Qt::DisplayRole);
+    return editor.isEmpty() ? value.toString() : TransferItemText(editor, value);
+}
+
+void TTransferTextDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = CellText(index);
+}
+
+bool TRingColumnDelegate::Highlighted(const QModelIndex &index, const QWidget *grid)
+{
+    const QVariant column = grid ? grid->property(HighlightProperty) : QVariant();
+    return column.isValid() && column.toInt() == index.column()
+           && index.data(Qt::BackgroundRole).value<QBrush>().style() == Qt::NoBrush;
+}
+
+void TRingColumnDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (Highlighted(index, option->widget))
+        if (const TGridStyle *style = GridResources::Style(QStringLiteral("stlSelection")))
+            option->backgroundBrush = style->Background;
+}
+

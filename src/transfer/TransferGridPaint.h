@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QTableWidget;
 
 // --- output map ------------------------------------------------------------------
@@ -30,6 +32,10 @@ TSplitLabelRects SplitLabelRects(const QRect &cell);
 // Where the difference mark (size x size) goes: at the cell's right edge, centred
 // vertically.
 QRect DifferenceMarkRect(const QRect &cell, int size);
+
+// A cell of a compared grid shown as differing (red bold) or not. Taking the mark
+// away restores only a cell so shown, keeping the colours the grids give their cells.
+void PaintDifferenceCell(QTableWidget *grid, int row, int column, bool differs);
 
 // --- LSU type ----------------------------------------------------------------------
 
@@ -94,3 +100,38 @@ private:
     QPoint FPos{-1, -1};
     bool FLeftDown = false;
 };
+
+// The cells of a grid shown through the window's editors: each cell keeps its
+// value and shows the text its editor gives it (TransferItemText); the editor of a
+// cell comes from its row and column, empty for a cell shown as it is.
+class TTransferTextDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    TTransferTextDelegate(std::function<QString(int row, int column)> editor, QObject *parent = nullptr);
+    // The text the cell shows.
+    QString CellText(const QModelIndex &index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    std::function<QString(int, int)> FEditor;
+};
+
+// The ring grids' focused column: every cell of the column `HighlightColumn` (a
+// property of the grid, -1 none) without a colour of its own is painted in the
+// selection style's colour.
+class TRingColumnDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr const char *HighlightProperty = "HighlightColumn";
+    // Whether the cell is shown in the highlight colour.
+    static bool Highlighted(const QModelIndex &index, const QWidget *grid);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
+

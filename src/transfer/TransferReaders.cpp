@@ -1,5 +1,7 @@
 #include "transfer/TransferReaders.h"
 
+#include "foundation/QuorvalSql.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -471,16 +473,17 @@ QByteArray LoadHVMSSchds(const QSqlDatabase &db, int lcNo, TReaderError *error)
     return RecordBytes(s);
 }
 
-QByteArray LoadHCarTimer(const QSqlDatabase &db, int lcNo, TReaderError *error)
+QByteArray LoadHCarTimer(const QSqlDatabase &db, int lcNo, TDBType dbType, TReaderError *error)
 {
     QByteArray block(int(sizeof(TCarTimer)), 0);
     static const char *const dirs[16] = {"NN", "EE", "SS", "WW", "NE", "SE", "SW", "EW",
                                          "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"};
     QStringList cols;
+    // SSL is a reserved word of MariaDB: the dialect's column name quotes it
     for (const char *d : dirs)
-        cols << QStringLiteral("`%1`").arg(QLatin1String(d));
+        cols << GetMariaDBColumName(dbType, QLatin1String(d));
     for (const char *d : dirs)
-        cols << QStringLiteral("`%1L`").arg(QLatin1String(d));
+        cols << GetMariaDBColumName(dbType, QLatin1String(d) + QLatin1Char('L'));
     ForEachRow(
         db, lcNo,
         QStringLiteral("SELECT %1 FROM SCS_M_CARTIMER WHERE INT_LCNO = :INT_LCNO").arg(cols.join(QStringLiteral(", "))),

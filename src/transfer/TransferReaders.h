@@ -59,7 +59,7 @@ QByteArray LoadHVMSMsgs(const QSqlDatabase &db, int lcNo, TReaderError *error = 
 // VMS schedules (160 bytes): the first 10 rows by INT_MSGINDEX.
 QByteArray LoadHVMSSchds(const QSqlDatabase &db, int lcNo, TReaderError *error = nullptr);
 // Countdown timers (32 bytes): the four state bits of each column.
-QByteArray LoadHCarTimer(const QSqlDatabase &db, int lcNo, TReaderError *error = nullptr);
+QByteArray LoadHCarTimer(const QSqlDatabase &db, int lcNo, TDBType dbType, TReaderError *error = nullptr);
 // Spillback entries (16 bytes) from SCS_M_INTSPILLBACK2: the first eight rows by
 // INT_SPILLBACKINDEX; a nibble is the phase, plus 8 for ring 2.
 QByteArray LoadHSpillBacks(const QSqlDatabase &db, int lcNo, TReaderError *error = nullptr);

@@ -9,6 +9,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "transfer/TransferUploadFrames.h"
+#include "transfer/TransferVerify.h"
 #include "transfer/TransferWindowRules.h"
 #include "transfer/UPDNUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
@@ -49,9 +50,10 @@ void ClearMarks(TfrmTCDV_C_DBUpDn &w, const QStringList &pairs)
 
 // One upload run of a kind: before the exchange the kind leaves the record of
 // uploaded kinds, its buffer is zeroed and its controller side shown blank; after a
-// successful exchange it enters the record and is shown; a failed run leaves the
-// buffer zeroed (no half-filed block stays behind to be saved); the marks are
-// cleared in every case.
+// successful exchange it enters the record and is shown; after a failed run the
+// frames that were accepted are shown all the same, and the kind stays out of the
+// record, so that nothing half-uploaded can be saved; the marks are cleared in
+// every case.
 struct TUploadRun
 {
     TfrmTCDV_C_DBUpDn &W;
@@ -60,6 +62,8 @@ struct TUploadRun
     std::function<void(bool uploaded)> Record; // the kind in or out of the record
     QStringList MarkPairs;
     std::function<void()> Display; // default: the tab's controller side
+    // The option-board kinds compare their grids as the last step (-1: none).
+    int CompareKind = -1;
 
     bool Run(QObject *sender, const QString &caption, TCtrlDataArray &frames, quint16 req, quint16 res)
     {
@@ -78,12 +82,15 @@ struct TUploadRun
             Record(true);
             show();
         };
-        const auto finish = [this] { ClearMarks(W, MarkPairs); };
+        const auto finish = [this] {
+            ClearMarks(W, MarkPairs);
+            if (CompareKind >= 0)
+                CompareKindGrids(W, TVerifyKind(CompareKind));
+        };
         const bool ok = W.Executor().RunTransfer(sender, caption, clearView, ClearData, success, finish, W.TCDV_ID(),
                                                  frames, req, res);
         if (!ok) {
             Record(false);
-            ClearData();
             show();
         }
         return ok;
@@ -105,14 +112,16 @@ std::function<void(bool)> RecordKind(TfrmTCDV_C_DBUpDn &w, const QString &kind)
 // A kind of one frame from UploadFrames.
 void InstallSingle(TfrmTCDV_C_DBUpDn &w, const QString &actionName, const QString &buttonName, const QString &kind,
                    TUploadKind uk, TTransferTab tab, std::function<QString()> caption,
-                   std::function<void()> clearData, QStringList markPairs, std::function<void()> display = {})
+                   std::function<void()> clearData, QStringList markPairs, std::function<void()> display = {},
+                   int compareKind = -1)
 {
-    w.SetAction(actionName, buttonName, [&w, kind, uk, tab, caption, clearData, markPairs, display](QObject *sender) {
+    w.SetAction(actionName, buttonName,
+                [&w, kind, uk, tab, caption, clearData, markPairs, display, compareKind](QObject *sender) {
         if (Idle(sender, w))
             return;
         const TUploadRequest r = UploadRequest(uk, w.LCType());
         TCtrlDataArray frames = UploadFrames(uk, w.LCType());
-        TUploadRun run{w, tab, clearData, RecordKind(w, kind), markPairs, display};
+        TUploadRun run{w, tab, clearData, RecordKind(w, kind), markPairs, display, compareKind};
         run.Run(sender, caption(), frames, r.ReqOpcode, r.ResOpcode);
     });
 }
@@ -160,10 +169,10 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
                   ukCurrStatus, ttCarTimer, fixed("Current Status Upload"), [&b] { Zero(b.LCarTimerStatus); }, {});
     InstallSingle(w, QStringLiteral("actUpTFDTEx"), QStringLiteral("btnSpillBackUpload"), QStringLiteral("SpillBack"),
                   ukSpillBack, ttDtrConfig, fixed("Spill Back Upload"), [&b] { Zero(b.LSpillBacks); },
-                  {QStringLiteral("TFDTEx")});
+                  {QStringLiteral("TFDTEx")}, {}, vkSpillBack);
     InstallSingle(w, QStringLiteral("actUpVMSSchd"), QStringLiteral("btnVMSSchdUpload"), QStringLiteral("VMSSchd"),
                   ukVMSSchd, ttVMSMsg, fixed("VMS Schedule Upload"), [&b] { Zero(b.LVMSSchds); },
-                  {QStringLiteral("VMSSchd")});
+                  {QStringLiteral("VMSSchd")}, {}, vkVMSSchd);
 
     // VMS messages: sixteen frames in one run.
     w.SetAction(QStringLiteral("actUpVMSMsg"), QStringLiteral("btnVMSMsgUpload"), [&w, &b](QObject *sender) {
@@ -172,7 +181,7 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
         const QString caption = QStringLiteral("VMS Message Upload");
         TCtrlDataArray frames = VMSMsgUploadFrames(caption);
         TUploadRun run{w, ttVMSMsg, [&b] { Zero(b.LVMSMsgs); }, RecordKind(w, QStringLiteral("VMSMsg")),
-                       {QStringLiteral("VMSMsg")}, {}};
+                       {QStringLiteral("VMSMsg")}, {}, vkVMSMsg};
         run.Run(sender, caption, frames, 84, 85);
     });
 

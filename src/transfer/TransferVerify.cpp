@@ -179,7 +179,7 @@ const TVerifySpec &VerifyKindSpec(TVerifyKind kind)
     return VerifyKinds().at(int(kind));
 }
 
-QList<TCellTable> VerifyTables(TVerifyKind kind, const QByteArray &block, TLcTypeEx type, bool controllerSide,
+QList<TCellTable> VerifyTables(TVerifyKind kind, const QByteArray &block, TLcTypeEx type,
                                int map, int plan)
 {
     switch (kind) {
@@ -205,10 +205,9 @@ QList<TCellTable> VerifyTables(TVerifyKind kind, const QByteArray &block, TLcTyp
     case vkDetector:
         return {FromRows(DetectorRows(block, type))};
     case vkDayPlan:
-        return {block.size() < DayPlanSize ? TCellTable() : FromRows(DayPlanRows(block, plan, controllerSide))};
+        return {block.size() < DayPlanSize ? TCellTable() : FromRows(DayPlanRows(block, plan))};
     case vkReservation: {
-        QByteArray copy = block;
-        return {FromRows(ReservationRows(copy))};
+        return {FromRows(ReservationRows(block))};
     }
     case vkInOutPed: {
         TCellTable out;
@@ -317,8 +316,8 @@ TVerifyResult VerifyBlocks(TVerifyKind kind, const QByteArray &centre, const QBy
         return result;
     }
     case vkCarTimer: {
-        const TCellTable h = VerifyTables(kind, centre, type, false).value(0);
-        const TCellTable l = VerifyTables(kind, controller, type, true).value(0);
+        const TCellTable h = VerifyTables(kind, centre, type).value(0);
+        const TCellTable l = VerifyTables(kind, controller, type).value(0);
         const TCarTimerCompare c = CompareCarTimer(h, l, CarTimerGridColumns);
         result.Compared = c.Compared;
         result.Match = c.Match;
@@ -328,8 +327,8 @@ TVerifyResult VerifyBlocks(TVerifyKind kind, const QByteArray &centre, const QBy
     default:
         break;
     }
-    const QList<TCellTable> h = VerifyTables(kind, centre, type, false, map, plan);
-    const QList<TCellTable> l = VerifyTables(kind, controller, type, true, map, plan);
+    const QList<TCellTable> h = VerifyTables(kind, centre, type, map, plan);
+    const QList<TCellTable> l = VerifyTables(kind, controller, type, map, plan);
     const QList<TVerifyGrid> grids = VerifyKindSpec(kind).Grids;
     for (int g = 0; g < grids.size(); ++g) {
         const TGridCompare c = CompareGrid(h.value(g), l.value(g), grids[g].Columns, grids[g].CompareColumn);

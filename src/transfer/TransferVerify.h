@@ -131,11 +131,11 @@ struct TVerifyResult
     QList<int> Cells;       // countdown-timer entries marked
 };
 
-// The tables a kind's grids show for a block (centre or controller side), built
-// with the window's row builders; map is the signal-map plan class (1..), plan the
-// day plan (1..10).
-QList<TCellTable> VerifyTables(TVerifyKind kind, const QByteArray &block, TLcTypeEx type, bool controllerSide,
-                               int map = 1, int plan = 1);
+// The tables a kind's grids show for a block (centre and controller side alike),
+// built with the window's row builders; map is the signal-map plan class (1..),
+// plan the day plan (1..10).
+QList<TCellTable> VerifyTables(TVerifyKind kind, const QByteArray &block, TLcTypeEx type, int map = 1,
+                               int plan = 1);
 QList<TLabelPair> VerifyLabelPairs(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller,
                                    TLcTypeEx type);
 QList<THolidayEntry> HolidayEntriesOf(const QByteArray &block);

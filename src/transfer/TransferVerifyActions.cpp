@@ -12,6 +12,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "transfer/TransferCentreRows.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
@@ -87,43 +88,6 @@ void SetMark(QTableWidget *grid, int r, int c, int value)
     item->setData(Qt::DisplayRole, value);
 }
 
-// A cell shown as differing: red bold. Taking the mark away restores only the
-// cells so shown, keeping the colours the grids give their cells.
-void PaintCell(QTableWidget *g, int r, int c, bool differs)
-{
-    QTableWidgetItem *item = g->item(r, c);
-    if (!item) {
-        if (!differs)
-            return;
-        item = new QTableWidgetItem;
-        g->setItem(r, c, item);
-    }
-    const bool shown = item->font().bold() && item->foreground().color() == QColor(Qt::red);
-    if (differs == shown)
-        return;
-    QFont f = item->font();
-    f.setBold(differs);
-    item->setFont(f);
-    item->setForeground(differs ? QBrush(Qt::red) : QBrush());
-}
-
-// The cells of the rows marked 1 in the compare column that differ from their twin.
-void PaintRows(QTableWidget *g, QTableWidget *twin, int compareColumn)
-{
-    for (int r = 0; r < g->rowCount(); ++r) {
-        const QTableWidgetItem *mark = g->item(r, compareColumn);
-        const int compare = mark ? mark->text().toInt() : 0;
-        for (int c = 0; c < g->columnCount(); ++c) {
-            if (c == compareColumn)
-                continue;
-            const QTableWidgetItem *item = g->item(r, c);
-            const QTableWidgetItem *other = twin->item(r, c);
-            PaintCell(g, r, c,
-                      CellDiffers(compare, item ? item->text() : QString(), other ? other->text() : QString()));
-        }
-    }
-}
-
 // One grid pair: CompareGrid, the compare column of both grids set, the
 // differences painted. A pair without grids has nothing that differs.
 bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
@@ -148,8 +112,7 @@ bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
         if (r < controller->rowCount())
             SetMark(controller, r, pair.CompareColumn, c.CentreMarks[r]);
     }
-    PaintRows(centre, controller, pair.CompareColumn);
-    PaintRows(controller, centre, pair.CompareColumn);
+    w.PaintDifferences(pair.Pair, pair.CompareColumn);
     return c.Match;
 }
 
@@ -269,7 +232,7 @@ void PaintCarTimer(TfrmTCDV_C_DBUpDn &w, const QList<int> &chk)
         if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
             for (int r = 0; r < g->rowCount(); ++r)
                 for (int col = 2; col < g->columnCount(); ++col)
-                    PaintCell(g, r, col, chk.value(r * 16 + col - 2) == 1);
+                    PaintDifferenceCell(g, r, col, chk.value(r * 16 + col - 2) == 1);
 }
 
 // The countdown timers; false in compared when the row counts differ.
@@ -338,12 +301,19 @@ void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
                         if (QTableWidgetItem *item = g->item(r, pair.CompareColumn);
                             item && item->text() == QLatin1String("1"))
                             item->setData(Qt::DisplayRole, 0);
-                PaintRows(centre, controller, pair.CompareColumn);
-                PaintRows(controller, centre, pair.CompareColumn);
+                w.PaintDifferences(pair.Pair, pair.CompareColumn);
             }
             break;
         }
     }
+}
+
+bool CompareKindGrids(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    bool ok = true;
+    for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids)
+        ok = CompareGridPair(w, pair) && ok;
+    return ok;
 }
 
 bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
@@ -382,8 +352,7 @@ bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
     }
     default:
         // kinds of two pairs compare both, always
-        for (const TVerifyGrid &pair : spec.Grids)
-            ok = CompareGridPair(w, pair) && ok;
+        ok = CompareKindGrids(w, kind);
         break;
     }
     if (!w.MarkAllExecutorResult(sender, ok))

@@ -1,5 +1,8 @@
 #include "transfer/TransferWindowRules.h"
 
+#include <QHash>
+
+#include "core/GridResources.h"
 #include "core/siLang.h"
 #include "foundation/QuorvalBase.h"
 #include "transfer/UPDNUnit.h"
@@ -202,6 +205,25 @@ QStringList GennTypeItems(TLcTypeEx type)
     return {};
 }
 
+QList<TGridBand> RingLsuBands(TLcTypeEx type)
+{
+    if (type == lct2010_3L) {
+        TGridBand all;
+        all.Caption = QStringLiteral("LSU");
+        for (int c = 1; c <= 16; ++c)
+            all.Columns << c;
+        return {all};
+    }
+    QList<TGridBand> bands;
+    for (int lsu = 1; lsu <= 8; ++lsu) {
+        TGridBand band;
+        band.Caption = QStringLiteral("LSU%1").arg(lsu);
+        band.Columns = {2 * lsu - 1, 2 * lsu};
+        bands << band;
+    }
+    return bands;
+}
+
 QStringList RingSubBandCaptions(TLcTypeEx type, int lsu)
 {
     if (type == lct2010_3L)
@@ -329,20 +351,14 @@ QList<QVariantList> DetectorRows(const QByteArray &block, TLcTypeEx type)
     return rows;
 }
 
-QList<QVariantList> DayPlanRows(const QByteArray &block, int plan, bool controllerSide)
+QList<QVariantList> DayPlanRows(const QByteArray &block, int plan)
 {
+    // Both copies are shown by this one rule: a half the controller left empty
+    // (its header 0, as the centre reader packs it) shows its zero slots, the
+    // same as the centre's empty half.
     QList<QVariantList> rows;
     for (int r = 0; r < 16; ++r) {
-        const int part = r / 8;
-        const int header = DayPlanPartOffset(plan, part);
-        if (controllerSide) {
-            const quint8 h = At(block, header);
-            if ((h >> 4) + 1 != plan || (part == 0 && (h & 0x0F) == 1) || (part == 1 && (h & 0x0F) == 0)) {
-                rows << QVariantList();
-                continue;
-            }
-        }
-        const int o = header + 1 + (r % 8) * DayPlanSlotSize;
+        const int o = DayPlanPartOffset(plan, r / 8) + 1 + (r % 8) * DayPlanSlotSize;
         QVariantList row{r + 1};
         for (int i = 0; i < 16; ++i)
             row << int(At(block, o + i));
@@ -372,7 +388,7 @@ QStringList HolidayBandCaptions(const QByteArray &block)
     return captions;
 }
 
-QList<QVariantList> ReservationRows(QByteArray &block)
+QList<QVariantList> ReservationRows(const QByteArray &block)
 {
     QList<QVariantList> rows;
     for (int k = 0; k < FunctionTableCount; ++k) {
@@ -384,23 +400,30 @@ QList<QVariantList> ReservationRows(QByteArray &block)
         QVariantList row;
         for (int i = 0; i < 7; ++i)
             row << int(At(block, o + i));
-        quint8 cntl = At(block, o + 7);
+        const quint8 cntl = At(block, o + 7);
         const int controlType = cntl & 0x0F;
         row << controlType;
         if (controlType == 4) {
-            int plan = cntl >> 4;
-            if (plan < 6) {
-                plan += 6;
-                cntl = quint8((plan << 4) | controlType);
-                block[o + 7] = char(cntl);
-            }
-            row << plan;
+            const int plan = cntl >> 4;
+            row << (plan < 6 ? plan + 6 : plan);
         } else {
             row << QVariant();
         }
         rows << row;
     }
     return rows;
+}
+
+void ShiftReservationPlans(QByteArray &block)
+{
+    for (int k = 0; k < FunctionTableCount && k * 8 + 8 <= block.size(); ++k) {
+        const int o = k * 8;
+        if (AllZeroBytes(block.constData() + o, 8))
+            continue;
+        const quint8 cntl = At(block, o + 7);
+        if ((cntl & 0x0F) == 4 && (cntl >> 4) < 6)
+            block[o + 7] = char((((cntl >> 4) + 6) << 4) | 4);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -494,3 +517,103 @@ QString ClockText(const QByteArray &clock, int language)
     static const char *const days[7] = {"일", "월", "화", "수", "목", "금", "토"};
     return QString::asprintf(format.toUtf8().constData(), year, month, day, days[weekday], hour, minute, second);
 }
+
+// ---------------------------------------------------------------------------
+// Value lists
+// ---------------------------------------------------------------------------
+
+QList<QPair<int, QString>> TransferItemValues(const QString &editor)
+{
+    using L = QList<QPair<int, QString>>;
+    static const QHash<QString, L> lists = [] {
+        const auto u = [](const char *t) { return QString::fromUtf8(t); };
+        QHash<QString, L> h;
+        h.insert(QStringLiteral("eriAllowYN"), {{0, u("불가")}, {1, u("허용")}});
+        h.insert(QStringLiteral("eriSPILLCONT"), {{0, u("안함")}, {1, u("MG무시")}, {2, u("MG유지")}});
+        h.insert(QStringLiteral("eriMANUALOPT"), {{0, u("MG유지")}, {1, u("MG무시")}});
+        h.insert(QStringLiteral("eriRING"), {{0, u("Single")}, {1, u("Dual")}});
+        h.insert(QStringLiteral("eriACTYN"), {{0, u("감응안함")}, {1, u("GAP")}, {2, u("한계손실")},
+                                              {3, u("GAP+한계감응")}, {4, u("완전감응")}});
+        h.insert(QStringLiteral("eriNORMALPUSH"), {{0, u("단선현시만운영")}, {1, u("전체현시운영")}});
+        h.insert(QStringLiteral("eriFLASHPUSH"), {{0, u("점멸제어유지")}, {1, u("점멸제어해제")}});
+        h.insert(QStringLiteral("eriFLASHPUSHOP"), {{0, u("점멸중보행자콜처리맵사용")}, {1, u("운영맵사용")}});
+        h.insert(QStringLiteral("eriPUSHCYCLE"), {{0, u("해당현시")}, {1, u("한주기")}});
+        h.insert(QStringLiteral("eriSIGMAPMTD"), {{0, u("SCU리셋 후")}, {1, u("다음주기적용")}});
+        h.insert(QStringLiteral("eriACTPHASE1"), {{0, u("감응중주기길이유지")}, {1, u("완전감응")}});
+        h.insert(QStringLiteral("eriACTPHASE2"), {{0, u("현시모두표출")}, {1, u("조기종결수행")}});
+        h.insert(QStringLiteral("eriCHECKMONTH"), {{0, u("불가")}, {1, u("실행")}});
+        h.insert(QStringLiteral("eriPOWERDIM"), {{0, u("조광")}, {1, u("정상")}});
+        h.insert(QStringLiteral("eriPOWERFLASH"), {{0, u("정상")}, {1, u("점멸")}});
+        h.insert(QStringLiteral("eriSPILLPROC"), {{0, u("등출력마스크")}, {1, u("현시진행")}});
+        h.insert(QStringLiteral("eriVOICEYN"), {{0, u("억제")}, {1, u("음향발생")}});
+        h.insert(QStringLiteral("eriDAYVOL"), {{0, u("소거")}, {1, u("50%")}, {2, u("75%")}, {3, u("100%")}});
+        h.insert(QStringLiteral("eriNIGHTVOL"), {{0, u("소거")}, {1, u("25%")}, {2, u("50%")}, {3, u("75%")}});
+        h.insert(QStringLiteral("eriVOICECYCLE"), {{0, u("자동")}, {1, u("15초")}, {2, u("30초")}, {3, u("45초")}});
+        L nightStart{{0, u("미사용")}};
+        for (int k = 1; k <= 7; ++k)
+            nightStart << qMakePair(k, QStringLiteral("%1:00").arg(17 + k));
+        h.insert(QStringLiteral("eriNIGHTSTART"), nightStart);
+        L nightEnd{{0, u("미사용")}};
+        for (int k = 1; k <= 4; ++k)
+            nightEnd << qMakePair(k, QStringLiteral("%1:00").arg(3 + k, 2, 10, QLatin1Char('0')));
+        h.insert(QStringLiteral("eriNIGHTEND"), nightEnd);
+        h.insert(QStringLiteral("eriImageComboBoxItemInstallYN"),
+                 {{0, u("정지선 설치")}, {1, u("보행신호 있는 일반 연등")}, {2, u("보행신호 없는 상시고정점멸 연등")},
+                  {3, u("시차제로 상시 점멸되는 연등")}});
+        h.insert(QStringLiteral("eriImageComboBoxItemSort"), {{0, u("안함")}, {1, u("P1")}, {2, u("P2")}});
+        h.insert(QStringLiteral("eriImageComboBoxItemRing2"), {{0, u("A")}, {1, u("B")}});
+        h.insert(QStringLiteral("eriImageComboBoxItemLSUType"), {{0, u("3색")}, {1, u("4색")}});
+        h.insert(QStringLiteral("eriImageComboBoxLampType"), {{0, u("3색")}, {1, u("4색")}});
+        h.insert(QStringLiteral("eriImageComboBoxIsEnable"), {{0, u("불가능")}, {1, u("가능")}});
+        h.insert(QStringLiteral("eriImageComboBoxIsNormal"), {{0, u("오프라인")}, {1, u("온라인")}});
+        h.insert(QStringLiteral("eriImageComboBoxErrState"),
+                 {{0, u("에러없음")}, {1, u("정의안됨")}, {2, u("램프오류")}, {3, u("디바이스오류")}, {4, u("CPU오류")},
+                  {5, u("에러번호")}});
+        h.insert(QStringLiteral("eriImageComboBoxLampColor"),
+                 {{0, u("없음")}, {1, u("적색")}, {2, u("황색")}, {3, u("녹색")}});
+        return h;
+    }();
+    return lists.value(editor);
+}
+
+QString TransferItemText(const QString &editor, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull() || value.toString().isEmpty())
+        return {};
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok)
+        return value.toString();
+    if (editor == QLatin1String("check"))
+        return v ? QStringLiteral("Y") : QStringLiteral("N");
+    if (editor == QLatin1String("eriDUAL")) {
+        QStringList ticked;
+        for (int bit = 0; bit < 8; ++bit)
+            if (v & (1 << bit))
+                ticked << QString::number(bit + 1);
+        return ticked.join(QLatin1Char(';'));
+    }
+    if (editor.startsWith(QLatin1String("eriImageComboBoxItemType20")))
+        if (const TRepositoryItem *item = GridResources::Item(editor))
+            return GridResources::DisplayText(*item, v);
+    for (const auto &entry : TransferItemValues(editor))
+        if (entry.first == v) {
+            // the English text where the language table has one
+            const QString key = QStringLiteral("%1.%2").arg(editor).arg(v);
+            const QString text = siText(kRulesTable, key);
+            return text.isEmpty() || text == key ? entry.second : text;
+        }
+    return QString::number(v);
+}
+
+QString CarTimerStatusEditor(int row)
+{
+    switch (row % 6) {
+    case 0: return QStringLiteral("eriImageComboBoxIsEnable");
+    case 1: return QStringLiteral("eriImageComboBoxIsNormal");
+    case 2: return QStringLiteral("eriImageComboBoxErrState");
+    case 3: return QStringLiteral("eriImageComboBoxLampColor");
+    default: return QStringLiteral("spin");
+    }
+}
+

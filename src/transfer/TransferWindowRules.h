@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/GridView.h"
 #include "foundation/TypeUnit.h"
 
 // ---------------------------------------------------------------------------
@@ -83,6 +84,10 @@ inline bool GennTypeItemsNeedRebuild(int currentCount, TLcTypeEx type)
 }
 // Sub-band captions of LSU i (1..8) of the ring grids: "V"/"P", or 2i-1/2i for a
 // three-lamp 2010 controller.
+// The LSU bands over the lamp-code columns 1..16 of a ring grid: "LSU1" to "LSU8"
+// over two columns each; one band "LSU" over all sixteen for a three-lamp 2010
+// controller, whose columns are numbered by output.
+QList<TGridBand> RingLsuBands(TLcTypeEx type);
 QStringList RingSubBandCaptions(TLcTypeEx type, int lsu);
 // The 20 cells of one step (s 1..32) of ring r of map m: step, 16 lamp codes in
 // hexadecimal, minimum, maximum, end of phase.
@@ -123,9 +128,8 @@ QList<QVariantList> DetectorRows(const QByteArray &block, TLcTypeEx type);
 
 // The 16 rows of a day-plan grid of plan n (1..10): the step's 20 bytes in the
 // columns 1..16, 18..21, compare 0 in column 17 (column 0 the row number). The
-// controller side leaves a row blank (empty list) when its part's header does not
-// belong to plan n and row.
-QList<QVariantList> DayPlanRows(const QByteArray &block, int plan, bool controllerSide);
+// centre and the controller copy are shown alike, whatever a half's header holds.
+QList<QVariantList> DayPlanRows(const QByteArray &block, int plan);
 // The plan-number spinner: a typed value above 10 reads 10, a negative one 1.
 int ValidateDayPlanNo(int value);
 
@@ -136,9 +140,12 @@ QStringList HolidayBandCaptions(const QByteArray &block);
 
 // The ten reservation rows (month, day, weekday, start hour, minute, end hour,
 // minute, control type, time-difference plan); an empty entry gives an empty list.
-// Control type 4 with a plan below 6 shows the plan + 6 and writes it back into the
-// block; other types leave the plan cell null.
-QList<QVariantList> ReservationRows(QByteArray &block);
+// Control type 4 with a plan below 6 shows the plan + 6; other types leave the
+// plan cell null. The block is not changed.
+QList<QVariantList> ReservationRows(const QByteArray &block);
+// The time-difference plans below 6 of control type 4 written back as plan + 6:
+// for the centre copy only, never the controller's bytes.
+void ShiftReservationPlans(QByteArray &block);
 
 // ---------------------------------------------------------------------------
 // Output map and conflict map
@@ -173,3 +180,19 @@ inline bool CellDiffers(int compare, const QString &text, const QString &otherTe
 // The clock text of IDS_405 for the seven clock bytes (year in the century, month,
 // day, hour, minute, second, weekday 0 Sunday) in a language.
 QString ClockText(const QByteArray &clock, int language);
+
+// ---------------------------------------------------------------------------
+// What the cells show: the window's own value lists by editor name
+// ---------------------------------------------------------------------------
+
+// The value list of one of the window's editors ("eriRING", "eriImageComboBoxItemSort",
+// ...): each value and its Korean text; empty for an editor without a list.
+QList<QPair<int, QString>> TransferItemValues(const QString &editor);
+// The text a cell with the editor shows for a value, in the active language: a
+// listed value's text, "Y"/"N" for "check", the ticked phases ("1;3") for "eriDUAL",
+// the data module's detector types for their lists, the number itself for spin,
+// phase and unknown editors; empty for an empty value.
+QString TransferItemText(const QString &editor, const QVariant &value);
+// The editor of a countdown-timer status row (0..11).
+QString CarTimerStatusEditor(int row);
+

@@ -198,3 +198,12 @@ void TUpsPage::actUPSControlExecuteExecute()
 }
 
 void TUpsPage::actUPSStatusInitExecute() { ClearValues(FStatus); }
+
+void TUpsPage::ClearControllerSide()
+{
+    ClearValues(FStatus);
+    ClearValues(FVendor);
+    icbByPassMethod->setCurrentIndex(-1);
+    icbTestMode->setCurrentIndex(-1);
+    lblUPSControlResult->clear();
+}

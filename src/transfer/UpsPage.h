@@ -30,6 +30,8 @@ public:
 
     QStringList StatusValues() const;
     QStringList VendorValues() const;
+    // Another controller chosen: the status, vendor and control result emptied.
+    void ClearControllerSide();
 
 public slots:
     void actUPSStatusUploadExecute();

@@ -17,8 +17,11 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "centrelink/untTH_TCDV_C_Log.h"
@@ -29,7 +32,9 @@
 #include "core/WindowRegistry.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/untTCDV_S.h"
 #include "core/AllExecutorPanelUnit.h"
+#include "core/GridView.h"
 #include "transfer/TransferActions.h"
 #include "transfer/CommonCmdPage.h"
 #include "transfer/ExtCmdPage.h"
@@ -83,11 +88,28 @@ void FillRows(QTableWidget *grid, const QList<QVariantList> &rows)
             SetCell(grid, r, c, rows[r][c]);
 }
 
+// The day-plan spinner: any typed whole number is taken, above 10 as 10 and
+// below 1 as 1 (ValidateDayPlanNo).
+class TDayPlanSpinBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]*$"));
+        return number.match(input.trimmed()).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+    }
+    int valueFromText(const QString &text) const override { return ValidateDayPlanNo(text.trimmed().toInt()); }
+};
+
 } // namespace
 
 TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Window), FExecutor(this)
 {
     setObjectName(QStringLiteral("frmTCDV_C_DBUpDn"));
+    HSpillBacks = QByteArray(int(sizeof(TSpillBacks)), 0);
     setAttribute(Qt::WA_DeleteOnClose);
     frmTCDV_C_DBUpDn = this;
     FExecutor.AddAllRunRow = [this](const QString &caption) { AddAllExecutorContainer(caption); };
@@ -96,6 +118,8 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     if (auto *main = dynamic_cast<IMainWindow *>(AOwner))
         PacketTime = [main]() { return main->LatestPacketDateTime(); };
     BuildUi();
+    // the one running flag: every change of it sets the enabling of every action
+    connect(&FExecutor, &TTransferExecutor::doingChanged, this, [this]() { DoingUpdate(); });
     InstallDownloadActions(*this);
     InstallUploadActions(*this);
     InstallSaveActions(*this);
@@ -116,6 +140,7 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     };
     FVMSMsgGridColumnWidth = summed("gtvHVMSMsg");
     FVMSSchdGridColumnWidth = summed("gtvHVMSSchd");
+    InstallTextDelegates();
     SetTabVisibility();
     FTimerCurrTime.setInterval(1000);
     connect(&FTimerCurrTime, &QTimer::timeout, this, [this]() { UpdateCurrentTime(); });
@@ -285,7 +310,11 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
         cbxGennType = new QComboBox(page);
         cbxGennType->setObjectName(QStringLiteral("cbxGennType"));
         layout->addWidget(cbxGennType);
-        connect(cbxGennType, &QComboBox::activated, this, [this]() {
+        // every change of the plan class, by the operator or by the all-run walk,
+        // shows that class on both sides
+        connect(cbxGennType, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (index < 0)
+                return;
             DisplayRings(false);
             DisplayRings(true);
         });
@@ -336,7 +365,7 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
     case ttDayPlan: {
         auto *sel = new QWidget(page);
         auto *h = new QHBoxLayout(sel);
-        spnSA_TODNO = new QSpinBox(sel);
+        spnSA_TODNO = new TDayPlanSpinBox(sel);
         spnSA_TODNO->setObjectName(QStringLiteral("spnSA_TODNO"));
         spnSA_TODNO->setRange(1, 10);
         spnSA_TODNO->setProperty("Tag", -1);
@@ -504,7 +533,15 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     top->addWidget(lblTCDV_NAME, 1);
     connect(edtTCDV, &QLineEdit::textEdited, this, [this](const QString &t) { lblTCDV_NAME->setText(GetLcName(t.toInt())); });
     edtTCDV->installEventFilter(this);
-    connect(edtTCDV, &QLineEdit::returnPressed, this, [this]() { SetTCDV_ID(edtTCDV->text().toInt()); });
+    connect(edtTCDV, &QLineEdit::returnPressed, this, [this]() {
+        if (!Busy())
+            SetTCDV_ID(edtTCDV->text().toInt());
+    });
+    btnTCDVPick = new QToolButton(this);
+    btnTCDVPick->setObjectName(QStringLiteral("btnTCDVPick"));
+    btnTCDVPick->setText(QStringLiteral("..."));
+    top->insertWidget(1, btnTCDVPick);
+    connect(btnTCDVPick, &QToolButton::clicked, this, &TfrmTCDV_C_DBUpDn::PickTCDV);
     auto *allRow = new QWidget(this);
     allRow->setLayout(new QHBoxLayout);
     allRow->layout()->setContentsMargins(0, 0, 0, 0);
@@ -537,6 +574,21 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
             frmTH_TCDV_C_Log->setVisible(checked);
     });
     top->addWidget(cbxShowLog);
+    // The main window's parameters-changed request: its confirmation, exchange,
+    // result box and event row.
+    actReqtParamsChanged = new QAction(Tx("actReqtParamsChanged.Caption"), this);
+    actReqtParamsChanged->setObjectName(QStringLiteral("actReqtParamsChanged"));
+    connect(actReqtParamsChanged, &QAction::triggered, this, [this]() {
+        if (Busy())
+            return;
+        if (IMainWindow *main = FindMainWindow(this))
+            main->RequestParamsChanged();
+    });
+    auto *params = new QPushButton(actReqtParamsChanged->text(), this);
+    params->setObjectName(QStringLiteral("btnReqtParamsChanged"));
+    FButtons.insert(params->objectName(), params);
+    connect(params, &QPushButton::clicked, actReqtParamsChanged, &QAction::trigger);
+    top->addWidget(params);
     auto *close = new QPushButton(Tx("btnClose.Caption"), this);
     close->setObjectName(QStringLiteral("btnClose"));
     FButtons.insert(close->objectName(), close);
@@ -561,17 +613,64 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
             QTableWidget *twin = Grid((g->objectName().at(3) == QLatin1Char('H') ? QStringLiteral("gtvL")
                                                                                   : QStringLiteral("gtvH"))
                                       + suffix);
+            if (suffix.startsWith(QLatin1String("Ring")))
+                for (QTableWidget *ring : {g, twin})
+                    if (ring && ring->property(TRingColumnDelegate::HighlightProperty).toInt() != col) {
+                        // the focused column of both ring grids of the pair
+                        ring->setProperty(TRingColumnDelegate::HighlightProperty, col);
+                        ring->viewport()->update();
+                    }
             if (!twin || row < 0 || (twin->currentRow() == row && twin->currentColumn() == col))
                 return;
             const QSignalBlocker block(twin);
             twin->setCurrentCell(row, col);
         });
     }
+    for (const char *ring : {"gtvHRingA", "gtvLRingA", "gtvHRingB", "gtvLRingB"})
+        if (QTableWidget *g = Grid(QString::fromLatin1(ring))) {
+            g->setProperty(TRingColumnDelegate::HighlightProperty, -1);
+            g->setItemDelegate(new TRingColumnDelegate(g));
+            // the LSU bands over the lamp-code columns
+            auto *header = new TGridHeaderView(g);
+            header->setDefaultSectionSize(g->horizontalHeader()->defaultSectionSize());
+            g->setHorizontalHeader(header);
+        }
     connect(pgcUpDn, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0)
             ShowTab(TTransferTab(index));
     });
     spnSA_TODNOChange(1);
+}
+
+void TfrmTCDV_C_DBUpDn::InstallTextDelegates()
+{
+    // each cell keeps its value and shows what its editor shows an operator
+    const auto install = [this](const char *name, QList<int> columns, std::function<QString(int, int)> editor) {
+        QTableWidget *g = Grid(QString::fromLatin1(name));
+        if (!g)
+            return;
+        auto *delegate = new TTransferTextDelegate(std::move(editor), g);
+        for (int c : columns)
+            g->setItemDelegateForColumn(c, delegate);
+    };
+    const auto startup = [this](int row, int) { return StartupEditor(FLCType, row); };
+    const auto detector = [this](int, int) {
+        return FLCType == lct2004 ? QStringLiteral("eriImageComboBoxItemType2004")
+                                  : QStringLiteral("eriImageComboBoxItemType2010");
+    };
+    const auto outputMap = [](int row, int) { return InOutPedEditor(row); };
+    QList<int> directions, timers;
+    for (int d = 0; d < 10; ++d)
+        directions << d + 2;
+    for (int d = 0; d < 16; ++d)
+        timers << d + 2;
+    for (const char side : {'H', 'L'}) {
+        const QByteArray h = QByteArray(1, side);
+        install(("gtv" + h + "Startup").constData(), {2}, startup);
+        install(("gtv" + h + "DtrConfig").constData(), {1}, detector);
+        install(("gtv" + h + "InOutPed").constData(), directions, outputMap);
+    }
+    install("gtvCarTimerStatus", timers, [](int row, int) { return CarTimerStatusEditor(row); });
 }
 
 void TfrmTCDV_C_DBUpDn::SetTabVisibility()
@@ -584,20 +683,43 @@ void TfrmTCDV_C_DBUpDn::SetTabVisibility()
 
 void TfrmTCDV_C_DBUpDn::DoingUpdate()
 {
-    const bool enabled = ::DoingUpdate(FExecutor.FDoing, FTCDV_ID);
+    const bool busy = Busy();
+    const bool enabled = ::DoingUpdate(busy, FTCDV_ID);
     for (QPushButton *b : FActionButtons)
         b->setEnabled(enabled);
     for (const TButtonRun &run : std::as_const(FButtonRuns))
         if (run.Action)
             run.Action->setEnabled(enabled);
+    // close and the parameters-changed request wait only for a run
     if (QPushButton *close = FButtons.value(QStringLiteral("btnClose")))
-        close->setEnabled(!FExecutor.FDoing);
+        close->setEnabled(!busy);
+    actReqtParamsChanged->setEnabled(!busy);
+    FButtons.value(QStringLiteral("btnReqtParamsChanged"))->setEnabled(!busy);
+    // the controller is not chosen again during a run
+    edtTCDV->setEnabled(!busy);
+    btnTCDVPick->setEnabled(!busy);
+    if (auto *system = findChild<TSystemInfoPage *>()) {
+        system->DoingUpdate();
+        system->DoingDumpUpdate();
+    }
 }
 
-void TfrmTCDV_C_DBUpDn::SetDoing(bool doing)
+void TfrmTCDV_C_DBUpDn::SetDoing(bool doing) { FExecutor.SetDoing(doing); }
+
+void TfrmTCDV_C_DBUpDn::PickTCDV()
 {
-    FExecutor.FDoing = doing;
-    DoingUpdate();
+    if (Busy())
+        return;
+    TfrmTCDV_S picker(this);
+    picker.setWindowTitle(DM ? DM->T_TcdvSTitle : QString());
+    picker.chxOnlySgnl->setChecked(true);
+    picker.chxOnlySgnl->setVisible(false);
+    picker.FTCDV_ID = FTCDV_ID;
+    if (picker.ShowModal() != TfrmBase::mrOK)
+        return;
+    const int lc = picker.qryTCDVINT_LCNO().toInt();
+    if (lc > 0)
+        SetTCDV_ID(lc);
 }
 
 // ---------------------------------------------------------------------------
@@ -647,6 +769,11 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
     FLabels.value(QStringLiteral("lblLDateTime"))->clear();
     if (auto *system = findChild<TSystemInfoPage *>())
         system->ClearControllerSide();
+    if (auto *ups = findChild<TUpsPage *>())
+        ups->ClearControllerSide();
+    if (auto *extCmd = findChild<TExtCmdPage *>())
+        extCmd->ClearControllerSide();
+    ChkCarTimer.fill(0);
     if (QTableWidget *device = Grid(QStringLiteral("gtvDevice"))) {
         ClearGrid(device, 21);
         const char *const keys[5] = {"IDS_2011", "IDS_2012", "IDS_2013", "IDS_2014", "IDS_2015"};
@@ -681,6 +808,8 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
                 headers << QStringLiteral("MIN") << QStringLiteral("MAX") << QStringLiteral("EOP") << QString();
                 g->setHorizontalHeaderLabels(headers);
                 g->setColumnHidden(20, true);
+                if (auto *header = qobject_cast<TGridHeaderView *>(g->horizontalHeader()))
+                    header->SetBands(RingLsuBands(FLCType));
             }
         DisplayRings(false);
         break;
@@ -690,6 +819,10 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         break;
     case ttDtrConfig: {
         HDetector = haveDb && FTCDV_ID > 0 ? LoadHDetector(db, FTCDV_ID) : QByteArray(DetectorSize, 0);
+        // the spillback entries of the hidden pane, which its verify compares
+        HSpillBacks = haveDb && FTCDV_ID > 0 ? LoadHSpillBacks(db, FTCDV_ID)
+                                             : QByteArray(int(sizeof(TSpillBacks)), 0);
+        FillRows(Grid(QStringLiteral("gtvHTFDTEx")), SpillBackRows(HSpillBacks));
         QTableWidget *g = Grid(QStringLiteral("gtvHDtrConfig"));
         const QList<QVariantList> rows = DetectorRows(HDetector, FLCType);
         ClearGrid(g, int(rows.size()));
@@ -713,6 +846,8 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         HFunctionTable = haveDb && FTCDV_ID > 0 ? LoadHFunctionTable(db, FTCDV_ID) : QByteArray(80, 0);
         for (const char side : {'H', 'L'})
             Grid(QStringLiteral("gtv%1ReservePlan").arg(QLatin1Char(side)))->setColumnHidden(8, FLCType == lct2004 || FLCType == lctNone);
+        // the time-difference shift belongs to the centre copy (what a download sends)
+        ShiftReservationPlans(HFunctionTable);
         DisplayReservation(Grid(QStringLiteral("gtvHReservePlan")), HFunctionTable);
         break;
     }
@@ -728,7 +863,7 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         FillRows(Grid(QStringLiteral("gtvHVMSSchd")), VMSSchdRows(HVMSSchds));
         break;
     case ttCarTimer:
-        HCarTimer = haveDb && FTCDV_ID > 0 ? LoadHCarTimer(db, FTCDV_ID) : QByteArray(int(sizeof(TCarTimer)), 0);
+        HCarTimer = haveDb && FTCDV_ID > 0 ? LoadHCarTimer(db, FTCDV_ID, DM->DBInfo().DBType) : QByteArray(int(sizeof(TCarTimer)), 0);
         FillRows(Grid(QStringLiteral("gtvHCarTimer")), CarTimerRows(HCarTimer));
         break;
     case ttConflictMap: {
@@ -854,7 +989,7 @@ void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)
     g->setColumnHidden(17, true);
     if (block.size() < DayPlanSize)
         return;
-    const QList<QVariantList> rows = DayPlanRows(block, plan, controller);
+    const QList<QVariantList> rows = DayPlanRows(block, plan);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             SetCell(g, r, c, rows[r][c]);
@@ -873,7 +1008,7 @@ void TfrmTCDV_C_DBUpDn::DisplayHoliday(QTableWidget *grid, const QByteArray &blo
         SetCell(grid, 0, c, cells[c]);
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, const QByteArray &block)
 {
     ClearGrid(grid, 10);
     grid->setColumnHidden(9, true);
@@ -1062,19 +1197,10 @@ void TfrmTCDV_C_DBUpDn::PaintDifferences(const QString &pair, int compareColumn)
             for (int c = 0; c < g->columnCount(); ++c) {
                 if (c == compareColumn)
                     continue;
-                QTableWidgetItem *item = g->item(r, c);
-                if (!item) {
-                    if (compare != 1)
-                        continue;
-                    item = new QTableWidgetItem;
-                    g->setItem(r, c, item);
-                }
+                const QTableWidgetItem *item = g->item(r, c);
                 const QTableWidgetItem *twin = other->item(r, c);
-                const bool differs = CellDiffers(compare, item->text(), twin ? twin->text() : QString());
-                QFont f = item->font();
-                f.setBold(differs);
-                item->setFont(f);
-                item->setForeground(differs ? QBrush(Qt::red) : QBrush());
+                PaintDifferenceCell(g, r, c,
+                                    CellDiffers(compare, item ? item->text() : QString(), twin ? twin->text() : QString()));
             }
         }
     }
@@ -1306,12 +1432,12 @@ void TfrmTCDV_C_DBUpDn::ClickTaggedButtons(QWidget *container, int tag)
             if (!FAllExecutorVisible)
                 continue;
             QCoreApplication::processEvents();
-            Pause(100);
+            Pause(WalkPauseMs);
             RunButton(button);
             while (FExecutor.FDoing)
-                Pause(100);
+                Pause(qMax(1, WalkPauseMs));
             QCoreApplication::processEvents();
-            Pause(100);
+            Pause(WalkPauseMs);
         } else if (!button && !qobject_cast<QAbstractItemView *>(w)) {
             ClickTaggedButtons(w, tag);
         }
@@ -1320,6 +1446,8 @@ void TfrmTCDV_C_DBUpDn::ClickTaggedButtons(QWidget *container, int tag)
 
 void TfrmTCDV_C_DBUpDn::actAllExecutorExecute(int tag)
 {
+    if (Busy())
+        return;
     const QString caption = FButtons.value(tag == 1 ? QStringLiteral("btnAllDownload")
                                                     : tag == 3 ? QStringLiteral("btnAllSave")
                                                                : QStringLiteral("btnAllCompare"))
@@ -1346,6 +1474,14 @@ void TfrmTCDV_C_DBUpDn::actAllUploadExecute() { actAllRun(2, FButtons.value(QStr
 
 void TfrmTCDV_C_DBUpDn::actAllRun(int tag, const QString &caption)
 {
+    if (Busy())
+        return;
+    FAllRunning = true;
+    DoingUpdate();
+    const auto done = qScopeGuard([this]() {
+        FAllRunning = false;
+        DoingUpdate();
+    });
     if (FAllExecutorPanel) {
         FAllExecutorPanel->ClearItem();
         FAllExecutorPanel->SetTitle(caption);
@@ -1440,7 +1576,7 @@ bool TfrmTCDV_C_DBUpDn::MarkAllExecutorResult(QObject *Sender, bool ok)
 
 bool TfrmTCDV_C_DBUpDn::FormCloseQuery() const
 {
-    if (FExecutor.FDoing)
+    if (Busy())
         return false;
     return !(FAllExecutorPanel && FAllExecutorPanel->isVisibleTo(const_cast<TfrmTCDV_C_DBUpDn *>(this))
              && !FAllExecutorPanel->IsAvailableClose());

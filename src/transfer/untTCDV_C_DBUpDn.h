@@ -32,6 +32,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QTabWidget;
+class QToolButton;
 class TAllExecutorPanel;
 class TCommonCmdPage;
 class TFormShadow;
@@ -77,7 +78,12 @@ public:
     // Whether closing is allowed now (FormCloseQuery).
     bool FormCloseQuery() const;
     bool Doing() const { return FExecutor.FDoing; }
+    // A transfer or DB save runs (the executor's flag), or an all-run walks the
+    // tabs: every transfer action, the controller choice and the close wait.
+    bool Busy() const { return FExecutor.FDoing || FAllRunning; }
     void SetDoing(bool doing);
+    // The intersection picker of the number edit: the picked controller is chosen.
+    void PickTCDV();
     bool AllExecutorVisible() const { return FAllExecutorVisible; }
 
     TTransferExecutor &Executor() { return FExecutor; }
@@ -97,7 +103,7 @@ public:
 
     // Centre copies of the blocks, read when their tab shows (what a download sends).
     QByteArray HStartUpCode, HSignalMap, HFlashMap, HDetector, HDayPlan, HWeekPlan, HHoliDayPlan, HFunctionTable,
-        HInOutPed, HConflictMap, HVMSMsgs, HVMSSchds, HCarTimer;
+        HInOutPed, HConflictMap, HVMSMsgs, HVMSSchds, HCarTimer, HSpillBacks;
     // The clock of the latest state image (7 bytes), written on every tick.
     QByteArray HClock = QByteArray(7, 0);
     int FCorrectValue[10][6] = {};
@@ -137,6 +143,8 @@ public:
     QCheckBox *ActPedBox() const { return cbxActPed; }
     // The pause of the all-run walk: waits serving events, never blocking them.
     static void Pause(int ms);
+    // The walk's pause around each button (ms).
+    int WalkPauseMs = 100;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -152,6 +160,9 @@ private:
     void UntagButtons(const QStringList &names);
     QTableWidget *AddGrid(const QString &name, int columns, QWidget *parent);
     void SetTabVisibility();
+    // The per-row editors' texts on the start-up, detector, output-map and
+    // countdown-timer status grids.
+    void InstallTextDelegates();
     // Each centre VMS grid and its controller twin: columns stretched to the grid
     // while FitVMSColumns holds, else back to their recorded widths.
     void FitVMSGrids();
@@ -162,7 +173,7 @@ private:
     void DisplayFlashMap(bool controller);
     void DisplayDayPlan(bool controller);
     void DisplayHoliday(QTableWidget *grid, const QByteArray &block);
-    void DisplayReservation(QTableWidget *grid, QByteArray &block);
+    void DisplayReservation(QTableWidget *grid, const QByteArray &block);
     void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block, bool centre);
     void ApplyConflictLayout(QTableWidget *grid);
     void LsuTypeMouse(QTableWidget *grid, QEvent *e);
@@ -174,6 +185,7 @@ private:
     int FSA_ID = 0;
     TLcTypeEx FLCType = lctNone;
     bool FAllExecutorVisible = false;
+    bool FAllRunning = false; // an all-run walks the tabs
     TTransferExecutor FExecutor;
     TUploadedKinds FUploaded;
     TAllExecutorPanel *FAllExecutorPanel = nullptr;
@@ -184,8 +196,10 @@ private:
 
     QTabWidget *pgcUpDn = nullptr;
     QLineEdit *edtTCDV = nullptr;
+    QToolButton *btnTCDVPick = nullptr;
     QLabel *lblTCDV_NAME = nullptr;
     QCheckBox *cbxShowLog = nullptr;
+    QAction *actReqtParamsChanged = nullptr;
     QComboBox *cbxGennType = nullptr;
     QSpinBox *spnSA_TODNO = nullptr;
     QList<QCheckBox *> grpSelDayPlan;

@@ -84,6 +84,8 @@ void TransferDispatchTest::uploads_data()
     row("220 UPS control", lct2010_3L, 220, h("31"), h("05"), 0, "FUPSControl", 0, h("05"));
     row("220 UPS status", lct2010_3L, 220, h("30"), Counting(24), 0, "FUPSStatus", 0, Counting(24));
     row("220 UPS vendor", lct2010_3L, 220, h("32"), Counting(60), 0, "FUPSVendor", 0, Counting(60));
+    // the actuated-variable download's acknowledgement files nothing and succeeds
+    row("220 actuated download", lct2004, 220, QByteArray(192, 1), {}, 0, "", 0, {});
     // option board: bytes 3 kind, 4 command, 5 selector
     row("84 bank 1", lct2010_3L, 84, {}, h("0000000101 01") + Counting(128), 0, "LSystemBank1", 0, Counting(128));
     row("84 bank 2", lct2010_3L, 84, {}, h("0000000101 02") + Counting(128), 0, "LSystemBank2", 0, Counting(128));
@@ -127,7 +129,7 @@ void TransferDispatchTest::uploads()
             QVERIFY2(actual == *zeros.at(i).second, all.at(i).first);
         }
     }
-    QVERIFY(found);
+    QVERIFY(found || target.isEmpty());
 }
 
 void TransferDispatchTest::refusedFits_data()
@@ -149,6 +151,13 @@ void TransferDispatchTest::refusedFits_data()
     QTest::newRow("VMS message 17") << lct2010_4L << 84 << QByteArray() << h("0000000213 05") + Counting(64) << 16;
     QTest::newRow("VMS schedules over") << lct2010_4L << 84 << QByteArray() << h("0000000223") + Counting(160) << 1;
     QTest::newRow("spillback entry 8") << lct2010_4L << 84 << QByteArray() << h("0000000513") + Counting(2) << 8;
+    // 220: a reply whose size is not the record of its request fails its frame
+    QTest::newRow("UPS status 23") << lct2010_3L << 220 << h("3000") << Counting(23) << 0;
+    QTest::newRow("UPS status as vendor") << lct2010_3L << 220 << h("3000") << Counting(60) << 0;
+    QTest::newRow("UPS vendor 24") << lct2010_3L << 220 << h("3200") << Counting(24) << 0;
+    QTest::newRow("UPS control 2") << lct2010_3L << 220 << h("3101") << Counting(2) << 0;
+    QTest::newRow("UPS unknown request") << lct2010_3L << 220 << h("3300") << Counting(1) << 0;
+    QTest::newRow("actuated download with data") << lct2004 << 220 << QByteArray(192, 1) << Counting(1) << 0;
     QTest::newRow("bank over-long") << lct2010_3L << 84 << QByteArray() << h("0000000101 01") + Counting(129) << 0;
 }
 

@@ -16,6 +16,7 @@
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
+#include "CountingMainWindow.h"
 #include "TransferTestSupport.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridLines.h"
@@ -43,23 +44,6 @@ QStringList Cells(const QMap<int, QList<int>> &entries)
     return cells;
 }
 } // namespace
-
-// The main window as the dialog sees it: counts the parameters-changed requests.
-class TCountingMain : public QWidget, public IMainWindow
-{
-public:
-    int Asked = 0;
-    QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
-    IMapBridge *MapBridge() const override { return nullptr; }
-    void LocateSA(int) override {}
-    void LocateTCDV(int) override {}
-    bool RequestParamsChanged() override
-    {
-        ++Asked;
-        return true;
-    }
-};
 
 class TransferHolidayTest : public QObject
 {

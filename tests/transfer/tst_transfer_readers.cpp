@@ -97,7 +97,7 @@ void TransferReadersTest::blocks()
         actual = LoadHVMSSchds(m_db, lc, &err);
         expected = VMSSchdsGolden(lc);
     } else if (kind == QLatin1String("cartimer")) {
-        actual = LoadHCarTimer(m_db, lc, &err);
+        actual = LoadHCarTimer(m_db, lc, dtMariaDB, &err);
         expected = CarTimerGolden(lc);
     } else if (kind == QLatin1String("spillback")) {
         actual = LoadHSpillBacks(m_db, lc, &err);

@@ -65,7 +65,7 @@ QList<TKind> OptionBoardKinds()
     return {
         {"VMSMsgs", [](const QSqlDatabase &db, int lc, TLcTypeEx) { return LoadHVMSMsgs(db, lc); }},
         {"VMSSchds", [](const QSqlDatabase &db, int lc, TLcTypeEx) { return LoadHVMSSchds(db, lc); }},
-        {"CarTimer", [](const QSqlDatabase &db, int lc, TLcTypeEx) { return LoadHCarTimer(db, lc); }},
+        {"CarTimer", [](const QSqlDatabase &db, int lc, TLcTypeEx) { return LoadHCarTimer(db, lc, dtMariaDB); }},
         {"SpillBacks", [](const QSqlDatabase &db, int lc, TLcTypeEx) { return LoadHSpillBacks(db, lc); }},
     };
 }

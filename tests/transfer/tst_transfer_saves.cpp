@@ -589,7 +589,7 @@ void TransferSavesTest::roundTripThroughTheReaders()
     } else if (kind == "cartimer") {
         golden = CarTimerGolden(lc);
         save = [&](const QByteArray &b) { return SaveLCarTimer(m_db, dtMariaDB, lc, b, true); };
-        read = [&] { return LoadHCarTimer(m_db, lc); };
+        read = [&] { return LoadHCarTimer(m_db, lc, dtMariaDB); };
     }
     QVERIFY(save && read);
     const QByteArray zeros(golden.size(), 0);

@@ -320,14 +320,19 @@ void TransferUploadAllTest::faults()
     } else if (kind == QLatin1String("SignalMap")) {
         QVERIFY(failed.first().contains(QStringLiteral("Signal-map")));
         QCOMPARE(u.SignalMapClasses, (QSet<int>{1, 2, 4, 5, 6, 7}));
-        const QByteArray expected = stored("SignalMap").replace(2 * SignalMapImageSize, SignalMapImageSize,
-                                                               QByteArray(SignalMapImageSize, 0));
+        // the accepted ring A of class 3 is filed all the same; ring B stays zero
+        const QByteArray expected = stored("SignalMap").replace(2 * SignalMapImageSize + SignalRingSize,
+                                                               SignalRingSize, QByteArray(SignalRingSize, 0));
         COMPARE_BLOCK(b.LSignalMap_2010, expected);
     } else if (kind == QLatin1String("DayPlan")) {
         QVERIFY(failed.first().contains(QStringLiteral("Day Plan")));
         QVERIFY(!u.Has(kind));
         QVERIFY(u.DayPlans.isEmpty());
-        COMPARE_BLOCK(b.LDayPlan, QByteArray(DayPlanSize, 0));
+        // the halves accepted before the oversized reply, which ends the exchange,
+        // are filed; the second half of plan 3 and those after it stay zero
+        const int failedAt = DayPlanPartOffset(3, 1);
+        const QByteArray expected = stored("DayPlan").left(failedAt) + QByteArray(DayPlanSize - failedAt, 0);
+        COMPARE_BLOCK(b.LDayPlan, expected);
     } else {
         QVERIFY(failed.first().contains(QStringLiteral("Weekly")));
         QVERIFY(!u.Has(kind));

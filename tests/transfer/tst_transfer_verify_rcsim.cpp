@@ -142,17 +142,9 @@ QByteArray Centre(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
     }
 }
 
-// The copy a controller keeps of the centre's block: a day plan carries the
-// request byte of each of its parts in the part's header, used or not.
-QByteArray ControllerCopy(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
-{
-    QByteArray b = Centre(w, kind);
-    if (kind == vkDayPlan)
-        for (int p = 1; p <= DayPlanCount; ++p)
-            for (int part = 0; part < 2; ++part)
-                b[DayPlanPartOffset(p, part)] = char(DayPlanRequestByte(p, part));
-    return b;
-}
+// The copy a controller keeps of the centre's block: the block as the centre
+// reader packs it (an empty day-plan half keeps its header 0).
+QByteArray ControllerCopy(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind) { return Centre(w, kind); }
 
 // The first holiday entry with a date, -1 when there is none.
 int FirstHoliday(const QByteArray &block, bool used)
@@ -358,7 +350,9 @@ void TransferVerifyRcsimTest::allUploadAllVerify()
     };
     allUpload();
     w->actAllExecutorExecute(4);
+    // an equal copy verifies equal in every row, day plans included
     const int before = w->AllExecutorPanel()->FailCount();
+    QCOMPARE(before, 0);
 
     const struct {
         TVerifyKind kind;

@@ -331,10 +331,16 @@ private slots:
         // Entry 2: control type 4 plan 7 (kept); entry 3: control type 1.
         block.replace(8, 8, QByteArray::fromHex("0405000800090074"));
         block.replace(16, 8, QByteArray::fromHex("0506000800090031"));
+        const QByteArray before = block;
         const QList<QVariantList> rows = ReservationRows(block);
         QCOMPARE(rows.size(), 10);
         QCOMPARE(rows.at(0), (QVariantList{3, 1, 2, 7, 30, 9, 0, 4, 8}));
-        QCOMPARE(quint8(block.at(7)), quint8(0x84)); // the shown number is held by the centre block
+        QCOMPARE(block, before); // showing never changes the bytes shown
+        // The centre copy holds the shown number; other entries keep their bytes.
+        ShiftReservationPlans(block);
+        QCOMPARE(quint8(block.at(7)), quint8(0x84));
+        QCOMPARE(block.mid(8), before.mid(8));
+        QCOMPARE(ReservationRows(block), rows);
         QCOMPARE(rows.at(1).value(8).toInt(), 7);
         QCOMPARE(quint8(block.at(15)), quint8(0x74));
         QVERIFY(rows.at(2).value(8).isNull());
@@ -368,16 +374,23 @@ private slots:
         block[2 * 322] = 0x20;
         block[2 * 322 + 1] = 6;
         block[2 * 322 + 2] = 30;
-        const QList<QVariantList> centre = DayPlanRows(block, 3, false);
-        QCOMPARE(centre.size(), 16);
-        QCOMPARE(centre.at(0).value(1).toInt(), 6);
-        QCOMPARE(centre.at(0).value(2).toInt(), 30);
-        QCOMPARE(centre.at(0).value(17).toInt(), 0);
-        const QList<QVariantList> local3 = DayPlanRows(block, 3, true);
-        QVERIFY(!local3.at(0).isEmpty());
-        QVERIFY(local3.at(8).isEmpty()); // second half header 0 names plan 1
-        QVERIFY(DayPlanRows(block, 4, true).at(0).isEmpty());
-        QVERIFY(!DayPlanRows(QByteArray(3220, 0), 1, true).at(0).isEmpty());
+        const QList<QVariantList> rows = DayPlanRows(block, 3);
+        QCOMPARE(rows.size(), 16);
+        QCOMPARE(rows.at(0).value(0).toInt(), 1);
+        QCOMPARE(rows.at(0).value(1).toInt(), 6);
+        QCOMPARE(rows.at(0).value(2).toInt(), 30);
+        QCOMPARE(rows.at(0).value(17).toInt(), 0);
+        // The second half left empty (header 0, as a controller stores it) shows its
+        // zero slots like any other: the row number, 20 zero bytes and the compare 0.
+        QVariantList empty{9};
+        for (int i = 0; i < 21; ++i)
+            empty << 0;
+        QCOMPARE(rows.at(8), empty);
+        // The header byte is not shown: a half whose header names another plan, or
+        // none, reads the same.
+        QByteArray other = block;
+        other[2 * 322] = 0;
+        QCOMPARE(DayPlanRows(other, 3), rows);
         QCOMPARE(ValidateDayPlanNo(12), 10);
         QCOMPARE(ValidateDayPlanNo(-2), 1);
         QCOMPARE(ValidateDayPlanNo(4), 4);
@@ -431,6 +444,18 @@ private slots:
         QVERIFY(!GennTypeItemsNeedRebuild(7, lct2010_4L));
         QCOMPARE(RingSubBandCaptions(lct2010_3L, 3), (QStringList{"5", "6"}));
         QCOMPARE(RingSubBandCaptions(lct2004, 3), (QStringList{"V", "P"}));
+        // the LSU bands: one "LSU" band over the sixteen outputs of a three-lamp
+        // controller, else one band per LSU over its V and P columns
+        const QList<TGridBand> merged = RingLsuBands(lct2010_3L);
+        QCOMPARE(merged.size(), 1);
+        QCOMPARE(merged.first().Caption, QStringLiteral("LSU"));
+        QCOMPARE(merged.first().Columns, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+        for (const TLcTypeEx type : {lct2004, lct2010_4L}) {
+            const QList<TGridBand> bands = RingLsuBands(type);
+            QCOMPARE(bands.size(), 8);
+            QCOMPARE(bands.at(2).Caption, QStringLiteral("LSU3"));
+            QCOMPARE(bands.at(2).Columns, (QList<int>{5, 6}));
+        }
     }
     // The clock bytes of the state image's time: year in the century, month, day,
     // hour, minute, second, weekday with 0 for Sunday.

@@ -1,0 +1,22 @@
+#pragma once
+// The main window as the transfer windows see it: counts the parameters-changed
+// requests they ask it for.
+#include <QWidget>
+
+#include "core/MainContracts.h"
+
+class TCountingMain : public QWidget, public IMainWindow
+{
+public:
+    int Asked = 0;
+    QWidget *MainWidget() override { return this; }
+    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
+    IMapBridge *MapBridge() const override { return nullptr; }
+    void LocateSA(int) override {}
+    void LocateTCDV(int) override {}
+    bool RequestParamsChanged() override
+    {
+        ++Asked;
+        return true;
+    }
+};
