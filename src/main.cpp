@@ -7,6 +7,7 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/untMain.h"
 #include "mapview/MapViewControllerUnit.h"
+#include "network/PriorityWindows.h"
 #include "plans/PlansWindows.h"
 #include "transfer/TransferWindows.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     RegisterIntersectionWindows();
     RegisterPlansWindows();
     RegisterTransferWindows();
+    RegisterPriorityWindows();
     RegisterMainWindow();
     // The current-event window and the state list behind the status counters.
     TMainServices::Current().CurrentEventFactory = [](TfrmMain *m) { return CreateCurrentEventWindow(m, m); };
