@@ -2,6 +2,9 @@
 
 #include "network/AppDeviceUnit.h"
 #include "network/AppEmergencyProhibitionUnit.h"
+#include "network/OBEUnit.h"
+#include "network/PPCIntUnit.h"
+#include "network/RSEUnit.h"
 
 const QList<TPriorityWindow> &PriorityWindows()
 {
@@ -11,6 +14,9 @@ const QList<TPriorityWindow> &PriorityWindows()
          {}},
         {"actAppEmergencyProhibition", "TAppEmergencyProhibitionForm",
          [](QWidget *owner) -> QWidget * { return new TAppEmergencyProhibitionForm(owner); }, {}},
+        {"actOpenOBE", "TOBEForm", [](QWidget *owner) -> QWidget * { return new TOBEForm(owner); }, {}},
+        {"actOpenRSE", "TRSEForm", [](QWidget *owner) -> QWidget * { return new TRSEForm(owner); }, {}},
+        {"actOpenPPCInt", "TPPCIntForm", [](QWidget *owner) -> QWidget * { return new TPPCIntForm(owner); }, {}},
     };
     return windows;
 }
