@@ -5,6 +5,8 @@
 #include "network/OBEUnit.h"
 #include "network/PPCIntUnit.h"
 #include "network/RSEUnit.h"
+#include "network/untOptionBoardInfo.h"
+#include "network/untPPCBoard.h"
 
 const QList<TPriorityWindow> &PriorityWindows()
 {
@@ -16,6 +18,13 @@ const QList<TPriorityWindow> &PriorityWindows()
          [](QWidget *owner) -> QWidget * { return new TAppEmergencyProhibitionForm(owner); }, {}},
         {"actOpenOBE", "TOBEForm", [](QWidget *owner) -> QWidget * { return new TOBEForm(owner); }, {}},
         {"actOpenRSE", "TRSEForm", [](QWidget *owner) -> QWidget * { return new TRSEForm(owner); }, {}},
+        {"actOpenPPCBoardInfo", "TfrmPPCBoard", [](QWidget *owner) -> QWidget * { return new TfrmPPCBoard(owner); },
+         [](QWidget *w, const TOpenArgs &a) {
+             if (auto *board = qobject_cast<TfrmPPCBoard *>(w); board && a.TCDV_ID)
+                 board->SetTCDV_ID(*a.TCDV_ID);
+         }},
+        {"actOpenOptionBoard", "TfrmOptionBoardInfo",
+         [](QWidget *owner) -> QWidget * { return new TfrmOptionBoardInfo(owner); }, {}},
         {"actOpenPPCInt", "TPPCIntForm", [](QWidget *owner) -> QWidget * { return new TPPCIntForm(owner); }, {}},
     };
     return windows;
