@@ -16,27 +16,14 @@
 #include "core/untDM.h"
 #include "network/PpcBoard.h"
 
-namespace {
-const QString kBoardComments = QStringLiteral("PPCN_COMMENTS");
-}
-
-TfrmPPCBoard::TfrmPPCBoard(QWidget *owner) : TfrmBaseGrid(owner)
+TfrmPPCBoard::TfrmPPCBoard(QWidget *owner)
+    : TfrmPpcEntries(owner, QStringLiteral("PPCN_COMMENTS"), QStringLiteral("IDS_0"), QStringLiteral("IDS_1"))
 {
     setObjectName(QStringLiteral("frmPPCBoard"));
     resize(860, 560);
     // Page 1 is the base window's number row, grid and buttons.
-    AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);
-    cbxAllTCDV = new QCheckBox(pnlTop);
-    cbxAllTCDV->setObjectName(QStringLiteral("cbxAllTCDV"));
-    pnlTopLayout->addWidget(cbxAllTCDV);
-    pnlTopLayout->addStretch();
     gtvPPC = cxGrid;
     gtvPPC->setObjectName(QStringLiteral("gtvPPC"));
-    SetGridColumns(PpcBoard::EntryColumns(kBoardComments), PpcBoard::EntryKeys);
-    gtvPPC->SetEnterMovesToNextCell(true);
-    gtvPPC->SetFitColumns(true);
-    connect(cbxAllTCDV, &QCheckBox::toggled, this,
-            [this](bool all) { ShowAllToggled(edtTCDV, all, LcExists(TCDV_ID())); });
 
     auto *root = static_cast<QVBoxLayout *>(layout());
     pgcPPCBoard = new QTabWidget(this);
@@ -115,15 +102,11 @@ TfrmPPCBoard::TfrmPPCBoard(QWidget *owner) : TfrmBaseGrid(owner)
 
 void TfrmPPCBoard::Retranslate()
 {
-    TfrmBaseGrid::Retranslate();
-    if (windowTitle().isEmpty())
-        setWindowTitle(Tx(QStringLiteral("Caption")));
+    TfrmPpcEntries::Retranslate();
     if (!pgcPPCBoard)
         return;
     pgcPPCBoard->setTabText(0, Tx(QStringLiteral("tshPPCManager.Caption")));
     pgcPPCBoard->setTabText(1, Tx(QStringLiteral("tshPPC.Caption")));
-    lblTCDV->setText(Tx(QStringLiteral("lblTCDV.Caption")));
-    cbxAllTCDV->setText(Tx(QStringLiteral("cbxAllTCDV.Caption")));
     for (auto [a, base] : {std::pair{actSearchManager, actSearch}, std::pair{actAddManager, actAdd},
                            std::pair{actDelManager, actDel}, std::pair{actSaveManager, actSave},
                            std::pair{actExportManager, actExport}, std::pair{actCloseManager, actClose}})
@@ -150,7 +133,7 @@ void TfrmPPCBoard::NameExports()
 
 void TfrmPPCBoard::showEvent(QShowEvent *e)
 {
-    TfrmBaseGrid::showEvent(e);
+    TfrmPpcEntries::showEvent(e);
     if (FShown)
         return;
     FShown = true;
@@ -171,42 +154,13 @@ void TfrmPPCBoard::SearchManagers()
     FManager->EndLoad();
 }
 
-void TfrmPPCBoard::Load()
-{
-    const bool all = cbxAllTCDV->isChecked();
-    QSqlQuery q = NewQuery();
-    q.prepare(PpcBoard::EntrySearchSql(all));
-    if (!all)
-        q.bindValue(QStringLiteral(":INT_LCNO"), TCDV_ID());
-    if (DM && DM->QueryOpen(q, this))
-        PpcBoard::LoadEntries(*GridModel(), q, kBoardComments);
-}
-
 TRtnBoolStr TfrmPPCBoard::Validate(TGridView *TableView, bool)
 {
-    return TfrmBaseGrid::Validate(TableView, false);
+    return TfrmPpcEntries::Validate(TableView, false);
 }
 
 bool TfrmPPCBoard::CanClose()
 {
-    return TfrmBaseGrid::CanClose() && FManager->ConfirmDiscard();
+    return TfrmPpcEntries::CanClose() && FManager->ConfirmDiscard();
 }
 
-void TfrmPPCBoard::actAddExecute()
-{
-    if (cbxAllTCDV->isChecked()) {
-        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_0")), Tx(QStringLiteral("IDS_1")), QString(),
-                   mkInformation);
-        return;
-    }
-    TfrmBaseGrid::actAddExecute();
-    TGridModel *m = GridModel();
-    const int rec = cxGrid->FocusedRecord();
-    if (m && rec >= 0)
-        m->EditValue(rec, m->ColumnIndex(QStringLiteral("INT_LCNO")), TCDV_ID());
-}
-
-void TfrmPPCBoard::SaveRow(const TGridRow &row)
-{
-    PpcBoard::SaveEntryRow(Controller()->Connection(), row, kBoardComments);
-}

@@ -5,14 +5,11 @@
 // is ticked): agency code, route or vehicle number (0 to 4294967295) and a
 // description. Saves ask first; a repeated key is left to the database, which
 // refuses it: the save is rolled back and every edit stays.
-#include "core/untBaseGrid.h"
+#include "network/PpcEntriesForm.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
 class QTabWidget;
 
-class TfrmPPCBoard : public TfrmBaseGrid
+class TfrmPPCBoard : public TfrmPpcEntries
 {
     Q_OBJECT
 public:
@@ -29,23 +26,15 @@ public:
     TGridModel *ManagerModel() const { return gtvPPCManager->GridModel(); }
     // Page 1: the base window's grid, number box and buttons.
     TGridView *gtvPPC = nullptr;
-    QLabel *lblTCDV = nullptr;
-    QLineEdit *edtTCDV = nullptr;
-    QLabel *lblTCDV_NAME = nullptr;
-    QCheckBox *cbxAllTCDV = nullptr;
 
     // Page 1 checks its required cells only: a repeated key goes to the database.
     TRtnBoolStr Validate(TGridView *TableView, bool DuplicationCheck) override;
     bool CanClose() override;
 
 public slots:
-    // Page 1: with "All" ticked nothing is added (IDS_0); otherwise a row of TCDV_ID.
-    void actAddExecute() override;
     void SearchManagers();
 
 protected:
-    void Load() override;
-    void SaveRow(const TGridRow &row) override;
     void Retranslate() override;
     void showEvent(QShowEvent *e) override;
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "EditorFixture.h"
+#include "RegisterSteps.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "network/AppDeviceUnit.h"
@@ -65,33 +66,13 @@ bool TypeImei(TAppDeviceForm &w, int rec, const QString &keys)
     return true;
 }
 
-// Runs one edit step on a register window. Steps:
-//   "E rec COLUMN value"  an operator's edit (value "" empties the cell)
-//   "A"                   the add button
-//   "D rec"               the delete button on record rec
-//   "K rec keys"          keys typed into the IMEI cell ("\b" is Backspace)
+// The register steps, and "K rec keys": keys typed into the IMEI cell ("\b" is Backspace).
 bool Step(TfrmRegisterGrid &w, const QString &step)
 {
-    const QStringList p = step.split(QLatin1Char(' '));
-    TGridModel *m = w.GridModel();
-    if (p[0] == "A") {
-        w.actAdd->trigger();
-        return true;
-    }
-    const int rec = p.value(1).toInt();
-    if (p[0] == "D") {
-        w.cxGrid->FocusRecord(rec);
-        w.actDel->trigger();
-        return true;
-    }
-    if (p[0] == "K")
-        return TypeImei(static_cast<TAppDeviceForm &>(w), rec, step.section(QLatin1Char(' '), 2));
-    if (p[0] == "E") {
-        const QString value = step.section(QLatin1Char(' '), 3);
-        m->EditValue(rec, m->ColumnIndex(p[2]), value.isEmpty() ? QVariant() : QVariant(value));
-        return true;
-    }
-    return false;
+    if (step.startsWith(QLatin1String("K ")))
+        return TypeImei(static_cast<TAppDeviceForm &>(w), step.section(QLatin1Char(' '), 1, 1).toInt(),
+                        step.section(QLatin1Char(' '), 2));
+    return RegisterSteps::Step(w, step);
 }
 
 } // namespace

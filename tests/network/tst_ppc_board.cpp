@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "EditorFixture.h"
+#include "RegisterSteps.h"
 #include "control/ControlDbUnit.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -33,28 +34,6 @@ QStringList Stored()
                                  "FROM SCS_M_INTPPC WHERE INT_LCNO = %1 ORDER BY PPC_MANAGER, PPC_NUMBER").arg(kLc));
 }
 
-// "E rec COLUMN value", "A" (add), "D rec" (delete) on the list's grid.
-bool Step(TfrmBaseGrid &w, const QString &step)
-{
-    const QStringList p = step.split(QLatin1Char(' '));
-    TGridModel *m = w.GridModel();
-    if (p[0] == "A") {
-        w.actAdd->trigger();
-        return true;
-    }
-    const int rec = p.value(1).toInt();
-    if (p[0] == "D") {
-        w.cxGrid->FocusRecord(rec);
-        w.actDel->trigger();
-        return true;
-    }
-    if (p[0] == "E" && m->ColumnIndex(p.value(2)) >= 0) {
-        const QString value = step.section(QLatin1Char(' '), 3);
-        m->EditValue(rec, m->ColumnIndex(p[2]), value.isEmpty() ? QVariant() : QVariant(value));
-        return true;
-    }
-    return false;
-}
 
 std::unique_ptr<TfrmBaseGrid> Window(bool board)
 {
@@ -128,7 +107,7 @@ private slots:
         w->SetTCDV_ID(kLc);
         QCOMPARE(w->GridModel()->RecordCount(), 2);
         for (const QString &s : steps)
-            QVERIFY2(Step(*w, s), qPrintable(s));
+            QVERIFY2(RegisterSteps::Step(*w, s), qPrintable(s));
         TGridModel *m = w->GridModel();
         QStringList states;
         for (int r = 0; r < m->RecordCount(); ++r)
@@ -157,7 +136,7 @@ private slots:
         w.show();
         w.SetTCDV_ID(kLc);
         for (const QString &s : {"A", "E 2 PPC_MANAGER 2", "E 2 PPC_NUMBER 3000000000", "E 2 PPC_COMMENTS 큰번호"})
-            QVERIFY(Step(w, s));
+            QVERIFY(RegisterSteps::Step(w, s));
         w.actSave->trigger();
         QCOMPARE(boxes.last().text, QString(kSaved));
         QList<qint64> numbers;

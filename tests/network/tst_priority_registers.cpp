@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "EditorFixture.h"
+#include "RegisterSteps.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "network/OBEUnit.h"
@@ -60,28 +61,6 @@ std::unique_ptr<TfrmMasterRegister> Window(TRegister reg)
     return std::make_unique<TRSEForm>();
 }
 
-// "E rec COLUMN value" (an operator's edit; "" empties), "A" (add), "D rec" (delete).
-bool Step(TfrmMasterRegister &w, const QString &step)
-{
-    const QStringList p = step.split(QLatin1Char(' '));
-    TGridModel *m = w.GridModel();
-    if (p[0] == "A") {
-        w.actAdd->trigger();
-        return true;
-    }
-    const int rec = p.value(1).toInt();
-    if (p[0] == "D") {
-        w.gtvGrid->FocusRecord(rec);
-        w.actDel->trigger();
-        return true;
-    }
-    if (p[0] == "E" && m->ColumnIndex(p.value(2)) >= 0) {
-        const QString value = step.section(QLatin1Char(' '), 3);
-        m->EditValue(rec, m->ColumnIndex(p[2]), value.isEmpty() ? QVariant() : QVariant(value));
-        return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -161,7 +140,7 @@ private slots:
         w->actSearch->trigger();
         QCOMPARE(w->GridModel()->RecordCount(), 2);
         for (const QString &s : steps)
-            QVERIFY2(Step(*w, s), qPrintable(s));
+            QVERIFY2(RegisterSteps::Step(*w, s), qPrintable(s));
         const int rows = w->GridModel()->RecordCount();
         const bool ok = w->actSaveRegister();
         QCOMPARE(ok, box == kSaved);
