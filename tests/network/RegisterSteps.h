@@ -5,6 +5,10 @@
 //   "D rec"               the delete button on record rec
 // False for a step it does not know (or an unknown column).
 #include <QStringList>
+#include <memory>
+
+#include "core/MainContracts.h"
+#include "network/PriorityWindows.h"
 
 #include "core/untBaseGrid.h"
 
@@ -30,6 +34,27 @@ inline bool Step(TfrmBaseGrid &w, const QString &step)
         return true;
     }
     return false;
+}
+
+// What is wrong with the opener of `action`, once the library's windows are
+// registered: it must be listed for `windowClass` and create a window of that
+// class. Empty when right.
+inline QString OpenerProblem(const char *windowClass, const char *action)
+{
+    RegisterPriorityWindows();
+    const QString cls = QString::fromLatin1(windowClass);
+    bool listed = false;
+    for (const TPriorityWindow &e : PriorityWindows())
+        listed = listed || (e.Action == QLatin1String(action) && e.WindowClass == cls);
+    if (!listed)
+        return QStringLiteral("%1 does not open %2").arg(QLatin1String(action), cls);
+    const TWindowClassHooks *hooks = TMainOpeners::Hooks(cls);
+    if (!hooks || !hooks->Create)
+        return cls + QStringLiteral(" is not registered");
+    std::unique_ptr<QWidget> w(hooks->Create(TOpenContext{}));
+    if (!w || cls != QLatin1String(w->metaObject()->className()))
+        return cls + QStringLiteral(" is not what its opener creates");
+    return QString();
 }
 
 } // namespace RegisterSteps

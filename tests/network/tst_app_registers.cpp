@@ -216,20 +216,9 @@ private slots:
     // The main window's actions open the two registers by their classes.
     void openers()
     {
-        RegisterPriorityWindows();
         for (const auto &[cls, action] : {std::pair{"TAppDeviceForm", "actAppDeviceOpen"},
-                                          std::pair{"TAppEmergencyProhibitionForm", "actAppEmergencyProhibition"}}) {
-            const TWindowClassHooks *hooks = TMainOpeners::Hooks(QString::fromLatin1(cls));
-            QVERIFY2(hooks && hooks->Create, cls);
-            TOpenContext ctx;
-            std::unique_ptr<QWidget> w(hooks->Create(ctx));
-            QVERIFY(w);
-            QCOMPARE(QString::fromLatin1(w->metaObject()->className()), QString::fromLatin1(cls));
-            bool listed = false;
-            for (const TPriorityWindow &e : PriorityWindows())
-                listed = listed || (e.Action == action && e.WindowClass == cls);
-            QVERIFY2(listed, action);
-        }
+                                          std::pair{"TAppEmergencyProhibitionForm", "actAppEmergencyProhibition"}})
+            QCOMPARE(RegisterSteps::OpenerProblem(cls, action), QString());
     }
 };
 

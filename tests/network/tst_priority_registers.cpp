@@ -234,19 +234,9 @@ private slots:
     // The main window's actions open the three registers by their classes.
     void openers()
     {
-        RegisterPriorityWindows();
         for (const auto &[cls, action] : {std::pair{"TOBEForm", "actOpenOBE"}, std::pair{"TRSEForm", "actOpenRSE"},
-                                          std::pair{"TPPCIntForm", "actOpenPPCInt"}}) {
-            const TWindowClassHooks *hooks = TMainOpeners::Hooks(QString::fromLatin1(cls));
-            QVERIFY2(hooks && hooks->Create, cls);
-            std::unique_ptr<QWidget> w(hooks->Create(TOpenContext{}));
-            QVERIFY(w);
-            QCOMPARE(QString::fromLatin1(w->metaObject()->className()), QString::fromLatin1(cls));
-            bool listed = false;
-            for (const TPriorityWindow &e : PriorityWindows())
-                listed = listed || (e.Action == action && e.WindowClass == cls);
-            QVERIFY2(listed, action);
-        }
+                                          std::pair{"TPPCIntForm", "actOpenPPCInt"}})
+            QCOMPARE(RegisterSteps::OpenerProblem(cls, action), QString());
     }
 };
 
