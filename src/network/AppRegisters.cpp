@@ -84,11 +84,6 @@ QString ProhibitionSearchSql()
     return QStringLiteral("SELECT FROM_TIME ,TO_TIME FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME, TO_TIME");
 }
 
-QString TimeKeyText(int hour, int minute)
-{
-    return QString::asprintf("%.2d:%.2d:00", hour, minute);
-}
-
 QString BandKeyText(int fromHour, int fromMinute, int toHour, int toMinute)
 {
     return QString::asprintf("%.2d:%.2d:00,%.2d:%.2d:00", fromHour, fromMinute, toHour, toMinute);
@@ -119,8 +114,9 @@ void LoadProhibitions(TGridModel &model, QSqlQuery &query)
     for (; query.isValid(); query.next()) {
         const QTime from = FieldTime(query.value(0));
         const QTime to = FieldTime(query.value(1));
-        model.AddLoaded({from.hour(), from.minute(), to.hour(), to.minute()},
-                        TRowKey{TimeKeyText(from.hour(), from.minute()), TimeKeyText(to.hour(), to.minute())});
+        // The key as loaded: the band's key text, one part per half.
+        const QStringList key = BandKeyText(from.hour(), from.minute(), to.hour(), to.minute()).split(QLatin1Char(','));
+        model.AddLoaded({from.hour(), from.minute(), to.hour(), to.minute()}, TRowKey{key.value(0), key.value(1)});
     }
 }
 

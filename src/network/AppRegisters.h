@@ -32,8 +32,6 @@ TGridColumns ProhibitionColumns();
 inline const QStringList ProhibitionKeys{QStringLiteral("FROM_TIME_HH"), QStringLiteral("FROM_TIME_MM"),
                                          QStringLiteral("TO_TIME_HH"), QStringLiteral("TO_TIME_MM")};
 QString ProhibitionSearchSql();
-// "hh:mm:00" of an hour and minute.
-QString TimeKeyText(int hour, int minute);
 // The band's key text "hh:mm:00,hh:mm:00" (07:30:00,09:00:00).
 QString BandKeyText(int fromHour, int fromMinute, int toHour, int toMinute);
 // One record per row, the times split into hour and minute (seconds dropped); the
