@@ -596,6 +596,18 @@ for i, n in enumerate(n for n in teheran if lcs[n]["lctype"] == 2):
     rows.append("  (%d, %d, 2, 1)" % (9000 + n, n))
 w("INSERT INTO SCS_M_PPCINT (PPC_INT, INT_LCNO, PPC_PHASE, USE_YN) VALUES")
 w(",\n".join(rows) + ";")
+w("-- Today's priority controls at two of them (mode 0 cycle change, 1 direct control).")
+cols = ", ".join(["INT_CREDATE", "INT_PPCINT", "INT_CNTLMODE", "INT_CYCLE", "INT_OFFSET"]
+                 + ["INT_ASPLIT%d" % i for i in range(1, 9)] + ["INT_BSPLIT%d" % i for i in range(1, 9)])
+w("INSERT INTO SCS_L_PPCINTOPERATE (%s) VALUES" % cols)
+ops = [(8, 15, 16, 1, 150, 20, [40, 35, 45, 30]), (8, 42, 17, 0, 150, 24, [45, 30, 45, 30]),
+       (13, 5, 16, 0, 140, 20, [40, 30, 40, 30]), (18, 30, 17, 1, 160, 28, [50, 35, 45, 30])]
+rows = []
+for h, m, lc, mode, cyc, off, sp in ops:
+    split = sp + [0] * 4
+    rows.append("  (CURRENT_DATE + INTERVAL %d MINUTE, %d, %d, %d, %d, %s, %s)"
+                % (h * 60 + m, lc, mode, cyc, off, ", ".join(map(str, split)), ", ".join(map(str, split))))
+w(",\n".join(rows) + ";")
 w("")
 
 # countdown timers

@@ -3,6 +3,7 @@
 #include "network/AppDeviceUnit.h"
 #include "network/AppEmergencyProhibitionUnit.h"
 #include "network/OBEUnit.h"
+#include "network/PPCIntOperateHistoryUnit.h"
 #include "network/PPCIntUnit.h"
 #include "network/RSEUnit.h"
 #include "network/untOptionBoardInfo.h"
@@ -25,6 +26,8 @@ const QList<TPriorityWindow> &PriorityWindows()
          }},
         {"actOpenOptionBoard", "TfrmOptionBoardInfo",
          [](QWidget *owner) -> QWidget * { return new TfrmOptionBoardInfo(owner); }, {}},
+        {"actOpenPPCIntOperateHistory", "TPPCIntOperateHistoryForm",
+         [](QWidget *owner) -> QWidget * { return new TPPCIntOperateHistoryForm(owner); }, {}},
         {"actOpenPPCInt", "TPPCIntForm", [](QWidget *owner) -> QWidget * { return new TPPCIntForm(owner); }, {}},
     };
     return windows;
