@@ -1652,6 +1652,29 @@ INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS) VALU
   (20, 2, 146, '146번 간선'),
   (20, 2, 360, '360번 간선');
 
+-- Priority-signal masters: on-board units (one no longer in use), road-side units
+-- and the priority intersections of Teheran-ro with the phase serving the priority movement.
+INSERT INTO SCS_M_OBE (OBE_ID, PLATE_NO, COMPANY_NAME, COMPANY_ADDR, USE_YN) VALUES
+  ('OBE0001', '서울70사1190', '강남소방서', '서울특별시 강남구 삼성로 616', 1),
+  ('OBE0002', '서울70사1191', '강남소방서', '서울특별시 강남구 삼성로 616', 1),
+  ('OBE0003', '서울74사3601', '서울교통공사', '서울특별시 성동구 천호대로 346', 1),
+  ('OBE0004', '서울70사1005', '강남소방서', '서울특별시 강남구 삼성로 616', 0);
+INSERT INTO SCS_M_RSE (RSE_ID, RSE_NAME, RSE_IP, RSE_PORT, USE_YN) VALUES
+  ('RSE0001', '강남역 RSE', '10.10.1.11', 7001, 1),
+  ('RSE0002', '역삼역 RSE', '10.10.1.12', 7001, 1),
+  ('RSE0003', '선릉역 RSE', '10.10.1.13', 7001, 1);
+INSERT INTO SCS_M_PPCINT (PPC_INT, INT_LCNO, PPC_PHASE, USE_YN) VALUES
+  (9016, 16, 2, 1),
+  (9017, 17, 2, 1),
+  (9019, 19, 2, 1),
+  (9020, 20, 2, 1);
+-- Today's priority controls at two of them (mode 0 cycle change, 1 direct control).
+INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, INT_ASPLIT1, INT_ASPLIT2, INT_ASPLIT3, INT_ASPLIT4, INT_ASPLIT5, INT_ASPLIT6, INT_ASPLIT7, INT_ASPLIT8, INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, INT_BSPLIT4, INT_BSPLIT5, INT_BSPLIT6, INT_BSPLIT7, INT_BSPLIT8) VALUES
+  (CURRENT_DATE + INTERVAL 495 MINUTE, 16, 1, 150, 20, 40, 35, 45, 30, 0, 0, 0, 0, 40, 35, 45, 30, 0, 0, 0, 0),
+  (CURRENT_DATE + INTERVAL 522 MINUTE, 17, 0, 150, 24, 45, 30, 45, 30, 0, 0, 0, 0, 45, 30, 45, 30, 0, 0, 0, 0),
+  (CURRENT_DATE + INTERVAL 785 MINUTE, 16, 0, 140, 20, 40, 30, 40, 30, 0, 0, 0, 0, 40, 30, 40, 30, 0, 0, 0, 0),
+  (CURRENT_DATE + INTERVAL 1110 MINUTE, 17, 1, 160, 28, 50, 35, 45, 30, 0, 0, 0, 0, 50, 35, 45, 30, 0, 0, 0, 0);
+
 -- Vehicle countdown timers (bit 0 enable) on Gangnam-daero.
 INSERT INTO SCS_M_CARTIMER (INT_LCNO, NN, EE, SS, WW, NE, SE, SW, EW, R1, R2, R3, R4, R5, R6, R7, R8, NNL, EEL, `SSL`, WWL, NEL, SEL, SWL, EWL, R1L, R2L, R3L, R4L, R5L, R6L, R7L, R8L) VALUES
   (11, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
@@ -1663,6 +1686,16 @@ INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) VALUES ('S240501093
 INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, CURRENT_SPEED, LC_NO, DESCRIPTION) VALUES
   ('S240501093000', CURRENT_TIMESTAMP(6) - INTERVAL 90 SECOND, 37.4979400, 127.0276200, 42, 16, '출동'),
   ('S240501093000', CURRENT_TIMESTAMP(6) - INTERVAL 30 SECOND, 37.5006442, 127.0364993, 55, 17, '우선신호 요청');
+
+-- Phones registered for the emergency application, and the bands in which it may not
+-- operate (one across midnight).
+INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE, LATEST_AUTH_DATE) VALUES
+  ('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00', '2024-05-01 09:29:41'),
+  ('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30', NULL),
+  ('490154203237518', '역삼119안전센터', '2024-04-15 14:00:00', '2024-04-30 22:05:10');
+INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES
+  ('07:30:00', '09:00:00'),
+  ('23:00:00', '05:00:00');
 
 -- Signal plans 1-4: each group's cycle plan (cycle indexes 1-3 serve time-plan rows 1-7),
 -- each intersection's time plan whose ring A and ring B splits add up to the cycle length

@@ -579,6 +579,37 @@ w("INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS) V
 w(",\n".join(rows) + ";")
 w("")
 
+# priority-signal masters
+w("-- Priority-signal masters: on-board units (one no longer in use), road-side units")
+w("-- and the priority intersections of Teheran-ro with the phase serving the priority movement.")
+w("INSERT INTO SCS_M_OBE (OBE_ID, PLATE_NO, COMPANY_NAME, COMPANY_ADDR, USE_YN) VALUES")
+w("  ('OBE0001', '서울70사1190', '강남소방서', '서울특별시 강남구 삼성로 616', 1),")
+w("  ('OBE0002', '서울70사1191', '강남소방서', '서울특별시 강남구 삼성로 616', 1),")
+w("  ('OBE0003', '서울74사3601', '서울교통공사', '서울특별시 성동구 천호대로 346', 1),")
+w("  ('OBE0004', '서울70사1005', '강남소방서', '서울특별시 강남구 삼성로 616', 0);")
+w("INSERT INTO SCS_M_RSE (RSE_ID, RSE_NAME, RSE_IP, RSE_PORT, USE_YN) VALUES")
+w("  ('RSE0001', '강남역 RSE', '10.10.1.11', 7001, 1),")
+w("  ('RSE0002', '역삼역 RSE', '10.10.1.12', 7001, 1),")
+w("  ('RSE0003', '선릉역 RSE', '10.10.1.13', 7001, 1);")
+rows = []
+for i, n in enumerate(n for n in teheran if lcs[n]["lctype"] == 2):
+    rows.append("  (%d, %d, 2, 1)" % (9000 + n, n))
+w("INSERT INTO SCS_M_PPCINT (PPC_INT, INT_LCNO, PPC_PHASE, USE_YN) VALUES")
+w(",\n".join(rows) + ";")
+w("-- Today's priority controls at two of them (mode 0 cycle change, 1 direct control).")
+cols = ", ".join(["INT_CREDATE", "INT_PPCINT", "INT_CNTLMODE", "INT_CYCLE", "INT_OFFSET"]
+                 + ["INT_ASPLIT%d" % i for i in range(1, 9)] + ["INT_BSPLIT%d" % i for i in range(1, 9)])
+w("INSERT INTO SCS_L_PPCINTOPERATE (%s) VALUES" % cols)
+ops = [(8, 15, 16, 1, 150, 20, [40, 35, 45, 30]), (8, 42, 17, 0, 150, 24, [45, 30, 45, 30]),
+       (13, 5, 16, 0, 140, 20, [40, 30, 40, 30]), (18, 30, 17, 1, 160, 28, [50, 35, 45, 30])]
+rows = []
+for h, m, lc, mode, cyc, off, sp in ops:
+    split = sp + [0] * 4
+    rows.append("  (CURRENT_DATE + INTERVAL %d MINUTE, %d, %d, %d, %d, %s, %s)"
+                % (h * 60 + m, lc, mode, cyc, off, ", ".join(map(str, split)), ", ".join(map(str, split))))
+w(",\n".join(rows) + ";")
+w("")
+
 # countdown timers
 w("-- Vehicle countdown timers (bit 0 enable) on Gangnam-daero.")
 cols = ["NN", "EE", "SS", "WW", "NE", "SE", "SW", "EW"] + ["R%d" % i for i in range(1, 9)] + \
@@ -607,6 +638,18 @@ w("  ('S240501093000', CURRENT_TIMESTAMP(6) - INTERVAL 90 SECOND, %.7f, %.7f, 42
   % (p0[0], p0[1], GANGNAM))
 w("  ('S240501093000', CURRENT_TIMESTAMP(6) - INTERVAL 30 SECOND, %.7f, %.7f, 55, %d, '우선신호 요청');"
   % (p1[0], p1[1], by_rc[(3, 1)]))
+
+# emergency application registers
+w("")
+w("-- Phones registered for the emergency application, and the bands in which it may not")
+w("-- operate (one across midnight).")
+w("INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE, LATEST_AUTH_DATE) VALUES")
+w("  ('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00', '2024-05-01 09:29:41'),")
+w("  ('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30', NULL),")
+w("  ('490154203237518', '역삼119안전센터', '2024-04-15 14:00:00', '2024-04-30 22:05:10');")
+w("INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES")
+w("  ('07:30:00', '09:00:00'),")
+w("  ('23:00:00', '05:00:00');")
 
 # plans 1-4 of every group and non-virtual intersection
 w("")

@@ -924,9 +924,85 @@ CREATE TABLE IF NOT EXISTS SCS_M_INTPPC (
   PRIMARY KEY (INT_LCNO, PPC_MANAGER, PPC_NUMBER)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+-- On-board units of priority vehicles. USE_YN 1 in use, 0 not; NULL never set.
+CREATE TABLE IF NOT EXISTS SCS_M_OBE (
+  OBE_ID        VARCHAR(20)  NOT NULL,
+  PLATE_NO      VARCHAR(20)  DEFAULT NULL,
+  COMPANY_NAME  VARCHAR(100) DEFAULT NULL,
+  COMPANY_ADDR  VARCHAR(200) DEFAULT NULL,
+  USE_YN        TINYINT      DEFAULT NULL,
+  PRIMARY KEY (OBE_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Priority-signal intersections: the controller number the priority function
+-- knows (PPC_INT), the intersection and the phase that serves the priority
+-- movement. USE_YN may stay NULL (a box never touched).
+CREATE TABLE IF NOT EXISTS SCS_M_PPCINT (
+  PPC_INT    INT      NOT NULL,
+  INT_LCNO   SMALLINT DEFAULT NULL,
+  PPC_PHASE  TINYINT  DEFAULT NULL,
+  USE_YN     TINYINT  DEFAULT NULL,
+  PRIMARY KEY (PPC_INT)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Road-side units (IPv4 address as dotted text).
+CREATE TABLE IF NOT EXISTS SCS_M_RSE (
+  RSE_ID    VARCHAR(20)  NOT NULL,
+  RSE_NAME  VARCHAR(100) DEFAULT NULL,
+  RSE_IP    VARCHAR(15)  DEFAULT NULL,
+  RSE_PORT  INT          DEFAULT NULL,
+  USE_YN    TINYINT      DEFAULT NULL,
+  PRIMARY KEY (RSE_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Priority controls the centre applied at priority-signal intersections: mode
+-- 0 cycle change, 1 direct control; cycle, offset and the splits of both rings.
+CREATE TABLE IF NOT EXISTS SCS_L_PPCINTOPERATE (
+  INT_CREDATE   DATETIME NOT NULL,
+  INT_PPCINT    INT      NOT NULL,
+  INT_CNTLMODE  TINYINT  DEFAULT NULL,
+  INT_CYCLE     SMALLINT DEFAULT NULL,
+  INT_OFFSET    SMALLINT DEFAULT NULL,
+  INT_ASPLIT1   SMALLINT DEFAULT NULL,
+  INT_ASPLIT2   SMALLINT DEFAULT NULL,
+  INT_ASPLIT3   SMALLINT DEFAULT NULL,
+  INT_ASPLIT4   SMALLINT DEFAULT NULL,
+  INT_ASPLIT5   SMALLINT DEFAULT NULL,
+  INT_ASPLIT6   SMALLINT DEFAULT NULL,
+  INT_ASPLIT7   SMALLINT DEFAULT NULL,
+  INT_ASPLIT8   SMALLINT DEFAULT NULL,
+  INT_BSPLIT1   SMALLINT DEFAULT NULL,
+  INT_BSPLIT2   SMALLINT DEFAULT NULL,
+  INT_BSPLIT3   SMALLINT DEFAULT NULL,
+  INT_BSPLIT4   SMALLINT DEFAULT NULL,
+  INT_BSPLIT5   SMALLINT DEFAULT NULL,
+  INT_BSPLIT6   SMALLINT DEFAULT NULL,
+  INT_BSPLIT7   SMALLINT DEFAULT NULL,
+  INT_BSPLIT8   SMALLINT DEFAULT NULL,
+  KEY IX_SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
 -- ===========================================================================
 -- Emergency-vehicle phone application
 -- ===========================================================================
+
+-- Phones registered for the application. CREATE_DATE is written by the
+-- console at registration, LATEST_AUTH_DATE by the application's side.
+CREATE TABLE IF NOT EXISTS SCS_M_APP_DEVICE (
+  IMEI_NO           VARCHAR(15)  NOT NULL,
+  DEVICE_NAME       VARCHAR(100) DEFAULT NULL,
+  CREATE_DATE       DATETIME     DEFAULT NULL,
+  LATEST_AUTH_DATE  DATETIME     DEFAULT NULL,
+  PRIMARY KEY (IMEI_NO)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Bands of the day in which the application may not operate; a band whose
+-- start lies after its end runs across midnight.
+CREATE TABLE IF NOT EXISTS SCS_M_APP_PROHIBITION (
+  FROM_TIME  TIME NOT NULL,
+  TO_TIME    TIME NOT NULL,
+  PRIMARY KEY (FROM_TIME, TO_TIME)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- Emergency services. STATUS 0 requested, 1 in progress, 2 finished.
 -- Destination as texts of decimal degrees. The console names its own

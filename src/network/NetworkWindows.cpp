@@ -10,6 +10,7 @@
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "mapview/WindowMapPage.h"
+#include "network/PriorityWindows.h"
 #include "network/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/OvikEditorForm.h"
@@ -115,4 +116,5 @@ void RegisterNetworkWindows()
     };
     editor.Placement = oplMapStart;
     TMainOpeners::Register(QStringLiteral("TFormOvikEditor"), editor);
+    RegisterPriorityWindows();
 }

@@ -1,0 +1,159 @@
+#include "network/AppRegisters.h"
+
+#include "core/GridSave.h"
+#include "foundation/QuorvalBase.h"
+
+namespace AppRegisters {
+
+TGridColumns DeviceColumns()
+{
+    return {
+        TGridColumn(QStringLiteral("IMEI_NO")).Key(QStringLiteral("gtvGridIMEI_NO.Caption")).W(160)
+            .Max(ImeiMaxLength).Req(),
+        TGridColumn(QStringLiteral("DEVICE_NAME")).Key(QStringLiteral("gtvGridDEVICE_NAME.Caption")).W(220).Req(),
+        TGridColumn(QStringLiteral("CREATE_DATE")).Key(QStringLiteral("gtvGridCREATE_DATE.Caption")).W(160)
+            .Ed(QStringLiteral("cxEditRepositoryDateTimeItem")).RO(),
+        TGridColumn(QStringLiteral("LATEST_AUTH_DATE")).Key(QStringLiteral("gtvGridLATEST_AUTH_DATE.Caption")).W(160)
+            .Ed(QStringLiteral("cxEditRepositoryDateTimeItem")).RO(),
+    };
+}
+
+QString DeviceSearchSql()
+{
+    return QStringLiteral("SELECT IMEI_NO ,DEVICE_NAME ,CREATE_DATE ,LATEST_AUTH_DATE FROM SCS_M_APP_DEVICE "
+                          "ORDER BY CREATE_DATE, IMEI_NO");
+}
+
+void LoadDevices(TGridModel &model, QSqlQuery &query)
+{
+    model.LoadQuery(query, DeviceKeys);
+}
+
+void SaveDeviceRow(QSqlDatabase db, const TGridRow &row, const QDateTime &now)
+{
+    QString sql;
+    QVariantMap values;
+    switch (row.State) {
+    case TRowState::Inserted:
+        sql = QStringLiteral("INSERT INTO SCS_M_APP_DEVICE ( IMEI_NO ,DEVICE_NAME ,CREATE_DATE ) "
+                             "VALUES ( :IMEI_NO ,:DEVICE_NAME ,:CREATE_DATE )");
+        values = {{QStringLiteral(":IMEI_NO"), row[QStringLiteral("IMEI_NO")]},
+                  {QStringLiteral(":DEVICE_NAME"), row[QStringLiteral("DEVICE_NAME")]},
+                  {QStringLiteral(":CREATE_DATE"), now}};
+        break;
+    case TRowState::Modified:
+        sql = QStringLiteral("UPDATE SCS_M_APP_DEVICE SET IMEI_NO = :IMEI_NO ,DEVICE_NAME = :DEVICE_NAME "
+                             "WHERE IMEI_NO = :KEY_VALUE");
+        values = {{QStringLiteral(":IMEI_NO"), row[QStringLiteral("IMEI_NO")]},
+                  {QStringLiteral(":DEVICE_NAME"), row[QStringLiteral("DEVICE_NAME")]},
+                  {QStringLiteral(":KEY_VALUE"), row.KeyValue.Part(0).toString()}};
+        break;
+    case TRowState::Deleted:
+        sql = QStringLiteral("DELETE FROM SCS_M_APP_DEVICE WHERE IMEI_NO = :KEY_VALUE");
+        values = {{QStringLiteral(":KEY_VALUE"), row.KeyValue.Part(0).toString()}};
+        break;
+    case TRowState::Unchanged:
+        return;
+    }
+    ExecSqlOrThrow(db, sql, values);
+}
+
+bool ImeiKeyAccepted(char32_t code)
+{
+    return code <= 32 || (code >= 48 && code <= 87) || code == 127;
+}
+
+TGridColumns ProhibitionColumns()
+{
+    const QString from = QStringLiteral("bndFROM_TIME.Caption");
+    const QString to = QStringLiteral("bndTO_TIME.Caption");
+    return {
+        TGridColumn(QStringLiteral("FROM_TIME_HH")).Key(QStringLiteral("gtvGridFROM_TIME_HH.Caption")).W(90)
+            .Ed(QStringLiteral("eriSpinItemHour")).InBand(from).Req(),
+        TGridColumn(QStringLiteral("FROM_TIME_MM")).Key(QStringLiteral("gtvGridFROM_TIME_MM.Caption")).W(90)
+            .Ed(QStringLiteral("eriSpinItemMin")).InBand(from),
+        TGridColumn(QStringLiteral("TO_TIME_HH")).Key(QStringLiteral("gtvGridTO_TIME_HH.Caption")).W(90)
+            .Ed(QStringLiteral("eriSpinItemHour")).InBand(to).Req(),
+        TGridColumn(QStringLiteral("TO_TIME_MM")).Key(QStringLiteral("gtvGridTO_TIME_MM.Caption")).W(90)
+            .Ed(QStringLiteral("eriSpinItemMin")).InBand(to),
+    };
+}
+
+QString ProhibitionSearchSql()
+{
+    return QStringLiteral("SELECT FROM_TIME ,TO_TIME FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME, TO_TIME");
+}
+
+QString BandKeyText(int fromHour, int fromMinute, int toHour, int toMinute)
+{
+    return QString::asprintf("%.2d:%.2d:00,%.2d:%.2d:00", fromHour, fromMinute, toHour, toMinute);
+}
+
+namespace {
+
+// A TIME field as a time of day (the driver gives a QTime, or its text).
+QTime FieldTime(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QTime)
+        return v.toTime();
+    return QTime::fromString(v.toString().left(8), QStringLiteral("hh:mm:ss"));
+}
+
+// A key half "hh:mm:ss" read back as a time of day.
+QTime KeyTime(const QString &text)
+{
+    return QTime::fromString(text.trimmed(), QStringLiteral("hh:mm:ss"));
+}
+
+} // namespace
+
+void LoadProhibitions(TGridModel &model, QSqlQuery &query)
+{
+    if (!query.isValid()) // not yet on a first row (QueryOpen leaves it on one)
+        query.next();
+    for (; query.isValid(); query.next()) {
+        const QTime from = FieldTime(query.value(0));
+        const QTime to = FieldTime(query.value(1));
+        // The key as loaded: the band's key text, one part per half.
+        const QStringList key = BandKeyText(from.hour(), from.minute(), to.hour(), to.minute()).split(QLatin1Char(','));
+        model.AddLoaded({from.hour(), from.minute(), to.hour(), to.minute()}, TRowKey{key.value(0), key.value(1)});
+    }
+}
+
+QTime CellTime(const QVariant &hour, const QVariant &minute)
+{
+    return QTime(VarToIntDef(hour, 0), VarToIntDef(minute, 0), 0, 0);
+}
+
+void SaveProhibitionRow(QSqlDatabase db, const TGridRow &row)
+{
+    const QVariant from = CellTime(row[QStringLiteral("FROM_TIME_HH")], row[QStringLiteral("FROM_TIME_MM")]);
+    const QVariant to = CellTime(row[QStringLiteral("TO_TIME_HH")], row[QStringLiteral("TO_TIME_MM")]);
+    const QVariant keyFrom = KeyTime(row.KeyValue.Part(0).toString());
+    const QVariant keyTo = KeyTime(row.KeyValue.Part(1).toString());
+    QString sql;
+    QVariantMap values;
+    switch (row.State) {
+    case TRowState::Inserted:
+        sql = QStringLiteral("INSERT INTO SCS_M_APP_PROHIBITION ( FROM_TIME ,TO_TIME ) VALUES ( :FROM_TIME ,:TO_TIME )");
+        values = {{QStringLiteral(":FROM_TIME"), from}, {QStringLiteral(":TO_TIME"), to}};
+        break;
+    case TRowState::Modified:
+        sql = QStringLiteral("UPDATE SCS_M_APP_PROHIBITION SET FROM_TIME = :FROM_TIME ,TO_TIME = :TO_TIME "
+                             "WHERE FROM_TIME = :KEY_FROM_TIME AND TO_TIME = :KEY_TO_TIME");
+        values = {{QStringLiteral(":FROM_TIME"), from},
+                  {QStringLiteral(":TO_TIME"), to},
+                  {QStringLiteral(":KEY_FROM_TIME"), keyFrom},
+                  {QStringLiteral(":KEY_TO_TIME"), keyTo}};
+        break;
+    case TRowState::Deleted:
+        sql = QStringLiteral("DELETE FROM SCS_M_APP_PROHIBITION WHERE FROM_TIME = :KEY_FROM_TIME AND TO_TIME = :KEY_TO_TIME");
+        values = {{QStringLiteral(":KEY_FROM_TIME"), keyFrom}, {QStringLiteral(":KEY_TO_TIME"), keyTo}};
+        break;
+    case TRowState::Unchanged:
+        return;
+    }
+    ExecSqlOrThrow(db, sql, values);
+}
+
+} // namespace AppRegisters

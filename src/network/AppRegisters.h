@@ -1,0 +1,45 @@
+#pragma once
+// The two registers of the emergency-vehicle phone application without their
+// windows: the phones that may use it (SCS_M_APP_DEVICE) and the bands of the day
+// in which it may not operate (SCS_M_APP_PROHIBITION). Columns, searches, the
+// rows as loaded, the statement of one changed row, the IMEI key filter and the
+// band's key text.
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTime>
+
+#include "core/GridModel.h"
+
+namespace AppRegisters {
+
+// ---- devices ----
+inline constexpr int ImeiMaxLength = 15;
+TGridColumns DeviceColumns();
+inline const QStringList DeviceKeys{QStringLiteral("IMEI_NO")};
+QString DeviceSearchSql();
+// One record per row, the key as loaded its IMEI.
+void LoadDevices(TGridModel &model, QSqlQuery &query);
+// The statement of one changed row (throws EGridSaveError); a new row is
+// registered at `now`.
+void SaveDeviceRow(QSqlDatabase db, const TGridRow &row, const QDateTime &now);
+// A character typed into the IMEI cell passes when its code is 0 to 32, "0" to
+// "W" (48 to 87) or 127.
+bool ImeiKeyAccepted(char32_t code);
+
+// ---- prohibited bands ----
+TGridColumns ProhibitionColumns();
+inline const QStringList ProhibitionKeys{QStringLiteral("FROM_TIME_HH"), QStringLiteral("FROM_TIME_MM"),
+                                         QStringLiteral("TO_TIME_HH"), QStringLiteral("TO_TIME_MM")};
+QString ProhibitionSearchSql();
+// The band's key text "hh:mm:00,hh:mm:00" (07:30:00,09:00:00).
+QString BandKeyText(int fromHour, int fromMinute, int toHour, int toMinute);
+// One record per row, the times split into hour and minute (seconds dropped); the
+// key as loaded holds the start and the end as "hh:mm:00", so that its text is
+// the band's key text.
+void LoadProhibitions(TGridModel &model, QSqlQuery &query);
+// The time of day of an hour cell and a minute cell (an empty minute is 0).
+QTime CellTime(const QVariant &hour, const QVariant &minute);
+void SaveProhibitionRow(QSqlDatabase db, const TGridRow &row);
+
+} // namespace AppRegisters

@@ -1,0 +1,173 @@
+#include "network/PPCIntOperateHistoryUnit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "core/ActionButton.h"
+#include "core/KitTexts.h"
+#include "core/LookupUnit.h"
+#include "core/Quorval.h"
+#include "core/WaitCursor.h"
+#include "core/untDM.h"
+#include "core/untTCDV_S.h"
+#include "foundation/QuorvalBase.h"
+#include "network/PpcOperateHistory.h"
+
+TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
+    : TfrmBase(owner, QStringLiteral("TPPCIntOperateHistoryForm"))
+{
+    setObjectName(QStringLiteral("PPCIntOperateHistoryForm"));
+    resize(1100, 600);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(5, 5, 5, 5);
+
+    auto *top = new QHBoxLayout;
+    for (auto [name, a] : {std::pair{"btnSearch", actSearch}, std::pair{"btnExport", actExport}}) {
+        QPushButton *b = NewActionButton(this, name, a, true);
+        b->setAutoDefault(false);
+        top->addWidget(b);
+    }
+    top->addStretch(1);
+    QPushButton *close = NewActionButton(this, "btnClose", actClose, true);
+    close->setAutoDefault(false);
+    top->addWidget(close);
+    root->addLayout(top);
+
+    auto *search = new QHBoxLayout;
+    lblSearchValue = new QLabel(this);
+    edtSearchValue = new QLineEdit(this);
+    edtSearchValue->setObjectName(QStringLiteral("edtSearchValue"));
+    edtSearchValue->setReadOnly(true);
+    edtSearchValue->setAlignment(Qt::AlignCenter);
+    edtSearchValue->setFixedWidth(110);
+    actPickSearchValue = edtSearchValue->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                                   QLineEdit::TrailingPosition);
+    actPickSearchValue->setObjectName(QStringLiteral("actPickSearchValue"));
+    actPickSearchValue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    actPickSearchValue->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(actPickSearchValue);
+    actClearSearchValue = edtSearchValue->addAction(style()->standardIcon(QStyle::SP_DialogResetButton),
+                                                    QLineEdit::TrailingPosition);
+    actClearSearchValue->setObjectName(QStringLiteral("actClearSearchValue"));
+    actClearSearchValue->setVisible(false);
+    connect(actPickSearchValue, &QAction::triggered, this, &TPPCIntOperateHistoryForm::edtSearchValueButtonClick);
+    connect(actClearSearchValue, &QAction::triggered, this, &TPPCIntOperateHistoryForm::edtSearchValueAltBtnClick);
+    lblSearchValueName = new QLabel(this);
+    lblSearchValueName->setMinimumWidth(160);
+    const QDate today = QDate::currentDate();
+    auto date = [this, today](const char *name) {
+        auto *e = new QDateEdit(today, this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        return e;
+    };
+    auto time = [this](const char *name, QTime t) {
+        auto *e = new QTimeEdit(t, this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        return e;
+    };
+    edtFromYmd = date("edtFromYmd");
+    edtFromHms = time("edtFromHms", QTime(0, 0, 0));
+    edtToYmd = date("edtToYmd");
+    edtToHms = time("edtToHms", QTime(23, 59, 59));
+    search->addWidget(lblSearchValue);
+    search->addWidget(edtSearchValue);
+    search->addWidget(lblSearchValueName);
+    search->addSpacing(20);
+    search->addWidget(edtFromYmd);
+    search->addWidget(edtFromHms);
+    search->addWidget(new QLabel(QStringLiteral("~"), this));
+    search->addWidget(edtToYmd);
+    search->addWidget(edtToHms);
+    search->addStretch(1);
+    root->addLayout(search);
+
+    gtvGrid = new TGridView(this);
+    gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
+    auto *model = new TGridModel(this);
+    model->SetColumns(PpcOperateHistory::Columns());
+    gtvGrid->SetGridModel(model);
+    gtvGrid->SetBrowseMode(true);
+    gtvGrid->SetIndicatorVisible(false);
+    gtvGrid->SetFitColumns(true);
+    root->addWidget(gtvGrid, 1);
+    spStatus = new QLabel(this);
+    spStatus->setObjectName(QStringLiteral("spStatus"));
+    root->addWidget(spStatus);
+
+    FGridController = new TGridController(gtvGrid, this);
+    FGridController->SetSearchProc([this] { actSearchExecute(); });
+    FGridController->AttachActions({.Search = actSearch, .Export = actExport, .Close = actClose});
+    FGridController->SetSearched(true);
+    InitLanguage();
+}
+
+void TPPCIntOperateHistoryForm::Retranslate()
+{
+    TfrmBase::Retranslate();
+    if (windowTitle().isEmpty())
+        setWindowTitle(Tx(QStringLiteral("Caption")));
+    if (!lblSearchValue)
+        return;
+    lblSearchValue->setText(Tx(QStringLiteral("lblSearchValue.Caption")));
+    gtvGrid->Retranslate(TextTable());
+}
+
+void TPPCIntOperateHistoryForm::SetSearchValue(int lcNo)
+{
+    edtSearchValue->setText(QString::number(lcNo));
+    lblSearchValueName->setText(GetLcName(lcNo));
+    actClearSearchValue->setVisible(true);
+}
+
+void TPPCIntOperateHistoryForm::edtSearchValueButtonClick()
+{
+    TfrmTCDV_S dlg(this);
+    dlg.setWindowTitle(KIT_T(T_TcdvSTitle));
+    dlg.chxOnlySgnl->setChecked(true);
+    dlg.chxOnlySgnl->setVisible(false);
+    dlg.FTCDV_ID = edtSearchValue->text().trimmed().toInt();
+    if (dlg.exec() == QDialog::Accepted)
+        SetSearchValue(dlg.qryTCDVINT_LCNO().toString().toInt());
+}
+
+void TPPCIntOperateHistoryForm::edtSearchValueAltBtnClick()
+{
+    edtSearchValue->clear();
+    lblSearchValueName->clear();
+    actClearSearchValue->setVisible(false);
+}
+
+void TPPCIntOperateHistoryForm::actSearchExecute()
+{
+    if (!ValidateSearchDate(edtFromYmd->date(), edtToYmd->date(), edtFromHms->time(), edtToHms->time())) {
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(),
+                   mkInformation);
+        return;
+    }
+    const QString lc = edtSearchValue->text().trimmed();
+    QSqlQuery q = NewQuery();
+    q.prepare(PpcOperateHistory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB, !lc.isEmpty()));
+    q.bindValue(QStringLiteral(":YYMMDD1"), PpcOperateHistory::PeriodText(edtFromYmd->date(), edtFromHms->time()));
+    q.bindValue(QStringLiteral(":YYMMDD2"), PpcOperateHistory::PeriodText(edtToYmd->date(), edtToHms->time()));
+    if (!lc.isEmpty())
+        q.bindValue(QStringLiteral(":INT_PPCINT"), lc);
+    FGridController->BeginLoad();
+    int rows = 0;
+    if (DM && DM->QueryOpen(q, this)) {
+        TWaitCursor wait;
+        rows = gtvGrid->GridModel()->LoadQuery(q);
+    }
+    FGridController->EndLoad();
+    spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
+}

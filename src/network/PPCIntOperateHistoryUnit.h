@@ -1,0 +1,45 @@
+#pragma once
+// TPPCIntOperateHistoryForm: the priority controls the centre applied at the
+// priority-signal intersections in a period (today by default), of all
+// intersections or of the one picked, newest first, read-only, with export.
+#include "core/GridControllerUnit.h"
+#include "core/untBase.h"
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTimeEdit;
+
+class TPPCIntOperateHistoryForm : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TPPCIntOperateHistoryForm(QWidget *owner = nullptr);
+
+    QLabel *lblSearchValue = nullptr;
+    QLineEdit *edtSearchValue = nullptr;   // the intersection (empty: all)
+    QAction *actPickSearchValue = nullptr; // its picker button (Ctrl+Enter)
+    QAction *actClearSearchValue = nullptr; // its clear button, shown once an intersection is picked
+    QLabel *lblSearchValueName = nullptr;
+    QDateEdit *edtFromYmd = nullptr;
+    QTimeEdit *edtFromHms = nullptr;
+    QDateEdit *edtToYmd = nullptr;
+    QTimeEdit *edtToHms = nullptr;
+    TGridView *gtvGrid = nullptr;
+    QLabel *spStatus = nullptr;
+    TGridController *GridController() const { return FGridController; }
+
+    // Shows the picked intersection (its name, the clear button).
+    void SetSearchValue(int lcNo);
+
+public slots:
+    void actSearchExecute();
+    void edtSearchValueButtonClick();
+    void edtSearchValueAltBtnClick();
+
+protected:
+    void Retranslate() override;
+
+private:
+    TGridController *FGridController = nullptr;
+};

@@ -1,0 +1,44 @@
+#include "network/PriorityWindows.h"
+
+#include "network/AppDeviceUnit.h"
+#include "network/AppEmergencyProhibitionUnit.h"
+#include "network/OBEUnit.h"
+#include "network/PPCIntOperateHistoryUnit.h"
+#include "network/PPCIntUnit.h"
+#include "network/RSEUnit.h"
+#include "network/untOptionBoardInfo.h"
+#include "network/untPPCBoard.h"
+
+const QList<TPriorityWindow> &PriorityWindows()
+{
+    // One row per window: {action, window class, create, apply}.
+    static const QList<TPriorityWindow> windows{
+        {"actAppDeviceOpen", "TAppDeviceForm", [](QWidget *owner) -> QWidget * { return new TAppDeviceForm(owner); },
+         {}},
+        {"actAppEmergencyProhibition", "TAppEmergencyProhibitionForm",
+         [](QWidget *owner) -> QWidget * { return new TAppEmergencyProhibitionForm(owner); }, {}},
+        {"actOpenOBE", "TOBEForm", [](QWidget *owner) -> QWidget * { return new TOBEForm(owner); }, {}},
+        {"actOpenRSE", "TRSEForm", [](QWidget *owner) -> QWidget * { return new TRSEForm(owner); }, {}},
+        {"actOpenPPCBoardInfo", "TfrmPPCBoard", [](QWidget *owner) -> QWidget * { return new TfrmPPCBoard(owner); },
+         [](QWidget *w, const TOpenArgs &a) {
+             if (auto *board = qobject_cast<TfrmPPCBoard *>(w); board && a.TCDV_ID)
+                 board->SetTCDV_ID(*a.TCDV_ID);
+         }},
+        {"actOpenOptionBoard", "TfrmOptionBoardInfo",
+         [](QWidget *owner) -> QWidget * { return new TfrmOptionBoardInfo(owner); }, {}},
+        {"actOpenPPCIntOperateHistory", "TPPCIntOperateHistoryForm",
+         [](QWidget *owner) -> QWidget * { return new TPPCIntOperateHistoryForm(owner); }, {}},
+        {"actOpenPPCInt", "TPPCIntForm", [](QWidget *owner) -> QWidget * { return new TPPCIntForm(owner); }, {}},
+    };
+    return windows;
+}
+
+void RegisterPriorityWindows()
+{
+    for (const TPriorityWindow &entry : PriorityWindows()) {
+        const auto create = entry.Create;
+        TMainOpeners::Register(entry.WindowClass,
+                               {[create](const TOpenContext &c) -> QWidget * { return create(c.Owner); }, entry.Apply,
+                                {}, {}, oplDefault});
+    }
+}
