@@ -2,8 +2,10 @@
 // records, its loaders on their own connections: the page start and the loaders'
 // scripts, page edits saved into the tables and the layers, a failed page save
 // that changes nothing and leaves the window closable, the files-only refresh,
-// the controller import's refusals, the administrator actions; and the map
-// window frame's start, loadEnd and administrator actions.
+// the controller import's refusals, the administrator actions, the grids (Tab and
+// Enter, refused cell text, the length format, Save and Cancel following the
+// edited flags); and the map window frame's start, loadEnd and administrator
+// actions.
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
