@@ -1,6 +1,5 @@
 #include "network/OvikEditorForm.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,19 +10,21 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/FileDialogService.h"
+#include "core/GridControllerUnit.h"
+#include "core/GridResources.h"
+#include "core/GridView.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
@@ -44,33 +45,37 @@ TOvikEditorHost &EditorHostRef()
     return host;
 }
 
+// One data column of an editor grid: the row cell it shows, its name and width.
 struct TColDef
 {
     TOvikCol Col;
-    const char *Key;
+    const char *Name;
     int Width;
-    bool ReadOnly;
 };
 
+// The data columns of a layer's grid (visible ones, then the link's vertex text).
 QList<TColDef> ColumnsOf(int layer)
 {
     switch (layer) {
     case OvikLayer::Node:
-        return {{TOvikCol::ID, "gtvNodeID", 90, false}, {TOvikCol::Name, "gtvNodeNAME", 160, false},
-                {TOvikCol::Lat, "gtvNodeLAT", 110, false}, {TOvikCol::Lng, "gtvNodeLNG", 110, false}};
+        return {{TOvikCol::ID, "ID", 90}, {TOvikCol::Name, "NAME", 160}, {TOvikCol::Lat, "LAT", 110},
+                {TOvikCol::Lng, "LNG", 110}};
     case OvikLayer::Link:
-        return {{TOvikCol::ID, "gtvLinkID", 90, false}, {TOvikCol::FNode, "gtvLinkFNODE", 90, false},
-                {TOvikCol::TNode, "gtvLinkTNODE", 90, false}, {TOvikCol::Length, "gtvLinkLENGTH", 100, true}};
+        return {{TOvikCol::ID, "ID", 90}, {TOvikCol::FNode, "FNODE", 90}, {TOvikCol::TNode, "TNODE", 90},
+                {TOvikCol::Length, "LENGTH", 100}, {TOvikCol::Detail, "Detail", 0}};
     case OvikLayer::Tfdt:
-        return {{TOvikCol::ID, "gtvTfdtID", 90, false}, {TOvikCol::Name, "gtvTfdtNAME", 160, false},
-                {TOvikCol::Lat, "gtvTfdtLAT", 110, false}, {TOvikCol::Lng, "gtvTfdtLNG", 110, false}};
+        return {{TOvikCol::ID, "ID", 90}, {TOvikCol::Name, "NAME", 160}, {TOvikCol::Lat, "LAT", 110},
+                {TOvikCol::Lng, "LNG", 110}};
     default:
-        return {{TOvikCol::ID, "gtvTcdvID", 90, false}, {TOvikCol::Lat, "gtvTcdvLAT", 110, false},
-                {TOvikCol::Lng, "gtvTcdvLNG", 110, false}};
+        return {{TOvikCol::ID, "ID", 90}, {TOvikCol::Lat, "LAT", 110}, {TOvikCol::Lng, "LNG", 110}};
     }
 }
 
-QString CellOf(const TNetRow &r, TOvikCol c)
+const char *const kGridName[] = {"Node", "Link", "Tfdt", "Tcdv"};
+
+// The grid's value of a row cell: texts as they are, the length in whole metres
+// (null while not measured), shown through the column's display format.
+QVariant CellOf(const TNetRow &r, TOvikCol c)
 {
     switch (c) {
     case TOvikCol::ID: return r.ID;
@@ -82,78 +87,38 @@ QString CellOf(const TNetRow &r, TOvikCol c)
     case TOvikCol::Detail: return r.Detail;
     case TOvikCol::Length: {
         qint64 m = 0;
-        if (!NetworkData::LengthMetres(r.Length, &m)) return QString();
-        return QLocale(QLocale::English).toString(m) + QStringLiteral("m");
+        if (!NetworkData::LengthMetres(r.Length, &m)) return QVariant(QMetaType::fromType<qint64>());
+        return m;
     }
     }
-    return QString();
+    return QVariant();
 }
 
-// Whether an edited value fits its column: identifiers whole numbers 0 to
-// 9999999999, coordinates digits, a point and digits.
-bool Fits(TOvikCol c, const QString &v)
+// Identifiers (and a link's node numbers) are whole numbers 0 to 9999999999,
+// coordinates digits, a point and digits.
+const QString kIdPattern = QStringLiteral("[0-9]{1,10}");
+const QString kCoordPattern = QStringLiteral("[0-9]+\\.[0-9]+");
+
+QString PatternOf(TOvikCol c)
 {
-    static const QRegularExpression coord(QStringLiteral("^\\d+\\.\\d+$"));
-    static const QRegularExpression id(QStringLiteral("^\\d{1,10}$"));
     switch (c) {
     case TOvikCol::ID:
     case TOvikCol::FNode:
-    case TOvikCol::TNode: return id.match(v).hasMatch();
+    case TOvikCol::TNode: return kIdPattern;
     case TOvikCol::Lat:
-    case TOvikCol::Lng: return coord.match(v).hasMatch();
-    default: return true;
+    case TOvikCol::Lng: return kCoordPattern;
+    default: return QString();
     }
 }
 
-} // namespace
-
-// One editor grid over the model's rows of a layer.
-class TOvikGridModel : public QAbstractTableModel
+// Whether an edited value fits its column.
+bool Fits(TOvikCol c, const QString &v)
 {
-public:
-    TOvikGridModel(TFormOvikEditor *w, int layer, std::function<QString(const char *)> caption)
-        : QAbstractTableModel(w), FWindow(w), FLayer(layer), FCols(ColumnsOf(layer)), FCaption(std::move(caption)) {}
-    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : FWindow->Model().Rows(FLayer).size(); }
-    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : FCols.size(); }
-    QVariant data(const QModelIndex &i, int role) const override
-    {
-        const auto &rows = FWindow->Model().Rows(FLayer);
-        if (!i.isValid() || i.row() >= rows.size()) return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole) return CellOf(rows.at(i.row()), FCols.at(i.column()).Col);
-        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-        return {};
-    }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override
-    {
-        if (role != Qt::DisplayRole) return {};
-        if (o == Qt::Horizontal) return s < FCols.size() ? FCaption(FCols.at(s).Key) : QVariant();
-        const auto &rows = FWindow->Model().Rows(FLayer);
-        return s < rows.size() ? rows.at(s).State : QVariant();
-    }
-    Qt::ItemFlags flags(const QModelIndex &i) const override
-    {
-        Qt::ItemFlags f = QAbstractTableModel::flags(i);
-        if (i.isValid() && !FCols.at(i.column()).ReadOnly) f |= Qt::ItemIsEditable;
-        return f;
-    }
-    bool setData(const QModelIndex &i, const QVariant &v, int role) override
-    {
-        if (role != Qt::EditRole || !i.isValid()) return false;
-        const TOvikCol c = FCols.at(i.column()).Col;
-        const QString text = v.toString().trimmed();
-        if (!Fits(c, text)) return false;
-        FWindow->EditCell(FLayer, i.row(), c, text);
-        return true;
-    }
-    void Refresh() { beginResetModel(); endResetModel(); }
-    int Width(int c) const { return FCols.at(c).Width; }
+    const QString pattern = PatternOf(c);
+    return pattern.isEmpty() || QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(v).hasMatch();
+}
 
-private:
-    TFormOvikEditor *FWindow;
-    int FLayer;
-    QList<TColDef> FCols;
-    std::function<QString(const char *)> FCaption;
-};
+} // namespace
 
 void SetOvikEditorHost(const TOvikEditorHost &host) { EditorHostRef() = host; }
 const TOvikEditorHost &OvikEditorHost() { return EditorHostRef(); }
@@ -240,9 +205,19 @@ TFormOvikEditor::~TFormOvikEditor()
     if (FPage) FPage->SetMapViewInit({});
 }
 
-QTableView *TFormOvikEditor::Grid(int layer) const
+TGridView *TFormOvikEditor::Grid(int layer) const
 {
     return layer >= 1 && layer <= 4 ? FGrids[layer - 1] : nullptr;
+}
+
+TGridModel *TFormOvikEditor::GridModel(int layer) const
+{
+    return layer >= 1 && layer <= 4 ? FGridModels[layer - 1] : nullptr;
+}
+
+TGridController *TFormOvikEditor::GridController(int layer) const
+{
+    return layer >= 1 && layer <= 4 ? FGridController[layer - 1] : nullptr;
 }
 
 void TFormOvikEditor::Build()
@@ -262,20 +237,63 @@ void TFormOvikEditor::Build()
     auto *linkTitle = new QLabel(linkPanel);
     linkTitle->setObjectName(QStringLiteral("lblLinkPanel"));
     linkLay->addWidget(linkTitle);
-    auto caption = [this](const char *key) { return FLang->Text(QString::fromLatin1(key) + QStringLiteral(".Caption")); };
+    const TGridStyle *selection = GridResources::Style(QStringLiteral("stlSelection"));
     for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer) {
-        auto *view = new QTableView;
-        auto *model = new TOvikGridModel(this, layer, caption);
-        view->setModel(model);
+        const QString grid = QStringLiteral("gtv") + QString::fromLatin1(kGridName[layer - 1]);
+        TGridColumns cols;
+        for (const TColDef &d : ColumnsOf(layer)) {
+            TGridColumn c(QString::fromLatin1(d.Name));
+            c.Key(grid + c.Name + QStringLiteral(".Caption")).W(d.Width);
+            if (d.Col == TOvikCol::Length) c.RO().Fmt(QStringLiteral(",0.m;-,0.m"));
+            if (d.Col == TOvikCol::Detail) c.Hidden().RO();
+            // Required before a save: node and detector ID, NAME, LAT, LNG; link ID, FNODE, TNODE.
+            if (d.Col != TOvikCol::Length && d.Col != TOvikCol::Detail) c.Req();
+            cols << c;
+        }
+        cols << TGridColumn(QStringLiteral("TMP_ID")).Hidden().RO() << TGridColumn(QStringLiteral("TMP_State")).Hidden().RO();
+        auto *model = new TGridModel(this);
+        model->SetColumns(cols);
+        model->SetPrimaryKeys({QStringLiteral("ID")});
+        auto *view = new TGridView;
+        view->setObjectName(grid);
+        view->SetGridModel(model);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->verticalHeader()->setDefaultSectionSize(22);
+        view->setSelectionBehavior(QAbstractItemView::SelectItems);
+        view->SetEnterMovesToNextCell(true);
+        view->setTabKeyNavigation(true);
         view->setMinimumHeight(22 * 6 + 30); // a header and at least five rows
-        for (int c = 0; c < model->columnCount(); ++c) view->setColumnWidth(c, model->Width(c));
-        view->setObjectName(QStringLiteral("gtv") + QStringList{"Node", "Link", "Tfdt", "Tcdv"}[layer - 1]);
+        if (selection) { // selected rows keep the shared selection colour without the focus
+            QPalette pal = view->palette();
+            for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                pal.setColor(group, QPalette::Highlight, selection->Background);
+                pal.setColor(group, QPalette::HighlightedText,
+                             selection->Text.isValid() ? selection->Text : QColor(Qt::black));
+            }
+            view->setPalette(pal);
+        }
+        const QList<TColDef> defs = ColumnsOf(layer);
+        for (int c = 0; c < defs.size(); ++c) {
+            const QString pattern = PatternOf(defs.at(c).Col);
+            if (pattern.isEmpty()) continue;
+            TRepositoryItem item;
+            item.Name = grid + cols.at(c).Name;
+            item.EditKind = TRepositoryItem::Mask;
+            item.Pattern = pattern;
+            view->SetColumnDelegate(c, new TRepositoryDelegate(item, view));
+        }
         FGrids[layer - 1] = view;
         FGridModels[layer - 1] = model;
-        connect(view, &QTableView::doubleClicked, this, [this, layer](const QModelIndex &i) {
-            Script(FModel.PanScript(layer, i.row()));
+        if (layer != OvikLayer::Tcdv) {
+            auto *ctrl = new TGridController(view, this);
+            ctrl->SetEditValueChanged([this, layer](int rec, int col) { GridEdited(layer, rec, col); });
+            connect(ctrl, &TGridController::EditedChanged, this, [this] { UpdateActions(); });
+            FGridController[layer - 1] = ctrl;
+        } else {
+            // The controller grid has no controller: an edit follows the same rule.
+            model->EditHook = [this, layer](int rec, int col) { GridEdited(layer, rec, col); };
+        }
+        connect(view, &TGridView::RecordDoubleClicked, this, [this, layer](int rec) {
+            Script(FModel.PanScript(layer, rec));
         });
         if (layer == OvikLayer::Link) linkLay->addWidget(view);
         else if (layer != OvikLayer::Tcdv) tabGrids->addTab(view, QString());
@@ -361,7 +379,11 @@ void TFormOvikEditor::Retranslate()
     for (int i = 0; i < 3; ++i) rgrpLayer->button(i)->setText(items.at(i));
     // The search button names the chosen layer ("%s 검색").
     actSearch->setText(t(QStringLiteral("strSearchFmt")).replace(QStringLiteral("%s"), items.value(rgrpLayer->checkedId())));
-    for (TOvikGridModel *m : FGridModels) if (m) m->Refresh();
+    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer) {
+        TGridModel *m = FGridModels[layer - 1];
+        for (int c = 0; c < m->ColumnCount(); ++c)
+            if (!m->Column(c).CaptionKey.isEmpty()) m->SetCaption(c, t(m->Column(c).CaptionKey));
+    }
 }
 
 void TFormOvikEditor::UpdateActions()
@@ -374,27 +396,76 @@ void TFormOvikEditor::UpdateActions()
     actSaveToJS->setEnabled(!loading);
     actSearch->setEnabled(!loading);
     actClose->setEnabled(!loading);
-    actSave->setEnabled(FModel.AnyEdited());
-    actCancel->setEnabled(FModel.AnyEdited());
+    // Save and Cancel follow the grid controllers' edited flags.
+    bool edited = false;
+    for (TGridController *c : FGridController) edited = edited || (c && c->Edited());
+    actSave->setEnabled(edited);
+    actCancel->setEnabled(edited);
 }
 
 void TFormOvikEditor::RefreshGrid(int layer)
 {
-    if (layer >= 1 && layer <= 4 && FModel.UpdateDepth(layer) == 0) FGridModels[layer - 1]->Refresh();
+    if (layer >= 1 && layer <= 4 && FModel.UpdateDepth(layer) == 0) FillGrid(layer);
     UpdateActions();
+}
+
+// The grid shows the editor model's rows of its layer: rebuilt when the number of
+// rows changed, else updated cell by cell (an edit in progress keeps its place).
+void TFormOvikEditor::FillGrid(int layer)
+{
+    TGridModel *m = FGridModels[layer - 1];
+    const QList<TNetRow> &rows = FModel.Rows(layer);
+    const QList<TColDef> cols = ColumnsOf(layer);
+    const int tmpId = m->ColumnIndex(QStringLiteral("TMP_ID"));
+    const int tmpState = m->ColumnIndex(QStringLiteral("TMP_State"));
+    const bool rebuild = m->RecordCount() != rows.size();
+    if (rebuild) {
+        m->BeginUpdate();
+        m->SetRecordCount(rows.size());
+    }
+    auto put = [m](int rec, int col, const QVariant &v) {
+        const QVariant old = m->Value(rec, col);
+        if (old.isNull() != v.isNull() || old.toString() != v.toString()) m->SetValue(rec, col, v);
+    };
+    for (int rec = 0; rec < rows.size(); ++rec) {
+        const TNetRow &r = rows.at(rec);
+        for (int c = 0; c < cols.size(); ++c) put(rec, c, CellOf(r, cols.at(c).Col));
+        put(rec, tmpId, r.TmpID);
+        put(rec, tmpState, r.TmpState);
+        if (!(m->KeyValue(rec) == TRowKey{r.KeyValue})) m->SetKeyValue(rec, TRowKey{r.KeyValue});
+        if (m->State(rec) != r.State) m->SetState(rec, r.State);
+    }
+    if (rebuild) m->EndUpdate();
+    if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
+}
+
+// The value-changed handler of a grid: the posted value goes to the editor model,
+// which moves the row state and sends the column's script; a value that does not
+// fit its column is taken back.
+void TFormOvikEditor::GridEdited(int layer, int rec, int col)
+{
+    const QList<TColDef> cols = ColumnsOf(layer);
+    if (col < 0 || col >= cols.size()) return;
+    const TOvikCol c = cols.at(col).Col;
+    const QString text = FGridModels[layer - 1]->Text(rec, col).trimmed();
+    if (!Fits(c, text)) {
+        FillGrid(layer);
+        return;
+    }
+    EditCell(layer, rec, c, text);
 }
 
 void TFormOvikEditor::ShowFocus(int layer, int row, bool selected)
 {
-    QTableView *v = Grid(layer);
+    TGridView *v = Grid(layer);
     if (!v) return;
-    FGridModels[layer - 1]->Refresh();
+    FillGrid(layer);
     if (row < 0) {
         v->clearSelection();
         return;
     }
-    const QModelIndex i = v->model()->index(row, 0);
-    v->scrollTo(i);
+    v->FocusRecord(row, 0);
+    const QModelIndex i = v->ViewIndex(row, 0);
     v->selectionModel()->setCurrentIndex(i, selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
                                                      : QItemSelectionModel::Clear);
 }
@@ -474,11 +545,11 @@ bool TFormOvikEditor::Validated()
     if (FModel.Validate(DM ? DM->T_CheckRequiredField : QStringLiteral("required"),
                         DM ? DM->T_DuplicateDataMsg : QStringLiteral("duplicate"), &layer, &row, &msg))
         return true;
-    if (QTableView *v = Grid(layer)) {
+    if (TGridView *v = Grid(layer)) {
         if (layer == OvikLayer::Node) tabGrids->setCurrentIndex(0);
         if (layer == OvikLayer::Tfdt) tabGrids->setCurrentIndex(1);
         v->setFocus();
-        v->setCurrentIndex(v->model()->index(row, 0));
+        v->FocusRecord(row, 0);
     }
     ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), msg, DM ? DM->T_ValidationCaption : QString(), QString(), mkError);
     return false;
@@ -613,7 +684,7 @@ void TFormOvikEditor::RunLengthTimer()
 {
     TimerUpdateLink->stop();
     if (!FPage || !FPage->BrowserExists()) return;
-    QTableView *v = FGrids[1];
+    TGridView *v = FGrids[1];
     const int top = v->rowAt(0);
     if (top < 0) return;
     const int visible = qMax(1, v->viewport()->height() / qMax(1, v->verticalHeader()->defaultSectionSize()));

@@ -23,9 +23,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableView;
 class QTimer;
-class TOvikGridModel;
+class TGridController;
+class TGridModel;
+class TGridView;
 class TsiLangLinked;
 class TFormOvikEditor;
 
@@ -62,7 +63,11 @@ public:
 
     TOvikEditorModel &Model() { return FModel; }
     IMapBridge *Page() const { return FPage.get(); }
-    QTableView *Grid(int layer) const;
+    // The grids of layers 1 to 4 (the controller grid is hidden), their models and
+    // the controllers of layers 1 to 3 (the controller grid has none).
+    TGridView *Grid(int layer) const;
+    TGridModel *GridModel(int layer) const;
+    TGridController *GridController(int layer) const;
 
     // Map centre and zoom the page starts at (texts).
     void SetLat(const QString &v) { FModel.Lat = v; }
@@ -110,6 +115,8 @@ private:
     void Retranslate();
     void UpdateActions();
     void RefreshGrid(int layer);
+    void FillGrid(int layer);
+    void GridEdited(int layer, int rec, int col);
     void ShowFocus(int layer, int row, bool selected);
     void Script(const QString &s);
     bool Validated();
@@ -118,8 +125,9 @@ private:
 
     TOvikEditorModel FModel;
     std::shared_ptr<IMapBridge> FPage;
-    std::array<QTableView *, 4> FGrids{};
-    std::array<TOvikGridModel *, 4> FGridModels{};
+    std::array<TGridView *, 4> FGrids{};
+    std::array<TGridModel *, 4> FGridModels{};
+    std::array<TGridController *, 4> FGridController{};
     QPushButton *btnSearch = nullptr;
     TsiLangLinked *FLang = nullptr;
     bool FShown = false;

@@ -2,19 +2,23 @@
 // records, its loaders on their own connections: the page start and the loaders'
 // scripts, page edits saved into the tables and the layers, a failed page save
 // that changes nothing and leaves the window closable, the files-only refresh,
-// the controller import's refusals, the administrator actions; and the map
-// window frame's start, loadEnd and administrator actions.
+// the controller import's refusals, the administrator actions, the grids (Tab and
+// Enter, refused cell text, the length format, Save and Cancel following the
+// edited flags); and the map window frame's start, loadEnd and administrator
+// actions.
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 #include <QSqlQuery>
-#include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
+#include "core/GridControllerUnit.h"
+#include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "foundation/Cp949.h"
@@ -279,6 +283,140 @@ private slots:
         QCOMPARE(FPage->Loads, loads);
         QCOMPARE(FPage->DevTools, 0);
         QVERIFY(!w->actGetTcdv->isVisible());
+        QVERIFY(w->close());
+    }
+
+    // Typing into a grid cell the way the operator does: the cell's editor opened,
+    // its text replaced, then `key` (Tab or Enter) in the editor.
+    static void TypeIntoCell(TFormOvikEditor *w, TGridView *v, int rec, int col, const QString &text,
+                             Qt::Key key = Qt::Key_Tab)
+    {
+        if (w->tabGrids->indexOf(v) >= 0) w->tabGrids->setCurrentWidget(v);
+        const QModelIndex i = v->ViewIndex(rec, col);
+        v->setCurrentIndex(i);
+        v->edit(i);
+        auto *e = qobject_cast<QLineEdit *>(v->indexWidget(i));
+        QVERIFY(e);
+        e->setText(text); // unlike typing, setText passes the validator by
+        QTest::keyClick(e, key);
+    }
+
+    // The grids are the kit's: Tab and Enter move to the next cell, an edit posts
+    // through the editor model (state, page script), and the grid controllers'
+    // edited flags enable Save and Cancel.
+    void gridEditMovesAndEnablesSave()
+    {
+        auto *w = Open();
+        TGridView *v = w->Grid(OvikLayer::Node);
+        QVERIFY(v && w->GridController(OvikLayer::Node) && w->GridController(OvikLayer::Link)
+                && w->GridController(OvikLayer::Tfdt));
+        QVERIFY(!w->GridController(OvikLayer::Tcdv)); // the controller grid has none
+        QVERIFY(!w->actSave->isEnabled());
+        QVERIFY(!w->actCancel->isEnabled());
+        const int rec = w->Model().FindByKey(OvikLayer::Node, 16);
+        QVERIFY(rec >= 0);
+        const int name = v->GridModel()->ColumnIndex("NAME"), lat = v->GridModel()->ColumnIndex("LAT");
+        TypeIntoCell(w, v, rec, name, "North \"gate\"\nB");
+        QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].Name, QStringLiteral("North \"gate\"\nB"));
+        QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].State, "M");
+        QCOMPARE(v->GridModel()->State(rec), "M");
+        QVERIFY(FPage->Scripts.last().startsWith(
+            " var l = nodeObj[16]; l.feature.properties.NODE_NAME = \"North \\\"gate\\\"\\nB\"; "));
+        QVERIFY(w->GridController(OvikLayer::Node)->Edited());
+        QVERIFY(w->actSave->isEnabled());
+        QVERIFY(w->actCancel->isEnabled());
+        // Tab moved on to the latitude cell of the same row, its editor open.
+        QCOMPARE(v->FocusedRecord(), rec);
+        QCOMPARE(v->FocusedColumn(), lat);
+        QVERIFY(v->indexWidget(v->ViewIndex(rec, lat)));
+        // Enter in the editor posts the value; Enter in the grid moves to the next cell.
+        TypeIntoCell(w, v, rec, lat, "37.65", Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node)[rec].Lat, QStringLiteral("37.65"), 5000);
+        QCOMPARE(FPage->Scripts.last(), QStringLiteral(
+            " nodeObj[16].setLatLng(L.latLng(37.65,127.2)); nodeObj[16].feature.geometry = [37.65, 127.2]; "));
+        QTRY_VERIFY_WITH_TIMEOUT(!v->indexWidget(v->ViewIndex(rec, lat)), 5000); // the editor closed
+        QCOMPARE(v->FocusedColumn(), lat);
+        QTest::keyClick(v, Qt::Key_Return);
+        QCOMPARE(v->FocusedColumn(), v->GridModel()->ColumnIndex("LNG"));
+        QCOMPARE(v->FocusedRecord(), rec);
+        // No keyboard delete or insert of rows.
+        QTest::keyClick(v, Qt::Key_Delete);
+        QTest::keyClick(v, Qt::Key_Insert);
+        QCOMPARE(v->GridModel()->RecordCount(), 3);
+        // Several rows and cells can be selected; the selection keeps the shared
+        // selection colour when the grid has no focus.
+        QCOMPARE(v->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(v->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(220, 230, 245));
+        // Cancel reloads the page and empties the grids: nothing edited any more.
+        w->actCancel->trigger();
+        QCOMPARE(v->GridModel()->RecordCount(), 0);
+        QVERIFY(!w->actSave->isEnabled());
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QTRY_COMPARE_WITH_TIMEOUT(v->GridModel()->RecordCount(), 3, 10000);
+        QVERIFY(!w->actSave->isEnabled());
+        QVERIFY(w->close());
+    }
+
+    // Identifier cells take whole numbers of at most ten digits, coordinate cells
+    // digits, a point and digits: other text is refused and changes nothing.
+    void gridCellsRefuseBadText()
+    {
+        struct TCase { int Layer; const char *Column; const char *Text; bool Taken; };
+        const TCase cases[] = {
+            {OvikLayer::Node, "ID", "12a", false},
+            {OvikLayer::Node, "ID", "12345678901", false},
+            {OvikLayer::Node, "ID", "-5", false},
+            {OvikLayer::Node, "ID", "", false},
+            {OvikLayer::Node, "LAT", "37", false},
+            {OvikLayer::Node, "LAT", ".5", false},
+            {OvikLayer::Node, "LNG", "127.1e1", false},
+            {OvikLayer::Link, "FNODE", "x", false},
+            {OvikLayer::Link, "TNODE", "1.5", false},
+            {OvikLayer::Tfdt, "LAT", "37,5", false},
+            {OvikLayer::Node, "ID", "9999999999", true},
+            {OvikLayer::Tfdt, "LNG", "127.125", true},
+            {OvikLayer::Link, "TNODE", "15", true},
+        };
+        auto *w = Open();
+        w->PageMessage("controller", {3, 1, "1", "D1", "37.51", "127.11", "", "1"}); // the page's detector
+        for (const TCase &c : cases) {
+            const QByteArray what = QByteArray(c.Column) + " <- \"" + c.Text + "\"";
+            TGridView *v = w->Grid(c.Layer);
+            const int col = v->GridModel()->ColumnIndex(c.Column);
+            const int rec = v->GridModel()->RecordCount() - 1;
+            const QString before = v->GridModel()->Text(rec, col);
+            const QString state = w->Model().Rows(c.Layer)[rec].State;
+            const int scripts = FPage->Scripts.size();
+            TypeIntoCell(w, v, rec, col, c.Text);
+            QVERIFY2((v->GridModel()->Text(rec, col) == QString::fromUtf8(c.Text)) == c.Taken, what);
+            QVERIFY2((FPage->Scripts.size() > scripts) == c.Taken, what);
+            if (!c.Taken) {
+                QVERIFY2(v->GridModel()->Text(rec, col) == before, what);
+                QVERIFY2(w->Model().Rows(c.Layer)[rec].State == state, what);
+            }
+        }
+        QVERIFY(w->close());
+    }
+
+    // The length shows whole metres with thousands separators and the unit; an
+    // unmeasured one is empty; the page's length answer changes neither state nor
+    // edited flag.
+    void gridLengthFormat()
+    {
+        auto *w = Open();
+        TGridView *v = w->Grid(OvikLayer::Link);
+        const int col = v->GridModel()->ColumnIndex("LENGTH");
+        QVERIFY(v->GridModel()->Column(col).ReadOnly);
+        const int l10 = w->Model().FindByKey(OvikLayer::Link, 10), l11 = w->Model().FindByKey(OvikLayer::Link, 11);
+        QCOMPARE(v->DisplayText(l10, col), QStringLiteral("14,000m"));
+        QCOMPARE(v->DisplayText(l11, col), QString());
+        w->PageMessage("controller", {2, 7, "", "", "", "1234567.5", "LINESTRING(127.2 37.6,127.3 37.7)", "11"});
+        QCOMPARE(v->DisplayText(l11, col), QStringLiteral("1,234,568m"));
+        w->PageMessage("controller", {2, 7, "", "", "", "999.4", "LINESTRING(127.2 37.6,127.3 37.7)", "11"});
+        QCOMPARE(v->DisplayText(l11, col), QStringLiteral("999m"));
+        QCOMPARE(v->GridModel()->State(l11), "N");
+        QVERIFY(!w->GridController(OvikLayer::Link)->Edited());
+        QVERIFY(!w->actSave->isEnabled());
         QVERIFY(w->close());
     }
 
