@@ -44,3 +44,28 @@ QVariant SpinFieldValue(const QString &field)
     const int v = field.trimmed().toInt(&ok);
     return ok ? v : 0;
 }
+
+int PastedRowValues(const TGridModel &model, const QList<int> &columns, const QStringList &fields,
+                    QVariantList *values)
+{
+    QVariantList out;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int col = columns.at(i);
+        const QString field = fields.value(i);
+        if (IsCheckColumn(model, col)) {
+            out << CheckFieldValue(field);
+            continue;
+        }
+        const TGridColumn &c = model.Column(col);
+        if (!c.Spin) {
+            out << field;
+            continue;
+        }
+        if (!c.Fits(field))
+            return i;
+        out << (field.trimmed().isEmpty() ? QVariant() : QVariant(field.trimmed().toInt()));
+    }
+    if (values)
+        *values = out;
+    return -1;
+}
