@@ -290,10 +290,13 @@ void TfrmBaseGrid::actSearchExecute()
     m->EndUpdate();
     FController->SetEdited(false);
     UpdateActions();
-    if (FLoadFailed)
-        ShowMsgDlg(this, AppTitle(), DM ? DM->Text(QStringLiteral("IDS_5")) : siText(QStringLiteral("TDM"), QStringLiteral("IDS_5")),
-                   DM ? DM->Text(QStringLiteral("IDS_4")) : siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")),
-                   FLoadError, mkError);
+    if (FLoadFailed) {
+        const auto kit = [](const char *key) {
+            return DM ? DM->Text(QString::fromLatin1(key)) : siText(QStringLiteral("TDM"), QString::fromLatin1(key));
+        };
+        ShowMsgDlg(this, AppTitle(), FLoadText.isEmpty() ? kit("IDS_5") : FLoadText,
+                   FLoadCaption.isEmpty() ? kit("IDS_4") : FLoadCaption, FLoadError, mkError);
+    }
 }
 
 bool TfrmBaseGrid::OpenLoadQuery(QSqlQuery &query)
@@ -317,9 +320,11 @@ void TfrmBaseGrid::LoadFailed(const QSqlError &error)
     LoadFailed(error.text().trimmed());
 }
 
-void TfrmBaseGrid::LoadFailed(const QString &error)
+void TfrmBaseGrid::LoadFailed(const QString &error, const QString &text, const QString &caption)
 {
     FLoadError = error.isNull() ? QStringLiteral("") : error;
+    FLoadText = text;
+    FLoadCaption = caption;
 }
 
 void TfrmBaseGrid::SaveRow(const TGridRow &)

@@ -138,8 +138,9 @@ protected:
     // closed) is reported through LoadFailed.
     bool OpenLoadQuery(QSqlQuery &query);
     // The load failed with this error text: the search empties the grid after
-    // Load() returns, makes it read-only and shows the error.
-    void LoadFailed(const QString &error);
+    // Load() returns, makes it read-only and shows the error (the detail of a
+    // box saying `text` under `caption`; by default the kit's "query failed").
+    void LoadFailed(const QString &error, const QString &text = QString(), const QString &caption = QString());
     // The same for a failed statement; a connection the server closed is closed
     // here too, so that the next statement reopens it.
     void LoadFailed(const QSqlError &error);
@@ -169,7 +170,7 @@ private:
     void SearchOrClear(bool exists);
     bool FSearched = false;
     bool FLoadFailed = false;
-    QString FLoadError;
+    QString FLoadError, FLoadText, FLoadCaption;
     int FSA_ID = 0;
     int FTCDV_ID = 0;
     TLcTypeEx FLCType = lct2004;

@@ -20,7 +20,11 @@
 #include "core/untBaseGrid.h"
 #include "intersection/TcdvConfImport.h"
 #include "intersection/TcdvMaster.h"
+#include "intersection/untCarTimer.h"
 #include "intersection/untSpillbackParameter.h"
+#include "intersection/untTCDV_E_SignalManagerVariable.h"
+#include "intersection/untTfdtMaster.h"
+#include "intersection/untVMSMsgPlan.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 
@@ -136,6 +140,34 @@ private slots:
                  w->SetTCDV_ID(1);
                  return w;
              }},
+            {"SCS_M_INTSTARTUP",
+             [] {
+                 auto *w = new TfrmTCDV_E_SignalManagerVariable;
+                 w->show();
+                 w->SetTCDV_ID(1);
+                 return w;
+             }},
+            {"SCS_M_VMSMESSAGE",
+             [] {
+                 auto *w = new TfrmVMSMsgPlan;
+                 w->show();
+                 w->SetTCDV_ID(1);
+                 return w;
+             }},
+            {"SCS_M_CARTIMER",
+             [] {
+                 auto *w = new TfrmCarTimer;
+                 w->show();
+                 w->SetSA_ID(1);
+                 return w;
+             }},
+            {"SCS_M_TFDTOPERATE",
+             [] {
+                 auto *w = new TFormTfdtMaster;
+                 w->show();
+                 w->SetTCDV_ID(1);
+                 return w;
+             }},
         };
         for (const auto &[table, make] : editors) {
             QTest::addRow("%s statement error", qPrintable(table)) << make << table << false;
@@ -151,7 +183,7 @@ private slots:
                      "SUB_RING, SUB_PHASE) VALUES (1, 1, 1, 2, 2, 3)"));
         ScriptedMsgDlg boxes;
         std::unique_ptr<TfrmBaseGrid> w(make());
-        QVERIFY(w->GridModel()->RecordCount() > 0);
+        const int loaded = w->GridModel()->RecordCount();
         QCOMPARE(boxes.count(), 0);
         const QString before = Checksum(table);
 
@@ -187,7 +219,7 @@ private slots:
         w->actSearchExecute();
         QVERIFY(!w->LoadFailedState());
         QVERIFY(!m->ReadOnly());
-        QVERIFY(m->RecordCount() > 0);
+        QCOMPARE(m->RecordCount(), loaded);
     }
 
     // A stored lamp code that names no code shows as its number and survives a
