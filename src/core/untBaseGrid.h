@@ -60,8 +60,6 @@ public:
     int PrimaryKeyIdx() const;                     // first key column, -1 when none
     void SetPrimaryKeyIdx(int idx);
     bool Searched() const { return FSearched; }
-    // The last search failed (LoadFailed): the grid is empty and read-only.
-    bool LoadFailedState() const { return FLoadFailed; }
     void SetSearched(bool searched);
     bool Edited() const;
     void SetEdited(bool edited);

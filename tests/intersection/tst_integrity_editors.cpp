@@ -45,6 +45,17 @@ QString Checksum(const QString &table)
 // An editor as its opener leaves it: created, shown and on its number.
 using TMakeEditor = std::function<TfrmBaseGrid *()>;
 
+template <class W>
+TMakeEditor Editor(void (TfrmBaseGrid::*setNumber)(int), int number)
+{
+    return [setNumber, number]() -> TfrmBaseGrid * {
+        auto *w = new W;
+        w->show();
+        (w->*setNumber)(number);
+        return w;
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TMakeEditor)
@@ -118,56 +129,16 @@ private slots:
         QTest::addColumn<TMakeEditor>("make");
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("killed");
+        const auto byLc = &TfrmBaseGrid::SetTCDV_ID;
+        const auto byGroup = &TfrmBaseGrid::SetSA_ID;
         const QList<QPair<QString, TMakeEditor>> editors{
-            {"SCS_M_INTFLSMAP",
-             [] {
-                 auto *w = new TfrmTCDV_E_FlashMap;
-                 w->show();
-                 w->SetSA_ID(1);
-                 return w;
-             }},
-            {"SCS_M_INTCONFLICT",
-             [] {
-                 auto *w = new TfrmTCDV_E_ConflictMap;
-                 w->show();
-                 w->SetTCDV_ID(1);
-                 return w;
-             }},
-            {"SCS_M_INTSPILLBACK2",
-             [] {
-                 auto *w = new TFormSpillbackParameter;
-                 w->show();
-                 w->SetTCDV_ID(1);
-                 return w;
-             }},
-            {"SCS_M_INTSTARTUP",
-             [] {
-                 auto *w = new TfrmTCDV_E_SignalManagerVariable;
-                 w->show();
-                 w->SetTCDV_ID(1);
-                 return w;
-             }},
-            {"SCS_M_VMSMESSAGE",
-             [] {
-                 auto *w = new TfrmVMSMsgPlan;
-                 w->show();
-                 w->SetTCDV_ID(1);
-                 return w;
-             }},
-            {"SCS_M_CARTIMER",
-             [] {
-                 auto *w = new TfrmCarTimer;
-                 w->show();
-                 w->SetSA_ID(1);
-                 return w;
-             }},
-            {"SCS_M_TFDTOPERATE",
-             [] {
-                 auto *w = new TFormTfdtMaster;
-                 w->show();
-                 w->SetTCDV_ID(1);
-                 return w;
-             }},
+            {"SCS_M_INTFLSMAP", Editor<TfrmTCDV_E_FlashMap>(byGroup, 1)},
+            {"SCS_M_INTCONFLICT", Editor<TfrmTCDV_E_ConflictMap>(byLc, 1)},
+            {"SCS_M_INTSPILLBACK2", Editor<TFormSpillbackParameter>(byLc, 1)},
+            {"SCS_M_INTSTARTUP", Editor<TfrmTCDV_E_SignalManagerVariable>(byLc, 1)},
+            {"SCS_M_VMSMESSAGE", Editor<TfrmVMSMsgPlan>(byLc, 1)},
+            {"SCS_M_CARTIMER", Editor<TfrmCarTimer>(byGroup, 1)},
+            {"SCS_M_TFDTOPERATE", Editor<TFormTfdtMaster>(byLc, 1)},
         };
         for (const auto &[table, make] : editors) {
             QTest::addRow("%s statement error", qPrintable(table)) << make << table << false;
@@ -206,7 +177,6 @@ private slots:
         TGridModel *m = w->GridModel();
         QCOMPARE(m->RecordCount(), 0);
         QVERIFY(m->ReadOnly());
-        QVERIFY(w->LoadFailedState());
         QVERIFY(!w->actSave->isEnabled());
         QVERIFY(!w->actAdd->isEnabled());
         QVERIFY(!w->actDel->isEnabled());
@@ -217,7 +187,6 @@ private slots:
 
         // The next search that succeeds (on a reopened connection) lifts it.
         w->actSearchExecute();
-        QVERIFY(!w->LoadFailedState());
         QVERIFY(!m->ReadOnly());
         QCOMPARE(m->RecordCount(), loaded);
     }

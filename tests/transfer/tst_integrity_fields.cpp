@@ -35,6 +35,7 @@
 #include "plans/TodSignalMapUnit.h"
 #include "transfer/TransferReaders.h"
 #include "transfer/TransferSaves.h"
+#include "transfer/TransferVerify.h"
 
 using namespace TransferFixture;
 
@@ -338,6 +339,8 @@ private slots:
                                  : field == "TFDT_PHASE"  ? LoadHDetector(FDb, lc)
                                                           : LoadHSpillBacks(FDb, lc);
         QCOMPARE(again, down);
+        const TVerifyKind kind = field == "INT_FLASHTIME" ? vkFlashMap : field == "TFDT_PHASE" ? vkDetector : vkSpillBack;
+        QVERIFY(VerifyBlocks(kind, again, down, type).Match);
     }
 
     // A pasted row passes the same checks: one field past its column's bound

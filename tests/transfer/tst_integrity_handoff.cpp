@@ -57,6 +57,14 @@ class TstIntegrityHandoff : public QObject
         return w;
     }
 
+    static std::unique_ptr<TfrmTCDV_C_DBUpDn> OpenTransfer()
+    {
+        auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
+        w->show();
+        w->SetTCDV_ID(Lc4L);
+        return w;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -75,9 +83,7 @@ private slots:
     {
         QPointer<TfrmTCDV_E_FlashMap> open = OpenEdited();
         QVERIFY(open && open->Edited());
-        auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
-        w->show();
-        w->SetTCDV_ID(Lc4L);
+        auto w = OpenTransfer();
         const int boxes = FMsg->count();
         FMsg->enqueue(mrNo);
         QPushButton *b = w->Button(QStringLiteral("btnFlashMapEdit"));
@@ -104,9 +110,7 @@ private slots:
     {
         QPointer<TfrmTCDV_E_FlashMap> open = OpenEdited();
         QVERIFY(open && open->Edited());
-        auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
-        w->show();
-        w->SetTCDV_ID(Lc4L);
+        auto w = OpenTransfer();
         FMsg->enqueue(mrYes);
         bool made = false;
         QTimer::singleShot(0, w.get(), [&] {
