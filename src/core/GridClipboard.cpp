@@ -53,11 +53,8 @@ bool PastedFieldFits(const TGridModel &model, int col, const QString &field)
     const QString f = field.trimmed();
     if (f.isEmpty())
         return true;
-    if (c.Spin) {
-        bool ok = false;
-        const int v = f.toInt(&ok);
-        return ok && v >= c.SpinMin && v <= c.SpinMax;
-    }
+    if (c.Spin)
+        return c.Fits(f);
     if (!c.Items.isEmpty()) {
         for (const TGridItem &i : c.Items)
             if (i.Value.toString() == f || i.Text == f)
@@ -65,4 +62,29 @@ bool PastedFieldFits(const TGridModel &model, int col, const QString &field)
         return false;
     }
     return true;
+}
+
+int PastedRowValues(const TGridModel &model, const QList<int> &columns, const QStringList &fields,
+                    QVariantList *values)
+{
+    QVariantList out;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int col = columns.at(i);
+        const QString field = fields.value(i);
+        if (IsCheckColumn(model, col)) {
+            out << CheckFieldValue(field);
+            continue;
+        }
+        const TGridColumn &c = model.Column(col);
+        if (!c.Spin) {
+            out << field;
+            continue;
+        }
+        if (!c.Fits(field))
+            return i;
+        out << (field.trimmed().isEmpty() ? QVariant() : QVariant(field.trimmed().toInt()));
+    }
+    if (values)
+        *values = out;
+    return -1;
 }

@@ -27,3 +27,13 @@ QVariant SpinFieldValue(const QString &field);
 // value-list column (Choices) an empty field or one of its values or texts.
 // Other columns take anything.
 bool PastedFieldFits(const TGridModel &model, int col, const QString &field);
+
+// The values of a pasted row for `columns` (field i goes to columns[i]), checked
+// as typed values are: a check-box column takes 1 for "Y" and 0 otherwise, a
+// number column (TGridColumn::Range) an empty field as NULL or a whole number
+// within its range, any other column the text. Returns the position in `columns`
+// of the first field that does not fit (a text, a sign or a number outside the
+// range of a number column), -1 when every field fits and *values holds them.
+// Nothing is written: a refused row stays as it was (core/GridBounds.h says why).
+int PastedRowValues(const TGridModel &model, const QList<int> &columns, const QStringList &fields,
+                    QVariantList *values);

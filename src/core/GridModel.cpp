@@ -417,6 +417,18 @@ static bool SameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
+bool TGridColumn::Fits(const QVariant &value) const
+{
+    if (!Spin || value.isNull())
+        return true;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    return ok && v >= qlonglong(SpinMin) && v <= qlonglong(SpinMax);
+}
+
 bool TGridModel::EditValue(int rec, int col, const QVariant &value)
 {
     if (rec < 0 || rec >= FRows.size() || col < 0 || col >= FColumns.size())
@@ -630,6 +642,10 @@ bool TGridModel::setData(const QModelIndex &idx, const QVariant &value, int role
         return false;
     if (!(flags(idx) & Qt::ItemIsEditable))
         return false;
+    if (!FColumns[idx.column()].Fits(value)) {
+        emit EditRefused(idx.row(), idx.column(), value);
+        return false;
+    }
     EditValue(idx.row(), idx.column(), value);
     return true;
 }

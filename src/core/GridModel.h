@@ -130,6 +130,10 @@ struct TGridColumn
 
     bool Required() const { return Tag == 1; }
     bool Placed() const { return Line >= 0 && Slot >= 0; }
+    // Whether a value fits the column: every value of a column without a range;
+    // for a number column (Range) empty or a whole number from SpinMin to
+    // SpinMax (a text such as "-1" or "3x" is parsed, a sign counts).
+    bool Fits(const QVariant &value) const;
 };
 using TGridColumns = QList<TGridColumn>;
 
@@ -201,7 +205,8 @@ public:
     void SetValue(int rec, int col, const QVariant &value);
     // Stores a value as an operator edit would: posts it and moves the row state
     // (through the edit hook when one is set). Nothing happens when the value
-    // does not change. Returns whether it changed.
+    // does not change. Returns whether it changed. (A typed value outside the
+    // column's range never gets here: setData refuses it and emits EditRefused.)
     bool EditValue(int rec, int col, const QVariant &value);
     QVariantList RecordValues(int rec) const;
 
@@ -261,6 +266,9 @@ public:
     void EndUpdate();
 
 signals:
+    // A typed or pasted value did not fit column `col` (TGridColumn::Fits) and
+    // was refused; the row stays as it was. The window says so (core/GridBounds.h).
+    void EditRefused(int rec, int col, const QVariant &value);
     // A record's state changed (indicator, action enabling).
     void StateChanged(int rec);
     // The set of records changed (load, append, remove).

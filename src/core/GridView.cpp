@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 
+#include "core/GridBounds.h"
 #include "core/GridResources.h"
 #include "core/siLang.h"
 
@@ -353,7 +354,15 @@ TGridView::TGridView(QWidget *parent) : QTableView(parent)
 void TGridView::SetGridModel(TGridModel *model)
 {
     const bool changed = FModel != model;
+    if (changed)
+        disconnect(FRefusedConnection);
     FModel = model;
+    if (changed && model)
+        FRefusedConnection = connect(model, &TGridModel::EditRefused, this,
+                [this](int, int col, const QVariant &) {
+                    if (FModel && col >= 0 && col < FModel->ColumnCount())
+                        ShowBoundRefusal(window(), FModel->Column(col));
+                });
     FProxy->setSourceModel(model);
     ApplyColumns();
     if (changed)

@@ -218,6 +218,7 @@ private:
     void ApplyLineColumns();
     void PaintOverlay();
     TGridModel *FModel = nullptr;
+    QMetaObject::Connection FRefusedConnection; // the model's refused values shown as a box
     TGridProxyModel *FProxy = nullptr;
     TGridLinesModel *FLines = nullptr;
     TGridLineLayout FLayout;

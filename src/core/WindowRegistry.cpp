@@ -1,5 +1,7 @@
 #include "core/WindowRegistry.h"
 
+#include <QApplication>
+
 QHash<QString, QPointer<QWidget>> &TWindowRegistry::Entries()
 {
     static QHash<QString, QPointer<QWidget>> entries;
@@ -32,6 +34,25 @@ void TWindowRegistry::Register(const QString &key, QWidget *window)
         if (it != e.end() && (it.value().isNull() || it.value().data() == window))
             e.erase(it);
     });
+}
+
+QWidget *TWindowRegistry::CloseForReplace(const QString &key, const QString &windowClass)
+{
+    QList<QPointer<QWidget>> open;
+    if (QWidget *w = Find(key))
+        open << w;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && windowClass == QLatin1String(w->metaObject()->className()) && !open.contains(w))
+            open << w;
+    for (const QPointer<QWidget> &w : open) {
+        if (!w)
+            continue;
+        if (!w->close() && w) {
+            BringToFront(w);
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 void TWindowRegistry::BringToFront(QWidget *window)

@@ -63,6 +63,12 @@ public:
     static int Count();
     // Closes every registered window (shutdown).
     static void CloseAll();
+    // Before an opener makes a new instance of a class in place of the open one:
+    // closes the window registered under `key` and every shown window of that
+    // class. Returns the first that refused to close (its close guard kept its
+    // unsaved edits), brought to the front: the opener then makes no second
+    // instance. nullptr when none is left open.
+    static QWidget *CloseForReplace(const QString &key, const QString &windowClass);
 
     // A tool window created for one opening (program information, node, link and
     // group outline tools): runs it modally and frees it when it closes, so that

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -158,10 +160,11 @@ void TfrmBaseGrid::UpdateActions()
     FollowModel();
     const bool view = HasView();
     const bool edited = Edited();
+    const bool loaded = view && FSearched && !FLoadFailed;
     actSearch->setEnabled(view && FSearched);
-    actAdd->setEnabled(view && FSearched);
-    actDel->setEnabled(view && FSearched);
-    actSave->setEnabled(view && edited && FSearched);
+    actAdd->setEnabled(loaded);
+    actDel->setEnabled(loaded);
+    actSave->setEnabled(loaded && edited);
     actExport->setEnabled(view && !edited && FSearched);
 }
 
@@ -272,12 +275,56 @@ void TfrmBaseGrid::actSearchExecute()
     TGridModel *m = GridModel();
     if (!m)
         return;
+    FLoadError.clear();
+    FLoadFailed = false;
+    m->SetReadOnly(false);
     m->BeginUpdate();
     m->Clear();
     Load();
+    if (!FLoadError.isNull()) {
+        // Nothing of a failed load may be edited or saved over the stored rows.
+        m->Clear();
+        m->SetReadOnly(true);
+        FLoadFailed = true;
+    }
     m->EndUpdate();
     FController->SetEdited(false);
     UpdateActions();
+    if (FLoadFailed) {
+        const auto kit = [](const char *key) {
+            return DM ? DM->Text(QString::fromLatin1(key)) : siText(QStringLiteral("TDM"), QString::fromLatin1(key));
+        };
+        ShowMsgDlg(this, AppTitle(), FLoadText.isEmpty() ? kit("IDS_5") : FLoadText,
+                   FLoadCaption.isEmpty() ? kit("IDS_4") : FLoadCaption, FLoadError, mkError);
+    }
+}
+
+bool TfrmBaseGrid::OpenLoadQuery(QSqlQuery &query)
+{
+    // A failed prepare (a connection the server closed) is the error; exec() would forget it.
+    QSqlError e = query.lastError();
+    if (!e.isValid() && !query.exec())
+        e = query.lastError();
+    if (e.isValid()) {
+        query.finish();
+        LoadFailed(e);
+        return false;
+    }
+    return query.next();
+}
+
+void TfrmBaseGrid::LoadFailed(const QSqlError &error)
+{
+    if (DM)
+        DM->ConError(error); // a dead connection is closed so that the next statement reopens it
+    LoadFailed(error.text().trimmed());
+}
+
+void TfrmBaseGrid::LoadFailed(const QString &error, const QString &text, const QString &caption)
+{
+    FLoadError = error.isNull() ? QStringLiteral("") : error;
+    FLoadText = text;
+    FLoadCaption = caption;
 }
 
 void TfrmBaseGrid::SaveRow(const TGridRow &)
@@ -313,7 +360,7 @@ bool TfrmBaseGrid::ConfirmSave()
 
 bool TfrmBaseGrid::actSaveExecute()
 {
-    if (!HasView())
+    if (!HasView() || FLoadFailed)
         return false;
     cxGrid->PostEdit();
     if (!ConfirmSave())
@@ -323,7 +370,7 @@ bool TfrmBaseGrid::actSaveExecute()
 
 bool TfrmBaseGrid::SaveWithoutQuestion()
 {
-    if (!HasView())
+    if (!HasView() || FLoadFailed)
         return false;
     cxGrid->PostEdit();
     const bool ok = FController->Save(false, true);

@@ -16,7 +16,10 @@
 //      AttachSAEdit(edit, nameLabel); optionally GridColumnWidth;
 //   2. its load: Load() fills GridModel() (AddLoaded / LoadQuery, key as
 //      loaded: a TRowKey of the key columns' values), called inside the grid
-//      update of a search;
+//      update of a search; it opens its statements with OpenLoadQuery, or calls
+//      LoadFailed itself: a load that fails leaves the grid empty and read-only,
+//      shows the error once and keeps save, add and delete off until a search
+//      succeeds, so nothing of a blank grid can overwrite the stored rows;
 //   3. its row save: SaveRow(row) runs the statement of one changed row
 //      (row.State, row["COLUMN"], row.KeyValue.Part(i)) and throws on failure;
 //   4. optionally its own row rule: Validate() (call the base first).
@@ -29,6 +32,8 @@
 #include "foundation/TypeUnit.h"
 
 class QHBoxLayout;
+class QSqlError;
+class QSqlQuery;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -126,6 +131,17 @@ public slots:
 protected:
     // The descendant's load: fills GridModel() with the rows of the current number.
     virtual void Load() {}
+    // Runs a prepared load statement and stands on its first row: true with a
+    // row, false without; a failed statement (also a connection the server
+    // closed) is reported through LoadFailed.
+    bool OpenLoadQuery(QSqlQuery &query);
+    // The load failed with this error text: the search empties the grid after
+    // Load() returns, makes it read-only and shows the error (the detail of a
+    // box saying `text` under `caption`; by default the kit's "query failed").
+    void LoadFailed(const QString &error, const QString &text = QString(), const QString &caption = QString());
+    // The same for a failed statement; a connection the server closed is closed
+    // here too, so that the next statement reopens it.
+    void LoadFailed(const QSqlError &error);
     // The descendant's row save: the statement of one changed row; throws to fail.
     virtual void SaveRow(const TGridRow &row);
     // The text of a failed duplicate check (default T_DuplicateDataMsg).
@@ -151,6 +167,8 @@ private:
     void ShowNumber(QLineEdit *edit, QLabel *label, int value, const QString &name, bool exists);
     void SearchOrClear(bool exists);
     bool FSearched = false;
+    bool FLoadFailed = false;
+    QString FLoadError, FLoadText, FLoadCaption;
     int FSA_ID = 0;
     int FTCDV_ID = 0;
     TLcTypeEx FLCType = lct2004;

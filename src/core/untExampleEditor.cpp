@@ -35,7 +35,7 @@ void TfrmExampleEditor::Load()
     q.prepare(QStringLiteral("SELECT PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC "
                              "WHERE INT_LCNO = :INT_LCNO ORDER BY PPC_MANAGER, PPC_NUMBER"));
     q.bindValue(QStringLiteral(":INT_LCNO"), TCDV_ID());
-    if (DM->QueryOpen(q, this))
+    if (OpenLoadQuery(q))
         GridModel()->LoadQuery(q, {QStringLiteral("PPC_MANAGER"), QStringLiteral("PPC_NUMBER")});
 }
 

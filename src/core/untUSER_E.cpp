@@ -79,7 +79,7 @@ void TfrmUSER_E::Load()
     q.prepare(QStringLiteral(
         "SELECT USER_ID, USER_PW, USER_NAME, USER_TEL, USER_DEPT, AUT_GRADE, USER_CHECK, USER_UPDATE "
         "FROM SCS_M_USER ORDER BY CASE AUT_GRADE WHEN 2 THEN 3 WHEN 3 THEN 2 ELSE AUT_GRADE END, USER_ID"));
-    if (!DM->QueryOpen(q, this))
+    if (!OpenLoadQuery(q))
         return;
     do {
         // Password cipher: a stored text that does not decipher shows an empty

@@ -36,7 +36,7 @@ bool Stored(TLcTypeEx type, int y, int x)
     return HasMap(type) && y >= 0 && x < Outputs && y < x && !Excluded(type, y) && !Excluded(type, x);
 }
 
-bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QString *error)
+bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error)
 {
     for (auto &row : *matrix)
         row.fill(0);
@@ -48,7 +48,7 @@ bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QString *e
     q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = q.lastError();
         return false;
     }
     while (q.next()) {

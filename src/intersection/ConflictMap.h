@@ -4,6 +4,7 @@
 // (the upper triangle; for four lamps without the "-" outputs), loading and
 // saving by replacing every stored pair.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -42,7 +43,7 @@ QStringList LsuBandHalves(TLcTypeEx type, int k);
 
 // The stored matrix; pairs outside 0 to 31 (or not stored by the rule) are
 // skipped. False with *error when the query fails.
-bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QString *error = nullptr);
+bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error = nullptr);
 // Replaces the stored matrix: one DELETE, then every stored pair (a 2004
 // controller only deletes). Throws EGridSaveError; the caller holds the transaction.
 int Save(QSqlDatabase db, int lcNo, TLcTypeEx type, const TMatrix &matrix);

@@ -16,12 +16,14 @@ const TCodes kPedestrian{{"RF", 16}, {"GF", 32}, {"X", 0}};
 const TCodes kP1{{"R0", 0}, {"G0", 1}, {"Y0", 2}, {"YF", 3}, {"RF", 4}, {"GF", 5}, {"X", 8}};
 const TCodes kP2{{"R0", 0}, {"G0", 16}, {"Y0", 32}, {"YF", 48}, {"RF", 64}, {"GF", 80}, {"X", 128}};
 
+// A value that matches no code shows as its number, so that a save of the row
+// writes it back as stored; only an edit of the cell replaces it.
 QString TextOf(const TCodes &codes, int value)
 {
     for (const auto &[t, v] : codes)
         if (v == value)
             return t;
-    return QString();
+    return QString::number(value);
 }
 
 int ValueOf(const TCodes &codes, const QString &text)
@@ -29,7 +31,9 @@ int ValueOf(const TCodes &codes, const QString &text)
     for (const auto &[t, v] : codes)
         if (t == text)
             return v;
-    return 0;
+    bool number = false;
+    const int v = text.trimmed().toInt(&number);
+    return number && v >= 0 ? v : 0;
 }
 
 } // namespace

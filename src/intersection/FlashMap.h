@@ -15,9 +15,12 @@ namespace Flash {
 
 enum class TKind { Vehicle, Pedestrian };
 
-// The text of a stored code ("" when it matches none; three lamps "P1;P2").
+// The text of a stored code (three lamps "P1;P2"); a stored value that matches
+// no listed code shows as its number ("77", a three-lamp half "9" or "160").
 QString CodeText(TLcTypeEx type, TKind kind, const QVariant &value);
-// The value of a text (0 for an empty or unknown text; per half for three lamps).
+// The value of a text: the code's value, the number of a number text (an
+// unknown code kept as stored), 0 for an empty or unknown text; per half for
+// three lamps.
 int CodeValue(TLcTypeEx type, TKind kind, const QString &text);
 // The texts of a drop-down list (three lamps: the list of one half).
 QStringList CodeTexts(TLcTypeEx type, TKind kind);

@@ -184,7 +184,7 @@ QList<QPair<QString, QVariant>> DefaultRow()
     return d;
 }
 
-TLoad Load(QSqlDatabase db, int lcNo, TLcTypeEx type, QVariantList *values, QString *error)
+TLoad Load(QSqlDatabase db, int lcNo, TLcTypeEx type, QVariantList *values, QString *error, QSqlError *sqlError)
 {
     const QList<TRow> rows = Rows(type);
     QStringList cols;
@@ -197,6 +197,8 @@ TLoad Load(QSqlDatabase db, int lcNo, TLcTypeEx type, QVariantList *values, QStr
         if (!q.exec()) {
             if (error)
                 *error = q.lastError().text();
+            if (sqlError)
+                *sqlError = q.lastError();
             return TLoad::Failed;
         }
         if (q.next()) {

@@ -5,6 +5,7 @@
 // controller fields they are downloaded into, the default row and the statements.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -53,7 +54,8 @@ QList<QPair<QString, QVariant>> DefaultRow();
 enum class TLoad { Loaded, DefaultInserted, Failed };
 // The values of the rows of `type` (in row order). A missing row is created with
 // the default values and read again; a query that fails inserts nothing.
-TLoad Load(QSqlDatabase db, int lcNo, TLcTypeEx type, QVariantList *values, QString *error = nullptr);
+TLoad Load(QSqlDatabase db, int lcNo, TLcTypeEx type, QVariantList *values, QString *error = nullptr,
+           QSqlError *sqlError = nullptr);
 // The UPDATE of one changed value (throws on failure, see ExecSqlOrThrow).
 void SaveValue(QSqlDatabase db, int lcNo, const QString &column, const QVariant &value);
 

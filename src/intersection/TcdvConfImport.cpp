@@ -115,6 +115,43 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
     TImportSheet s;
     auto cell = [&](int row, int col) { return book.Cell(sheet, row, col); };
     auto num = [&](int row, int col) { return CellNumber(cell(row, col)); };
+    // A number cell of a chosen table, stored into a field of [lo, hi] (the width
+    // the controller holds it in): an empty cell is `def`; a text, a sign or a
+    // number outside the range is the sheet's bad cell, and reads as `def`.
+    auto field = [&](int row, int col, int lo, int hi, int def = 0) {
+        const QString text = cell(row, col).trimmed();
+        if (text.isEmpty())
+            return def;
+        bool digits = true;
+        for (const QChar ch : text)
+            digits = digits && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+        bool ok = false;
+        const qlonglong v = digits ? text.toLongLong(&ok) : 0;
+        if (!ok || v < lo || v > hi) {
+            if (!s.BadCell.Bad())
+                s.BadCell = {row, col, lo, hi};
+            return def;
+        }
+        return int(v);
+    };
+    // A time cell ("h:m", or the hour alone) of a chosen table: each part a whole number of its range.
+    auto time = [&](int row, int col, bool hourAlone, int *h, int *m) {
+        const QString text = cell(row, col).trimmed();
+        CellTime(text, hourAlone, h, m);
+        if (text.isEmpty())
+            return;
+        const QStringList parts = text.split(QLatin1Char(':'));
+        bool good = parts.size() == 2 || (hourAlone && parts.size() == 1);
+        for (int i = 0; good && i < parts.size(); ++i) {
+            const QString p = parts[i].trimmed();
+            bool ok = !p.isEmpty();
+            for (const QChar ch : p)
+                ok = ok && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+            good = ok && p.toInt() <= (i == 0 ? 23 : 59);
+        }
+        if (!good && !s.BadCell.Bad())
+            s.BadCell = {row, col, 0, 23};
+    };
     s.SaNo = num(3, 25);
     s.LcNo = num(3, 37);
     s.Name = cell(3, 49).trimmed();
@@ -132,19 +169,19 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
     if (flags[2])
         for (int p = 0; p < 4; ++p) {
             const int o = kPlanOffset[p];
-            s.Cycle[p][0] = quint16(num(38 + o, 3));
-            s.Cycle[p][1] = quint16(num(40 + o, 3));
-            s.Cycle[p][2] = quint16(num(46 + o, 3));
-            s.Cycle[p][3] = quint16(cell(52 + o, 3).isEmpty() ? num(38 + o, 28) : num(52 + o, 3));
-            s.Cycle[p][4] = quint16(num(42 + o, 28));
-            s.Cycle[p][5] = quint16(num(48 + o, 28));
+            s.Cycle[p][0] = quint16(field(38 + o, 3, 0, 255));
+            s.Cycle[p][1] = quint16(field(40 + o, 3, 0, 255));
+            s.Cycle[p][2] = quint16(field(46 + o, 3, 0, 255));
+            s.Cycle[p][3] = quint16(cell(52 + o, 3).isEmpty() ? field(38 + o, 28, 0, 255) : field(52 + o, 3, 0, 255));
+            s.Cycle[p][4] = quint16(field(42 + o, 28, 0, 255));
+            s.Cycle[p][5] = quint16(field(48 + o, 28, 0, 255));
         }
     if (flags[3])
         for (int p = 1; p <= 4; ++p)
             for (int j = 0; j < 16; ++j) {
                 int h = 0, m = 0;
-                CellTime(cell(20 + j, 12 * p - 9).trimmed(), false, &h, &m);
-                const int pattern = num(20 + j, 12 * p - 3);
+                time(20 + j, 12 * p - 9, false, &h, &m);
+                const int pattern = field(20 + j, 12 * p - 3, 0, 255);
                 auto &d = s.Day[p - 1][j];
                 d.Hour = quint8(h);
                 d.Min = quint8(m);
@@ -153,17 +190,17 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
             }
     if (flags[5])
         for (int i = 0; i < 16; ++i) {
-            s.Special[i][0] = quint8(num(20 + i, 51));
-            s.Special[i][1] = quint8(num(20 + i, 53));
-            s.Special[i][2] = quint8(num(20 + i, 55));
+            s.Special[i][0] = quint8(field(20 + i, 51, 0, 12));
+            s.Special[i][1] = quint8(field(20 + i, 53, 0, 31));
+            s.Special[i][2] = quint8(field(20 + i, 55, 0, 255));
         }
     if (flags[4])
         for (int d = 0; d < 7; ++d)
-            s.Week[d] = quint8(CellNumber(cell(16, d + 1), 1, false));
+            s.Week[d] = quint8(field(16, d + 1, 0, 255, 1));
     if (flags[7])
         for (int k = 1; k <= 8; ++k) {
-            s.Phase[k - 1][0] = quint8(num(5, 5 * k + 14));
-            s.Phase[k - 1][1] = quint8(num(12, 5 * k + 14));
+            s.Phase[k - 1][0] = quint8(field(5, 5 * k + 14, 0, 255));
+            s.Phase[k - 1][1] = quint8(field(12, 5 * k + 14, 0, 255));
         }
     if (flags[8])
         for (int p = 0; p < 4; ++p)
@@ -171,30 +208,29 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
                 const int row = (r <= 8 ? 36 : 20) + 2 * r + kPlanOffset[p];
                 const int base = r <= 8 ? 0 : 25;
                 quint16 *t = s.Tod[p][r - 1];
-                t[0] = quint16(num(row, base + 7));
+                t[0] = quint16(field(row, base + 7, 0, 255));
                 for (int k = 1; k <= 8; ++k) {
-                    t[k] = quint16(num(row, base + 8 + 2 * k));
-                    t[8 + k] = quint16(num(row + 1, base + 8 + 2 * k));
+                    t[k] = quint16(field(row, base + 8 + 2 * k, 0, 255));
+                    t[8 + k] = quint16(field(row + 1, base + 8 + 2 * k, 0, 255));
                 }
             }
     if (flags[9])
         for (int n = 1; n <= 6; ++n) {
             const int row = n % 2 == 1 ? 15 : 16;
             const int base = n <= 2 ? 11 : n <= 4 ? 27 : 43;
-            auto raw = [&](int col) { return CellNumber(cell(row, col), 0, false); };
             quint8 *r = s.Reserve[n - 1];
-            r[0] = quint8(raw(base));
-            r[1] = quint8(raw(base + 2));
-            r[2] = quint8(raw(base + 4));
+            r[0] = quint8(field(row, base, 0, 12));
+            r[1] = quint8(field(row, base + 2, 0, 31));
+            r[2] = quint8(field(row, base + 4, 0, 255));
             int h = 0, m = 0;
-            CellTime(cell(row, base + 6), true, &h, &m);
+            time(row, base + 6, true, &h, &m);
             r[3] = quint8(h);
             r[4] = quint8(m);
-            CellTime(cell(row, base + 8), true, &h, &m);
+            time(row, base + 8, true, &h, &m);
             r[5] = quint8(h);
             r[6] = quint8(m);
-            r[7] = quint8(raw(base + 10));
-            r[8] = s.LcType == 2 && r[7] == 4 ? quint8(raw(base + 14)) : 0;
+            r[7] = quint8(field(row, base + 10, 0, 255));
+            r[8] = s.LcType == 2 && r[7] == 4 ? quint8(field(row, base + 14, 0, 255)) : 0;
         }
     if (flags[10]) {
         const int classes = s.LcType == 1 ? 2 : 5;
@@ -205,12 +241,30 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
                     quint8 *v = s.SigMap[c - 1][ring - 1][step - 1];
                     for (int j = 1; j <= 16; ++j)
                         v[j - 1] = quint8(StrToSignalCode(cell(row, 3 * j + 2), lctNone, step % 2));
-                    v[16] = quint8(CellNumber(cell(row, 53), 0, false));
-                    v[17] = quint8(CellNumber(cell(row, 55), 0, false));
+                    v[16] = quint8(field(row, 53, 0, 255));
+                    v[17] = quint8(field(row, 55, 0, 255));
                     v[18] = cell(row, 57) == QLatin1String("Y") ? 1 : 0;
                 }
     }
     return s;
+}
+
+QString CellName(int row, int col)
+{
+    QString letters;
+    for (int c = col; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
+QString ImportCellText(const TImportResult &result)
+{
+    if (result.Error != TImportError::Cell)
+        return QString();
+    return siText(QStringLiteral("TfrmTCDV_Conf"), QStringLiteral("ImportCell"))
+        .arg(result.SheetName, CellName(result.BadCell.Row, result.BadCell.Col))
+        .arg(result.BadCell.Min)
+        .arg(result.BadCell.Max);
 }
 
 QString ImportErrorKey(TImportError error)
@@ -225,6 +279,7 @@ QString ImportErrorKey(TImportError error)
     case TImportError::LcPlans: return QStringLiteral("ImportLcPlans");
     case TImportError::Workbook: return QStringLiteral("ImportWorkbook");
     case TImportError::Transaction: return QStringLiteral("ImportTransaction");
+    case TImportError::Cell: return QStringLiteral("ImportCell");
     case TImportError::None:
     case TImportError::Declined: break;
     }
@@ -547,7 +602,12 @@ TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TIm
     };
     // Checking pass: nothing is written unless every sheet passes.
     for (int i = 0; i < sheets; ++i) {
-        const TImportSheet s = ReadImportSheet(book, i, TImportFlags{});
+        const TImportSheet s = ReadImportSheet(book, i, flags);
+        if (s.BadCell.Bad()) {
+            r.SheetName = book.SheetNames().value(i);
+            r.BadCell = s.BadCell;
+            return fail(TImportError::Cell, i + 1);
+        }
         if (s.LcNo < 1 || s.LcNo > kImportMaxLcNo)
             return fail(TImportError::LcNo, i + 1);
         if (s.Name.isEmpty())

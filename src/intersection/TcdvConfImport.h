@@ -28,9 +28,21 @@ TImportFlags ImportFlagsFromSelection(const QList<quint8> &selection);
 inline constexpr int kImportMaxLcNo = 1024;
 inline constexpr int kImportMaxSaNo = 200;
 
+// A number cell that does not fit the field it is stored into (a text, a sign,
+// or a number outside the field's range): the first one of a sheet.
+struct TImportCell
+{
+    int Row = 0, Col = 0; // 1-based; 0 when every cell fits
+    int Min = 0, Max = 0; // the field's range
+    bool Bad() const { return Row > 0; }
+};
+// "A1" style name of a cell (row and column from 1).
+QString CellName(int row, int col);
+
 // What one sheet carries (zeros where a cell is not read).
 struct TImportSheet
 {
+    TImportCell BadCell; // the first number cell of the chosen tables that does not fit
     int SaNo = 0, LcNo = 0;
     QString Name;
     int ImporFlag = 0;  // 0 MI, 1 CI, 2 SCI, 3 RAMP
@@ -72,6 +84,7 @@ enum class TImportError {
     LcPlans,       // "교차로 TOD 정보 생성 도중 문제가 발생했습니다."
     Workbook,      // the file is not a readable workbook (detail: the reason)
     Transaction,   // begin or commit failed (detail: the database's text)
+    Cell,          // a number cell out of its field's range, signed or not a number (BadCell)
     Declined       // No to the name question: ends without a message
 };
 // The text key of an error in the sheet's language table (empty for None and Declined).
@@ -84,8 +97,13 @@ struct TImportResult
     QString Detail;     // database text of a failed statement, reason of a bad file
     int Sheets = 0;     // sheets stored
     int LastLcNo = 0;   // intersection of the last sheet
+    QString SheetName;  // name of the sheet of the error (Cell)
+    TImportCell BadCell; // the cell of a Cell error
     bool Ok() const { return Error == TImportError::None; }
 };
+// The operator's text of a Cell error: the sheet, the cell and the allowed range
+// ([TfrmTCDV_Conf] ImportCell); empty for other errors.
+QString ImportCellText(const TImportResult &result);
 
 // Asked when a sheet's name differs from the stored one (sheet from 1); false ends
 // the import before anything is written.

@@ -247,6 +247,11 @@ void Renumber(QSqlDatabase db, int oldNo, int newNo)
         ExecSqlOrThrow(db, QStringLiteral(" UPDATE %1 SET INT_LCNO = %2 WHERE INT_LCNO = %3 ").arg(table).arg(newNo).arg(oldNo),
                        {});
     }
+    // The virtual intersections of a renumbered main intersection follow it, in
+    // the same transaction: their tie never points at a number that is gone or
+    // that a later intersection takes.
+    ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_INTLC SET MAIN_LCNO = :NEW_NO WHERE MAIN_LCNO = :OLD_NO "),
+                   {{":NEW_NO", newNo}, {":OLD_NO", oldNo}});
 }
 
 void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row)
@@ -333,7 +338,7 @@ void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row)
         Renumber(db, key, lcNo);
     if (isVirtual)
         CopyMainPhases(db, lcNo, mainLcNo, storedMain);
-    PropagateLcType(db, key, v[":INT_LCTYPE"].toInt(), v[":INT_LAMPTYPE"].toInt());
+    PropagateLcType(db, lcNo, v[":INT_LCTYPE"].toInt(), v[":INT_LAMPTYPE"].toInt());
 }
 
 TSaveOutcome Save(const TGridModel &model, QSqlDatabase db)

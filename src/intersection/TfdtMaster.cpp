@@ -30,7 +30,8 @@ TGridColumns Columns()
         TGridColumn("TFDT_TYPE").Key("gtvGridTFDT_TYPE.Caption").W(90),
         TGridColumn("TFDT_USE").Key("gtvGridTFDT_USE.Caption").W(90).Req(),
         TGridColumn("TFDT_RING").Key("gtvGridTFDT_RING.Caption").W(50),
-        TGridColumn("TFDT_PHASE").Key("gtvGridTFDT_PHASE.Caption").W(60).Range(0, 255).Fmt("#."),
+        // one byte at the controller, a signed byte in the centre table: 0 to 127 reach both
+        TGridColumn("TFDT_PHASE").Key("gtvGridTFDT_PHASE.Caption").W(60).Range(0, 127).Fmt("#."),
         TGridColumn("TFDT_DIR").Key("gtvGridTFDT_DIR.Caption").W(80),
         TGridColumn("TFDT_IODIR").Key("gtvGridTFDT_IODIR.Caption").W(70),
         TGridColumn("TFDT_LANE").Key("gtvGridTFDT_LANE.Caption").W(60).Range(1, 10),

@@ -93,7 +93,7 @@ void TfrmCarTimer::Load()
     q.prepare(CarTimer::SearchSql(all));
     if (!all)
         q.bindValue(QStringLiteral(":INT_SANO"), SA_ID());
-    if (DM && DM->QueryOpen(q, this))
+    if (OpenLoadQuery(q))
         CarTimer::LoadRows(*GridModel(), q);
 }
 

@@ -133,7 +133,7 @@ void TfrmFirmwareInfo::Load()
     q.prepare(FirmwareRegister::SearchSql(f));
     FirmwareRegister::Bind(q, f);
     FLoaded = true;
-    if (DM && DM->QueryOpen(q, this))
+    if (OpenLoadQuery(q))
         FirmwareRegister::LoadRows(*GridModel(), q);
 }
 

@@ -54,7 +54,7 @@ void TFormSpillbackParameter::Load()
     q.prepare(SpillBack::SearchSql(all));
     if (!all)
         q.bindValue(QStringLiteral(":INT_LCNO"), TCDV_ID());
-    if (DM && DM->QueryOpen(q, this))
+    if (OpenLoadQuery(q))
         SpillBack::LoadRows(*GridModel(), q);
 }
 

@@ -810,7 +810,8 @@ void TfrmTCDV_Conf::actImportExecute()
     if (r.Error == TImportError::Declined)
         return;
     if (!r.Ok()) {
-        QString detail = Tx(ImportErrorKey(r.Error).toLatin1().constData());
+        QString detail = r.Error == TImportError::Cell ? ImportCellText(r)
+                                                       : Tx(ImportErrorKey(r.Error).toLatin1().constData());
         if (!r.Detail.isEmpty())
             detail += "\n" + r.Detail;
         ShowMsgDlg(this, DM->G_APP_TITLE, Tx("ImportErrorMsg"), Tx("ImportErrorCaption"), detail, mkInformation);

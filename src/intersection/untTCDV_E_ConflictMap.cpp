@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include "transfer/ControllerFields.h"
 #include "core/GridResources.h"
 #include "core/untDM.h"
 
@@ -56,7 +57,7 @@ TfrmTCDV_E_ConflictMap::TfrmTCDV_E_ConflictMap(QWidget *owner) : TfrmBaseGrid(ow
     TGridColumns cols{TGridColumn("MainLabel").W(60).RO(), TGridColumn("SubLabel").W(60).RO(),
                       TGridColumn("LSU_No").W(40).RO()};
     for (int x = 0; x < Conflict::Outputs; ++x)
-        cols << TGridColumn(QString("Column%1").arg(x + 1)).W(28).Range(0, 1);
+        cols << TGridColumn(QString("Column%1").arg(x + 1)).W(28).Range(ControllerField::Conflict.Min, ControllerField::Conflict.Max);
     SetGridColumns(cols, {});
     cxGrid->setSortingEnabled(false);
     for (int x = 0; x < Conflict::Outputs; ++x)
@@ -129,12 +130,15 @@ void TfrmTCDV_E_ConflictMap::Load()
     if (!Conflict::HasMap(type))
         return;
     Conflict::TMatrix m;
-    QString error;
-    const bool ok = Conflict::Load(DM->Con(), TCDV_ID(), type, &m, &error);
+    QSqlError error;
+    if (!Conflict::Load(DM->Con(), TCDV_ID(), type, &m, &error)) {
+        LoadFailed(error);
+        return;
+    }
     for (int y = 0; y < Conflict::Outputs; ++y) {
         QVariantList values{Tx(QStringLiteral("IDS_27")), Conflict::LsuLabel(type, y), Conflict::OutputLabel(type, y)};
         for (int x = 0; x < Conflict::Outputs; ++x)
-            values << (ok && Conflict::Stored(type, y, x) ? QVariant(m[y][x]) : QVariant());
+            values << (Conflict::Stored(type, y, x) ? QVariant(m[y][x]) : QVariant());
         GridModel()->AddLoaded(values, TRowKey{y});
     }
 }

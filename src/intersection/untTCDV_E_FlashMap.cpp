@@ -18,12 +18,15 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "core/GridBounds.h"
+#include "core/GridClipboard.h"
 #include "core/GridResources.h"
 #include "core/GridView.h"
 #include "core/KitTexts.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "transfer/ControllerFields.h"
 
 namespace {
 
@@ -162,7 +165,7 @@ TfrmTCDV_E_FlashMap::TfrmTCDV_E_FlashMap(QWidget *owner) : TfrmBaseGrid(owner)
         cols << TGridColumn(QString("INT_VEH%1").arg(n)).Cap("VEH").W(44);
         cols << TGridColumn(QString("INT_PED%1").arg(n)).Cap("PED").W(44);
     }
-    cols << TGridColumn("INT_FLASHTIME").W(70).Range(0, 32767)
+    cols << TGridColumn("INT_FLASHTIME").W(70).Range(ControllerField::FlashTime.Min, ControllerField::FlashTime.Max)
          << TGridColumn("INT_VARIABCNTL").W(70).Ed("cxEditRepositoryCheckBoxItem")
          << TGridColumn("DB").W(30).RO().Choices({{0, QString()}, {1, QStringLiteral("●")}})
          << TGridColumn("LC_TYPE").Hidden();
@@ -501,7 +504,7 @@ void TfrmTCDV_E_FlashMap::Load()
               QString(all ? "" : " WHERE L.INT_SANO = :INT_SANO") + " ORDER BY L.INT_SANO, L.INT_SAINDEX, L.INT_LCNO");
     if (!all)
         q.bindValue(":INT_SANO", SA_ID());
-    if (!DM->QueryOpen(q, this)) // stands on the first row when there is one
+    if (!OpenLoadQuery(q)) // stands on the first row when there is one
         return;
     do {
         const TLcTypeEx type = TLcTypeEx(q.value("LC_TYPE").toInt());
@@ -567,11 +570,12 @@ void TfrmTCDV_E_FlashMap::actPasteRowExecute()
                    mkInformation);
         return;
     }
-    const QStringList fields = QApplication::clipboard()->text().split('\t');
+    const QStringList fields = ClipboardRowFields(QApplication::clipboard()->text());
     TGridModel *m = GridModel();
-    const auto hook = m->EditHook;
-    m->EditHook = [](int, int) {}; // the state is set once below
-    m->BeginUpdate();
+    // Field i of the row goes to the i-th visible column; the outputs, the flash
+    // time and the flag are taken, checked first as typed values are.
+    QList<int> cols;
+    QStringList taken;
     int field = 0;
     for (int c = 0; c < m->ColumnCount(); ++c) {
         if (!m->Column(c).Visible)
@@ -579,14 +583,19 @@ void TfrmTCDV_E_FlashMap::actPasteRowExecute()
         const int i = field++;
         if (c < colFirstOutput || c == ColDB())
             continue;
-        const QString f = fields.value(i);
-        if (c == ColVariabCntl())
-            m->EditValue(rec, c, f == QLatin1String("Y") ? 1 : 0);
-        else if (c == ColFlashTime())
-            m->EditValue(rec, c, f.trimmed().isEmpty() ? QVariant() : QVariant(f.trimmed().toInt()));
-        else
-            m->EditValue(rec, c, f);
+        cols << c;
+        taken << fields.value(i);
     }
+    QVariantList values;
+    if (const int bad = PastedRowValues(*m, cols, taken, &values); bad >= 0) {
+        ShowBoundRefusal(this, m->Column(cols[bad]));
+        return;
+    }
+    const auto hook = m->EditHook;
+    m->EditHook = [](int, int) {}; // the state is set once below
+    m->BeginUpdate();
+    for (int i = 0; i < cols.size(); ++i)
+        m->EditValue(rec, cols[i], values[i]);
     m->EndUpdate();
     m->EditHook = hook;
     if (hook)

@@ -255,7 +255,7 @@ void TfrmTCDV_E_Master::Load()
     q.prepare(TcdvMaster::ListSql(all, FOrder));
     if (!all)
         q.bindValue(QStringLiteral(":INT_SANO"), SA_ID());
-    if (!DM || !DM->QueryOpen(q, this))
+    if (!OpenLoadQuery(q))
         return;
     m->LoadQuery(q, {QStringLiteral("INT_LCNO")});
     // A firmware identifier of 0 or NULL is an empty cell.

@@ -230,10 +230,11 @@ void TfrmTCDV_E_SignalManagerVariable::Load()
     FMergedRuns.clear();
     QVariantList values;
     QString error;
-    if (Startup::Load(DM->Con(), TCDV_ID(), TCDV_LC_TYPE(), &values, &error) == Startup::TLoad::Failed) {
+    QSqlError sqlError;
+    if (Startup::Load(DM->Con(), TCDV_ID(), TCDV_LC_TYPE(), &values, &error, &sqlError) == Startup::TLoad::Failed) {
         FRows.clear();
-        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_LoadFail")), Tx(QStringLiteral("Caption")), error,
-                   mkError);
+        DM->ConError(sqlError); // a connection the server closed is reopened by the next statement
+        LoadFailed(error, Tx(QStringLiteral("IDS_LoadFail")), Tx(QStringLiteral("Caption")));
         return;
     }
     const int language = TsiLangDispatcher::instance()->ActiveLanguage();

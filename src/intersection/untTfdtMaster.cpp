@@ -169,7 +169,7 @@ void TFormTfdtMaster::Load()
     q.prepare(TfdtMaster::SearchSql(all));
     if (!all)
         q.bindValue(QStringLiteral(":INT_LCNO"), TCDV_ID());
-    if (!DM || !DM->QueryOpen(q, this))
+    if (!OpenLoadQuery(q))
         return;
     TfdtMaster::LoadRows(*m, q);
     const int type = m->ColumnIndex(QStringLiteral("Type"));

@@ -287,7 +287,7 @@ void TfrmVMSMsgPlan::Load()
     q.prepare("SELECT INT_LCNO, MSG_INDEX, MSG_MESSAGE, " + kMsgValues.join(", ") +
               " FROM SCS_M_VMSMESSAGE WHERE INT_LCNO = :INT_LCNO ORDER BY MSG_INDEX");
     q.bindValue(":INT_LCNO", TCDV_ID());
-    if (DM->QueryOpen(q, this))
+    if (OpenLoadQuery(q))
         GridModel()->LoadQuery(q, {}, LoadedKey);
 }
 

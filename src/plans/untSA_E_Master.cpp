@@ -139,7 +139,7 @@ void TfrmSA_E_Master::Load()
 {
     QSqlQuery q = NewQuery();
     q.prepare(GroupStore::MasterListSql());
-    if (DM && DM->QueryOpen(q, this))
+    if (OpenLoadQuery(q))
         GridModel()->LoadQuery(q, {QStringLiteral("SA_NO")});
 }
 

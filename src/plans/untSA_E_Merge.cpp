@@ -131,13 +131,13 @@ void TfrmSA_E_Merge::Load()
         q.prepare("SELECT SA_NO, " + GroupStore::MergeColumns().join(", ") +
                   " FROM SCS_M_SAMERGE WHERE SA_NO = :SA_NO ORDER BY SA_LINKINDEX");
         q.bindValue(QStringLiteral(":SA_NO"), SA_ID());
-        if (DM && DM->QueryOpen(q, this))
+        if (OpenLoadQuery(q))
             m->LoadQuery(q, {}, [](const QSqlQuery &r) { return TRowKey{r.value(0), r.value(1)}; });
     } else {
         q.prepare("SELECT " + GroupStore::JoinColumns().join(", ") + " FROM SCS_M_SAOPERATE WHERE SA_NO = :SA_NO");
         q.bindValue(QStringLiteral(":SA_NO"), SA_ID());
         // The one row carries the group as its key, so that Delete marks it instead of removing it.
-        if (DM && DM->QueryOpen(q, this))
+        if (OpenLoadQuery(q))
             m->LoadQuery(q, {}, [this](const QSqlQuery &) { return TRowKey{SA_ID()}; });
     }
 }

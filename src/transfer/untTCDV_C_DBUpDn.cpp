@@ -1293,12 +1293,10 @@ void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
                    mkInformation);
         return;
     }
-    // One instance: an editor of the same class open elsewhere is closed first.
-    if (QWidget *open = TWindowRegistry::Find(windowClass))
-        open->close();
-    for (QWidget *open : QApplication::allWidgets())
-        if (open->isWindow() && open->isVisible() && windowClass == QLatin1String(open->metaObject()->className()))
-            open->close();
+    // One instance: an editor of the same class open elsewhere is closed first;
+    // one that keeps its unsaved edits (No to the close question) stays the only one.
+    if (TWindowRegistry::CloseForReplace(windowClass, windowClass))
+        return;
     TOpenContext context;
     context.Owner = this;
     context.Caption = Tx(entry->CaptionKey);

@@ -74,8 +74,11 @@ private slots:
 
     void unknownCodes()
     {
-        QCOMPARE(Flash::CodeText(lct2004, Flash::TKind::Vehicle, 17), QString());
-        QCOMPARE(Flash::CodeText(lct2010_3L, Flash::TKind::Vehicle, 0x86), QString(";X"));   // 6 names no P1 code, 128 is X
+        // A stored value that names no code shows as its number and is stored back as it was.
+        QCOMPARE(Flash::CodeText(lct2004, Flash::TKind::Vehicle, 17), QString("17"));
+        QCOMPARE(Flash::CodeValue(lct2004, Flash::TKind::Vehicle, "17"), 17);
+        QCOMPARE(Flash::CodeText(lct2010_3L, Flash::TKind::Vehicle, 0x86), QString("6;X"));   // 6 names no P1 code, 128 is X
+        QCOMPARE(Flash::CodeValue(lct2010_3L, Flash::TKind::Vehicle, "6;X"), 0x86);
         QCOMPARE(Flash::CodeValue(lct2004, Flash::TKind::Pedestrian, ""), 0);
         QCOMPARE(Flash::CodeValue(lct2004, Flash::TKind::Vehicle, "ZZ"), 0);
         QCOMPARE(Flash::CodeValue(lct2010_3L, Flash::TKind::Vehicle, "G0;"), 1);

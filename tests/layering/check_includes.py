@@ -24,7 +24,8 @@ LEVELS = [
 APP_START = {"core/untStartup.h", "core/untLogin.h"}
 # The controller's records (library transferdata) live in transfer/ but need only
 # the foundation: they stand beside centrelink, so the editors may include them.
-TRANSFER_DATA = {"transfer/UPDNUnit.h", "transfer/TransferReaders.h", "transfer/TransferDispatch.h"}
+TRANSFER_DATA = {"transfer/UPDNUnit.h", "transfer/TransferReaders.h", "transfer/TransferDispatch.h",
+                 "transfer/ControllerFields.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

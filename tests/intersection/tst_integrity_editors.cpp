@@ -1,0 +1,253 @@
+// The data rules every editor and import of intersection data keeps, on the
+// fixture database: a plan-sheet cell that does not fit its field fails the
+// import with the sheet, cell and range and stores nothing; a load that fails
+// (a statement error, or the connection closed by the server) shows its error
+// and leaves the grid empty, read-only and unsaveable; a stored lamp code that
+// names no code survives a save of another cell; the virtual intersections of a
+// renumbered main intersection follow it.
+#include <QAction>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "EditorFixture.h"
+#include "ImportSheetCells.h"
+#include "core/Quorval.h"
+#include "core/untBaseGrid.h"
+#include "intersection/TcdvConfImport.h"
+#include "intersection/TcdvMaster.h"
+#include "intersection/untCarTimer.h"
+#include "intersection/untSpillbackParameter.h"
+#include "intersection/untTCDV_E_SignalManagerVariable.h"
+#include "intersection/untTfdtMaster.h"
+#include "intersection/untVMSMsgPlan.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_FlashMap.h"
+
+using EditorFixture::Column;
+using EditorFixture::Exec;
+using namespace ImportSheetCells;
+
+namespace {
+
+const char *const kDb = "tst_integrity_editors";
+
+QString Checksum(const QString &table)
+{
+    QSqlQuery q(DM->Con());
+    return q.exec("CHECKSUM TABLE " + table + " EXTENDED") && q.next() ? q.value(1).toString() : q.lastError().text();
+}
+
+// An editor as its opener leaves it: created, shown and on its number.
+using TMakeEditor = std::function<TfrmBaseGrid *()>;
+
+template <class W>
+TMakeEditor Editor(void (TfrmBaseGrid::*setNumber)(int), int number)
+{
+    return [setNumber, number]() -> TfrmBaseGrid * {
+        auto *w = new W;
+        w->show();
+        (w->*setNumber)(number);
+        return w;
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TMakeEditor)
+
+class TstIntegrityEditors : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb FDb;
+    QTemporaryDir FTmp;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(kDb));
+        QVERIFY(FTmp.isValid());
+    }
+    void cleanupTestCase() { FDb.Close(); }
+
+    // A number cell out of its field's range, signed, or a text: the import
+    // fails naming the sheet, the cell and the allowed range, and stores nothing.
+    void planSheetCellsThatDoNotFit_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        // Intersection 1 is stored as "신사역사거리".
+        QTest::newRow("cycle 300") << "C38" << "300" << "시트 \"S1\"의 C38 셀: 0부터 255까지의 숫자를 입력해야 합니다.";
+        QTest::newRow("special-day month -1") << "AY20" << "-1"
+                                              << "시트 \"S1\"의 AY20 셀: 0부터 12까지의 숫자를 입력해야 합니다.";
+        QTest::newRow("split as text") << "J38" << "abc" << "시트 \"S1\"의 J38 셀: 0부터 255까지의 숫자를 입력해야 합니다.";
+        QTest::newRow("signal-map minimum 256") << "BA112" << "256"
+                                                << "시트 \"S1\"의 BA112 셀: 0부터 255까지의 숫자를 입력해야 합니다.";
+    }
+    void planSheetCellsThatDoNotFit()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TCells sheet = Sheet(1, 1, "신사역사거리");
+        sheet[cell] = text;
+        const QString path = FTmp.filePath(QStringLiteral("cell%1.xlsx").arg(QTest::currentDataTag()));
+        QVERIFY(WriteBook(path, {sheet}));
+        const auto before = Checksums();
+        const TcdvConf::TImportResult r = TcdvConf::ImportWorkbookFile(DM->Con(), path, TcdvConf::AllImportFlags(), {});
+        QCOMPARE(int(r.Error), int(TcdvConf::TImportError::Cell));
+        QCOMPARE(r.Sheet, 1);
+        QCOMPARE(TcdvConf::ImportCellText(r), message);
+        QCOMPARE(Checksums(), before);
+    }
+
+    // The largest value of each such field is taken as it is.
+    void planSheetLargestValuesPass()
+    {
+        TCells sheet = Sheet(1, 1, "신사역사거리");
+        sheet["C38"] = "255";
+        sheet["AY20"] = "12";
+        sheet["BA112"] = "255";
+        const QString path = FTmp.filePath(QStringLiteral("largest.xlsx"));
+        QVERIFY(WriteBook(path, {sheet}));
+        const TcdvConf::TImportResult r = TcdvConf::ImportWorkbookFile(DM->Con(), path, TcdvConf::AllImportFlags(), {});
+        QVERIFY2(r.Ok(), qPrintable(r.Detail));
+        QCOMPARE(Column("SELECT SA_CYCLELENGTH FROM SCS_M_SAAPLAN WHERE SA_NO = 1 AND SA_APLAN = 1 AND SA_APLANINDEX = 1"),
+                 QStringList{"255"});
+        QCOMPARE(Column("SELECT SA_MON FROM SCS_M_SAHPLAN WHERE SA_NO = 1 AND SA_HPLANINDEX = 1"), QStringList{"12"});
+    }
+
+    // Every editor whose load fails: the error shown, nothing editable, save
+    // disabled, nothing written; the next search that succeeds lifts it.
+    void loadFailure_data()
+    {
+        QTest::addColumn<TMakeEditor>("make");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("killed");
+        const auto byLc = &TfrmBaseGrid::SetTCDV_ID;
+        const auto byGroup = &TfrmBaseGrid::SetSA_ID;
+        const QList<QPair<QString, TMakeEditor>> editors{
+            {"SCS_M_INTFLSMAP", Editor<TfrmTCDV_E_FlashMap>(byGroup, 1)},
+            {"SCS_M_INTCONFLICT", Editor<TfrmTCDV_E_ConflictMap>(byLc, 1)},
+            {"SCS_M_INTSPILLBACK2", Editor<TFormSpillbackParameter>(byLc, 1)},
+            {"SCS_M_INTSTARTUP", Editor<TfrmTCDV_E_SignalManagerVariable>(byLc, 1)},
+            {"SCS_M_VMSMESSAGE", Editor<TfrmVMSMsgPlan>(byLc, 1)},
+            {"SCS_M_CARTIMER", Editor<TfrmCarTimer>(byGroup, 1)},
+            {"SCS_M_TFDTOPERATE", Editor<TFormTfdtMaster>(byLc, 1)},
+        };
+        for (const auto &[table, make] : editors) {
+            QTest::addRow("%s statement error", qPrintable(table)) << make << table << false;
+            QTest::addRow("%s connection closed", qPrintable(table)) << make << table << true;
+        }
+    }
+    void loadFailure()
+    {
+        QFETCH(TMakeEditor, make);
+        QFETCH(QString, table);
+        QFETCH(bool, killed);
+        QVERIFY(Exec("INSERT IGNORE INTO SCS_M_INTSPILLBACK2 (INT_LCNO, INT_SPILLBACKINDEX, MAIN_RING, MAIN_PHASE, "
+                     "SUB_RING, SUB_PHASE) VALUES (1, 1, 1, 2, 2, 3)"));
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<TfrmBaseGrid> w(make());
+        const int loaded = w->GridModel()->RecordCount();
+        QCOMPARE(boxes.count(), 0);
+        const QString before = Checksum(table);
+
+        QSqlDatabase raw = TestDb::open(kDb, QStringLiteral("raw_integrity"));
+        QVERIFY(raw.isOpen());
+        if (killed) {
+            const QStringList id = Column("SELECT CONNECTION_ID()");
+            QVERIFY(QSqlQuery(raw).exec("KILL " + id.value(0)));
+        } else {
+            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
+        }
+        w->actSearchExecute();
+        if (!killed)
+            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
+        raw.close();
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY(!boxes.last().detail.isEmpty());
+        TGridModel *m = w->GridModel();
+        QCOMPARE(m->RecordCount(), 0);
+        QVERIFY(m->ReadOnly());
+        QVERIFY(!w->actSave->isEnabled());
+        QVERIFY(!w->actAdd->isEnabled());
+        QVERIFY(!w->actDel->isEnabled());
+        QVERIFY(!w->btnSave->isEnabled());
+        boxes.enqueue(mrYes);
+        QVERIFY(!w->actSaveExecute());
+        QCOMPARE(Checksum(table), before);
+
+        // The next search that succeeds (on a reopened connection) lifts it.
+        w->actSearchExecute();
+        QVERIFY(!m->ReadOnly());
+        QCOMPARE(m->RecordCount(), loaded);
+    }
+
+    // A stored lamp code that names no code shows as its number and survives a
+    // save of another cell of its row; an edit of that cell replaces it.
+    void flashMapKeepsUnknownCode()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 1"));
+        QVERIFY(Exec("INSERT INTO SCS_M_INTFLSMAP (INT_LCNO, INT_VEH1, INT_PED1, INT_VEH2, INT_PED2, INT_VEH3, INT_PED3, "
+                     "INT_VEH4, INT_PED4, INT_VEH5, INT_PED5, INT_VEH6, INT_PED6, INT_VEH7, INT_PED7, INT_VEH8, INT_PED8, "
+                     "INT_VARIABCNTL, INT_FLASHTIME) VALUES (1, 77, 16, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10)"));
+        ScriptedMsgDlg boxes;
+        TfrmTCDV_E_FlashMap w;
+        w.show();
+        w.SetSA_ID(1);
+        TGridModel *m = w.GridModel();
+        const int rec = m->FindText(m->ColumnIndex("INT_LCNO"), "1");
+        QVERIFY(rec >= 0);
+        QCOMPARE(m->Text(rec, m->ColumnIndex("INT_VEH1")), QString("77"));
+        QCOMPARE(m->Text(rec, m->ColumnIndex("INT_PED1")), QString("RF"));
+        QVERIFY(m->setData(m->index(rec, m->ColumnIndex("INT_FLASHTIME")), 30));
+        boxes.enqueue(mrYes);
+        QVERIFY(w.actSaveExecute());
+        QCOMPARE(Column("SELECT CONCAT(INT_VEH1, ',', INT_PED1, ',', INT_VEH2, ',', INT_FLASHTIME) FROM SCS_M_INTFLSMAP "
+                        "WHERE INT_LCNO = 1"),
+                 QStringList{"77,16,48,30"});
+
+        const int again = m->FindText(m->ColumnIndex("INT_LCNO"), "1");
+        QVERIFY(m->setData(m->index(again, m->ColumnIndex("INT_VEH1")), "GF"));
+        boxes.enqueue(mrYes);
+        QVERIFY(w.actSaveExecute());
+        QCOMPARE(Column("SELECT INT_VEH1 FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 1"), QStringList{"48"});
+    }
+
+    // Renumbering a main intersection moves its two virtual intersections' tie
+    // with it, in the same transaction; a failed renumbering moves neither.
+    void renumberingMovesVirtualIntersections()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (700, 701, 702, 710)"));
+        QVERIFY(Exec("INSERT INTO SCS_M_INTLC (INT_LCNO, NODE_ID, INT_NAME, INT_LCTYPE, INT_LAMPTYPE, MAIN_LCNO, INT_SANO, "
+                     "INT_SAINDEX, INT_REGFLAG) VALUES (700, 'N700', 'main', 2, 1, 0, 1, 90, 1), "
+                     "(701, 'N701', 'virtual 1', 2, 1, 700, 1, 91, 0), (702, 'N702', 'virtual 2', 2, 1, 700, 1, 92, 0)"));
+        QSqlDatabase db = DM->Con();
+        QVERIFY(db.transaction());
+        TcdvMaster::Renumber(db, 700, 710);
+        QVERIFY(Exec("UPDATE SCS_M_INTLC SET INT_LCNO = 710 WHERE INT_LCNO = 700"));
+        QVERIFY(db.commit());
+        QCOMPARE(Column("SELECT CONCAT(INT_LCNO, ':', MAIN_LCNO) FROM SCS_M_INTLC WHERE INT_LCNO IN (701, 702) "
+                        "ORDER BY INT_LCNO"),
+                 QStringList({"701:710", "702:710"}));
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE MAIN_LCNO = 700"), QStringList{"0"});
+
+        // Rolled back: the ties stay as they were.
+        QVERIFY(db.transaction());
+        TcdvMaster::Renumber(db, 710, 720);
+        QVERIFY(db.rollback());
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE MAIN_LCNO = 710"), QStringList{"2"});
+        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (701, 702, 710)"));
+    }
+};
+
+QTEST_MAIN(TstIntegrityEditors)
+#include "tst_integrity_editors.moc"

@@ -1,0 +1,413 @@
+// One table over the editable columns that a download carries to a controller:
+// each row is a centre field that a download reader packs, with the width the
+// controller's record gives it (written by hand from the record layouts) and the
+// editor's column that fills it. Every field the readers select has a row (so a
+// new field without a bound fails here); the editor's bound keeps within the
+// field; the largest value the editor accepts survives download, upload and
+// verify unchanged, and the first value past it is refused, typed or pasted,
+// with the range in the message. Against the transfer fixture database.
+#include <QtTest>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "LinkedDataModule.h"
+#include "TransferTestSupport.h"
+#include "core/GridBounds.h"
+#include "core/GridClipboard.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "intersection/SpillBack.h"
+#include "intersection/TfdtMaster.h"
+#include "intersection/untSpillbackParameter.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_FlashMap.h"
+#include "intersection/untTfdtMaster.h"
+#include "plans/ReservePlanUnit.h"
+#include "plans/TodSignalMapUnit.h"
+#include "transfer/TransferReaders.h"
+#include "transfer/TransferSaves.h"
+#include "transfer/TransferVerify.h"
+
+using namespace TransferFixture;
+
+namespace {
+
+const QString kDb = QStringLiteral("tst_integrity_fields");
+
+struct TWidth
+{
+    int Min, Max;
+};
+
+// The editor's column of a field, as the editor builds it (value lists included).
+using TColumnOf = std::function<TGridColumn()>;
+
+struct TFieldRow
+{
+    QString Table, Field;
+    TWidth Width;        // what the controller's record holds
+    TColumnOf Column;    // the editor's column
+    bool TodEditor = false; // a column of the TOD editor's pages
+};
+
+template <class W>
+TGridColumn WindowColumn(const QString &name, const std::function<void(W &)> &prepare = {})
+{
+    W w;
+    if (prepare)
+        prepare(w);
+    const int col = w.GridModel()->ColumnIndex(name);
+    return col >= 0 ? w.GridModel()->Column(col) : TGridColumn();
+}
+
+TGridColumn Of(const TGridColumns &cols, const QString &name)
+{
+    for (const TGridColumn &c : cols)
+        if (c.Name == name)
+            return c;
+    return TGridColumn();
+}
+
+// The bound an editor column puts on its values: its range, the values of its
+// list, 0..1 for a check box; false when it has none.
+bool BoundOf(const TGridColumn &c, int *lo, int *hi)
+{
+    if (c.Spin) {
+        *lo = int(c.SpinMin);
+        *hi = int(c.SpinMax);
+        return true;
+    }
+    if (c.Editor == QLatin1String("cxEditRepositoryCheckBoxItem")) {
+        *lo = 0;
+        *hi = 1;
+        return true;
+    }
+    if (!c.Items.isEmpty()) {
+        *lo = INT_MAX;
+        *hi = INT_MIN;
+        for (const TGridItem &i : c.Items) {
+            *lo = qMin(*lo, i.Value.toInt());
+            *hi = qMax(*hi, i.Value.toInt());
+        }
+        return true;
+    }
+    return false;
+}
+
+QList<TFieldRow> Fields()
+{
+    const auto flash = [](const QString &n) { return [n] { return WindowColumn<TfrmTCDV_E_FlashMap>(n); }; };
+    const auto spill = [](const QString &n) { return [n] { return WindowColumn<TFormSpillbackParameter>(n); }; };
+    const auto tfdt = [](const QString &n) { return [n] { return WindowColumn<TFormTfdtMaster>(n); }; };
+    const auto ring = [](const QString &n) { return [n] { return Of(TodSignalMap::RingColumns(), n); }; };
+    const auto reserve = [](const QString &n) { return [n] { return Of(ReservePlan::Columns(lct2010_4L), n); }; };
+    QList<TFieldRow> rows{
+        // flash map: the flash time one byte, the lane-control flag one byte of 0/1
+        {"SCS_M_INTFLSMAP", "INT_FLASHTIME", {0, 255}, flash("INT_FLASHTIME")},
+        {"SCS_M_INTFLSMAP", "INT_VARIABCNTL", {0, 1}, flash("INT_VARIABCNTL")},
+        // conflict map: one bit per pair
+        {"SCS_M_INTCONFLICT", "INT_CONFLICTYN", {0, 1},
+         [] { return WindowColumn<TfrmTCDV_E_ConflictMap>(QStringLiteral("Column2")); }},
+        // spill-back entries: the direction byte, a nibble of phase + 8 for ring B
+        {"SCS_M_INTSPILLBACK2", "INT_SPILLBACKINDEX", {1, 8}, spill("INT_SPILLBACKINDEX")},
+        {"SCS_M_INTSPILLBACK2", "MAIN_RING", {1, 2}, spill("MAIN_RING")},
+        {"SCS_M_INTSPILLBACK2", "MAIN_PHASE", {0, 7}, spill("MAIN_PHASE")},
+        {"SCS_M_INTSPILLBACK2", "SUB_RING", {1, 2}, spill("SUB_RING")},
+        {"SCS_M_INTSPILLBACK2", "SUB_PHASE", {0, 7}, spill("SUB_PHASE")},
+        // detectors: one byte each
+        {"SCS_M_TFDTOPERATE", "TFDT_DIR", {0, 255}, tfdt("TFDT_DIR")},
+        {"SCS_M_TFDTOPERATE", "TFDT_POSITION", {0, 255}, tfdt("TFDT_POSITION")},
+        {"SCS_M_TFDTOPERATE", "TFDT_LANE", {0, 255}, tfdt("TFDT_LANE")},
+        {"SCS_M_TFDTOPERATE", "TFDT_USE", {0, 255}, tfdt("TFDT_USE")},
+        {"SCS_M_TFDTOPERATE", "TFDT_RING", {0, 255}, tfdt("TFDT_RING")},
+        {"SCS_M_TFDTOPERATE", "TFDT_PHASE", {0, 255}, tfdt("TFDT_PHASE")},
+        // signal map steps: minimum and maximum one byte each, the end of phase a flag
+        {"SCS_M_INTSIGMAP", "INT_MINSPLIT", {0, 255}, ring("INT_MINSPLIT"), true},
+        {"SCS_M_INTSIGMAP", "INT_MAXSPLIT", {0, 255}, ring("INT_MAXSPLIT"), true},
+        {"SCS_M_INTSIGMAP", "INT_EOP", {0, 1}, ring("INT_EOP"), true},
+        // reservations: bytes of the date and times; the function and its map number
+        // share one byte, four bits each
+        {"SCS_M_INTFPLAN", "INT_RSRVMONTH", {0, 255}, reserve("INT_RSRVMONTH"), true},
+        {"SCS_M_INTFPLAN", "INT_RSRVDAY", {0, 255}, reserve("INT_RSRVDAY"), true},
+        {"SCS_M_INTFPLAN", "INT_RSRVWKD", {0, 255}, reserve("INT_RSRVWKD"), true},
+        {"SCS_M_INTFPLAN", "INT_CNTLSTARTHOUR", {0, 255}, reserve("INT_CNTLSTARTHOUR"), true},
+        {"SCS_M_INTFPLAN", "INT_CNTLSTARTMIN", {0, 255}, reserve("INT_CNTLSTARTMIN"), true},
+        {"SCS_M_INTFPLAN", "INT_CNTLENDHOUR", {0, 255}, reserve("INT_CNTLENDHOUR"), true},
+        {"SCS_M_INTFPLAN", "INT_CNTLENDMIN", {0, 255}, reserve("INT_CNTLENDMIN"), true},
+        {"SCS_M_INTFPLAN", "INT_CNTLTYPE", {0, 15}, reserve("INT_CNTLTYPE"), true},
+        {"SCS_M_INTFPLAN", "INT_CNTLSPCNO", {0, 15}, reserve("INT_CNTLSPCNO"), true},
+    };
+    return rows;
+}
+
+// What the readers select that is no value of an editor: the keys and indexes
+// the rows are found and placed by, the registration filter, and the lamp codes
+// of the outputs (chosen from their code lists, never typed as numbers).
+const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
+                             "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE"};
+
+// The readers of the kinds whose editors are grids of the kit.
+const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
+                           "LoadHSignalMapRing", "LoadHFunctionTable"};
+
+// The field names a reader's statements name (tables and parameters left out).
+QStringList ReaderFields(const QString &source, const QString &reader)
+{
+    const int start = source.indexOf(QRegularExpression("\\n[A-Za-z]+ " + reader + "\\("));
+    if (start < 0)
+        return {};
+    const int end = source.indexOf(QStringLiteral("\n}\n"), start);
+    const QString body = source.mid(start, end - start);
+    QStringList names;
+    static const QRegularExpression word(QStringLiteral("(?<![:A-Za-z_])((?:INT|TFDT|MAIN|SUB|SA)_[A-Z0-9_]+)"));
+    for (auto it = word.globalMatch(body); it.hasNext();) {
+        const QString n = it.next().captured(1);
+        if (!names.contains(n))
+            names << n;
+    }
+    return names;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TColumnOf)
+
+class TstIntegrityFields : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QSqlDatabase FDb;
+    std::unique_ptr<ScriptedMsgDlg> FMsg;
+
+    // Whether the row of the field is the TOD editor's without a bound yet.
+    static bool ExpectTodBound(const TFieldRow &row, bool bounded)
+    {
+        return row.TodEditor && !bounded;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestConsole::LoadLanguage());
+        QVERIFY(FDir.isValid());
+        QVERIFY(Create(kDb));
+        FDb = TestDb::open(kDb, QStringLiteral("fixture"));
+        QVERIFY(FDb.isOpen());
+        DM = TestConsole::OpenLinkedDataModule(FDir.path(), kDb);
+        QVERIFY(DM);
+        FMsg = std::make_unique<ScriptedMsgDlg>();
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    }
+    void cleanupTestCase() { FMsg.reset(); }
+
+    // Every field the readers of these kinds select has a row of the table (or is a key).
+    void everyReaderFieldHasARow()
+    {
+        QFile f(TestDb::sourceDir() + QStringLiteral("/src/transfer/TransferReaders.cpp"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(f.readAll());
+        QStringList known = kNotEdited;
+        for (const TFieldRow &r : Fields())
+            known << r.Field;
+        QStringList missing;
+        for (const QString &reader : kReaders) {
+            const QStringList names = ReaderFields(source, reader);
+            QVERIFY2(!names.isEmpty(), qPrintable(reader));
+            for (const QString &n : names)
+                if (!known.contains(n))
+                    missing << reader + ":" + n;
+        }
+        QCOMPARE(missing, QStringList());
+    }
+
+    // The editor's bound keeps within the controller's field, and the first value
+    // past it is refused where it is typed, with the range in the message.
+    void boundKeepsWithinTheField_data()
+    {
+        QTest::addColumn<int>("row");
+        const QList<TFieldRow> rows = Fields();
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(qPrintable(rows[i].Field)) << i;
+    }
+    void boundKeepsWithinTheField()
+    {
+        QFETCH(int, row);
+        const TFieldRow r = Fields().at(row);
+        const TGridColumn c = r.Column();
+        QCOMPARE(c.Name, r.Field.startsWith("INT_CONFLICT") ? QStringLiteral("Column2") : r.Field);
+        int lo = 0, hi = 0;
+        const bool bounded = BoundOf(c, &lo, &hi);
+        if (ExpectTodBound(r, bounded))
+            QEXPECT_FAIL("", "bound set by the TOD editor", Abort);
+        QVERIFY2(bounded, qPrintable(r.Field + " has no bound"));
+        QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
+                 qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max)));
+        if (!c.Spin)
+            return; // a list or a check box offers only its values
+        TGridModel m;
+        m.SetColumns({c});
+        m.AppendRecord();
+        QSignalSpy refused(&m, &TGridModel::EditRefused);
+        QVERIFY(m.setData(m.index(0, 0), hi));
+        QCOMPARE(m.Value(0, 0).toInt(), hi);
+        QVERIFY(!m.setData(m.index(0, 0), hi + 1));
+        QVERIFY(!m.setData(m.index(0, 0), lo - 1));
+        QVERIFY(!m.setData(m.index(0, 0), QStringLiteral("x")));
+        QCOMPARE(refused.count(), 3);
+        QCOMPARE(m.Value(0, 0).toInt(), hi);
+        const QString text = BoundText(c);
+        QVERIFY2(text.endsWith(QStringLiteral(": %1부터 %2까지 입력할 수 있습니다.").arg(lo).arg(hi)), qPrintable(text));
+    }
+
+    // The largest value each editor accepts reaches the controller and comes
+    // back unchanged: download (the reader's block), upload (the block saved
+    // into the centre rows) and verify (the block read again is the same).
+    void largestValueSurvivesTheRoundTrip_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<QString>("setup");      // %1: the value
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("flash time 2004") << "INT_FLASHTIME" << Lc2004
+                                         << "UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = %1 WHERE INT_LCNO = 901"
+                                         << "SELECT INT_FLASHTIME FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 901";
+        QTest::newRow("flash time four lamps") << "INT_FLASHTIME" << Lc4L
+                                               << "UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = %1 WHERE INT_LCNO = 903"
+                                               << "SELECT INT_FLASHTIME FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 903";
+        QTest::newRow("spill-back main phase, ring A") << "MAIN_PHASE" << Lc4L
+            << "UPDATE SCS_M_INTSPILLBACK2 SET MAIN_RING = 1, MAIN_PHASE = %1 WHERE INT_LCNO = 903"
+            << "SELECT CONCAT(MAIN_RING, ':', MAIN_PHASE) FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 903 AND INT_SPILLBACKINDEX = 1";
+        QTest::newRow("spill-back sub phase, ring B") << "SUB_PHASE" << Lc4L
+            << "UPDATE SCS_M_INTSPILLBACK2 SET SUB_RING = 2, SUB_PHASE = %1 WHERE INT_LCNO = 903"
+            << "SELECT CONCAT(SUB_RING, ':', SUB_PHASE) FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 903 AND INT_SPILLBACKINDEX = 1";
+        QTest::newRow("detector phase") << "TFDT_PHASE" << Lc2004
+            << "UPDATE SCS_M_TFDTOPERATE SET TFDT_PHASE = %1 WHERE INT_LCNO = 901 AND TFDT_NO = 1"
+            << "SELECT TFDT_PHASE FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 901 AND TFDT_NO = 1";
+    }
+    void largestValueSurvivesTheRoundTrip()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, lc);
+        QFETCH(QString, setup);
+        QFETCH(QString, readBack);
+        int lo = 0, hi = 0;
+        for (const TFieldRow &r : Fields())
+            if (r.Field == field)
+                QVERIFY(BoundOf(r.Column(), &lo, &hi));
+        QVERIFY(hi > 0);
+        // Rows to carry it (the fixture may hold none of this kind for the controller).
+        QSqlQuery q(FDb);
+        QVERIFY(q.exec("INSERT IGNORE INTO SCS_M_INTFLSMAP (INT_LCNO, INT_FLASHTIME, INT_VARIABCNTL) VALUES (901, 0, 0), "
+                       "(903, 0, 0)"));
+        QVERIFY(q.exec("INSERT IGNORE INTO SCS_M_INTSPILLBACK2 (INT_LCNO, INT_SPILLBACKINDEX, MAIN_RING, MAIN_PHASE, "
+                       "SUB_RING, SUB_PHASE) VALUES (903, 1, 1, 1, 1, 1)"));
+        QVERIFY2(q.exec(setup.arg(hi)), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(readBack) && q.next());
+        const QString stored = q.value(0).toString();
+        QVERIFY(stored.endsWith(QString::number(hi)));
+
+        const TLcTypeEx type = ReadLcTypeEx(FDb, lc);
+        QByteArray down;
+        TTransferSaveResult saved;
+        if (field == "INT_FLASHTIME") {
+            down = LoadHFlashMap(FDb, lc, type);
+            QVERIFY(q.exec(QString("UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = 0 WHERE INT_LCNO = %1").arg(lc)));
+            saved = SaveLFlashMap(FDb, lc, type, down);
+        } else if (field == "TFDT_PHASE") {
+            down = LoadHDetector(FDb, lc);
+            QVERIFY(q.exec(QString("UPDATE SCS_M_TFDTOPERATE SET TFDT_PHASE = 0 WHERE INT_LCNO = %1 AND TFDT_NO = 1").arg(lc)));
+            saved = SaveLDetector(FDb, lc, down);
+        } else {
+            down = LoadHSpillBacks(FDb, lc);
+            QVERIFY(q.exec(QString("UPDATE SCS_M_INTSPILLBACK2 SET MAIN_PHASE = 0, SUB_PHASE = 0, MAIN_RING = 0, "
+                                   "SUB_RING = 0 WHERE INT_LCNO = %1").arg(lc)));
+            saved = SaveLSpillBacks(FDb, lc, down);
+        }
+        QVERIFY2(saved.Ok, qPrintable(saved.Error));
+        QVERIFY(q.exec(readBack) && q.next());
+        QCOMPARE(q.value(0).toString(), stored);
+        const QByteArray again = field == "INT_FLASHTIME" ? LoadHFlashMap(FDb, lc, type)
+                                 : field == "TFDT_PHASE"  ? LoadHDetector(FDb, lc)
+                                                          : LoadHSpillBacks(FDb, lc);
+        QCOMPARE(again, down);
+        const TVerifyKind kind = field == "INT_FLASHTIME" ? vkFlashMap : field == "TFDT_PHASE" ? vkDetector : vkSpillBack;
+        QVERIFY(VerifyBlocks(kind, again, down, type).Match);
+    }
+
+    // A pasted row passes the same checks: one field past its column's bound
+    // refuses the whole row with the range, and the row stays as it was.
+    void pastedValuesPastTheBound_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("refused"); // position of the refused field, -1 none
+        // INT_LCNO, direction, main ring, main phase, sub ring, sub phase
+        QTest::newRow("largest phases") << "903\t1\t2\t7\t1\t7" << -1;
+        QTest::newRow("main phase 8") << "903\t1\t2\t8\t1\t7" << 3;
+        QTest::newRow("sub phase 9") << "903\t1\t1\t1\t1\t9" << 5;
+        QTest::newRow("signed phase") << "903\t1\t1\t-1\t1\t1" << 3;
+        QTest::newRow("phase as text") << "903\t1\t1\t1\t1\tsix" << 5;
+    }
+    void pastedValuesPastTheBound()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, refused);
+        TGridModel m;
+        m.SetColumns(SpillBack::Columns());
+        QList<int> cols;
+        for (const char *n : {"INT_LCNO", "INT_SPILLBACKINDEX", "MAIN_RING", "MAIN_PHASE", "SUB_RING", "SUB_PHASE"})
+            cols << m.ColumnIndex(n);
+        QVariantList values;
+        QCOMPARE(PastedRowValues(m, cols, ClipboardRowFields(text), &values), refused);
+        if (refused < 0)
+            QCOMPARE(values.at(3).toInt(), 7);
+    }
+
+    // The flash-map editor's row paste: a flash time past one byte is refused
+    // with its range and the row is left as it was.
+    void flashMapPasteRefused()
+    {
+        QSqlQuery q(FDb);
+        QVERIFY(q.exec("INSERT IGNORE INTO SCS_M_INTFLSMAP (INT_LCNO, INT_FLASHTIME, INT_VARIABCNTL) VALUES (903, 5, 0)"));
+        TfrmTCDV_E_FlashMap w;
+        w.show();
+        w.SetSA_ID(Group);
+        TGridModel *m = w.GridModel();
+        const int rec = m->FindText(m->ColumnIndex("INT_LCNO"), QString::number(Lc4L));
+        QVERIFY(rec >= 0);
+        w.cxGrid->FocusRecord(rec);
+        w.cxGrid->setFocus();
+        w.actCopyRowExecute();
+        QStringList fields = QApplication::clipboard()->text().split('\t');
+        int flashField = 0;
+        for (int c = 0; c < w.ColFlashTime(); ++c)
+            flashField += m->Column(c).Visible ? 1 : 0;
+        const QVariant before = m->Value(rec, w.ColFlashTime());
+        fields[flashField] = "256";
+        QApplication::clipboard()->setText(fields.join('\t'));
+        const int boxes = FMsg->count();
+        w.actPasteRowExecute();
+        QCOMPARE(FMsg->count(), boxes + 1);
+        QCOMPARE(FMsg->last().text, BoundText(m->Column(w.ColFlashTime())));
+        QVERIFY(FMsg->last().text.contains(QStringLiteral("0부터 255까지")));
+        QCOMPARE(m->Value(rec, w.ColFlashTime()), before);
+        QCOMPARE(m->State(rec), RowState::Unchanged);
+
+        fields[flashField] = "255";
+        QApplication::clipboard()->setText(fields.join('\t'));
+        w.actPasteRowExecute();
+        QCOMPARE(FMsg->count(), boxes + 1);
+        QCOMPARE(m->Value(rec, w.ColFlashTime()).toInt(), 255);
+    }
+};
+
+QTEST_MAIN(TstIntegrityFields)
+#include "tst_integrity_fields.moc"

@@ -1,0 +1,129 @@
+// The largest value an editor accepts, carried to the controller and back
+// through the controller database window against the simulated centre server:
+// the download puts it into the controller's record as it is (the bytes written
+// by hand from the record layouts), and the upload followed by the verify finds
+// both sides equal.
+#include <QtTest>
+
+#include <QAction>
+#include <QSqlQuery>
+
+#include <memory>
+
+#include "RcCtrlDb.h"
+#include "RcSim.h"
+#include "RcSimEndpoint.h"
+#include "TransferTestSupport.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "intersection/SpillBack.h"
+#include "intersection/untTCDV_E_FlashMap.h"
+#include "transfer/TransferVerify.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
+
+using namespace TransferFixture;
+
+Q_DECLARE_METATYPE(TVerifyKind)
+
+namespace {
+
+const QString kDb = QStringLiteral("tst_integrity_roundtrip");
+
+int LargestOf(const TGridColumns &cols, const QString &name)
+{
+    for (const TGridColumn &c : cols)
+        if (c.Name == name && c.Spin)
+            return int(c.SpinMax);
+    return -1;
+}
+
+int LargestFlashTime()
+{
+    TfrmTCDV_E_FlashMap w;
+    return LargestOf(w.GridModel()->Columns(), QStringLiteral("INT_FLASHTIME"));
+}
+
+} // namespace
+
+class TstIntegrityRoundTrip : public QObject
+{
+    Q_OBJECT
+    TRcSimConsole F;
+    std::unique_ptr<ScriptedMsgDlg> FMsg;
+
+private slots:
+    void initTestCase()
+    {
+        const QString opened = F.Open(kDb);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        FMsg = std::make_unique<ScriptedMsgDlg>();
+        FMsg->setDefaultAnswer(mrYes);
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    }
+    void cleanupTestCase()
+    {
+        FMsg.reset();
+        F.Close();
+    }
+
+    void largestValue_data()
+    {
+        QTest::addColumn<TVerifyKind>("kind");
+        QTest::addColumn<QString>("download");
+        QTest::addColumn<QString>("upload");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("setup"); // %1 the largest value
+        QTest::addColumn<int>("largest");
+        QTest::addColumn<int>("at");        // the byte of the controller's record
+        QTest::addColumn<int>("expected");  // its value, by hand
+        const int flash = LargestFlashTime();
+        const int phase = LargestOf(SpillBack::Columns(), QStringLiteral("MAIN_PHASE"));
+        // four lamps: 16 output bytes, then the flash time
+        QTest::newRow("flash time") << vkFlashMap << "actDnLoadFlashMap" << "actUpLoadFlashMap" << "FlashMap"
+                                    << "UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = %1 WHERE INT_LCNO = 903" << flash
+                                    << 16 << 255;
+        // entry 1: the direction, then ring A phase 7 low and ring B phase 7 (7 + 8) high
+        QTest::newRow("spill-back phases") << vkSpillBack << "actDnTFDTEx" << "actUpTFDTEx" << "SpillBacks"
+                                           << "UPDATE SCS_M_INTSPILLBACK2 SET MAIN_RING = 1, MAIN_PHASE = %1, "
+                                              "SUB_RING = 2, SUB_PHASE = %1 WHERE INT_LCNO = 903 AND INT_SPILLBACKINDEX = 1"
+                                           << phase << 1 << 0xF7;
+    }
+    void largestValue()
+    {
+        QFETCH(TVerifyKind, kind);
+        QFETCH(QString, download);
+        QFETCH(QString, upload);
+        QFETCH(QString, block);
+        QFETCH(QString, setup);
+        QFETCH(int, largest);
+        QFETCH(int, at);
+        QFETCH(int, expected);
+        QVERIFY(largest > 0);
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("INSERT IGNORE INTO SCS_M_INTFLSMAP (INT_LCNO, INT_FLASHTIME, INT_VARIABCNTL) VALUES (903, 0, 0)"));
+        QVERIFY2(q.exec(setup.arg(largest)), qPrintable(q.lastError().text()));
+
+        auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Executor().ShowProgress = false;
+        w->show();
+        w->SetTCDV_ID(Lc4L);
+        w->ShowTab(VerifyKindSpec(kind).Tab);
+        for (const QString &name : {download, upload, VerifyKindSpec(kind).Action})
+            QVERIFY2(w->Action(name), qPrintable(name));
+        w->Action(download)->trigger();
+        const QByteArray stored = F.Store->block(Lc4L, block);
+        QVERIFY(stored.size() > at);
+        QCOMPARE(int(quint8(stored.at(at))), expected);
+
+        w->Action(upload)->trigger();
+        FMsg->clear();
+        w->Action(VerifyKindSpec(kind).Action)->trigger();
+        QCOMPARE(FMsg->count(), 1);
+        QCOMPARE(FMsg->last().text, siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), VerifyKindSpec(kind).Match));
+    }
+};
+
+QTEST_MAIN(TstIntegrityRoundTrip)
+#include "tst_integrity_roundtrip.moc"
