@@ -74,6 +74,13 @@ inline qint64 Number(const QString &sql)
     return r.isEmpty() ? -1 : r.first().toLongLong();
 }
 
+// SELECT statements this session has run so far.
+inline qint64 SelectsRun()
+{
+    const QStringList r = Rows(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
+    return r.isEmpty() ? -1 : r.first().section(QLatin1Char('|'), 1).toLongLong();
+}
+
 using EditorFixture::Exec;
 
 } // namespace HistoryFixture

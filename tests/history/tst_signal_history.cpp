@@ -43,11 +43,6 @@ void Period(THistoryPanel *p, const QTime &from, const QTime &to, const QDate &d
     p->edtToHms->setTime(to);
 }
 
-qint64 SelectsRun()
-{
-    const QStringList r = Rows(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
-    return r.isEmpty() ? -1 : r.first().section(QLatin1Char('|'), 1).toLongLong();
-}
 
 // Every row of the open list: the named columns' texts joined by "|".
 QStringList ListRows(THistoryPanel *p, const QStringList &columns)
