@@ -106,15 +106,7 @@ TfrmTCDV_HS_Sgnl::TfrmTCDV_HS_Sgnl(QWidget *owner) : THistoryWindow(owner, QStri
     header->setStretchLastSection(false);
     header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionMoved, this, [this] { FBandPosChanged = true; });
-    header->CustomDraw = [this](QPainter *p, const QRect &r, int column) {
-        // The sorted band: its sort mark in the 16 pixels at the right edge.
-        if (column != FSortColumn || FSortColumn < 0)
-            return;
-        QStyleOptionHeader opt;
-        opt.rect = QRect(r.right() - 15, r.top(), 16, r.height());
-        opt.sortIndicator = FSortDescending ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
-        FPanel->Header->style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &opt, p, FPanel->Header);
-    };
+    header->SetBandSortMarks(true);
     connect(FPanel->cbxSearchType, &QComboBox::currentIndexChanged, this, &TfrmTCDV_HS_Sgnl::ApplyType);
     Retranslate();
     resize(1500, 650);
