@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Demo history of the centre database: events, operator actions, daily event
-counts and group operation and merge logs for N days ending on a day.
+counts, group operation and merge logs, and for the first K intersections their
+cycle records, operation requests, TRC records and approach traffic (every 5
+minutes, latest rows equal to the newest log rows) for N days ending on a day.
 
-    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] | mariadb scsdb
+    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] [--signal-lcs K] | mariadb scsdb
 
 The rows depend only on the arguments (fixed seed). The days generated are
 emptied first, so running it again gives the same rows. Intersections 1 to 41 and
@@ -43,8 +45,8 @@ OPERATOR = {
 def q(v):
     if v is None:
         return "NULL"
-    if isinstance(v, int):
-        return str(v)
+    if isinstance(v, (int, float)):
+        return repr(v)
     return "'" + str(v).replace("\\", "\\\\").replace("'", "''") + "'"
 
 
@@ -58,11 +60,82 @@ def at(day, rnd):
     return t.strftime("%Y-%m-%d %H:%M:%S")
 
 
+def ring_splits(rnd, cycle, phases):
+    """Splits of one ring over `phases` phases summing to the cycle; 0 after them."""
+    parts = [rnd.randrange(15, cycle // phases) for _ in range(phases)]
+    parts[-1] = 0
+    parts[-1] = cycle - sum(parts)
+    return parts + [0] * (8 - phases)
+
+
+SPLIT_COLS = ", ".join("INT_ASPLIT%d" % i for i in range(1, 9)) + ", " + ", ".join("INT_BSPLIT%d" % i for i in range(1, 9))
+PED_COLS = (", ".join("INT_PASPLIT%d" % i for i in range(1, 9)) + ", " + ", ".join("INT_PBSPLIT%d" % i for i in range(1, 9))
+            + ", INT_PPC_FLASH, INT_PPC_ALLRED, INT_PPC_APHASE, INT_PPC_BPHASE")
+
+
+def signal_rows(out, rnd, first, days, lcs):
+    """Cycle records (one per intersection and ended cycle, control modes 1 to 5:
+    centre, local, PPC, actuated, transition), requests every 30 minutes, TRC
+    records every hour and approach traffic every 5 minutes."""
+    rst, req, trc, traffic = [], [], [], []
+    for lc in lcs:
+        phases = 4 if lc % 2 else 5
+        # Approaches: the four main ones, and two diagonal ones at every third intersection.
+        dirs = [1, 2, 3, 4] + ([5, 7] if lc % 3 == 0 else [])
+        start = datetime.datetime.combine(first, datetime.time())
+        end = start + datetime.timedelta(days=days)
+        t = start + datetime.timedelta(seconds=rnd.randrange(30, 90))
+        while t < end:
+            cycle = rnd.randrange(100, 161)
+            mode = rnd.choice([1, 1, 1, 2, 3, 4, 5])
+            a = ring_splits(rnd, cycle, phases)
+            b = ring_splits(rnd, cycle, phases)
+            ped = [max(0, x - 10) if x else 0 for x in a] + [max(0, x - 10) if x else 0 for x in b]
+            ppc = [rnd.randrange(0, 4), rnd.randrange(0, 4), rnd.randrange(0, phases + 1), rnd.randrange(0, phases + 1)]
+            rst.append([t.strftime("%Y-%m-%d %H:%M:%S"), lc, mode, cycle, rnd.randrange(0, cycle)] + a + b + ped + ppc)
+            t += datetime.timedelta(seconds=cycle)
+        for k in range(days * 48):
+            at_ = start + datetime.timedelta(minutes=30 * k, seconds=rnd.randrange(0, 1800))
+            cycle = rnd.randrange(100, 161)
+            row = [at_.strftime("%Y-%m-%d %H:%M:%S"), lc, rnd.choice([1, 2, 3, 4, 5]), cycle, rnd.randrange(0, cycle)]
+            req.append(row + ring_splits(rnd, cycle, phases) + ring_splits(rnd, cycle, phases))
+            if k % 2 == 0:
+                cycle = rnd.randrange(100, 161)
+                trc.append([at_.strftime("%Y-%m-%d %H:%M:%S"), lc, 1, cycle, rnd.randrange(0, cycle)]
+                           + ring_splits(rnd, cycle, phases) + ring_splits(rnd, cycle, phases))
+        for k in range(days * 288):
+            at_ = (start + datetime.timedelta(minutes=5 * k)).strftime("%Y-%m-%d %H:%M:%S")
+            for d1 in dirs:
+                for d2 in (1, 2):
+                    traffic.append((at_, lc, d1, d2, rnd.randrange(0, 20000) / 100.0, rnd.randrange(5, 70),
+                                    rnd.randrange(2000, 60000) / 100.0, rnd.randrange(100, 900),
+                                    lcs[(lcs.index(lc) + d1) % len(lcs)], rnd.randrange(0, 10000) / 100.0,
+                                    rnd.randrange(0, 10000) / 100.0, rnd.randrange(0, 100), rnd.randrange(0, 400),
+                                    rnd.randrange(0, 12000) / 100.0))
+    emit_rows(out, "INSERT INTO SCS_L_INTOPERATERST (INT_CREDATE, INT_LCNO, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, %s, %s) VALUES"
+              % (SPLIT_COLS, PED_COLS), rst)
+    for table, rows in (("SCS_L_INTOPERATEREQ", req), ("SCS_L_INTOPERATETRC", trc)):
+        emit_rows(out, "INSERT INTO %s (INT_CREDATE, INT_LCNO, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, %s) VALUES"
+                  % (table, SPLIT_COLS), rows)
+    tcols = ("INT_CREDATE, INT_LCNO, INT_DIR1, INT_DIR2, INT_QL, INT_AVGSPD, INT_MOVELENGTH, INT_LINKLENGTH, INT_FROMINT, "
+             "INT_SUMOCC, INT_SUMNOCC, INT_SUMSMT, INT_SUMVOL, INT_DS")
+    emit_rows(out, "INSERT INTO SCS_L_INTTRAFFIC (%s) VALUES" % tcols, traffic)
+    # Latest traffic: the newest log row of every approach and movement.
+    out.write("DELETE FROM SCS_T_INTTRAFFIC;\n"
+              "INSERT INTO SCS_T_INTTRAFFIC (%s)\n  SELECT %s FROM SCS_L_INTTRAFFIC L\n"
+              "  WHERE L.INT_CREDATE = (SELECT MAX(M.INT_CREDATE) FROM SCS_L_INTTRAFFIC M WHERE M.INT_LCNO = L.INT_LCNO\n"
+              "    AND M.INT_DIR1 = L.INT_DIR1 AND M.INT_DIR2 = L.INT_DIR2);\n" % (tcols, tcols))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--day", default=datetime.date.today().isoformat(), help="last day (YYYY-MM-DD), default today")
     ap.add_argument("--days", type=int, default=7, help="number of days ending on --day (default 7)")
     ap.add_argument("--events", type=int, default=400, help="intersection events per day (default 400)")
+    # A cycle record every two minutes and eight traffic rows every five minutes make
+    # about 0.4 MB of statements per intersection and day: the demo takes eight.
+    ap.add_argument("--signal-lcs", type=int, default=8,
+                    help="intersections 1..K get cycle, request, TRC and traffic rows (default 8)")
     a = ap.parse_args()
     last = datetime.date.fromisoformat(a.day)
     first = last - datetime.timedelta(days=a.days - 1)
@@ -73,7 +146,9 @@ def main():
     out.write("-- Demo history %s to %s (gen-demo-history.py)\nSET NAMES utf8mb4;\nSTART TRANSACTION;\n" % (first, last))
     for table, col in (("SCS_L_EVENT", "EVENT_CREDATE"), ("SCS_S_EVENTDAY", "EVENT_CREDATE"),
                        ("SCS_L_USERCONTROL", "CTL_CREDATE"), ("SCS_L_SAOPERATE", "SA_CREDATE"),
-                       ("SCS_L_SAMERGE", "SA_CREDATE")):
+                       ("SCS_L_SAMERGE", "SA_CREDATE"), ("SCS_L_INTOPERATERST", "INT_CREDATE"),
+                       ("SCS_L_INTOPERATEREQ", "INT_CREDATE"), ("SCS_L_INTOPERATETRC", "INT_CREDATE"),
+                       ("SCS_L_INTTRAFFIC", "INT_CREDATE")):
         out.write("DELETE FROM %s WHERE %s >= '%s' AND %s < '%s';\n" % (table, col, lo, col, hi))
     events, users, operate, merge = [], [], [], []
     for d in range(a.days):
@@ -130,6 +205,7 @@ def main():
         out.write("INSERT INTO SCS_T_%s (%s)\n  SELECT %s FROM SCS_L_%s L\n"
                   "  WHERE L.SA_CREDATE = (SELECT MAX(M.SA_CREDATE) FROM SCS_L_%s M WHERE M.SA_NO = L.SA_NO)\n"
                   "  GROUP BY L.SA_NO;\n" % (table, c, c, table, table))
+    signal_rows(out, rnd, first, a.days, LCS[:max(0, a.signal_lcs)])
     out.write("COMMIT;\n")
 
 

@@ -128,6 +128,25 @@ void TGridHeaderView::paintEvent(QPaintEvent *e)
         if (band.Parts.isEmpty()) {
             opt.rect = QRect(left, 0, right - left, bh);
             opt.text = band.Caption;
+            if (FBandSortMarks && band.Columns.size() == 1 && band.Columns.first() == sortIndicatorSection()) {
+                // The text narrowed by 16 pixels, the column's sort mark in them.
+                const QString text = opt.text;
+                opt.text.clear();
+                style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+                p.setClipping(false); // the style leaves its own clip behind
+                p.setPen(palette().color(QPalette::ButtonText));
+                p.drawText(QRect(left, 0, right - left - 16, bh), Qt::AlignCenter, text);
+                const int cx = right - 8, cy = bh / 2;
+                const bool down = sortIndicatorOrder() == Qt::DescendingOrder;
+                const QPolygon mark{QPoint(cx - 4, down ? cy - 2 : cy + 2), QPoint(cx + 4, down ? cy - 2 : cy + 2),
+                                    QPoint(cx, down ? cy + 2 : cy - 2)};
+                p.save();
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setBrush(palette().color(QPalette::ButtonText));
+                p.drawPolygon(mark);
+                p.restore();
+                continue;
+            }
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);
             if (band.Marked)
                 DrawRequiredMark(&p, opt.rect);

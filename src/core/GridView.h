@@ -54,6 +54,13 @@ public:
     // captions under them are not drawn (a section in no band shows its caption).
     void SetBandsOnly(bool on);
     bool BandsOnly() const { return FBandsOnly; }
+    // A one-column band over the sorted column shows the sort mark in the 16 pixels
+    // at its right edge (band headers serving as the column headers).
+    void SetBandSortMarks(bool on)
+    {
+        FBandSortMarks = on;
+        viewport()->update();
+    }
 
     // Colour of the required-column mark (red 34, green 177, blue 76).
     static QColor RequiredMarkColour() { return QColor(34, 177, 76); }
@@ -71,6 +78,7 @@ protected:
 private:
     QList<TGridBand> FBands;
     bool FBandsOnly = false;
+    bool FBandSortMarks = false;
 };
 
 // Default cell editor of plain columns: a line edit, centred like the column,

@@ -354,3 +354,134 @@ QStringList GroupMergeFilterExpressions(TDBType type, const QString &ids14, cons
             QStringLiteral("CASE SA_MGSTATUS ") + ids14 + ids15, QStringLiteral("SA_MGSA"), QStringLiteral("SA_CYCLE"),
             QStringLiteral("SA_SPLITINDEX"), QStringLiteral("SA_OFFSETINDEX")};
 }
+
+// ---------------------------------------------------------------- intersection signal operation
+
+static QStringList Numbered(const QString &prefix)
+{
+    QStringList out;
+    for (int i = 1; i <= 8; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
+static QStringList SignalPedestrianColumns()
+{
+    return Numbered(QStringLiteral("INT_PASPLIT")) + Numbered(QStringLiteral("INT_PBSPLIT"))
+        + QStringList{QStringLiteral("INT_PPC_FLASH"), QStringLiteral("INT_PPC_ALLRED"), QStringLiteral("INT_PPC_APHASE"),
+                      QStringLiteral("INT_PPC_BPHASE")};
+}
+
+QString SignalLogTable(TSignalLog log)
+{
+    switch (log) {
+    case TSignalLog::Request: return QStringLiteral("SCS_L_INTOPERATEREQ");
+    case TSignalLog::Trc: return QStringLiteral("SCS_L_INTOPERATETRC");
+    case TSignalLog::Result: break;
+    }
+    return QStringLiteral("SCS_L_INTOPERATERST");
+}
+
+THistorySearch SignalHistorySearch(TDBType type, const TSignalHistoryQuery &q)
+{
+    const bool result = q.Log == TSignalLog::Result;
+    QString select = GetToCharStr(type, QStringLiteral("INT_CREDATE"), false, QString(), HistoryTimeMask)
+        + QStringLiteral(" INT_LCNO, ")
+        + (q.Log == TSignalLog::Trc ? QStringLiteral("0 AS INT_CNTLMODE, ") : QStringLiteral("INT_CNTLMODE, "))
+        + QStringLiteral("INT_CYCLE, INT_OFFSET, ")
+        + (Numbered(QStringLiteral("INT_ASPLIT")) + Numbered(QStringLiteral("INT_BSPLIT"))).join(QStringLiteral(", "))
+        + QStringLiteral(", 'A' AS A_RING, 'B' AS B_RING, ");
+    QStringList ped;
+    for (const QString &c : SignalPedestrianColumns())
+        ped << (result ? c : QStringLiteral("0 AS ") + c);
+    select += ped.join(QStringLiteral(", ")) + QStringLiteral(", ")
+        + GetConcat(type, {GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryKeyMask),
+                           QStringLiteral("INT_LCNO")},
+                    QStringLiteral("KEYVALUE"));
+    THistorySearch s;
+    s.SelectList = select;
+    s.SearchPart = QStringLiteral(" FROM ") + SignalLogTable(q.Log)
+        + QStringLiteral(" WHERE INT_LCNO = :INT_LCNO AND INT_CREDATE BETWEEN ") + Bounds(type);
+    s.Params.insert(QStringLiteral(":INT_LCNO"), q.TCDV_ID);
+    s.Params.insert(QStringLiteral(":FROM_DATE"), q.From);
+    s.Params.insert(QStringLiteral(":TO_DATE"), q.To);
+    s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC ");
+    s.TieBreak = {QStringLiteral("KEYVALUE")}; // the key is (INT_LCNO, INT_CREDATE): one row per key
+    return s;
+}
+
+QStringList SignalHistoryColumnNames()
+{
+    QStringList c{QStringLiteral("INT_CREDATE"), QStringLiteral("INT_LCNO"), QStringLiteral("INT_CNTLMODE"),
+                  QStringLiteral("INT_CYCLE"), QStringLiteral("INT_OFFSET"), QStringLiteral("A_RING"), QStringLiteral("B_RING")};
+    for (int i = 1; i <= 8; ++i)
+        c << QStringLiteral("INT_ASPLIT%1").arg(i) << QStringLiteral("INT_BSPLIT%1").arg(i);
+    for (int i = 1; i <= 8; ++i)
+        c << QStringLiteral("INT_PASPLIT%1").arg(i) << QStringLiteral("INT_PBSPLIT%1").arg(i);
+    c << QStringLiteral("INT_PPC_APHASE") << QStringLiteral("INT_PPC_BPHASE") << QStringLiteral("INT_PPC_FLASH")
+      << QStringLiteral("INT_PPC_ALLRED") << QStringLiteral("KEYVALUE");
+    return c;
+}
+
+// ---------------------------------------------------------------- intersection traffic
+
+static const QStringList kTrafficValues{
+    QStringLiteral("INT_QL"), QStringLiteral("INT_AVGSPD"), QStringLiteral("INT_MOVELENGTH"), QStringLiteral("INT_LINKLENGTH"),
+    QStringLiteral("INT_FROMINT"), QStringLiteral("INT_SUMOCC"), QStringLiteral("INT_SUMNOCC"), QStringLiteral("INT_SUMVOL"),
+    QStringLiteral("INT_DS"), QStringLiteral("INT_SUMSMT")};
+
+QString TrafficDirectionList(const QList<bool> &ticked)
+{
+    QStringList codes;
+    for (int i = 0; i < ticked.size(); ++i)
+        if (ticked.at(i))
+            codes << QString::number(i + 1);
+    return codes.isEmpty() ? QStringLiteral("-1") : codes.join(QLatin1Char(','));
+}
+
+THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTrafficTexts &texts)
+{
+    THistorySearch s;
+    s.SelectList = GetToCharStr(type, QStringLiteral("INT_CREDATE"), false, QString(), HistoryTimeMask)
+        + QStringLiteral(" INT_LCNO, ") + texts.Ids14 + texts.Ids15 + QStringLiteral(" AS INT_DIR1, ") + texts.Ids16
+        + QStringLiteral(" AS INT_DIR2, ") + kTrafficValues.join(QStringLiteral(", ")) + QStringLiteral(", ")
+        + GetConcat(type, {GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryKeyMask),
+                           QStringLiteral("INT_DIR1"), QStringLiteral("INT_DIR2"), QStringLiteral("INT_LCNO")},
+                    QStringLiteral("KEYVALUE"));
+    const QString dirs = TrafficDirectionList(q.Directions);
+    switch (q.Scope) {
+    case TTrafficScope::Intersection:
+        s.SearchPart = QStringLiteral(" FROM SCS_L_INTTRAFFIC WHERE INT_LCNO = :INT_LCNO AND INT_DIR1 IN (") + dirs
+            + QStringLiteral(") AND INT_CREDATE BETWEEN ") + Bounds(type);
+        s.Params.insert(QStringLiteral(":INT_LCNO"), q.Number);
+        s.Params.insert(QStringLiteral(":FROM_DATE"), q.From);
+        s.Params.insert(QStringLiteral(":TO_DATE"), q.To);
+        break;
+    case TTrafficScope::Group:
+        s.SearchPart = QStringLiteral(" FROM SCS_T_INTTRAFFIC T1 WHERE EXISTS (SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = "
+                                      "T1.INT_LCNO AND INT_DIR1 IN (")
+            + dirs + QStringLiteral(") AND INT_SANO = :INT_SANO) ");
+        s.Params.insert(QStringLiteral(":INT_SANO"), q.Number);
+        break;
+    case TTrafficScope::All:
+        s.SearchPart = QStringLiteral(" FROM SCS_T_INTTRAFFIC T1 WHERE INT_DIR1 IN (") + dirs + QStringLiteral(") ");
+        break;
+    }
+    s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC, INT_LCNO, INT_DIR1, INT_DIR2 ");
+    s.TieBreak = {QStringLiteral("KEYVALUE")}; // time, directions and intersection: one row per key
+    return s;
+}
+
+QStringList TrafficColumnNames()
+{
+    return QStringList{QStringLiteral("INT_CREDATE"), QStringLiteral("INT_LCNO"), QStringLiteral("INT_DIR1"),
+                       QStringLiteral("INT_DIR2")}
+        + kTrafficValues + QStringList{QStringLiteral("KEYVALUE")};
+}
+
+QStringList TrafficFilterExpressions(TDBType type, const TTrafficTexts &texts)
+{
+    return QStringList{GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryTimeMask),
+                       QStringLiteral("INT_LCNO"), texts.Ids14 + texts.Ids15, texts.Ids16}
+        + kTrafficValues;
+}

@@ -86,3 +86,42 @@ THistorySearch GroupMergeSearch(TDBType type, const TGroupHistoryQuery &q, const
                                 const QString &ids15);
 QStringList GroupMergeColumnNames();
 QStringList GroupMergeFilterExpressions(TDBType type, const QString &ids14, const QString &ids15);
+
+// ---------------------------------------------------------------- intersection signal operation
+
+// The three logs of an intersection's signal operation, in the search-type order.
+enum class TSignalLog { Result = 0, Request = 1, Trc = 2 };
+struct TSignalHistoryQuery
+{
+    TSignalLog Log = TSignalLog::Result;
+    int TCDV_ID = 0;
+    QString From, To; // 14 digits
+};
+// The log table of a type.
+QString SignalLogTable(TSignalLog log);
+// Results carry the pedestrian splits and the PPC values; requests and TRC records
+// give 0 under those names (and TRC records control mode 0).
+THistorySearch SignalHistorySearch(TDBType type, const TSignalHistoryQuery &q);
+// The result columns in grid order (KEYVALUE last).
+QStringList SignalHistoryColumnNames();
+
+// ---------------------------------------------------------------- intersection traffic
+
+enum class TTrafficScope { Intersection = 0, Group = 1, All = 2 };
+struct TTrafficQuery
+{
+    TTrafficScope Scope = TTrafficScope::Intersection;
+    int Number = 0;            // intersection or group of the scope
+    QList<bool> Directions;    // the ticked direction boxes, codes 1 to 8 in order
+    QString From, To;          // 14 digits (intersection scope only)
+};
+// The direction texts of the list: IDS_14 and IDS_15 (approach), IDS_16 (movement).
+struct TTrafficTexts
+{
+    QString Ids14, Ids15, Ids16;
+};
+// "1,2,3,4": the codes of the ticked boxes; "-1" when none is ticked.
+QString TrafficDirectionList(const QList<bool> &ticked);
+THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTrafficTexts &texts);
+QStringList TrafficColumnNames();
+QStringList TrafficFilterExpressions(TDBType type, const TTrafficTexts &texts);

@@ -5,6 +5,8 @@
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untSA_HS_Sgnl.h"
+#include "history/untTCDV_HS_Sgnl.h"
+#include "history/untTCDV_TR.h"
 
 namespace {
 
@@ -48,5 +50,23 @@ void RegisterHistoryWindows()
         [](QWidget *w, const TOpenArgs &a) {
             if (a.SA_ID)
                 static_cast<TfrmSA_HS_Join *>(w)->SetSA_ID(*a.SA_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TfrmTCDV_HS_Sgnl"), {
+        NewWindow<TfrmTCDV_HS_Sgnl>,
+        [](QWidget *w, const TOpenArgs &a) {
+            auto *f = static_cast<TfrmTCDV_HS_Sgnl *>(w);
+            if (a.TCDV_ID)
+                f->SetTCDV_ID(*a.TCDV_ID);
+            if (a.SA_ID)
+                f->SetSA_ID(*a.SA_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TfrmTCDV_TR"), {
+        NewWindow<TfrmTCDV_TR>,
+        [](QWidget *w, const TOpenArgs &a) {
+            auto *f = static_cast<TfrmTCDV_TR *>(w);
+            if (a.TCDV_ID)
+                f->SetTCDV_ID(*a.TCDV_ID);
+            else if (a.SA_ID)
+                f->SetSA_ID(*a.SA_ID);
         }});
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The history tests' database: the demo city and the demo history generator's rows
-// for two days ending on a fixed day (400 intersection events a day), the data
+// for two days ending on a fixed day (400 intersection events a day; signal and
+// traffic rows for the intersections the caller asks, none by default), the data
 // module on it with the language file (Korean active), and a few helpers reading
 // rows as texts.
 #include <QDate>
@@ -22,7 +23,8 @@ struct THistoryDb
     QString Name;
     std::unique_ptr<CoreKit::TDataModule> Dm;
 
-    bool Open(const QString &name)
+    // signalLcs: intersections 1..signalLcs get cycle, request, TRC and traffic rows.
+    bool Open(const QString &name, int signalLcs = 0)
     {
         Name = name;
         if (!TestDb::create(name, true))
@@ -30,7 +32,8 @@ struct THistoryDb
         QProcess gen;
         gen.start(QStringLiteral("python3"), {TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"),
                                              QStringLiteral("--day"), kDay.toString(Qt::ISODate), QStringLiteral("--days"),
-                                             QStringLiteral("2"), QStringLiteral("--events"), QStringLiteral("400")});
+                                             QStringLiteral("2"), QStringLiteral("--events"), QStringLiteral("400"),
+                                             QStringLiteral("--signal-lcs"), QString::number(signalLcs)});
         if (!gen.waitForFinished(60000) || gen.exitCode() != 0) {
             qWarning("generator: %s", gen.readAllStandardError().constData());
             return false;
@@ -69,6 +72,13 @@ inline qint64 Number(const QString &sql)
 {
     const QStringList r = Rows(sql);
     return r.isEmpty() ? -1 : r.first().toLongLong();
+}
+
+// SELECT statements this session has run so far.
+inline qint64 SelectsRun()
+{
+    const QStringList r = Rows(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
+    return r.isEmpty() ? -1 : r.first().section(QLatin1Char('|'), 1).toLongLong();
 }
 
 using EditorFixture::Exec;

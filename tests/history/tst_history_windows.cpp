@@ -49,12 +49,6 @@ void WholeDay(THistoryPanel *p)
     p->edtToHms->setTime(QTime(23, 59, 59));
 }
 
-// SELECT statements this session has run so far.
-qint64 SelectsRun()
-{
-    const QStringList r = Rows(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
-    return r.isEmpty() ? -1 : r.first().section(QLatin1Char('|'), 1).toLongLong();
-}
 
 // Runs the intersection tab over the whole day for every intersection.
 THistoryPanel *SearchAllDay(TfrmEventHistory &w)

@@ -1,0 +1,292 @@
+#include "history/untTCDV_HS_Sgnl.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "core/GridResources.h"
+#include "core/GridView.h"
+#include "core/LookupUnit.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "history/HistorySql.h"
+
+QPointer<TfrmTCDV_HS_Sgnl> frmTCDV_HS_Sgnl;
+
+namespace {
+
+// The control mode column shows the mode's text (code 0 none); the ring columns
+// take the read-only background.
+class TSignalCellDelegate : public QStyledItemDelegate
+{
+public:
+    TSignalCellDelegate(QObject *parent, QStringList modes, bool ring)
+        : QStyledItemDelegate(parent), FModes(std::move(modes)), FRing(ring)
+    {
+    }
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (FRing)
+            return QStyledItemDelegate::displayText(value, locale);
+        const int code = value.toInt();
+        return code >= 1 && code < FModes.size() ? FModes.at(code) : QString();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+        if (FRing)
+            if (const auto *s = GridResources::Style(QStringLiteral("stlReadOnly")); s && s->Background.isValid())
+                option->backgroundBrush = s->Background;
+    }
+
+private:
+    QStringList FModes;
+    bool FRing;
+};
+
+// Bands whose one column a header click sorts: the time, number, mode, cycle,
+// offset, PPC flash and PPC all-red bands (Tags 11 to 15, 34 and 35).
+bool SortableBandTag(int tag)
+{
+    return (tag >= 11 && tag <= 15) || tag == 34 || tag == 35;
+}
+
+// A phase band's caption: the text's "%d" takes the phase number.
+QString PhaseText(QString text, const QString &phase)
+{
+    return text.replace(QStringLiteral("%d"), phase);
+}
+
+} // namespace
+
+TfrmTCDV_HS_Sgnl::TfrmTCDV_HS_Sgnl(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTCDV_HS_Sgnl"))
+{
+    setObjectName(QStringLiteral("frmTCDV_HS_Sgnl"));
+    frmTCDV_HS_Sgnl = this;
+    using K = THistoryNumberKind;
+    FPanel->SetSearchTypes({{DM->T_SRCHTYPE_TCDV_RESULT, K::Intersection},
+                            {DM->T_SRCHTYPE_TCDV_REQUEST, K::Intersection},
+                            {DM->T_SRCHTYPE_TCDV_TRC, K::Intersection}});
+    // An empty edit keeps the last intersection in force.
+    FPanel->Number = [this] {
+        if (!FPanel->edtSrchValue->text().trimmed().isEmpty())
+            FTCDV_ID = FPanel->EditNumber();
+        return FTCDV_ID;
+    };
+    FPanel->Composer = [this](THistorySearch *s) {
+        TSignalHistoryQuery q;
+        q.Log = TSignalLog(qBound(0, FPanel->cbxSearchType->currentIndex(), 2));
+        q.TCDV_ID = FTCDV_ID;
+        q.From = FPanel->FromText();
+        q.To = FPanel->ToText();
+        *s = SignalHistorySearch(DM->DBInfo().DBType, q);
+        return true;
+    };
+    InstallIdEditKeys(FPanel->edtSrchValue, IdEditKindLc, FPanel->lblSearchName, nullptr,
+                      [this](int n) { SetTCDV_ID(n); }, [this] { actSearch->trigger(); }, true);
+    FPanel->lblSearchName->setObjectName(QStringLiteral("lblTCDV_NAME"));
+
+    // Band headers are the headers: the built-in click sort and the filter lists are off.
+    TGridHeaderView *header = FPanel->Header;
+    header->setSectionsClickable(false);
+    header->setSortIndicatorShown(false);
+    header->setContextMenuPolicy(Qt::NoContextMenu);
+    header->SetBandsOnly(true);
+    header->setStretchLastSection(false);
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionMoved, this, [this] { FBandPosChanged = true; });
+    header->SetBandSortMarks(true);
+    connect(FPanel->cbxSearchType, &QComboBox::currentIndexChanged, this, &TfrmTCDV_HS_Sgnl::ApplyType);
+    Retranslate();
+    resize(1500, 650);
+}
+
+TfrmTCDV_HS_Sgnl::~TfrmTCDV_HS_Sgnl()
+{
+    if (frmTCDV_HS_Sgnl == this)
+        frmTCDV_HS_Sgnl = nullptr;
+}
+
+void TfrmTCDV_HS_Sgnl::SetTCDV_ID(int tcdvId)
+{
+    FTCDV_ID = tcdvId;
+    FPanel->SetNumber(tcdvId, THistoryNumberKind::Intersection);
+}
+
+void TfrmTCDV_HS_Sgnl::Retranslate()
+{
+    THistoryWindow::Retranslate();
+    const QStringList names = SignalHistoryColumnNames();
+    const bool results = FPanel->cbxSearchType->currentIndex() <= 0;
+    QList<THistoryColumn> cols;
+    for (const QString &n : names) {
+        THistoryColumn c;
+        c.Name = n;
+        c.Visible = n != QStringLiteral("KEYVALUE");
+        c.Width = n == QStringLiteral("INT_CREDATE") ? 130 : 36;
+        QString band;
+        if (n == QStringLiteral("A_RING") || n == QStringLiteral("B_RING"))
+            band = Tx(QStringLiteral("bndRing.Caption"));
+        else if (n.startsWith(QStringLiteral("INT_ASPLIT")) || n.startsWith(QStringLiteral("INT_BSPLIT")))
+            band = PhaseText(Tx(results ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2")), n.right(1));
+        else if (n.startsWith(QStringLiteral("INT_PASPLIT")) || n.startsWith(QStringLiteral("INT_PBSPLIT")))
+            band = PhaseText(Tx(QStringLiteral("bndPedPhase.Caption")), n.right(1));
+        else if (n == QStringLiteral("INT_PPC_APHASE") || n == QStringLiteral("INT_PPC_BPHASE"))
+            band = Tx(QStringLiteral("bndPpcPhase.Caption"));
+        else if (c.Visible)
+            band = Tx(QStringLiteral("gtvList") + n + QStringLiteral(".Caption"));
+        if (n == QStringLiteral("INT_CNTLMODE"))
+            c.Width = 80;
+        c.Band = band;
+        if (n.endsWith(QStringLiteral("_RING")))
+            c.Width = 24;
+        // The grid shows band headers only; the column captions name the ring in
+        // the export.
+        const bool ringB = n == QStringLiteral("B_RING") || n.startsWith(QStringLiteral("INT_BSPLIT"))
+            || n.startsWith(QStringLiteral("INT_PBSPLIT")) || n == QStringLiteral("INT_PPC_BPHASE");
+        const bool ringA = n == QStringLiteral("A_RING") || n.startsWith(QStringLiteral("INT_ASPLIT"))
+            || n.startsWith(QStringLiteral("INT_PASPLIT")) || n == QStringLiteral("INT_PPC_APHASE");
+        c.Caption = ringA ? QStringLiteral("A") : ringB ? QStringLiteral("B") : band;
+        cols << c;
+    }
+    FPanel->SetColumns(cols);
+    // Every band wide enough for its caption.
+    const QFontMetrics fm = FPanel->Header->fontMetrics();
+    for (const TGridBand &b : FPanel->Header->Bands()) {
+        int width = 0;
+        for (int c : b.Columns)
+            width += FPanel->gtvList->columnWidth(c);
+        const int need = fm.horizontalAdvance(b.Caption) + 16 + (b.Columns.size() == 1 ? 16 : 0);
+        if (width < need)
+            for (int c : b.Columns)
+                FPanel->gtvList->setColumnWidth(c, FPanel->gtvList->columnWidth(c) + (need - width + b.Columns.size() - 1)
+                                                                                     / b.Columns.size());
+    }
+    FDesignWidths.clear();
+    for (int c = 0; c < cols.size(); ++c)
+        FDesignWidths << FPanel->gtvList->columnWidth(c);
+    FPanel->SetFilterExpressions({});
+    QStringList modes{QString()};
+    for (int i = 1; i <= 5; ++i)
+        modes << Tx(QStringLiteral("strCntlMode%1").arg(i));
+    const int mode = FPanel->Model->ColumnIndex(QStringLiteral("INT_CNTLMODE"));
+    FPanel->gtvList->setItemDelegateForColumn(mode, new TSignalCellDelegate(FPanel->gtvList, modes, false));
+    for (const char *ring : {"A_RING", "B_RING"})
+        FPanel->gtvList->setItemDelegateForColumn(FPanel->Model->ColumnIndex(QString::fromLatin1(ring)),
+                                                  new TSignalCellDelegate(FPanel->gtvList, {}, true));
+    ApplyType(-1);
+}
+
+void TfrmTCDV_HS_Sgnl::ApplyType(int index)
+{
+    const int current = FPanel->cbxSearchType->currentIndex();
+    const bool changed = index >= 0 && FPanel->cbxSearchType->property("sgnlTag").toInt() != current;
+    if (index >= 0 && !changed)
+        return;
+    // A search has run: the new type searches at once.
+    if (changed && !FPanel->spStatus->text().isEmpty()) {
+        FPanel->cbxSearchType->setProperty("sgnlTag", current);
+        ApplyType(-1);
+        Search();
+        return;
+    }
+    FPanel->cbxSearchType->setProperty("sgnlTag", current);
+    const bool results = current <= 0;
+    QTableView *grid = FPanel->gtvList;
+    for (int c = 0; c < FPanel->Model->columnCount(); ++c) {
+        const QString &n = FPanel->Model->Columns().at(c).Name;
+        const bool resultOnly = n == QStringLiteral("INT_CNTLMODE") || n.startsWith(QStringLiteral("INT_P"));
+        grid->setColumnHidden(c, n == QStringLiteral("KEYVALUE") || (!results && resultOnly));
+    }
+    // Phase bands: "차n현시" for results, "n현시" otherwise.
+    QList<TGridBand> bands = FPanel->Header->Bands();
+    for (TGridBand &b : bands) {
+        const QString first = FPanel->Model->Columns().at(b.Columns.first()).Name;
+        if (first.startsWith(QStringLiteral("INT_ASPLIT")))
+            b.Caption = PhaseText(Tx(results ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2")), first.right(1));
+    }
+    FPanel->Header->SetBands(bands);
+    ComputeGridBandWidth();
+    FitColumns();
+    if (FPanel->edtSrchValue->isVisible() && FPanel->edtSrchValue->isEnabled())
+        FPanel->edtSrchValue->setFocus();
+}
+
+void TfrmTCDV_HS_Sgnl::ComputeGridBandWidth()
+{
+    int width = 0;
+    for (int c = 0; c < FPanel->Model->columnCount(); ++c)
+        if (!FPanel->gtvList->isColumnHidden(c))
+            width += FDesignWidths.value(c);
+    FGridBandWidth = width;
+}
+
+void TfrmTCDV_HS_Sgnl::FitColumns()
+{
+    // Fitted columns share the grid's width in the proportions of their design
+    // widths, never narrower than designed (every caption stays whole).
+    const bool results = FPanel->cbxSearchType->currentIndex() <= 0;
+    FFitted = !results || width() >= FGridBandWidth;
+    const int avail = FPanel->gtvList->viewport()->width();
+    for (int c = 0; c < FDesignWidths.size(); ++c) {
+        const int design = FDesignWidths.at(c);
+        int w = design;
+        if (FFitted && FGridBandWidth > 0 && avail > FGridBandWidth)
+            w = design * avail / FGridBandWidth;
+        FPanel->gtvList->setColumnWidth(c, w);
+    }
+}
+
+void TfrmTCDV_HS_Sgnl::resizeEvent(QResizeEvent *e)
+{
+    THistoryWindow::resizeEvent(e);
+    FitColumns();
+}
+
+bool TfrmTCDV_HS_Sgnl::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == FPanel->Header->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        const auto *me = static_cast<QMouseEvent *>(e);
+        BandHeaderReleased(FPanel->Header->logicalIndexAt(me->position().toPoint()));
+    }
+    return THistoryWindow::eventFilter(o, e);
+}
+
+void TfrmTCDV_HS_Sgnl::BandHeaderReleased(int column)
+{
+    if (FBandPosChanged) {
+        FBandPosChanged = false;
+        return;
+    }
+    if (!FPanel->State.Searched())
+        return;
+    const int band = FPanel->Header->BandOf(column);
+    if (band < 0 || !SortableBandTag(FPanel->Header->Bands().at(band).Tag))
+        return;
+    if (column == FSortColumn)
+        FSortDescending = !FSortDescending;
+    else {
+        FSortColumn = column;
+        FSortDescending = false;
+    }
+    FPanel->Resort({qMakePair(FSortColumn, FSortDescending)});
+    FPanel->Header->viewport()->update();
+}
+
+QString TfrmTCDV_HS_Sgnl::ExportName() const
+{
+    QString caption = windowTitle();
+    caption.remove(QLatin1Char('/'));
+    return ExportNameCaptionValueDate(caption, FPanel->edtSrchValue->text(), QDate::currentDate());
+}
