@@ -13,6 +13,8 @@
 #include "network/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/OvikEditorForm.h"
+#include "network/untLinkTool.h"
+#include "network/untNodeTool.h"
 
 std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
 {
@@ -115,4 +117,17 @@ void RegisterNetworkWindows()
     };
     editor.Placement = oplMapStart;
     TMainOpeners::Register(QStringLiteral("TFormOvikEditor"), editor);
+
+    // The bulk tools: modal, a new one each time, freed when closed.
+    const auto tool = [](auto make) {
+        TWindowClassHooks h;
+        h.Create = [make](const TOpenContext &c) -> QWidget * {
+            QWidget *w = make(c.Owner);
+            if (!c.Caption.isEmpty()) w->setWindowTitle(c.Caption);
+            return w;
+        };
+        return h;
+    };
+    TMainOpeners::Register(QStringLiteral("TfrmLinkTool"), tool([](QWidget *o) -> QWidget * { return new TfrmLinkTool(o); }));
+    TMainOpeners::Register(QStringLiteral("TfrmNodeTool"), tool([](QWidget *o) -> QWidget * { return new TfrmNodeTool(o); }));
 }
