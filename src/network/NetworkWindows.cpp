@@ -14,6 +14,7 @@
 #include "network/NetworkData.h"
 #include "network/OvikEditorForm.h"
 #include "network/untLinkTool.h"
+#include "network/untSimpleNodeEditor.h"
 #include "network/untNodeTool.h"
 
 std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
@@ -80,6 +81,30 @@ TOvikEditorHost OvikEditorHostOfProgram()
     return {MakeOvikEditorPage, StartOvikLoaders};
 }
 
+TPointEditorHost PointEditorHostOfProgram()
+{
+    TPointEditorHost h;
+    h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
+        QPointer<TSimplePointEditor> editor = qobject_cast<TSimplePointEditor *>(window);
+        auto *c = new TMapViewController(window, panel, url, {});
+        c->SetWebSecurity(false);
+        c->SetFocusUnderMouse(true);
+        for (const QString &name : {QStringLiteral("loadEnd"), QStringLiteral("gridBeginUpdate"),
+                                    QStringLiteral("gridEndUpdate"), QStringLiteral("appendNode"),
+                                    QStringLiteral("insertNode"), QStringLiteral("updateNode"),
+                                    QStringLiteral("deleteNode"), QStringLiteral("selectNode"),
+                                    QStringLiteral("saveToFile")})
+            c->RegisterNative(name, [editor, name](const QVariantList &args) {
+                if (editor) editor->PageMessage(name, args);
+            });
+        OnMapPageFailure(c, window, [editor] {
+            if (editor) editor->PageMessage(QStringLiteral("loadEnd"), {});
+        });
+        return std::make_shared<TMapViewBridge>(c);
+    };
+    return h;
+}
+
 TMapFrameHost MapFrameHostOfProgram()
 {
     TMapFrameHost h;
@@ -130,4 +155,25 @@ void RegisterNetworkWindows()
     };
     TMainOpeners::Register(QStringLiteral("TfrmLinkTool"), tool([](QWidget *o) -> QWidget * { return new TfrmLinkTool(o); }));
     TMainOpeners::Register(QStringLiteral("TfrmNodeTool"), tool([](QWidget *o) -> QWidget * { return new TfrmNodeTool(o); }));
+
+    // The node and detector editors: owned by the main window, one at a time, at the
+    // map's start position.
+    SetPointEditorHost(PointEditorHostOfProgram());
+    const auto pointEditor = [](auto make) {
+        TWindowClassHooks h;
+        h.Create = [make](const TOpenContext &c) -> QWidget * {
+            TSimplePointEditor *w = make(c.Owner);
+            if (DM) {
+                w->SetLat(DM->G_MAP_INIT_LAT);
+                w->SetLng(DM->G_MAP_INIT_LNG);
+                w->SetZoom(DM->G_MAP_INIT_ZOOM);
+            }
+            return w;
+        };
+        return h;
+    };
+    TMainOpeners::Register(QStringLiteral("TfrmSimpleNodeEditor"),
+                           pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleNodeEditor(o); }));
+    TMainOpeners::Register(QStringLiteral("TfrmSimpleTFDTEditor"),
+                           pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleTFDTEditor(o); }));
 }
