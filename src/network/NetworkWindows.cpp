@@ -5,7 +5,10 @@
 #include <QSqlDatabase>
 #include <QThread>
 
+#include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
+#include "core/MapLegend.h"
+#include "foundation/QuorvalBase.h"
 #include "core/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -101,6 +104,29 @@ TPointEditorHost PointEditorHostOfProgram()
             if (editor) editor->PageMessage(QStringLiteral("loadEnd"), {});
         });
         return std::make_shared<TMapViewBridge>(c);
+    };
+    // The intersections of the main window's list, shaped as its legend says.
+    h.LcScript = [] {
+        IMainWindow *main = FindMainWindow();
+        const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
+        QList<PointEditorData::TLcMark> marks;
+        const TLC_INFO_SET *set = main ? main->LiveLcInfoSet() : nullptr;
+        for (int lcNo : set ? main->LcMarkerList() : QList<int>()) {
+            const PSTT_LC_INFO info = set->GetLcInfo(lcNo);
+            if (!info) continue;
+            const int kind = info->virtualLC_No >= 1 ? int(lmcVirtual) : info->tcdv_type;
+            PointEditorData::TLcMark m;
+            m.LcNo = lcNo;
+            m.Name = info->ints_name.str();
+            m.Lat = info->cx.str();
+            m.Lng = info->cy.str();
+            if (kind >= 0 && kind <= 4) {
+                m.Radius = legend.Radius(kind);
+                m.Sides = legend.Corners(kind);
+            }
+            marks << m;
+        }
+        return PointEditorData::LcMarkerScript(QStringLiteral("#") + TColorToHex(legend.Status.State[0]), marks);
     };
     return h;
 }

@@ -260,6 +260,21 @@ QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInp
 
 namespace PointEditorData {
 
+QString LcMarkerScript(const QString &colour, const QList<TLcMark> &marks)
+{
+    QString s = QStringLiteral(" var LCoptions= {color: %1, fillColor: %1, interactive: false, clickable: false };")
+                    .arg(JsStr(colour));
+    s += QStringLiteral(" var LCLayer = new L.FeatureGroup(); map.addLayer(LCLayer);");
+    for (const TLcMark &m : marks) {
+        if (JsNumText(m.Lat, QString()).isEmpty() || JsNumText(m.Lng, QString()).isEmpty()) continue;
+        s += QStringLiteral(" LCoptions.radius = %1; LCoptions.text = {text : %2, attr: {dx: 0, dy:0, class: "
+                            "\"LC-Marker-Label\"}, style : {fill: \"black\"}}; LCoptions.numberOfSides = %3; var LC%4 = "
+                            "new L.lcMarker(new L.LatLng(%5,%6), LCoptions); LCLayer.addLayer(LC%4);")
+                 .arg(JsNum(m.Radius), JsStr(m.Name), JsNum(m.Sides), JsNum(m.LcNo), JsNumText(m.Lat), JsNumText(m.Lng));
+    }
+    return s;
+}
+
 bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error)
 {
     const bool node = kind == TPointKind::Node;

@@ -81,6 +81,18 @@ private:
 
 namespace PointEditorData {
 
+// One intersection marker of the detector editor's map.
+struct TLcMark
+{
+    int LcNo = 0;
+    QString Name, Lat, Lng;
+    int Radius = 0, Sides = 0;
+};
+// The intersection marker layer: LCoptions in `colour` ("#rrggbb"), LCLayer, one
+// L.lcMarker per intersection whose position texts are numbers (others get none);
+// names as script literals.
+QString LcMarkerScript(const QString &colour, const QList<TLcMark> &marks);
+
 // The points of SCS_M_NODE or SCS_M_TFDT as a collection with "crs", by identifier,
 // "-" for a blank name, coordinates the stored numbers; the empty collection
 // without rows. False with *error (and the empty collection).

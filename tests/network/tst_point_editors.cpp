@@ -296,6 +296,34 @@ private slots:
         QCOMPARE(json, QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}"));
     }
 
+    // Intersection markers: one per intersection with a position, names as literals.
+    void lcMarkers()
+    {
+        QList<PointEditorData::TLcMark> marks;
+        marks << PointEditorData::TLcMark{7, "A \"B\"", "37.5", "127.1", 8, 35}
+              << PointEditorData::TLcMark{8, "no position", "", "", 8, 4}
+              << PointEditorData::TLcMark{9, "C", "37.6", "127.2", 6, 4};
+        const QString s = PointEditorData::LcMarkerScript("#808080", marks);
+        QCOMPARE(s, QStringLiteral(
+            " var LCoptions= {color: \"#808080\", fillColor: \"#808080\", interactive: false, clickable: false };"
+            " var LCLayer = new L.FeatureGroup(); map.addLayer(LCLayer);"
+            " LCoptions.radius = 8; LCoptions.text = {text : \"A \\\"B\\\"\", attr: {dx: 0, dy:0, class: \"LC-Marker-Label\"}, "
+            "style : {fill: \"black\"}}; LCoptions.numberOfSides = 35; var LC7 = new L.lcMarker(new L.LatLng(37.5,127.1), LCoptions); "
+            "LCLayer.addLayer(LC7);"
+            " LCoptions.radius = 6; LCoptions.text = {text : \"C\", attr: {dx: 0, dy:0, class: \"LC-Marker-Label\"}, "
+            "style : {fill: \"black\"}}; LCoptions.numberOfSides = 4; var LC9 = new L.lcMarker(new L.LatLng(37.6,127.2), LCoptions); "
+            "LCLayer.addLayer(LC9);"));
+        // The detector editor draws them after the link layer, before its own layer.
+        TPointEditorHost host = PointEditorHost();
+        host.LcScript = [s] { return s; };
+        SetPointEditorHost(host);
+        auto w = Open(false);
+        const QString all = FPage->All();
+        QVERIFY(all.indexOf(s) > all.indexOf("var linkLayer") && all.indexOf(s) < all.indexOf("var tfdtLayer"));
+        host.LcScript = nullptr;
+        SetPointEditorHost(host);
+    }
+
     // The detector editor saves its rows without touching the layer file.
     void detectorSave()
     {
