@@ -189,6 +189,7 @@ void RegisterNetworkWindows()
         TWindowClassHooks h;
         h.Create = [make](const TOpenContext &c) -> QWidget * {
             TSimplePointEditor *w = make(c.Owner);
+            if (!c.Caption.isEmpty()) w->setWindowTitle(c.Caption);
             if (DM) {
                 w->SetLat(DM->G_MAP_INIT_LAT);
                 w->SetLng(DM->G_MAP_INIT_LNG);
