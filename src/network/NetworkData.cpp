@@ -258,6 +258,21 @@ QString EmptyCollection()
     return QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
 }
 
+TNetJson NewCollection(bool withCrs)
+{
+    TNetJson c = TNetJson::Obj();
+    c.Set("type", TNetJson::Str(QStringLiteral("FeatureCollection")));
+    if (withCrs) {
+        TNetJson props = TNetJson::Obj();
+        props.Set("name", TNetJson::Str(QStringLiteral("urn:ogc:def:crs:OGC:1.3:CRS84")));
+        TNetJson crs = TNetJson::Obj();
+        crs.Set("type", TNetJson::Str(QStringLiteral("name")));
+        crs.Set("properties", std::move(props));
+        c.Set("crs", std::move(crs));
+    }
+    return c;
+}
+
 bool ParseVertexText(const QString &wkt, QList<TNetVertex> *out, QString *error)
 {
     out->clear();

@@ -41,6 +41,9 @@ namespace NetworkData {
 QString VertexErrorMsg();
 // {"type":"FeatureCollection","features":[]}
 QString EmptyCollection();
+// A collection object without features: "type", and with withCrs the "crs" member
+// of the layer files (urn:ogc:def:crs:OGC:1.3:CRS84).
+TNetJson NewCollection(bool withCrs);
 
 // The vertices of a vertex text (after the first "(" up to the last character,
 // pieces split at ",", each "lng lat" after leading blanks). False with

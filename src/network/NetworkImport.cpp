@@ -10,10 +10,12 @@
 #include <QStringDecoder>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 
 #include "core/GridSave.h"
 #include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
+#include "foundation/LinkGeometry.h"
 #include "network/NetJson.h"
 
 namespace NetworkImport {
@@ -56,21 +58,6 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
 TNetJson LayerNumber(const QString &cut)
 {
     return TNetJson::Num(JsNum(cut.toDouble()).toLatin1());
-}
-
-TNetJson NewCollection(bool withCrs)
-{
-    TNetJson c = TNetJson::Obj();
-    c.Set("type", TNetJson::Str(QStringLiteral("FeatureCollection")));
-    if (withCrs) {
-        TNetJson props = TNetJson::Obj();
-        props.Set("name", TNetJson::Str(QStringLiteral("urn:ogc:def:crs:OGC:1.3:CRS84")));
-        TNetJson crs = TNetJson::Obj();
-        crs.Set("type", TNetJson::Str(QStringLiteral("name")));
-        crs.Set("properties", std::move(props));
-        c.Set("crs", std::move(crs));
-    }
-    return c;
 }
 
 // The features of an import text, or nullptr.
@@ -164,36 +151,49 @@ QString CutCoordinate(const QString &text)
     return text.left(point < 0 ? 7 : point + 8);
 }
 
-bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error)
+namespace {
+
+// Runs `take` on each feature of an import text, in file order, with its properties
+// and geometry objects. False with *error when the text is no collection with a
+// "features" array, a feature lacks either object, or `take` gives a reason.
+bool ForEachFeature(const QString &text, QString *error,
+                    const std::function<const char *(const TNetJson &props, const TNetJson &geom)> &take)
 {
-    *out = TLinkConversion();
     TNetJson doc;
     const TNetJson *features = ImportFeatures(text, &doc, error);
     if (!features) return false;
-    QMap<QString, TLinkHeader> headers;
-    QMap<QString, TLinkDetail> details;
-    TNetJson layer = NewCollection(false);
-    TNetJson layerFeatures = TNetJson::Arr();
     int index = 0;
     for (const TNetJson &f : features->Items()) {
         ++index;
-        const auto bad = [&](const char *what) {
-            return Fail(error, QStringLiteral("feature %1: %2").arg(index).arg(QLatin1String(what)));
-        };
         const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
         const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
-        if (!props || !props->IsObject() || !geom || !geom->IsObject()) return bad("no properties or geometry");
+        const char *reason = !props || !props->IsObject() || !geom || !geom->IsObject() ? "no properties or geometry"
+                                                                                      : take(*props, *geom);
+        if (reason) return Fail(error, QStringLiteral("feature %1: %2").arg(index).arg(QLatin1String(reason)));
+    }
+    return true;
+}
+
+} // namespace
+
+bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error)
+{
+    *out = TLinkConversion();
+    QMap<QString, TLinkHeader> headers;
+    QMap<QString, TLinkDetail> details;
+    TNetJson layerFeatures = TNetJson::Arr();
+    const bool ok = ForEachFeature(text, error, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TLinkHeader h;
-        if (!TextOf(props->Member("LINK_ID"), &h.LinkID)) return bad("no LINK_ID");
-        if (!TextOf(props->Member("F_NODE"), &h.NodeFID) || !TextOf(props->Member("T_NODE"), &h.NodeTID)) {
-            if (!TextOf(props->Member("NODE_FID"), &h.NodeFID) || !TextOf(props->Member("NODE_TID"), &h.NodeTID))
-                return bad("no node pair");
+        if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return "no LINK_ID";
+        if (!TextOf(props.Member("F_NODE"), &h.NodeFID) || !TextOf(props.Member("T_NODE"), &h.NodeTID)) {
+            if (!TextOf(props.Member("NODE_FID"), &h.NodeFID) || !TextOf(props.Member("NODE_TID"), &h.NodeTID))
+                return "no node pair";
         }
-        const TNetJson *coords = geom->Member("coordinates");
-        if (!TextOf(geom->Member("type"), &h.Type) || !coords || !coords->IsArray()) return bad("no geometry type or coordinates");
+        const TNetJson *coords = geom.Member("coordinates");
+        if (!TextOf(geom.Member("type"), &h.Type) || !coords || !coords->IsArray()) return "no geometry type or coordinates";
         if (h.LinkID.size() > kIdWidth || h.NodeFID.size() > kIdWidth || h.NodeTID.size() > kIdWidth
             || h.Type.size() > kTypeWidth)
-            return bad("text longer than its field");
+            return "text longer than its field";
         if (!headers.contains(Key(h.LinkID))) headers.insert(Key(h.LinkID), h);
 
         TNetJson lp = TNetJson::Obj();
@@ -209,7 +209,7 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error)
                 d.LinkID = h.LinkID;
                 d.Num = ++k;
                 d.GroupNum = 1;
-                if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return bad("a coordinate is no number");
+                if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return "a coordinate is no number";
                 const QString key = QStringLiteral("%1:%2:%3").arg(Key(h.LinkID)).arg(d.Num).arg(1);
                 if (!details.contains(key)) details.insert(key, d);
                 TNetJson pair = TNetJson::Arr();
@@ -224,7 +224,10 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error)
         lg.Set("type", TNetJson::Str(QStringLiteral("LineString")));
         lg.Set("coordinates", std::move(lcoords));
         layerFeatures.Append(Feature(std::move(lp), std::move(lg)));
-    }
+        return nullptr;
+    });
+    if (!ok) return false;
+    TNetJson layer = NetworkData::NewCollection(false);
     layer.Set("features", std::move(layerFeatures));
     out->Headers = headers.values();
     out->Details = details.values();
@@ -235,32 +238,20 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error)
 bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error)
 {
     *out = TNodeConversion();
-    TNetJson doc;
-    const TNetJson *features = ImportFeatures(text, &doc, error);
-    if (!features) return false;
     QMap<QString, TNodeItem> nodes;
-    TNetJson layer = NewCollection(false);
     TNetJson layerFeatures = TNetJson::Arr();
-    int index = 0;
-    for (const TNetJson &f : features->Items()) {
-        ++index;
-        const auto bad = [&](const char *what) {
-            return Fail(error, QStringLiteral("feature %1: %2").arg(index).arg(QLatin1String(what)));
-        };
-        const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
-        const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
-        if (!props || !props->IsObject() || !geom || !geom->IsObject()) return bad("no properties or geometry");
+    const bool ok = ForEachFeature(text, error, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TNodeItem n;
-        if (!TextOf(props->Member("NODE_ID"), &n.NodeID)) return bad("no NODE_ID");
-        TextOf(props->Member("NODE_NAME"), &n.NodeName);
+        if (!TextOf(props.Member("NODE_ID"), &n.NodeID)) return "no NODE_ID";
+        TextOf(props.Member("NODE_NAME"), &n.NodeName);
         n.NodeName.remove(QStringLiteral("\r\n"));
         if (n.NodeName.trimmed() == QLatin1String("-")) n.NodeName.clear();
-        if (n.NodeID.size() > kIdWidth || n.NodeName.size() > kNameWidth) return bad("text longer than its field");
+        if (n.NodeID.size() > kIdWidth || n.NodeName.size() > kNameWidth) return "text longer than its field";
         QString type;
-        const TNetJson *coords = geom->Member("coordinates");
-        if (!TextOf(geom->Member("type"), &type) || type != QLatin1String("Point") || !coords
+        const TNetJson *coords = geom.Member("coordinates");
+        if (!TextOf(geom.Member("type"), &type) || type != QLatin1String("Point") || !coords
             || !Coordinate(*coords, 1, &n.Lat) || !Coordinate(*coords, 0, &n.Lng))
-            return bad("not a Point with two numbers");
+            return "not a Point with two numbers";
         if (!nodes.contains(Key(n.NodeID))) nodes.insert(Key(n.NodeID), n);
 
         TNetJson lp = TNetJson::Obj();
@@ -273,7 +264,10 @@ bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error)
         lg.Set("type", TNetJson::Str(QStringLiteral("Point")));
         lg.Set("coordinates", std::move(pair));
         layerFeatures.Append(Feature(std::move(lp), std::move(lg)));
-    }
+        return nullptr;
+    });
+    if (!ok) return false;
+    TNetJson layer = NetworkData::NewCollection(false);
     layer.Set("features", std::move(layerFeatures));
     out->Nodes = nodes.values();
     out->GeoJson = QString::fromUtf8(layer.Write());
@@ -284,30 +278,6 @@ bool IsTableName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+(\\.[A-Za-z0-9_$#]+)?$"));
     return re.match(name).hasMatch();
-}
-
-QString AllLinksGeomRebuildSql(TDBType type)
-{
-    switch (type) {
-    case dtOracle:
-        return QStringLiteral(
-            " UPDATE SCS_M_LINK C SET GEOM = (SELECT MDSYS.SDO_GEOMETRY(2002, 4326, NULL, SDO_ELEM_INFO_ARRAY(1,2,1), "
-            "CAST(MULTISET(SELECT B.COLUMN_VALUE FROM (SELECT LINK_ID, SDO_GEOMETRY(2001, NULL, "
-            "SDO_POINT_TYPE(POINT_LAT,POINT_LNG,NULL), NULL, NULL) AS LATLNG FROM SCS_M_LINK_DETAIL) A, "
-            "TABLE(MDSYS.SDO_ORDINATE_ARRAY(A.LATLNG.SDO_POINT.X, A.LATLNG.SDO_POINT.Y)) B "
-            "WHERE A.LINK_ID = C.LINK_ID) AS MDSYS.SDO_ORDINATE_ARRAY)) FROM DUAL) ");
-    case dtTibero:
-        return QStringLiteral(
-            " UPDATE SCS_M_LINK A SET A.GEOM = (SELECT ST_GEOMFROMTEXT('LINESTRING(' || "
-            "AGGR_CONCAT(POINT_LAT || ' ' || POINT_LNG, ',') || ')') FROM SCS_M_LINK_DETAIL B "
-            "WHERE B.LINK_ID = A.LINK_ID GROUP BY B.LINK_ID) ");
-    case dtMariaDB:
-    default:
-        return QStringLiteral(
-            " UPDATE SCS_M_LINK A LEFT JOIN (SELECT LINK_ID, CONCAT('LINESTRING(', "
-            "GROUP_CONCAT(POINT_LAT,' ',POINT_LNG ORDER BY NUM), ')') AS GEOM FROM SCS_M_LINK_DETAIL "
-            "GROUP BY LINK_ID) B ON A.LINK_ID = B.LINK_ID SET A.GEOM = ST_GeomFromText(B.GEOM) ");
-    }
 }
 
 bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error)
@@ -328,11 +298,9 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         rows.reserve(c.Details.size());
         for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat, d.Lng});
         InsertChunks(db, in.DetailTable, {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, rows);
-        if (in.GeometryFunc) {
-            if (in.DBType == dtMariaDB)
-                ExecSqlOrThrow(db, QStringLiteral(" SET SESSION group_concat_max_len = 1000000000 "), {});
-            ExecSqlOrThrow(db, AllLinksGeomRebuildSql(in.DBType), {});
-        }
+        QSqlError geomError;
+        if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))
+            throw EGridSaveError(geomError.text());
     });
     return r.Ok || Fail(error, r.Error);
 }
@@ -378,7 +346,7 @@ TExportStatus ExportLinks(QSqlDatabase db, const QString &linkTable, const QStri
     if (!q.exec(QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, COALESCE(ROAD_NAME, '-') AS ROAD_NAME, "
                                "LINK_TYPE AS TYPE FROM %1 ORDER BY LINK_ID ").arg(linkTable)))
         return Fail(error, q.lastError().text()), exError;
-    TNetJson coll = NewCollection(true);
+    TNetJson coll = NetworkData::NewCollection(true);
     TNetJson features = TNetJson::Arr();
     const auto pair = [](const TVertex &v) {
         TNetJson p = TNetJson::Arr();
@@ -440,7 +408,7 @@ TExportStatus ExportNodes(QSqlDatabase db, const QString &table, QByteArray *fil
     if (!q.exec(QStringLiteral(" SELECT NODE_ID, COALESCE(NODE_NAME, '-') AS NODE_NAME, NODE_LAT, NODE_LNG FROM %1 "
                                "ORDER BY NODE_ID ").arg(table)))
         return Fail(error, q.lastError().text()), exError;
-    TNetJson coll = NewCollection(true);
+    TNetJson coll = NetworkData::NewCollection(true);
     TNetJson features = TNetJson::Arr();
     while (q.next()) {
         TNetJson props = TNetJson::Obj();

@@ -92,9 +92,6 @@ struct TInsertInput
 bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error);
 bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error);
 
-// The rebuild of GEOM of every link from its vertices in NUM order.
-QString AllLinksGeomRebuildSql(TDBType type);
-
 enum TExportStatus { exOk, exEmpty, exError };
 // The page-layer file of the stored links (nodes): EF BB BF, "var linkGeoJson = "
 // CR LF, the collection with "crs" and ";" CR LF. exEmpty when the table has no rows.

@@ -287,14 +287,7 @@ bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *e
         if (error) *error = q.lastError().text();
         return false;
     }
-    TNetJson coll = TNetJson::Obj();
-    coll.Set("type", TNetJson::Str(QStringLiteral("FeatureCollection")));
-    TNetJson crsProps = TNetJson::Obj();
-    crsProps.Set("name", TNetJson::Str(QStringLiteral("urn:ogc:def:crs:OGC:1.3:CRS84")));
-    TNetJson crs = TNetJson::Obj();
-    crs.Set("type", TNetJson::Str(QStringLiteral("name")));
-    crs.Set("properties", std::move(crsProps));
-    coll.Set("crs", std::move(crs));
+    TNetJson coll = NetworkData::NewCollection(true);
     coll.Set("features", TNetJson::Arr());
     bool any = false;
     while (q.next()) {

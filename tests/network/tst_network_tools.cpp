@@ -156,6 +156,7 @@ private slots:
     }
     void init()
     {
+        if (QByteArray(QTest::currentTestFunction()) == "cuts") return; // no database
         Reset();
         FBoxes->clear();
     }
