@@ -136,7 +136,7 @@ TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QS
     connect(actShowDevTool, &QAction::triggered, this, [this] { if (FPage) FPage->ShowDevTools(); });
     connect(actClose, &QAction::triggered, this, &QWidget::close);
     connect(gtvList, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { PanTo(i.row()); });
-    if (HostRef().MakePage) FPage = HostRef().MakePage(this, panel, Url());
+    if (PointEditorHost().MakePage) FPage = PointEditorHost().MakePage(this, panel, Url());
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
     FLang->Retranslate();
     UpdateActions();
@@ -200,7 +200,7 @@ void TSimplePointEditor::MapViewInit()
         if (!PointEditorData::PointCollection(DM->Con(), FKind, &in.Points, &error))
             ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_QueryFailCaption, error, mkError);
     }
-    if (FKind == TPointKind::Tfdt && HostRef().LcScript) in.LcScript = HostRef().LcScript();
+    if (FKind == TPointKind::Tfdt && PointEditorHost().LcScript) in.LcScript = PointEditorHost().LcScript();
     for (const QString &s : TPointEditorModel::SetupScripts(FKind, in)) Script(s);
 }
 
