@@ -15,6 +15,8 @@
 #include "core/WaitCursor.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/untTCDV_S.h"
+#include "core/untTFDT_S.h"
 
 namespace {
 TPointEditorHost &HostRef()
@@ -94,6 +96,7 @@ TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QS
     };
     action(actSave, "actSave");
     action(actCancel, "actCancel");
+    action(actSearchNode, "actSearchNode");
     action(actWebViewRefresh, "actWebViewRefresh");
     action(actShowDevTool, "actShowDevTool");
     bar->addStretch();
@@ -132,6 +135,7 @@ TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QS
                      }});
     connect(actSave, &QAction::triggered, this, &TSimplePointEditor::Save);
     connect(actCancel, &QAction::triggered, this, &TSimplePointEditor::Reload);
+    connect(actSearchNode, &QAction::triggered, this, &TSimplePointEditor::Search);
     connect(actWebViewRefresh, &QAction::triggered, this, &TSimplePointEditor::Reload);
     connect(actShowDevTool, &QAction::triggered, this, [this] { if (FPage) FPage->ShowDevTools(); });
     connect(actClose, &QAction::triggered, this, &QWidget::close);
@@ -283,6 +287,37 @@ bool TSimplePointEditor::EditCell(int row, int column, const QString &value)
 }
 
 void TSimplePointEditor::PanTo(int row) { Script(FModel.PanScript(row)); }
+
+void TSimplePointEditor::Search()
+{
+    QString id;
+    if (FKind == TPointKind::Node) {
+        TfrmTCDV_S dlg(this);
+        dlg.SetSearchMode(smNode);
+        dlg.chxOnlySgnl->setChecked(false);
+        dlg.chxOnlySgnl->hide();
+        dlg.lblSearch->setText(FLang->Text(QStringLiteral("lblSearchNode")));
+        dlg.setWindowTitle(actSearchNode->text());
+        if (dlg.exec() != QDialog::Accepted) return;
+        id = dlg.qryTCDVNODE_ID().toString();
+    } else {
+        TfrmTFDT_S dlg(this);
+        dlg.setWindowTitle(DM ? DM->T_TfdtSTitle : actSearchNode->text());
+        if (dlg.exec() != QDialog::Accepted) return;
+        id = dlg.qryTFDTListTFDT_ID().toString();
+    }
+    FocusID(id);
+}
+
+bool TSimplePointEditor::FocusID(const QString &id)
+{
+    const int row = FModel.FindByID(id);
+    if (row < 0) return false;
+    gtvList->setCurrentIndex(FGrid->index(row, 0));
+    gtvList->scrollTo(FGrid->index(row, 0));
+    PanTo(row);
+    return true;
+}
 
 TfrmSimpleNodeEditor::TfrmSimpleNodeEditor(QWidget *owner)
     : TSimplePointEditor(owner, TPointKind::Node, QStringLiteral("TfrmSimpleNodeEditor"))

@@ -36,8 +36,8 @@ public:
     TPointEditorModel &Model() { return FModel; }
     IMapBridge *Page() const { return FPage.get(); }
     QTableView *gtvList = nullptr;
-    QAction *actSave = nullptr, *actCancel = nullptr, *actClose = nullptr, *actWebViewRefresh = nullptr,
-            *actShowDevTool = nullptr;
+    QAction *actSave = nullptr, *actCancel = nullptr, *actSearchNode = nullptr, *actClose = nullptr,
+            *actWebViewRefresh = nullptr, *actShowDevTool = nullptr;
 
     void SetLat(const QString &v) { FLat = v; }
     void SetLng(const QString &v) { FLng = v; }
@@ -52,6 +52,12 @@ public:
     // An operator edit of a cell of the grid (columns 0 to 3).
     bool EditCell(int row, int column, const QString &value);
     void PanTo(int row);
+    // actSearchNode: the node (intersection picker in node mode) or detector picker;
+    // the picked point is focused and the map pans to it.
+    void Search();
+    // The first row whose identifier is `id` exactly: focused, shown and panned to;
+    // false when there is none.
+    bool FocusID(const QString &id);
 
 protected:
     TSimplePointEditor(QWidget *owner, TPointKind kind, const QString &langTable);

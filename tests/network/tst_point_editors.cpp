@@ -200,6 +200,12 @@ private slots:
         QCOMPARE(w->Model().Rows().at(2).State, QStringLiteral("N"));
         w->PanTo(0);
         QVERIFY(FPage->All().contains("map.panTo(map._layers[101].getLatLng());"));
+        // A search hit is found by its exact identifier, focused and panned to.
+        FPage->Scripts.clear();
+        QVERIFY(w->FocusID("3"));
+        QCOMPARE(w->gtvList->currentIndex().row(), 2);
+        QVERIFY(FPage->All().contains("map.panTo(map._layers[103].getLatLng());"));
+        QVERIFY(!w->FocusID("03"));
     }
 
     // A save writes the rows in one transaction and the page's collection as the
