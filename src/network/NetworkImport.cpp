@@ -414,12 +414,7 @@ TExportStatus ExportNodes(QSqlDatabase db, const QString &table, QByteArray *fil
         TNetJson props = TNetJson::Obj();
         props.Set("NODE_ID", TNetJson::Str(q.value(0).toString()));
         props.Set("NODE_NAME", TNetJson::Str(q.value(1).toString()));
-        TNetJson coords = TNetJson::Arr();
-        coords.Append(TNetJson::Num(JsNum(q.value(3).toDouble()).toLatin1()));
-        coords.Append(TNetJson::Num(JsNum(q.value(2).toDouble()).toLatin1()));
-        TNetJson geom = TNetJson::Obj();
-        geom.Set("type", TNetJson::Str(QStringLiteral("Point")));
-        geom.Set("coordinates", std::move(coords));
+        TNetJson geom = NetworkData::StoredPointGeometry(q.value(3), q.value(2));
         features.Append(Feature(std::move(props), std::move(geom)));
     }
     if (features.Items().empty()) return exEmpty;

@@ -296,12 +296,7 @@ bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *e
         props.Set(IdName(kind), TNetJson::Str(q.value(0).toString()));
         const QString name = q.value(1).toString();
         props.Set(NameName(kind), TNetJson::Str(name.trimmed().isEmpty() ? QStringLiteral("-") : name));
-        TNetJson coords = TNetJson::Arr();
-        coords.Append(TNetJson::Num(JsNum(q.value(3).toDouble()).toLatin1()));
-        coords.Append(TNetJson::Num(JsNum(q.value(2).toDouble()).toLatin1()));
-        TNetJson geom = TNetJson::Obj();
-        geom.Set("type", TNetJson::Str(QStringLiteral("Point")));
-        geom.Set("coordinates", std::move(coords));
+        TNetJson geom = NetworkData::StoredPointGeometry(q.value(3), q.value(2));
         NetworkData::AppendFeature(coll, props, geom);
     }
     if (any) *json = QString::fromUtf8(coll.Write());
