@@ -258,6 +258,32 @@ QString EmptyCollection()
     return QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
 }
 
+TNetJson StoredPointGeometry(const QVariant &lng, const QVariant &lat)
+{
+    TNetJson coords = TNetJson::Arr();
+    coords.Append(TNetJson::Num(JsNum(lng.toDouble()).toLatin1()));
+    coords.Append(TNetJson::Num(JsNum(lat.toDouble()).toLatin1()));
+    TNetJson geom = TNetJson::Obj();
+    geom.Set("type", TNetJson::Str(QStringLiteral("Point")));
+    geom.Set("coordinates", std::move(coords));
+    return geom;
+}
+
+TNetJson NewCollection(bool withCrs)
+{
+    TNetJson c = TNetJson::Obj();
+    c.Set("type", TNetJson::Str(QStringLiteral("FeatureCollection")));
+    if (withCrs) {
+        TNetJson props = TNetJson::Obj();
+        props.Set("name", TNetJson::Str(QStringLiteral("urn:ogc:def:crs:OGC:1.3:CRS84")));
+        TNetJson crs = TNetJson::Obj();
+        crs.Set("type", TNetJson::Str(QStringLiteral("name")));
+        crs.Set("properties", std::move(props));
+        c.Set("crs", std::move(crs));
+    }
+    return c;
+}
+
 bool ParseVertexText(const QString &wkt, QList<TNetVertex> *out, QString *error)
 {
     out->clear();
@@ -529,12 +555,7 @@ bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error)
         props.Set("TFDT_ID", TNetJson::Str(q.value(0).toString()));
         const QString name = q.value(1).toString();
         props.Set("TFDT_NAME", TNetJson::Str(name.trimmed().isEmpty() ? QStringLiteral("-") : name));
-        TNetJson coords = TNetJson::Arr();
-        coords.Append(TNetJson::Num(JsNum(q.value(3).toDouble()).toLatin1()));
-        coords.Append(TNetJson::Num(JsNum(q.value(2).toDouble()).toLatin1()));
-        TNetJson geom = TNetJson::Obj();
-        geom.Set("type", TNetJson::Str(QStringLiteral("Point")));
-        geom.Set("coordinates", std::move(coords));
+        TNetJson geom = StoredPointGeometry(q.value(3), q.value(2));
         AppendFeature(coll, props, geom);
     }
     if (any) *json = QString::fromUtf8(coll.Write());

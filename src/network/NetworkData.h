@@ -41,6 +41,12 @@ namespace NetworkData {
 QString VertexErrorMsg();
 // {"type":"FeatureCollection","features":[]}
 QString EmptyCollection();
+// A collection object without features: "type", and with withCrs the "crs" member
+// of the layer files (urn:ogc:def:crs:OGC:1.3:CRS84).
+TNetJson NewCollection(bool withCrs);
+// A point geometry from the stored DOUBLE columns: coordinates [lng, lat], each the
+// value's shortest round-trip text in the C locale.
+TNetJson StoredPointGeometry(const QVariant &lng, const QVariant &lat);
 
 // The vertices of a vertex text (after the first "(" up to the last character,
 // pieces split at ",", each "lng lat" after leading blanks). False with

@@ -5,7 +5,10 @@
 #include <QSqlDatabase>
 #include <QThread>
 
+#include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
+#include "core/MapLegend.h"
+#include "foundation/QuorvalBase.h"
 #include "core/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -14,6 +17,9 @@
 #include "network/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/OvikEditorForm.h"
+#include "network/untLinkTool.h"
+#include "network/untSimpleNodeEditor.h"
+#include "network/untNodeTool.h"
 
 std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
 {
@@ -79,6 +85,53 @@ TOvikEditorHost OvikEditorHostOfProgram()
     return {MakeOvikEditorPage, StartOvikLoaders};
 }
 
+TPointEditorHost PointEditorHostOfProgram()
+{
+    TPointEditorHost h;
+    h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
+        QPointer<TSimplePointEditor> editor = qobject_cast<TSimplePointEditor *>(window);
+        auto *c = new TMapViewController(window, panel, url, {});
+        c->SetWebSecurity(false);
+        c->SetFocusUnderMouse(true);
+        for (const QString &name : {QStringLiteral("loadEnd"), QStringLiteral("gridBeginUpdate"),
+                                    QStringLiteral("gridEndUpdate"), QStringLiteral("appendNode"),
+                                    QStringLiteral("insertNode"), QStringLiteral("updateNode"),
+                                    QStringLiteral("deleteNode"), QStringLiteral("selectNode"),
+                                    QStringLiteral("saveToFile")})
+            c->RegisterNative(name, [editor, name](const QVariantList &args) {
+                if (editor) editor->PageMessage(name, args);
+            });
+        OnMapPageFailure(c, window, [editor] {
+            if (editor) editor->PageMessage(QStringLiteral("loadEnd"), {});
+        });
+        return std::make_shared<TMapViewBridge>(c);
+    };
+    // The intersections of the main window's list, shaped as its legend says.
+    h.LcScript = [] {
+        IMainWindow *main = FindMainWindow();
+        const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
+        QList<PointEditorData::TLcMark> marks;
+        const TLC_INFO_SET *set = main ? main->LiveLcInfoSet() : nullptr;
+        for (int lcNo : set ? main->LcMarkerList() : QList<int>()) {
+            const PSTT_LC_INFO info = set->GetLcInfo(lcNo);
+            if (!info) continue;
+            const int kind = info->virtualLC_No >= 1 ? int(lmcVirtual) : info->tcdv_type;
+            PointEditorData::TLcMark m;
+            m.LcNo = lcNo;
+            m.Name = info->ints_name.str();
+            m.Lat = info->cx.str();
+            m.Lng = info->cy.str();
+            if (kind >= 0 && kind <= 4) {
+                m.Radius = legend.Radius(kind);
+                m.Sides = legend.Corners(kind);
+            }
+            marks << m;
+        }
+        return PointEditorData::LcMarkerScript(QStringLiteral("#") + TColorToHex(legend.Status.State[0]), marks);
+    };
+    return h;
+}
+
 TMapFrameHost MapFrameHostOfProgram()
 {
     TMapFrameHost h;
@@ -117,4 +170,39 @@ void RegisterNetworkWindows()
     editor.Placement = oplMapStart;
     TMainOpeners::Register(QStringLiteral("TFormOvikEditor"), editor);
     RegisterPriorityWindows();
+
+    // The bulk tools: modal, a new one each time, freed when closed.
+    const auto tool = [](auto make) {
+        TWindowClassHooks h;
+        h.Create = [make](const TOpenContext &c) -> QWidget * {
+            QWidget *w = make(c.Owner);
+            if (!c.Caption.isEmpty()) w->setWindowTitle(c.Caption);
+            return w;
+        };
+        return h;
+    };
+    TMainOpeners::Register(QStringLiteral("TfrmLinkTool"), tool([](QWidget *o) -> QWidget * { return new TfrmLinkTool(o); }));
+    TMainOpeners::Register(QStringLiteral("TfrmNodeTool"), tool([](QWidget *o) -> QWidget * { return new TfrmNodeTool(o); }));
+
+    // The node and detector editors: owned by the main window, one at a time, at the
+    // map's start position.
+    SetPointEditorHost(PointEditorHostOfProgram());
+    const auto pointEditor = [](auto make) {
+        TWindowClassHooks h;
+        h.Create = [make](const TOpenContext &c) -> QWidget * {
+            TSimplePointEditor *w = make(c.Owner);
+            if (!c.Caption.isEmpty()) w->setWindowTitle(c.Caption);
+            if (DM) {
+                w->SetLat(DM->G_MAP_INIT_LAT);
+                w->SetLng(DM->G_MAP_INIT_LNG);
+                w->SetZoom(DM->G_MAP_INIT_ZOOM);
+            }
+            return w;
+        };
+        return h;
+    };
+    TMainOpeners::Register(QStringLiteral("TfrmSimpleNodeEditor"),
+                           pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleNodeEditor(o); }));
+    TMainOpeners::Register(QStringLiteral("TfrmSimpleTFDTEditor"),
+                           pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleTFDTEditor(o); }));
 }

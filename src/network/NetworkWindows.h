@@ -10,6 +10,7 @@ class QWidget;
 class TFormOvikEditor;
 struct TOvikEditorHost;
 struct TMapFrameHost;
+struct TPointEditorHost;
 
 std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel);
 // Starts the node, link and detector loaders of the editor, each on a thread with a
@@ -18,5 +19,7 @@ std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel);
 void StartOvikLoaders(TFormOvikEditor *window);
 TOvikEditorHost OvikEditorHostOfProgram();
 TMapFrameHost MapFrameHostOfProgram();
+// The node and detector editors' page with its native functions.
+TPointEditorHost PointEditorHostOfProgram();
 
 void RegisterNetworkWindows();

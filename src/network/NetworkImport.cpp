@@ -1,0 +1,426 @@
+#include "network/NetworkImport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+#include <QVariant>
+#include <algorithm>
+#include <functional>
+
+#include "core/GridSave.h"
+#include "foundation/Cp949.h"
+#include "foundation/JsEscape.h"
+#include "foundation/LinkGeometry.h"
+#include "network/NetJson.h"
+
+namespace NetworkImport {
+
+namespace {
+
+// An empty text that is stored as an empty text, not as NULL.
+QString Empty()
+{
+    QString s(1, QLatin1Char(' '));
+    s.truncate(0);
+    return s;
+}
+
+bool Fail(QString *error, const QString &msg)
+{
+    if (error) *error = msg;
+    return false;
+}
+
+// A member read "as text": a string's text or a number's source text.
+bool TextOf(const TNetJson *v, QString *out)
+{
+    if (!v || !(v->IsString() || v->IsNumber())) return false;
+    *out = v->Text();
+    return true;
+}
+
+// One coordinate of a position: cut, a number, within its field.
+bool Coordinate(const TNetJson &position, int index, QString *out)
+{
+    QString raw;
+    if (!position.IsArray() || int(position.Items().size()) < 2 || !TextOf(&position.Items()[index], &raw))
+        return false;
+    *out = CutCoordinate(raw.trimmed());
+    return out->size() <= kCoordWidth && TNetJson::IsJsonNumber(out->toLatin1());
+}
+
+// The cut text as a number of the layer text.
+TNetJson LayerNumber(const QString &cut)
+{
+    return TNetJson::Num(JsNum(cut.toDouble()).toLatin1());
+}
+
+// The features of an import text, or nullptr.
+const TNetJson *ImportFeatures(const QString &text, TNetJson *doc, QString *error)
+{
+    if (!TNetJson::Parse(text.toUtf8(), doc, error)) return nullptr;
+    const TNetJson *f = doc->IsObject() ? doc->Member("features") : nullptr;
+    if (!f || !f->IsArray()) {
+        if (error) *error = QStringLiteral("no \"features\" array");
+        return nullptr;
+    }
+    return f;
+}
+
+TNetJson Feature(TNetJson props, TNetJson geometry)
+{
+    TNetJson f = TNetJson::Obj();
+    f.Set("type", TNetJson::Str(QStringLiteral("Feature")));
+    f.Set("properties", std::move(props));
+    f.Set("geometry", std::move(geometry));
+    return f;
+}
+
+// Inserts `rows` into `table` in statements of kInsertChunk rows, values bound.
+void InsertChunks(QSqlDatabase db, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+{
+    const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    for (qsizetype start = 0; start < rows.size(); start += kInsertChunk) {
+        const qsizetype n = std::min<qsizetype>(kInsertChunk, rows.size() - start);
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral(" INSERT INTO %1 (%2) VALUES %3 ")
+                           .arg(table, columns.join(QLatin1Char(',')), QStringList(n, one).join(QLatin1Char(',')))))
+            throw EGridSaveError(q.lastError().text());
+        for (qsizetype i = start; i < start + n; ++i)
+            for (const QVariant &v : rows.at(i))
+                q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(Empty()) : v);
+        ExecOrThrow(q);
+    }
+}
+
+void ReplaceLayer(QSqlDatabase db, const char *name, const QByteArray &cp949)
+{
+    ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = '%1' ").arg(QLatin1String(name)), {});
+    ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON) ").arg(QLatin1String(name)),
+                   {{QStringLiteral(":GEOJSON"), cp949}});
+}
+
+QByteArray LayerFile(const char *varName, const TNetJson &collection)
+{
+    return QByteArray("\xEF\xBB\xBF") + "var " + varName + " = \r\n" + collection.Write() + ";\r\n";
+}
+
+QString Key(const QString &id) { return id.toUpper(); }
+
+} // namespace
+
+QString DecodeFile(const QByteArray &bytes, bool utf8)
+{
+    if (!utf8) {
+        bool ok = true;
+        const QString text = FromCp949(bytes, &ok);
+        return ok ? text : QString();
+    }
+    QByteArray b = bytes;
+    if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = dec.decode(b);
+    return dec.hasError() ? QString() : text;
+}
+
+QString CutScriptText(const QString &fileName, const QString &text)
+{
+    if (QFileInfo(fileName).suffix().toLower() != QLatin1String("js")) return text;
+    const qsizetype open = text.indexOf(QLatin1Char('{'));
+    const qsizetype end = text.lastIndexOf(QLatin1Char(';'));
+    if (open < 0 || end <= open) return QString();
+    return text.mid(open, end - open);
+}
+
+bool LoadImportFile(const QString &path, bool utf8, QString *text, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return Fail(error, f.errorString());
+    *text = CutScriptText(path, DecodeFile(f.readAll(), utf8));
+    return true;
+}
+
+QString CutCoordinate(const QString &text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    return text.left(point < 0 ? 7 : point + 8);
+}
+
+namespace {
+
+// Runs `take` on each feature of an import text, in file order, with its properties
+// and geometry objects. False with *error when the text is no collection with a
+// "features" array, a feature lacks either object, or `take` gives a reason.
+bool ForEachFeature(const QString &text, QString *error,
+                    const std::function<const char *(const TNetJson &props, const TNetJson &geom)> &take)
+{
+    TNetJson doc;
+    const TNetJson *features = ImportFeatures(text, &doc, error);
+    if (!features) return false;
+    int index = 0;
+    for (const TNetJson &f : features->Items()) {
+        ++index;
+        const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
+        const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
+        const char *reason = !props || !props->IsObject() || !geom || !geom->IsObject() ? "no properties or geometry"
+                                                                                      : take(*props, *geom);
+        if (reason) return Fail(error, QStringLiteral("feature %1: %2").arg(index).arg(QLatin1String(reason)));
+    }
+    return true;
+}
+
+} // namespace
+
+bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error)
+{
+    *out = TLinkConversion();
+    QMap<QString, TLinkHeader> headers;
+    QMap<QString, TLinkDetail> details;
+    TNetJson layerFeatures = TNetJson::Arr();
+    const bool ok = ForEachFeature(text, error, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+        TLinkHeader h;
+        if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return "no LINK_ID";
+        if (!TextOf(props.Member("F_NODE"), &h.NodeFID) || !TextOf(props.Member("T_NODE"), &h.NodeTID)) {
+            if (!TextOf(props.Member("NODE_FID"), &h.NodeFID) || !TextOf(props.Member("NODE_TID"), &h.NodeTID))
+                return "no node pair";
+        }
+        const TNetJson *coords = geom.Member("coordinates");
+        if (!TextOf(geom.Member("type"), &h.Type) || !coords || !coords->IsArray()) return "no geometry type or coordinates";
+        if (h.LinkID.size() > kIdWidth || h.NodeFID.size() > kIdWidth || h.NodeTID.size() > kIdWidth
+            || h.Type.size() > kTypeWidth)
+            return "text longer than its field";
+        if (!headers.contains(Key(h.LinkID))) headers.insert(Key(h.LinkID), h);
+
+        TNetJson lp = TNetJson::Obj();
+        lp.Set("LINK_ID", TNetJson::Str(h.LinkID));
+        lp.Set("F_NODE", TNetJson::Str(h.NodeFID));
+        lp.Set("T_NODE", TNetJson::Str(h.NodeTID));
+        lp.Set("ROAD_NAME", TNetJson::Str(QStringLiteral("-")));
+        TNetJson lcoords = TNetJson::Arr();
+        if (h.Type == QLatin1String("LineString")) {
+            int k = 0;
+            for (const TNetJson &pos : coords->Items()) {
+                TLinkDetail d;
+                d.LinkID = h.LinkID;
+                d.Num = ++k;
+                d.GroupNum = 1;
+                if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return "a coordinate is no number";
+                const QString key = QStringLiteral("%1:%2:%3").arg(Key(h.LinkID)).arg(d.Num).arg(1);
+                if (!details.contains(key)) details.insert(key, d);
+                TNetJson pair = TNetJson::Arr();
+                pair.Append(LayerNumber(d.Lng));
+                pair.Append(LayerNumber(d.Lat));
+                lcoords.Append(std::move(pair));
+            }
+        } else {
+            ++out->WithoutVertices;
+        }
+        TNetJson lg = TNetJson::Obj();
+        lg.Set("type", TNetJson::Str(QStringLiteral("LineString")));
+        lg.Set("coordinates", std::move(lcoords));
+        layerFeatures.Append(Feature(std::move(lp), std::move(lg)));
+        return nullptr;
+    });
+    if (!ok) return false;
+    TNetJson layer = NetworkData::NewCollection(false);
+    layer.Set("features", std::move(layerFeatures));
+    out->Headers = headers.values();
+    out->Details = details.values();
+    out->GeoJson = QString::fromUtf8(layer.Write());
+    return true;
+}
+
+bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error)
+{
+    *out = TNodeConversion();
+    QMap<QString, TNodeItem> nodes;
+    TNetJson layerFeatures = TNetJson::Arr();
+    const bool ok = ForEachFeature(text, error, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+        TNodeItem n;
+        if (!TextOf(props.Member("NODE_ID"), &n.NodeID)) return "no NODE_ID";
+        TextOf(props.Member("NODE_NAME"), &n.NodeName);
+        n.NodeName.remove(QStringLiteral("\r\n"));
+        if (n.NodeName.trimmed() == QLatin1String("-")) n.NodeName.clear();
+        if (n.NodeID.size() > kIdWidth || n.NodeName.size() > kNameWidth) return "text longer than its field";
+        QString type;
+        const TNetJson *coords = geom.Member("coordinates");
+        if (!TextOf(geom.Member("type"), &type) || type != QLatin1String("Point") || !coords
+            || !Coordinate(*coords, 1, &n.Lat) || !Coordinate(*coords, 0, &n.Lng))
+            return "not a Point with two numbers";
+        if (!nodes.contains(Key(n.NodeID))) nodes.insert(Key(n.NodeID), n);
+
+        TNetJson lp = TNetJson::Obj();
+        lp.Set("NODE_ID", TNetJson::Str(n.NodeID));
+        lp.Set("NODE_NAME", TNetJson::Str(n.NodeName.isEmpty() ? QStringLiteral("-") : n.NodeName));
+        TNetJson pair = TNetJson::Arr();
+        pair.Append(LayerNumber(n.Lng));
+        pair.Append(LayerNumber(n.Lat));
+        TNetJson lg = TNetJson::Obj();
+        lg.Set("type", TNetJson::Str(QStringLiteral("Point")));
+        lg.Set("coordinates", std::move(pair));
+        layerFeatures.Append(Feature(std::move(lp), std::move(lg)));
+        return nullptr;
+    });
+    if (!ok) return false;
+    TNetJson layer = NetworkData::NewCollection(false);
+    layer.Set("features", std::move(layerFeatures));
+    out->Nodes = nodes.values();
+    out->GeoJson = QString::fromUtf8(layer.Write());
+    return true;
+}
+
+bool IsTableName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+(\\.[A-Za-z0-9_$#]+)?$"));
+    return re.match(name).hasMatch();
+}
+
+bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error)
+{
+    if (!IsTableName(in.Table) || !IsTableName(in.DetailTable)) return Fail(error, QStringLiteral("table name"));
+    bool fits = true;
+    const QByteArray layer = ToCp949(c.GeoJson, &fits);
+    if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
+    const TTransactionResult r = RunInTransaction(db, [&] {
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + in.Table, {});
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + in.DetailTable, {});
+        ReplaceLayer(db, "LINK", layer);
+        QList<QVariantList> rows;
+        rows.reserve(c.Headers.size());
+        for (const TLinkHeader &h : c.Headers) rows.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
+        InsertChunks(db, in.Table, {"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "LINK_TYPE"}, rows);
+        rows.clear();
+        rows.reserve(c.Details.size());
+        for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat, d.Lng});
+        InsertChunks(db, in.DetailTable, {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, rows);
+        QSqlError geomError;
+        if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))
+            throw EGridSaveError(geomError.text());
+    });
+    return r.Ok || Fail(error, r.Error);
+}
+
+bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error)
+{
+    if (!IsTableName(in.Table)) return Fail(error, QStringLiteral("table name"));
+    bool fits = true;
+    const QByteArray layer = ToCp949(c.GeoJson, &fits);
+    if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
+    const TTransactionResult r = RunInTransaction(db, [&] {
+        // The group editor owns NODE_SANO: nodes that stay keep theirs.
+        QHash<QString, QVariant> groups;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral(" SELECT NODE_ID, NODE_SANO FROM %1 WHERE NODE_SANO IS NOT NULL ").arg(in.Table)))
+            throw EGridSaveError(q.lastError().text());
+        while (q.next()) groups.insert(Key(q.value(0).toString()), q.value(1));
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + in.Table, {});
+        ReplaceLayer(db, "NODE", layer);
+        QList<QVariantList> rows;
+        rows.reserve(c.Nodes.size());
+        for (const TNodeItem &n : c.Nodes)
+            rows.append({n.NodeID, n.NodeName, n.Lat, n.Lng, groups.value(Key(n.NodeID), QVariant(QMetaType(QMetaType::Int)))});
+        InsertChunks(db, in.Table, {"NODE_ID", "NODE_NAME", "NODE_LAT", "NODE_LNG", "NODE_SANO"}, rows);
+    });
+    return r.Ok || Fail(error, r.Error);
+}
+
+TExportStatus ExportLinks(QSqlDatabase db, const QString &linkTable, const QString &detailTable,
+                          QByteArray *file, QString *error)
+{
+    if (!IsTableName(linkTable) || !IsTableName(detailTable)) return Fail(error, QStringLiteral("table name")), exError;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    struct TVertex { int Group, Num; double Lat, Lng; };
+    QHash<QString, QList<TVertex>> vertices;
+    if (!q.exec(QStringLiteral(" SELECT LINK_ID, GROUP_NUM, NUM, POINT_LAT, POINT_LNG FROM %1 ORDER BY LINK_ID, GROUP_NUM, NUM ")
+                    .arg(detailTable)))
+        return Fail(error, q.lastError().text()), exError;
+    while (q.next())
+        vertices[Key(q.value(0).toString())].append(
+            {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toDouble(), q.value(4).toDouble()});
+    if (!q.exec(QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, COALESCE(ROAD_NAME, '-') AS ROAD_NAME, "
+                               "LINK_TYPE AS TYPE FROM %1 ORDER BY LINK_ID ").arg(linkTable)))
+        return Fail(error, q.lastError().text()), exError;
+    TNetJson coll = NetworkData::NewCollection(true);
+    TNetJson features = TNetJson::Arr();
+    const auto pair = [](const TVertex &v) {
+        TNetJson p = TNetJson::Arr();
+        p.Append(TNetJson::Num(JsNum(v.Lng).toLatin1()));
+        p.Append(TNetJson::Num(JsNum(v.Lat).toLatin1()));
+        return p;
+    };
+    while (q.next()) {
+        TNetJson props = TNetJson::Obj();
+        props.Set("LINK_ID", TNetJson::Str(q.value(0).toString()));
+        props.Set("F_NODE", TNetJson::Str(q.value(1).toString()));
+        props.Set("T_NODE", TNetJson::Str(q.value(2).toString()));
+        props.Set("ROAD_NAME", TNetJson::Str(q.value(3).toString()));
+        const QString type = q.value(4).toString();
+        QList<TVertex> vs = vertices.value(Key(q.value(0).toString()));
+        TNetJson geom = TNetJson::Obj();
+        if (type.toUpper() == QLatin1String("LINESTRING")) {
+            geom.Set("type", TNetJson::Str(QStringLiteral("LineString")));
+            std::stable_sort(vs.begin(), vs.end(), [](const TVertex &a, const TVertex &b) { return a.Num < b.Num; });
+            if (!vs.isEmpty()) {
+                TNetJson coords = TNetJson::Arr();
+                for (const TVertex &v : vs) coords.Append(pair(v));
+                geom.Set("coordinates", std::move(coords));
+            }
+        } else if (type.toUpper() == QLatin1String("MULTILINESTRING")) {
+            geom.Set("type", TNetJson::Str(QStringLiteral("MultiLineString")));
+            if (!vs.isEmpty()) {
+                TNetJson parts = TNetJson::Arr();
+                TNetJson part = TNetJson::Arr();
+                int group = vs.first().Group;
+                for (const TVertex &v : vs) {
+                    if (v.Group != group) {
+                        parts.Append(std::move(part));
+                        part = TNetJson::Arr();
+                        group = v.Group;
+                    }
+                    part.Append(pair(v));
+                }
+                parts.Append(std::move(part));
+                geom.Set("coordinates", std::move(parts));
+            }
+        } else {
+            // Any other type keeps its name and carries no coordinates.
+            geom.Set("type", TNetJson::Str(type));
+        }
+        features.Append(Feature(std::move(props), std::move(geom)));
+    }
+    if (features.Items().empty()) return exEmpty;
+    coll.Set("features", std::move(features));
+    *file = LayerFile("linkGeoJson", coll);
+    return exOk;
+}
+
+TExportStatus ExportNodes(QSqlDatabase db, const QString &table, QByteArray *file, QString *error)
+{
+    if (!IsTableName(table)) return Fail(error, QStringLiteral("table name")), exError;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(" SELECT NODE_ID, COALESCE(NODE_NAME, '-') AS NODE_NAME, NODE_LAT, NODE_LNG FROM %1 "
+                               "ORDER BY NODE_ID ").arg(table)))
+        return Fail(error, q.lastError().text()), exError;
+    TNetJson coll = NetworkData::NewCollection(true);
+    TNetJson features = TNetJson::Arr();
+    while (q.next()) {
+        TNetJson props = TNetJson::Obj();
+        props.Set("NODE_ID", TNetJson::Str(q.value(0).toString()));
+        props.Set("NODE_NAME", TNetJson::Str(q.value(1).toString()));
+        TNetJson geom = NetworkData::StoredPointGeometry(q.value(3), q.value(2));
+        features.Append(Feature(std::move(props), std::move(geom)));
+    }
+    if (features.Items().empty()) return exEmpty;
+    coll.Set("features", std::move(features));
+    *file = LayerFile("nodeGeoJson", coll);
+    return exOk;
+}
+
+} // namespace NetworkImport

@@ -1,0 +1,102 @@
+#pragma once
+// The bulk import and export of the link and node networks: an import file is
+// read (encoding, a ".js" file cut to its object literal), converted into the rows
+// of the link, vertex or node table and the layer text, written in one transaction
+// (the tables emptied, chunked multi-row inserts with bound values, the layer row,
+// the links' GEOM) and the stored network written back out as a page-layer file.
+// No window here: the link and node tools call it, tests drive it directly.
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include "foundation/TypeUnit.h"
+
+namespace NetworkImport {
+
+struct TLinkHeader
+{
+    QString LinkID, NodeFID, NodeTID, RoadName, Type;
+};
+
+struct TLinkDetail
+{
+    QString LinkID;
+    int Num = 0;
+    int GroupNum = 1;
+    QString Lat, Lng;
+};
+
+struct TNodeItem
+{
+    QString NodeID, NodeName, Lat, Lng;
+};
+
+struct TLinkConversion
+{
+    QList<TLinkHeader> Headers;  // one per link id (case ignored), first wins, in key order
+    QList<TLinkDetail> Details;  // one per link id, number and group, first wins, in key order
+    QString GeoJson;             // the layer text (no "crs")
+    int WithoutVertices = 0;     // features whose geometry is not a LineString
+};
+
+struct TNodeConversion
+{
+    QList<TNodeItem> Nodes;
+    QString GeoJson;
+};
+
+// Field widths of the import (characters); a longer text fails the conversion.
+constexpr int kIdWidth = 10, kNameWidth = 100, kTypeWidth = 20, kCoordWidth = 20;
+// Rows per insert statement.
+constexpr int kInsertChunk = 200;
+
+// The text of an import file's bytes in the chosen encoding (UTF-8, or the
+// system's ANSI code page CP949), a UTF-8 byte-order mark skipped. Bytes that are
+// not valid in that encoding give an empty text (the conversion then fails).
+QString DecodeFile(const QByteArray &bytes, bool utf8);
+// A ".js" file (any letter case) holds "<name> = {...};": the text from the first
+// "{" up to just before the last ";" (empty when either is missing or out of order).
+// Other files are taken whole.
+QString CutScriptText(const QString &fileName, const QString &text);
+// Reads and decodes a file and cuts it as above; false with *error when it cannot be read.
+bool LoadImportFile(const QString &path, bool utf8, QString *text, QString *error);
+
+// A coordinate text cut after the seventh digit behind the point (not rounded);
+// a text without a point keeps its first seven characters.
+QString CutCoordinate(const QString &text);
+
+// The conversions; false with *error (the reason, for the log) when the text is
+// no collection, a feature lacks a member, a coordinate is no number or a text is
+// longer than its field. Nothing of *out is valid then.
+bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error);
+bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error);
+
+// A table name the tools may put into SQL: letters, digits, "_", "$", "#", with at
+// most one schema prefix ("OWNER.TABLE").
+bool IsTableName(const QString &name);
+
+struct TInsertInput
+{
+    QString Table = QStringLiteral("SCS_M_LINK");          // links or nodes
+    QString DetailTable = QStringLiteral("SCS_M_LINK_DETAIL");
+    TDBType DBType = TDBType::dtMariaDB;
+    bool GeometryFunc = true;
+};
+
+// Replaces every link (or node) in one transaction on `db`: the tables emptied, the
+// layer row replaced by the layer text in CP949, the rows inserted, GEOM of all
+// links rebuilt. The node import keeps NODE_SANO of every node whose id (case
+// ignored) is in the file. False with *error and nothing changed on any failure
+// (table names are checked before any statement).
+bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error);
+bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error);
+
+enum TExportStatus { exOk, exEmpty, exError };
+// The page-layer file of the stored links (nodes): EF BB BF, "var linkGeoJson = "
+// CR LF, the collection with "crs" and ";" CR LF. exEmpty when the table has no rows.
+TExportStatus ExportLinks(QSqlDatabase db, const QString &linkTable, const QString &detailTable,
+                          QByteArray *file, QString *error);
+TExportStatus ExportNodes(QSqlDatabase db, const QString &table, QByteArray *file, QString *error);
+
+} // namespace NetworkImport

@@ -1,0 +1,356 @@
+#include "network/PointEditor.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/GridSave.h"
+#include "foundation/JsEscape.h"
+#include "network/MapWindowFrame.h"
+#include "network/NetJson.h"
+
+namespace {
+
+QString Arg(const QVariantList &a, int i) { return i < a.size() ? a.at(i).toString() : QString(); }
+qint64 Key(const QVariantList &a, int i, bool *ok)
+{
+    *ok = false;
+    if (i >= a.size()) return 0;
+    const qint64 v = a.at(i).toString().trimmed().toLongLong(ok);
+    return v;
+}
+
+// A collection for a page script: the text parsed and written again, or the empty
+// collection when it does not parse.
+QString PageCollection(const QString &text)
+{
+    TNetJson j;
+    if (!TNetJson::Parse(text.toUtf8(), &j) || !j.IsObject()) return NetworkData::EmptyCollection();
+    return QString::fromUtf8(j.Write());
+}
+
+const char *IdName(TPointKind k) { return k == TPointKind::Node ? "NODE_ID" : "TFDT_ID"; }
+const char *NameName(TPointKind k) { return k == TPointKind::Node ? "NODE_NAME" : "TFDT_NAME"; }
+
+} // namespace
+
+int TPointEditorModel::FindByKey(qint64 key) const
+{
+    for (int i = 0; i < FRows.size(); ++i)
+        if (FRows.at(i).KeyValue == key) return i;
+    return -1;
+}
+
+int TPointEditorModel::FindByID(const QString &id) const
+{
+    for (int i = 0; i < FRows.size(); ++i)
+        if (FRows.at(i).ID == id) return i;
+    return -1;
+}
+
+void TPointEditorModel::Reset()
+{
+    FRows.clear();
+    FUpdate = 0;
+    Changed();
+}
+
+bool TPointEditorModel::PageMessage(const QString &name, const QVariantList &args)
+{
+    bool ok = false;
+    if (name == QLatin1String("gridBeginUpdate")) {
+        ++FUpdate;
+    } else if (name == QLatin1String("gridEndUpdate")) {
+        if (FUpdate > 0) --FUpdate;
+        Changed();
+    } else if (name == QLatin1String("appendNode")) {
+        TNetRow r;
+        r.ID = Arg(args, 0);
+        r.Name = Arg(args, 1);
+        r.Lat = Arg(args, 2);
+        r.Lng = Arg(args, 3);
+        r.KeyValue = Key(args, 4, &ok);
+        r.State = QStringLiteral("N");
+        r.TmpID = r.ID;
+        FRows.append(r);
+        if (FUpdate == 0) Changed();
+    } else if (name == QLatin1String("insertNode")) {
+        TNetRow r;
+        r.Lat = Arg(args, 0);
+        r.Lng = Arg(args, 1);
+        r.KeyValue = Key(args, 2, &ok);
+        r.State = QStringLiteral("I");
+        FRows.prepend(r);
+        Edited = true;
+        Changed();
+        if (F.Focus) F.Focus(0);
+    } else if (name == QLatin1String("updateNode")) {
+        const int i = FindByKey(Key(args, 2, &ok));
+        if (ok && i >= 0) {
+            TNetRow &r = FRows[i];
+            r.Lat = Arg(args, 0);
+            r.Lng = Arg(args, 1);
+            r.State = r.State == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("M");
+            Edited = true;
+            Changed();
+        }
+    } else if (name == QLatin1String("deleteNode")) {
+        const int i = FindByKey(Key(args, 0, &ok));
+        if (ok && i >= 0) {
+            if (FRows.at(i).State == QLatin1String("I")) {
+                FRows.removeAt(i);
+            } else {
+                FRows[i].State = QStringLiteral("D");
+                Edited = true;
+            }
+            Changed();
+        }
+    } else if (name == QLatin1String("selectNode")) {
+        const int i = FindByKey(Key(args, 0, &ok));
+        if (ok && i >= 0 && F.Focus) F.Focus(i);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, QString *emptyCoordinate)
+{
+    if (row < 0 || row >= FRows.size()) return false;
+    TNetRow &r = FRows[row];
+    const QString key = JsNum(r.KeyValue);
+    const QString id = QLatin1String(IdName(FKind)), nm = QLatin1String(NameName(FKind));
+    if (col == TOvikCol::Lat || col == TOvikCol::Lng) {
+        const QString lat = col == TOvikCol::Lat ? value : r.Lat;
+        const QString lng = col == TOvikCol::Lng ? value : r.Lng;
+        if (lat.trimmed().isEmpty() || lng.trimmed().isEmpty()) {
+            if (emptyCoordinate) *emptyCoordinate = lat.trimmed().isEmpty() ? QStringLiteral("Lat") : QStringLiteral("Lng");
+            return false;
+        }
+    }
+    switch (col) {
+    case TOvikCol::ID: r.ID = value; break;
+    case TOvikCol::Name: r.Name = value; break;
+    case TOvikCol::Lat: r.Lat = value; break;
+    case TOvikCol::Lng: r.Lng = value; break;
+    default: return false;
+    }
+    if (r.State.isEmpty()) r.State = QStringLiteral("I");
+    else if (r.State == QLatin1String("N")) r.State = QStringLiteral("M");
+    if (r.State != QLatin1String("N")) Edited = true;
+    if (col == TOvikCol::ID) {
+        Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
+                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(l.feature.properties.%2); } "
+                              "else { l.bindTooltip(l.feature.properties.%4+\"<br>(\"+l.feature.properties.%2+\")\"); } ")
+                   .arg(key, id, JsStr(value), nm));
+    } else if (col == TOvikCol::Name) {
+        Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
+                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(l.feature.properties.%2); } "
+                              "else { l.bindTooltip(l.feature.properties.%2+\"<br>(\"+l.feature.properties.%4+\")\"); } ")
+                   .arg(key, nm, JsStr(value), id));
+    } else {
+        const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);
+        Script(QStringLiteral(" map._layers[%1].setLatLng(new L.LatLng(%2,%3)); "
+                              "map._layers[%1].feature.geometry = {type: \"Point\", coordinates: [%3, %2]}; ")
+                   .arg(key, lat, lng));
+    }
+    Changed();
+    return true;
+}
+
+QString TPointEditorModel::PanScript(int row) const
+{
+    if (row < 0 || row >= FRows.size()) return QString();
+    const QString k = JsNum(FRows.at(row).KeyValue);
+    return QStringLiteral(" map.panTo(map._layers[%1].getLatLng()); if (! map.hasLayer(imhereMarkerLayer)) { imhereMarkerLayer = "
+                          "L.marker(map._layers[%1].getLatLng(), {icon: L.AwesomeMarkers.icon({icon: \"arrow-down\", prefix: "
+                          "\"glyphicon\", markerColor: \"darkblue\"}) }).addTo(map) .bounce(3); setTimeout(function () { "
+                          "map.removeLayer(imhereMarkerLayer) }, 3000);} ")
+        .arg(k);
+}
+
+bool TPointEditorModel::Validate(const QString &requiredMsg, const QString &duplicateMsg, int *row, QString *msg) const
+{
+    for (int i = 0; i < FRows.size(); ++i) {
+        const TNetRow &r = FRows.at(i);
+        // Unchanged rows are not checked, nor rows marked for deletion.
+        if (r.State.isEmpty() || r.State == QLatin1String("N") || r.State == QLatin1String("D")) continue;
+        bool missing = false;
+        for (const QString &s : {r.ID, r.Name, r.Lat, r.Lng}) missing = missing || s.trimmed().isEmpty();
+        bool dup = false;
+        for (int j = 0; !missing && j < FRows.size(); ++j) dup = dup || (j != i && FRows.at(j).State != QLatin1String("D") && FRows.at(j).ID == r.ID);
+        if (missing || dup) {
+            *row = i;
+            *msg = missing ? requiredMsg : duplicateMsg;
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInput &in)
+{
+    const bool node = kind == TPointKind::Node;
+    const QString id = QLatin1String(IdName(kind)), nm = QLatin1String(NameName(kind));
+    QStringList s;
+    s << MapFrameScripts::InitializeCall(in.Lat, in.Lng, in.Zoom, in.TileUrl, in.MapName) + QStringLiteral(")");
+    const QString bounds = MapFrameScripts::BoundsScript(in.Bounds);
+    if (!bounds.isEmpty()) s << bounds;
+    s << QStringLiteral(" var linkLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 3, opacity: 0.7, "
+                        "color: \"#548cba\"}; }, onEachFeature: function (feature, layer) { "
+                        "layer.bindTooltip(String(feature.properties.LINK_ID)); }}).addTo(map).%2(); ")
+             .arg(PageCollection(in.LinkGeoJson), node ? QStringLiteral("bringToFront") : QStringLiteral("bringToBack"));
+    if (!node) {
+        if (!in.LcScript.isEmpty()) s << in.LcScript;
+        s << QStringLiteral(" var nodeLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 0.5, "
+                            "color: \"#ff0000\", fillOpacity: 1, fillColor: \"#f5c272\"}; }, pointToLayer: function (feature, "
+                            "latlng) { return L.circleMarker(latlng, {radius: 3}); }}).addTo(map); ")
+                 .arg(PageCollection(in.NodeGeoJson));
+    }
+    s << QStringLiteral(" deleteMarkerLayer = new L.LayerGroup().addTo(map); redMarker = L.AwesomeMarkers.icon({ icon: "
+                        "\"square-o\", prefix: \"fa\", markerColor: \"red\" }); ");
+    const QString appendId = node ? QStringLiteral("e.layer.feature.properties.NODE_ID.toString()")
+                                  : QStringLiteral("e.layer.feature.properties.TFDT_ID");
+    s << QStringLiteral(" function onLayerAdd(e) { if (e.layer instanceof L.Path) { e.layer .on(\"click\", L.DomEvent.stop) "
+                        ".on(\"dblclick\", function () { window.selectNode(L.stamp(e.layer)); }) .on(\"dragend\", function () "
+                        "{ window.updateNode(this.getLatLng().lat.toString(), this.getLatLng().lng.toString(), "
+                        "L.stamp(e.layer)); }); nodeList.push(e.layer); if (e.layer.feature) { window.appendNode(%1, "
+                        "e.layer.feature.properties.%2, e.layer.feature.geometry.coordinates[1].toString(), "
+                        "e.layer.feature.geometry.coordinates[0].toString(), L.stamp(e.layer)); } else { e.layer.feature = "
+                        "{type: \"Feature\"}; e.layer.feature.properties = {%3: \"\", %2: \"\"}; e.layer.feature.geometry = "
+                        "{\"type\":\"Point\", coordinates: [e.layer.getLatLng().lng, e.layer.getLatLng().lat] }; "
+                        "window.insertNode(e.layer.getLatLng().lat.toString(), e.layer.getLatLng().lng.toString(), "
+                        "L.stamp(e.layer)); } } } ")
+             .arg(appendId, nm, id);
+    s << QStringLiteral(" function onContextMenu(e) { switch (mode) { case \"addNode\": var deleteNode = nodeList.pop(); "
+                        "window.deleteNode(L.stamp(deleteNode)); map.removeLayer(deleteNode); mode = \"\"; break; case "
+                        "\"deleteNode\": deleteMarkerLayer.clearLayers(); mode = \"\"; map.fire(\"deleteNode:end\"); break; } } ");
+    s << QStringLiteral(" map.on(\"layeradd\", onLayerAdd) .on(\"contextmenu\", onContextMenu) .on(\"editable:drawing:end\", "
+                        "function () { setTimeout(function() { mode = \"\";}, 100); }); ");
+    s << QStringLiteral(" window.gridBeginUpdate();");
+    if (node)
+        s << QStringLiteral(" var nodeLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 0.5, "
+                            "color: \"#ff0000\", fillOpacity: 1, fillColor: \"#f5c272\"}; }, pointToLayer: function (feature, "
+                            "latlng) { var circleMarker = new L.CircleMarker(latlng, {radius: 4, draggable: true}); return "
+                            "circleMarker; }, onEachFeature: function (feature, layer) { layer.bindTooltip("
+                            "(feature.properties.NODE_NAME ? feature.properties.NODE_NAME : \"-\") + \"<br>(\" + "
+                            "feature.properties.NODE_ID + \")\"); }}).addTo(map); ")
+                 .arg(PageCollection(in.Points));
+    else
+        s << QStringLiteral(" var tfdtLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 1, "
+                            "color: \"#4c4c4c\", fillOpacity: 0.5, fillColor: \"#ffffff\"}; }, pointToLayer: function (feature, "
+                            "latlng) { return L.circle(latlng, {radius: 4, draggable: true}); }, onEachFeature: function "
+                            "(feature, layer) { layer.bindTooltip((feature.properties.TFDT_NAME ? feature.properties.TFDT_NAME "
+                            ": \"-\") + \"<br>(\" + feature.properties.TFDT_ID + \")\"); }}).addTo(map); ")
+                 .arg(PageCollection(in.Points));
+    s << QStringLiteral(" window.gridEndUpdate();");
+    s << QStringLiteral(" var textBox = L.DomUtil.get(\"ovik-textbox\"); function visibleTextBox (e) { textBox.style.display = "
+                        "\"block\"; } function invisibleTextBox (e) { textBox.style.display = \"none\"; } "
+                        "map.on(\"editable:drawing:start\", visibleTextBox) .on(\"editable:drawing:end\", invisibleTextBox) "
+                        ".on(\"deleteNode:start\", visibleTextBox) .on(\"deleteNode:end\", invisibleTextBox); ");
+    s << QStringLiteral(" function makeJSFile() { var tmpLayer = new L.LayerGroup(); map.editTools.featuresLayer.eachLayer("
+                        "function (layer) { tmpLayer.addLayer(layer); }); %1.eachLayer(function(layer) { "
+                        "tmpLayer.addLayer(layer); }); window.saveToFile(JSON.stringify(tmpLayer.toGeoJSON())); } ")
+             .arg(node ? QStringLiteral("nodeLayer") : QStringLiteral("tfdtLayer"));
+    if (node) s << QStringLiteral(" map.on(\"deleteNode:confirm\", function (obj) { objToDelete = obj.sender; }); ");
+    s << QStringLiteral(" window.loadEnd();");
+    return s;
+}
+
+namespace PointEditorData {
+
+QString LcMarkerScript(const QString &colour, const QList<TLcMark> &marks)
+{
+    QString s = QStringLiteral(" var LCoptions= {color: %1, fillColor: %1, interactive: false, clickable: false };")
+                    .arg(JsStr(colour));
+    s += QStringLiteral(" var LCLayer = new L.FeatureGroup(); map.addLayer(LCLayer);");
+    for (const TLcMark &m : marks) {
+        if (JsNumText(m.Lat, QString()).isEmpty() || JsNumText(m.Lng, QString()).isEmpty()) continue;
+        s += QStringLiteral(" LCoptions.radius = %1; LCoptions.text = {text : %2, attr: {dx: 0, dy:0, class: "
+                            "\"LC-Marker-Label\"}, style : {fill: \"black\"}}; LCoptions.numberOfSides = %3; var LC%4 = "
+                            "new L.lcMarker(new L.LatLng(%5,%6), LCoptions); LCLayer.addLayer(LC%4);")
+                 .arg(JsNum(m.Radius), JsStr(m.Name), JsNum(m.Sides), JsNum(m.LcNo), JsNumText(m.Lat), JsNumText(m.Lng));
+    }
+    return s;
+}
+
+bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error)
+{
+    const bool node = kind == TPointKind::Node;
+    *json = NetworkData::EmptyCollection();
+    QSqlQuery q(db);
+    if (!q.exec(node ? QStringLiteral(" SELECT NODE_ID, COALESCE(NODE_NAME, '-') AS NODE_NAME, NODE_LAT, NODE_LNG "
+                                      "FROM SCS_M_NODE ORDER BY NODE_ID ")
+                     : QStringLiteral(" SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG "
+                                      "FROM SCS_M_TFDT ORDER BY TFDT_ID "))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    TNetJson coll = NetworkData::NewCollection(true);
+    coll.Set("features", TNetJson::Arr());
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        TNetJson props = TNetJson::Obj();
+        props.Set(IdName(kind), TNetJson::Str(q.value(0).toString()));
+        const QString name = q.value(1).toString();
+        props.Set(NameName(kind), TNetJson::Str(name.trimmed().isEmpty() ? QStringLiteral("-") : name));
+        TNetJson geom = NetworkData::StoredPointGeometry(q.value(3), q.value(2));
+        NetworkData::AppendFeature(coll, props, geom);
+    }
+    if (any) *json = QString::fromUtf8(coll.Write());
+    return true;
+}
+
+TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRow> &rows, const QString &collection,
+                            const QString &appPath)
+{
+    TPointSaveResult res;
+    const bool node = kind == TPointKind::Node;
+    std::unique_ptr<QSaveFile> file;
+    if (node) {
+        TNetJson check;
+        QString error;
+        if (!TNetJson::Parse(collection.toUtf8(), &check, &error)) {
+            res.Msg = error;
+            return res;
+        }
+        file = std::make_unique<QSaveFile>(QDir(appPath).filePath(QStringLiteral("layers/nodeGeoJson.js")));
+        const QByteArray bytes = NetworkData::LayerFileBytes("nodeGeoJson", collection);
+        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size()) {
+            res.Msg = file->errorString();
+            file->cancelWriting();
+            return res;
+        }
+    }
+    const QString t = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
+    const TTransactionResult r = RunInTransaction(db, [&] {
+        for (const TNetRow &row : rows) {
+            const QVariantMap values{{":" + t + "_ID", row.ID}, {":" + t + "_NAME", row.Name},
+                                     {":" + t + "_LAT", row.Lat}, {":" + t + "_LNG", row.Lng}};
+            if (row.State == QLatin1String("M")) {
+                QVariantMap p = values;
+                p.insert(QStringLiteral(":KEY_VALUE"), row.TmpID);
+                ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_%1 SET %1_ID = :%1_ID, %1_NAME = :%1_NAME, %1_LAT = :%1_LAT, "
+                                                  "%1_LNG = :%1_LNG WHERE %1_ID = :KEY_VALUE ").arg(t), p);
+            } else if (row.State == QLatin1String("I")) {
+                ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_%1 ( %1_ID, %1_NAME, %1_LAT, %1_LNG ) VALUES "
+                                                  "( :%1_ID, :%1_NAME, :%1_LAT, :%1_LNG ) ").arg(t), values);
+            } else if (row.State == QLatin1String("D")) {
+                ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_%1 WHERE %1_ID = :KEY_VALUE ").arg(t),
+                               {{QStringLiteral(":KEY_VALUE"), row.TmpID}});
+            }
+        }
+    });
+    if (!r.Ok) {
+        if (file) file->cancelWriting();
+        res.Msg = r.Error;
+        return res;
+    }
+    res.Ok = true;
+    if (file && !file->commit()) res.Msg = file->errorString(); // the rows are saved; the file stays as it was
+    return res;
+}
+
+} // namespace PointEditorData

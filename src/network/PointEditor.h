@@ -1,0 +1,112 @@
+#pragma once
+// The node and detector editors without their windows: the rows of the one grid,
+// the page's messages and what they do to the rows, the scripts that set the page
+// up and follow the operator's cell edits, the validation, the point collection
+// read from the table, and the save of the changed rows in one transaction (the
+// node editor also writes the page's collection as the node layer file, put in
+// place after the commit). Rows are found by the page's marker stamp (KeyValue).
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+#include "foundation/TypeUnit.h"
+#include "network/NetworkData.h"
+#include "network/OvikEditor.h"
+
+enum class TPointKind { Node, Tfdt };
+
+// What the page's set-up scripts take.
+struct TPointPageInput
+{
+    QString Lat, Lng, Zoom, TileUrl, MapName;
+    TMapBounds Bounds;
+    QString LinkGeoJson;   // the stored link layer (orientation)
+    QString Points;        // the editor's points as a collection (PointCollection)
+    QString NodeGeoJson;   // the detector editor's node layer (orientation)
+    QString LcScript;      // the detector editor's intersection markers (may be empty)
+};
+
+class TPointEditorModel
+{
+public:
+    struct TSinks
+    {
+        std::function<void(const QString &script)> Script;
+        std::function<void()> Changed;     // rows or states changed
+        std::function<void(int row)> Focus;
+    };
+    explicit TPointEditorModel(TPointKind kind, TSinks sinks = {}) : FKind(kind), F(std::move(sinks)) {}
+    void SetSinks(TSinks sinks) { F = std::move(sinks); }
+    TPointKind Kind() const { return FKind; }
+
+    QList<TNetRow> &Rows() { return FRows; }
+    const QList<TNetRow> &Rows() const { return FRows; }
+    int FindByKey(qint64 key) const;
+    int FindByID(const QString &id) const;
+
+    // appendNode, insertNode, updateNode, deleteNode, selectNode, gridBeginUpdate,
+    // gridEndUpdate; false for other names (loadEnd and saveToFile are the window's).
+    bool PageMessage(const QString &name, const QVariantList &args);
+
+    // An operator edit of a cell (ID, Name, Lat, Lng): stored, the row's state
+    // follows, the marker follows. False with *error (nothing changed) when a
+    // coordinate edit leaves one of the two empty: *error names it ("Lat"/"Lng" key).
+    bool CellEdited(int row, TOvikCol col, const QString &value, QString *emptyCoordinate);
+    QString PanScript(int row) const;
+
+    // Required cells of changed rows and unique identifiers; false with the row and message.
+    bool Validate(const QString &requiredMsg, const QString &duplicateMsg, int *row, QString *msg) const;
+
+    // Grid emptied before a page load.
+    void Reset();
+    bool Edited = false;
+    bool Saved = false;
+    int UpdateDepth() const { return FUpdate; }
+
+    // The fourteen set-up scripts of the node editor (fourteen of the detector
+    // editor's, its script 13 left out and its own layers), in order.
+    static QStringList SetupScripts(TPointKind kind, const TPointPageInput &in);
+
+private:
+    void Script(const QString &s) const { if (F.Script) F.Script(s); }
+    void Changed() const { if (F.Changed) F.Changed(); }
+    TPointKind FKind;
+    TSinks F;
+    QList<TNetRow> FRows;
+    int FUpdate = 0;
+};
+
+namespace PointEditorData {
+
+// One intersection marker of the detector editor's map.
+struct TLcMark
+{
+    int LcNo = 0;
+    QString Name, Lat, Lng;
+    int Radius = 0, Sides = 0;
+};
+// The intersection marker layer: LCoptions in `colour` ("#rrggbb"), LCLayer, one
+// L.lcMarker per intersection whose position texts are numbers (others get none);
+// names as script literals.
+QString LcMarkerScript(const QString &colour, const QList<TLcMark> &marks);
+
+// The points of SCS_M_NODE or SCS_M_TFDT as a collection with "crs", by identifier,
+// "-" for a blank name, coordinates the stored numbers; the empty collection
+// without rows. False with *error (and the empty collection).
+bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error);
+
+struct TPointSaveResult
+{
+    bool Ok = false;
+    QString Msg;
+};
+// The changed rows (M, I, D) in one transaction; for nodes the page's collection
+// becomes layers/nodeGeoJson.js under appPath, put in place only after the commit.
+// Nothing changes when any part fails.
+TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRow> &rows,
+                            const QString &collection, const QString &appPath);
+
+} // namespace PointEditorData

@@ -1,0 +1,284 @@
+#include "network/untLinkTool.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/FileDialogService.h"
+#include "core/Quorval.h"
+#include "core/WaitCursor.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+
+TNetworkToolForm::TNetworkToolForm(QWidget *owner, const QString &langTable, const QString &tableName,
+                                   const QString &tableName2, const QList<TGridDef> &grids)
+    : QDialog(owner), FGridDefs(grids)
+{
+    setObjectName(langTable);
+    FLang = new TsiLangLinked(this, langTable, [this] { Retranslate(); });
+    auto *root = new QHBoxLayout(this);
+
+    auto *side = new QVBoxLayout;
+    btnLoad = new QPushButton(this);
+    btnLoad->setObjectName(QStringLiteral("btnLoad"));
+    auto *rgpEncoding = new QGroupBox(this);
+    rgpEncoding->setObjectName(QStringLiteral("rgpEncoding"));
+    auto *enc = new QVBoxLayout(rgpEncoding);
+    rbAnsi = new QRadioButton(rgpEncoding);
+    rbAnsi->setObjectName(QStringLiteral("rbAnsi"));
+    rbUtf8 = new QRadioButton(rgpEncoding);
+    rbUtf8->setObjectName(QStringLiteral("rbUtf8"));
+    rbUtf8->setChecked(true);
+    enc->addWidget(rbAnsi);
+    enc->addWidget(rbUtf8);
+    btnConvert = new QPushButton(this);
+    btnConvert->setObjectName(QStringLiteral("btnConvert"));
+    btnInsert = new QPushButton(this);
+    btnInsert->setObjectName(QStringLiteral("btnInsert"));
+    edtTableName = new QLineEdit(tableName, this);
+    edtTableName->setObjectName(QStringLiteral("edtTableName"));
+    if (!tableName2.isEmpty()) {
+        edtTableName2 = new QLineEdit(tableName2, this);
+        edtTableName2->setObjectName(QStringLiteral("edtTableName2"));
+    }
+    btnSaveJS = new QPushButton(this);
+    btnSaveJS->setObjectName(QStringLiteral("btnSaveJS"));
+    for (QWidget *w : QList<QWidget *>{btnLoad, rgpEncoding, btnConvert, btnInsert, edtTableName})
+        side->addWidget(w);
+    if (edtTableName2) side->addWidget(edtTableName2);
+    side->addWidget(btnSaveJS);
+    side->addStretch();
+    auto *sideBox = new QWidget(this);
+    sideBox->setLayout(side);
+    sideBox->setFixedWidth(170);
+    root->addWidget(sideBox);
+
+    auto *main = new QVBoxLayout;
+    auto *split = new QSplitter(Qt::Vertical, this);
+    mmGeoJSON = new QPlainTextEdit(split);
+    mmGeoJSON->setObjectName(QStringLiteral("mmGeoJSON"));
+    mmGeoJSON->setReadOnly(true);
+    mmGeoJSON->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmGeoJSON->setMaximumBlockCount(0);
+    auto *gridRow = new QSplitter(Qt::Horizontal, split);
+    for (const TGridDef &g : grids) {
+        auto *v = new QTableView(gridRow);
+        v->setObjectName(QLatin1String(g.Name));
+        auto *m = new QStandardItemModel(0, g.Columns.size(), v);
+        m->setHorizontalHeaderLabels(g.Columns);
+        v->setModel(m);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        v->verticalHeader()->setDefaultSectionSize(22);
+        v->setMinimumHeight(6 * 22 + 30);
+        FGrids << v;
+        FModels << m;
+    }
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    main->addWidget(split, 1);
+    spMessage = new QLabel(this);
+    spMessage->setObjectName(QStringLiteral("spMessage"));
+    main->addWidget(spMessage);
+    root->addLayout(main, 1);
+
+    connect(btnLoad, &QPushButton::clicked, this, &TNetworkToolForm::btnLoadClick);
+    connect(btnConvert, &QPushButton::clicked, this, &TNetworkToolForm::btnConvertClick);
+    connect(btnInsert, &QPushButton::clicked, this, &TNetworkToolForm::btnInsertClick);
+    connect(btnSaveJS, &QPushButton::clicked, this, &TNetworkToolForm::btnSaveJSClick);
+    setMinimumSize(900, 560);
+    resize(1200, 760);
+    FLang->Retranslate();
+    mmGeoJSON->setPlainText(Tx("strLoadFirst"));
+}
+
+TNetworkToolForm::~TNetworkToolForm() = default;
+
+QString TNetworkToolForm::Tx(const char *key) const { return FLang->Text(QLatin1String(key)); }
+
+void TNetworkToolForm::Retranslate()
+{
+    FLang->TranslateComponents();
+    if (!windowTitle().isEmpty() && windowTitle() != objectName()) {
+        // a caption given by the opener stays
+    } else {
+        setWindowTitle(Tx("Caption"));
+    }
+    if (auto *g = findChild<QGroupBox *>(QStringLiteral("rgpEncoding"))) g->setTitle(Tx("rgpEncoding.Caption"));
+    if (FRecordCount >= 0)
+        spMessage->setText(Tx("strRecordCount") + QString::number(FRecordCount)
+                           + (FNote.isEmpty() ? QString() : QStringLiteral("   ") + FNote));
+}
+
+QString TNetworkToolForm::MemoText() const { return mmGeoJSON->toPlainText(); }
+QString TNetworkToolForm::StatusText() const { return spMessage->text(); }
+
+QStringList TNetworkToolForm::TableNames() const
+{
+    QStringList names{edtTableName->text().trimmed()};
+    if (edtTableName2) names << edtTableName2->text().trimmed();
+    return names;
+}
+
+bool TNetworkToolForm::TableNamesValid()
+{
+    for (const QString &n : TableNames()) {
+        if (n.isEmpty()) {
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("IDS_0"), QString(), QString(), mkInformation);
+            return false;
+        }
+        if (!NetworkImport::IsTableName(n)) {
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strBadTableName"), QString(), n, mkWarning);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TNetworkToolForm::btnLoadClick()
+{
+    const QString path = ShowOpenDialog(this, windowTitle(), DM ? DM->G_DIALOG_PATH : QString(), Tx(qPrintable(OpenFilterKey())));
+    if (path.isEmpty()) return;
+    LoadFile(path);
+}
+
+void TNetworkToolForm::LoadFile(const QString &path)
+{
+    FUtf8 = rbUtf8->isChecked();
+    TWaitCursor wait;
+    QString text, error;
+    if (!NetworkImport::LoadImportFile(path, FUtf8, &text, &error)) text.clear();
+    mmGeoJSON->setPlainText(text);
+}
+
+void TNetworkToolForm::btnConvertClick()
+{
+    TWaitCursor wait;
+    FGeoJSON.clear();
+    QList<QList<QStringList>> rows;
+    QString geoJson, note;
+    if (!Convert(mmGeoJSON->toPlainText(), &rows, &geoJson, &note)) {
+        // The grids keep the rows of the last conversion.
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strConvertError1") + QLatin1Char('\n') + Tx("strConvertError2"),
+                   Tx("strConvertErrorCaption"), QString(), mkInformation);
+        return;
+    }
+    FGeoJSON = geoJson;
+    for (int g = 0; g < FModels.size(); ++g) {
+        QStandardItemModel *m = FModels.at(g);
+        FGrids.at(g)->setUpdatesEnabled(false);
+        m->removeRows(0, m->rowCount());
+        const QList<QStringList> &rs = rows.value(g);
+        m->setRowCount(rs.size());
+        for (int r = 0; r < rs.size(); ++r)
+            for (int c = 0; c < rs.at(r).size(); ++c) m->setItem(r, c, new QStandardItem(rs.at(r).at(c)));
+        FGrids.at(g)->setUpdatesEnabled(true);
+        if (m->rowCount() > 0) FGrids.at(g)->setCurrentIndex(m->index(0, 0));
+    }
+    FRecordCount = rows.value(0).size();
+    FNote = note;
+    Retranslate();
+}
+
+void TNetworkToolForm::btnInsertClick()
+{
+    const QStringList q = QuestionKeys().split(QLatin1Char('|'));
+    if (ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx(qPrintable(q.value(0))) + QLatin1Char('\n') + Tx(qPrintable(q.value(1))),
+                   DM ? DM->T_DialogCaption : QString(), QString(), mkQuestion) != mrYes)
+        return;
+    if (FModels.isEmpty() || FModels.first()->rowCount() == 0 || FGeoJSON.isEmpty() || !DM) return;
+    if (!TableNamesValid()) return;
+    TWaitCursor wait;
+    QString error;
+    if (!Insert(&error)) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_DialogCaption, error, mkInformation);
+        return;
+    }
+    LayerCommitted(FGeoJSON);
+    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_DialogCaption, QString(), mkInformation);
+}
+
+void TNetworkToolForm::btnSaveJSClick()
+{
+    if (!TableNamesValid() || !DM) return;
+    QByteArray file;
+    QString error;
+    NetworkImport::TExportStatus st;
+    {
+        TWaitCursor wait;
+        st = Export(&file, &error);
+    }
+    if (st == NetworkImport::exEmpty) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(qPrintable(EmptyKey())), QString(), QString(), mkInformation);
+        return;
+    }
+    if (st == NetworkImport::exError) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_DialogCaption, error, mkError);
+        return;
+    }
+    const QString path = ShowSaveDialog(this, windowTitle(), DM->G_DIALOG_PATH, QString(), Tx("strSaveFilter"),
+                                        QStringLiteral("js"));
+    if (path.isEmpty()) return;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit()) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_DialogCaption, out.errorString(), mkError);
+        return;
+    }
+    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, QString(), QString(), mkInformation);
+}
+
+// ---------------------------------------------------------------- TfrmLinkTool
+
+TfrmLinkTool::TfrmLinkTool(QWidget *owner)
+    : TNetworkToolForm(owner, QStringLiteral("TfrmLinkTool"), QStringLiteral("SCS_M_LINK"),
+                       QStringLiteral("SCS_M_LINK_DETAIL"),
+                       {{"gtvLinkHeaderList", {"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "TYPE"}},
+                        {"gtvLinkDetailList", {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}}})
+{
+}
+
+bool TfrmLinkTool::Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note)
+{
+    NetworkImport::TLinkConversion c;
+    QString error;
+    if (!NetworkImport::ConvertLinks(text, &c, &error)) return false;
+    QList<QStringList> headers, details;
+    for (const auto &h : c.Headers) headers.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
+    for (const auto &d : c.Details)
+        details.append({d.LinkID, QString::number(d.Num), QString::number(d.GroupNum), d.Lat, d.Lng});
+    *rows = {headers, details};
+    *geoJson = c.GeoJson;
+    if (c.WithoutVertices > 0) *note = Tx("strWithoutVertices").arg(c.WithoutVertices);
+    FConversion = std::move(c);
+    return true;
+}
+
+bool TfrmLinkTool::Insert(QString *error)
+{
+    NetworkImport::TInsertInput in;
+    in.Table = edtTableName->text().trimmed();
+    in.DetailTable = edtTableName2->text().trimmed();
+    in.DBType = DM->DBInfo().DBType;
+    in.GeometryFunc = DM->G_GEOMETRY_FUNC;
+    return NetworkImport::InsertLinks(DM->Con(), FConversion, in, error);
+}
+
+NetworkImport::TExportStatus TfrmLinkTool::Export(QByteArray *file, QString *error)
+{
+    return NetworkImport::ExportLinks(DM->Con(), edtTableName->text().trimmed(), edtTableName2->text().trimmed(), file, error);
+}
+
+void TfrmLinkTool::LayerCommitted(const QString &geoJson) { DM->G_LinkGeoJson = geoJson; }

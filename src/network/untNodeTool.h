@@ -1,0 +1,24 @@
+#pragma once
+// TfrmNodeTool: the node twin of the link tool (untLinkTool.h): replaces every node
+// and the node layer row from a GeoJSON file of points, keeping the group number of
+// nodes that stay, and writes the stored nodes out as a page-layer file.
+#include "network/untLinkTool.h"
+
+class TfrmNodeTool : public TNetworkToolForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmNodeTool(QWidget *owner = nullptr);
+    const NetworkImport::TNodeConversion &Conversion() const { return FConversion; }
+
+protected:
+    bool Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note) override;
+    bool Insert(QString *error) override;
+    NetworkImport::TExportStatus Export(QByteArray *file, QString *error) override;
+    void LayerCommitted(const QString &geoJson) override;
+    QString EmptyKey() const override { return QStringLiteral("IDS_11"); }
+    QString QuestionKeys() const override { return QStringLiteral("IDS_41|IDS_42"); }
+
+private:
+    NetworkImport::TNodeConversion FConversion;
+};

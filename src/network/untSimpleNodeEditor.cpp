@@ -1,0 +1,330 @@
+#include "network/untSimpleNodeEditor.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/MainContracts.h"
+#include "core/Quorval.h"
+#include "core/WaitCursor.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "core/untTCDV_S.h"
+#include "core/untTFDT_S.h"
+
+namespace {
+TPointEditorHost &HostRef()
+{
+    static TPointEditorHost host;
+    return host;
+}
+const TOvikCol kCols[] = {TOvikCol::ID, TOvikCol::Name, TOvikCol::Lat, TOvikCol::Lng};
+} // namespace
+
+void SetPointEditorHost(const TPointEditorHost &host) { HostRef() = host; }
+const TPointEditorHost &PointEditorHost() { return HostRef(); }
+
+// The grid over the editor's rows; the row header shows states other than N.
+class TPointGridModel : public QAbstractTableModel
+{
+public:
+    TPointGridModel(TSimplePointEditor *w, QStringList captions)
+        : QAbstractTableModel(w), FWindow(w), FCaptions(std::move(captions)) {}
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : FWindow->Model().Rows().size(); }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        const auto &rows = FWindow->Model().Rows();
+        if (!i.isValid() || i.row() >= rows.size() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+        const TNetRow &r = rows.at(i.row());
+        switch (i.column()) {
+        case 0: return r.ID;
+        case 1: return r.Name;
+        case 2: return r.Lat;
+        default: return r.Lng;
+        }
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole) return {};
+        if (o == Qt::Horizontal) return FCaptions.value(s);
+        const auto &rows = FWindow->Model().Rows();
+        return s < rows.size() && rows.at(s).State != QLatin1String("N") ? rows.at(s).State : QString();
+    }
+    Qt::ItemFlags flags(const QModelIndex &i) const override { return QAbstractTableModel::flags(i) | Qt::ItemIsEditable; }
+    bool setData(const QModelIndex &i, const QVariant &v, int role) override
+    {
+        return role == Qt::EditRole && i.isValid() && FWindow->EditCell(i.row(), i.column(), v.toString().trimmed());
+    }
+    void Refresh() { beginResetModel(); endResetModel(); }
+    void SetCaptions(QStringList c) { FCaptions = std::move(c); headerDataChanged(Qt::Horizontal, 0, 3); }
+
+private:
+    TSimplePointEditor *FWindow;
+    QStringList FCaptions;
+};
+
+TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QString &langTable)
+    : QWidget(owner, owner ? Qt::Window : Qt::WindowFlags()), FKind(kind), FModel(kind)
+{
+    setObjectName(langTable);
+    setAttribute(Qt::WA_DeleteOnClose, owner != nullptr);
+    FLang = new TsiLangLinked(this, langTable, [this] {
+        FLang->TranslateComponents();
+        setWindowTitle(FLang->Text(QStringLiteral("Caption")));
+        if (FGrid)
+            FGrid->SetCaptions({FLang->Text("gtvListID.Caption"), FLang->Text("gtvListNAME.Caption"),
+                                FLang->Text("gtvListLAT.Caption"), FLang->Text("gtvListLNG.Caption")});
+    });
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QHBoxLayout;
+    const auto action = [&](QAction *&a, const char *name) {
+        a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        auto *b = new QToolButton(this);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addWidget(b);
+        addAction(a);
+    };
+    action(actSave, "actSave");
+    action(actCancel, "actCancel");
+    action(actSearchNode, "actSearchNode");
+    action(actWebViewRefresh, "actWebViewRefresh");
+    action(actShowDevTool, "actShowDevTool");
+    bar->addStretch();
+    action(actClose, "actClose");
+    actWebViewRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    actShowDevTool->setShortcut(QKeySequence(Qt::Key_F12));
+    lay->addLayout(bar);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    auto *panel = new QWidget(split);
+    panel->setObjectName(QStringLiteral("pnlMapView"));
+    panel->setMinimumHeight(300);
+    gtvList = new QTableView(split);
+    gtvList->setObjectName(QStringLiteral("gtvList"));
+    FGrid = new TPointGridModel(this, {});
+    gtvList->setModel(FGrid);
+    gtvList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gtvList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gtvList->verticalHeader()->setFixedWidth(20);
+    gtvList->verticalHeader()->setDefaultSectionSize(22);
+    gtvList->setMinimumHeight(6 * 22 + 30);
+    lay->addWidget(split, 1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    setMinimumSize(640, 560);
+    resize(900, 800);
+
+    FModel.SetSinks({[this](const QString &s) { Script(s); },
+                     [this] {
+                         if (FModel.UpdateDepth() == 0) FGrid->Refresh();
+                         UpdateActions();
+                     },
+                     [this](int row) {
+                         FGrid->Refresh();
+                         gtvList->setCurrentIndex(FGrid->index(row, 0));
+                         gtvList->scrollTo(FGrid->index(row, 0));
+                     }});
+    connect(actSave, &QAction::triggered, this, &TSimplePointEditor::Save);
+    connect(actCancel, &QAction::triggered, this, &TSimplePointEditor::Reload);
+    connect(actSearchNode, &QAction::triggered, this, &TSimplePointEditor::Search);
+    connect(actWebViewRefresh, &QAction::triggered, this, &TSimplePointEditor::Reload);
+    connect(actShowDevTool, &QAction::triggered, this, [this] { if (FPage) FPage->ShowDevTools(); });
+    connect(actClose, &QAction::triggered, this, &QWidget::close);
+    connect(gtvList, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { PanTo(i.row()); });
+    if (PointEditorHost().MakePage) FPage = PointEditorHost().MakePage(this, panel, Url());
+    if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
+    FLang->Retranslate();
+    UpdateActions();
+}
+
+TSimplePointEditor::~TSimplePointEditor()
+{
+    if (FPage) FPage->SetMapViewInit({});
+}
+
+QString TSimplePointEditor::Url() const
+{
+    if (!DM) return QString();
+    return FKind == TPointKind::Node ? DM->G_NODE_EDITOR_URL : DM->G_TFDT_EDITOR_URL;
+}
+
+void TSimplePointEditor::Script(const QString &s)
+{
+    if (FPage && !s.isEmpty()) FPage->ExecuteJavaScript(s);
+}
+
+void TSimplePointEditor::UpdateActions()
+{
+    actSave->setEnabled(FModel.Edited);
+    actCancel->setEnabled(FModel.Edited);
+    const bool admin = DM && DM->G_ADMIN_MODE;
+    actWebViewRefresh->setVisible(admin);
+    actWebViewRefresh->setEnabled(admin);
+    actShowDevTool->setVisible(admin);
+    actShowDevTool->setEnabled(admin);
+}
+
+void TSimplePointEditor::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (FShown) return;
+    FShown = true;
+    Reload();
+}
+
+void TSimplePointEditor::closeEvent(QCloseEvent *e)
+{
+    if (FPage) FPage->SetMapViewInit({});
+    e->accept();
+}
+
+void TSimplePointEditor::MapViewInit()
+{
+    if (!FPage || !FPage->BrowserExists()) return;
+    TPointPageInput in;
+    in.Lat = FLat;
+    in.Lng = FLng;
+    in.Zoom = FZoom;
+    if (DM) {
+        in.TileUrl = DM->G_TILE_URL;
+        in.MapName = DM->G_MAP_NAME;
+        in.Bounds = DM->G_MAP_BOUNDS;
+        in.LinkGeoJson = DM->G_LinkGeoJson;
+        in.NodeGeoJson = DM->G_NodeGeoJson;
+        QString error;
+        if (!PointEditorData::PointCollection(DM->Con(), FKind, &in.Points, &error))
+            ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_QueryFailCaption, error, mkError);
+    }
+    if (FKind == TPointKind::Tfdt && PointEditorHost().LcScript) in.LcScript = PointEditorHost().LcScript();
+    for (const QString &s : TPointEditorModel::SetupScripts(FKind, in)) Script(s);
+}
+
+bool TSimplePointEditor::PageMessage(const QString &name, const QVariantList &args)
+{
+    if (name == QLatin1String("loadEnd")) {
+        if (FPage) FPage->SetIsLoading(false);
+        if (FModel.Saved) {
+            FModel.Saved = false;
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_SaveSuccessMsg : QString(),
+                       DM ? DM->T_SaveSuccessCaption : QString(), QString(), mkInformation);
+        }
+        UpdateActions();
+        return true;
+    }
+    if (name == QLatin1String("saveToFile")) {
+        SaveToFile(args.value(0).toString());
+        return true;
+    }
+    return FModel.PageMessage(name, args);
+}
+
+void TSimplePointEditor::Save()
+{
+    if (!FModel.Edited) return;
+    Script(QStringLiteral(" makeJSFile() "));
+}
+
+void TSimplePointEditor::SaveToFile(const QString &collection)
+{
+    if (!DM) return;
+    int row = -1;
+    QString msg;
+    if (!FModel.Validate(DM->T_CheckRequiredField, DM->T_DuplicateDataMsg, &row, &msg)) {
+        if (row >= 0) gtvList->setCurrentIndex(FGrid->index(row, 0));
+        ShowMsgDlg(this, DM->G_APP_TITLE, msg, DM->T_ValidationCaption, QString(), mkError);
+        return;
+    }
+    if (FPage) FPage->SetIsLoading(true);
+    PointEditorData::TPointSaveResult r;
+    {
+        TWaitCursor wait;
+        r = PointEditorData::SavePoints(DM->Con(), FKind, FModel.Rows(), collection, DM->G_APP_PATH);
+    }
+    if (!r.Ok) {
+        // Nothing was written: the grid keeps its rows and states, the page its markers.
+        if (FPage) FPage->SetIsLoading(false);
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
+        return;
+    }
+    if (!r.Msg.isEmpty()) ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
+    FModel.Edited = false;
+    FModel.Saved = true;
+    Reload();
+}
+
+void TSimplePointEditor::Reload()
+{
+    FModel.Reset();
+    FModel.Edited = false;
+    if (FPage) {
+        FPage->SetIsLoading(true);
+        FPage->Load(Url());
+    }
+    UpdateActions();
+}
+
+bool TSimplePointEditor::EditCell(int row, int column, const QString &value)
+{
+    if (column < 0 || column > 3) return false;
+    QString empty;
+    if (!FModel.CellEdited(row, kCols[column], value, &empty)) {
+        if (!empty.isEmpty())
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(),
+                       FLang->Text(QStringLiteral("IDS_0")).replace(QStringLiteral("%s"), FLang->Text(empty == QLatin1String("Lat") ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2"))),
+                       DM ? DM->T_ValidationCaption : QString(), QString(), mkError);
+        return false;
+    }
+    return true;
+}
+
+void TSimplePointEditor::PanTo(int row) { Script(FModel.PanScript(row)); }
+
+void TSimplePointEditor::Search()
+{
+    QString id;
+    if (FKind == TPointKind::Node) {
+        TfrmTCDV_S dlg(this);
+        dlg.SetSearchMode(smNode);
+        dlg.chxOnlySgnl->setChecked(false);
+        dlg.chxOnlySgnl->hide();
+        dlg.lblSearch->setText(FLang->Text(QStringLiteral("lblSearchNode")));
+        dlg.setWindowTitle(actSearchNode->text());
+        if (dlg.exec() != QDialog::Accepted) return;
+        id = dlg.qryTCDVNODE_ID().toString();
+    } else {
+        TfrmTFDT_S dlg(this);
+        dlg.setWindowTitle(DM ? DM->T_TfdtSTitle : actSearchNode->text());
+        if (dlg.exec() != QDialog::Accepted) return;
+        id = dlg.qryTFDTListTFDT_ID().toString();
+    }
+    FocusID(id);
+}
+
+bool TSimplePointEditor::FocusID(const QString &id)
+{
+    const int row = FModel.FindByID(id);
+    if (row < 0) return false;
+    gtvList->setCurrentIndex(FGrid->index(row, 0));
+    gtvList->scrollTo(FGrid->index(row, 0));
+    PanTo(row);
+    return true;
+}
+
+TfrmSimpleNodeEditor::TfrmSimpleNodeEditor(QWidget *owner)
+    : TSimplePointEditor(owner, TPointKind::Node, QStringLiteral("TfrmSimpleNodeEditor"))
+{
+}
+
+TfrmSimpleTFDTEditor::TfrmSimpleTFDTEditor(QWidget *owner)
+    : TSimplePointEditor(owner, TPointKind::Tfdt, QStringLiteral("TfrmSimpleTFDTEditor"))
+{
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The node and detector editors (TfrmSimpleNodeEditor, TfrmSimpleTFDTEditor): a map
+// page whose markers the operator adds, drags and removes, above one grid of the
+// points; Save asks the page for its collection and saves the changed rows in one
+// transaction (TPointEditorModel, PointEditorData). The page comes from the
+// program's host (tests give a recording page); its messages arrive in PageMessage.
+#include <QString>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "network/PointEditor.h"
+
+class IMapBridge;
+class QAction;
+class QTableView;
+class TPointGridModel;
+class TsiLangLinked;
+class TSimplePointEditor;
+
+struct TPointEditorHost
+{
+    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
+    // The detector editor's intersection markers (script), from the main window's list.
+    std::function<QString()> LcScript;
+};
+void SetPointEditorHost(const TPointEditorHost &host);
+const TPointEditorHost &PointEditorHost();
+
+class TSimplePointEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    ~TSimplePointEditor() override;
+    TPointEditorModel &Model() { return FModel; }
+    IMapBridge *Page() const { return FPage.get(); }
+    QTableView *gtvList = nullptr;
+    QAction *actSave = nullptr, *actCancel = nullptr, *actSearchNode = nullptr, *actClose = nullptr,
+            *actWebViewRefresh = nullptr, *actShowDevTool = nullptr;
+
+    void SetLat(const QString &v) { FLat = v; }
+    void SetLng(const QString &v) { FLng = v; }
+    void SetZoom(const QString &v) { FZoom = v; }
+
+    // A page message; false when the name is not the editor's.
+    bool PageMessage(const QString &name, const QVariantList &args);
+    void MapViewInit();
+    void Save();                                // actSave: asks the page for its collection
+    void SaveToFile(const QString &collection); // the page's answer
+    void Reload();                              // Cancel, Refresh and after a save
+    // An operator edit of a cell of the grid (columns 0 to 3).
+    bool EditCell(int row, int column, const QString &value);
+    void PanTo(int row);
+    // actSearchNode: the node (intersection picker in node mode) or detector picker;
+    // the picked point is focused and the map pans to it.
+    void Search();
+    // The first row whose identifier is `id` exactly: focused, shown and panned to;
+    // false when there is none.
+    bool FocusID(const QString &id);
+
+protected:
+    TSimplePointEditor(QWidget *owner, TPointKind kind, const QString &langTable);
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QString Url() const;
+    void UpdateActions();
+    void Script(const QString &s);
+    TPointKind FKind;
+    TPointEditorModel FModel;
+    TPointGridModel *FGrid = nullptr;
+    std::shared_ptr<IMapBridge> FPage;
+    TsiLangLinked *FLang = nullptr;
+    QString FLat, FLng, FZoom;
+    bool FShown = false;
+};
+
+class TfrmSimpleNodeEditor : public TSimplePointEditor
+{
+    Q_OBJECT
+public:
+    explicit TfrmSimpleNodeEditor(QWidget *owner = nullptr);
+};
+
+class TfrmSimpleTFDTEditor : public TSimplePointEditor
+{
+    Q_OBJECT
+public:
+    explicit TfrmSimpleTFDTEditor(QWidget *owner = nullptr);
+};

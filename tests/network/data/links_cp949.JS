@@ -1,0 +1,1 @@
+var linkGeoJson = {"type":"FeatureCollection","features":[{"type":"Feature","properties":{"LINK_ID":1001,"F_NODE":"°¡","T_NODE":"³ª"},"geometry":{"type":"LineString","coordinates":[[127.5,37.5],[127.6,37.6]]}}]};

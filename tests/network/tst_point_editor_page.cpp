@@ -1,0 +1,191 @@
+// The node and detector editors with their real pages offscreen, installed as the
+// program installs them, on the small network: one grid row per stored point; a
+// point added on the map is an inserted row with empty number and name, refused
+// by the save until filled in; a right-click while adding removes the last marker
+// and its row; a dragged stored node is modified; the save writes the page's
+// collection with BOM and the rows, and the success box shows once. The detector
+// page draws one intersection marker per intersection with a position, a name
+// with a quote included.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "CoreKitSupport.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "network/NetworkWindows.h"
+#include "network/untSimpleNodeEditor.h"
+
+namespace {
+const char *const kDb = "tst_point_editor_page";
+
+int Count(const char *table)
+{
+    QSqlQuery q(DM->Con());
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
+}
+
+QString PageUrl(const char *name)
+{
+    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(name))).toString();
+}
+} // namespace
+
+class TstPointEditorPage : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    ScriptedMsgDlg *FBoxes = nullptr;
+
+    TMapViewController *Controller(TSimplePointEditor *w, QStringList *errors)
+    {
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        if (!bridge) return nullptr;
+        TMapViewController *ctl = bridge->Controller();
+        connect(ctl, &TMapViewController::consoleMessage, this,
+                [errors](int level, const QString &message, int line, const QString &source) {
+                    if (level == QWebEnginePage::ErrorMessageLevel)
+                        *errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                });
+        return ctl;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, false));
+        QVERIFY(TestDb::runScriptFile(kDb, QFINDTESTDATA("data/small_network.sql")));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        DM->G_NODE_EDITOR_URL = PageUrl("html/node_editor.html");
+        DM->G_TFDT_EDITOR_URL = PageUrl("html/tfdt_editor.eng.html");
+        DM->G_TILE_URL.clear();
+        DM->G_MAP_BOUNDS = TMapBounds();
+        DM->G_LinkGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
+        SetPointEditorHost(PointEditorHostOfProgram());
+        FBoxes = new ScriptedMsgDlg;
+    }
+    void cleanupTestCase()
+    {
+        delete FBoxes;
+        FDm.reset();
+    }
+
+    void nodePage()
+    {
+        QPointer<TSimplePointEditor> w = new TfrmSimpleNodeEditor(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->SetLat("37.6");
+        w->SetLng("127.2");
+        w->SetZoom("12");
+        w->resize(1000, 800);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        auto &rows = w->Model().Rows();
+        QCOMPARE(rows.size(), Count("SCS_M_NODE"));
+
+        // A point added on the map; a second one taken back by a right-click.
+        ctl->ExecuteJavaScript("setMode('addNode'); map.fire('click', {latlng: L.latLng(37.55, 127.15)});");
+        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 10000);
+        QCOMPARE(rows.first().State, QStringLiteral("I"));
+        QVERIFY(rows.first().ID.isEmpty() && rows.first().Name.isEmpty());
+        QCOMPARE(rows.first().Lat, QStringLiteral("37.55"));
+        ctl->ExecuteJavaScript("map.fire('click', {latlng: L.latLng(37.56, 127.16)});");
+        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 5, 10000);
+        ctl->ExecuteJavaScript("map.fire('contextmenu', {latlng: L.latLng(37.5, 127.1)});");
+        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 10000);
+        QCOMPARE(rows.first().Lat, QStringLiteral("37.55"));
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("mode").toString(), QString(), 5000);
+
+        // A stored node dragged: M.
+        ctl->ExecuteJavaScript("var n = nodeLayer.getLayers()[0]; n.setLatLng([37.45, 127.05]); n.fire('dragend');");
+        QTRY_VERIFY_WITH_TIMEOUT(rows.at(1).State == QLatin1String("M"), 10000);
+        QCOMPARE(rows.at(1).Lat, QStringLiteral("37.45"));
+
+        // The save refuses the unnamed point, then takes it once filled in.
+        w->actSave->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QCOMPARE(FBoxes->last().text, DM->T_CheckRequiredField);
+        QVERIFY(w->EditCell(0, 0, "18"));
+        QVERIFY(w->EditCell(0, 1, "새 \"노드\""));
+        w->actSave->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 20000);
+        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 20000);
+        QCOMPARE(Count("SCS_M_NODE"), 4);
+        QCOMPARE(rows.size(), 4);
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID = '18'") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("새 \"노드\""));
+        QCOMPARE(q.value(1).toDouble(), 37.55);
+        QFile f(QDir(DM->G_APP_PATH).filePath("layers/nodeGeoJson.js"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray b = f.readAll();
+        const QByteArray head = QByteArray("\xEF\xBB\xBF") + "var nodeGeoJson = ";
+        QVERIFY(b.startsWith(head) && b.endsWith(";"));
+        const QJsonDocument d = QJsonDocument::fromJson(b.mid(head.size()).chopped(1));
+        QCOMPARE(d.object().value("features").toArray().size(), 4);
+        QCOMPARE(FBoxes->count(), 2);
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void detectorPage()
+    {
+        FBoxes->clear();
+        TPointEditorHost host = PointEditorHostOfProgram();
+        host.LcScript = [] {
+            QList<PointEditorData::TLcMark> marks;
+            marks << PointEditorData::TLcMark{1, "A \"B\"", "37.5", "127.1", 8, 35}
+                  << PointEditorData::TLcMark{2, "none", "", "", 8, 4}
+                  << PointEditorData::TLcMark{3, "C", "37.6", "127.2", 6, 4};
+            return PointEditorData::LcMarkerScript("#808080", marks);
+        };
+        SetPointEditorHost(host);
+        QPointer<TSimplePointEditor> w = new TfrmSimpleTFDTEditor(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->SetZoom("12");
+        w->resize(1000, 800);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QCOMPARE(w->Model().Rows().size(), Count("SCS_M_TFDT"));
+        QCOMPARE(ctl->EvaluateJavaScript("LCLayer.getLayers().length").toInt(), 2);
+        QCOMPARE(ctl->EvaluateJavaScript("LC1.options.text.text").toString(), QStringLiteral("A \"B\""));
+        QCOMPARE(FBoxes->count(), 0);
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+        SetPointEditorHost(PointEditorHostOfProgram());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime();
+    QApplication app(argc, argv);
+    TstPointEditorPage t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_point_editor_page.moc"
