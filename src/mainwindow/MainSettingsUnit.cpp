@@ -1,6 +1,8 @@
 #include "mainwindow/MainSettingsUnit.h"
 
 #include <QGuiApplication>
+#include <QList>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
@@ -144,11 +146,17 @@ TMainFormSettings ReadForWindow(QWidget *window)
     QScreen *scr = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = scr ? scr->size() : QSize(1024, 768);
     const TMainFormSettings s = Read(ini, screenSize, DM->G_MAP_MAX_ZOOM);
+    // The place is the content's (as WindowPlace saves it), brought onto a screen when
+    // it lies off every one (a screen removed since the last run).
+    QList<QRect> screens;
+    for (QScreen *sc : QGuiApplication::screens())
+        screens << sc->availableGeometry();
+    const QRect place = BringOntoScreen(QRect(s.Left, s.Top, s.Width, s.Height), screens);
     if (s.Maximized) {
+        window->move(place.topLeft());
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     } else {
-        window->resize(s.Width, s.Height);
-        window->move(s.Left, s.Top);
+        window->setGeometry(place);
     }
     DM->G_MAP_INIT_LAT = s.MapLat;
     DM->G_MAP_INIT_LNG = s.MapLng;
@@ -164,16 +172,32 @@ TMainFormSettings WindowPlace(const QWidget *window)
 {
     TMainFormSettings s;
     s.Maximized = window->isMaximized();
+    // The content's rectangle, the one ReadForWindow restores: saving the frame's corner
+    // and restoring it as the content's moved the window up by a title bar every run.
     const QRect g = window->isMaximized() ? window->normalGeometry() : window->geometry();
     s.Width = g.width();
     s.Height = g.height();
-    s.Left = window->frameGeometry().left();
-    s.Top = window->frameGeometry().top();
-    if (window->isMaximized()) {
-        s.Left = g.left();
-        s.Top = g.top();
-    }
+    s.Left = g.left();
+    s.Top = g.top();
     return s;
+}
+
+QRect BringOntoScreen(const QRect &place, const QList<QRect> &screens)
+{
+    if (screens.isEmpty())
+        return place;
+    // On a screen when a good part of its top strip (the title bar and the menu) is.
+    const QRect top(place.left(), place.top(), place.width(), qMin(place.height(), 40));
+    for (const QRect &sc : screens) {
+        const QRect inter = sc.intersected(top);
+        if (inter.width() >= qMin(100, top.width() / 2) && inter.height() >= qMin(20, top.height())
+            && inter.top() == top.top())
+            return place;
+    }
+    const QRect &sc = screens.first();
+    const QSize size = place.size().boundedTo(sc.size());
+    return QRect(QPoint(sc.left() + (sc.width() - size.width()) / 2, sc.top() + (sc.height() - size.height()) / 2),
+                 size);
 }
 
 void WriteForWindow(const TMainFormSettings &s)

@@ -500,7 +500,7 @@ private slots:
             QTest::keyClick(login.PasswordEdit(), Qt::Key_Return); // Enter logs in
             QCOMPARE(login.LoginTryCount(), i + 1);
             QCOMPARE(boxes.last().text, QString("사용자 정보를 확인바랍니다. (로그인 시도횟수 %1회)").arg(i + 1));
-            QCOMPARE(boxes.last().detail, QString("사용자 암호를 확인바랍니다."));
+            QCOMPARE(boxes.last().detail, QString()); // the box never says why
         }
         QCOMPARE(boxes.count(), 3);
         QCOMPARE(login.result(), int(QDialog::Rejected));
@@ -530,7 +530,18 @@ private slots:
         login.btnLoginClick();
         QCOMPARE(login.LoginTryCount(), 1);
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().detail, QString("등록된 사용자 아이디가 아닙니다."));
+        // The box of an unknown account is the box of a wrong password: it does not
+        // tell whether the account exists.
+        const TMsgDlgRequest unknown = boxes.last();
+        TfrmLogin other;
+        other.UserIdEdit()->setText("admin");
+        other.PasswordEdit()->setText("wrong");
+        other.btnLoginClick();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(unknown.text, boxes.last().text);
+        QCOMPARE(unknown.caption, boxes.last().caption);
+        QCOMPARE(unknown.detail, boxes.last().detail);
+        QCOMPARE(unknown.detail, QString());
     }
 
     void loginDatabaseErrorCountsAsFailure()
@@ -605,7 +616,7 @@ private slots:
         login.btnLoginClick();
         QCOMPARE(login.LoginTryCount(), 1);
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().detail, QString("사용자 암호를 확인바랍니다."));
+        QCOMPARE(boxes.last().detail, QString()); // the box never says why
         QVERIFY(dm.G_APP_USER.ID.isEmpty());
     }
 
