@@ -315,7 +315,7 @@ private slots:
         // The element the operator's pointer finds at a point of the page, and the clicks
         // of a double click on it.
         const QString hitScript = QStringLiteral(R"JS(
-          (function (what) { try {
+          (function (what, clicks) { try {
             var r;
             if (what === 'marker') {
               var p = map.latLngToContainerPoint(%1.getLatLng());
@@ -329,7 +329,6 @@ private slots:
               r = { x: s.left + s.width / 2, y: s.top + s.height / 3 };
             }
             var el = document.elementFromPoint(r.x, r.y);
-            var clicks = ['mousedown', 'mouseup', 'click', 'mousedown', 'mouseup', 'click', 'dblclick'];
             for (var i = 0; i < clicks.length; ++i) {
               var detail = i < 3 ? 1 : 2;
               el.dispatchEvent(new MouseEvent(clicks[i], { bubbles: true, cancelable: true, view: window,
@@ -337,10 +336,11 @@ private slots:
             }
             return ((el.getAttribute && el.getAttribute('class')) || el.tagName) + ' ' + JSON.stringify(r)
                    + ' ' + JSON.stringify(map.latLngToContainerPoint(%1.getLatLng())) + ' ' + (%1._label ? %1._label.textContent : 'nolabel');
-          } catch (e) { return 'failed: ' + e + ' at ' + JSON.stringify(r) + ' in ' + window.innerWidth + 'x' + window.innerHeight; } })('%2'))JS");
+          } catch (e) { return 'failed: ' + e + ' at ' + JSON.stringify(r) + ' in ' + window.innerWidth + 'x' + window.innerHeight; } })('%2', %3))JS");
+        const QString doubleClick = "['mousedown', 'mouseup', 'click', 'mousedown', 'mouseup', 'click', 'dblclick']";
         if (target == "selection") {
             // First the intersection is selected by a click: the selection marker moves onto it.
-            js(QString("%1.fire('click', { latlng: %1.getLatLng() });").arg(var));
+            js(hitScript.arg(var, "marker", "['mousedown', 'mouseup', 'click']"));
             QVERIFY(MainTest::WaitFor([&] { return w.SelectedTCDV() == lc; }, 20000));
             QVERIFY2(MainTest::WaitFor([&] { return js(QString("selMarker.getLatLng().distanceTo(%1.getLatLng()) < 1").arg(var)).toBool(); },
                                        20000),
@@ -349,7 +349,7 @@ private slots:
             w.SetSelection(0, 0);
         }
         QVERIFY(!w.LcMonitor(lc));
-        const QString hit = js(hitScript.arg(var, target)).toString();
+        const QString hit = js(hitScript.arg(var, target, doubleClick)).toString();
         QVERIFY2(MainTest::WaitFor([&] { return w.LcMonitor(lc) != nullptr; }, 20000),
                  qPrintable(QString("hit %1; selected %2; boxes: %3").arg(hit).arg(w.SelectedTCDV()).arg(
                      boxes->count() ? boxes->last().text : QString())));
