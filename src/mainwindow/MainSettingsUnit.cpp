@@ -1,8 +1,6 @@
 #include "mainwindow/MainSettingsUnit.h"
 
 #include <QGuiApplication>
-#include <QList>
-#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
@@ -148,15 +146,13 @@ TMainFormSettings ReadForWindow(QWidget *window)
     const TMainFormSettings s = Read(ini, screenSize, DM->G_MAP_MAX_ZOOM);
     // The place is the content's (as WindowPlace saves it), brought onto a screen when
     // it lies off every one (a screen removed since the last run).
-    QList<QRect> screens;
-    for (QScreen *sc : QGuiApplication::screens())
-        screens << sc->availableGeometry();
-    const QRect place = BringOntoScreen(QRect(s.Left, s.Top, s.Width, s.Height), screens);
     if (s.Maximized) {
-        window->move(place.topLeft());
+        window->move(s.Left, s.Top);
+        EnsureValidDisplay(window);
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     } else {
-        window->setGeometry(place);
+        window->setGeometry(s.Left, s.Top, s.Width, s.Height);
+        EnsureValidDisplay(window);
     }
     DM->G_MAP_INIT_LAT = s.MapLat;
     DM->G_MAP_INIT_LNG = s.MapLng;
@@ -180,24 +176,6 @@ TMainFormSettings WindowPlace(const QWidget *window)
     s.Left = g.left();
     s.Top = g.top();
     return s;
-}
-
-QRect BringOntoScreen(const QRect &place, const QList<QRect> &screens)
-{
-    if (screens.isEmpty())
-        return place;
-    // On a screen when a good part of its top strip (the title bar and the menu) is.
-    const QRect top(place.left(), place.top(), place.width(), qMin(place.height(), 40));
-    for (const QRect &sc : screens) {
-        const QRect inter = sc.intersected(top);
-        if (inter.width() >= qMin(100, top.width() / 2) && inter.height() >= qMin(20, top.height())
-            && inter.top() == top.top())
-            return place;
-    }
-    const QRect &sc = screens.first();
-    const QSize size = place.size().boundedTo(sc.size());
-    return QRect(QPoint(sc.left() + (sc.width() - size.width()) / 2, sc.top() + (sc.height() - size.height()) / 2),
-                 size);
 }
 
 void WriteForWindow(const TMainFormSettings &s)

@@ -4,8 +4,6 @@
 // (MAP), the arrow size (MOVE-EDIT-WIN, read only) and the layer flags of the data
 // module (COM-ENV, written back). Colours are stored as Windows colour numbers
 // (blue * 65536 + green * 256 + red).
-#include <QList>
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -58,9 +56,6 @@ TMainFormSettings ReadForWindow(QWidget *window);
 // The window's place and size as they are saved: the content's rectangle (for a
 // maximised window its normal one), which ReadForWindow restores as it is.
 TMainFormSettings WindowPlace(const QWidget *window);
-// A window's place kept when the top strip of it lies on one of `screens` (available
-// geometries); otherwise centred on the first, no larger than it.
-QRect BringOntoScreen(const QRect &place, const QList<QRect> &screens);
 // Writes the settings with the data module's layer flags to its INI file.
 void WriteForWindow(const TMainFormSettings &s);
 

@@ -560,7 +560,9 @@ private slots:
         QVERIFY(QSqlQuery(raw).exec("RENAME TABLE SCS_M_USER_AWAY TO SCS_M_USER"));
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.requests().at(0).caption, QString("쿼리 실패"));
-        QCOMPARE(boxes.requests().at(1).detail, QString("등록된 사용자 아이디가 아닙니다."));
+        // then the login box, which says only that the login failed
+        QCOMPARE(boxes.requests().at(1).caption, QString("로그인 실패"));
+        QCOMPARE(boxes.requests().at(1).detail, QString());
         QCOMPARE(login.LoginTryCount(), 1);
         raw.close();
     }

@@ -540,7 +540,9 @@ private slots:
         for (const TMainActionDef &d : MainActionDefs()) {
             const QString cls = QString::fromLatin1(d.WindowClass);
             const QString name = QString::fromLatin1(d.Name);
-            if (d.Pattern == opResident || (!cls.isEmpty() && TMainOpeners::IsRegistered(cls)))
+            // (A class nothing registered may still be a dialog of the main window's own;
+            // an item that only says its window is not there yet is skipped below.)
+            if (d.Pattern == opResident || !cls.isEmpty())
                 targets << qMakePair(name, cls);
             if (!cls.isEmpty())
                 classes.insert(cls);
@@ -568,7 +570,13 @@ private slots:
         if (!action.isEmpty()) {
             QAction *a = main->Action(action);
             QVERIFY2(a, qPrintable(action));
+            const int before = boxes->count();
             findings = OpenAndCheck(name, [a] { a->trigger(); });
+            const QString notReady = siText(QStringLiteral("TfrmMain"), QStringLiteral("IDS_WindowNotReady"));
+            if (!TMainOpeners::IsRegistered(windowClass) && boxes->count() > before && boxes->last().text == notReady) {
+                TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+                QSKIP("the window is not built yet (the item says so)");
+            }
         } else {
             // A window only other windows open: opened through its registration the way
             // an opener does, handed the selection.

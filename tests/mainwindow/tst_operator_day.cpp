@@ -419,26 +419,6 @@ private slots:
                                 .arg(screen.height())));
         QVERIFY(g.width() <= screen.width() && g.height() <= screen.height());
     }
-
-    // The rule itself, on two screens side by side.
-    void placeOnScreens_data()
-    {
-        QTest::addColumn<QRect>("place");
-        QTest::addColumn<QRect>("expected");
-        QTest::newRow("on the first") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
-        QTest::newRow("on the second") << QRect(2100, 100, 800, 600) << QRect(2100, 100, 800, 600);
-        QTest::newRow("across both") << QRect(1500, 100, 800, 600) << QRect(1500, 100, 800, 600);
-        QTest::newRow("off both: centred on the first") << QRect(5000, 100, 800, 600) << QRect(560, 240, 800, 600);
-        QTest::newRow("top strip above the screens") << QRect(100, -100, 800, 600) << QRect(560, 240, 800, 600);
-        QTest::newRow("too large: the first screen's size") << QRect(-50, -50, 3000, 2000) << QRect(0, 0, 1920, 1080);
-    }
-    void placeOnScreens()
-    {
-        QFETCH(QRect, place);
-        QFETCH(QRect, expected);
-        const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
-        QCOMPARE(MainSettings::BringOntoScreen(place, screens), expected);
-    }
 };
 
 int main(int argc, char *argv[])
