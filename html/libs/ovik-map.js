@@ -121,12 +121,26 @@
       el.textContent = String(t.text);
       root.appendChild(el);
       this._label = el;
+      /* The label is part of its marker: a click, double click or right click on it
+         is one on the marker, never one on the map behind it. */
+      if (this.options.interactive && this._map) {
+        el.setAttribute('class', el.getAttribute('class') + ' leaflet-interactive');
+        this.addInteractiveTarget(el);
+      }
       this._updateLabel();
     },
 
     _removeLabel: function () {
+      if (this._label && this._map) { this.removeInteractiveTarget(this._label); }
       if (this._label && this._label.parentNode) { this._label.parentNode.removeChild(this._label); }
       this._label = null;
+    },
+
+    /* The label stays above its marker when the marker is brought to the front. */
+    bringToFront: function () {
+      L.CircleMarker.prototype.bringToFront.call(this);
+      if (this._label && this._label.parentNode) { this._label.parentNode.appendChild(this._label); }
+      return this;
     },
 
     _updateLabel: function () {

@@ -5,6 +5,7 @@
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 
@@ -432,6 +433,26 @@ QString TGridView::DisplayText(int rec, int col) const
     return v.toString();
 }
 
+// Every shown column at least as wide as its caption in the header's font, so no
+// caption is cut at the width a window declares (longer texts of the other language
+// included). Grids that share the viewport's width among their columns keep it.
+static void WidenToCaptions(QTableView *view, TGridHeaderView *header, const TGridModel *model)
+{
+    if (!view || !header || !model)
+        return;
+    const QFontMetrics fm(header->font());
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    for (int c = 0; c < model->ColumnCount(); ++c) {
+        if (view->isColumnHidden(c) || (header->BandsOnly() && header->BandOf(c) >= 0))
+            continue;
+        int need = 0;
+        for (const QString &line : model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(QLatin1Char('\n')))
+            need = qMax(need, fm.horizontalAdvance(line));
+        if (need > 0 && need + margin > view->columnWidth(c))
+            view->setColumnWidth(c, need + margin);
+    }
+}
+
 void TGridView::ApplyColumns()
 {
     for (const auto &d : FOwnDelegates)
@@ -476,6 +497,8 @@ void TGridView::ApplyColumns()
         }
     }
     FHeader->SetBands(bands);
+    if (!FFitColumns)
+        WidenToCaptions(this, FHeader, FModel);
     FitToWidth();
 }
 
@@ -604,6 +627,8 @@ void TGridView::Retranslate(const QString &table)
                     b.Caption = FLayout.SlotBand(FModel->Columns(), b.Columns.first());
             }
         FHeader->SetBands(bands);
+    } else if (!FFitColumns) {
+        WidenToCaptions(this, FHeader, FModel);
     }
     FHeader->viewport()->update();
 }

@@ -23,6 +23,13 @@ void TMainOpeners::Unregister(const QString &windowClass) { registry().remove(wi
 
 bool TMainOpeners::IsRegistered(const QString &windowClass) { return registry().contains(windowClass); }
 
+QStringList TMainOpeners::Classes()
+{
+    QStringList out = registry().keys();
+    out.sort();
+    return out;
+}
+
 const TWindowClassHooks *TMainOpeners::Hooks(const QString &windowClass)
 {
     auto it = registry().constFind(windowClass);

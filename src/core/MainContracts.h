@@ -18,6 +18,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -296,6 +297,8 @@ public:
     static void Unregister(const QString &windowClass);
     static bool IsRegistered(const QString &windowClass);
     static const TWindowClassHooks *Hooks(const QString &windowClass);
+    // Every registered window class, sorted (the windows the console can open).
+    static QStringList Classes();
     // Hands a window what its opener gives, through its class's Apply (nothing for a
     // class without one).
     static void Apply(const TWindowClassHooks &hooks, QWidget *w, const TOpenArgs &args);

@@ -2,6 +2,9 @@
 // CRC-32, periods and opening written workbooks.
 #include "core/Quorval.h"
 
+#include "core/KitTexts.h"
+#include "core/siLang.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -33,12 +36,27 @@
 
 namespace {
 
+// The title a box shows: the one asked for, unless it is empty or the program's file
+// name; then the title of the owner's window, else the system's title.
+QString MsgDlgTitle(const QString &title, const QWidget *owner)
+{
+    const QString t = title.trimmed();
+    if (!t.isEmpty() && t != QCoreApplication::applicationName())
+        return title;
+    if (owner) {
+        const QString own = owner->window()->windowTitle().trimmed();
+        if (!own.isEmpty() && own != QCoreApplication::applicationName())
+            return own;
+    }
+    return KitAppTitle();
+}
+
 int showMessageBox(const TMsgDlgRequest &r)
 {
     QWidget *parent = r.owner ? r.owner : QApplication::activeWindow();
     QMessageBox box(parent);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(r.title.isEmpty() ? QGuiApplication::applicationDisplayName() : r.title);
+    box.setWindowTitle(r.title);
     if (!r.caption.isEmpty() && r.caption != r.text) {
         box.setText(r.caption);
         box.setInformativeText(r.text);
@@ -53,22 +71,23 @@ int showMessageBox(const TMsgDlgRequest &r)
     switch (r.kind) {
     case mkQuestion:
         box.setIcon(QMessageBox::Question);
-        yes = box.addButton(QMessageBox::Yes);
-        no = box.addButton(QMessageBox::No);
+        // The answers read in the operator's language.
+        yes = box.addButton(siText(QStringLiteral("TMsgDlg"), QStringLiteral("btnYes")), QMessageBox::YesRole);
+        no = box.addButton(siText(QStringLiteral("TMsgDlg"), QStringLiteral("btnNo")), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         break;
     case mkWarning:
         box.setIcon(QMessageBox::Warning);
-        box.addButton(QMessageBox::Ok);
+        box.addButton(siText(QStringLiteral("TMsgDlg"), QStringLiteral("btnOK")), QMessageBox::AcceptRole);
         break;
     case mkError:
         box.setIcon(QMessageBox::Critical);
-        box.addButton(QMessageBox::Ok);
+        box.addButton(siText(QStringLiteral("TMsgDlg"), QStringLiteral("btnOK")), QMessageBox::AcceptRole);
         break;
     case mkInformation:
     default:
         box.setIcon(QMessageBox::Information);
-        box.addButton(QMessageBox::Ok);
+        box.addButton(siText(QStringLiteral("TMsgDlg"), QStringLiteral("btnOK")), QMessageBox::AcceptRole);
         break;
     }
     box.exec();
@@ -122,7 +141,7 @@ int ShowMsgDlg(QWidget *owner, const QString &title, const QString &text,
 {
     TMsgDlgRequest r;
     r.owner = owner;
-    r.title = title;
+    r.title = MsgDlgTitle(title, owner);
     r.text = text;
     r.caption = caption;
     r.detail = detail;

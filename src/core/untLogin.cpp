@@ -254,9 +254,12 @@ void TfrmLogin::btnLoginClick()
         return;
     }
     ++FLoginTryCount;
+    // The box says only that the login failed: whether the account exists is not told
+    // to whoever types at the console (the reason goes to the log).
+    qInfo().noquote() << "login failed:" << r.msg;
     ShowMsgDlg(this, title,
                Text(QStringLiteral("IDS_5")) + QString::number(FLoginTryCount) + Text(QStringLiteral("IDS_6")),
-               Text(QStringLiteral("IDS_2")), r.msg, mkInformation);
+               Text(QStringLiteral("IDS_2")), QString(), mkInformation);
     if (FLoginTryCount > 2)
         reject();
 }

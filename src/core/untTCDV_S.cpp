@@ -1,5 +1,6 @@
 #include "core/untTCDV_S.h"
 
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -100,10 +101,14 @@ QString TfrmTCDV_S::BuildSql(TSearchMode mode, bool onlySignal, const QString &s
     if (!t.isEmpty()) {
         QStringList cond;
         if (mode == smNormal) {
-            cond << QStringLiteral("LPAD(A.INT_LCNO, 4, '0') = :SEARCH_TXT_EQUAL")
-                 << QStringLiteral("A.INT_NAME LIKE :SEARCH_TXT ESCAPE '!'");
-            if (params)
-                params->insert(QStringLiteral(":SEARCH_TXT_EQUAL"), t);
+            // A typed number finds its intersection with or without leading zeros.
+            static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+            if (digits.match(t).hasMatch()) {
+                cond << QStringLiteral("A.INT_LCNO = :SEARCH_NO");
+                if (params)
+                    params->insert(QStringLiteral(":SEARCH_NO"), t.toInt());
+            }
+            cond << QStringLiteral("A.INT_NAME LIKE :SEARCH_TXT ESCAPE '!'");
         } else {
             bool isNumber = false;
             t.toLongLong(&isNumber);
@@ -145,6 +150,16 @@ void TfrmTCDV_S::Search()
     }
     if (Grid()->DisplayCount() > 0)
         Grid()->FocusDisplayRow(0);
+}
+
+void TfrmTCDV_S::actSelectExecute()
+{
+    // Select chooses what the typed text finds, pressed with or without Enter first.
+    if (!FSearched)
+        Search();
+    if (SelectedRecord() < 0)
+        return;
+    TfrmPickerBase::actSelectExecute();
 }
 
 void TfrmTCDV_S::showEvent(QShowEvent *e)

@@ -51,6 +51,7 @@ public slots:
     void Search();
 
 protected:
+    void actSelectExecute() override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
     void Retranslate() override;

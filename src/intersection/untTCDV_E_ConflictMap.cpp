@@ -54,8 +54,10 @@ TfrmTCDV_E_ConflictMap::TfrmTCDV_E_ConflictMap(QWidget *owner) : TfrmBaseGrid(ow
     resize(1300, 800);
     AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);
     cxGrid->setObjectName("gtvGrid");
-    TGridColumns cols{TGridColumn("MainLabel").W(60).RO(), TGridColumn("SubLabel").W(60).RO(),
-                      TGridColumn("LSU_No").W(40).RO()};
+    // The label columns have no caption (the header shows the bands over them only).
+    TGridColumns cols{TGridColumn("MainLabel").Key("gtvGridMainLabel.Caption").W(60).RO(),
+                      TGridColumn("SubLabel").Key("gtvGridSubLabel.Caption").W(60).RO(),
+                      TGridColumn("LSU_No").Key("gtvGridLSU_No.Caption").W(40).RO()};
     for (int x = 0; x < Conflict::Outputs; ++x)
         cols << TGridColumn(QString("Column%1").arg(x + 1)).W(28).Range(ControllerField::Conflict.Min, ControllerField::Conflict.Max);
     SetGridColumns(cols, {});

@@ -11,7 +11,10 @@
 #include <QWidget>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/KitTexts.h"
+#include "core/Quorval.h"
 #include "core/WindowRegistry.h"
+#include "core/siLang.h"
 #include "core/untDM.h"
 
 
@@ -224,7 +227,11 @@ bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const 
     }
     const TWindowClassHooks *hooks = TMainOpeners::Hooks(cls);
     if (!hooks || !hooks->Create) {
+        // No menu item is silent: the operator is told that the window is not there yet.
         qInfo().noquote() << QStringLiteral("%1: the window %2 is not part of this console yet").arg(ctx.ActionName, cls);
+        ShowMsgDlg(ctx.Owner ? ctx.Owner : (ctx.Main ? ctx.Main->MainWidget() : nullptr), KitAppTitle(),
+                   siText(QStringLiteral("TfrmMain"), QStringLiteral("IDS_WindowNotReady")), ctx.Caption, QString(),
+                   mkInformation);
         return false;
     }
     QWidget *w = hooks->Create(ctx);

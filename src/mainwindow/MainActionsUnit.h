@@ -8,8 +8,8 @@
 //
 // Windows are found through the registry of window classes (TMainOpeners in
 // core/MainContracts.h), into which every library registers its own windows. An
-// action whose window class is not registered opens nothing and says so in the
-// debug output (MissingWindowClasses lists them). A non-modal window exists once:
+// action whose window class is not registered opens nothing and tells the operator
+// so in a message box (MissingWindowClasses lists them). A non-modal window exists once:
 // it is kept in the one-instance window registry (WindowRegistry.h) under its class
 // name, so executing its action again brings it to the front and hands it nothing.
 #include <QList>
@@ -71,7 +71,8 @@ TOpenArgs HandOverArgs(const TMainActionDef &def, int saId, int tcdvId);
 // an open one is only brought to the front; modal ones are freed after use), hands
 // it the selection and the placement its registration asks for. set: the live
 // state set (positions of the selected intersection); mainGeometry: the main
-// window's position (frame) and size. False when the class is not registered or its
+// window's position (frame) and size. False when the class is not registered (the
+// operator is told in a message box that the window is not available yet) or its
 // factory made nothing.
 bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const TLC_INFO_SET &set,
                       const QRect &mainGeometry);

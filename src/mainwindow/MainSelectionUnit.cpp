@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 #include "core/LookupUnit.h"
@@ -34,6 +35,9 @@ TMainSelection::TMainSelection(TfrmMain *main, const TMainWindowUi &ui) : QObjec
 
     connect(FUi.trvLC, &QTreeView::clicked, this, &TMainSelection::trvLCClick);
     connect(FUi.trvSA, &QTreeView::clicked, this, &TMainSelection::trvSAClick);
+    for (QTreeView *tree : {FUi.trvLC, FUi.trvSA})
+        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, tree](const QModelIndex &current) { TreeCurrentChanged(tree, current); });
     connect(FUi.trvLC, &QTreeView::doubleClicked, this, &TMainSelection::trvLCDblClick);
     connect(FUi.trvSA, &QTreeView::doubleClicked, this, &TMainSelection::trvSADblClick);
     for (QTreeView *tree : {FUi.trvLC, FUi.trvSA})
@@ -66,7 +70,10 @@ void TMainSelection::BuildSaTree()
         return;
     }
     FUi.trvSA->setUpdatesEnabled(false);
-    FSaModel->BuildSaTree(rows);
+    {
+        const QScopedValueRollback<int> sync(FTreeSync, FTreeSync + 1);
+        FSaModel->BuildSaTree(rows);
+    }
     FUi.trvSA->setUpdatesEnabled(true);
     FUi.TreePages->setTabText(FUi.TreePages->indexOf(FUi.trvSA), FMain->Tx(QStringLiteral("IDS_9")) + QStringLiteral(" (")
                                                      + QString::number(groups) + QLatin1Char(')'));
@@ -86,7 +93,10 @@ void TMainSelection::BuildLcTree()
         return;
     }
     FUi.trvLC->setUpdatesEnabled(false);
-    FLcModel->BuildLcTree(nodes);
+    {
+        const QScopedValueRollback<int> sync(FTreeSync, FTreeSync + 1);
+        FLcModel->BuildLcTree(nodes);
+    }
     FUi.trvLC->setUpdatesEnabled(true);
     FUi.TreePages->setTabText(FUi.TreePages->indexOf(FUi.trvLC), FMain->Tx(QStringLiteral("IDS_10")) + QStringLiteral(" (")
                                                      + QString::number(nodes.size()) + QLatin1Char(')'));
@@ -177,6 +187,7 @@ void TMainSelection::FindTreeByLcId(QTreeView *tree, int LcId)
     FSA_ID = FindLcSaNo(LcId);
     FTCDV_ID = LcId;
     const QString key = QStringLiteral("%1-%2").arg(FSA_ID).arg(LcId);
+    const QScopedValueRollback<int> sync(FTreeSync, FTreeSync + 1);
     tree->setUpdatesEnabled(false);
     if (tree == FUi.trvSA) {
         const QModelIndex g = FSaModel->FindByKey(QString::number(FSA_ID));
@@ -199,6 +210,7 @@ void TMainSelection::FindTreeBySaId(QTreeView *tree, int GroupID)
 {
     FSA_ID = GroupID;
     FTCDV_ID = 0;
+    const QScopedValueRollback<int> sync(FTreeSync, FTreeSync + 1);
     auto *model = static_cast<TNodeTreeModel *>(tree->model());
     const QModelIndex g = model->FindByKey(QString::number(GroupID));
     if (g.isValid())
@@ -207,6 +219,8 @@ void TMainSelection::FindTreeBySaId(QTreeView *tree, int GroupID)
 
 void TMainSelection::FindSaId(int GroupID)
 {
+    // The search boxes move only the trees, not the selection.
+    const QScopedValueRollback<int> sync(FTreeSync, FTreeSync + 1);
     FUi.TreePages->setCurrentWidget(FUi.trvSA);
     FUi.trvSA->setUpdatesEnabled(false);
     const QModelIndex g = FSaModel->FindByKey(QString::number(GroupID));
@@ -220,6 +234,7 @@ void TMainSelection::FindSaId(int GroupID)
 
 void TMainSelection::FindTcdvId(int LcId)
 {
+    const QScopedValueRollback<int> sync(FTreeSync, FTreeSync + 1);
     FUi.TreePages->setCurrentWidget(FUi.trvLC);
     FUi.trvLC->setUpdatesEnabled(false);
     const QModelIndex n = FLcModel->FindByKey(QStringLiteral("%1-%2").arg(GetLcSaNo(LcId)).arg(LcId));
@@ -265,6 +280,18 @@ void TMainSelection::trvSAClick(const QModelIndex &index)
         FindTreeByLcId(FUi.trvLC, d.ID);
     }
     ShowSelectionText();
+}
+
+void TMainSelection::TreeCurrentChanged(QTreeView *tree, const QModelIndex &current)
+{
+    if (FTreeSync > 0 || !TNodeTreeModel::HasData(current))
+        return;
+    if (tree == FUi.trvLC)
+        trvLCClick(current);
+    else
+        trvSAClick(current);
+    if (FTCDV_ID > 0 && (tree == FUi.trvLC || TNodeTreeModel::Data(current).TreeType != 0) && FMain->PageReady())
+        SelectLCMarker(FTCDV_ID);
 }
 
 void TMainSelection::trvLCDblClick(const QModelIndex &index)

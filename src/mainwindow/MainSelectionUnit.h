@@ -87,4 +87,10 @@ private:
     TNodeTreeModel *FLcModel = nullptr;
     int FSA_ID = 0;
     int FTCDV_ID = 0;
+    // Above 0 while the console itself moves a tree's highlight (selection kept in
+    // step, search boxes, rebuilds); a move by the operator changes the selection.
+    int FTreeSync = 0;
+    // The operator moved a tree's highlight (arrow keys, Home, a click): that row is
+    // the selection, and the selection marker follows an intersection.
+    void TreeCurrentChanged(QTreeView *tree, const QModelIndex &current);
 };

@@ -144,11 +144,15 @@ TMainFormSettings ReadForWindow(QWidget *window)
     QScreen *scr = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = scr ? scr->size() : QSize(1024, 768);
     const TMainFormSettings s = Read(ini, screenSize, DM->G_MAP_MAX_ZOOM);
+    // The place is the content's (as WindowPlace saves it), brought onto a screen when
+    // it lies off every one (a screen removed since the last run).
     if (s.Maximized) {
+        window->move(s.Left, s.Top);
+        EnsureValidDisplay(window);
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     } else {
-        window->resize(s.Width, s.Height);
-        window->move(s.Left, s.Top);
+        window->setGeometry(s.Left, s.Top, s.Width, s.Height);
+        EnsureValidDisplay(window);
     }
     DM->G_MAP_INIT_LAT = s.MapLat;
     DM->G_MAP_INIT_LNG = s.MapLng;
@@ -164,15 +168,13 @@ TMainFormSettings WindowPlace(const QWidget *window)
 {
     TMainFormSettings s;
     s.Maximized = window->isMaximized();
+    // The content's rectangle, the one ReadForWindow restores: saving the frame's corner
+    // and restoring it as the content's moved the window up by a title bar every run.
     const QRect g = window->isMaximized() ? window->normalGeometry() : window->geometry();
     s.Width = g.width();
     s.Height = g.height();
-    s.Left = window->frameGeometry().left();
-    s.Top = window->frameGeometry().top();
-    if (window->isMaximized()) {
-        s.Left = g.left();
-        s.Top = g.top();
-    }
+    s.Left = g.left();
+    s.Top = g.top();
     return s;
 }
 

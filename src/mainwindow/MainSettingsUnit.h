@@ -53,8 +53,8 @@ void Write(TIniFile &ini, const TMainFormSettings &s, const TLayerFlags &flags);
 // and sizes the window (maximised, or at its place) and sets the data module's map
 // start, mini-map and arrow size. The legend and the zoom are the caller's.
 TMainFormSettings ReadForWindow(QWidget *window);
-// The window's place and size as they are saved: a maximised window gives its
-// normal geometry, another its frame's top left corner and its size.
+// The window's place and size as they are saved: the content's rectangle (for a
+// maximised window its normal one), which ReadForWindow restores as it is.
 TMainFormSettings WindowPlace(const QWidget *window);
 // Writes the settings with the data module's layer flags to its INI file.
 void WriteForWindow(const TMainFormSettings &s);

@@ -499,6 +499,7 @@ TInitMapPageScript InitMapPage(const TMainMapPageConfig &c, const TMapLegend &le
  var selMarker = L.marker([0, 0], { icon: L.AwesomeMarkers.icon({ icon: "check-square-o", prefix: "fa", markerColor: "green" }) }).addTo(map);
  selMarker.on("mouseover", function (e) { L.DomEvent.stop(e); selMarker.setOpacity(0); });
  selMarker.on("mouseout", function (e) { L.DomEvent.stop(e); selMarker.setOpacity(1); });
+ selMarker.on("click", function (e) { L.DomEvent.stop(e); });
  selMarker.on("dblclick", function (e) { L.DomEvent.stop(e); console.log("DoubleClicked:0"); });
 )JS");
     // 13. network visibility

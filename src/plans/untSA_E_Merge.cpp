@@ -114,6 +114,8 @@ void TfrmSA_E_Merge::Retranslate()
     rgpMergeType->setTitle(Tx(QStringLiteral("rgpMergeType.Caption")));
     rbNew->setText(Tx(QStringLiteral("rgpMergeType.Items0")));
     rbSimple->setText(Tx(QStringLiteral("rgpMergeType.Items1")));
+    // The top panel is as tall as the captioned radio group needs in either language.
+    pnlTop->setFixedHeight(qMax(37, rgpMergeType->sizeHint().height() + 4));
     if (GridModel()) {
         SetColumnItems("SA_LINKMGCOND",
                        {{0, "strMergeCond0"}, {1, "strMergeCond1"}, {2, "strMergeCond2"}, {3, "strMergeCond3"}});

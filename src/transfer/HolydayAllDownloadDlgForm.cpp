@@ -1,5 +1,6 @@
 #include "transfer/HolydayAllDownloadDlgForm.h"
 
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -447,9 +448,7 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
 {
     if (FDoing)
         return;
-    if (ShowMsgDlg(this, QApplication::applicationName(), QStringLiteral("다운로드를 실행하시겠습니까?"),
-                   QStringLiteral("실행 확인"), QString(), mkQuestion) != mrYes)
-        return;
+    // Nothing is asked before the operator has chosen a group.
     gtvGrid->PostEdit();
     QList<int> groups;
     for (int rec = 0; rec < FModel->RecordCount(); ++rec)
@@ -460,6 +459,9 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
                    QStringLiteral("선택 확인"), QString(), mkInformation);
         return;
     }
+    if (ShowMsgDlg(this, QApplication::applicationName(), QStringLiteral("다운로드를 실행하시겠습니까?"),
+                   QStringLiteral("실행 확인"), QString(), mkQuestion) != mrYes)
+        return;
     QList<QPair<int, QString>> controllers;
     QString error;
     if (!DM || !LoadControllers(DM->Con(), groups, &controllers, &error)) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QPushButton>
 #include <QTest>
 
 #include "CoreKitSupport.h"
@@ -153,7 +154,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("numbers");
         QTest::newRow("number as four digits") << "0012" << QStringList{"0012"};
-        QTest::newRow("number not compared as 12") << "12" << QStringList{};
+        QTest::newRow("number without leading zeros") << "12" << QStringList{"0012"};
+        QTest::newRow("number with one leading zero") << "012" << QStringList{"0012"};
+        QTest::newRow("number past the first row") << "31" << QStringList{"0031"};
+        QTest::newRow("three digits") << "031" << QStringList{"0031"};
+        QTest::newRow("four digits") << "0031" << QStringList{"0031"};
         QTest::newRow("name part") << "청담" << QStringList{"0005", "0010"};
         QTest::newRow("quote") << "O'Brien" << QStringList{"0900"};
         QTest::newRow("bracket") << "[A]" << QStringList{"0900"};
@@ -188,6 +193,37 @@ private slots:
         QCOMPARE(p.result(), 1);
         QCOMPARE(p.qryTCDVINT_LCNO().toString(), numbers.first());
         QCOMPARE(p.qryTCDVINT_LCNO().toInt(), numbers.first().toInt());
+    }
+
+    // Select without Enter chooses what the typed text finds, not the first row of
+    // the list loaded before the text was typed.
+    void intersectionPickerSelectsWithoutEnter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("31") << "31";
+        QTest::newRow("031") << "031";
+        QTest::newRow("0031") << "0031";
+    }
+    void intersectionPickerSelectsWithoutEnter()
+    {
+        QFETCH(QString, text);
+        ScriptedMsgDlg boxes;
+        TfrmTCDV_S p;
+        p.show();
+        QVERIFY(p.RowCount() > 1);
+        Type(p.edtSearch, text);
+        QVERIFY(!p.Searched());
+        p.btnSelect->click();
+        QCOMPARE(p.result(), 1);
+        QCOMPARE(p.qryTCDVINT_LCNO().toString(), QString("0031"));
+        // a text that finds nothing chooses nothing and leaves the picker open
+        TfrmTCDV_S q;
+        q.show();
+        Type(q.edtSearch, "없는이름");
+        q.btnSelect->click();
+        QCOMPARE(q.result(), 0);
+        QVERIFY(q.isVisible());
+        QCOMPARE(boxes.count(), 0);
     }
 
     void intersectionPickerOptions()

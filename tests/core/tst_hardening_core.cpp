@@ -284,7 +284,7 @@ private slots:
             login.PasswordEdit()->setText(QString::fromLatin1(typed));
             login.btnLoginClick();
             QVERIFY2(login.result() != int(QDialog::Accepted), typed);
-            QCOMPARE(boxes.last().detail, QString::fromUtf8("사용자 암호를 확인바랍니다."));
+            QCOMPARE(boxes.last().detail, QString()); // the box never says why
         }
         // The operator whose text it was still logs in with it.
         TfrmLogin login;
@@ -330,7 +330,7 @@ private slots:
             QCOMPARE(dm.G_APP_USER.Pass, typed);
             QCOMPARE(boxes.count(), 0);
         } else {
-            QCOMPARE(boxes.last().detail, QString::fromUtf8("사용자 암호를 확인바랍니다."));
+            QCOMPARE(boxes.last().detail, QString()); // the box never says why
         }
         raw.close();
     }

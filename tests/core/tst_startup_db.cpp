@@ -500,7 +500,7 @@ private slots:
             QTest::keyClick(login.PasswordEdit(), Qt::Key_Return); // Enter logs in
             QCOMPARE(login.LoginTryCount(), i + 1);
             QCOMPARE(boxes.last().text, QString("사용자 정보를 확인바랍니다. (로그인 시도횟수 %1회)").arg(i + 1));
-            QCOMPARE(boxes.last().detail, QString("사용자 암호를 확인바랍니다."));
+            QCOMPARE(boxes.last().detail, QString()); // the box never says why
         }
         QCOMPARE(boxes.count(), 3);
         QCOMPARE(login.result(), int(QDialog::Rejected));
@@ -530,7 +530,18 @@ private slots:
         login.btnLoginClick();
         QCOMPARE(login.LoginTryCount(), 1);
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().detail, QString("등록된 사용자 아이디가 아닙니다."));
+        // The box of an unknown account is the box of a wrong password: it does not
+        // tell whether the account exists.
+        const TMsgDlgRequest unknown = boxes.last();
+        TfrmLogin other;
+        other.UserIdEdit()->setText("admin");
+        other.PasswordEdit()->setText("wrong");
+        other.btnLoginClick();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(unknown.text, boxes.last().text);
+        QCOMPARE(unknown.caption, boxes.last().caption);
+        QCOMPARE(unknown.detail, boxes.last().detail);
+        QCOMPARE(unknown.detail, QString());
     }
 
     void loginDatabaseErrorCountsAsFailure()
@@ -549,7 +560,9 @@ private slots:
         QVERIFY(QSqlQuery(raw).exec("RENAME TABLE SCS_M_USER_AWAY TO SCS_M_USER"));
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.requests().at(0).caption, QString("쿼리 실패"));
-        QCOMPARE(boxes.requests().at(1).detail, QString("등록된 사용자 아이디가 아닙니다."));
+        // then the login box, which says only that the login failed
+        QCOMPARE(boxes.requests().at(1).caption, QString("로그인 실패"));
+        QCOMPARE(boxes.requests().at(1).detail, QString());
         QCOMPARE(login.LoginTryCount(), 1);
         raw.close();
     }
@@ -605,7 +618,7 @@ private slots:
         login.btnLoginClick();
         QCOMPARE(login.LoginTryCount(), 1);
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().detail, QString("사용자 암호를 확인바랍니다."));
+        QCOMPARE(boxes.last().detail, QString()); // the box never says why
         QVERIFY(dm.G_APP_USER.ID.isEmpty());
     }
 

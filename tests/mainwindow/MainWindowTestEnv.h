@@ -84,4 +84,23 @@ inline bool WaitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+// A settings file of the off-screen platform with one screen of width x height
+// pixels at 96 dots per inch (windows get frame margins, as under a window manager);
+// for QT_QPA_PLATFORM=offscreen:configfile=<path>, set before the application exists.
+inline QByteArray ScreenConfigFile(int width, int height)
+{
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("offscreen-%1x%2-%3.json").arg(width).arg(height).arg(QCoreApplication::applicationPid()));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QStringLiteral("{ \"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": true, "
+                               "\"screens\": [ { \"name\": \"OperatorScreen\", \"x\": 0, \"y\": 0, "
+                               "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, "
+                               "\"dpr\": 1 } ] }\n")
+                    .arg(width)
+                    .arg(height)
+                    .toUtf8());
+    return path.toLocal8Bit();
+}
+
 } // namespace MainTest

@@ -441,10 +441,13 @@ void TransferHolidayTest::downloadInGroupIndexOrder()
 void TransferHolidayTest::downloadWithoutTicksAsksNothing()
 {
     auto *dlg = OpenDialog();
-    FBoxes->enqueue(mrYes);
     dlg->actDownload->trigger();
-    QCOMPARE(FBoxes->count(), 2);
+    // without a ticked group nothing is asked: the one box says that no group is chosen
+    QCOMPARE(FBoxes->count(), 1);
+    QCOMPARE(FBoxes->last().kind, mkInformation);
     QCOMPARE(FBoxes->last().text, QStringLiteral("선택된 그룹이 없습니다.\n확인바랍니다."));
+    QVERIFY(!FBoxes->last().title.isEmpty());
+    QVERIFY(FBoxes->last().title != QCoreApplication::applicationName());
     QCOMPARE(F.Sim->capturedCount(), 0);
     // a No to the question sends nothing either
     dlg->SetTick(dlg->RecordOfGroup(60), true);

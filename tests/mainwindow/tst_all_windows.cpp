@@ -1,0 +1,620 @@
+// Every window the console can open, opened as the operator opens it, at 1920 x 1080
+// in Korean and in English, on the demo city with the centre-server simulator:
+//   - no caption, header, button, tab or title reads a text key, a column name or a
+//     placeholder;
+//   - every button, label, group box, tab and column header shows its whole text at
+//     the window's opening size (the font's metrics against the room it has), on
+//     every tab page;
+//   - the window's minimum and opening sizes fit the screen, its buttons lie inside
+//     it, and every grid has room for five rows (or for all rows of a grid with fewer).
+// The windows come from the main window's action table and from the registry of
+// window classes, so a window that a library registers later is checked as well. A
+// failure names the window, the widget and the text.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <memory>
+
+#include "MainWindowTestEnv.h"
+#include "RcSimEndpoint.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/WindowRegistry.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "mainwindow/ConsoleWindows.h"
+#include "mainwindow/MainActionsUnit.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/untMain.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+
+namespace {
+
+const char *const kDb = "tst_all_windows";
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+// Room a window manager takes above a window (its title bar).
+constexpr int kTitleBar = 30;
+// The selection the windows are opened with: a group and one of its intersections.
+constexpr int kGroup = 2;
+constexpr int kLc = 41;
+
+// What the operator should never read: a text key of the language file, a widget or
+// column name, or a placeholder of a caption.
+class TRawTexts
+{
+public:
+    TRawTexts()
+    {
+        auto *d = TsiLangDispatcher::instance();
+        for (const QString &table : d->Tables())
+            for (const QString &key : d->Keys(table))
+                if (key.contains(QLatin1Char('.')) || key.contains(QLatin1Char('_')) || key.size() > 12)
+                    FKeys.insert(key);
+    }
+    // Why `text` is raw, or empty when it is not.
+    QString Why(const QString &text) const
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return {};
+        static const QRegularExpression placeholder(QStringLiteral("MainLabel|SubLabel|LSU_No|TextLabel|PushButton"));
+        static const QRegularExpression column(QStringLiteral("^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$"));
+        static const QRegularExpression keyLike(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*\\.(Caption|Hint|Text)$"));
+        static const QRegularExpression widgetName(
+            QStringLiteral("^(gtv|lbl|btn|chk|chx|cbx|cmb|edt|grp|tab|act|pnl|rg|cx|spn|tbtn|mnu)[A-Z][A-Za-z0-9_]*$"));
+        static const QRegularExpression idsKey(QStringLiteral("^(IDS|T|str)_[A-Za-z0-9_]+$"));
+        if (FKeys.contains(t))
+            return QStringLiteral("a text key");
+        if (placeholder.match(t).hasMatch())
+            return QStringLiteral("a placeholder");
+        if (keyLike.match(t).hasMatch() || idsKey.match(t).hasMatch())
+            return QStringLiteral("a text key");
+        if (widgetName.match(t).hasMatch())
+            return QStringLiteral("a widget name");
+        if (column.match(t).hasMatch())
+            return QStringLiteral("a column name");
+        return {};
+    }
+
+private:
+    QSet<QString> FKeys;
+};
+
+QString Plain(QString text)
+{
+    // Mnemonic marks are not shown.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+int TextWidth(const QFontMetrics &fm, const QString &text)
+{
+    int w = 0;
+    for (const QString &line : Plain(text).split(QLatin1Char('\n')))
+        w = qMax(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+int TextLines(const QString &text) { return int(text.count(QLatin1Char('\n'))) + 1; }
+
+QString Name(const QWidget *w)
+{
+    QString n = w->objectName();
+    if (n.isEmpty())
+        n = QStringLiteral("(%1)").arg(QString::fromLatin1(w->metaObject()->className()));
+    // The nearest named parent helps to find an unnamed widget.
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) {
+            n += QStringLiteral(" in ") + p->objectName();
+            break;
+        }
+    return n;
+}
+
+// Shown on screen: visible up to its window and not scrolled or cut to nothing.
+bool Shown(const QWidget *w, const QWidget *window)
+{
+    return w->isVisibleTo(window) && w->width() > 0 && w->height() > 0;
+}
+
+// The checks of one window as it is shown now.
+class TWindowCheck
+{
+public:
+    TWindowCheck(QWidget *window, const QString &name, const TRawTexts &raw)
+        : FWindow(window), FName(name), FRaw(raw)
+    {
+    }
+    QStringList Findings() const { return FFindings; }
+
+    void CheckAll()
+    {
+        CheckWindowSize();
+        CheckPage();
+        // Every page of every tab widget, as the operator turns them.
+        const QList<QTabWidget *> tabs = FWindow->findChildren<QTabWidget *>();
+        for (QTabWidget *tw : tabs) {
+            if (!Shown(tw, FWindow))
+                continue;
+            const int keep = tw->currentIndex();
+            for (int i = 0; i < tw->count(); ++i) {
+                if (!tw->isTabEnabled(i) || !tw->isTabVisible(i) || i == keep)
+                    continue;
+                tw->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                CheckPage();
+            }
+            tw->setCurrentIndex(keep);
+            QCoreApplication::processEvents();
+        }
+    }
+
+private:
+    QWidget *FWindow;
+    QString FName;
+    const TRawTexts &FRaw;
+    QStringList FFindings;
+
+    void Add(const QWidget *w, const QString &text, const QString &problem)
+    {
+        const QString line = QStringLiteral("%1 / %2 / \"%3\": %4").arg(FName, w ? Name(w) : QStringLiteral("(window)"),
+                                                                       text, problem);
+        if (!FFindings.contains(line))
+            FFindings << line;
+    }
+
+    void Raw(const QWidget *w, const QString &text)
+    {
+        const QString why = FRaw.Why(Plain(text));
+        if (!why.isEmpty())
+            Add(w, text, QStringLiteral("reads %1").arg(why));
+    }
+
+    void CheckWindowSize()
+    {
+        Raw(nullptr, FWindow->windowTitle());
+        // The least size the window can take: its own minimum, else its layout's.
+        const QSize least = FWindow->minimumSize().isEmpty()
+                                ? FWindow->minimumSizeHint().expandedTo(FWindow->minimumSize())
+                                : FWindow->minimumSize();
+        const QSize room(kScreenWidth, kScreenHeight - kTitleBar);
+        if (least.width() > room.width() || least.height() > room.height())
+            Add(nullptr, QString(), QStringLiteral("its minimum size %1 x %2 does not fit %3 x %4")
+                                        .arg(least.width())
+                                        .arg(least.height())
+                                        .arg(kScreenWidth)
+                                        .arg(kScreenHeight));
+        if (!FWindow->isMaximized() && (FWindow->width() > room.width() || FWindow->height() > room.height()))
+            Add(nullptr, QString(), QStringLiteral("it opens %1 x %2, larger than %3 x %4")
+                                        .arg(FWindow->width())
+                                        .arg(FWindow->height())
+                                        .arg(kScreenWidth)
+                                        .arg(kScreenHeight));
+    }
+
+    void CheckPage()
+    {
+        for (QWidget *w : FWindow->findChildren<QWidget *>()) {
+            if (!Shown(w, FWindow) || w->window() != FWindow)
+                continue;
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                CheckButton(b);
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                CheckLabel(l);
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                CheckGroupBox(g);
+            else if (auto *t = qobject_cast<QTabBar *>(w))
+                CheckTabBar(t);
+            else if (auto *h = qobject_cast<QHeaderView *>(w))
+                CheckHeader(h);
+            if (auto *v = qobject_cast<QAbstractItemView *>(w))
+                CheckGridRows(v);
+        }
+    }
+
+    void CheckButton(QAbstractButton *b)
+    {
+        // Buttons inside the window: none beyond its edges.
+        const QRect r(b->mapTo(FWindow, QPoint(0, 0)), b->size());
+        if (!FWindow->rect().contains(r.center()))
+            Add(b, b->text(), QStringLiteral("lies outside the window (%1,%2 in %3 x %4)")
+                                  .arg(r.center().x())
+                                  .arg(r.center().y())
+                                  .arg(FWindow->width())
+                                  .arg(FWindow->height()));
+        const QString text = b->text();
+        if (text.isEmpty())
+            return;
+        // The tab bar's and the tool bar's own buttons are the style's.
+        if (b->objectName().startsWith(QLatin1String("qt_")))
+            return;
+        Raw(b, text);
+        const QFontMetrics fm(b->font());
+        int need = TextWidth(fm, text);
+        int have = b->width();
+        if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) {
+            need = b->sizeHint().width();
+        } else if (auto *tb = qobject_cast<QToolButton *>(b)) {
+            if (tb->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                return;
+            if (tb->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !tb->icon().isNull())
+                need += tb->iconSize().width() + 4;
+            need += 4;
+        } else {
+            need += 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) / 2;
+            if (!b->icon().isNull())
+                need += b->iconSize().width() + 4;
+        }
+        if (need > have)
+            Add(b, text, QStringLiteral("needs %1 px, has %2").arg(need).arg(have));
+        if (fm.height() * TextLines(text) > b->height())
+            Add(b, text, QStringLiteral("needs %1 px of height, has %2").arg(fm.height() * TextLines(text)).arg(b->height()));
+    }
+
+    void CheckLabel(QLabel *l)
+    {
+        QString text = l->text();
+        if (text.isEmpty() || (l->pixmap().isNull() == false))
+            return;
+        if (Qt::mightBeRichText(text) && l->textFormat() != Qt::PlainText) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+        }
+        Raw(l, text);
+        if (l->wordWrap() || l->objectName().startsWith(QLatin1String("qt_")))
+            return;
+        const QFontMetrics fm(l->font());
+        const QRect room = l->contentsRect();
+        const int need = TextWidth(fm, text) + 2 * l->margin() + (l->indent() > 0 ? l->indent() : 0);
+        if (need > room.width() + 1)
+            Add(l, text, QStringLiteral("needs %1 px, has %2").arg(need).arg(room.width()));
+        const int needH = fm.height() * TextLines(text);
+        if (needH > room.height() + 2)
+            Add(l, text, QStringLiteral("needs %1 px of height, has %2").arg(needH).arg(room.height()));
+    }
+
+    void CheckGroupBox(QGroupBox *g)
+    {
+        const QString text = g->title();
+        if (text.isEmpty())
+            return;
+        Raw(g, text);
+        const int need = TextWidth(QFontMetrics(g->font()), text) + (g->isCheckable() ? 20 : 8);
+        if (need > g->width())
+            Add(g, text, QStringLiteral("needs %1 px, has %2").arg(need).arg(g->width()));
+    }
+
+    void CheckTabBar(QTabBar *t)
+    {
+        const QFontMetrics fm(t->font());
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabVisible(i))
+                continue;
+            const QString text = t->tabText(i);
+            if (text.isEmpty())
+                continue;
+            Raw(t, text);
+            const int need = TextWidth(fm, text) + (t->tabIcon(i).isNull() ? 0 : t->iconSize().width());
+            if (need > t->tabRect(i).width())
+                Add(t, text, QStringLiteral("tab needs %1 px, has %2").arg(need).arg(t->tabRect(i).width()));
+        }
+    }
+
+    void CheckHeader(QHeaderView *h)
+    {
+        QAbstractItemModel *m = h->model();
+        if (!m)
+            return;
+        auto *grid = qobject_cast<TGridHeaderView *>(h);
+        if (grid)
+            for (const TGridBand &band : grid->Bands())
+                Raw(h, band.Caption);
+        const QFontMetrics fm(h->font());
+        const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const int count = h->orientation() == Qt::Horizontal ? m->columnCount() : m->rowCount();
+        for (int s = 0; s < count; ++s) {
+            if (h->isSectionHidden(s) || h->sectionSize(s) <= 0)
+                continue;
+            const QString text = m->headerData(s, h->orientation(), Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            Raw(h, text);
+            // A column caption under a band of a header that draws bands only is not shown.
+            if (grid && grid->BandsOnly() && grid->BandOf(s) >= 0)
+                continue;
+            if (h->orientation() == Qt::Horizontal) {
+                const int need = TextWidth(fm, text) + margin;
+                if (need > h->sectionSize(s) + 1)
+                    Add(h, text, QStringLiteral("column header needs %1 px, has %2").arg(need).arg(h->sectionSize(s)));
+            } else {
+                const int need = TextWidth(fm, text) + margin;
+                if (need > h->width() + 1)
+                    Add(h, text, QStringLiteral("row header needs %1 px, has %2").arg(need).arg(h->width()));
+            }
+        }
+    }
+
+    void CheckGridRows(QAbstractItemView *v)
+    {
+        if (!qobject_cast<QTableView *>(v) && !qobject_cast<QTreeView *>(v))
+            return;
+        if (qobject_cast<QHeaderView *>(v))
+            return;
+        const int rows = v->model() ? v->model()->rowCount(v->rootIndex()) : 0;
+        int rowHeight = 0;
+        if (auto *t = qobject_cast<QTableView *>(v))
+            rowHeight = rows > 0 ? t->rowHeight(0) : t->verticalHeader()->defaultSectionSize();
+        else
+            rowHeight = rows > 0 ? qMax(v->sizeHintForRow(0), 1) : v->fontMetrics().height() + 4;
+        if (rowHeight <= 0)
+            return;
+        const int want = rows > 0 && rows < 5 ? rows : 5;
+        const int have = v->viewport()->height() / rowHeight;
+        if (have < want)
+            Add(v, QString(), QStringLiteral("grid shows %1 rows (%2 px for rows of %3 px), wants %4")
+                                  .arg(have)
+                                  .arg(v->viewport()->height())
+                                  .arg(rowHeight)
+                                  .arg(want));
+    }
+};
+
+QSet<QWidget *> ShownWindows()
+{
+    QSet<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow())
+            out.insert(w);
+    return out;
+}
+
+void CloseWindow(QWidget *w)
+{
+    QPointer<QWidget> guard(w);
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->reject();
+    if (guard && guard->isVisible())
+        guard->close();
+    QCoreApplication::processEvents();
+    if (guard && guard->isVisible()) {
+        guard->hide();
+        guard->deleteLater();
+    }
+}
+
+} // namespace
+
+class TestAllWindows : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<MainTest::ConsoleFolder> folder;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<ScriptedMsgDlg> boxes;
+    std::unique_ptr<TScopedMainServices> services;
+    std::unique_ptr<rcsim::RcSim> sim;
+    TRcEndpoint endpoint;
+    std::unique_ptr<TRecordingMapBridge> bridge;
+    std::unique_ptr<TfrmMain> main;
+
+    // Opens one window through `open`, checks it when it shows (a modal one while it
+    // is open), and closes it. Findings, or the reason nothing opened.
+    QStringList OpenAndCheck(const QString &name, const std::function<void()> &open)
+    {
+        const TRawTexts raw;
+        const QSet<QWidget *> before = ShownWindows();
+        QStringList findings;
+        bool checked = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || before.contains(modal) || checked)
+                return;
+            poll.stop();
+            checked = true;
+            QTest::qWait(50);
+            TWindowCheck check(modal, name, raw);
+            check.CheckAll();
+            findings << check.Findings();
+            CloseWindow(modal);
+        });
+        const int boxesBefore = boxes->count();
+        poll.start();
+        open();
+        poll.stop();
+        if (!checked) {
+            QCoreApplication::processEvents();
+            const QSet<QWidget *> opened = ShownWindows() - before;
+            for (QWidget *w : opened) {
+                if (!QTest::qWaitForWindowExposed(w))
+                    findings << name + ": the window is not shown";
+                QTest::qWait(50);
+                TWindowCheck check(w, name, raw);
+                check.CheckAll();
+                findings << check.Findings();
+            }
+            for (QWidget *w : opened)
+                CloseWindow(w);
+            if (opened.isEmpty()) {
+                QString why = name + QStringLiteral(": no window opened");
+                if (boxes->count() > boxesBefore)
+                    why += QStringLiteral(" (box: %1 %2)").arg(boxes->last().caption, boxes->last().text);
+                findings << why;
+            }
+        }
+        TWindowRegistry::CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return findings;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MainTest::LoadLanguage());
+        QVERIFY(TestDb::create(kDb, true));
+        SetPasswordKeyFile(TestDb::sourceDir() + "/db/mariadb/demo.key");
+        QString error;
+        sim = TestRcSim::Start(endpoint, 1500, rcsim::Options(), &error);
+        QVERIFY2(sim, qPrintable(error));
+        RegisterConsoleWindows();
+        services = std::make_unique<TScopedMainServices>([](TMainServices &s) {
+            s.AppServerLauncher = [](const QString &) { return false; };
+            s.AppServerSender = [](const QString &, bool *connected) {
+                *connected = false;
+                return 0;
+            };
+        });
+        boxes = std::make_unique<ScriptedMsgDlg>();
+        folder = std::make_unique<MainTest::ConsoleFolder>(
+            kDb, QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=60\nADMIN_MODE=1\n")
+                     .arg(sim->mntrPort()));
+        dm = MainTest::OpenAdminDataModule(folder->path());
+        QVERIFY(dm);
+        dm->G_ADMIN_MODE = true;
+        dm->G_APP_USER.RoleName = "메인관리자";
+        bridge = std::make_unique<TRecordingMapBridge>();
+        main = std::make_unique<TfrmMain>(nullptr, bridge.get());
+        main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main->SetSelection(kGroup, kLc);
+    }
+
+    void cleanupTestCase()
+    {
+        if (main) {
+            boxes->enqueue(mrYes);
+            main->close();
+            main.reset();
+        }
+        TWindowRegistry::CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bridge.reset();
+        services.reset();
+        dm.reset();
+        DM = nullptr;
+        folder.reset();
+        TestRcSim::Stop(sim);
+        boxes.reset();
+    }
+
+    void everyWindowFitsAndReadsWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        // The main window's actions that open a window (their class registered, or a
+        // window the main window keeps itself), then the classes that only other
+        // windows open.
+        QStringList rows;
+        QSet<QString> classes;
+        QList<QPair<QString, QString>> targets;
+        for (const TMainActionDef &d : MainActionDefs()) {
+            const QString cls = QString::fromLatin1(d.WindowClass);
+            const QString name = QString::fromLatin1(d.Name);
+            // (A class nothing registered may still be a dialog of the main window's own;
+            // an item that only says its window is not there yet is skipped below.)
+            if (d.Pattern == opResident || !cls.isEmpty())
+                targets << qMakePair(name, cls);
+            if (!cls.isEmpty())
+                classes.insert(cls);
+        }
+        targets << qMakePair(QStringLiteral("actOpenTCDV_M"), QStringLiteral("TfrmTCDV_M"));
+        classes.insert(QStringLiteral("TfrmTCDV_M"));
+        for (const QString &cls : TMainOpeners::Classes())
+            if (!classes.contains(cls))
+                targets << qMakePair(QString(), cls);
+        for (int language : {int(TsiLangDispatcher::LangKorean), int(TsiLangDispatcher::LangEnglish)})
+            for (const auto &t : targets)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(language == 1 ? "ko" : "en",
+                                                                    t.first.isEmpty() ? t.second : t.first)))
+                    << language << t.first << t.second;
+    }
+    void everyWindowFitsAndReadsWhole()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        main->SetSelection(kGroup, kLc);
+        const QString name = windowClass.isEmpty() ? action : windowClass;
+        QStringList findings;
+        if (!action.isEmpty()) {
+            QAction *a = main->Action(action);
+            QVERIFY2(a, qPrintable(action));
+            const int before = boxes->count();
+            findings = OpenAndCheck(name, [a] { a->trigger(); });
+            const QString notReady = siText(QStringLiteral("TfrmMain"), QStringLiteral("IDS_WindowNotReady"));
+            if (!TMainOpeners::IsRegistered(windowClass) && boxes->count() > before && boxes->last().text == notReady) {
+                TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+                QSKIP("the window is not built yet (the item says so)");
+            }
+        } else {
+            // A window only other windows open: opened through its registration the way
+            // an opener does, handed the selection.
+            const QByteArray cls = windowClass.toLatin1();
+            const TMainActionDef def{"", opOwned, cls.constData(), hoGroupAndLc, "", false, false};
+            TOpenContext ctx;
+            ctx.Main = main.get();
+            ctx.Owner = main.get();
+            ctx.SA_ID = kGroup;
+            ctx.TCDV_ID = kLc;
+            ctx.Caption = siText(windowClass, QStringLiteral("Caption"));
+            findings = OpenAndCheck(name, [&] { OpenActionWindow(def, ctx, main->LcInfoSet(), main->geometry()); });
+        }
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        // Windows whose findings are still open: they are printed all the same (as an
+        // expected failure); once a window passes, its entry goes (the test then fails
+        // with XPASS until it does).
+        static const QHash<QString, QList<int>> open = {
+            {"TfrmTCDV_C_Control", {1, 2}}, {"TfrmTCDV_C_DBUpDn", {1, 2}}, {"TfrmTCDV_E_Algorithm", {1, 2}},
+            {"TFormTcdvTod", {1, 2}},       {"TFormTfdtMaster", {1, 2}},   {"TfrmTCDV_Conf", {1, 2}},
+            {"TfrmCarTimer", {1, 2}},       {"TFormSaTool", {1, 2}},       {"TfrmTCDV_M_State", {2}},
+            {"TfrmTCDV_E_Master", {2}},     {"TfrmFirmwareInfo", {2}},
+        };
+        if (open.value(windowClass).contains(language))
+            QEXPECT_FAIL("", "findings of this window are still open", Continue);
+        QVERIFY2(findings.isEmpty(), qPrintable("\n" + findings.join(QLatin1Char('\n'))));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime(); // windows with a map page
+    // The operator's screen.
+    const QByteArray config = MainTest::ScreenConfigFile(kScreenWidth, kScreenHeight);
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    QApplication app(argc, argv);
+    TestAllWindows t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_all_windows.moc"

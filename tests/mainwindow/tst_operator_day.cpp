@@ -1,0 +1,435 @@
+// What a new operator meets in a working day at the main window: every menu and
+// tool-bar item either opens its window or says that the window is not there yet;
+// the highlighted row of either tree is the selection, moved by mouse or keyboard;
+// the window's place survives being saved and restored, and a place off every screen
+// comes back onto one.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <memory>
+
+#include "MainWindowTestEnv.h"
+#include "core/Quorval.h"
+#include "core/WindowRegistry.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "foundation/IniFile.h"
+#include "mainwindow/ConsoleWindows.h"
+#include "mainwindow/MainActionsUnit.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/MainSettingsUnit.h"
+#include "mainwindow/MainTreeModels.h"
+#include "mainwindow/untMain.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+
+namespace {
+
+const char *const kDb = "tst_operator_day";
+
+QString NotReadyText(int language)
+{
+    return TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmMain"), QStringLiteral("IDS_WindowNotReady"),
+                                                 language);
+}
+
+// Every action the operator can reach: the menu bar's items (sub-menus included)
+// and the tool bar's buttons, visible and enabled.
+QList<QAction *> ReachableActions(TfrmMain &w)
+{
+    QList<QAction *> out;
+    std::function<void(const QList<QAction *> &)> walk = [&](const QList<QAction *> &actions) {
+        for (QAction *a : actions) {
+            if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+                continue;
+            if (a->menu())
+                walk(a->menu()->actions());
+            else if (!out.contains(a))
+                out << a;
+        }
+    };
+    walk(w.menuBar()->actions());
+    walk(w.ToolBar()->actions());
+    return out;
+}
+
+} // namespace
+
+class TestOperatorDay : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<MainTest::ConsoleFolder> folder;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<ScriptedMsgDlg> boxes;
+    std::unique_ptr<TScopedMainServices> services;
+
+    void makeConsole(const QString &extra = QString())
+    {
+        folder = std::make_unique<MainTest::ConsoleFolder>(
+            kDb, "[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=9\nRC_MNTR_PERIOD=60\nADMIN_MODE=1\n" + extra);
+        dm = MainTest::OpenAdminDataModule(folder->path());
+        QVERIFY(dm);
+        dm->G_ADMIN_MODE = true;
+    }
+
+    static void closeWindow(TfrmMain &w, ScriptedMsgDlg &b)
+    {
+        b.enqueue(mrYes);
+        w.close();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MainTest::LoadLanguage());
+        QVERIFY(TestDb::create(kDb, true));
+        RegisterConsoleWindows();
+        services = std::make_unique<TScopedMainServices>([](TMainServices &s) {
+            s.AppServerLauncher = [](const QString &) { return false; };
+            s.AppServerSender = [](const QString &, bool *connected) {
+                *connected = false;
+                return 0;
+            };
+        });
+    }
+    void init() { boxes = std::make_unique<ScriptedMsgDlg>(); }
+    void cleanup()
+    {
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        TWindowRegistry::CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        boxes.reset();
+        dm.reset();
+        DM = nullptr;
+        folder.reset();
+    }
+    void cleanupTestCase() { services.reset(); }
+
+    // ------------------------------------------------------------ silent items
+
+    void silentItemsSayTheWindowIsNotThere_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean);
+        QTest::newRow("English") << int(TsiLangDispatcher::LangEnglish);
+    }
+    // Which items are silent comes from the registry: an item whose window class no
+    // library has registered shows the message in the operator's language and opens
+    // nothing; the others are opened by the all-windows test.
+    void silentItemsSayTheWindowIsNotThere()
+    {
+        QFETCH(int, language);
+        makeConsole();
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.setWindowTitle(QStringLiteral("Console"));
+        w.show();
+        w.SetSelection(2, 41);
+        QVERIFY(!NotReadyText(language).isEmpty());
+        QStringList silent;
+        for (QAction *a : ReachableActions(w)) {
+            const TMainActionDef *def = FindMainActionDef(a->objectName());
+            if (!def || !*def->WindowClass || def->Pattern == opResident)
+                continue;
+            const QString cls = QString::fromLatin1(def->WindowClass);
+            if (TMainOpeners::IsRegistered(cls))
+                continue;
+            const int before = boxes->count();
+            const int windows = TWindowRegistry::Count();
+            // A window the main window makes itself (a dialog of its own) is not silent.
+            bool opened = false;
+            QTimer poll;
+            poll.setInterval(20);
+            connect(&poll, &QTimer::timeout, this, [&] {
+                if (QWidget *m = QApplication::activeModalWidget()) {
+                    opened = true;
+                    if (auto *d = qobject_cast<QDialog *>(m))
+                        d->reject();
+                    else
+                        m->close();
+                }
+            });
+            poll.start();
+            a->trigger();
+            poll.stop();
+            QCoreApplication::processEvents();
+            const QString where = a->objectName() + " (" + cls + ")";
+            if (opened)
+                continue;
+            silent << a->objectName();
+            QVERIFY2(boxes->count() == before + 1, qPrintable(where + ": opens nothing and says nothing"));
+            QCOMPARE(boxes->last().text, NotReadyText(language));
+            QCOMPARE(boxes->last().kind, mkInformation);
+            QVERIFY2(!boxes->last().title.isEmpty() && boxes->last().title != QCoreApplication::applicationName(),
+                     qPrintable(where + ": title " + boxes->last().title));
+            QVERIFY2(!TWindowRegistry::Find(cls), qPrintable(where));
+            QCOMPARE(TWindowRegistry::Count(), windows);
+        }
+        qInfo().noquote() << "items without their window yet:" << silent.join(", ");
+        closeWindow(w, *boxes);
+    }
+
+    // The same action says so until its class is registered, and opens its window
+    // from then on.
+    void itemOpensItsWindowOnceRegistered()
+    {
+        makeConsole();
+        const TMainActionDef def{"actOpenNotBuiltYet", opOwned, "TfrmNotBuiltYet", hoLc, "", false, false};
+        QWidget owner;
+        TOpenContext ctx;
+        ctx.Owner = &owner;
+        ctx.Caption = QStringLiteral("Not built yet");
+        TLC_INFO_SET set;
+        QVERIFY(!OpenActionWindow(def, ctx, set, QRect()));
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().text, QString("준비 중인 기능입니다."));
+        QCOMPARE(boxes->last().caption, QString("Not built yet"));
+        int made = 0;
+        TMainOpeners::Register("TfrmNotBuiltYet", {[&made](const TOpenContext &c) -> QWidget * {
+                                                       ++made;
+                                                       return new QWidget(c.Owner);
+                                                   },
+                                                   {}, {}, {}});
+        QVERIFY(OpenActionWindow(def, ctx, set, QRect()));
+        QCOMPARE(made, 1);
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(TWindowRegistry::Find("TfrmNotBuiltYet"));
+        delete TWindowRegistry::Find("TfrmNotBuiltYet");
+        TMainOpeners::Unregister("TfrmNotBuiltYet");
+    }
+
+    // ------------------------------------------------------------ trees
+
+    // Arrow keys, Home and End move the highlight of either tree, and the highlighted
+    // row is the selection; the selection marker follows an intersection.
+    void keyboardMovesInBothTreesChangeTheSelection()
+    {
+        makeConsole();
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(MainTest::WaitFor([&] { return w.PageReady(); }, 5000));
+
+        // The intersection tree (flat): every key lands on an intersection.
+        QTreeView *lc = w.LcTree();
+        w.TreePages()->setCurrentWidget(w.LcTreePage());
+        lc->setFocus();
+        auto selectedLc = [&] { return TNodeTreeModel::Data(lc->currentIndex()).ID; };
+        // (Taking the focus highlights the first row: that is the selection already.)
+        QCoreApplication::processEvents();
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Up, Qt::Key_Home}) {
+            bridge.ClearScripts();
+            QTest::keyClick(lc, key);
+            QVERIFY(TNodeTreeModel::HasData(lc->currentIndex()));
+            const int id = selectedLc();
+            QVERIFY(id > 0);
+            QCOMPARE(w.SelectedTCDV(), id);
+            QCOMPARE(w.SelectionLabel()->text().contains(QString::number(id)), true);
+            if (w.LcInfoSet().GetLcInfo(id))
+                QVERIFY2(bridge.CountContaining("selMarker.setLatLng") == 1,
+                         qPrintable(QString("%1: %2").arg(id).arg(bridge.Scripts().join('\n'))));
+        }
+        // The group tree follows the intersection chosen in the other tree.
+        QCOMPARE(TNodeTreeModel::Data(w.SaTree()->currentIndex()).ID, w.SelectedTCDV());
+
+        // The group tree: a group node selects the group, an intersection under it the
+        // intersection.
+        QTreeView *sa = w.SaTree();
+        w.TreePages()->setCurrentWidget(w.SaTreePage());
+        sa->setFocus();
+        QTest::keyClick(sa, Qt::Key_Home);
+        const TNodeData group = TNodeTreeModel::Data(sa->currentIndex());
+        QCOMPARE(group.TreeType, 0);
+        QCOMPARE(w.SelectedSA(), group.ID);
+        QCOMPARE(w.SelectedTCDV(), 0);
+        QTest::keyClick(sa, Qt::Key_Right); // open the group
+        QTest::keyClick(sa, Qt::Key_Down);  // its first intersection
+        const TNodeData first = TNodeTreeModel::Data(sa->currentIndex());
+        QVERIFY(first.TreeType != 0);
+        QCOMPARE(w.SelectedTCDV(), first.ID);
+        QCOMPARE(w.SelectedSA(), group.ID);
+        // ... and the intersection tree follows.
+        QCOMPARE(TNodeTreeModel::Data(lc->currentIndex()).ID, first.ID);
+
+        // The search boxes still move only the trees (not the selection).
+        w.TreePages()->setCurrentWidget(w.LcTreePage());
+        w.LcSearchBox()->setText("5");
+        QTest::keyClick(w.LcSearchBox(), Qt::Key_Return);
+        QCOMPARE(TNodeTreeModel::Data(lc->currentIndex()).ID, 5);
+        QCOMPARE(w.SelectedTCDV(), first.ID);
+        closeWindow(w, *boxes);
+    }
+
+    // ------------------------------------------------------------ the map page
+
+    // On the real page: a double click on an intersection's marker, on its label and
+    // on the selection marker sitting on it opens that intersection's monitor; the
+    // clicks before it leave the intersection selected.
+    void doubleClickOnTheMapOpensTheMonitor_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("marker") << "marker";
+        QTest::newRow("label") << "label";
+        QTest::newRow("selection marker") << "selection";
+    }
+    void doubleClickOnTheMapOpensTheMonitor()
+    {
+        QFETCH(QString, target);
+        makeConsole("[MAP]\nLAT=37.5050\nLNG=127.0420\nZOOM=17\n");
+        QFile::remove(folder->dir.filePath("html"));
+        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/html", folder->dir.filePath("html")));
+        TfrmMain w(nullptr);
+        TMapViewController *ctl = w.MapViewController();
+        QVERIFY(ctl);
+        auto js = [&](const QString &script) { return ctl->EvaluateJavaScript(script, 20000); };
+        w.resize(1400, 900);
+        w.show();
+        QVERIFY(MainTest::WaitFor([&] { return !ctl->IsLoading(); }, 60000));
+        // An intersection with a marker, in the middle of the map, drawn on top.
+        const int lc = 7;
+        const QString var = QString("LC%1").arg(lc);
+        QVERIFY(MainTest::WaitFor([&] { return js(QString("typeof %1 !== 'undefined'").arg(var)).toBool(); }, 20000));
+        // Without the local application server no list of shown markers comes back:
+        // the marker is put on its layer as that list would.
+        const QString added = js(QString("(function () { try { if (!map.hasLayer(%1)) { LCLayer.addLayer(%1); } "
+                                         "return String(map.hasLayer(%1)); } catch (e) { return String(e); } })()")
+                                     .arg(var))
+                                  .toString();
+        QCOMPARE(added, QString("true"));
+        js(QString("map.setView(%1.getLatLng(), map.getZoom(), { animate: false }); %1.bringToFront(); 1;").arg(var));
+        QVERIFY(w.LcInfoSet().GetLcInfo(lc));
+
+        // The element the operator's pointer finds at a point of the page, and the clicks
+        // of a double click on it.
+        const QString hitScript = QStringLiteral(R"JS(
+          (function (what, clicks) { try {
+            var r;
+            if (what === 'marker') {
+              var p = map.latLngToContainerPoint(%1.getLatLng());
+              var c = map.getContainer().getBoundingClientRect();
+              r = { x: c.left + p.x, y: c.top + p.y + %1.options.radius / 2 };
+            } else if (what === 'label') {
+              var b = %1._label.getBoundingClientRect();
+              r = { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+            } else {
+              var s = selMarker._icon.getBoundingClientRect();
+              r = { x: s.left + s.width / 2, y: s.top + s.height / 3 };
+            }
+            var el = document.elementFromPoint(r.x, r.y);
+            for (var i = 0; i < clicks.length; ++i) {
+              var detail = i < 3 ? 1 : 2;
+              el.dispatchEvent(new MouseEvent(clicks[i], { bubbles: true, cancelable: true, view: window,
+                clientX: r.x, clientY: r.y, detail: detail, button: 0 }));
+            }
+            return ((el.getAttribute && el.getAttribute('class')) || el.tagName) + ' ' + JSON.stringify(r)
+                   + ' ' + JSON.stringify(map.latLngToContainerPoint(%1.getLatLng())) + ' ' + (%1._label ? %1._label.textContent : 'nolabel');
+          } catch (e) { return 'failed: ' + e + ' at ' + JSON.stringify(r) + ' in ' + window.innerWidth + 'x' + window.innerHeight; } })('%2', %3))JS");
+        const QString doubleClick = "['mousedown', 'mouseup', 'click', 'mousedown', 'mouseup', 'click', 'dblclick']";
+        if (target == "selection") {
+            // First the intersection is selected by a click: the selection marker moves onto it.
+            js(hitScript.arg(var, "marker", "['mousedown', 'mouseup', 'click']"));
+            QVERIFY(MainTest::WaitFor([&] { return w.SelectedTCDV() == lc; }, 20000));
+            QVERIFY2(MainTest::WaitFor([&] { return js(QString("selMarker.getLatLng().distanceTo(%1.getLatLng()) < 1").arg(var)).toBool(); },
+                                       20000),
+                     qPrintable(js(QString("JSON.stringify([selMarker.getLatLng(), %1.getLatLng()])").arg(var)).toString()));
+        } else {
+            w.SetSelection(0, 0);
+        }
+        QVERIFY(!w.LcMonitor(lc));
+        const QString hit = js(hitScript.arg(var, target, doubleClick)).toString();
+        QVERIFY2(MainTest::WaitFor([&] { return w.LcMonitor(lc) != nullptr; }, 20000),
+                 qPrintable(QString("hit %1; selected %2; boxes: %3").arg(hit).arg(w.SelectedTCDV()).arg(
+                     boxes->count() ? boxes->last().text : QString())));
+        QCOMPARE(w.SelectedTCDV(), lc);
+        // No "select an intersection first" on the way.
+        for (const TMsgDlgRequest &r : boxes->requests())
+            QVERIFY2(!r.text.contains("선택하세요"), qPrintable(r.text));
+        w.LcMonitor(lc)->close();
+        QCoreApplication::processEvents();
+        closeWindow(w, *boxes);
+    }
+
+    // ------------------------------------------------------------ the window's place
+
+    // Saved and restored three times, the place stays where it was.
+    void placeSavedAndRestoredStaysPut()
+    {
+        makeConsole("[FORM]\nFORM_MAXIMIZE=0\nLEFT=210\nTOP=160\nWIDTH=900\nHEIGHT=600\n");
+        for (int run = 1; run <= 3; ++run) {
+            QWidget window;
+            MainSettings::ReadForWindow(&window);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            MainSettings::WriteForWindow(MainSettings::WindowPlace(&window));
+            TIniFile ini(DM->IniFileName());
+            const QString at = QString("run %1").arg(run);
+            QVERIFY2(ini.ReadInteger("FORM", "LEFT", -1) == 210, qPrintable(at));
+            QVERIFY2(ini.ReadInteger("FORM", "TOP", -1) == 160, qPrintable(at));
+            QCOMPARE(ini.ReadInteger("FORM", "WIDTH", -1), 900);
+            QCOMPARE(ini.ReadInteger("FORM", "HEIGHT", -1), 600);
+            QCOMPARE(window.geometry(), QRect(210, 160, 900, 600));
+        }
+    }
+
+    // A place off every screen (a screen taken away since) comes back onto one.
+    void placeOffEveryScreenComesBack_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::newRow("above the screen") << QRect(100, -500, 800, 600);
+        QTest::newRow("right of the screen") << QRect(5000, 100, 800, 600);
+        QTest::newRow("left of the screen") << QRect(-2000, 100, 800, 600);
+        QTest::newRow("below the screen") << QRect(100, 4000, 800, 600);
+        QTest::newRow("title bar just off the top") << QRect(100, -30, 800, 600);
+        QTest::newRow("larger than the screen") << QRect(-100, -100, 9000, 9000);
+    }
+    void placeOffEveryScreenComesBack()
+    {
+        QFETCH(QRect, saved);
+        makeConsole(QString("[FORM]\nFORM_MAXIMIZE=0\nLEFT=%1\nTOP=%2\nWIDTH=%3\nHEIGHT=%4\n")
+                        .arg(saved.left())
+                        .arg(saved.top())
+                        .arg(saved.width())
+                        .arg(saved.height()));
+        QWidget window;
+        MainSettings::ReadForWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect g = window.geometry();
+        QVERIFY2(screen.contains(g.topLeft()) && g.top() >= screen.top(),
+                 qPrintable(QString("%1,%2 %3x%4 on %5x%6")
+                                .arg(g.left())
+                                .arg(g.top())
+                                .arg(g.width())
+                                .arg(g.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QVERIFY(g.width() <= screen.width() && g.height() <= screen.height());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The operator's screen: 1920 x 1080 (also where a window is brought back to).
+    const QByteArray config = MainTest::ScreenConfigFile(1920, 1080);
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    InitMapViewRuntime(); // the real map page
+    QApplication app(argc, argv);
+    TestOperatorDay t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_operator_day.moc"
