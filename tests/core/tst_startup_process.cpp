@@ -40,10 +40,14 @@ void writeIni(const QString &dir, int port, const QString &language)
     QVERIFY(f.commit());
 }
 
-// Sessions on the test database other than the test's own.
+// Sessions on the test database other than the test's own. The test keeps one
+// connection: opening it again would leave the closed one in the list a moment.
 int otherSessions()
 {
-    QSqlDatabase db = TestDb::open(kDb);
+    QSqlDatabase db = QSqlDatabase::contains("testdb_" + QString(kDb)) ? QSqlDatabase::database("testdb_" + QString(kDb))
+                                                                       : QSqlDatabase();
+    if (!db.isOpen())
+        db = TestDb::open(kDb);
     QSqlQuery q(db);
     if (!q.exec(QString("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
                         "WHERE DB = '%1' AND ID <> CONNECTION_ID()").arg(kDb))
