@@ -24,12 +24,12 @@ GROUPS = [1, 2, 3, 4]
 USERS = ["admin", "operator", "manager"]
 
 # Detector data (see the module text): intersections with channels 1 to 18 in the
-# demo city (14 a 2010, 15 a 2004 controller).
-DET_LCS = [14, 15]
+# demo city (13 a 2010, 30 a 2004 controller).
+DET_LCS = [13, 30]
 DET_CHANNELS = range(1, 19)
-DET_CUT = (14, 1)
-DET_SILENT = (14, 12)
-DET_FLAGGED = {(15, k): k for k in range(3, 8)}
+DET_CUT = (13, 1)
+DET_SILENT = (13, 12)
+DET_FLAGGED = {(30, k): k for k in range(3, 8)}
 DET_COLS = ("INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_REDVOL, TFDT_QUEUE, TFDT_SMT, TFDT_SFR, TFDT_OCC, TFDT_NOCC, "
             "TFDT_WGHVOL, TFDT_WGHSPD, TFDT_WGHDS, TFDT_DOCSTATUS, TFDT_OCCSTATUS, TFDT_STATUS1, TFDT_STATUS2, "
             "TFDT_STATUS3, TFDT_STATUS4, TFDT_STATUS5, TFDT_STATUS6, TFDT_STATUS7")

@@ -5,6 +5,8 @@
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untSA_HS_Sgnl.h"
+#include "history/untTFDT_HS.h"
+#include "history/untTFDT_NOW.h"
 
 namespace {
 
@@ -48,5 +50,18 @@ void RegisterHistoryWindows()
         [](QWidget *w, const TOpenArgs &a) {
             if (a.SA_ID)
                 static_cast<TfrmSA_HS_Join *>(w)->SetSA_ID(*a.SA_ID);
+        }});
+    // Detector status and detector history: the selected intersection.
+    TMainOpeners::Register(QStringLiteral("TfrmTFDT_NOW"), {
+        NewWindow<TfrmTFDT_NOW>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTFDT_NOW *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TfrmTFDT_HS"), {
+        NewWindow<TfrmTFDT_HS>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(*a.TCDV_ID);
         }});
 }
