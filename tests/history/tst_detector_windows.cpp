@@ -5,7 +5,8 @@
 //   - detector status: usage and fault filters as a table of cases against
 //     independent SQL, the code texts, "-" for a cut loop and for a channel without
 //     data, measures by use and detector type, the saturation flow ten times, the
-//     scope and the intersection message, the opener searching at once;
+//     scope and the intersection message, the opener searching at once, the English
+//     texts, a connection the server dropped;
 //   - detector history: the list of registered detectors with its selection buttons,
 //     the detector message, the rows against independent SQL, a reversed period, the
 //     filter list of the saturation flow, the export.
@@ -25,6 +26,7 @@
 #include "core/GridView.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
+#include "core/siLang.h"
 #include "history/HistoryWindows.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_NOW.h"
@@ -288,6 +290,63 @@ private slots:
         TMainOpeners::Apply(*hooks, opened.get(), args);
         opened->show();
         QCOMPARE(static_cast<TfrmTFDT_NOW *>(opened.get())->Model->RecordCount(), 18);
+    }
+
+    // In English the codes read in English: directions 7 and 8 south-west and
+    // north-west, the status list "-" for a clear flag, the history "" for it.
+    void englishTexts()
+    {
+        ScriptedMsgDlg boxes;
+        struct TKoreanAgain
+        {
+            ~TKoreanAgain() { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); }
+        } korean;
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        TfrmTFDT_NOW w;
+        w.SetTCDV_ID(13);
+        w.btnSearch->click();
+        TfrmTFDT_HS h;
+        h.SetTCDV_ID(30);
+        Period(h.Panel(), QDateTime(kDay, QTime(23, 55)), QDateTime(kDay, QTime(23, 55)));
+        h.Panel()->PeriodValid = [] { return true; };
+        h.btnSearch->click();
+        QCOMPARE(RowOf(w, 13, 15).value("TFDT_DIR"), QStringLiteral("South-West"));
+        QCOMPARE(RowOf(w, 13, 16).value("TFDT_DIR"), QStringLiteral("North-West"));
+        QCOMPARE(RowOf(w, 13, 17).value("TFDT_USE"), QStringLiteral("Paired-Out OUT"));
+        QCOMPARE(RowOf(w, 13, 17).value("TFDT_TYPE"), QStringLiteral("Dot Type"));
+        QCOMPARE(RowOf(w, 13, 2).value("TFDT_STATUS1"), QStringLiteral("Installed"));
+        QCOMPARE(RowOf(w, 13, 2).value("TFDT_STATUS3"), QStringLiteral("-"));
+        QCOMPARE(h.Panel()->Count(), qint64(18));
+        THistoryListModel *m = h.Panel()->Model;
+        int third = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->Value(r, QStringLiteral("TFDT_NO")).toInt() == 3)
+                third = r;
+        QVERIFY(third >= 0);
+        const int s3 = m->ColumnIndex(QStringLiteral("TFDT_STATUS3")), s4 = m->ColumnIndex(QStringLiteral("TFDT_STATUS4"));
+        QCOMPARE(m->Text(third, s3), QStringLiteral("Error")); // channel 3 raised flag 3
+        QCOMPARE(m->Text(third, s4), QString());
+        QCOMPARE(m->Text(third, m->ColumnIndex(QStringLiteral("TFDT_STATUS1"))), QStringLiteral("Installed"));
+        QCOMPARE(h.qryTFDT->Text(14, h.qryTFDT->ColumnIndex(QStringLiteral("TFDT_DIR"))), QStringLiteral("South-West"));
+    }
+
+    // The server drops the connection: the status list is read on the reopened one.
+    void statusDroppedConnection()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmTFDT_NOW w;
+        w.SetTCDV_ID(30);
+        const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+        {
+            QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("KILL %1").arg(id)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(w.Model->RecordCount(), 18);
+        QVERIFY(Number(QStringLiteral("SELECT CONNECTION_ID()")) != id);
     }
 
     void statusExport()
