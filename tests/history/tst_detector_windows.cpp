@@ -259,6 +259,10 @@ private slots:
         TfrmTFDT_NOW w;
         w.show();
         QCOMPARE(w.Model->RecordCount(), 0); // nothing given: nothing searched
+        // Both windows fit a 1920 x 1080 screen at their smallest.
+        QVERIFY(w.minimumSizeHint().width() <= 1920 && w.minimumSizeHint().height() <= 1080);
+        TfrmTFDT_HS h;
+        QVERIFY(h.minimumSizeHint().width() <= 1920 && h.minimumSizeHint().height() <= 1080);
         const qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 1);
