@@ -498,6 +498,15 @@ for n, lc in sorted(lcs.items()):
             op_rows.append("  (%d, %d, 0, %d, %d, %d, %d, 0, %d, %d, 100, 100, 100, NULL, NULL, NULL,"
                            " NULL, %d, %s, NULL, NULL)"
                            % (n, ch, use, ring, phase, side_dir[side], lane, posm, reg, q(tfdt_id)))
+# the uses the approaches above lack (2 left turn, 4 spill-back, 5 left-turn queue,
+# 6/7 double loop in/out, 8 other) on channels 13 to 18 of a 2010 and a 2004
+# controller, with the detector types 0 to 6 (5 video) and the directions 5 to 8
+for n in (13, 30):
+    for ch, (use, dtype, ring, phase, d, io, lane, posm) in enumerate((
+            (2, 1, 1, 3, 5, 0, 1, 30), (4, 2, 2, 7, 6, 1, 2, 150), (5, 5, 1, 1, 7, 0, 1, 80),
+            (6, 3, 2, 5, 8, 0, 2, 40), (7, 4, 1, 2, 7, 1, 1, 45), (8, 6 if n == 13 else 0, 2, 6, 8, 0, 3, 60)), 13):
+        op_rows.append("  (%d, %d, %d, %d, %d, %d, %d, %d, %d, %d, 100, 100, 100, NULL, NULL, NULL,"
+                       " NULL, 1, NULL, NULL, NULL)" % (n, ch, dtype, use, ring, phase, d, io, lane, posm))
 # one indirect channel: Gangnam mirrors the first channel of Yeoksam, 84 x 10 m away
 op_rows.append("  (%d, 65, 0, 1, 1, 1, 2, 0, NULL, 84, 100, 100, 100, NULL, NULL, NULL, NULL, 1,"
                " NULL, %d, 1)" % (GANGNAM, by_rc[(3, 1)]))

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Demo history of the centre database: events, operator actions, daily event
-counts, group operation and merge logs, and for the first K intersections their
-cycle records, operation requests, TRC records and approach traffic (every 5
-minutes, latest rows equal to the newest log rows) for N days ending on a day.
+counts, group operation and merge logs and detector data (every 5 minutes,
+latest rows equal to the newest log rows), and for the first K intersections
+their cycle records, operation requests, TRC records and approach traffic
+(every 5 minutes, latest rows equal to the newest log rows) for N days ending on a day.
 
     gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] [--signal-lcs K] | mariadb scsdb
 
 The rows depend only on the arguments (fixed seed). The days generated are
 emptied first, so running it again gives the same rows. Intersections 1 to 41 and
 groups 1 to 4 are those of the demo city.
+
+Detector data: every 5 minutes for every channel of the detector intersections
+(DET_LCS), and the latest row of each channel (SCS_T_TFDT) equal to its newest log
+row. One channel has a cut loop for the last hour (DET_CUT), one registered
+channel has no data at all (DET_SILENT), and on the newest row one channel each
+raises one of the error flags 3 to 7 (DET_FLAGGED).
 """
 import argparse
 import datetime
@@ -18,6 +25,17 @@ import sys
 LCS = list(range(1, 42))
 GROUPS = [1, 2, 3, 4]
 USERS = ["admin", "operator", "manager"]
+
+# Detector data (see the module text): intersections with channels 1 to 18 in the
+# demo city (13 a 2010, 30 a 2004 controller).
+DET_LCS = [13, 30]
+DET_CHANNELS = range(1, 19)
+DET_CUT = (13, 1)
+DET_SILENT = (13, 12)
+DET_FLAGGED = {(30, k): k for k in range(3, 8)}
+DET_COLS = ("INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_REDVOL, TFDT_QUEUE, TFDT_SMT, TFDT_SFR, TFDT_OCC, TFDT_NOCC, "
+            "TFDT_WGHVOL, TFDT_WGHSPD, TFDT_WGHDS, TFDT_DOCSTATUS, TFDT_OCCSTATUS, TFDT_STATUS1, TFDT_STATUS2, "
+            "TFDT_STATUS3, TFDT_STATUS4, TFDT_STATUS5, TFDT_STATUS6, TFDT_STATUS7")
 
 # Intersection events: (code, values). Code 33's values 1 (power), 13 (flashing)
 # and 22 (communication) are the ones the event history colours.
@@ -127,6 +145,33 @@ def signal_rows(out, rnd, first, days, lcs):
               "    AND M.INT_DIR1 = L.INT_DIR1 AND M.INT_DIR2 = L.INT_DIR2);\n" % (tcols, tcols))
 
 
+def detector_rows(first, days):
+    """Rows of SCS_L_TFDT, every 5 minutes from the first day's midnight."""
+    rnd = random.Random(41)
+    rows = []
+    start = datetime.datetime.combine(first, datetime.time())
+    steps = days * 288
+    for i in range(steps):
+        t = start + datetime.timedelta(minutes=5 * i)
+        stamp = t.strftime("%Y-%m-%d %H:%M:%S")
+        newest = i == steps - 1
+        for lc in DET_LCS:
+            for ch in DET_CHANNELS:
+                if (lc, ch) == DET_SILENT:
+                    continue
+                cut = 1 if (lc, ch) == DET_CUT and i >= steps - 12 else 0
+                flags = [0] * 5
+                if newest and (lc, ch) in DET_FLAGGED:
+                    flags[DET_FLAGGED[(lc, ch)] - 3] = 1
+                elif not newest and rnd.random() < 0.02:
+                    flags[rnd.randrange(5)] = 1
+                rows.append((lc, ch, stamp, rnd.randrange(0, 10), rnd.randrange(0, 200), rnd.randrange(0, 50),
+                             rnd.randrange(100, 200), rnd.randrange(0, 300), rnd.randrange(0, 300),
+                             rnd.randrange(0, 30), rnd.randrange(0, 80), rnd.randrange(0, 100), rnd.randrange(1, 5),
+                             rnd.randrange(0, 100), 1, cut, *flags))
+    return rows
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--day", default=datetime.date.today().isoformat(), help="last day (YYYY-MM-DD), default today")
@@ -148,7 +193,7 @@ def main():
                        ("SCS_L_USERCONTROL", "CTL_CREDATE"), ("SCS_L_SAOPERATE", "SA_CREDATE"),
                        ("SCS_L_SAMERGE", "SA_CREDATE"), ("SCS_L_INTOPERATERST", "INT_CREDATE"),
                        ("SCS_L_INTOPERATEREQ", "INT_CREDATE"), ("SCS_L_INTOPERATETRC", "INT_CREDATE"),
-                       ("SCS_L_INTTRAFFIC", "INT_CREDATE")):
+                       ("SCS_L_INTTRAFFIC", "INT_CREDATE"), ("SCS_L_TFDT", "TFDT_CREDATE")):
         out.write("DELETE FROM %s WHERE %s >= '%s' AND %s < '%s';\n" % (table, col, lo, col, hi))
     events, users, operate, merge = [], [], [], []
     for d in range(a.days):
@@ -206,6 +251,13 @@ def main():
                   "  WHERE L.SA_CREDATE = (SELECT MAX(M.SA_CREDATE) FROM SCS_L_%s M WHERE M.SA_NO = L.SA_NO)\n"
                   "  GROUP BY L.SA_NO;\n" % (table, c, c, table, table))
     signal_rows(out, rnd, first, a.days, LCS[:max(0, a.signal_lcs)])
+    emit_rows(out, "INSERT INTO SCS_L_TFDT (%s) VALUES" % DET_COLS, detector_rows(first, a.days))
+    # Latest detector data: each channel's newest log row.
+    out.write("DELETE FROM SCS_T_TFDT;\n")
+    out.write("INSERT INTO SCS_T_TFDT (%s)\n  SELECT %s FROM SCS_L_TFDT L\n"
+              "  WHERE L.TFDT_CREDATE = (SELECT MAX(M.TFDT_CREDATE) FROM SCS_L_TFDT M\n"
+              "                          WHERE M.INT_LCNO = L.INT_LCNO AND M.TFDT_NO = L.TFDT_NO);\n"
+              % (DET_COLS, ", ".join("L." + c.strip() for c in DET_COLS.split(","))))
     out.write("COMMIT;\n")
 
 

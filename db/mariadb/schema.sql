@@ -787,6 +787,32 @@ CREATE TABLE IF NOT EXISTS SCS_L_TFDT (
   KEY IX_SCS_L_TFDT_DATE (TFDT_CREDATE)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+-- Latest detector data of every channel: the newest row of SCS_L_TFDT.
+CREATE TABLE IF NOT EXISTS SCS_T_TFDT (
+  INT_LCNO        SMALLINT    NOT NULL,
+  TFDT_NO         SMALLINT    NOT NULL,
+  TFDT_CREDATE    DATETIME    NOT NULL,
+  TFDT_REDVOL     INT         DEFAULT NULL,
+  TFDT_QUEUE      INT         DEFAULT NULL,
+  TFDT_SMT        INT         DEFAULT NULL,
+  TFDT_SFR        INT         DEFAULT NULL,
+  TFDT_OCC        INT         DEFAULT NULL,
+  TFDT_NOCC       INT         DEFAULT NULL,
+  TFDT_WGHVOL     INT         DEFAULT NULL,
+  TFDT_WGHSPD     INT         DEFAULT NULL,
+  TFDT_WGHDS      INT         DEFAULT NULL,
+  TFDT_DOCSTATUS  TINYINT     DEFAULT NULL,
+  TFDT_OCCSTATUS  TINYINT     DEFAULT NULL,
+  TFDT_STATUS1    TINYINT     DEFAULT NULL,
+  TFDT_STATUS2    TINYINT     DEFAULT NULL,
+  TFDT_STATUS3    TINYINT     DEFAULT NULL,
+  TFDT_STATUS4    TINYINT     DEFAULT NULL,
+  TFDT_STATUS5    TINYINT     DEFAULT NULL,
+  TFDT_STATUS6    TINYINT     DEFAULT NULL,
+  TFDT_STATUS7    TINYINT     DEFAULT NULL,
+  PRIMARY KEY (INT_LCNO, TFDT_NO)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
 -- Intersection traffic computed by the centre per approach (INT_DIR1: 1 north,
 -- 2 east, 3 south, 4 west, 5 north-east, 6 south-east, 7 south-west, 8 north-west)
 -- and movement (INT_DIR2: 1 through, 2 left turn): queue length, average speed,

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include "core/GridExport.h"
+#include "core/GridResources.h"
 #include "core/SqlDialect.h"
 #include "core/untDM.h"
 
@@ -202,15 +203,24 @@ QVariant THistoryListModel::Value(int row, int col) const
     return FRows.at(row).at(col);
 }
 
-QString THistoryListModel::Text(int row, int col) const
+QString HistoryCellText(const THistoryColumn &column, const QVariant &v)
 {
-    const QVariant v = Value(row, col);
     if (v.isNull())
         return {};
-    const QString &fmt = FColumns.at(col).DateFormat;
+    const QString &fmt = column.DateFormat;
     if (!fmt.isEmpty() && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
         return v.toDateTime().toString(fmt);
+    if (!column.Editor.isEmpty())
+        if (const TRepositoryItem *item = GridResources::Item(column.Editor))
+            return GridResources::DisplayText(*item, v);
     return v.toString();
+}
+
+QString THistoryListModel::Text(int row, int col) const
+{
+    if (col < 0 || col >= FColumns.size())
+        return {};
+    return HistoryCellText(FColumns.at(col), Value(row, col));
 }
 
 int THistoryListModel::FindKey(const QString &key)
@@ -252,7 +262,7 @@ QVariant THistoryListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::EditRole)
         return Value(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
+        return int(FColumns.value(index.column()).Align);
     if (StyleHook)
         return StyleHook(index.row(), role);
     return {};
@@ -322,13 +332,7 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
         QStringList row;
         for (int i = 0; i < visible.size(); ++i) {
             const QVariant v = fieldOf.at(i) >= 0 ? q.value(fieldOf.at(i)) : QVariant();
-            const QString &fmt = columns.at(visible.at(i)).DateFormat;
-            if (v.isNull())
-                row << QString();
-            else if (!fmt.isEmpty() && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
-                row << v.toDateTime().toString(fmt);
-            else
-                row << v.toString();
+            row << HistoryCellText(columns.at(visible.at(i)), v);
         }
         table->Rows << row;
     }

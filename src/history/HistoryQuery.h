@@ -94,7 +94,12 @@ struct THistoryColumn
     bool Visible = true;
     QString Band;        // band caption (banded grids)
     QString DateFormat;  // a date or time value shown with this Qt format (empty: as it is)
+    Qt::Alignment Align = Qt::AlignCenter;
+    QString Editor;      // a shared grid item whose value texts the cells show (empty: none)
 };
+
+// The text a history cell shows for a value of the column (grid and export).
+QString HistoryCellText(const THistoryColumn &column, const QVariant &value);
 
 class THistoryListModel : public QAbstractTableModel
 {

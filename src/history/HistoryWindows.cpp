@@ -7,6 +7,8 @@
 #include "history/untSA_HS_Sgnl.h"
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR.h"
+#include "history/untTFDT_HS.h"
+#include "history/untTFDT_NOW.h"
 
 namespace {
 
@@ -68,5 +70,18 @@ void RegisterHistoryWindows()
                 f->SetTCDV_ID(*a.TCDV_ID);
             else if (a.SA_ID)
                 f->SetSA_ID(*a.SA_ID);
+        }});
+    // Detector status and detector history: the selected intersection.
+    TMainOpeners::Register(QStringLiteral("TfrmTFDT_NOW"), {
+        NewWindow<TfrmTFDT_NOW>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTFDT_NOW *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TfrmTFDT_HS"), {
+        NewWindow<TfrmTFDT_HS>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(*a.TCDV_ID);
         }});
 }

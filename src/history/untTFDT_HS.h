@@ -1,0 +1,49 @@
+#pragma once
+// TfrmTFDT_HS: the detector data the centre logged (SCS_L_TFDT) for one intersection
+// over a period, restricted to the channels ticked in the list of the intersection's
+// registered detectors above the result.
+#include <QPointer>
+
+#include "history/DetectorSql.h"
+#include "history/HistoryFrame.h"
+
+class QLabel;
+class TGridModel;
+class TGridView;
+
+class TfrmTFDT_HS : public THistoryWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmTFDT_HS(QWidget *owner = nullptr);
+    ~TfrmTFDT_HS() override;
+
+    QLabel *lblTFDT = nullptr;
+    TGridView *gtvTFDT = nullptr;
+    TGridModel *qryTFDT = nullptr;
+    QToolButton *btnReverse = nullptr;
+    QToolButton *btnSelAll = nullptr;
+    QToolButton *btnSelNone = nullptr;
+    QAction *actReverse = nullptr;
+    QAction *actSelAll = nullptr;
+    QAction *actSelNone = nullptr;
+
+    // The intersection: number into the edit, its name shown, its detectors listed.
+    void SetTCDV_ID(int id);
+    // The search: the period, then the ticked detectors, then the intersection.
+    bool SearchDetectors();
+    // The code texts of the detector list, and the fault-flag texts of the result.
+    TDetectorCodeTexts ListTexts() const;
+    QStringList StatusTexts() const;
+    QString ExportName() const override;
+
+protected:
+    void Retranslate() override;
+
+private:
+    void LoadDetectors();
+    void Select(TDetectorSelect how);
+    void SelectUpdate();
+};
+
+extern QPointer<TfrmTFDT_HS> frmTFDT_HS;
