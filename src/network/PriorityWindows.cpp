@@ -6,6 +6,7 @@
 #include "network/PPCIntOperateHistoryUnit.h"
 #include "network/PPCIntUnit.h"
 #include "network/PPCLinkUnit.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "network/RSEUnit.h"
 #include "network/untOptionBoardInfo.h"
 #include "network/untPPCBoard.h"
@@ -40,6 +41,8 @@ const QList<TPriorityWindow> &PriorityWindows()
              if (!a.Position->Zoom.isEmpty()) f->SetZoom(a.Position->Zoom);
          },
          oplMapStart},
+        {"actOpenLinkLocationHistory", "TLinkLocationHistoryForm",
+         [](QWidget *owner) -> QWidget * { return new TLinkLocationHistoryForm(owner); }, {}},
     };
     return windows;
 }
