@@ -25,6 +25,7 @@
 #include "foundation/QuorvalBase.h"
 #include "network/OBEFindDlgUnit.h"
 #include "network/ObeTrajectory.h"
+#include "network/PickerEdit.h"
 
 namespace {
 const char *const kTable = "TLinkLocationHistoryForm";
@@ -82,20 +83,11 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
 
     auto *search = new QHBoxLayout;
     search->addWidget(new QLabel(Tx(QStringLiteral("lblSearchValue.Caption")), this));
-    edtSearchValue = new QLineEdit(this);
-    edtSearchValue->setObjectName(QStringLiteral("edtSearchValue"));
-    edtSearchValue->setReadOnly(true);
-    edtSearchValue->setAlignment(Qt::AlignCenter);
-    edtSearchValue->setFixedWidth(140);
-    actPick = edtSearchValue->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                        QLineEdit::TrailingPosition);
-    actPick->setObjectName(QStringLiteral("actPick"));
-    actPick->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    actPick->setShortcutContext(Qt::WindowShortcut);
-    actClear = edtSearchValue->addAction(style()->standardIcon(QStyle::SP_DialogResetButton),
-                                         QLineEdit::TrailingPosition);
-    actClear->setObjectName(QStringLiteral("actClear"));
-    actClear->setVisible(false);
+    const TPickerEdit box = NewPickerEdit(this, QStringLiteral("edtSearchValue"), 140, QStringLiteral("actPick"),
+                                          QStringLiteral("actClear"));
+    edtSearchValue = box.Edit;
+    actPick = box.Pick;
+    actClear = box.Clear;
     search->addWidget(edtSearchValue);
     search->addSpacing(20);
     search->addWidget(new QLabel(Tx(QStringLiteral("lblPeriod.Caption")), this));
