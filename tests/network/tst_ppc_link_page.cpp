@@ -2,7 +2,8 @@
 // installed as the program installs it: the page shows the stored direction A
 // (links in order, points with their stop entries), a save from the page's own
 // route text stores it again and opens the point editor, and a malformed route
-// text changes nothing and leaves the page working.
+// text changes nothing and leaves the page working. The on-board unit position
+// window on the small page: an OBE ID holding markup shows as text in its popup.
 #include <QDir>
 #include <QPointer>
 #include <QSqlQuery>
@@ -11,6 +12,7 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "foundation/Cp949.h"
@@ -18,6 +20,7 @@
 #include "mapview/MapViewControllerUnit.h"
 #include "network/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCLinkUnit.h"
 
 namespace {
@@ -49,6 +52,8 @@ private slots:
         const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("html/link_editor.html");
         QVERIFY2(QFileInfo::exists(page), qPrintable(page));
         DM->G_LINK_EDITOR_URL = QUrl::fromLocalFile(page).toString();
+        DM->G_MIN_URL =
+            QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath("html/min.html")).toString();
         DM->G_TILE_URL.clear();
         DM->G_MAP_BOUNDS = TMapBounds();
         QSqlQuery q(DM->Con());
@@ -125,6 +130,42 @@ private slots:
             eval("$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1).text(); })"
                  ".get().join(',')"),
             QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void trajectoryPopupShowsText()
+    {
+        QSqlQuery ins(DM->Con());
+        QVERIFY(ins.exec("INSERT INTO SCS_L_TRAJECTORY VALUES ('<b>\"x', '2030-01-01 00:00:00', 375673627, "
+                         "1270276196, 37.5, 127.0, 'R<i>1')"));
+        QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        TMapViewController *ctl = bridge->Controller();
+        QStringList errors;
+        connect(ctl, &TMapViewController::consoleMessage, this,
+                [&errors](int level, const QString &message, int line, const QString &source) {
+                    if (level == QWebEnginePage::ErrorMessageLevel)
+                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        w->actRecentSearchExecute();
+        QVERIFY(w->gtvGrid->GridModel()->RecordCount() >= 1);
+        w->btnViewMapClick();
+        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScript(QString::fromLatin1(js)).toString(); };
+        QTRY_VERIFY_WITH_TIMEOUT(eval("String(historyLayer.getLayers().length)").toInt()
+                                     == w->gtvGrid->GridModel()->RecordCount(),
+                                 10000);
+        const char *popup = "(function () { var m = historyLayer.getLayers().filter(function (l) { "
+                            "return Math.abs(l.getLatLng().lat - 37.5673627) < 1e-9; })[0]; "
+                            "var d = document.createElement('div'); d.innerHTML = m.getPopup().getContent(); "
+                            "var t = d.querySelectorAll('.textBox'); "
+                            "return t[0].textContent + '|' + t[2].textContent + '|' + t[4].textContent + '|' + "
+                            "d.querySelectorAll('b, i').length; })()";
+        QCOMPARE(eval(popup), QStringLiteral("<b>\"x|37.5673627|R<i>1|0"));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
