@@ -22,13 +22,21 @@
 
 namespace {
 const char *const kDb = "tst_link_location_history";
-}
+
+// A recording page with a browser widget of its own.
+class TViewPage : public TRecordingLoadPage
+{
+public:
+    QWidget *ViewWidget = nullptr;
+    QWidget *View() const override { return ViewWidget; }
+};
+} // namespace
 
 class TestLinkLocationHistory : public QObject
 {
     Q_OBJECT
     EditorFixture::TEditorDb FDb;
-    std::shared_ptr<TRecordingLoadPage> FPage;
+    std::shared_ptr<TViewPage> FPage;
     ScriptedMsgDlg *FBoxes = nullptr;
     TLinkLocationHistoryForm *FForm = nullptr;
 
@@ -47,7 +55,7 @@ private slots:
         QVERIFY(FDb.Open(kDb, true));
         QVERIFY(FDb.Run(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY VALUES ('OBE0009', '2024-05-01 09:00:00', "
                                        "375673627, 1269876543, 37.5673, 126.9876, 'RSE0003');")));
-        FPage = std::make_shared<TRecordingLoadPage>();
+        FPage = std::make_shared<TViewPage>();
         SetMapFrameHost({[this](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return FPage; }});
         FBoxes = new ScriptedMsgDlg();
         DM->G_LinkGeoJson = QStringLiteral("{\"links\":1}");
@@ -55,6 +63,9 @@ private slots:
         DM->G_MAP_BOUNDS = TMapBounds();
         FForm = new TLinkLocationHistoryForm(nullptr);
         FForm->setAttribute(Qt::WA_DeleteOnClose, false);
+        FPage->ViewWidget = new QWidget(FForm->pnlMapView);
+        FPage->ViewWidget->setFocusPolicy(Qt::StrongFocus);
+        FPage->ViewWidget->resize(200, 200);
     }
     void init() { FBoxes->clear(); }
     void cleanupTestCase()
@@ -149,6 +160,20 @@ private slots:
             QCOMPARE(dlg.SelectedData().size(), 4);
             dlg.close();
         }
+    }
+
+    // The browser takes the focus under the mouse only while the map tab is shown.
+    void focusOnlyOnTheMapTab()
+    {
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm));
+        FForm->PageControl->setCurrentIndex(0);
+        FForm->gtvGrid->setFocus();
+        FForm->TakeFocusUnderMouse(FPage->ViewWidget->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(!FPage->ViewWidget->hasFocus());
+        FForm->PageControl->setCurrentIndex(1);
+        FForm->TakeFocusUnderMouse(FPage->ViewWidget->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(FPage->ViewWidget->hasFocus());
     }
 
     void opener()
