@@ -619,6 +619,41 @@ for h, m, lc, mode, cyc, off, sp in ops:
 w(",\n".join(rows) + ";")
 w("")
 
+# priority route and OBE positions
+w("-- A priority route on Teheran-ro: eastbound links as direction A, westbound as B, each")
+w("-- with points on its first two links and stop entries on the first point.")
+rows, prow, srow = [], [], []
+tr = roads[3][1][:5]   # Teheran-ro from its west end
+for ring, pairs in (("A", list(zip(tr, tr[1:]))), ("B", [(b, a) for a, b in reversed(list(zip(tr, tr[1:])))])):
+    for seq, (f, t) in enumerate(pairs, 1):
+        lk = next(l for l in links if l["id"] == link_of[(f, t)])
+        rows.append("  (%s, %s, %s, %s, 'LineString', %d, '%s', %d)"
+                    % (q(lk["id"]), q(lk["f"]), q(lk["t"]), q(lk["road"]), lk["len"], ring, seq))
+        if seq <= 2:
+            for num, p in enumerate(lk["pts"][1:], 1):
+                prow.append("  (%s, '%s', %d, %d, 1, '%.7f', '%.7f', %d, 0)"
+                            % (q(lk["id"]), ring, seq, num, p[0], p[1], 1 if num == 1 else 0))
+            srow.append("  (%s, '%s', %d, 1, 1, '1', '7', '30', '20')" % (q(lk["id"]), ring, seq))
+            srow.append("  (%s, '%s', %d, 1, 1, '2', '18', '0', '30')" % (q(lk["id"]), ring, seq))
+w("INSERT INTO SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, RING_SEL, LINK_SEQ) VALUES")
+w(",\n".join(rows) + ";")
+w("INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG,"
+  " POINT_TYPE, STOP_SEC) VALUES")
+w(",\n".join(prow) + ";")
+w("INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ, STOP_STARTHOUR,"
+  " STOP_STARTMIN, STOP_SEC) VALUES")
+w(",\n".join(srow) + ";")
+w("-- Today's positions of two on-board units driving Teheran-ro, one a minute from 09:00.")
+rows = []
+for obe, seq, rse in (("OBE0001", tr, "RSE0001"), ("OBE0003", tr[::-1], "RSE0002")):
+    for k, n in enumerate(seq):
+        la, ln = lcs[n]["pos"]
+        rows.append("  (%s, CURRENT_DATE + INTERVAL %d MINUTE, %d, %d, %.7f, %.7f, %s)"
+                    % (q(obe), 9 * 60 + k, int(round(la * 1e7)) + 3, int(round(ln * 1e7)) - 4, la, ln, q(rse)))
+w("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) VALUES")
+w(",\n".join(rows) + ";")
+w("")
+
 # countdown timers
 w("-- Vehicle countdown timers (bit 0 enable) on Gangnam-daero.")
 cols = ["NN", "EE", "SS", "WW", "NE", "SE", "SW", "EW"] + ["R%d" % i for i in range(1, 9)] + \

@@ -1137,6 +1137,62 @@ CREATE TABLE IF NOT EXISTS SCS_L_PPCINTOPERATE (
   KEY IX_SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+-- Priority routes, one set of rows per direction (RING_SEL 'A' or 'B'): the
+-- links of the route in LINK_SEQ order (NODE_FID, NODE_TID, ROAD_NAME and TYPE
+-- copied from SCS_M_LINK), the points placed on them and each point's stop
+-- entries. A link belongs to one direction only.
+CREATE TABLE IF NOT EXISTS SCS_M_PPCLINK (
+  LINK_ID    VARCHAR(10)  NOT NULL,
+  NODE_FID   VARCHAR(10)  DEFAULT NULL,
+  NODE_TID   VARCHAR(10)  DEFAULT NULL,
+  ROAD_NAME  VARCHAR(100) DEFAULT NULL,
+  TYPE       VARCHAR(20)  DEFAULT NULL,
+  LINK_LEN   INT          DEFAULT NULL,
+  RING_SEL   CHAR(1)      NOT NULL,
+  LINK_SEQ   INT          NOT NULL,
+  PRIMARY KEY (LINK_ID, RING_SEL, LINK_SEQ)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE IF NOT EXISTS SCS_M_PPCLINK_DETAIL (
+  LINK_ID     VARCHAR(10) NOT NULL,
+  RING_SEL    CHAR(1)     NOT NULL,
+  LINK_SEQ    INT         NOT NULL,
+  NUM         INT         NOT NULL,
+  GROUP_NUM   INT         NOT NULL DEFAULT 1,
+  POINT_LAT   VARCHAR(20) DEFAULT NULL,
+  POINT_LNG   VARCHAR(20) DEFAULT NULL,
+  POINT_TYPE  INT         DEFAULT NULL,
+  STOP_SEC    INT         DEFAULT NULL,
+  PRIMARY KEY (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE IF NOT EXISTS SCS_M_PPCSTOP_TIME (
+  LINK_ID         VARCHAR(10) NOT NULL,
+  RING_SEL        CHAR(1)     NOT NULL,
+  LINK_SEQ        INT         NOT NULL,
+  NUM             INT         NOT NULL,
+  GROUP_NUM       INT         NOT NULL DEFAULT 1,
+  STOP_SEQ        INT         NOT NULL,
+  STOP_STARTHOUR  INT         DEFAULT NULL,
+  STOP_STARTMIN   INT         DEFAULT NULL,
+  STOP_SEC        INT         DEFAULT NULL,
+  PRIMARY KEY (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Positions of the on-board units as the road-side units deliver them: raw
+-- receiver coordinates in degrees x 10,000,000 and corrected degrees.
+CREATE TABLE IF NOT EXISTS SCS_L_TRAJECTORY (
+  OBE_ID       VARCHAR(20) NOT NULL,
+  OBE_CREDATE  DATETIME    NOT NULL,
+  RAW_LAT      BIGINT      DEFAULT NULL,
+  RAW_LNG      BIGINT      DEFAULT NULL,
+  LAT          DOUBLE      DEFAULT NULL,
+  LNG          DOUBLE      DEFAULT NULL,
+  RSE_ID       VARCHAR(20) DEFAULT NULL,
+  KEY IX_SCS_L_TRAJECTORY (OBE_CREDATE, OBE_ID),
+  KEY IX_SCS_L_TRAJECTORY_OBE (OBE_ID, OBE_CREDATE)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
 -- ===========================================================================
 -- Emergency-vehicle phone application
 -- ===========================================================================

@@ -133,7 +133,8 @@ bool TMapWindowFrame::IsMouseOver(const QWidget *w, const QPoint &globalPos)
 void TMapWindowFrame::TakeFocusUnderMouse(const QPoint &globalPos)
 {
     QWidget *view = FPage ? FPage->View() : nullptr;
-    if (!view || !isActiveWindow() || view->hasFocus()) return;
+    // A browser on a page the window does not show (a map tab behind another) is left alone.
+    if (!view || !view->isVisible() || !isActiveWindow() || view->hasFocus()) return;
     if (IsMouseOver(view, globalPos)) view->setFocus(Qt::OtherFocusReason);
 }
 

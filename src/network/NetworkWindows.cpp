@@ -142,6 +142,12 @@ TMapFrameHost MapFrameHostOfProgram()
         c->RegisterNative(QStringLiteral("loadEnd"), [frame](const QVariantList &args) {
             if (frame) frame->BrowserMessageReceived(QStringLiteral("loadEnd"), args);
         });
+        // The route editor's page messages.
+        for (const QString &name : {QStringLiteral("loadStream"), QStringLiteral("saveToDB"),
+                                    QStringLiteral("saveToDetailDB")})
+            c->RegisterNative(name, [frame, name](const QVariantList &args) {
+                if (frame) frame->BrowserMessageReceived(name, args);
+            });
         OnMapPageFailure(c, window, [frame] {
             if (frame) frame->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
         });

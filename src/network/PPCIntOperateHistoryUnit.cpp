@@ -19,6 +19,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
+#include "network/PickerEdit.h"
 #include "network/PpcOperateHistory.h"
 
 TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
@@ -43,21 +44,11 @@ TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
 
     auto *search = new QHBoxLayout;
     lblSearchValue = new QLabel(this);
-    edtSearchValue = new QLineEdit(this);
-    edtSearchValue->setObjectName(QStringLiteral("edtSearchValue"));
-    edtSearchValue->setReadOnly(true);
-    edtSearchValue->setAlignment(Qt::AlignCenter);
-    edtSearchValue->setFixedWidth(110);
-    actPickSearchValue = edtSearchValue->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                                   QLineEdit::TrailingPosition);
-    actPickSearchValue->setObjectName(QStringLiteral("actPickSearchValue"));
-    actPickSearchValue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    actPickSearchValue->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(actPickSearchValue);
-    actClearSearchValue = edtSearchValue->addAction(style()->standardIcon(QStyle::SP_DialogResetButton),
-                                                    QLineEdit::TrailingPosition);
-    actClearSearchValue->setObjectName(QStringLiteral("actClearSearchValue"));
-    actClearSearchValue->setVisible(false);
+    const TPickerEdit box = NewPickerEdit(this, QStringLiteral("edtSearchValue"), 110,
+                                          QStringLiteral("actPickSearchValue"), QStringLiteral("actClearSearchValue"));
+    edtSearchValue = box.Edit;
+    actPickSearchValue = box.Pick;
+    actClearSearchValue = box.Clear;
     connect(actPickSearchValue, &QAction::triggered, this, &TPPCIntOperateHistoryForm::edtSearchValueButtonClick);
     connect(actClearSearchValue, &QAction::triggered, this, &TPPCIntOperateHistoryForm::edtSearchValueAltBtnClick);
     lblSearchValueName = new QLabel(this);

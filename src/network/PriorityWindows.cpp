@@ -5,6 +5,8 @@
 #include "network/OBEUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
 #include "network/PPCIntUnit.h"
+#include "network/PPCLinkUnit.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "network/RSEUnit.h"
 #include "network/untOptionBoardInfo.h"
 #include "network/untPPCBoard.h"
@@ -29,6 +31,18 @@ const QList<TPriorityWindow> &PriorityWindows()
         {"actOpenPPCIntOperateHistory", "TPPCIntOperateHistoryForm",
          [](QWidget *owner) -> QWidget * { return new TPPCIntOperateHistoryForm(owner); }, {}},
         {"actOpenPPCInt", "TPPCIntForm", [](QWidget *owner) -> QWidget * { return new TPPCIntForm(owner); }, {}},
+        // The route editor opens at the initial map position.
+        {"actOpenPPCLink", "TPPCLinkForm", [](QWidget *owner) -> QWidget * { return new TPPCLinkForm(owner); },
+         [](QWidget *w, const TOpenArgs &a) {
+             auto *f = qobject_cast<TPPCLinkForm *>(w);
+             if (!f || !a.Position) return;
+             f->SetLat(a.Position->Lat);
+             f->SetLng(a.Position->Lng);
+             if (!a.Position->Zoom.isEmpty()) f->SetZoom(a.Position->Zoom);
+         },
+         oplMapStart},
+        {"actOpenLinkLocationHistory", "TLinkLocationHistoryForm",
+         [](QWidget *owner) -> QWidget * { return new TLinkLocationHistoryForm(owner); }, {}},
     };
     return windows;
 }
@@ -39,6 +53,6 @@ void RegisterPriorityWindows()
         const auto create = entry.Create;
         TMainOpeners::Register(entry.WindowClass,
                                {[create](const TOpenContext &c) -> QWidget * { return create(c.Owner); }, entry.Apply,
-                                {}, {}, oplDefault});
+                                {}, {}, entry.Placement});
     }
 }

@@ -16,6 +16,8 @@ struct TPriorityWindow
     std::function<QWidget *(QWidget *owner)> Create;
     // Hands a window it created what the opener gives; empty for windows that take nothing.
     std::function<void(QWidget *w, const TOpenArgs &args)> Apply;
+    // Where the window opens (the map windows: the initial map position).
+    TOpenPlacement Placement = oplDefault;
 };
 
 // The windows this library provides, by the main window's action names.

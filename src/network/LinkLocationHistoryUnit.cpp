@@ -1,0 +1,259 @@
+#include "network/LinkLocationHistoryUnit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/GridControllerUnit.h"
+#include "core/KitTexts.h"
+#include "core/MainContracts.h"
+#include "core/Quorval.h"
+#include "core/WaitCursor.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "foundation/QuorvalBase.h"
+#include "network/OBEFindDlgUnit.h"
+#include "network/ObeTrajectory.h"
+#include "network/PickerEdit.h"
+
+namespace {
+const char *const kTable = "TLinkLocationHistoryForm";
+const char *const kTrajectoryColumns[] = {"OBE_ID", "OBE_CREDATE", "RAW_LAT", "RAW_LNG", "LAT", "LNG", "RSE_ID"};
+} // namespace
+
+QString TLinkLocationHistoryForm::Tx(const QString &key) const
+{
+    return siText(QString::fromLatin1(kTable), key);
+}
+
+TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
+    : TMapWindowFrame(owner, DM ? DM->G_MIN_URL : QString(), isSeparate)
+{
+    setObjectName(QStringLiteral("LinkLocationHistoryForm"));
+    setWindowTitle(Tx(QStringLiteral("Caption")));
+    setMinimumSize(1000, 560);
+    resize(1200, 700);
+    QFont f = font();
+    f.setFamily(QStringLiteral("맑은 고딕"));
+    setFont(f);
+    auto *root = qobject_cast<QVBoxLayout *>(layout());
+    root->removeWidget(pnlMapView);
+    root->setContentsMargins(5, 5, 5, 5);
+
+    const auto action = [this](const char *name) {
+        auto *a = new QAction(Tx(QString::fromLatin1(name) + QStringLiteral(".Caption")), this);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    actSearch = action("actSearch");
+    actExport = action("actExport");
+    actRecentSearch = action("actRecentSearch");
+    actClose = action("actClose");
+    auto *top = new QHBoxLayout;
+    for (QAction *a : {actSearch, actExport, actRecentSearch}) {
+        auto *b = new QToolButton(this);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        top->addWidget(b);
+    }
+    auto *btnViewMap = new QPushButton(Tx(QStringLiteral("btnViewMap.Caption")), this);
+    btnViewMap->setObjectName(QStringLiteral("btnViewMap"));
+    top->addWidget(btnViewMap);
+    chkRaw = new QCheckBox(Tx(QStringLiteral("cgpLatLngType.Raw")), this);
+    chkRaw->setChecked(true);
+    chkCorrected = new QCheckBox(Tx(QStringLiteral("cgpLatLngType.Corrected")), this);
+    top->addWidget(chkRaw);
+    top->addWidget(chkCorrected);
+    top->addStretch(1);
+    auto *close = new QToolButton(this);
+    close->setDefaultAction(actClose);
+    top->addWidget(close);
+    root->insertLayout(0, top);
+
+    auto *search = new QHBoxLayout;
+    search->addWidget(new QLabel(Tx(QStringLiteral("lblSearchValue.Caption")), this));
+    const TPickerEdit box = NewPickerEdit(this, QStringLiteral("edtSearchValue"), 140, QStringLiteral("actPick"),
+                                          QStringLiteral("actClear"));
+    edtSearchValue = box.Edit;
+    actPick = box.Pick;
+    actClear = box.Clear;
+    search->addWidget(edtSearchValue);
+    search->addSpacing(20);
+    search->addWidget(new QLabel(Tx(QStringLiteral("lblPeriod.Caption")), this));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime from = now.addSecs(-240 * 60);
+    edtFromYmd = new QDateEdit(from.date(), this);
+    edtFromHms = new QTimeEdit(QTime(from.time().hour(), from.time().minute(), from.time().second()), this);
+    edtToYmd = new QDateEdit(now.date(), this);
+    edtToHms = new QTimeEdit(now.time(), this);
+    for (QDateEdit *d : {edtFromYmd, edtToYmd}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    for (QTimeEdit *t : {edtFromHms, edtToHms}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    edtFromYmd->setObjectName(QStringLiteral("edtFromYmd"));
+    edtFromHms->setObjectName(QStringLiteral("edtFromHms"));
+    edtToYmd->setObjectName(QStringLiteral("edtToYmd"));
+    edtToHms->setObjectName(QStringLiteral("edtToHms"));
+    search->addWidget(edtFromYmd);
+    search->addWidget(edtFromHms);
+    search->addWidget(new QLabel(QStringLiteral("~"), this));
+    search->addWidget(edtToYmd);
+    search->addWidget(edtToHms);
+    search->addStretch(1);
+    root->insertLayout(1, search);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    gtvGrid = new TGridView(this);
+    gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
+    auto *model = new TGridModel(this);
+    TGridColumns cols;
+    for (const char *c : kTrajectoryColumns) {
+        TGridColumn col(QString::fromLatin1(c),
+                        Tx(QStringLiteral("gtvGrid") + QString::fromLatin1(c) + QStringLiteral(".Caption")));
+        col.W(110).RO();
+        if (QLatin1String(c) == QLatin1String("OBE_CREDATE")) col.W(150).Ed(QStringLiteral("cxEditRepositoryDateTimeItem"));
+        cols << col;
+    }
+    model->SetColumns(cols);
+    gtvGrid->SetGridModel(model);
+    gtvGrid->SetBrowseMode(true);
+    gtvGrid->SetIndicatorVisible(false);
+    gtvGrid->SetFitColumns(true);
+    PageControl->addTab(gtvGrid, Tx(QStringLiteral("tshGrid.Caption")));
+    PageControl->addTab(pnlMapView, Tx(QStringLiteral("tshMap.Caption")));
+    PageControl->tabBar()->setVisible(false);
+    root->addWidget(PageControl, 1);
+    spStatus = new QLabel(this);
+    spStatus->setObjectName(QStringLiteral("spStatus"));
+    root->addWidget(spStatus);
+
+    FGridController = new TGridController(gtvGrid, this);
+    FGridController->SetSearchProc([this] { actSearchExecute(); });
+    FGridController->AttachActions({.Search = actSearch, .Export = actExport, .Close = actClose});
+    FGridController->SetSearched(true);
+    connect(actRecentSearch, &QAction::triggered, this, &TLinkLocationHistoryForm::actRecentSearchExecute);
+    connect(btnViewMap, &QPushButton::clicked, this, &TLinkLocationHistoryForm::btnViewMapClick);
+    connect(actPick, &QAction::triggered, this, &TLinkLocationHistoryForm::edtSearchValueButtonClick);
+    connect(actClear, &QAction::triggered, this, &TLinkLocationHistoryForm::edtSearchValueAltBtnClick);
+}
+
+QStringList TLinkLocationHistoryForm::LayerScripts()
+{
+    return {QStringLiteral(" linkLayer = new L.geoJson(") + (DM ? DM->G_LinkGeoJson : QString())
+                + QStringLiteral(", { style: function(feature) { return { weight: 3, opacity: 0.7, color: "
+                                 "\"#548cba\" }; } }).addTo(map); "),
+            QStringLiteral(" nodeLayer = new L.geoJson(") + (DM ? DM->G_NodeGeoJson : QString())
+                + QStringLiteral(", { style: function(feature) { return { weight: 2, opacity: 0.5, color: "
+                                 "\"#ff0000\", fillOpacity: 1, fillColor: \"#f5c272\" }; }, pointToLayer: "
+                                 "function(feature, latlng) { return new L.CircleMarker(latlng, {radius: 3}); } "
+                                 "}).addTo(map); "),
+            QStringLiteral(" historyLayer = new L.featureGroup().addTo(map); ")};
+}
+
+void TLinkLocationHistoryForm::Run(const QString &script)
+{
+    if (Page()) Page()->ExecuteJavaScript(script);
+}
+
+void TLinkLocationHistoryForm::edtSearchValueButtonClick()
+{
+    TOBEFindDlgForm dlg(this);
+    dlg.SetSearchValue(edtSearchValue->text());
+    if (dlg.exec() == QDialog::Accepted) {
+        edtSearchValue->setText(dlg.SelectedData().value(0).toString());
+        actClear->setVisible(true);
+    }
+}
+
+void TLinkLocationHistoryForm::edtSearchValueAltBtnClick()
+{
+    edtSearchValue->clear();
+    actClear->setVisible(false);
+}
+
+void TLinkLocationHistoryForm::actSearchExecute()
+{
+    if (!ValidateSearchDate(edtFromYmd->date(), edtToYmd->date(), edtFromHms->time(), edtToHms->time())) {
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(),
+                   mkInformation);
+        return;
+    }
+    if (edtSearchValue->text().trimmed().isEmpty()) {
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("msgNoObe")), Tx(QStringLiteral("msgNoObeCaption")),
+                   QString(), mkInformation);
+        return;
+    }
+    const QTime fromT = edtFromHms->time(), toT = edtToHms->time();
+    const QDateTime from(edtFromYmd->date(), QTime(fromT.hour(), fromT.minute(), fromT.second()));
+    const QDateTime to(edtToYmd->date(), QTime(toT.hour(), toT.minute(), toT.second()));
+    if (!ObeTrajectory::PeriodWithinDay(from, to)) {
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("msgOverDay")), KIT_T(T_SearchPeriodCaption), QString(),
+                   mkInformation);
+        return;
+    }
+    Run(QStringLiteral(" historyLayer.clearLayers(); "));
+    PageControl->setCurrentIndex(0);
+    PageControl->tabBar()->setVisible(false);
+    QSqlQuery q = DM ? DM->NewQuery() : QSqlQuery();
+    q.prepare(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB));
+    q.bindValue(QStringLiteral(":YYMMDD1"), from.toString(QStringLiteral("yyyyMMddHHmmss")));
+    q.bindValue(QStringLiteral(":YYMMDD2"), to.toString(QStringLiteral("yyyyMMddHHmmss")));
+    q.bindValue(QStringLiteral(":OBE_ID"), edtSearchValue->text());
+    FillGrid(q);
+}
+
+void TLinkLocationHistoryForm::actRecentSearchExecute()
+{
+    TWaitCursor wait;
+    QSqlQuery q = DM ? DM->NewQuery() : QSqlQuery();
+    q.prepare(ObeTrajectory::RecentSql());
+    FillGrid(q);
+}
+
+void TLinkLocationHistoryForm::FillGrid(QSqlQuery &q)
+{
+    FGridController->SetSearched(true);
+    FGridController->BeginLoad();
+    int rows = 0;
+    if (DM && DM->QueryOpen(q, this)) {
+        TWaitCursor wait;
+        rows = gtvGrid->GridModel()->LoadQuery(q);
+    }
+    FGridController->EndLoad();
+    spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
+}
+
+void TLinkLocationHistoryForm::btnViewMapClick()
+{
+    TGridModel *m = gtvGrid->GridModel();
+    if (m->RecordCount() == 0) return;
+    Run(QStringLiteral(" historyLayer.clearLayers(); "));
+    for (int r = 0; r < m->RecordCount(); ++r) {
+        const QString t = m->Value(r, QStringLiteral("OBE_CREDATE")).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString o = m->Value(r, QStringLiteral("OBE_ID")).toString(), rse = m->Value(r, QStringLiteral("RSE_ID")).toString();
+        if (chkRaw->isChecked())
+            Run(ObeTrajectory::MarkerScript(
+                ObeTrajectory::RawDegrees(m->Value(r, QStringLiteral("RAW_LAT")).toLongLong()),
+                ObeTrajectory::RawDegrees(m->Value(r, QStringLiteral("RAW_LNG")).toLongLong()), o, t, rse,
+                QStringLiteral("darkblue")));
+        if (chkCorrected->isChecked())
+            Run(ObeTrajectory::MarkerScript(m->Value(r, QStringLiteral("LAT")).toString(), m->Value(r, QStringLiteral("LNG")).toString(), o,
+                                            t, rse, QStringLiteral("orange")));
+    }
+    Run(QStringLiteral(" map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()})"));
+    PageControl->tabBar()->setVisible(true);
+    PageControl->setCurrentIndex(1);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// TLinkLocationHistoryForm: the positions of one on-board unit in a period of
+// less than a day, or the newest position of every unit, in a grid and as bus
+// markers (raw positions dark blue, corrected ones orange) on the small map page.
+#include "network/MapWindowFrame.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTimeEdit;
+class TGridController;
+class TGridView;
+
+class TLinkLocationHistoryForm : public TMapWindowFrame
+{
+    Q_OBJECT
+public:
+    explicit TLinkLocationHistoryForm(QWidget *owner);
+
+    QAction *actSearch = nullptr;
+    QAction *actExport = nullptr;
+    QAction *actRecentSearch = nullptr;
+    QAction *actClose = nullptr;
+    QAction *actPick = nullptr;  // the picker button (Ctrl+Enter)
+    QAction *actClear = nullptr; // the clear button, shown once a unit is picked
+    QCheckBox *chkRaw = nullptr;       // "원시"
+    QCheckBox *chkCorrected = nullptr; // "보정"
+    QLineEdit *edtSearchValue = nullptr;
+    QDateEdit *edtFromYmd = nullptr;
+    QTimeEdit *edtFromHms = nullptr;
+    QDateEdit *edtToYmd = nullptr;
+    QTimeEdit *edtToHms = nullptr;
+    QTabWidget *PageControl = nullptr;
+    TGridView *gtvGrid = nullptr;
+    QLabel *spStatus = nullptr;
+
+public slots:
+    void actSearchExecute();
+    void actRecentSearchExecute();
+    void btnViewMapClick();
+    void edtSearchValueButtonClick();
+    void edtSearchValueAltBtnClick();
+
+protected:
+    QStringList LayerScripts() override;
+
+private:
+    QString Tx(const QString &key) const;
+    void FillGrid(QSqlQuery &q);
+    void Run(const QString &script);
+    TGridController *FGridController = nullptr;
+};

@@ -1,0 +1,119 @@
+#include "network/PPCLinkUnit.h"
+
+#include "core/MainContracts.h"
+#include "core/Quorval.h"
+#include "core/WaitCursor.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "network/PpcRoute.h"
+
+TPPCLinkForm::TPPCLinkForm(QWidget *owner)
+    : TMapWindowFrame(owner, DM ? DM->G_LINK_EDITOR_URL : QString(), isSeparate)
+{
+    setObjectName(QStringLiteral("PPCLinkForm"));
+    setWindowTitle(siText(QStringLiteral("TPPCLinkForm"), QStringLiteral("Caption")));
+    setMinimumSize(1250, 600);
+    resize(1250, 700);
+    if (DM) {
+        FLat = DM->G_MAP_INIT_LAT;
+        FLng = DM->G_MAP_INIT_LNG;
+        FZoom = DM->G_MAP_INIT_ZOOM;
+    }
+}
+
+void TPPCLinkForm::SetLat(const QString &v)
+{
+    FLat = v;
+    SetCentre(FLat, FLng, FZoom);
+}
+void TPPCLinkForm::SetLng(const QString &v)
+{
+    FLng = v;
+    SetCentre(FLat, FLng, FZoom);
+}
+void TPPCLinkForm::SetZoom(const QString &v)
+{
+    FZoom = v;
+    SetCentre(FLat, FLng, FZoom);
+}
+
+QStringList TPPCLinkForm::LayerScripts()
+{
+    return {PpcRoute::LinkLayerScript(DM ? DM->G_LinkGeoJson : QString()),
+            PpcRoute::NodeLayerScript(DM ? DM->G_NodeGeoJson : QString()), PpcRoute::SidebarScript(),
+            PpcRoute::LoadShownDirectionScript()};
+}
+
+bool TPPCLinkForm::PageMessageEx(const QString &name, const QVariantList &args)
+{
+    const auto arg = [&](int i) { return i < args.size() ? args[i].toString() : QString(); };
+    if (name == QLatin1String("loadStream")) {
+        LoadStream(arg(0));
+        return true;
+    }
+    if (name == QLatin1String("saveToDB")) {
+        SaveLinks(arg(0), arg(1));
+        return true;
+    }
+    if (name == QLatin1String("saveToDetailDB")) {
+        SaveDetails(arg(0), arg(1));
+        return true;
+    }
+    return false;
+}
+
+void TPPCLinkForm::Run(const QString &script)
+{
+    if (Page()) Page()->ExecuteJavaScript(script);
+}
+
+void TPPCLinkForm::LoadStream(const QString &name)
+{
+    if (!DM) return;
+    QStringList scripts;
+    QString error;
+    const bool ok = PpcRoute::LoadStreamScripts(DM->Con(), DM->DBInfo().DBType, name, &scripts, &error);
+    for (const QString &s : scripts) Run(s);
+    if (!ok)
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_QueryFailCaption, error, mkError);
+}
+
+bool TPPCLinkForm::AskSave()
+{
+    const int answer = ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveQryMsg, DM->T_SaveQryCaption, QString(),
+                                  mkQuestion);
+    return answer == mrYes;
+}
+
+void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
+{
+    if (!DM || !AskSave()) return;
+    QString pointPart, error;
+    bool ok;
+    {
+        TWaitCursor wait;
+        ok = PpcRoute::SaveLinks(DM->Con(), routeData, direction, &pointPart, &error);
+    }
+    if (!ok) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
+        return;
+    }
+    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    Run(PpcRoute::ShowDetailEditorScript(pointPart));
+}
+
+void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &direction)
+{
+    if (!DM || !AskSave()) return;
+    QString error;
+    bool ok;
+    {
+        TWaitCursor wait;
+        ok = PpcRoute::SaveDetails(DM->Con(), pointData, direction, &error);
+    }
+    if (!ok) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
+        return;
+    }
+    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+}

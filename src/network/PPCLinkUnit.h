@@ -1,0 +1,33 @@
+#pragma once
+// The priority route editor: the route page (html/link_editor.html) over the link
+// and node layers; the page asks for a direction (loadStream) and sends a
+// direction's links and points (saveToDB) or its points with their stop entries
+// (saveToDetailDB). The route lives only in the database and in the page.
+#include "network/MapWindowFrame.h"
+
+class TPPCLinkForm : public TMapWindowFrame
+{
+    Q_OBJECT
+public:
+    explicit TPPCLinkForm(QWidget *owner);
+
+    QString Lat() const { return FLat; }
+    QString Lng() const { return FLng; }
+    QString Zoom() const { return FZoom; }
+    void SetLat(const QString &v);
+    void SetLng(const QString &v);
+    void SetZoom(const QString &v);
+
+    void LoadStream(const QString &name);
+    void SaveLinks(const QString &routeData, const QString &direction);
+    void SaveDetails(const QString &pointData, const QString &direction);
+
+protected:
+    bool PageMessageEx(const QString &name, const QVariantList &args) override;
+    QStringList LayerScripts() override;
+
+private:
+    bool AskSave();
+    void Run(const QString &script);
+    QString FLat, FLng, FZoom;
+};

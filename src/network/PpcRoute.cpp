@@ -1,0 +1,348 @@
+#include "network/PpcRoute.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "core/GridSave.h"
+#include "foundation/JsEscape.h"
+#include "foundation/QuorvalBase.h"
+
+namespace PpcRoute {
+
+namespace {
+
+// Splits a part into items; an empty part holds none.
+QStringList Items(const QString &part, QChar sep)
+{
+    return part.isEmpty() ? QStringList() : Split(part, sep);
+}
+
+void Exec(QSqlQuery &q)
+{
+    if (!q.exec()) throw EGridSaveError(q.lastError().text());
+}
+
+QString Shorter(const QString &item, int need)
+{
+    return QStringLiteral("\"%1\": %2 fields expected").arg(item).arg(need);
+}
+
+} // namespace
+
+int IntOr0(const QString &field)
+{
+    bool ok = false;
+    const int v = field.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+QString OtherDirection(const QString &direction)
+{
+    return IIF(direction == QLatin1String("A"), "B", "A");
+}
+
+bool ParseRouteData(const QString &text, TRouteData *out, QString *error)
+{
+    const QStringList parts = Split(text, QLatin1Char('@'));
+    if (parts.size() != 2) {
+        if (error) *error = QStringLiteral("route data without a single \"@\"");
+        return false;
+    }
+    TRouteData d;
+    d.PointPart = parts[1];
+    for (const QString &item : Items(parts[0], QLatin1Char(','))) {
+        const QStringList f = Split(item, QLatin1Char('|'));
+        if (f.size() < 3) {
+            if (error) *error = Shorter(item, 3);
+            return false;
+        }
+        d.Links << TRouteLink{f[0], IntOr0(f[1]), IntOr0(f[2])};
+    }
+    for (const QString &item : Items(parts[1], QLatin1Char(','))) {
+        const QStringList f = Split(item, QLatin1Char('|'));
+        if (f.size() < 5) {
+            if (error) *error = Shorter(item, 5);
+            return false;
+        }
+        d.Points << TRoutePoint{f[0], IntOr0(f[1]), IntOr0(f[2]), f[3], f[4]};
+    }
+    if (out) *out = d;
+    return true;
+}
+
+bool ParsePointData(const QString &text, QList<TPointDetail> *out, QString *error)
+{
+    QList<TPointDetail> list;
+    for (const QString &item : Items(text, QLatin1Char(','))) {
+        const QStringList f = Split(item, QLatin1Char('|'));
+        if (f.size() < 7) {
+            if (error) *error = Shorter(item, 7);
+            return false;
+        }
+        TPointDetail p;
+        p.LinkId = f[0];
+        p.LinkSeq = IntOr0(f[1]);
+        p.Num = IntOr0(f[2]);
+        p.PointType = IntOr0(f[3]);
+        p.Lat = f[5];
+        p.Lng = f[6];
+        for (const QString &entry : Items(f[4], QLatin1Char('/'))) {
+            const QStringList s = Split(entry, QLatin1Char('.'));
+            if (s.size() != 4) {
+                if (error) *error = QStringLiteral("stop entry \"%1\": 4 fields expected").arg(entry);
+                return false;
+            }
+            p.Stops << TStopEntry{s[0], s[1], s[2], s[3]};
+        }
+        list << p;
+    }
+    if (out) *out = list;
+    return true;
+}
+
+QString CommaText(const QStringList &items)
+{
+    QStringList out;
+    for (const QString &item : items) {
+        bool quote = false;
+        for (const QChar c : item)
+            if (c.unicode() <= 0x20 || c == QLatin1Char(',') || c == QLatin1Char('"')) {
+                quote = true;
+                break;
+            }
+        if (quote) {
+            QString q = item;
+            q.replace(QLatin1String("\""), QLatin1String("\"\""));
+            out << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            out << item;
+        }
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QString LinksSql(TDBType type)
+{
+    if (type == dtMariaDB)
+        return QStringLiteral(
+            " SELECT M.LINK_ID, CASE COUNT(D.LINK_ID) WHEN 0 THEN 'N' ELSE 'Y' END AS DETAIL "
+            " FROM SCS_M_PPCLINK M LEFT JOIN SCS_M_PPCLINK_DETAIL D "
+            " ON M.LINK_ID = D.LINK_ID AND M.LINK_SEQ = D.LINK_SEQ AND M.RING_SEL = D.RING_SEL "
+            " WHERE M.RING_SEL = :RING_SEL GROUP BY M.LINK_ID ORDER BY M.LINK_SEQ ");
+    // Oracle and Tibero order a grouped select only by what it groups or aggregates.
+    return QStringLiteral(
+        " SELECT M.LINK_ID, CASE COUNT(D.LINK_ID) WHEN 0 THEN 'N' ELSE 'Y' END AS DETAIL "
+        " FROM SCS_M_PPCLINK M LEFT JOIN SCS_M_PPCLINK_DETAIL D "
+        " ON M.LINK_ID = D.LINK_ID AND M.LINK_SEQ = D.LINK_SEQ AND M.RING_SEL = D.RING_SEL "
+        " WHERE M.RING_SEL = :RING_SEL GROUP BY M.LINK_ID ORDER BY MIN(M.LINK_SEQ) ");
+}
+
+QString PointsSql(TDBType type)
+{
+    const QString stops =
+        type == dtMariaDB
+            ? QStringLiteral("GROUP_CONCAT( CONCAT(STOP_SEQ,'.',STOP_STARTHOUR,'.',STOP_STARTMIN,'.',STOP_SEC) "
+                             "ORDER BY STOP_SEQ SEPARATOR '/')")
+            : QStringLiteral("LISTAGG(STOP_SEQ || '.' || STOP_STARTHOUR || '.' || STOP_STARTMIN || '.' || STOP_SEC, "
+                             "'/') WITHIN GROUP (ORDER BY STOP_SEQ)");
+    return QStringLiteral(
+               " SELECT A.LINK_ID, A.RING_SEL, A.LINK_SEQ, A.NUM, A.GROUP_NUM, A.POINT_LAT, A.POINT_LNG, "
+               " A.POINT_TYPE, B.STOP_SEC FROM SCS_M_PPCLINK_DETAIL A LEFT JOIN (SELECT LINK_ID, RING_SEL, "
+               " LINK_SEQ, NUM, GROUP_NUM, ")
+         + stops
+         + QStringLiteral(
+               " AS STOP_SEC FROM SCS_M_PPCSTOP_TIME WHERE RING_SEL = :RING_SEL "
+               " GROUP BY LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM) B "
+               " ON B.LINK_ID = A.LINK_ID AND B.RING_SEL = A.RING_SEL AND B.LINK_SEQ = A.LINK_SEQ "
+               " AND B.NUM = A.NUM AND B.GROUP_NUM = A.GROUP_NUM "
+               " WHERE A.RING_SEL = :RING_SEL ORDER BY A.LINK_SEQ, A.NUM ");
+}
+
+bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStringList *scripts, QString *error)
+{
+    QStringList out;
+    const bool links = name == QLatin1String("A") || name == QLatin1String("B");
+    QSqlQuery q(db);
+    q.prepare(links ? LinksSql(type) : PointsSql(type));
+    q.bindValue(QStringLiteral(":RING_SEL"), name.left(1));
+    if (!q.exec()) {
+        if (error) *error = q.lastError().text();
+        if (scripts) *scripts = out;
+        return false;
+    }
+    if (links) {
+        out << QStringLiteral(" init(); ");
+        while (q.next())
+            out << QStringLiteral(" selectLink(") + JsStr(q.value(0).toString()) + QLatin1Char(',')
+                       + JsStr(q.value(1).toString()) + QStringLiteral("); ");
+    } else {
+        out << QStringLiteral(" initDetail(); ");
+        QStringList items;
+        while (q.next()) {
+            QStringList f;
+            for (int c : {0, 2, 3, 5, 6, 7, 8})
+                f << q.value(c).toString(); // a null is empty text
+            items << f.join(QLatin1Char('|'));
+        }
+        out << QStringLiteral(" loadDetail(") + JsStr(CommaText(items)) + QStringLiteral("); ");
+    }
+    out << QStringLiteral(" detailMarkerLayer.clearLayers(); ");
+    if (scripts) *scripts = out;
+    return true;
+}
+
+bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &direction, QString *pointPart,
+               QString *error)
+{
+    TRouteData d;
+    QString why;
+    if (!ParseRouteData(routeData, &d, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    const QString other = OtherDirection(direction);
+    const TTransactionResult r = RunInTransaction(db, [&] {
+        QSqlQuery q(db);
+        for (const char *sql : {" DELETE FROM SCS_M_PPCLINK WHERE RING_SEL = :RING_SEL ",
+                                " DELETE FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = :RING_SEL "}) {
+            q.prepare(QString::fromLatin1(sql));
+            q.bindValue(QStringLiteral(":RING_SEL"), direction);
+            Exec(q);
+        }
+        for (const TRouteLink &l : d.Links) {
+            q.prepare(QStringLiteral(" DELETE FROM SCS_M_PPCLINK WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "));
+            q.bindValue(QStringLiteral(":LINK_ID"), l.LinkId);
+            q.bindValue(QStringLiteral(":RING_SEL"), other);
+            Exec(q);
+            q.prepare(QStringLiteral(
+                " INSERT INTO SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, RING_SEL, "
+                " LINK_SEQ) SELECT LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE, :LINK_LEN, :RING_SEL, "
+                " :LINK_SEQ FROM SCS_M_LINK WHERE LINK_ID = :LINK_ID "));
+            q.bindValue(QStringLiteral(":LINK_ID"), l.LinkId);
+            q.bindValue(QStringLiteral(":LINK_LEN"), l.LinkLen);
+            q.bindValue(QStringLiteral(":RING_SEL"), direction);
+            q.bindValue(QStringLiteral(":LINK_SEQ"), l.LinkSeq);
+            Exec(q);
+        }
+        for (const TRoutePoint &p : d.Points) {
+            q.prepare(
+                QStringLiteral(" DELETE FROM SCS_M_PPCLINK_DETAIL WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "));
+            q.bindValue(QStringLiteral(":LINK_ID"), p.LinkId);
+            q.bindValue(QStringLiteral(":RING_SEL"), other);
+            Exec(q);
+            q.prepare(QStringLiteral(
+                " INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, "
+                " POINT_LNG, POINT_TYPE, STOP_SEC) VALUES (:LINK_ID, :RING_SEL, :LINK_SEQ, :NUM, 1, :POINT_LAT, "
+                " :POINT_LNG, 0, 0) "));
+            q.bindValue(QStringLiteral(":LINK_ID"), p.LinkId);
+            q.bindValue(QStringLiteral(":RING_SEL"), direction);
+            q.bindValue(QStringLiteral(":LINK_SEQ"), p.LinkSeq);
+            q.bindValue(QStringLiteral(":NUM"), p.Num);
+            q.bindValue(QStringLiteral(":POINT_LAT"), p.Lat);
+            q.bindValue(QStringLiteral(":POINT_LNG"), p.Lng);
+            Exec(q);
+        }
+    });
+    if (!r.Ok) {
+        if (error) *error = r.Error;
+        return false;
+    }
+    if (pointPart) *pointPart = d.PointPart;
+    return true;
+}
+
+bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direction, QString *error)
+{
+    QList<TPointDetail> points;
+    QString why;
+    if (!ParsePointData(pointData, &points, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    const TTransactionResult r = RunInTransaction(db, [&] {
+        QSqlQuery q(db);
+        const auto bindKey = [&](const TPointDetail &p) {
+            q.bindValue(QStringLiteral(":LINK_ID"), p.LinkId);
+            q.bindValue(QStringLiteral(":RING_SEL"), direction);
+            q.bindValue(QStringLiteral(":LINK_SEQ"), p.LinkSeq);
+            q.bindValue(QStringLiteral(":NUM"), p.Num);
+        };
+        for (const TPointDetail &p : points) {
+            q.prepare(QStringLiteral(
+                " UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = :POINT_LAT, "
+                " POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "
+                " AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "));
+            bindKey(p);
+            q.bindValue(QStringLiteral(":POINT_TYPE"), p.PointType);
+            q.bindValue(QStringLiteral(":POINT_LAT"), p.Lat);
+            q.bindValue(QStringLiteral(":POINT_LNG"), p.Lng);
+            Exec(q);
+            q.prepare(QStringLiteral(
+                " DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "
+                " AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "));
+            bindKey(p);
+            Exec(q);
+            for (const TStopEntry &s : p.Stops) {
+                q.prepare(QStringLiteral(
+                    " INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ, "
+                    " STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) VALUES (:LINK_ID, :RING_SEL, :LINK_SEQ, :NUM, "
+                    " :GROUP_NUM, :STOP_SEQ, :STOP_STARTHOUR, :STOP_STARTMIN, :STOP_SEC) "));
+                bindKey(p);
+                q.bindValue(QStringLiteral(":GROUP_NUM"), 1);
+                q.bindValue(QStringLiteral(":STOP_SEQ"), s.Seq);
+                q.bindValue(QStringLiteral(":STOP_STARTHOUR"), s.Hour);
+                q.bindValue(QStringLiteral(":STOP_STARTMIN"), s.Min);
+                q.bindValue(QStringLiteral(":STOP_SEC"), s.Sec);
+                Exec(q);
+            }
+        }
+    });
+    if (!r.Ok && error) *error = r.Error;
+    return r.Ok;
+}
+
+QString LinkLayerScript(const QString &linkGeoJson)
+{
+    return QStringLiteral(" linkLayer = new L.geoJson(") + linkGeoJson
+         + QStringLiteral(
+               ", {style: function(feature) {return {weight: 3,opacity: 0.7,color: linkDefColor};},"
+               "onEachFeature: function (feature, layer) {"
+               "layer.bindTooltip(feature.properties.LINK_ID.toString());"
+               "layer.on(\"click\", function() {"
+               "if (layer.options.color == linkDefColor) {"
+               "selectLayer(layer);addLinkInTable(layer);"
+               "if ($(\"#selectedLCTable > tbody > tr > td.hidden\").length == 1) {sidebar.open(\"home\"); }"
+               "} else {unselectLayer(layer);deleteLinkInTable(layer);}"
+               "});}")
+         + QStringLiteral(" }).addTo(map); ");
+}
+
+QString NodeLayerScript(const QString &nodeGeoJson)
+{
+    return QStringLiteral(" nodeLayer = new L.geoJson(") + nodeGeoJson
+         + QStringLiteral(
+               ", {style: function(feature) {return {weight: 2,opacity: 0.5,color: nodeDefColor,fillOpacity: 1,"
+               "fillColor: nodeDefFillColor};},"
+               "pointToLayer: function(feature, latlng) {return new L.CircleMarker(latlng, {radius: 3});}")
+         + QStringLiteral(" }).addTo(map); ");
+}
+
+QString SidebarScript()
+{
+    return QStringLiteral(" sidebar = L.control.sidebar(\"sidebar\", {position: \"right\"}).addTo(map); ");
+}
+
+QString LoadShownDirectionScript()
+{
+    return QStringLiteral(
+        " if ($(\"#btn-upstream\").hasClass(\"active\")) { window.loadStream(\"A\"); "
+        "window.loadStream(\"A-detail\"); }  else { window.loadStream(\"B\"); window.loadStream(\"B-detail\"); }");
+}
+
+QString ShowDetailEditorScript(const QString &pointPart)
+{
+    return QStringLiteral(" showDetailLinkEditor(") + JsStr(pointPart) + QStringLiteral("); ");
+}
+
+} // namespace PpcRoute

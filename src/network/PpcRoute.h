@@ -1,0 +1,98 @@
+#pragma once
+// The priority route (SCS_M_PPCLINK, SCS_M_PPCLINK_DETAIL, SCS_M_PPCSTOP_TIME)
+// without its window: the texts the route page sends and receives, the loading of
+// a direction as page scripts and the two saves, each in one transaction.
+//
+// Texts of the page (no field may hold a separator; nothing is escaped):
+//   route data  "link,link@point,point"  link  = LINK_ID|LINK_LEN|LINK_SEQ
+//                                        point = LINK_ID|LINK_SEQ|NUM|LAT|LNG
+//   point data  "item,item"  item = LINK_ID|LINK_SEQ|NUM|POINT_TYPE|STOPS|LAT|LNG
+//               STOPS = "" or entries joined by "/", entry = SEQ.HOUR.MIN.SEC
+//   loadDetail  comma text of LINK_ID|LINK_SEQ|NUM|LAT|LNG|POINT_TYPE|STOPS
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "foundation/TypeUnit.h"
+
+namespace PpcRoute {
+
+struct TRouteLink
+{
+    QString LinkId;
+    int LinkLen = 0;
+    int LinkSeq = 0;
+};
+struct TRoutePoint
+{
+    QString LinkId;
+    int LinkSeq = 0;
+    int Num = 0;
+    QString Lat, Lng;
+};
+struct TRouteData
+{
+    QList<TRouteLink> Links;
+    QList<TRoutePoint> Points;
+    QString PointPart; // the text after "@", handed back to the page's point editor
+};
+struct TStopEntry
+{
+    QString Seq, Hour, Min, Sec;
+};
+struct TPointDetail
+{
+    QString LinkId;
+    int LinkSeq = 0;
+    int Num = 0;
+    int PointType = 0;
+    QList<TStopEntry> Stops;
+    QString Lat, Lng;
+};
+
+// A field as an integer, 0 when it is not a number.
+int IntOr0(const QString &field);
+// "B" for "A", "A" for any other direction.
+QString OtherDirection(const QString &direction);
+
+// The route data; false (and the reason) for a text without "@" or with more than
+// one, or an item short of its fields. An empty part holds no items.
+bool ParseRouteData(const QString &text, TRouteData *out, QString *error);
+// The point data; false for an item short of its fields or a stop entry that is
+// not four fields. An empty text holds no items.
+bool ParsePointData(const QString &text, QList<TPointDetail> *out, QString *error);
+
+// The comma text of a list of items: an item holding a blank, a control
+// character, a comma or a double quote is enclosed in double quotes with inner
+// quotes doubled.
+QString CommaText(const QStringList &items);
+
+// The statements of the loading for a database type: the direction's links with
+// "Y"/"N" for points in LINK_SEQ order, and its points with their stop entries
+// joined in STOP_SEQ order. Both bind :RING_SEL.
+QString LinksSql(TDBType type);
+QString PointsSql(TDBType type);
+
+// The scripts that load a direction into the page: name "A" or "B" gives its
+// links, any other name the points of the direction of its first character.
+// False (and the database's reason) when the query fails; `scripts` then holds
+// what had been built before.
+bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStringList *scripts,
+                       QString *error);
+
+// The saves. Each starts a transaction unless one is open, and rolls it back on
+// any failure (the reason in `error`); the text is checked before anything is
+// written.
+bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &direction, QString *pointPart,
+               QString *error);
+bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direction, QString *error);
+
+// The page scripts of the window.
+QString LinkLayerScript(const QString &linkGeoJson);
+QString NodeLayerScript(const QString &nodeGeoJson);
+QString SidebarScript();
+QString LoadShownDirectionScript();
+QString ShowDetailEditorScript(const QString &pointPart);
+
+} // namespace PpcRoute

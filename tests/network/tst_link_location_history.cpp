@@ -1,0 +1,186 @@
+// The on-board unit position window on the demo city with a page that records
+// its scripts, and the unit picker: the page start, the period and unit checks,
+// a search, the latest positions whatever the box and period, the markers of
+// both coordinate kinds, the picker's preselected row and the opener.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "EditorFixture.h"
+#include "QuietMapPage.h"
+#include "RegisterSteps.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "network/LinkLocationHistoryUnit.h"
+#include "network/OBEFindDlgUnit.h"
+
+namespace {
+const char *const kDb = "tst_link_location_history";
+
+// A recording page with a browser widget of its own.
+class TViewPage : public TRecordingLoadPage
+{
+public:
+    QWidget *ViewWidget = nullptr;
+    QWidget *View() const override { return ViewWidget; }
+};
+} // namespace
+
+class TestLinkLocationHistory : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb FDb;
+    std::shared_ptr<TViewPage> FPage;
+    ScriptedMsgDlg *FBoxes = nullptr;
+    TLinkLocationHistoryForm *FForm = nullptr;
+
+    void Period(const QDateTime &from, const QDateTime &to)
+    {
+        FForm->edtFromYmd->setDate(from.date());
+        FForm->edtFromHms->setTime(from.time());
+        FForm->edtToYmd->setDate(to.date());
+        FForm->edtToHms->setTime(to.time());
+    }
+    int Rows() const { return FForm->gtvGrid->GridModel()->RecordCount(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(kDb, true));
+        QVERIFY(FDb.Run(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY VALUES ('OBE0009', '2024-05-01 09:00:00', "
+                                       "375673627, 1269876543, 37.5673, 126.9876, 'RSE0003');")));
+        FPage = std::make_shared<TViewPage>();
+        SetMapFrameHost({[this](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return FPage; }});
+        FBoxes = new ScriptedMsgDlg();
+        DM->G_LinkGeoJson = QStringLiteral("{\"links\":1}");
+        DM->G_NodeGeoJson = QStringLiteral("{\"nodes\":1}");
+        DM->G_MAP_BOUNDS = TMapBounds();
+        FForm = new TLinkLocationHistoryForm(nullptr);
+        FForm->setAttribute(Qt::WA_DeleteOnClose, false);
+        FPage->ViewWidget = new QWidget(FForm->pnlMapView);
+        FPage->ViewWidget->setFocusPolicy(Qt::StrongFocus);
+        FPage->ViewWidget->resize(200, 200);
+    }
+    void init() { FBoxes->clear(); }
+    void cleanupTestCase()
+    {
+        delete FForm;
+        SetMapFrameHost({});
+        delete FBoxes;
+        FDb.Close();
+    }
+
+    void startsThePage()
+    {
+        QCOMPARE(FForm->windowTitle(), QStringLiteral("링크위치좌표이력"));
+        QVERIFY(FForm->chkRaw->isChecked());
+        QVERIFY(!FForm->chkCorrected->isChecked());
+        QVERIFY(!FForm->PageControl->tabBar()->isVisible());
+        const QDateTime from(FForm->edtFromYmd->date(), FForm->edtFromHms->time());
+        const QDateTime to(FForm->edtToYmd->date(), FForm->edtToHms->time());
+        QVERIFY(qAbs(from.secsTo(to) - 240 * 60) <= 1);
+        FForm->show();
+        const QStringList s = FPage->Scripts;
+        FPage->Scripts.clear();
+        QCOMPARE(s.size(), 5);
+        QVERIFY(s[1].startsWith(QStringLiteral(" linkLayer = new L.geoJson({\"links\":1}, {")));
+        QVERIFY(s[2].startsWith(QStringLiteral(" nodeLayer = new L.geoJson({\"nodes\":1}, {")));
+        QCOMPARE(s[3], QStringLiteral(" historyLayer = new L.featureGroup().addTo(map); "));
+        QCOMPARE(s[4], QStringLiteral(" window.loadEnd();"));
+    }
+
+    // A period shorter than a day with a unit searches; a missing unit or a day
+    // or more is refused and the grid keeps its rows.
+    void checksAndSearch()
+    {
+        const QDate today = QDate::currentDate();
+        FForm->edtSearchValueAltBtnClick();
+        Period(QDateTime(today, QTime(8, 0)), QDateTime(today.addDays(1), QTime(7, 59, 59)));
+        FForm->actSearchExecute();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("OBE ID를 입력바랍니다."));
+        QCOMPARE(FBoxes->last().caption, QStringLiteral("입력 확인"));
+        FForm->edtSearchValue->setText(QStringLiteral("OBE0001"));
+        FForm->actSearchExecute();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(Rows(), 5);
+        QCOMPARE(FForm->spStatus->text(), QStringLiteral("5") + DM->T_SearchResultMsg);
+        Period(QDateTime(today, QTime(8, 0)), QDateTime(today.addDays(1), QTime(8, 0)));
+        FForm->actSearchExecute();
+        QCOMPARE(FBoxes->count(), 2);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("조회기간은 1일을 초과할수 없습니다."));
+        QCOMPARE(Rows(), 5);
+    }
+
+    // The latest positions whatever the box and the period; the map draws a dark
+    // blue and an orange marker per row with both kinds ticked.
+    void recentAndMap()
+    {
+        FForm->edtSearchValue->setText(QStringLiteral("OBE0003"));
+        Period(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2000, 1, 1), QTime(0, 1)));
+        FForm->actRecentSearchExecute();
+        QCOMPARE(Rows(), 3);
+        FForm->chkCorrected->setChecked(true);
+        FPage->Scripts.clear();
+        FForm->btnViewMapClick();
+        const QStringList s = FPage->Scripts;
+        QCOMPARE(s.size(), 1 + 6 + 1);
+        QCOMPARE(s.filter(QStringLiteral("markerColor: \"darkblue\"")).size(), 3);
+        QCOMPARE(s.filter(QStringLiteral("markerColor: \"orange\"")).size(), 3);
+        QCOMPARE(s.filter(QStringLiteral(" L.marker([37.5673627,126.9876543]")).size(), 1);
+        QCOMPARE(s.last(), QStringLiteral(" map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()})"));
+        QVERIFY(FForm->PageControl->tabBar()->isVisibleTo(FForm));
+        QCOMPARE(FForm->PageControl->currentIndex(), 1);
+        // Neither kind: no markers.
+        FForm->chkRaw->setChecked(false);
+        FForm->chkCorrected->setChecked(false);
+        FPage->Scripts.clear();
+        FForm->btnViewMapClick();
+        QCOMPARE(FPage->Scripts.filter(QStringLiteral("L.marker")).size(), 0);
+        FForm->chkRaw->setChecked(true);
+    }
+
+    // The picker lists the units in use and focuses the one given, else the first.
+    void pickerPreselects()
+    {
+        for (const QString &wanted : {QStringLiteral("OBE0003"), QStringLiteral("OBE0004")}) {
+            TOBEFindDlgForm dlg(FForm);
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("OBE 목록"));
+            dlg.SetSearchValue(wanted);
+            dlg.show();
+            QCOMPARE(dlg.gtvGrid->GridModel()->RecordCount(), 3);
+            const QString first = dlg.gtvGrid->GridModel()->Value(0, QStringLiteral("OBE_ID")).toString();
+            QCOMPARE(dlg.SelectedData().value(0).toString(), wanted == QLatin1String("OBE0003") ? wanted : first);
+            QCOMPARE(dlg.SelectedData().size(), 4);
+            dlg.close();
+        }
+    }
+
+    // The browser takes the focus under the mouse only while the map tab is shown.
+    void focusOnlyOnTheMapTab()
+    {
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm));
+        FForm->PageControl->setCurrentIndex(0);
+        FForm->gtvGrid->setFocus();
+        FForm->TakeFocusUnderMouse(FPage->ViewWidget->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(!FPage->ViewWidget->hasFocus());
+        FForm->PageControl->setCurrentIndex(1);
+        FForm->TakeFocusUnderMouse(FPage->ViewWidget->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(FPage->ViewWidget->hasFocus());
+    }
+
+    void opener()
+    {
+        QCOMPARE(RegisterSteps::OpenerProblem("TLinkLocationHistoryForm", "actOpenLinkLocationHistory"), QString());
+    }
+};
+
+QTEST_MAIN(TestLinkLocationHistory)
+#include "tst_link_location_history.moc"

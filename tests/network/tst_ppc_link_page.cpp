@@ -1,0 +1,176 @@
+// The priority route editor with its real page offscreen on the demo city,
+// installed as the program installs it: the page shows the stored direction A
+// (links in order, points with their stop entries), a save from the page's own
+// route text stores it again and opens the point editor, and a malformed route
+// text changes nothing and leaves the page working. The on-board unit position
+// window on the small page: an OBE ID holding markup shows as text in its popup.
+#include <QDir>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "CoreKitSupport.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "foundation/Cp949.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "network/MapWindowFrame.h"
+#include "network/NetworkWindows.h"
+#include "network/LinkLocationHistoryUnit.h"
+#include "network/PPCLinkUnit.h"
+
+namespace {
+const char *const kDb = "tst_ppc_link_page";
+
+QStringList Rows(const char *sql)
+{
+    QStringList out;
+    QSqlQuery q(DM->Con());
+    if (!q.exec(QString::fromLatin1(sql))) return {q.lastError().text()};
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+} // namespace
+
+class TstPpcLinkPage : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    ScriptedMsgDlg *FBoxes = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, true));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("html/link_editor.html");
+        QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+        DM->G_LINK_EDITOR_URL = QUrl::fromLocalFile(page).toString();
+        DM->G_MIN_URL =
+            QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath("html/min.html")).toString();
+        DM->G_TILE_URL.clear();
+        DM->G_MAP_BOUNDS = TMapBounds();
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        QVERIFY(DM->G_LinkGeoJson.contains(QStringLiteral("1221000025")));
+        SetMapFrameHost(MapFrameHostOfProgram());
+        FBoxes = new ScriptedMsgDlg;
+    }
+    void cleanupTestCase()
+    {
+        SetMapFrameHost({});
+        delete FBoxes;
+        FDm.reset();
+    }
+
+    void realPage()
+    {
+        QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.03");
+        w->SetZoom("15");
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        TMapViewController *ctl = bridge->Controller();
+        QStringList errors;
+        connect(ctl, &TMapViewController::consoleMessage, this,
+                [&errors](int level, const QString &message, int line, const QString &source) {
+                    if (level == QWebEnginePage::ErrorMessageLevel)
+                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScript(QString::fromLatin1(js)).toString(); };
+        // Direction A as stored: four links in order, the first two with points.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            eval("$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1).text() + "
+                 "':' + $(this).children('td').eq(3).text(); }).get().join(',')"),
+            QStringLiteral("1221000025:Y,1221000027:Y,1221000029:N,1221000031:N"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eval("detailPoints.map(function (p) { return p.link + '/' + p.num + '/' + p.stops; })"
+                                       ".join(',')"),
+                                  QStringLiteral("1221000025/1/1.7.30.20/2.18.0.30,1221000025/2/,"
+                                                 "1221000027/1/1.7.30.20/2.18.0.30,1221000027/2/"),
+                                  10000);
+        QCOMPARE(eval("String(linkLayer.getLayers().filter(function (l) { return l.options.color == linkSelColor; })"
+                      ".length)"),
+                 QStringLiteral("4"));
+
+        // The page's own route text saved: the same links, the point editor opens.
+        FBoxes->clear();
+        FBoxes->enqueue(mrYes);
+        ctl->ExecuteJavaScript(QStringLiteral("window.saveToDB(routeText(), direction());"));
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 10000);
+        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(Rows("SELECT CONCAT(LINK_SEQ, ':', LINK_ID) FROM SCS_M_PPCLINK WHERE RING_SEL = 'A' ORDER BY LINK_SEQ"),
+                 QStringList({"1:1221000025", "2:1221000027", "3:1221000029", "4:1221000031"}));
+        QTRY_COMPARE_WITH_TIMEOUT(eval("String($('#detail').hasClass('active'))"), QStringLiteral("true"), 10000);
+        QCOMPARE(Rows("SELECT COUNT(*) FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = 'A'"), QStringList{"6"});
+
+        // A route text without "@": refused, nothing changes, the page still answers.
+        const QStringList before = Rows("SELECT CONCAT(LINK_ID, RING_SEL, LINK_SEQ) FROM SCS_M_PPCLINK ORDER BY 1");
+        FBoxes->clear();
+        FBoxes->enqueue(mrYes);
+        ctl->ExecuteJavaScript(QStringLiteral("window.saveToDB('1221000025|1|1', 'A');"));
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 10000);
+        QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+        QCOMPARE(Rows("SELECT CONCAT(LINK_ID, RING_SEL, LINK_SEQ) FROM SCS_M_PPCLINK ORDER BY 1"), before);
+        QCOMPARE(eval("String(1 + 1)"), QStringLiteral("2"));
+
+        // Direction B from the page's button.
+        ctl->ExecuteJavaScript(QStringLiteral("$('#btn-downstream').click();"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            eval("$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1).text(); })"
+                 ".get().join(',')"),
+            QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void trajectoryPopupShowsText()
+    {
+        QSqlQuery ins(DM->Con());
+        QVERIFY(ins.exec("INSERT INTO SCS_L_TRAJECTORY VALUES ('<b>\"x', '2030-01-01 00:00:00', 375673627, "
+                         "1270276196, 37.5, 127.0, 'R<i>1')"));
+        QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        TMapViewController *ctl = bridge->Controller();
+        QStringList errors;
+        connect(ctl, &TMapViewController::consoleMessage, this,
+                [&errors](int level, const QString &message, int line, const QString &source) {
+                    if (level == QWebEnginePage::ErrorMessageLevel)
+                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        w->actRecentSearchExecute();
+        QVERIFY(w->gtvGrid->GridModel()->RecordCount() >= 1);
+        w->btnViewMapClick();
+        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScript(QString::fromLatin1(js)).toString(); };
+        QTRY_VERIFY_WITH_TIMEOUT(eval("String(historyLayer.getLayers().length)").toInt()
+                                     == w->gtvGrid->GridModel()->RecordCount(),
+                                 10000);
+        const char *popup = "(function () { var m = historyLayer.getLayers().filter(function (l) { "
+                            "return Math.abs(l.getLatLng().lat - 37.5673627) < 1e-9; })[0]; "
+                            "var d = document.createElement('div'); d.innerHTML = m.getPopup().getContent(); "
+                            "var t = d.querySelectorAll('.textBox'); "
+                            "return t[0].textContent + '|' + t[2].textContent + '|' + t[4].textContent + '|' + "
+                            "d.querySelectorAll('b, i').length; })()";
+        QCOMPARE(eval(popup), QStringLiteral("<b>\"x|37.5673627|R<i>1|0"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+};
+
+QTEST_MAIN(TstPpcLinkPage)
+#include "tst_ppc_link_page.moc"
