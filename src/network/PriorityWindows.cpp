@@ -1,6 +1,7 @@
 #include "network/PriorityWindows.h"
 
 #include "network/AppDeviceUnit.h"
+#include "network/AppEmergencyHistoryUnit.h"
 #include "network/AppEmergencyProhibitionUnit.h"
 #include "network/OBEUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
@@ -17,6 +18,8 @@ const QList<TPriorityWindow> &PriorityWindows()
          {}},
         {"actAppEmergencyProhibition", "TAppEmergencyProhibitionForm",
          [](QWidget *owner) -> QWidget * { return new TAppEmergencyProhibitionForm(owner); }, {}},
+        {"actAppEmergencyHistoryOpen", "TAppEmergencyHistoryForm",
+         [](QWidget *owner) -> QWidget * { return new TAppEmergencyHistoryForm(owner); }, {}},
         {"actOpenOBE", "TOBEForm", [](QWidget *owner) -> QWidget * { return new TOBEForm(owner); }, {}},
         {"actOpenRSE", "TRSEForm", [](QWidget *owner) -> QWidget * { return new TRSEForm(owner); }, {}},
         {"actOpenPPCBoardInfo", "TfrmPPCBoard", [](QWidget *owner) -> QWidget * { return new TfrmPPCBoard(owner); },
