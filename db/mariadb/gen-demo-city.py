@@ -685,6 +685,26 @@ w("INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE, LATEST_AUTH_
 w("  ('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00', '2024-05-01 09:29:41'),")
 w("  ('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30', NULL),")
 w("  ('490154203237518', '역삼119안전센터', '2024-04-15 14:00:00', '2024-04-30 22:05:10');")
+w("-- Position batches of two registered phones over the last day: a batch every two")
+w("-- hours, six positions a minute apart along their roads (times relative to now).")
+w("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES")
+rows = []
+for imei, road in (("356938035643809", [(3, c) for c in range(5)]), ("490154203237518", [(r, 1) for r in range(7)])):
+    pts = [lcs[by_rc[rc]]["pos"] for rc in road]
+    for b in range(12):
+        back = (23 - 2 * b) * 3600
+        parts = []
+        for k in range(6):
+            f = (b * 6 + k) / 71.0 * (len(pts) - 1)
+            i = min(int(f), len(pts) - 2)
+            a, c = pts[i], pts[i + 1]
+            lat = a[0] + (c[0] - a[0]) * (f - i)
+            lng = a[1] + (c[1] - a[1]) * (f - i)
+            parts.append("'{\"lat\":%.13f,\"lng\":%.12f,\"dt\":', UNIX_TIMESTAMP(NOW()) - %d, '}'"
+                         % (lat, lng, back - 60 * k))
+        rows.append("  ('%s', NOW(6) - INTERVAL %d SECOND + INTERVAL 300 SECOND, CONCAT('[', %s, ']'))"
+                    % (imei, back, ", ',', ".join(parts)))
+w(",\n".join(rows) + ";")
 w("INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES")
 w("  ('07:30:00', '09:00:00'),")
 w("  ('23:00:00', '05:00:00');")

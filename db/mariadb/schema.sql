@@ -957,6 +957,15 @@ CREATE TABLE IF NOT EXISTS SCS_L_APP_ROUTE (
   KEY IX_SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+-- Positions of the application's devices, stored in batches: LOCATIONS is a
+-- JSON array of {"lat": .., "lng": .., "dt": whole seconds since 1970 UTC}.
+CREATE TABLE IF NOT EXISTS SCS_L_APP_LOCATION (
+  IMEI_NO      VARCHAR(15)  NOT NULL,
+  CREATE_DATE  DATETIME(6)  NOT NULL,
+  LOCATIONS    LONGTEXT     DEFAULT NULL,
+  KEY IX_SCS_L_APP_LOCATION (CREATE_DATE, IMEI_NO)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
 -- ===========================================================================
 -- Reference texts of the event codes and values (idempotent upserts)
 -- ===========================================================================

@@ -2,6 +2,7 @@
 
 #include "network/AppDeviceUnit.h"
 #include "network/AppEmergencyHistoryUnit.h"
+#include "network/AppEmergencyLocationUnit.h"
 #include "network/AppEmergencyProhibitionUnit.h"
 #include "network/OBEUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
@@ -20,6 +21,8 @@ const QList<TPriorityWindow> &PriorityWindows()
          [](QWidget *owner) -> QWidget * { return new TAppEmergencyProhibitionForm(owner); }, {}},
         {"actAppEmergencyHistoryOpen", "TAppEmergencyHistoryForm",
          [](QWidget *owner) -> QWidget * { return new TAppEmergencyHistoryForm(owner); }, {}},
+        {"actAppEmergencyLocation", "TAppEmergencyLocationForm",
+         [](QWidget *owner) -> QWidget * { return new TAppEmergencyLocationForm(owner); }, {}},
         {"actOpenOBE", "TOBEForm", [](QWidget *owner) -> QWidget * { return new TOBEForm(owner); }, {}},
         {"actOpenRSE", "TRSEForm", [](QWidget *owner) -> QWidget * { return new TRSEForm(owner); }, {}},
         {"actOpenPPCBoardInfo", "TfrmPPCBoard", [](QWidget *owner) -> QWidget * { return new TfrmPPCBoard(owner); },
