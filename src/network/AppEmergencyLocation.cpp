@@ -9,7 +9,8 @@
 
 void TDeviceLocation::SetLatLngArray(double lat, double lng)
 {
-    FLatLngArray << QStringLiteral("[%1, %2]").arg(QString::number(lng, 'g', 15), QString::number(lat, 'g', 15));
+    FLatLngArray << QLatin1Char('[') + QString::number(lng, 'g', 15) + QStringLiteral(", ")
+                        + QString::number(lat, 'g', 15) + QLatin1Char(']');
 }
 
 void TDeviceLocations::Clear()
@@ -31,8 +32,13 @@ bool Digits(const QString &s)
 }
 bool WholeNumber(const QByteArray &s)
 {
-    static const QRegularExpression re(QStringLiteral("^-?[0-9]+$"));
-    return re.match(QString::fromLatin1(s)).hasMatch();
+    int i = s.startsWith('-') ? 1 : 0;
+    if (i >= s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s.at(i) < '0' || s.at(i) > '9')
+            return false;
+    return true;
 }
 } // namespace
 
