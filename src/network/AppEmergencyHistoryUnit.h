@@ -3,43 +3,16 @@
 // of the chosen run and, on the small map page, the run's destination, its route
 // as it stood (the newest, or the one stored before the chosen event) and the
 // vehicle at the chosen event. Reads the database only.
-#include "network/MapWindowFrame.h"
+#include "network/EmergencyMapWindow.h"
 
-class QAction;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QSplitter;
-class QTimeEdit;
-class TGridView;
-class TsiLangLinked;
-
-class TAppEmergencyHistoryForm : public TMapWindowFrame
+class TAppEmergencyHistoryForm : public TEmergencyMapForm
 {
     Q_OBJECT
 public:
     explicit TAppEmergencyHistoryForm(QWidget *owner = nullptr);
-    ~TAppEmergencyHistoryForm() override;
-
-    QLineEdit *edtSearchValue = nullptr; // service identifier, upper case
-    QDateEdit *edtFromYmd = nullptr;
-    QTimeEdit *edtFromHms = nullptr;
-    QDateEdit *edtToYmd = nullptr;
-    QTimeEdit *edtToHms = nullptr;
-    QAction *actSearch = nullptr;
-    QAction *actClose = nullptr;
-    QLabel *spStatus = nullptr;
-    QSplitter *SplitterClient = nullptr;
-    QSplitter *SplitterSub = nullptr;
-    TGridView *gtvAppEmergency = nullptr;
-    TGridView *gtvAppEmergencyLog = nullptr;
-
-    // The search is possible only once the page has loaded.
-    void actSearchUpdate();
-    void ShowCounts();
 
 public slots:
-    void actSearchExecute();
+    void actSearchExecute() override;
 
 protected:
     QStringList LayerScripts() override;
@@ -49,7 +22,4 @@ private:
     void EventFocused(int rec);
     void LoadEvents(const QString &serviceId);
     void LoadRoute(const QString &serviceId, const QString &atCreateText);
-    void RunScript(const QString &script);
-    void Retranslate();
-    TsiLangLinked *FLang = nullptr;
 };

@@ -18,7 +18,6 @@
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "mapview/MapBridgeUnit.h"
-#include "network/EmergencyMapWindow.h"
 
 namespace L = AppEmergencyLocation;
 
@@ -46,37 +45,12 @@ TGridColumns PositionColumns()
 } // namespace
 
 TAppEmergencyLocationForm::TAppEmergencyLocationForm(QWidget *owner)
-    : TMapWindowFrame(owner, DM ? DM->G_LOCATION_URL : QString(), isCombined)
+    : TEmergencyMapForm(owner, DM ? DM->G_LOCATION_URL : QString(), QStringLiteral("TAppEmergencyLocationForm"),
+                        DeviceColumns(), PositionColumns(), 100)
 {
     setObjectName(QStringLiteral("AppEmergencyLocationForm"));
     // This map always opens on its own centre, whatever the configured map position.
     SetCentre(QStringLiteral("37.5673627275502"), QStringLiteral("126.860374741337"), QStringLiteral("9"));
-    TEmergencyMapParts parts = BuildEmergencyMapWindow(this, QStringLiteral("lblSearchValue"));
-    edtSearchValue = parts.SearchValue;
-    edtSearchValue->setMaxLength(100);
-    connect(edtSearchValue, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = edtSearchValue->cursorPosition();
-        edtSearchValue->setText(t.toUpper());
-        edtSearchValue->setCursorPosition(pos);
-    });
-    edtFromYmd = parts.FromYmd;
-    edtFromHms = parts.FromHms;
-    edtToYmd = parts.ToYmd;
-    edtToHms = parts.ToHms;
-    actSearch = parts.Search;
-    actClose = parts.Close;
-    spStatus = parts.Status;
-    SplitterClient = parts.SplitterClient;
-    SplitterSub = parts.SplitterSub;
-    gtvAppEmergency = NewEmergencyGrid(this, QStringLiteral("gtvAppEmergency"), DeviceColumns(), false);
-    gtvAppEmergencyLog = NewEmergencyGrid(this, QStringLiteral("gtvAppEmergencyLog"), PositionColumns(), true);
-    SplitterSub->addWidget(gtvAppEmergency);
-    SplitterSub->addWidget(gtvAppEmergencyLog);
-    FinishEmergencyMapWindow(this, parts);
-
-    connect(actSearch, &QAction::triggered, this, &TAppEmergencyLocationForm::actSearchExecute);
-    connect(actClose, &QAction::triggered, this, &QWidget::close);
-    connect(parts.UpdateTimer, &QTimer::timeout, this, &TAppEmergencyLocationForm::actSearchUpdate);
     connect(gtvAppEmergency, &TGridView::FocusedRecordChanged, this, [this](int rec) {
         TGridModel *m = gtvAppEmergency->GridModel();
         if (rec >= 0 && rec < m->RecordCount())
@@ -92,50 +66,12 @@ TAppEmergencyLocationForm::TAppEmergencyLocationForm(QWidget *owner)
         RunScript(L::BounceScript(m->Value(rec, QStringLiteral("Lat")).toString(),
                                   m->Value(rec, QStringLiteral("Lng")).toString()));
     });
-    FLang = new TsiLangLinked(this, QStringLiteral("TAppEmergencyLocationForm"), [this] { Retranslate(); });
-    FLang->Retranslate();
-    actSearchUpdate();
-}
-
-TAppEmergencyLocationForm::~TAppEmergencyLocationForm() = default;
-
-void TAppEmergencyLocationForm::Retranslate()
-{
-    if (windowTitle().isEmpty() || windowTitle() == QLatin1String("AppEmergencyLocationForm"))
-        setWindowTitle(FLang->Text(QStringLiteral("Caption")));
-    FLang->TranslateComponents();
-    gtvAppEmergency->Retranslate(FLang->Table());
-    gtvAppEmergencyLog->Retranslate(FLang->Table());
-}
-
-void TAppEmergencyLocationForm::RunScript(const QString &script)
-{
-    if (Page())
-        Page()->ExecuteJavaScript(script);
-}
-
-void TAppEmergencyLocationForm::actSearchUpdate()
-{
-    actSearch->setEnabled(!IsLoading());
-}
-
-void TAppEmergencyLocationForm::ShowCounts()
-{
-    spStatus->setText(QStringLiteral("%1/%2 %3")
-                          .arg(gtvAppEmergency->GridModel()->RecordCount())
-                          .arg(gtvAppEmergencyLog->GridModel()->RecordCount())
-                          .arg(KIT_T(T_SearchResultMsg)));
 }
 
 void TAppEmergencyLocationForm::actSearchExecute()
 {
-    if (IsLoading())
+    if (!SearchAllowed())
         return;
-    if (!ValidateSearchDate(edtFromYmd->date(), edtToYmd->date(), edtFromHms->time(), edtToHms->time())) {
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(),
-                   mkInformation);
-        return;
-    }
     RunScript(QStringLiteral(" imeiList.length = 0; "));
     FLocations.Clear();
     gtvAppEmergency->GridModel()->Clear();
@@ -146,10 +82,8 @@ void TAppEmergencyLocationForm::actSearchExecute()
     q.prepare(L::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB, !name.isEmpty()));
     if (!name.isEmpty())
         q.bindValue(QStringLiteral(":DEVICE_NAME"), QLatin1Char('%') + name + QLatin1Char('%'));
-    q.bindValue(QStringLiteral(":YYMMDD1"),
-                TAppEmergencyDb::PeriodText(QDateTime(edtFromYmd->date(), edtFromHms->time()), false));
-    q.bindValue(QStringLiteral(":YYMMDD2"),
-                TAppEmergencyDb::PeriodText(QDateTime(edtToYmd->date(), edtToHms->time()), true));
+    q.bindValue(QStringLiteral(":YYMMDD1"), TAppEmergencyDb::PeriodText(PeriodFrom(), false));
+    q.bindValue(QStringLiteral(":YYMMDD2"), TAppEmergencyDb::PeriodText(PeriodTo(), true));
     QStringList log;
     if (DM && DM->QueryOpen(q, this)) {
         do {

@@ -1,10 +1,14 @@
 #pragma once
-// The parts the two emergency map windows (run history, device playback) share
-// around the map frame: the search panel (a text, the period, search and close),
-// the grids on the left of the map, one above the other, and the status pane.
+// The base of the two emergency map windows (run history, device playback)
+// around the map frame: the search panel (a text in upper case, the period of the
+// last seven days by default, search and close), the two grids on the left of the
+// map one above the other, the status pane with the counts, and the search that
+// waits for the page.
+#include <QDateTime>
 #include <QString>
 
 #include "core/GridModel.h"
+#include "network/MapWindowFrame.h"
 
 class QAction;
 class QDateEdit;
@@ -12,31 +16,46 @@ class QLabel;
 class QLineEdit;
 class QSplitter;
 class QTimeEdit;
-class QTimer;
 class TGridView;
-class TMapWindowFrame;
+class TsiLangLinked;
 
-struct TEmergencyMapParts
+class TEmergencyMapForm : public TMapWindowFrame
 {
-    QLineEdit *SearchValue = nullptr;
-    QDateEdit *FromYmd = nullptr;
-    QTimeEdit *FromHms = nullptr;
-    QDateEdit *ToYmd = nullptr;
-    QTimeEdit *ToHms = nullptr;
-    QAction *Search = nullptr;
-    QAction *Close = nullptr;
-    QLabel *Status = nullptr;
+    Q_OBJECT
+public:
+    QLineEdit *edtSearchValue = nullptr;
+    QDateEdit *edtFromYmd = nullptr;
+    QTimeEdit *edtFromHms = nullptr;
+    QDateEdit *edtToYmd = nullptr;
+    QTimeEdit *edtToHms = nullptr;
+    QAction *actSearch = nullptr;
+    QAction *actClose = nullptr;
+    QLabel *spStatus = nullptr;
     QSplitter *SplitterClient = nullptr; // grids | map
-    QSplitter *SplitterSub = nullptr;    // upper grid / lower grid (added by the window)
-    QTimer *UpdateTimer = nullptr;       // the actions' update while the window lives
-};
+    QSplitter *SplitterSub = nullptr;    // upper grid / lower grid
+    TGridView *gtvAppEmergency = nullptr;
+    TGridView *gtvAppEmergencyLog = nullptr;
 
-// Lays the window out around its map panel; the default period is the last seven
-// days up to now (to the second). labelName names the search text's label.
-TEmergencyMapParts BuildEmergencyMapWindow(TMapWindowFrame *w, const QString &labelName);
-// After the grids are in SplitterSub: the shares of the panes and the size.
-void FinishEmergencyMapWindow(TMapWindowFrame *w, const TEmergencyMapParts &parts);
-// A read-only grid without sorting or filtering; fit: columns fitted to the width.
-TGridView *NewEmergencyGrid(QWidget *parent, const QString &name, const TGridColumns &columns, bool fit);
-// A database error of a search, shown as the data module shows them.
-void ShowEmergencyDbError(QWidget *owner, const QString &error);
+    // The search is possible only once the page has loaded (run by a timer too).
+    void actSearchUpdate();
+    // "upper/lower T_SearchResultMsg".
+    void ShowCounts();
+
+public slots:
+    virtual void actSearchExecute() = 0;
+
+protected:
+    TEmergencyMapForm(QWidget *owner, const QString &pageUrl, const QString &textTable, const TGridColumns &upper,
+                      const TGridColumns &lower, int searchMaxLength);
+    // The start of a search: false (and the period message) when the period is refused
+    // or the page still loads.
+    bool SearchAllowed();
+    QDateTime PeriodFrom() const;
+    QDateTime PeriodTo() const;
+    void RunScript(const QString &script);
+    void ShowDbError(const QString &error);
+
+private:
+    void Retranslate();
+    TsiLangLinked *FLang = nullptr;
+};
