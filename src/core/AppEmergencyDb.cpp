@@ -56,15 +56,18 @@ QString TAppEmergencyDb::HistorySql(TDBType type, bool byId)
     QString sql = QStringLiteral(" SELECT SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG, CREATE_DATE "
                                  "FROM SCS_M_APP_EMERGENCY ");
     sql += byId ? QStringLiteral(" WHERE SERVICE_ID LIKE :SERVICE_ID AND ") : QStringLiteral(" WHERE ");
-    sql += QStringLiteral(" CREATE_DATE BETWEEN ");
-    if (type == dtTibero)
-        sql += QStringLiteral(" TO_TIMESTAMP(:YYMMDD1, 'YYYYMMDDHH24MISSFF') AND "
-                              " TO_TIMESTAMP(:YYMMDD2, 'YYYYMMDDHH24MISSFF') ");
-    else
-        sql += GetToDateStr(type, QStringLiteral(":YYMMDD1"), true, kEventMask)
-               + GetToDateStr(type, QStringLiteral(":YYMMDD2"), false, kEventMask);
+    sql += QStringLiteral(" CREATE_DATE BETWEEN ") + PeriodBoundsSql(type);
     sql += QStringLiteral(" AND STATUS = 2  ORDER BY CREATE_DATE DESC, SERVICE_ID ");
     return sql;
+}
+
+QString TAppEmergencyDb::PeriodBoundsSql(TDBType type)
+{
+    if (type == dtTibero)
+        return QStringLiteral(" TO_TIMESTAMP(:YYMMDD1, 'YYYYMMDDHH24MISSFF') AND "
+                              " TO_TIMESTAMP(:YYMMDD2, 'YYYYMMDDHH24MISSFF') ");
+    return GetToDateStr(type, QStringLiteral(":YYMMDD1"), true, kEventMask)
+           + GetToDateStr(type, QStringLiteral(":YYMMDD2"), false, kEventMask);
 }
 
 QString TAppEmergencyDb::PeriodText(const QDateTime &t, bool end)

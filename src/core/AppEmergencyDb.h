@@ -52,6 +52,8 @@ public:
     // Finished services (STATUS 2) created between :YYMMDD1 and :YYMMDD2 (20-digit
     // YYYYMMDDHH24MISSFF texts), newest first; with byId also SERVICE_ID LIKE :SERVICE_ID.
     static QString HistorySql(TDBType type, bool byId);
+    // " :YYMMDD1 AND :YYMMDD2 " as timestamps of YYYYMMDDHH24MISSFF texts (after BETWEEN).
+    static QString PeriodBoundsSql(TDBType type);
     static QString EventSql(TDBType type, bool newerOnly);
     static QString InsertSql();
     static QStringList DeleteSqls();

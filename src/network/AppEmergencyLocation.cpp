@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "foundation/JsEscape.h"
-#include "foundation/QuorvalSql.h"
+#include "core/AppEmergencyDb.h"
 #include "network/NetJson.h"
 
 void TDeviceLocation::SetLatLngArray(double lat, double lng)
@@ -116,14 +116,7 @@ QString SearchSql(TDBType type, bool byName)
     QString sql = QStringLiteral(" SELECT L.IMEI_NO, D.DEVICE_NAME, L.CREATE_DATE, L.LOCATIONS FROM SCS_L_APP_LOCATION L "
                                  "INNER JOIN SCS_M_APP_DEVICE D ON D.IMEI_NO = L.IMEI_NO ");
     sql += byName ? QStringLiteral(" WHERE D.DEVICE_NAME LIKE :DEVICE_NAME AND ") : QStringLiteral(" WHERE ");
-    sql += QStringLiteral(" L.CREATE_DATE BETWEEN ");
-    const QString mask = QStringLiteral("YYYYMMDDHH24MISSFF");
-    if (type == dtTibero)
-        sql += QStringLiteral(" TO_TIMESTAMP(:YYMMDD1, 'YYYYMMDDHH24MISSFF') AND "
-                              " TO_TIMESTAMP(:YYMMDD2, 'YYYYMMDDHH24MISSFF') ");
-    else
-        sql += GetToDateStr(type, QStringLiteral(":YYMMDD1"), true, mask)
-               + GetToDateStr(type, QStringLiteral(":YYMMDD2"), false, mask);
+    sql += QStringLiteral(" L.CREATE_DATE BETWEEN ") + TAppEmergencyDb::PeriodBoundsSql(type);
     return sql + QStringLiteral(" ORDER BY L.CREATE_DATE ");
 }
 
