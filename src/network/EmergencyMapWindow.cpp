@@ -34,7 +34,7 @@ TGridView *NewGrid(QWidget *parent, const QString &name, const TGridColumns &col
     g->SetIndicatorVisible(false);
     g->SetFitColumns(fit);
     g->setSortingEnabled(false);
-    g->setMinimumHeight(160);
+    g->setMinimumHeight(190); // five rows and the header
     return g;
 }
 } // namespace
@@ -118,7 +118,7 @@ TEmergencyMapForm::TEmergencyMapForm(QWidget *owner, const QString &pageUrl, con
     spStatus = new QLabel(this);
     spStatus->setObjectName(QStringLiteral("spStatus"));
     root->addWidget(spStatus);
-    setMinimumSize(900, 560);
+    setMinimumSize(960, 600);
     resize(1200, 720);
 
     auto *update = new QTimer(this);

@@ -207,6 +207,14 @@ private slots:
         QVERIFY(FPage->Scripts.isEmpty());
     }
 
+    // The main window's actions open the run history and the device playback.
+    void openers()
+    {
+        for (const auto &[cls, action] : {std::pair{"TAppEmergencyHistoryForm", "actAppEmergencyHistoryOpen"},
+                                          std::pair{"TAppEmergencyLocationForm", "actAppEmergencyLocation"}})
+            QCOMPARE(RegisterSteps::OpenerProblem(cls, action), QString());
+    }
+
     void routeTexts_data()
     {
         QTest::addColumn<QString>("text");
