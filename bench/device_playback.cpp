@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
     for (const TBatch &b : batches)
         locations.AddBatch(b.Imei, b.Name, b.Text, &log);
     locations.DropEmpty(&log);
+    const qint64 addNs = timer.nsecsElapsed();
     const QString script = AppEmergencyLocation::PlaybackScript(locations);
     const qint64 mergeNs = timer.nsecsElapsed();
 
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
                 int(locations.Keys().size()), batches.size(), positions, parsed, qint64(script.size()),
                 size_t(log.size()));
     std::printf("  merge and script   %8.1f ms\n", mergeNs / 1e6);
+    std::printf("  of which merging   %8.1f ms\n", addNs / 1e6);
     std::printf("  of which the tree  %8.1f ms (parse alone)\n", treeNs / 1e6);
     std::printf("  QJsonDocument only %8.1f ms\n", jsonNs / 1e6);
     std::printf("  ratio              %8.2f\n", double(mergeNs) / double(jsonNs));
