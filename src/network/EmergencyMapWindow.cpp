@@ -115,6 +115,10 @@ TEmergencyMapForm::TEmergencyMapForm(QWidget *owner, const QString &pageUrl, con
     SplitterClient->setStretchFactor(1, 7);
     SplitterClient->setSizes({360, 840});
     root->addWidget(SplitterClient, 1);
+    // The upper grid fits its columns to the pane only while they are narrower than it.
+    auto fitUpper = [this] { gtvAppEmergency->SetFitColumns(gtvAppEmergency->DeclaredWidth() < SplitterSub->width()); };
+    connect(SplitterClient, &QSplitter::splitterMoved, this, fitUpper);
+    fitUpper();
     spStatus = new QLabel(this);
     spStatus->setObjectName(QStringLiteral("spStatus"));
     root->addWidget(spStatus);
