@@ -683,6 +683,44 @@ w("  ('S240501093000', CURRENT_TIMESTAMP(6) - INTERVAL 90 SECOND, %.7f, %.7f, 42
 w("  ('S240501093000', CURRENT_TIMESTAMP(6) - INTERVAL 30 SECOND, %.7f, %.7f, 55, %d, '우선신호 요청');"
   % (p1[0], p1[1], by_rc[(3, 1)]))
 
+# completed emergency runs
+w("")
+w("-- Completed emergency runs of the last days: events along the way and two routes each,")
+w("-- the second stored after a detour, so an early event shows the first route.")
+w("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG, STATUS,"
+  " CREATE_DATE) VALUES")
+done = [("S240428141500", "역삼동 화재 출동", (2, 3), 2, [(3, 0), (3, 1), (3, 2), (2, 2), (2, 3)],
+         [(3, 0), (3, 1), (2, 1), (2, 2), (2, 3)]),
+        ("S240429083000", "도곡동 구급 이송", (5, 2), 1, [(3, 0), (4, 0), (5, 0), (5, 1), (5, 2)],
+         [(3, 0), (4, 0), (4, 1), (5, 1), (5, 2)])]
+rows = []
+for sid, name, drc, days, r1, r2 in done:
+    d = lcs[by_rc[drc]]["pos"]
+    rows.append("  ('%s', '%s', '%.6f', '%.6f', 2, CURRENT_DATE - INTERVAL %d DAY + INTERVAL 9 HOUR)"
+                % (sid, name, d[0], d[1], days))
+w(",\n".join(rows) + ";")
+w("INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) VALUES")
+rows = []
+for sid, name, drc, days, r1, r2 in done:
+    for k, r in ((0, r1), (4, r2)):
+        pts = [[round(lcs[by_rc[rc]]["pos"][0], 7), round(lcs[by_rc[rc]]["pos"][1], 7)] for rc in r]
+        rows.append("  ('%s', CURRENT_DATE - INTERVAL %d DAY + INTERVAL 9 HOUR + INTERVAL %d MINUTE, COMPRESS(%s))"
+                    % (sid, days, k, q(json.dumps(pts, separators=(",", ":")))))
+w(",\n".join(rows) + ";")
+w("INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, CURRENT_SPEED,"
+  " LC_NO, DESCRIPTION) VALUES")
+rows = []
+for sid, name, drc, days, r1, r2 in done:
+    texts = ["출동", None, "우선신호 요청", None]
+    for i, rc in enumerate(r2[:4]):
+        p = lcs[by_rc[rc]]["pos"]
+        speed = "NULL" if i == 3 else str(30 + 8 * i)
+        lc = "NULL" if i == 0 else str(by_rc[rc])
+        desc = "NULL" if texts[i] is None else q(texts[i])
+        rows.append("  ('%s', CURRENT_DATE - INTERVAL %d DAY + INTERVAL 9 HOUR + INTERVAL %d SECOND, %.7f, %.7f,"
+                    " %s, %s, %s)" % (sid, days, 60 + 90 * i, p[0], p[1], speed, lc, desc))
+w(",\n".join(rows) + ";")
+
 # emergency application registers
 w("")
 w("-- Phones registered for the emergency application, and the bands in which it may not")
@@ -691,6 +729,26 @@ w("INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE, LATEST_AUTH_
 w("  ('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00', '2024-05-01 09:29:41'),")
 w("  ('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30', NULL),")
 w("  ('490154203237518', '역삼119안전센터', '2024-04-15 14:00:00', '2024-04-30 22:05:10');")
+w("-- Position batches of two registered phones over the last day: a batch every two")
+w("-- hours, six positions a minute apart along their roads (times relative to now).")
+w("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES")
+rows = []
+for imei, road in (("356938035643809", [(3, c) for c in range(5)]), ("490154203237518", [(r, 1) for r in range(7)])):
+    pts = [lcs[by_rc[rc]]["pos"] for rc in road]
+    for b in range(12):
+        back = (23 - 2 * b) * 3600
+        parts = []
+        for k in range(6):
+            f = (b * 6 + k) / 71.0 * (len(pts) - 1)
+            i = min(int(f), len(pts) - 2)
+            a, c = pts[i], pts[i + 1]
+            lat = a[0] + (c[0] - a[0]) * (f - i)
+            lng = a[1] + (c[1] - a[1]) * (f - i)
+            parts.append("'{\"lat\":%.13f,\"lng\":%.12f,\"dt\":', UNIX_TIMESTAMP(NOW()) - %d, '}'"
+                         % (lat, lng, back - 60 * k))
+        rows.append("  ('%s', NOW(6) - INTERVAL %d SECOND + INTERVAL 300 SECOND, CONCAT('[', %s, ']'))"
+                    % (imei, back, ", ',', ".join(parts)))
+w(",\n".join(rows) + ";")
 w("INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES")
 w("  ('07:30:00', '09:00:00'),")
 w("  ('23:00:00', '05:00:00');")

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "foundation/Cp949.h"
 #include "foundation/QuorvalSql.h"
 
 namespace {
@@ -34,6 +35,70 @@ QString TAppEmergencyDb::RouteSql(TDBType type)
                               "LIMIT 1                           ");
     return QStringLiteral(" SELECT ROUTE FROM (SELECT ROUTE FROM SCS_L_APP_ROUTE WHERE SERVICE_ID = :SERVICE_ID "
                           "ORDER BY CREATE_DATE DESC) WHERE ROWNUM <= 1 ");
+}
+
+QString TAppEmergencyDb::RouteSql(TDBType type, bool atTime)
+{
+    if (!atTime)
+        return RouteSql(type);
+    if (type == dtMariaDB)
+        return QStringLiteral(" SELECT UNCOMPRESS(ROUTE) AS ROUTE FROM SCS_L_APP_ROUTE WHERE SERVICE_ID = :SERVICE_ID "
+                              " AND CREATE_DATE <= ")
+               + GetToDateStr(type, QStringLiteral(":CREATE_DATE"), false, kEventMask)
+               + QStringLiteral(" ORDER BY CREATE_DATE DESC  LIMIT 1 ");
+    return QStringLiteral(" SELECT ROUTE FROM (SELECT ROUTE FROM SCS_L_APP_ROUTE WHERE SERVICE_ID = :SERVICE_ID "
+                          " AND CREATE_DATE <= TO_TIMESTAMP(:CREATE_DATE, 'YYYYMMDDHH24MISSFF') "
+                          "ORDER BY CREATE_DATE DESC) WHERE ROWNUM <= 1 ");
+}
+
+QString TAppEmergencyDb::HistorySql(TDBType type, bool byId)
+{
+    QString sql = QStringLiteral(" SELECT SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG, CREATE_DATE "
+                                 "FROM SCS_M_APP_EMERGENCY ");
+    sql += byId ? QStringLiteral(" WHERE SERVICE_ID LIKE :SERVICE_ID AND ") : QStringLiteral(" WHERE ");
+    sql += QStringLiteral(" CREATE_DATE BETWEEN ") + PeriodBoundsSql(type);
+    sql += QStringLiteral(" AND STATUS = 2  ORDER BY CREATE_DATE DESC, SERVICE_ID ");
+    return sql;
+}
+
+QString TAppEmergencyDb::PeriodBoundsSql(TDBType type)
+{
+    if (type == dtTibero)
+        return QStringLiteral(" TO_TIMESTAMP(:YYMMDD1, 'YYYYMMDDHH24MISSFF') AND "
+                              " TO_TIMESTAMP(:YYMMDD2, 'YYYYMMDDHH24MISSFF') ");
+    return GetToDateStr(type, QStringLiteral(":YYMMDD1"), true, kEventMask)
+           + GetToDateStr(type, QStringLiteral(":YYMMDD2"), false, kEventMask);
+}
+
+QString TAppEmergencyDb::PeriodText(const QDateTime &t, bool end)
+{
+    return t.toString(QStringLiteral("yyyyMMddHHmmss")) + (end ? QStringLiteral("999999") : QStringLiteral("000000"));
+}
+
+bool TAppEmergencyDb::LoadHistory(const QDateTime &from, const QDateTime &to, const QString &idPart,
+                                  QList<TAppService> &rows, QString *error)
+{
+    rows.clear();
+    const QString id = idPart.trimmed();
+    QSqlQuery q(FDb);
+    q.prepare(HistorySql(FType, !id.isEmpty()));
+    if (!id.isEmpty())
+        q.bindValue(QStringLiteral(":SERVICE_ID"), QLatin1Char('%') + id + QLatin1Char('%'));
+    q.bindValue(QStringLiteral(":YYMMDD1"), PeriodText(from, false));
+    q.bindValue(QStringLiteral(":YYMMDD2"), PeriodText(to, true));
+    if (!q.exec())
+        return Fail(q, error);
+    while (q.next()) {
+        TAppService s;
+        s.ServiceId = q.value(0).toString();
+        s.ServiceName = q.value(1).toString();
+        s.Lat = q.value(2).toString();
+        s.Lng = q.value(3).toString();
+        s.Status = 2;
+        s.CreateDate = q.value(4).toDateTime();
+        rows << s;
+    }
+    return true;
 }
 
 QString TAppEmergencyDb::EventSql(TDBType type, bool newerOnly)
@@ -92,17 +157,25 @@ bool TAppEmergencyDb::LoadOpenServices(QList<TAppService> &rows, QString *error)
 
 bool TAppEmergencyDb::LoadRoute(const QString &serviceId, QString *route, bool *found, QString *error)
 {
+    return LoadRouteAt(serviceId, QString(), route, found, error);
+}
+
+bool TAppEmergencyDb::LoadRouteAt(const QString &serviceId, const QString &atCreateText, QString *route, bool *found,
+                                  QString *error)
+{
     if (found)
         *found = false;
     QSqlQuery q(FDb);
-    q.prepare(RouteSql(FType));
+    q.prepare(RouteSql(FType, !atCreateText.isEmpty()));
     q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
+    if (!atCreateText.isEmpty())
+        q.bindValue(QStringLiteral(":CREATE_DATE"), atCreateText);
     if (!q.exec())
         return Fail(q, error);
     if (q.next()) {
         const QVariant v = q.value(0);
         if (route)
-            *route = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+            *route = v.typeId() == QMetaType::QByteArray ? FromCp949(v.toByteArray()) : v.toString();
         if (found)
             *found = !v.isNull();
     }

@@ -46,6 +46,14 @@ public:
     // Statements.
     static QString ListSql();
     static QString RouteSql(TDBType type);
+    // The route stored last, or with atTime the last stored at or before :CREATE_DATE
+    // (a YYYYMMDDHH24MISSFF text).
+    static QString RouteSql(TDBType type, bool atTime);
+    // Finished services (STATUS 2) created between :YYMMDD1 and :YYMMDD2 (20-digit
+    // YYYYMMDDHH24MISSFF texts), newest first; with byId also SERVICE_ID LIKE :SERVICE_ID.
+    static QString HistorySql(TDBType type, bool byId);
+    // " :YYMMDD1 AND :YYMMDD2 " as timestamps of YYYYMMDDHH24MISSFF texts (after BETWEEN).
+    static QString PeriodBoundsSql(TDBType type);
     static QString EventSql(TDBType type, bool newerOnly);
     static QString InsertSql();
     static QStringList DeleteSqls();
@@ -55,6 +63,16 @@ public:
     bool LoadOpenServices(QList<TAppService> &rows, QString *error = nullptr);
     // The newest route text; *found false when the service has none.
     bool LoadRoute(const QString &serviceId, QString *route, bool *found, QString *error = nullptr);
+    // The route as it stood at an event (its YYYYMMDDHH24MISSFF text; empty: the newest).
+    // Route bytes are read as CP949.
+    bool LoadRouteAt(const QString &serviceId, const QString &atCreateText, QString *route, bool *found,
+                     QString *error = nullptr);
+    // Finished services of a period (bounds inclusive to the microsecond), newest first;
+    // idPart (trimmed, empty: all) matches anywhere in SERVICE_ID.
+    bool LoadHistory(const QDateTime &from, const QDateTime &to, const QString &idPart, QList<TAppService> &rows,
+                     QString *error = nullptr);
+    // yyyyMMddHHmmss + the six fraction digits ("000000" or "999999").
+    static QString PeriodText(const QDateTime &t, bool end);
     // Events in time order; with afterCreateText only those newer than it.
     bool LoadEvents(const QString &serviceId, const QString &afterCreateText, QList<TAppEvent> &events,
                     QString *error = nullptr);

@@ -1,6 +1,8 @@
 #include "network/PriorityWindows.h"
 
 #include "network/AppDeviceUnit.h"
+#include "network/AppEmergencyHistoryUnit.h"
+#include "network/AppEmergencyLocationUnit.h"
 #include "network/AppEmergencyProhibitionUnit.h"
 #include "network/OBEUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
@@ -19,6 +21,10 @@ const QList<TPriorityWindow> &PriorityWindows()
          {}},
         {"actAppEmergencyProhibition", "TAppEmergencyProhibitionForm",
          [](QWidget *owner) -> QWidget * { return new TAppEmergencyProhibitionForm(owner); }, {}},
+        {"actAppEmergencyHistoryOpen", "TAppEmergencyHistoryForm",
+         [](QWidget *owner) -> QWidget * { return new TAppEmergencyHistoryForm(owner); }, {}},
+        {"actAppEmergencyLocation", "TAppEmergencyLocationForm",
+         [](QWidget *owner) -> QWidget * { return new TAppEmergencyLocationForm(owner); }, {}},
         {"actOpenOBE", "TOBEForm", [](QWidget *owner) -> QWidget * { return new TOBEForm(owner); }, {}},
         {"actOpenRSE", "TRSEForm", [](QWidget *owner) -> QWidget * { return new TRSEForm(owner); }, {}},
         {"actOpenPPCBoardInfo", "TfrmPPCBoard", [](QWidget *owner) -> QWidget * { return new TfrmPPCBoard(owner); },

@@ -1,0 +1,25 @@
+#pragma once
+// TAppEmergencyHistoryForm: the finished emergency runs of a period, the events
+// of the chosen run and, on the small map page, the run's destination, its route
+// as it stood (the newest, or the one stored before the chosen event) and the
+// vehicle at the chosen event. Reads the database only.
+#include "network/EmergencyMapWindow.h"
+
+class TAppEmergencyHistoryForm : public TEmergencyMapForm
+{
+    Q_OBJECT
+public:
+    explicit TAppEmergencyHistoryForm(QWidget *owner = nullptr);
+
+public slots:
+    void actSearchExecute() override;
+
+protected:
+    QStringList LayerScripts() override;
+
+private:
+    void RunFocused(int rec);
+    void EventFocused(int rec);
+    void LoadEvents(const QString &serviceId);
+    void LoadRoute(const QString &serviceId, const QString &atCreateText);
+};

@@ -1,0 +1,176 @@
+#include "network/AppEmergencyLocation.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include "foundation/JsEscape.h"
+#include "core/AppEmergencyDb.h"
+#include "network/NetJson.h"
+
+void TDeviceLocation::SetLatLngArray(double lat, double lng)
+{
+    FLatLngArray << QLatin1Char('[') + QString::number(lng, 'g', 15) + QStringLiteral(", ")
+                        + QString::number(lat, 'g', 15) + QLatin1Char(']');
+}
+
+void TDeviceLocations::Clear()
+{
+    FKeys.clear();
+    FItems.clear();
+}
+
+namespace {
+bool LettersAndDigits(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]+$"));
+    return re.match(s).hasMatch();
+}
+bool Digits(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
+    return re.match(s).hasMatch();
+}
+bool WholeNumber(const QByteArray &s)
+{
+    int i = s.startsWith('-') ? 1 : 0;
+    if (i >= s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s.at(i) < '0' || s.at(i) > '9')
+            return false;
+    return true;
+}
+} // namespace
+
+void TDeviceLocations::AddBatch(const QString &imei, const QString &deviceName, const QString &locations,
+                                QStringList *log)
+{
+    auto note = [log, &imei](const QString &why) {
+        if (log)
+            *log << QStringLiteral("device %1: %2").arg(imei, why);
+    };
+    if (!LettersAndDigits(imei)) {
+        note(QStringLiteral("an IMEI that is not letters and digits; batch skipped"));
+        return;
+    }
+    TNetJson root;
+    QString error;
+    if (!TNetJson::Parse(locations.toUtf8(), &root, &error) || !root.IsArray()) {
+        note(QStringLiteral("a batch that is not a JSON array; skipped"));
+        return;
+    }
+    std::shared_ptr<TDeviceLocation> &d = FItems[imei];
+    if (!d) {
+        d = std::make_shared<TDeviceLocation>();
+        d->SetDeviceName(deviceName);
+        FKeys << imei;
+    }
+    int skipped = 0;
+    for (const TNetJson &e : root.Items()) {
+        const TNetJson *lat = e.IsObject() ? e.Member("lat") : nullptr;
+        const TNetJson *lng = e.IsObject() ? e.Member("lng") : nullptr;
+        const TNetJson *dt = e.IsObject() ? e.Member("dt") : nullptr;
+        if (!lat || !lng || !dt || !lat->IsNumber() || !lng->IsNumber() || !dt->IsNumber()
+            || !WholeNumber(dt->RawText())) {
+            ++skipped;
+            continue;
+        }
+        bool okLat = false, okLng = false;
+        const double la = lat->RawText().toDouble(&okLat), ln = lng->RawText().toDouble(&okLng);
+        if (!okLat || !okLng || !qIsFinite(la) || !qIsFinite(ln)) {
+            ++skipped;
+            continue;
+        }
+        d->SetLatLngArray(la, ln);
+        d->SetTimeArray(QString::fromLatin1(dt->RawText()));
+    }
+    if (skipped)
+        note(QStringLiteral("%1 position(s) without numbers lat, lng or a whole-number dt skipped").arg(skipped));
+}
+
+void TDeviceLocations::DropEmpty(QStringList *log)
+{
+    for (int i = FKeys.size() - 1; i >= 0; --i)
+        if (FItems.value(FKeys.at(i))->Count() == 0) {
+            if (log)
+                *log << QStringLiteral("device %1: no position in the period; not listed").arg(FKeys.at(i));
+            FItems.remove(FKeys.at(i));
+            FKeys.removeAt(i);
+        }
+}
+
+QStringList TDeviceLocations::Keys() const
+{
+    return FKeys;
+}
+
+const TDeviceLocation *TDeviceLocations::Value(const QString &imei) const
+{
+    return FItems.value(imei).get();
+}
+
+namespace AppEmergencyLocation {
+
+QString SearchSql(TDBType type, bool byName)
+{
+    QString sql = QStringLiteral(" SELECT L.IMEI_NO, D.DEVICE_NAME, L.CREATE_DATE, L.LOCATIONS FROM SCS_L_APP_LOCATION L "
+                                 "INNER JOIN SCS_M_APP_DEVICE D ON D.IMEI_NO = L.IMEI_NO ");
+    sql += byName ? QStringLiteral(" WHERE D.DEVICE_NAME LIKE :DEVICE_NAME AND ") : QStringLiteral(" WHERE ");
+    sql += QStringLiteral(" L.CREATE_DATE BETWEEN ") + TAppEmergencyDb::PeriodBoundsSql(type);
+    return sql + QStringLiteral(" ORDER BY L.CREATE_DATE ");
+}
+
+QString RemovePlaybackScript()
+{
+    return QStringLiteral(" if (playbackControl) { map.removeControl(playbackControl); playbackControl = null; } ");
+}
+
+QString FeatureScript(const QString &imei, const TDeviceLocation &d)
+{
+    const QString imeiNo = Digits(imei) ? imei : JsStr(imei);
+    return QStringLiteral(" var M_%1 = { \"type\": \"Feature\", \"geometry\": { \"type\": \"MultiPoint\", "
+                          "\"coordinates\": [%2] }, \"properties\": { \"time\": [%3], \"imeiNo\": %4, "
+                          "\"deviceName\": %5 } }; imeiList.push(M_%1); ")
+        .arg(imei, d.GetLatLngArray(), d.GetTimeArray(), imeiNo, JsStr(d.DeviceName()));
+}
+
+QString PlaybackScript(const TDeviceLocations &devices)
+{
+    QString s = RemovePlaybackScript();
+    for (const QString &k : devices.Keys())
+        s += FeatureScript(k, *devices.Value(k));
+    return s + QStringLiteral(" setPlayback(); ");
+}
+
+void SplitLatLng(const QString &position, QString *lat, QString *lng)
+{
+    const int comma = position.indexOf(QLatin1Char(','));
+    QString a = position.left(comma), b = position.mid(comma + 1);
+    if (a.startsWith(QLatin1Char('[')))
+        a.remove(0, 1);
+    if (b.endsWith(QLatin1Char(']')))
+        b.chop(1);
+    *lng = a.trimmed();
+    *lat = b.trimmed();
+}
+
+QString LocalTimeText(const QString &seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds.toLongLong()).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString PanScript(const QString &lat, const QString &lng)
+{
+    return QStringLiteral(" map.panTo([%1,%2])").arg(JsNumText(lat), JsNumText(lng));
+}
+
+QString BounceScript(const QString &lat, const QString &lng)
+{
+    const QString a = JsNumText(lat), b = JsNumText(lng);
+    return QStringLiteral(" map.panTo([%1,%2]); if (locMarker.isBouncing()) { locMarker.setLatLng([%1, %2]); } else { "
+                          "locMarker.setLatLng([%1, %2]).bounce(3); locTimer = setTimeout(() => { "
+                          "locMarker.setLatLng([0, 0]) }, 2000); } ")
+        .arg(a, b);
+}
+
+} // namespace AppEmergencyLocation

@@ -1,0 +1,74 @@
+#pragma once
+// The device location batches without their window: one device's track
+// (TDeviceLocation), the devices of a search in the order they first appear
+// (TDeviceLocations), the batch check, and the playback script the location page
+// takes. Batches are read with the ordered JSON tree, so coordinates keep their
+// digits; anything the page could not take is skipped and logged.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "foundation/TypeUnit.h"
+
+class TDeviceLocation
+{
+public:
+    QString DeviceName() const { return FDeviceName; }
+    void SetDeviceName(const QString &name) { FDeviceName = name; }
+    int Count() const { return FLatLngArray.size(); }
+    // Appends "[lng, lat]" (GeoJSON order, up to 15 significant digits).
+    void SetLatLngArray(double lat, double lng);
+    // Appends a time (the JSON text of whole seconds since 1970 UTC).
+    void SetTimeArray(const QString &value) { FTimeArray << value; }
+    QString GetLatLngArray() const { return FLatLngArray.join(QLatin1Char(',')); }
+    QString GetTimeArray() const { return FTimeArray.join(QLatin1Char(',')); }
+    QString GetLatLngByIndex(int i) const { return FLatLngArray.value(i); }
+    QString GetTimeByIndex(int i) const { return FTimeArray.value(i); }
+
+private:
+    QString FDeviceName;
+    QStringList FLatLngArray;
+    QStringList FTimeArray;
+};
+
+// The devices of one search, owned, in the order of their first batch.
+class TDeviceLocations
+{
+public:
+    void Clear();
+    // Adds one batch (LOCATIONS text) of a device. A batch whose IMEI is not letters
+    // and digits, or whose text is not a JSON array, is skipped; so are elements
+    // without numbers "lat" and "lng" or a whole-number "dt". Reasons go to *log.
+    void AddBatch(const QString &imei, const QString &deviceName, const QString &locations, QStringList *log);
+    // Devices with at least one position, in first-appearance order (the others are
+    // dropped, with a line in *log).
+    QStringList Keys() const;
+    const TDeviceLocation *Value(const QString &imei) const;
+    void DropEmpty(QStringList *log);
+
+private:
+    QStringList FKeys;
+    QHash<QString, std::shared_ptr<TDeviceLocation>> FItems;
+};
+
+namespace AppEmergencyLocation {
+
+// " SELECT L.IMEI_NO, D.DEVICE_NAME, L.CREATE_DATE, L.LOCATIONS ..." of a period
+// (:YYMMDD1, :YYMMDD2), with byName also D.DEVICE_NAME LIKE :DEVICE_NAME.
+QString SearchSql(TDBType type, bool byName);
+// Removes the page's playback control.
+QString RemovePlaybackScript();
+// One device's feature pushed onto imeiList.
+QString FeatureScript(const QString &imei, const TDeviceLocation &device);
+// The whole playback: remove the old control, the features, setPlayback().
+QString PlaybackScript(const TDeviceLocations &devices);
+// "lat" and "lng" of a "[lng, lat]" position text.
+void SplitLatLng(const QString &position, QString *lat, QString *lng);
+// The local time of a text of whole seconds since 1970 UTC, "yyyy-MM-dd HH:mm:ss".
+QString LocalTimeText(const QString &seconds);
+// The page's script of a double click on a position: pan there and bounce the marker.
+QString BounceScript(const QString &lat, const QString &lng);
+QString PanScript(const QString &lat, const QString &lng);
+
+} // namespace AppEmergencyLocation

@@ -1,0 +1,22 @@
+#pragma once
+// TAppEmergencyLocationForm: the stored positions of the application's devices in
+// a period, merged per device; the page plays all tracks back, the grids list the
+// devices and the positions of the chosen one. Reads the database only.
+#include "network/AppEmergencyLocation.h"
+#include "network/EmergencyMapWindow.h"
+
+class TAppEmergencyLocationForm : public TEmergencyMapForm
+{
+    Q_OBJECT
+public:
+    explicit TAppEmergencyLocationForm(QWidget *owner = nullptr);
+
+    const TDeviceLocations &Locations() const { return FLocations; }
+    void LoadPositions(const QString &imei);
+
+public slots:
+    void actSearchExecute() override;
+
+private:
+    TDeviceLocations FLocations; // FLocations: the devices of the last search
+};

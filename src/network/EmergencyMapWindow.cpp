@@ -1,0 +1,193 @@
+#include "network/EmergencyMapWindow.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlError>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/ActionButton.h"
+#include "core/GridView.h"
+#include "core/KitTexts.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "foundation/QuorvalBase.h"
+#include "mapview/MapBridgeUnit.h"
+
+namespace {
+// A read-only grid without sorting or filtering; fit: columns fitted to the width.
+TGridView *NewGrid(QWidget *parent, const QString &name, const TGridColumns &columns, bool fit)
+{
+    auto *g = new TGridView(parent);
+    g->setObjectName(name);
+    auto *m = new TGridModel(g);
+    m->SetColumns(columns, false);
+    g->SetGridModel(m);
+    g->SetBrowseMode(true);
+    g->SetIndicatorVisible(false);
+    g->SetFitColumns(fit);
+    g->setSortingEnabled(false);
+    g->setMinimumHeight(190); // five rows and the header
+    return g;
+}
+} // namespace
+
+TEmergencyMapForm::TEmergencyMapForm(QWidget *owner, const QString &pageUrl, const QString &textTable,
+                                     const TGridColumns &upper, const TGridColumns &lower, int searchMaxLength)
+    : TMapWindowFrame(owner, pageUrl, isCombined)
+{
+    QFont f = font();
+    f.setFamily(QStringLiteral("맑은 고딕"));
+    setFont(f);
+    auto *root = qobject_cast<QBoxLayout *>(layout());
+    root->removeWidget(pnlMapView);
+    root->setContentsMargins(5, 5, 5, 5);
+
+    actSearch = new QAction(this);
+    actSearch->setObjectName(QStringLiteral("actSearch"));
+    actClose = new QAction(this);
+    actClose->setObjectName(QStringLiteral("actClose"));
+    auto *search = new QHBoxLayout;
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("lblSearchValue"));
+    edtSearchValue = new QLineEdit(this);
+    edtSearchValue->setObjectName(QStringLiteral("edtSearchValue"));
+    edtSearchValue->setFixedWidth(160);
+    edtSearchValue->setMaxLength(searchMaxLength);
+    connect(edtSearchValue, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int pos = edtSearchValue->cursorPosition();
+        edtSearchValue->setText(t.toUpper());
+        edtSearchValue->setCursorPosition(pos);
+    });
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime from = now.addDays(-7);
+    auto date = [this](const char *name, const QDate &d) {
+        auto *e = new QDateEdit(d, this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        return e;
+    };
+    auto time = [this](const char *name, const QTime &t) {
+        auto *e = new QTimeEdit(QTime(t.hour(), t.minute(), t.second()), this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        return e;
+    };
+    edtFromYmd = date("edtFromYmd", from.date());
+    edtFromHms = time("edtFromHms", from.time());
+    edtToYmd = date("edtToYmd", now.date());
+    edtToHms = time("edtToHms", now.time());
+    search->addWidget(label);
+    search->addWidget(edtSearchValue);
+    search->addSpacing(12);
+    search->addWidget(edtFromYmd);
+    search->addWidget(edtFromHms);
+    search->addWidget(new QLabel(QStringLiteral("~"), this));
+    search->addWidget(edtToYmd);
+    search->addWidget(edtToHms);
+    search->addStretch(1);
+    for (auto [name, a] : {std::pair{"btnSearch", actSearch}, std::pair{"btnClose", actClose}}) {
+        QPushButton *b = NewActionButton(this, name, a, true);
+        b->setAutoDefault(false);
+        search->addWidget(b);
+    }
+    root->insertLayout(0, search);
+
+    SplitterClient = new QSplitter(Qt::Horizontal, this);
+    SplitterClient->setObjectName(QStringLiteral("SplitterClient"));
+    SplitterSub = new QSplitter(Qt::Vertical, SplitterClient);
+    SplitterSub->setObjectName(QStringLiteral("SplitterSub"));
+    gtvAppEmergency = NewGrid(this, QStringLiteral("gtvAppEmergency"), upper, false);
+    gtvAppEmergencyLog = NewGrid(this, QStringLiteral("gtvAppEmergencyLog"), lower, true);
+    SplitterSub->addWidget(gtvAppEmergency);
+    SplitterSub->addWidget(gtvAppEmergencyLog);
+    SplitterClient->addWidget(SplitterSub);
+    SplitterClient->addWidget(pnlMapView);
+    SplitterClient->setStretchFactor(0, 3);
+    SplitterClient->setStretchFactor(1, 7);
+    SplitterClient->setSizes({360, 840});
+    root->addWidget(SplitterClient, 1);
+    // The upper grid fits its columns to the pane only while they are narrower than it.
+    auto fitUpper = [this] { gtvAppEmergency->SetFitColumns(gtvAppEmergency->DeclaredWidth() < SplitterSub->width()); };
+    connect(SplitterClient, &QSplitter::splitterMoved, this, fitUpper);
+    fitUpper();
+    spStatus = new QLabel(this);
+    spStatus->setObjectName(QStringLiteral("spStatus"));
+    root->addWidget(spStatus);
+    setMinimumSize(960, 600);
+    resize(1200, 720);
+
+    auto *update = new QTimer(this);
+    update->setInterval(100);
+    connect(update, &QTimer::timeout, this, &TEmergencyMapForm::actSearchUpdate);
+    update->start();
+    connect(actSearch, &QAction::triggered, this, [this] { actSearchExecute(); });
+    connect(actClose, &QAction::triggered, this, &QWidget::close);
+    FLang = new TsiLangLinked(this, textTable, [this] { Retranslate(); });
+    FLang->Retranslate();
+    actSearchUpdate();
+}
+
+void TEmergencyMapForm::Retranslate()
+{
+    if (windowTitle().isEmpty() || windowTitle() == objectName())
+        setWindowTitle(FLang->Text(QStringLiteral("Caption")));
+    FLang->TranslateComponents();
+    gtvAppEmergency->Retranslate(FLang->Table());
+    gtvAppEmergencyLog->Retranslate(FLang->Table());
+}
+
+void TEmergencyMapForm::actSearchUpdate()
+{
+    actSearch->setEnabled(!IsLoading());
+}
+
+void TEmergencyMapForm::ShowCounts()
+{
+    spStatus->setText(QStringLiteral("%1/%2 %3")
+                          .arg(gtvAppEmergency->GridModel()->RecordCount())
+                          .arg(gtvAppEmergencyLog->GridModel()->RecordCount())
+                          .arg(KIT_T(T_SearchResultMsg)));
+}
+
+bool TEmergencyMapForm::SearchAllowed()
+{
+    if (IsLoading())
+        return false;
+    if (!ValidateSearchDate(edtFromYmd->date(), edtToYmd->date(), edtFromHms->time(), edtToHms->time())) {
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(),
+                   mkInformation);
+        return false;
+    }
+    return true;
+}
+
+QDateTime TEmergencyMapForm::PeriodFrom() const
+{
+    return QDateTime(edtFromYmd->date(), edtFromHms->time());
+}
+
+QDateTime TEmergencyMapForm::PeriodTo() const
+{
+    return QDateTime(edtToYmd->date(), edtToHms->time());
+}
+
+void TEmergencyMapForm::RunScript(const QString &script)
+{
+    if (Page())
+        Page()->ExecuteJavaScript(script);
+}
+
+void TEmergencyMapForm::ShowDbError(const QString &error)
+{
+    if (DM)
+        DM->ShowDbError(this, QSqlError(error, QString()), error, QString());
+}

@@ -1,0 +1,250 @@
+// The emergency run history on fixture rows with a page that records: only
+// finished runs, the identifier matched anywhere, the period's end to the
+// microsecond, the event texts, the route as it stood at an event, a run without
+// events, the event text as a string literal; and the route texts the map takes.
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "EditorFixture.h"
+#include "QuietMapPage.h"
+#include "RegisterSteps.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "network/AppEmergencyHistory.h"
+#include "network/AppEmergencyHistoryUnit.h"
+#include "network/MapWindowFrame.h"
+
+namespace {
+const char *const kDb = "tst_app_emergency_history";
+namespace H = AppEmergencyHistory;
+
+QString Today(const char *time)
+{
+    return QStringLiteral("'%1 %2'").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                         QLatin1String(time));
+}
+
+QStringList Column(TGridView *g, const char *name)
+{
+    QStringList l;
+    TGridModel *m = g->GridModel();
+    for (int r = 0; r < m->RecordCount(); ++r)
+        l << m->Value(r, QString::fromLatin1(name)).toString();
+    return l;
+}
+
+const char *kRoute1 = "[[37.5,127.0],[37.51,127.01]]";
+const char *kRoute2 = "[[37.6,127.1],[37.61,127.11]]";
+} // namespace
+
+class TestAppEmergencyHistory : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb FDb;
+    std::shared_ptr<TRecordingLoadPage> FPage;
+
+    // A window whose page has loaded, searching today from 00:00:00 to `end`.
+    TAppEmergencyHistoryForm *Open(const QTime &end)
+    {
+        auto *w = new TAppEmergencyHistoryForm(nullptr);
+        w->show();
+        w->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+        w->actSearchUpdate();
+        w->edtFromYmd->setDate(QDate::currentDate());
+        w->edtFromHms->setTime(QTime(0, 0, 0));
+        w->edtToYmd->setDate(QDate::currentDate());
+        w->edtToHms->setTime(end);
+        FPage->Scripts.clear();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(kDb, false));
+        FPage = std::make_shared<TRecordingLoadPage>();
+        TMapFrameHost host;
+        host.MakePage = [this](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return FPage; };
+        SetMapFrameHost(host);
+        QString err;
+        QVERIFY2(FDb.Run(QStringLiteral(
+                             "INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG,"
+                             " STATUS, CREATE_DATE) VALUES"
+                             " ('SVC-A1', 'a', '37.5673627275502', '126.860374741337', 2, %1),"
+                             " ('XSVC-B', 'b', '37.4', '127.2', 2, %2),"
+                             " ('SVC-C', 'c', '37.4', '127.2', 1, %3),"
+                             " ('SVC-D', 'd', '37.4', '127.2', 2, %4);"
+                             "INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG,"
+                             " CURRENT_SPEED, LC_NO, DESCRIPTION) VALUES"
+                             " ('SVC-A1', %5, 37.51, 127.01, NULL, NULL, '출발'),"
+                             " ('SVC-A1', %6, 37.52, 127.02, 42, NULL, 'say \"go\"\\nnow'),"
+                             " ('SVC-A1', %7, 37.53, 127.03, NULL, 15, NULL);"
+                             "INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) VALUES"
+                             " ('SVC-A1', %8, COMPRESS('%9')), ('SVC-A1', %10, COMPRESS('%11'));")
+                             .arg(Today("11:00:00"), Today("12:00:00.999999"), Today("11:30:00"),
+                                  Today("12:00:01"), Today("11:01:00"), Today("11:03:00"), Today("11:05:00"),
+                                  Today("11:00:30"), QLatin1String(kRoute1))
+                             .arg(Today("11:04:00"), QLatin1String(kRoute2)),
+                         &err),
+                 qPrintable(err));
+    }
+    void init()
+    {
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        FPage->Scripts.clear();
+    }
+    void cleanupTestCase() { FDb.Close(); }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QTime>("end");
+        QTest::addColumn<QStringList>("listed");
+        // Status 1 never listed; the end 12:00:00 takes 12:00:00.999999, not 12:00:01.
+        QTest::newRow("all") << "" << QTime(12, 0, 0) << QStringList{"XSVC-B", "SVC-A1"};
+        QTest::newRow("later end") << "" << QTime(12, 0, 1) << QStringList{"SVC-D", "XSVC-B", "SVC-A1"};
+        QTest::newRow("inside the identifier") << "svc-b" << QTime(12, 0, 0) << QStringList{"XSVC-B"};
+        QTest::newRow("prefix") << "SVC-" << QTime(12, 0, 0) << QStringList{"XSVC-B", "SVC-A1"};
+        QTest::newRow("none") << "SVC-C" << QTime(12, 0, 0) << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, id);
+        QFETCH(QTime, end);
+        QFETCH(QStringList, listed);
+        std::unique_ptr<TAppEmergencyHistoryForm> w(Open(end));
+        QTest::keyClicks(w->edtSearchValue, id);
+        QCOMPARE(w->edtSearchValue->text(), id.toUpper());
+        w->actSearch->trigger();
+        QCOMPARE(Column(w->gtvAppEmergency, "SERVICE_ID"), listed);
+        QVERIFY(FPage->Scripts.value(0).contains("car.setLatLng([0,0])"));
+        if (listed.isEmpty())
+            QCOMPARE(w->spStatus->text(), DM->T_SearchNoResultMsg);
+    }
+
+    void description_data()
+    {
+        QTest::addColumn<QVariant>("lc");
+        QTest::addColumn<QVariant>("speed");
+        QTest::addColumn<QVariant>("text");
+        QTest::addColumn<QString>("shown");
+        const QVariant none;
+        QTest::newRow("text alone") << none << none << QVariant("출발") << "출발";
+        QTest::newRow("speed and text") << none << QVariant(42) << QVariant("우회") << "속도 42km/h, 우회";
+        QTest::newRow("speed alone") << none << QVariant(42) << none << "속도 42km/h";
+        QTest::newRow("intersection alone") << QVariant(15) << none << none << "교차로[15] : ";
+        QTest::newRow("all three") << QVariant(15) << QVariant(0) << QVariant("x") << "교차로[15] : 속도 0km/h, x";
+    }
+    void description()
+    {
+        QFETCH(QVariant, lc);
+        QFETCH(QVariant, speed);
+        QFETCH(QVariant, text);
+        QFETCH(QString, shown);
+        QCOMPARE(H::EventDescription(lc, speed, text), shown);
+    }
+
+    void runEventsAndRoutes()
+    {
+        std::unique_ptr<TAppEmergencyHistoryForm> w(Open(QTime(12, 0, 0)));
+        w->actSearch->trigger();
+        // The newest run is focused first: no events.
+        QCOMPARE(w->gtvAppEmergency->FocusedRecord(), 0);
+        QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 0);
+        QCOMPARE(w->spStatus->text(), QString("2/0 ") + DM->T_SearchResultMsg);
+        FPage->Scripts.clear();
+        w->gtvAppEmergency->FocusRecord(1);
+        QCOMPARE(Column(w->gtvAppEmergencyLog, "RowNo"), (QStringList{"1", "2", "3"}));
+        QCOMPARE(Column(w->gtvAppEmergencyLog, "Description"),
+                 (QStringList{"출발", "속도 42km/h, say \"go\"\nnow", "교차로[15] : "}));
+        QCOMPARE(w->spStatus->text(), QString("2/3 ") + DM->T_SearchResultMsg);
+        const QString all = FPage->All();
+        QVERIFY(all.contains(" emergencyPoint.setLatLng([37.5673627275502,126.860374741337]); "));
+        // The run's newest route, then the first event's route: the one stored before it.
+        const int newest = all.indexOf(QString("L.polyline(") + kRoute2);
+        const int atFirst = all.indexOf(QString("L.polyline(") + kRoute1);
+        QVERIFY(newest >= 0);
+        QVERIFY(atFirst > newest);
+        QVERIFY(all.contains(" car.setLatLng([37.51,127.01]); car.setPopupContent(\"출발\").openPopup(); "));
+        // The second event's text stays one string literal.
+        FPage->Scripts.clear();
+        w->gtvAppEmergencyLog->FocusRecord(1);
+        QVERIFY2(FPage->All().contains("car.setPopupContent(\"속도 42km/h, say \\\"go\\\"\\nnow\")"),
+                 qPrintable(FPage->All()));
+        // The third event comes after the second route.
+        FPage->Scripts.clear();
+        w->gtvAppEmergencyLog->FocusRecord(2);
+        QVERIFY(FPage->All().contains(QString("L.polyline(") + kRoute2));
+    }
+
+    void searchWaitsForThePage()
+    {
+        FPage->Hang = true; // the page has not answered yet
+        TAppEmergencyHistoryForm w(nullptr);
+        w.show();
+        FPage->Hang = false;
+        w.actSearchUpdate();
+        QVERIFY(!w.actSearch->isEnabled());
+        QVERIFY(FPage->Scripts.value(0).contains(H::InitLayersScript()));
+        QVERIFY(FPage->Scripts.value(0).endsWith(" window.loadEnd(); "));
+        w.BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+        QTRY_VERIFY(w.actSearch->isEnabled());
+    }
+
+    void refusedPeriod()
+    {
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<TAppEmergencyHistoryForm> w(Open(QTime(12, 0, 0)));
+        w->edtToYmd->setDate(QDate::currentDate().addDays(-1));
+        w->actSearch->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QVERIFY(FPage->Scripts.isEmpty());
+    }
+
+    // The main window's actions open the run history and the device playback.
+    void openers()
+    {
+        for (const auto &[cls, action] : {std::pair{"TAppEmergencyHistoryForm", "actAppEmergencyHistoryOpen"},
+                                          std::pair{"TAppEmergencyLocationForm", "actAppEmergencyLocation"}})
+            QCOMPARE(RegisterSteps::OpenerProblem(cls, action), QString());
+    }
+
+    void routeTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("drawn"); // empty: the route layers cleared
+        QTest::newRow("pairs") << "[[37.5,127.0],[37.51,127.01]]" << "[[37.5,127.0],[37.51,127.01]]";
+        QTest::newRow("blanks rewritten") << " [ [37.5 , 127] ,\n[-1e-3,2] ] " << "[[37.5,127],[-1e-3,2]]";
+        QTest::newRow("fifteen digits kept") << "[[37.5673627275502,126.860374741337]]"
+                                             << "[[37.5673627275502,126.860374741337]]";
+        QTest::newRow("empty text") << "" << "";
+        QTest::newRow("empty array") << "[]" << "";
+        QTest::newRow("not json") << "[[37.5,127.0]" << "";
+        QTest::newRow("object") << "{\"lat\":37.5,\"lng\":127}" << "";
+        QTest::newRow("short pair") << "[[37.5,127.0],[37.5]]" << "";
+        QTest::newRow("three numbers") << "[[37.5,127.0,3]]" << "";
+        QTest::newRow("quoted number") << "[[\"37.5\",127.0]]" << "";
+        QTest::newRow("script after it") << "[[37.5,127.0]]); alert(1); (" << "";
+        QTest::newRow("closing tag") << "[[37.5,127.0],\"</script>\"]" << "";
+    }
+    void routeTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, drawn);
+        QCOMPARE(H::RoutePoints(text), drawn);
+        const QString s = H::RouteScript(text);
+        if (drawn.isEmpty())
+            QCOMPARE(s, H::ClearRouteScript());
+        else
+            QCOMPARE(s.count(QString("L.polyline(") + drawn + ", {"), 2);
+    }
+};
+
+QTEST_MAIN(TestAppEmergencyHistory)
+#include "tst_app_emergency_history.moc"

@@ -1,0 +1,147 @@
+// The emergency map windows with their real pages offscreen: an event text holding
+// a double quote and a line break reaches the run map's popup as that text; the
+// playback page keeps the search disabled until it has loaded, builds the playback
+// of a search and ends the loading itself, and leaves the search enabled after a
+// search without result.
+#include <QAction>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimeEdit>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "CoreKitSupport.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "network/AppEmergencyHistoryUnit.h"
+#include "network/AppEmergencyLocationUnit.h"
+#include "network/MapWindowFrame.h"
+#include "network/NetworkWindows.h"
+
+namespace {
+const char *const kDb = "tst_app_emergency_pages";
+
+QString Page(const char *file)
+{
+    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(file))).toString();
+}
+
+TMapViewController *Controller(TMapWindowFrame *w, QStringList *errors)
+{
+    auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+    if (!bridge)
+        return nullptr;
+    QObject::connect(bridge->Controller(), &TMapViewController::consoleMessage, w,
+                     [errors](int level, const QString &message, int line, const QString &source) {
+                         if (level == QWebEnginePage::ErrorMessageLevel)
+                             *errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                     });
+    return bridge->Controller();
+}
+} // namespace
+
+class TstAppEmergencyPages : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    ScriptedMsgDlg *FBoxes = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, false));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        DM->G_MIN_URL = Page("html/min.html");
+        DM->G_LOCATION_URL = Page("html/location.html");
+        DM->G_TILE_URL.clear();
+        SetMapFrameHost(MapFrameHostOfProgram());
+        FBoxes = new ScriptedMsgDlg;
+        const QString now = QDateTime::currentDateTime().addSecs(-600).toString("yyyy-MM-dd HH:mm:ss");
+        QSqlQuery q(DM->Con());
+        for (const QString &sql : {
+                 QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
+                                "DESTINATION_LNG, STATUS, CREATE_DATE) VALUES ('S1', 'run', '37.5', '127.0', 2, '%1')")
+                     .arg(now),
+                 QStringLiteral("INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, "
+                                "DESCRIPTION) VALUES ('S1', '%1', 37.51, 127.01, 'say \"go\"\\nnow')")
+                     .arg(now),
+                 QStringLiteral("INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) VALUES "
+                                "('S1', '%1', COMPRESS('[[37.5,127.0],[37.51,127.01]]'))")
+                     .arg(now),
+                 QStringLiteral("INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME) VALUES ('356938035643809', 'A\"1')"),
+                 QStringLiteral("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES "
+                                "('356938035643809', '%1', '[{\"lat\":37.5673627275502,\"lng\":126.860374741337,"
+                                "\"dt\":1520000000},{\"lat\":37.6,\"lng\":127.0,\"dt\":1520000060}]')")
+                     .arg(now)})
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+    }
+    void cleanupTestCase()
+    {
+        delete FBoxes;
+        FDm.reset();
+    }
+
+    void runMapPopup()
+    {
+        QPointer<TAppEmergencyHistoryForm> w = new TAppEmergencyHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w, &errors);
+        QVERIFY(ctl);
+        w->show();
+        w->actSearchUpdate();
+        QVERIFY(!w->actSearch->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
+        w->actSearch->trigger();
+        QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("car.getPopup().getContent()").toString(),
+                                  QString("say \"go\"\nnow"), 10000);
+        QCOMPARE(ctl->EvaluateJavaScript("routeLayer.getLayers().length").toInt(), 1);
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void playback()
+    {
+        QPointer<TAppEmergencyLocationForm> w = new TAppEmergencyLocationForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w, &errors);
+        QVERIFY(ctl);
+        w->show();
+        w->actSearchUpdate();
+        QVERIFY(!w->actSearch->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
+        w->actSearch->trigger();
+        QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 1);
+        QVERIFY(w->IsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
+        QCOMPARE(ctl->EvaluateJavaScript("imeiList.length").toInt(), 1);
+        QCOMPARE(ctl->EvaluateJavaScript("imeiList[0].properties.deviceName").toString(), QString("A\"1"));
+        QCOMPARE(ctl->EvaluateJavaScript("String(imeiList[0].geometry.coordinates[0][1])").toString(),
+                 QString("37.5673627275502"));
+        QCOMPARE(ctl->EvaluateJavaScript("playbackControl !== null").toBool(), true);
+        // A name without devices: the control goes and the search stays enabled.
+        w->edtSearchValue->setText("NOBODY");
+        w->actSearch->trigger();
+        QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 0);
+        QVERIFY(!w->IsLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("playbackControl === null").toBool(), true, 10000);
+        w->actSearchUpdate();
+        QVERIFY(w->actSearch->isEnabled());
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+};
+
+QTEST_MAIN(TstAppEmergencyPages)
+#include "tst_app_emergency_pages.moc"
