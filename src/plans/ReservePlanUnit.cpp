@@ -85,7 +85,7 @@ TGridColumns Columns(TLcTypeEx type)
         col("INT_CNTLENDHOUR").W(60).Range(0, 23),
         col("INT_CNTLENDMIN").W(60).Range(0, 59),
         col("INT_CNTLTYPE").W(150).Left().Choices(FunctionItems(type)),
-        col("INT_CNTLSPCNO").W(60).Fmt("#."),
+        col("INT_CNTLSPCNO").W(60).Fmt("#.").Choices(EmapItems()),
     };
 }
 
@@ -165,16 +165,13 @@ TEditResult TReservePlanEdits::Edit(TGridModel *model, int rec, int col, const Q
 {
     TEditResult r;
     const TGridColumn &c = model->Column(col);
-    if (!IsEmpty(value) && (c.Spin || !c.Items.isEmpty() || c.Name == QLatin1String("INT_CNTLSPCNO"))) {
+    if (!IsEmpty(value) && (c.Spin || !c.Items.isEmpty())) {
         bool ok = false;
         const int v = value.toString().trimmed().toInt(&ok);
         int lo = int(c.SpinMin), hi = int(c.SpinMax);
         if (!c.Spin && !c.Items.isEmpty()) {
             lo = c.Items.first().Value.toInt();
             hi = c.Items.last().Value.toInt();
-        } else if (c.Name == QLatin1String("INT_CNTLSPCNO")) {
-            lo = 6;
-            hi = 10;
         }
         if (c.Name == QLatin1String("INT_RSRVDAY"))
             hi = DayMax;

@@ -65,7 +65,7 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
             return nullptr;
         auto *box = new QComboBox(parent);
         box->installEventFilter(new TNoWheelFilter(box));
-        for (const TGridItem &i : EmapItems())
+        for (const TGridItem &i : GridModel()->Column(col).Items)
             box->addItem(i.Text, i.Value);
         return box;
     };

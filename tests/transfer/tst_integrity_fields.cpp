@@ -56,7 +56,6 @@ struct TFieldRow
     QString Table, Field;
     TWidth Width;        // what the controller's record holds
     TColumnOf Column;    // the editor's column
-    bool TodEditor = false; // a column of the TOD editor's pages
 };
 
 template <class W>
@@ -131,20 +130,20 @@ QList<TFieldRow> Fields()
         {"SCS_M_TFDTOPERATE", "TFDT_RING", {0, 255}, tfdt("TFDT_RING")},
         {"SCS_M_TFDTOPERATE", "TFDT_PHASE", {0, 255}, tfdt("TFDT_PHASE")},
         // signal map steps: minimum and maximum one byte each, the end of phase a flag
-        {"SCS_M_INTSIGMAP", "INT_MINSPLIT", {0, 255}, ring("INT_MINSPLIT"), true},
-        {"SCS_M_INTSIGMAP", "INT_MAXSPLIT", {0, 255}, ring("INT_MAXSPLIT"), true},
-        {"SCS_M_INTSIGMAP", "INT_EOP", {0, 1}, ring("INT_EOP"), true},
+        {"SCS_M_INTSIGMAP", "INT_MINSPLIT", {0, 255}, ring("INT_MINSPLIT")},
+        {"SCS_M_INTSIGMAP", "INT_MAXSPLIT", {0, 255}, ring("INT_MAXSPLIT")},
+        {"SCS_M_INTSIGMAP", "INT_EOP", {0, 1}, ring("INT_EOP")},
         // reservations: bytes of the date and times; the function and its map number
         // share one byte, four bits each
-        {"SCS_M_INTFPLAN", "INT_RSRVMONTH", {0, 255}, reserve("INT_RSRVMONTH"), true},
-        {"SCS_M_INTFPLAN", "INT_RSRVDAY", {0, 255}, reserve("INT_RSRVDAY"), true},
-        {"SCS_M_INTFPLAN", "INT_RSRVWKD", {0, 255}, reserve("INT_RSRVWKD"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLSTARTHOUR", {0, 255}, reserve("INT_CNTLSTARTHOUR"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLSTARTMIN", {0, 255}, reserve("INT_CNTLSTARTMIN"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLENDHOUR", {0, 255}, reserve("INT_CNTLENDHOUR"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLENDMIN", {0, 255}, reserve("INT_CNTLENDMIN"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLTYPE", {0, 15}, reserve("INT_CNTLTYPE"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLSPCNO", {0, 15}, reserve("INT_CNTLSPCNO"), true},
+        {"SCS_M_INTFPLAN", "INT_RSRVMONTH", {0, 255}, reserve("INT_RSRVMONTH")},
+        {"SCS_M_INTFPLAN", "INT_RSRVDAY", {0, 255}, reserve("INT_RSRVDAY")},
+        {"SCS_M_INTFPLAN", "INT_RSRVWKD", {0, 255}, reserve("INT_RSRVWKD")},
+        {"SCS_M_INTFPLAN", "INT_CNTLSTARTHOUR", {0, 255}, reserve("INT_CNTLSTARTHOUR")},
+        {"SCS_M_INTFPLAN", "INT_CNTLSTARTMIN", {0, 255}, reserve("INT_CNTLSTARTMIN")},
+        {"SCS_M_INTFPLAN", "INT_CNTLENDHOUR", {0, 255}, reserve("INT_CNTLENDHOUR")},
+        {"SCS_M_INTFPLAN", "INT_CNTLENDMIN", {0, 255}, reserve("INT_CNTLENDMIN")},
+        {"SCS_M_INTFPLAN", "INT_CNTLTYPE", {0, 15}, reserve("INT_CNTLTYPE")},
+        {"SCS_M_INTFPLAN", "INT_CNTLSPCNO", {0, 15}, reserve("INT_CNTLSPCNO")},
     };
     return rows;
 }
@@ -187,12 +186,6 @@ class TstIntegrityFields : public QObject
     QTemporaryDir FDir;
     QSqlDatabase FDb;
     std::unique_ptr<ScriptedMsgDlg> FMsg;
-
-    // Whether the row of the field is the TOD editor's without a bound yet.
-    static bool ExpectTodBound(const TFieldRow &row, bool bounded)
-    {
-        return row.TodEditor && !bounded;
-    }
 
 private slots:
     void initTestCase()
@@ -246,8 +239,6 @@ private slots:
         QCOMPARE(c.Name, r.Field.startsWith("INT_CONFLICT") ? QStringLiteral("Column2") : r.Field);
         int lo = 0, hi = 0;
         const bool bounded = BoundOf(c, &lo, &hi);
-        if (ExpectTodBound(r, bounded))
-            QEXPECT_FAIL("", "bound set by the TOD editor", Abort);
         QVERIFY2(bounded, qPrintable(r.Field + " has no bound"));
         QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
                  qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max)));
