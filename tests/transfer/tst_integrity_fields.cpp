@@ -32,6 +32,7 @@
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untTfdtMaster.h"
 #include "plans/ReservePlanUnit.h"
+#include "plans/TodDayPlanUnit.h"
 #include "plans/TodSignalMapUnit.h"
 #include "transfer/TransferReaders.h"
 #include "transfer/TransferSaves.h"
@@ -109,6 +110,15 @@ QList<TFieldRow> Fields()
     const auto tfdt = [](const QString &n) { return [n] { return WindowColumn<TFormTfdtMaster>(n); }; };
     const auto ring = [](const QString &n) { return [n] { return Of(TodSignalMap::RingColumns(), n); }; };
     const auto reserve = [](const QString &n) { return [n] { return Of(ReservePlan::Columns(lct2010_4L), n); }; };
+    const auto day = [](const QString &n) { return [n] { return Of(TodDayPlan::DayPlanColumns(), n); }; };
+    // The special days list the group's day-plan numbers, as the editor loads them.
+    const auto special = [](const QString &n) {
+        return [n] {
+            return Of(TodDayPlan::SpecialPlanColumns(
+                          TodDayPlan::LoadDayPlanNumbers(QSqlDatabase::database(QStringLiteral("fixture")), Group)),
+                      n);
+        };
+    };
     QList<TFieldRow> rows{
         // flash map: the flash time one byte, the lane-control flag one byte of 0/1
         {"SCS_M_INTFLSMAP", "INT_FLASHTIME", {0, 255}, flash("INT_FLASHTIME")},
@@ -144,6 +154,13 @@ QList<TFieldRow> Fields()
         {"SCS_M_INTFPLAN", "INT_CNTLENDMIN", {0, 255}, reserve("INT_CNTLENDMIN")},
         {"SCS_M_INTFPLAN", "INT_CNTLTYPE", {0, 15}, reserve("INT_CNTLTYPE")},
         {"SCS_M_INTFPLAN", "INT_CNTLSPCNO", {0, 15}, reserve("INT_CNTLSPCNO")},
+        // day plans: the switching time, one byte each
+        {"SCS_M_SADPLAN", "SA_STARTHOUR", {0, 255}, day("SA_STARTHOUR")},
+        {"SCS_M_SADPLAN", "SA_STARTMIN", {0, 255}, day("SA_STARTMIN")},
+        // special days: month, day and day-plan number, one byte each
+        {"SCS_M_SAHPLAN", "SA_MON", {0, 255}, special("SA_MON")},
+        {"SCS_M_SAHPLAN", "SA_DAY", {0, 255}, special("SA_DAY")},
+        {"SCS_M_SAHPLAN", "SA_DPLAN", {0, 255}, special("SA_DPLAN")},
     };
     return rows;
 }
@@ -152,11 +169,12 @@ QList<TFieldRow> Fields()
 // the rows are found and placed by, the registration filter, and the lamp codes
 // of the outputs (chosen from their code lists, never typed as numbers).
 const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
-                             "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE"};
+                             "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE",
+                             "SA_NO", "INT_SANO", "SA_HPLANINDEX"};
 
 // The readers of the kinds whose editors are grids of the kit.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
-                           "LoadHSignalMapRing", "LoadHFunctionTable"};
+                           "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan"};
 
 // The field names a reader's statements name (tables and parameters left out).
 QStringList ReaderFields(const QString &source, const QString &reader)
