@@ -157,7 +157,8 @@ QList<TFieldRow> Fields()
         // day plans: the switching time, one byte each
         {"SCS_M_SADPLAN", "SA_STARTHOUR", {0, 255}, day("SA_STARTHOUR")},
         {"SCS_M_SADPLAN", "SA_STARTMIN", {0, 255}, day("SA_STARTMIN")},
-        // special days: month, day and day-plan number, one byte each
+        // special days: month, day and day-plan number, one byte each (the week
+        // plan's day-plan numbers are chosen from the same list)
         {"SCS_M_SAHPLAN", "SA_MON", {0, 255}, special("SA_MON")},
         {"SCS_M_SAHPLAN", "SA_DAY", {0, 255}, special("SA_DAY")},
         {"SCS_M_SAHPLAN", "SA_DPLAN", {0, 255}, special("SA_DPLAN")},
@@ -170,11 +171,12 @@ QList<TFieldRow> Fields()
 // of the outputs (chosen from their code lists, never typed as numbers).
 const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
                              "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE",
-                             "SA_NO", "INT_SANO", "SA_HPLANINDEX"};
+                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK"};
 
 // The readers of the kinds whose editors are grids of the kit.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
-                           "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan"};
+                           "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
+                           "LoadHWeekPlan"};
 
 // The field names a reader's statements name (tables and parameters left out).
 QStringList ReaderFields(const QString &source, const QString &reader)
