@@ -27,6 +27,7 @@
 #include "intersection/untVMSMsgPlan.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
+#include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
 
 using EditorFixture::Column;
@@ -141,6 +142,7 @@ private slots:
             {"SCS_M_CARTIMER", Editor<TfrmCarTimer>(byGroup, 1)},
             {"SCS_M_TFDTOPERATE", Editor<TFormTfdtMaster>(byLc, 1)},
             {"SCS_M_INTFPLAN", Editor<TFormTcdvReservePlan>(byLc, 1)},
+            {"SCS_M_INTTPLAN", Editor<TFormTcdvOffsetInfo>(byGroup, 1)},
         };
         for (const auto &[table, make] : editors) {
             QTest::addRow("%s statement error", qPrintable(table)) << make << table << false;
