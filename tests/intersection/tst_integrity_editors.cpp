@@ -27,6 +27,7 @@
 #include "intersection/untVMSMsgPlan.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
+#include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
 
@@ -54,6 +55,20 @@ TMakeEditor Editor(void (TfrmBaseGrid::*setNumber)(int), int number)
         auto *w = new W;
         w->show();
         (w->*setNumber)(number);
+        return w;
+    };
+}
+
+// The same for a window that shows its number without searching: then searched.
+template <class W>
+TMakeEditor Searched(void (TfrmBaseGrid::*setNumber)(int), int number)
+{
+    return [setNumber, number]() -> TfrmBaseGrid * {
+        auto *w = new W;
+        w->show();
+        if (setNumber)
+            (w->*setNumber)(number);
+        w->actSearchExecute();
         return w;
     };
 }
@@ -143,6 +158,9 @@ private slots:
             {"SCS_M_TFDTOPERATE", Editor<TFormTfdtMaster>(byLc, 1)},
             {"SCS_M_INTFPLAN", Editor<TFormTcdvReservePlan>(byLc, 1)},
             {"SCS_M_INTTPLAN", Editor<TFormTcdvOffsetInfo>(byGroup, 1)},
+            // the group overviews search only when asked
+            {"SCS_M_SAMERGE", Searched<TfrmSA_S_Conf>(byGroup, 1)},
+            {"SCS_M_SAAPLAN", Searched<TfrmSA_E_Cycle>(nullptr, 0)},
         };
         for (const auto &[table, make] : editors) {
             QTest::addRow("%s statement error", qPrintable(table)) << make << table << false;
