@@ -27,6 +27,7 @@
 #include "intersection/untVMSMsgPlan.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
+#include "intersection/untTCDV_E_Master.h"
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
@@ -267,6 +268,31 @@ private slots:
         TcdvMaster::Renumber(db, 710, 720);
         QVERIFY(db.rollback());
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE MAIN_LCNO = 710"), QStringList{"2"});
+        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (701, 702, 710)"));
+    }
+
+    // The same through the master editor's own save: the main row's number
+    // edited in the window and the renumbering answered Yes.
+    void renumberingInTheMasterWindow()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (700, 701, 702, 710)"));
+        QVERIFY(Exec("INSERT INTO SCS_M_INTLC (INT_LCNO, NODE_ID, INT_NAME, INT_LCTYPE, INT_LAMPTYPE, MAIN_LCNO, INT_SANO, "
+                     "INT_SAINDEX, INT_REGFLAG) VALUES (700, 'N700', 'main', 2, 1, 0, 1, 90, 1), "
+                     "(701, 'N701', 'virtual 1', 2, 1, 700, 1, 91, 0), (702, 'N702', 'virtual 2', 2, 1, 700, 1, 92, 0)"));
+        ScriptedMsgDlg boxes;
+        TfrmTCDV_E_Master w;
+        w.show();
+        w.SetSA_ID(1);
+        TGridModel *m = w.GridModel();
+        const int rec = m->FindText(m->ColumnIndex("INT_LCNO"), "700");
+        QVERIFY(rec >= 0);
+        m->EditValue(rec, m->ColumnIndex("INT_LCNO"), 710);
+        boxes.enqueue({mrYes, mrYes});
+        QVERIFY(w.SaveMaster());
+        QCOMPARE(boxes.last().kind, mkInformation);
+        QCOMPARE(Column("SELECT CONCAT(INT_LCNO, ':', MAIN_LCNO) FROM SCS_M_INTLC WHERE INT_LCNO IN (701, 702, 710) "
+                        "ORDER BY INT_LCNO"),
+                 QStringList({"701:710", "702:710", "710:0"}));
         QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (701, 702, 710)"));
     }
 };
