@@ -31,6 +31,7 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untTfdtMaster.h"
+#include "intersection/untVMSMsgPlan.h"
 #include "plans/ReservePlanUnit.h"
 #include "plans/TodDayPlanUnit.h"
 #include "plans/TodSignalMapUnit.h"
@@ -110,6 +111,13 @@ QList<TFieldRow> Fields()
     const auto tfdt = [](const QString &n) { return [n] { return WindowColumn<TFormTfdtMaster>(n); }; };
     const auto ring = [](const QString &n) { return [n] { return Of(TodSignalMap::RingColumns(), n); }; };
     const auto reserve = [](const QString &n) { return [n] { return Of(ReservePlan::Columns(lct2010_4L), n); }; };
+    const auto schedule = [](const QString &n) {
+        return [n] {
+            TfrmVMSMsgPlan w;
+            const int col = w.SchdModel()->ColumnIndex(n);
+            return col >= 0 ? w.SchdModel()->Column(col) : TGridColumn();
+        };
+    };
     const auto day = [](const QString &n) { return [n] { return Of(TodDayPlan::DayPlanColumns(), n); }; };
     // The special days list the group's day-plan numbers, as the editor loads them.
     const auto special = [](const QString &n) {
@@ -154,6 +162,17 @@ QList<TFieldRow> Fields()
         {"SCS_M_INTFPLAN", "INT_CNTLENDMIN", {0, 255}, reserve("INT_CNTLENDMIN")},
         {"SCS_M_INTFPLAN", "INT_CNTLTYPE", {0, 15}, reserve("INT_CNTLTYPE")},
         {"SCS_M_INTFPLAN", "INT_CNTLSPCNO", {0, 15}, reserve("INT_CNTLSPCNO")},
+        // VMS schedules: one byte each
+        {"SCS_M_VMSSCHEDULE", "INT_MSGMONTH", {0, 255}, schedule("INT_MSGMONTH")},
+        {"SCS_M_VMSSCHEDULE", "INT_MSGDAY", {0, 255}, schedule("INT_MSGDAY")},
+        {"SCS_M_VMSSCHEDULE", "INT_MSGWKD", {0, 255}, schedule("INT_MSGWKD")},
+        {"SCS_M_VMSSCHEDULE", "INT_STARTHOUR", {0, 255}, schedule("INT_STARTHOUR")},
+        {"SCS_M_VMSSCHEDULE", "INT_STARTMIN", {0, 255}, schedule("INT_STARTMIN")},
+        {"SCS_M_VMSSCHEDULE", "INT_ENDHOUR", {0, 255}, schedule("INT_ENDHOUR")},
+        {"SCS_M_VMSSCHEDULE", "INT_ENDMIN", {0, 255}, schedule("INT_ENDMIN")},
+        {"SCS_M_VMSSCHEDULE", "INT_BRIGHT", {0, 255}, schedule("INT_BRIGHT")},
+        {"SCS_M_VMSSCHEDULE", "INT_DIRECTION", {0, 255}, schedule("INT_DIRECTION")},
+        {"SCS_M_VMSSCHEDULE", "INT_TYPE", {0, 255}, schedule("INT_TYPE")},
         // day plans: the switching time, one byte each
         {"SCS_M_SADPLAN", "SA_STARTHOUR", {0, 255}, day("SA_STARTHOUR")},
         {"SCS_M_SADPLAN", "SA_STARTMIN", {0, 255}, day("SA_STARTMIN")},
@@ -171,12 +190,12 @@ QList<TFieldRow> Fields()
 // of the outputs (chosen from their code lists, never typed as numbers).
 const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
                              "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE",
-                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK"};
+                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX"};
 
 // The readers of the kinds whose editors are grids of the kit.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
                            "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
-                           "LoadHWeekPlan"};
+                           "LoadHWeekPlan", "LoadHVMSSchds"};
 
 // The field names a reader's statements name (tables and parameters left out).
 QStringList ReaderFields(const QString &source, const QString &reader)
