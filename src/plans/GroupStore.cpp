@@ -184,13 +184,15 @@ TRows Read(QSqlDatabase db, const QString &sql, const QVariantMap &params)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        r.Error = q.lastError().text();
+        r.SqlError = q.lastError();
+        r.Error = r.SqlError.text();
         return r;
     }
     for (auto it = params.begin(); it != params.end(); ++it)
         q.bindValue(it.key(), it.value());
     if (!q.exec()) {
-        r.Error = q.lastError().text();
+        r.SqlError = q.lastError();
+        r.Error = r.SqlError.text();
         return r;
     }
     const QSqlRecord rec = q.record();

@@ -5,6 +5,7 @@
 // rows of the group and cycle-length overviews.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -69,6 +70,7 @@ struct TRows
 {
     bool Ok = false;
     QString Error;
+    QSqlError SqlError; // the failure itself (a connection the server closed is reopened from it)
     QStringList Columns;
     QList<QVariantList> Rows;
 };

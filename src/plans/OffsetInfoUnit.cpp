@@ -27,20 +27,27 @@ TGridColumns Columns()
     return cols;
 }
 
-int LoadOffsets(QSqlDatabase db, TGridModel *model, bool all, int saNo, int plan, QString *error)
+int LoadOffsets(QSqlDatabase db, TGridModel *model, bool all, int saNo, int plan, QString *error, QSqlError *sqlError)
 {
+    // A failed prepare (a connection the server closed) is the error; exec() would forget it.
+    const auto failed = [&](const QSqlQuery &query) {
+        if (error)
+            *error = query.lastError().text();
+        if (sqlError)
+            *sqlError = query.lastError();
+        model->Clear();
+        return -1;
+    };
     model->Clear();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(" SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC ")
-              + (all ? QString() : QStringLiteral(" WHERE INT_SANO = :INT_SANO "))
-              + QStringLiteral(" ORDER BY INT_LCNO, INT_NAME "));
+    if (!q.prepare(QStringLiteral(" SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC ")
+                   + (all ? QString() : QStringLiteral(" WHERE INT_SANO = :INT_SANO "))
+                   + QStringLiteral(" ORDER BY INT_LCNO, INT_NAME ")))
+        return failed(q);
     if (!all)
         q.bindValue(QStringLiteral(":INT_SANO"), saNo);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return -1;
-    }
+    if (!q.exec())
+        return failed(q);
     QMap<int, int> rowOf;
     QStringList numbers;
     while (q.next()) {
@@ -53,15 +60,13 @@ int LoadOffsets(QSqlDatabase db, TGridModel *model, bool all, int saNo, int plan
     if (numbers.isEmpty())
         return 0;
     QSqlQuery o(db);
-    o.prepare(QStringLiteral(" SELECT INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_OFFSET FROM SCS_M_INTTPLAN "
-                             " WHERE INT_LCNO IN (%1) AND INT_TPLAN = :INT_TPLAN "
-                             " ORDER BY INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_OFFSET ").arg(numbers.join(',')));
+    if (!o.prepare(QStringLiteral(" SELECT INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_OFFSET FROM SCS_M_INTTPLAN "
+                                  " WHERE INT_LCNO IN (%1) AND INT_TPLAN = :INT_TPLAN "
+                                  " ORDER BY INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_OFFSET ").arg(numbers.join(','))))
+        return failed(o);
     o.bindValue(QStringLiteral(":INT_TPLAN"), plan);
-    if (!o.exec()) {
-        if (error)
-            *error = o.lastError().text();
-        return -1;
-    }
+    if (!o.exec())
+        return failed(o);
     while (o.next()) {
         const int index = o.value(2).toInt();
         if (index < 1 || index > Splits || !rowOf.contains(o.value(0).toInt()))

@@ -6,6 +6,7 @@
 // splits. Pasted numbers are stored as numbers; only empty or non-numeric
 // cells become NULL.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,8 @@ inline constexpr int Splits = 16;
 TGridColumns Columns();
 // Rows of the group (all: every intersection) for a plan number, offsets filled
 // from the time plans. -1 and *error on a failed query.
-int LoadOffsets(QSqlDatabase db, TGridModel *model, bool all, int saNo, int plan, QString *error = nullptr);
+int LoadOffsets(QSqlDatabase db, TGridModel *model, bool all, int saNo, int plan, QString *error = nullptr,
+                QSqlError *sqlError = nullptr);
 // The plan number an Enter keeps: the typed one in 1..10, else the remembered one.
 int AcceptPlanNumber(int typed, int remembered);
 // Clears P1..P16 of a record and sets its state.

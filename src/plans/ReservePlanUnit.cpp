@@ -85,7 +85,7 @@ TGridColumns Columns(TLcTypeEx type)
         col("INT_CNTLENDHOUR").W(60).Range(0, 23),
         col("INT_CNTLENDMIN").W(60).Range(0, 59),
         col("INT_CNTLTYPE").W(150).Left().Choices(FunctionItems(type)),
-        col("INT_CNTLSPCNO").W(60).Fmt("#."),
+        col("INT_CNTLSPCNO").W(60).Fmt("#.").Choices(EmapItems()),
     };
 }
 
@@ -102,7 +102,7 @@ void ApplyLcType(TGridModel *model, TLcTypeEx type)
                                 model->index(model->RecordCount() - 1, model->ColumnCount() - 1));
 }
 
-int LoadReservePlans(QSqlDatabase db, TGridModel *model, bool all, int lcNo, QString *error)
+int LoadReservePlans(QSqlDatabase db, TGridModel *model, bool all, int lcNo, QString *error, QSqlError *sqlError)
 {
     model->Clear();
     QString sql = QStringLiteral("SELECT %1 FROM SCS_M_INTFPLAN").arg(DataColumns().join(QStringLiteral(", ")));
@@ -110,12 +110,16 @@ int LoadReservePlans(QSqlDatabase db, TGridModel *model, bool all, int lcNo, QSt
         sql += QStringLiteral(" WHERE INT_LCNO = :INT_LCNO ");
     sql += QStringLiteral(" ORDER BY INT_LCNO, INT_FPLANINDEX ");
     QSqlQuery q(db);
-    q.prepare(sql);
-    if (!all)
+    // A failed prepare (a connection the server closed) is the error; exec() would forget it.
+    const bool prepared = q.prepare(sql);
+    if (prepared && !all)
         q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
-    if (!q.exec()) {
+    if (!prepared || !q.exec()) {
+        const QSqlError e = q.lastError();
         if (error)
-            *error = q.lastError().text();
+            *error = e.text();
+        if (sqlError)
+            *sqlError = e;
         return -1;
     }
     return model->LoadQuery(q, {}, [](const QSqlQuery &r) { return TRowKey{r.value(0).toInt(), r.value(1).toInt()}; });
@@ -165,16 +169,13 @@ TEditResult TReservePlanEdits::Edit(TGridModel *model, int rec, int col, const Q
 {
     TEditResult r;
     const TGridColumn &c = model->Column(col);
-    if (!IsEmpty(value) && (c.Spin || !c.Items.isEmpty() || c.Name == QLatin1String("INT_CNTLSPCNO"))) {
+    if (!IsEmpty(value) && (c.Spin || !c.Items.isEmpty())) {
         bool ok = false;
         const int v = value.toString().trimmed().toInt(&ok);
         int lo = int(c.SpinMin), hi = int(c.SpinMax);
         if (!c.Spin && !c.Items.isEmpty()) {
             lo = c.Items.first().Value.toInt();
             hi = c.Items.last().Value.toInt();
-        } else if (c.Name == QLatin1String("INT_CNTLSPCNO")) {
-            lo = 6;
-            hi = 10;
         }
         if (c.Name == QLatin1String("INT_RSRVDAY"))
             hi = DayMax;

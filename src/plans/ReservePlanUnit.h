@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,9 +43,11 @@ TGridColumns Columns(TLcTypeEx type = lct2004);
 void ApplyLcType(TGridModel *model, TLcTypeEx type);
 
 // Loads the entries of one intersection (all = false) or of every one, ordered
-// by intersection and index, key "lcno,index", state "N". -1 and *error on a
-// failed query.
-int LoadReservePlans(QSqlDatabase db, TGridModel *model, bool all, int lcNo, QString *error = nullptr);
+// by intersection and index, key "lcno,index", state "N". -1, *error and
+// *sqlError on a failed query (a statement the server refused or a connection
+// it closed).
+int LoadReservePlans(QSqlDatabase db, TGridModel *model, bool all, int lcNo, QString *error = nullptr,
+                     QSqlError *sqlError = nullptr);
 
 // Days of a month in a year (0 for a month outside 1..12).
 int DaysInMonth(int month, int year);

@@ -144,11 +144,20 @@ void TfrmSA_S_Conf::SetSA_ID(int Value)
 void TfrmSA_S_Conf::Load()
 {
     const QSqlDatabase db = Controller()->Connection();
-    Fill(GridModel(), GroupStore::GroupMembers(db, FGroup));
     TGridModel *merges = gtvMerge->GridModel();
     merges->BeginUpdate();
     merges->Clear();
-    Fill(merges, GroupStore::GroupMerges(db, FGroup, [this](const QString &key) { return Tx(key); }));
+    // Either list failing fails the search: both are left empty.
+    const GroupStore::TRows members = GroupStore::GroupMembers(db, FGroup);
+    const GroupStore::TRows links = members.Ok ? GroupStore::GroupMerges(db, FGroup, [this](const QString &key) { return Tx(key); })
+                                               : GroupStore::TRows{};
+    if (!members.Ok || !links.Ok) {
+        merges->EndUpdate();
+        LoadFailed(members.Ok ? links.SqlError : members.SqlError);
+        return;
+    }
+    Fill(GridModel(), members);
+    Fill(merges, links);
     merges->EndUpdate();
 }
 
@@ -218,7 +227,9 @@ void TfrmSA_E_Cycle::Retranslate()
 void TfrmSA_E_Cycle::Load()
 {
     const GroupStore::TRows rows = GroupStore::CycleLengths(Controller()->Connection(), DM ? DM->DBInfo().DBType : dtMariaDB);
-    if (!rows.Ok && DM)
-        ShowMsgDlg(this, KitAppTitle(), rows.Error, KIT_T(T_DialogCaption), QString(), mkError);
+    if (!rows.Ok) {
+        LoadFailed(rows.SqlError);
+        return;
+    }
     Fill(GridModel(), rows);
 }

@@ -191,11 +191,9 @@ void TFormTcdvOffsetInfo::Load()
 {
     ++FSearches;
     const bool all = cbxAllTCDV && cbxAllTCDV->isChecked();
-    QString error;
-    if (LoadOffsets(DM->Con(), GridModel(), all, SA_ID(), FPlan, &error) < 0) {
-        GridModel()->Clear();
-        ShowMsgDlg(this, KitAppTitle(), error, QString(), QString(), mkError);
-    }
+    QSqlError error;
+    if (LoadOffsets(DM->Con(), GridModel(), all, SA_ID(), FPlan, nullptr, &error) < 0)
+        LoadFailed(error);
 }
 
 bool TFormTcdvOffsetInfo::actSaveNoQuestion()

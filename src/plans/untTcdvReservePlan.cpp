@@ -10,6 +10,7 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "foundation/LcLookupSql.h"
 #include "plans/TodCellEditors.h"
 
 using namespace ReservePlan;
@@ -65,7 +66,7 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
             return nullptr;
         auto *box = new QComboBox(parent);
         box->installEventFilter(new TNoWheelFilter(box));
-        for (const TGridItem &i : EmapItems())
+        for (const TGridItem &i : GridModel()->Column(col).Items)
             box->addItem(i.Text, i.Value);
         return box;
     };
@@ -137,11 +138,14 @@ void TFormTcdvReservePlan::cbxAllTCDVClick()
 void TFormTcdvReservePlan::Load()
 {
     const bool all = cbxAllTCDV && cbxAllTCDV->isChecked();
+    // The type lists and the rows are read on the same terms: either failing fails the load.
+    QSqlError error;
     if (!all)
-        FLCType = GetLcTypeEx(TCDV_ID());
-    QString error;
-    if (LoadReservePlans(DM->Con(), GridModel(), all, TCDV_ID(), &error) < 0)
-        ShowMsgDlg(this, KitAppTitle(), error, QString(), QString(), mkError);
+        FLCType = SelectLcTypeEx(DM->Con(), TCDV_ID(), &error);
+    if (error.isValid() || LoadReservePlans(DM->Con(), GridModel(), all, TCDV_ID(), nullptr, &error) < 0) {
+        LoadFailed(error);
+        return;
+    }
     ApplyLcType(GridModel(), FLCType);
 }
 

@@ -27,6 +27,10 @@
 #include "intersection/untVMSMsgPlan.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
+#include "intersection/untTCDV_E_Master.h"
+#include "plans/untSA_S_Conf.h"
+#include "plans/untTcdvOffsetInfo.h"
+#include "plans/untTcdvReservePlan.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
@@ -42,16 +46,29 @@ QString Checksum(const QString &table)
     return q.exec("CHECKSUM TABLE " + table + " EXTENDED") && q.next() ? q.value(1).toString() : q.lastError().text();
 }
 
+// Main intersection 700 of group 1 with its virtual intersections 701 and 702.
+bool InsertMainWithTwoVirtuals()
+{
+    return Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (700, 701, 702, 710)")
+           && Exec("INSERT INTO SCS_M_INTLC (INT_LCNO, NODE_ID, INT_NAME, INT_LCTYPE, INT_LAMPTYPE, MAIN_LCNO, INT_SANO, "
+                   "INT_SAINDEX, INT_REGFLAG) VALUES (700, 'N700', 'main', 2, 1, 0, 1, 90, 1), "
+                   "(701, 'N701', 'virtual 1', 2, 1, 700, 1, 91, 0), (702, 'N702', 'virtual 2', 2, 1, 700, 1, 92, 0)");
+}
+
 // An editor as its opener leaves it: created, shown and on its number.
 using TMakeEditor = std::function<TfrmBaseGrid *()>;
 
+// search: for a window that shows its number (if any) without searching.
 template <class W>
-TMakeEditor Editor(void (TfrmBaseGrid::*setNumber)(int), int number)
+TMakeEditor Editor(void (TfrmBaseGrid::*setNumber)(int), int number, bool search = false)
 {
-    return [setNumber, number]() -> TfrmBaseGrid * {
+    return [setNumber, number, search]() -> TfrmBaseGrid * {
         auto *w = new W;
         w->show();
-        (w->*setNumber)(number);
+        if (setNumber)
+            (w->*setNumber)(number);
+        if (search)
+            w->actSearchExecute();
         return w;
     };
 }
@@ -139,6 +156,11 @@ private slots:
             {"SCS_M_VMSMESSAGE", Editor<TfrmVMSMsgPlan>(byLc, 1)},
             {"SCS_M_CARTIMER", Editor<TfrmCarTimer>(byGroup, 1)},
             {"SCS_M_TFDTOPERATE", Editor<TFormTfdtMaster>(byLc, 1)},
+            {"SCS_M_INTFPLAN", Editor<TFormTcdvReservePlan>(byLc, 1)},
+            {"SCS_M_INTTPLAN", Editor<TFormTcdvOffsetInfo>(byGroup, 1)},
+            // the group overviews search only when asked
+            {"SCS_M_SAMERGE", Editor<TfrmSA_S_Conf>(byGroup, 1, true)},
+            {"SCS_M_SAAPLAN", Editor<TfrmSA_E_Cycle>(nullptr, 0, true)},
         };
         for (const auto &[table, make] : editors) {
             QTest::addRow("%s statement error", qPrintable(table)) << make << table << false;
@@ -226,10 +248,7 @@ private slots:
     // with it, in the same transaction; a failed renumbering moves neither.
     void renumberingMovesVirtualIntersections()
     {
-        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (700, 701, 702, 710)"));
-        QVERIFY(Exec("INSERT INTO SCS_M_INTLC (INT_LCNO, NODE_ID, INT_NAME, INT_LCTYPE, INT_LAMPTYPE, MAIN_LCNO, INT_SANO, "
-                     "INT_SAINDEX, INT_REGFLAG) VALUES (700, 'N700', 'main', 2, 1, 0, 1, 90, 1), "
-                     "(701, 'N701', 'virtual 1', 2, 1, 700, 1, 91, 0), (702, 'N702', 'virtual 2', 2, 1, 700, 1, 92, 0)"));
+        QVERIFY(InsertMainWithTwoVirtuals());
         QSqlDatabase db = DM->Con();
         QVERIFY(db.transaction());
         TcdvMaster::Renumber(db, 700, 710);
@@ -245,6 +264,28 @@ private slots:
         TcdvMaster::Renumber(db, 710, 720);
         QVERIFY(db.rollback());
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE MAIN_LCNO = 710"), QStringList{"2"});
+        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (701, 702, 710)"));
+    }
+
+    // The same through the master editor's own save: the main row's number
+    // edited in the window and the renumbering answered Yes.
+    void renumberingInTheMasterWindow()
+    {
+        QVERIFY(InsertMainWithTwoVirtuals());
+        ScriptedMsgDlg boxes;
+        TfrmTCDV_E_Master w;
+        w.show();
+        w.SetSA_ID(1);
+        TGridModel *m = w.GridModel();
+        const int rec = m->FindText(m->ColumnIndex("INT_LCNO"), "700");
+        QVERIFY(rec >= 0);
+        m->EditValue(rec, m->ColumnIndex("INT_LCNO"), 710);
+        boxes.enqueue({mrYes, mrYes});
+        QVERIFY(w.SaveMaster());
+        QCOMPARE(boxes.last().kind, mkInformation);
+        QCOMPARE(Column("SELECT CONCAT(INT_LCNO, ':', MAIN_LCNO) FROM SCS_M_INTLC WHERE INT_LCNO IN (701, 702, 710) "
+                        "ORDER BY INT_LCNO"),
+                 QStringList({"701:710", "702:710", "710:0"}));
         QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (701, 702, 710)"));
     }
 };

@@ -31,7 +31,9 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untTfdtMaster.h"
+#include "intersection/untVMSMsgPlan.h"
 #include "plans/ReservePlanUnit.h"
+#include "plans/TodDayPlanUnit.h"
 #include "plans/TodSignalMapUnit.h"
 #include "transfer/TransferReaders.h"
 #include "transfer/TransferSaves.h"
@@ -56,7 +58,6 @@ struct TFieldRow
     QString Table, Field;
     TWidth Width;        // what the controller's record holds
     TColumnOf Column;    // the editor's column
-    bool TodEditor = false; // a column of the TOD editor's pages
 };
 
 template <class W>
@@ -110,6 +111,22 @@ QList<TFieldRow> Fields()
     const auto tfdt = [](const QString &n) { return [n] { return WindowColumn<TFormTfdtMaster>(n); }; };
     const auto ring = [](const QString &n) { return [n] { return Of(TodSignalMap::RingColumns(), n); }; };
     const auto reserve = [](const QString &n) { return [n] { return Of(ReservePlan::Columns(lct2010_4L), n); }; };
+    const auto schedule = [](const QString &n) {
+        return [n] {
+            TfrmVMSMsgPlan w;
+            const int col = w.SchdModel()->ColumnIndex(n);
+            return col >= 0 ? w.SchdModel()->Column(col) : TGridColumn();
+        };
+    };
+    const auto day = [](const QString &n) { return [n] { return Of(TodDayPlan::DayPlanColumns(), n); }; };
+    // The special days list the group's day-plan numbers, as the editor loads them.
+    const auto special = [](const QString &n) {
+        return [n] {
+            return Of(TodDayPlan::SpecialPlanColumns(
+                          TodDayPlan::LoadDayPlanNumbers(QSqlDatabase::database(QStringLiteral("fixture")), Group)),
+                      n);
+        };
+    };
     QList<TFieldRow> rows{
         // flash map: the flash time one byte, the lane-control flag one byte of 0/1
         {"SCS_M_INTFLSMAP", "INT_FLASHTIME", {0, 255}, flash("INT_FLASHTIME")},
@@ -131,20 +148,39 @@ QList<TFieldRow> Fields()
         {"SCS_M_TFDTOPERATE", "TFDT_RING", {0, 255}, tfdt("TFDT_RING")},
         {"SCS_M_TFDTOPERATE", "TFDT_PHASE", {0, 255}, tfdt("TFDT_PHASE")},
         // signal map steps: minimum and maximum one byte each, the end of phase a flag
-        {"SCS_M_INTSIGMAP", "INT_MINSPLIT", {0, 255}, ring("INT_MINSPLIT"), true},
-        {"SCS_M_INTSIGMAP", "INT_MAXSPLIT", {0, 255}, ring("INT_MAXSPLIT"), true},
-        {"SCS_M_INTSIGMAP", "INT_EOP", {0, 1}, ring("INT_EOP"), true},
+        {"SCS_M_INTSIGMAP", "INT_MINSPLIT", {0, 255}, ring("INT_MINSPLIT")},
+        {"SCS_M_INTSIGMAP", "INT_MAXSPLIT", {0, 255}, ring("INT_MAXSPLIT")},
+        {"SCS_M_INTSIGMAP", "INT_EOP", {0, 1}, ring("INT_EOP")},
         // reservations: bytes of the date and times; the function and its map number
         // share one byte, four bits each
-        {"SCS_M_INTFPLAN", "INT_RSRVMONTH", {0, 255}, reserve("INT_RSRVMONTH"), true},
-        {"SCS_M_INTFPLAN", "INT_RSRVDAY", {0, 255}, reserve("INT_RSRVDAY"), true},
-        {"SCS_M_INTFPLAN", "INT_RSRVWKD", {0, 255}, reserve("INT_RSRVWKD"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLSTARTHOUR", {0, 255}, reserve("INT_CNTLSTARTHOUR"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLSTARTMIN", {0, 255}, reserve("INT_CNTLSTARTMIN"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLENDHOUR", {0, 255}, reserve("INT_CNTLENDHOUR"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLENDMIN", {0, 255}, reserve("INT_CNTLENDMIN"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLTYPE", {0, 15}, reserve("INT_CNTLTYPE"), true},
-        {"SCS_M_INTFPLAN", "INT_CNTLSPCNO", {0, 15}, reserve("INT_CNTLSPCNO"), true},
+        {"SCS_M_INTFPLAN", "INT_RSRVMONTH", {0, 255}, reserve("INT_RSRVMONTH")},
+        {"SCS_M_INTFPLAN", "INT_RSRVDAY", {0, 255}, reserve("INT_RSRVDAY")},
+        {"SCS_M_INTFPLAN", "INT_RSRVWKD", {0, 255}, reserve("INT_RSRVWKD")},
+        {"SCS_M_INTFPLAN", "INT_CNTLSTARTHOUR", {0, 255}, reserve("INT_CNTLSTARTHOUR")},
+        {"SCS_M_INTFPLAN", "INT_CNTLSTARTMIN", {0, 255}, reserve("INT_CNTLSTARTMIN")},
+        {"SCS_M_INTFPLAN", "INT_CNTLENDHOUR", {0, 255}, reserve("INT_CNTLENDHOUR")},
+        {"SCS_M_INTFPLAN", "INT_CNTLENDMIN", {0, 255}, reserve("INT_CNTLENDMIN")},
+        {"SCS_M_INTFPLAN", "INT_CNTLTYPE", {0, 15}, reserve("INT_CNTLTYPE")},
+        {"SCS_M_INTFPLAN", "INT_CNTLSPCNO", {0, 15}, reserve("INT_CNTLSPCNO")},
+        // VMS schedules: one byte each
+        {"SCS_M_VMSSCHEDULE", "INT_MSGMONTH", {0, 255}, schedule("INT_MSGMONTH")},
+        {"SCS_M_VMSSCHEDULE", "INT_MSGDAY", {0, 255}, schedule("INT_MSGDAY")},
+        {"SCS_M_VMSSCHEDULE", "INT_MSGWKD", {0, 255}, schedule("INT_MSGWKD")},
+        {"SCS_M_VMSSCHEDULE", "INT_STARTHOUR", {0, 255}, schedule("INT_STARTHOUR")},
+        {"SCS_M_VMSSCHEDULE", "INT_STARTMIN", {0, 255}, schedule("INT_STARTMIN")},
+        {"SCS_M_VMSSCHEDULE", "INT_ENDHOUR", {0, 255}, schedule("INT_ENDHOUR")},
+        {"SCS_M_VMSSCHEDULE", "INT_ENDMIN", {0, 255}, schedule("INT_ENDMIN")},
+        {"SCS_M_VMSSCHEDULE", "INT_BRIGHT", {0, 255}, schedule("INT_BRIGHT")},
+        {"SCS_M_VMSSCHEDULE", "INT_DIRECTION", {0, 255}, schedule("INT_DIRECTION")},
+        {"SCS_M_VMSSCHEDULE", "INT_TYPE", {0, 255}, schedule("INT_TYPE")},
+        // day plans: the switching time, one byte each
+        {"SCS_M_SADPLAN", "SA_STARTHOUR", {0, 255}, day("SA_STARTHOUR")},
+        {"SCS_M_SADPLAN", "SA_STARTMIN", {0, 255}, day("SA_STARTMIN")},
+        // special days: month, day and day-plan number, one byte each (the week
+        // plan's day-plan numbers are chosen from the same list)
+        {"SCS_M_SAHPLAN", "SA_MON", {0, 255}, special("SA_MON")},
+        {"SCS_M_SAHPLAN", "SA_DAY", {0, 255}, special("SA_DAY")},
+        {"SCS_M_SAHPLAN", "SA_DPLAN", {0, 255}, special("SA_DPLAN")},
     };
     return rows;
 }
@@ -153,11 +189,13 @@ QList<TFieldRow> Fields()
 // the rows are found and placed by, the registration filter, and the lamp codes
 // of the outputs (chosen from their code lists, never typed as numbers).
 const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
-                             "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE"};
+                             "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE",
+                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX"};
 
 // The readers of the kinds whose editors are grids of the kit.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
-                           "LoadHSignalMapRing", "LoadHFunctionTable"};
+                           "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
+                           "LoadHWeekPlan", "LoadHVMSSchds"};
 
 // The field names a reader's statements name (tables and parameters left out).
 QStringList ReaderFields(const QString &source, const QString &reader)
@@ -187,12 +225,6 @@ class TstIntegrityFields : public QObject
     QTemporaryDir FDir;
     QSqlDatabase FDb;
     std::unique_ptr<ScriptedMsgDlg> FMsg;
-
-    // Whether the row of the field is the TOD editor's without a bound yet.
-    static bool ExpectTodBound(const TFieldRow &row, bool bounded)
-    {
-        return row.TodEditor && !bounded;
-    }
 
 private slots:
     void initTestCase()
@@ -246,8 +278,6 @@ private slots:
         QCOMPARE(c.Name, r.Field.startsWith("INT_CONFLICT") ? QStringLiteral("Column2") : r.Field);
         int lo = 0, hi = 0;
         const bool bounded = BoundOf(c, &lo, &hi);
-        if (ExpectTodBound(r, bounded))
-            QEXPECT_FAIL("", "bound set by the TOD editor", Abort);
         QVERIFY2(bounded, qPrintable(r.Field + " has no bound"));
         QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
                  qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max)));
