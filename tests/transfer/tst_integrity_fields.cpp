@@ -25,6 +25,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "intersection/CarTimer.h"
 #include "intersection/SpillBack.h"
 #include "intersection/TfdtMaster.h"
 #include "intersection/untSpillbackParameter.h"
@@ -58,6 +59,7 @@ struct TFieldRow
     QString Table, Field;
     TWidth Width;        // what the controller's record holds
     TColumnOf Column;    // the editor's column
+    QString ColumnName;  // its name, when not the field's
 };
 
 template <class W>
@@ -118,6 +120,13 @@ QList<TFieldRow> Fields()
             return col >= 0 ? w.SchdModel()->Column(col) : TGridColumn();
         };
     };
+    const auto message = [](const QString &n) {
+        return [n] {
+            TfrmVMSMsgPlan w;
+            const int col = w.MsgModel()->ColumnIndex(n);
+            return col >= 0 ? w.MsgModel()->Column(col) : TGridColumn();
+        };
+    };
     const auto day = [](const QString &n) { return [n] { return Of(TodDayPlan::DayPlanColumns(), n); }; };
     // The special days list the group's day-plan numbers, as the editor loads them.
     const auto special = [](const QString &n) {
@@ -133,7 +142,7 @@ QList<TFieldRow> Fields()
         {"SCS_M_INTFLSMAP", "INT_VARIABCNTL", {0, 1}, flash("INT_VARIABCNTL")},
         // conflict map: one bit per pair
         {"SCS_M_INTCONFLICT", "INT_CONFLICTYN", {0, 1},
-         [] { return WindowColumn<TfrmTCDV_E_ConflictMap>(QStringLiteral("Column2")); }},
+         [] { return WindowColumn<TfrmTCDV_E_ConflictMap>(QStringLiteral("Column2")); }, "Column2"},
         // spill-back entries: the direction byte, a nibble of phase + 8 for ring B
         {"SCS_M_INTSPILLBACK2", "INT_SPILLBACKINDEX", {1, 8}, spill("INT_SPILLBACKINDEX")},
         {"SCS_M_INTSPILLBACK2", "MAIN_RING", {1, 2}, spill("MAIN_RING")},
@@ -173,6 +182,20 @@ QList<TFieldRow> Fields()
         {"SCS_M_VMSSCHEDULE", "INT_BRIGHT", {0, 255}, schedule("INT_BRIGHT")},
         {"SCS_M_VMSSCHEDULE", "INT_DIRECTION", {0, 255}, schedule("INT_DIRECTION")},
         {"SCS_M_VMSSCHEDULE", "INT_TYPE", {0, 255}, schedule("INT_TYPE")},
+        // VMS messages: one byte each (the text is held to its 48 bytes apart)
+        {"SCS_M_VMSMESSAGE", "MSG_DIRECTION", {0, 255}, message("MSG_DIRECTION")},
+        {"SCS_M_VMSMESSAGE", "MSG_TYPE", {0, 255}, message("MSG_TYPE")},
+        {"SCS_M_VMSMESSAGE", "MSG_DISPTIME", {0, 255}, message("MSG_DISPTIME")},
+        {"SCS_M_VMSMESSAGE", "MSG_FONT", {0, 255}, message("MSG_FONT")},
+        {"SCS_M_VMSMESSAGE", "MSG_TEXTCOLOR", {0, 255}, message("MSG_TEXTCOLOR")},
+        {"SCS_M_VMSMESSAGE", "MSG_BACKCOLOR", {0, 255}, message("MSG_BACKCOLOR")},
+        {"SCS_M_VMSMESSAGE", "MSG_BLINK", {0, 255}, message("MSG_BLINK")},
+        {"SCS_M_VMSMESSAGE", "MSG_FUNCTYPE", {0, 255}, message("MSG_FUNCTYPE")},
+        {"SCS_M_VMSMESSAGE", "MSG_DISPMODE", {0, 255}, message("MSG_DISPMODE")},
+        {"SCS_M_VMSMESSAGE", "MSG_APPEARTYPE", {0, 255}, message("MSG_APPEARTYPE")},
+        {"SCS_M_VMSMESSAGE", "MSG_APPEARSPEED", {0, 255}, message("MSG_APPEARSPEED")},
+        {"SCS_M_VMSMESSAGE", "MSG_DISAPPEARTYPE", {0, 255}, message("MSG_DISAPPEARTYPE")},
+        {"SCS_M_VMSMESSAGE", "MSG_DISAPPEARSPEED", {0, 255}, message("MSG_DISAPPEARSPEED")},
         // day plans: the switching time, one byte each
         {"SCS_M_SADPLAN", "SA_STARTHOUR", {0, 255}, day("SA_STARTHOUR")},
         {"SCS_M_SADPLAN", "SA_STARTMIN", {0, 255}, day("SA_STARTMIN")},
@@ -182,6 +205,14 @@ QList<TFieldRow> Fields()
         {"SCS_M_SAHPLAN", "SA_DAY", {0, 255}, special("SA_DAY")},
         {"SCS_M_SAHPLAN", "SA_DPLAN", {0, 255}, special("SA_DPLAN")},
     };
+    // Countdown timers: each display's straight and left-turn byte carries four
+    // flags in bits 0 to 3, each a check cell of the editor (0..1).
+    for (const QString &d : CarTimer::Displays())
+        for (int line = 1; line <= 8; ++line) {
+            const QString cell = CarTimer::CellName(d, line);
+            rows.append({"SCS_M_CARTIMER", line <= 4 ? d : d + "L", {0, 1},
+                         [cell] { return Of(CarTimer::Columns(), cell); }, cell});
+        }
     return rows;
 }
 
@@ -190,14 +221,19 @@ QList<TFieldRow> Fields()
 // of the outputs (chosen from their code lists, never typed as numbers).
 const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
                              "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE",
-                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX"};
+                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX", "MSG_INDEX",
+                             // the message text: no number; its save holds it to the 48 bytes sent
+                             "MSG_MESSAGE"};
 
 // The readers of the kinds whose editors are grids of the kit.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
                            "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
-                           "LoadHWeekPlan", "LoadHVMSSchds"};
+                           "LoadHWeekPlan", "LoadHVMSSchds", "LoadHVMSMsgs", "LoadHCarTimer"};
 
-// The field names a reader's statements name (tables and parameters left out).
+// The field names a reader's statements name (tables and parameters left out),
+// and those it builds from a list of names: the literals of a `const char
+// *const names[N] = {...}` list, each as it is and with every suffix a quoted
+// column pattern ("`%1L`") adds.
 QStringList ReaderFields(const QString &source, const QString &reader)
 {
     const int start = source.indexOf(QRegularExpression("\\n[A-Za-z]+ " + reader + "\\("));
@@ -206,11 +242,26 @@ QStringList ReaderFields(const QString &source, const QString &reader)
     const int end = source.indexOf(QStringLiteral("\n}\n"), start);
     const QString body = source.mid(start, end - start);
     QStringList names;
-    static const QRegularExpression word(QStringLiteral("(?<![:A-Za-z_])((?:INT|TFDT|MAIN|SUB|SA)_[A-Z0-9_]+)"));
+    static const QRegularExpression word(QStringLiteral("(?<![:A-Za-z_])((?:INT|TFDT|MAIN|SUB|SA|MSG)_[A-Z0-9_]+)"));
     for (auto it = word.globalMatch(body); it.hasNext();) {
         const QString n = it.next().captured(1);
         if (!names.contains(n))
             names << n;
+    }
+    static const QRegularExpression list(QStringLiteral("const char \\*const \\w+\\[\\d+\\] = \\{([^}]*)\\}"));
+    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_]+)\""));
+    static const QRegularExpression pattern(QStringLiteral("`%1([A-Za-z0-9_]*)`"));
+    QStringList suffixes;
+    for (auto it = pattern.globalMatch(body); it.hasNext();)
+        suffixes << it.next().captured(1);
+    for (auto it = list.globalMatch(body); it.hasNext();) {
+        const QString items = it.next().captured(1);
+        for (auto lit = literal.globalMatch(items); lit.hasNext();) {
+            const QString n = lit.next().captured(1);
+            for (const QString &suffix : suffixes)
+                if (!names.contains(n + suffix))
+                    names << n + suffix;
+        }
     }
     return names;
 }
@@ -268,14 +319,16 @@ private slots:
         QTest::addColumn<int>("row");
         const QList<TFieldRow> rows = Fields();
         for (int i = 0; i < rows.size(); ++i)
-            QTest::newRow(qPrintable(rows[i].Field)) << i;
+            QTest::newRow(qPrintable(rows[i].ColumnName.isEmpty() ? rows[i].Field
+                                                                  : rows[i].Field + "/" + rows[i].ColumnName))
+                << i;
     }
     void boundKeepsWithinTheField()
     {
         QFETCH(int, row);
         const TFieldRow r = Fields().at(row);
         const TGridColumn c = r.Column();
-        QCOMPARE(c.Name, r.Field.startsWith("INT_CONFLICT") ? QStringLiteral("Column2") : r.Field);
+        QCOMPARE(c.Name, r.ColumnName.isEmpty() ? r.Field : r.ColumnName);
         int lo = 0, hi = 0;
         const bool bounded = BoundOf(c, &lo, &hi);
         QVERIFY2(bounded, qPrintable(r.Field + " has no bound"));
