@@ -34,6 +34,7 @@
 #include "intersection/untTfdtMaster.h"
 #include "intersection/untVMSMsgPlan.h"
 #include "plans/ReservePlanUnit.h"
+#include "plans/TodOutputMapUnit.h"
 #include "plans/TodDayPlanUnit.h"
 #include "plans/TodSignalMapUnit.h"
 #include "transfer/TransferReaders.h"
@@ -60,6 +61,8 @@ struct TFieldRow
     TWidth Width;        // what the controller's record holds
     TColumnOf Column;    // the editor's column
     QString ColumnName;  // its name, when not the field's
+    // For a grid turned on its side: the bound of the field's row (no column holds it).
+    std::function<QPair<int, int>()> RowBound = {};
 };
 
 template <class W>
@@ -205,6 +208,40 @@ QList<TFieldRow> Fields()
         {"SCS_M_SAHPLAN", "SA_DAY", {0, 255}, special("SA_DAY")},
         {"SCS_M_SAHPLAN", "SA_DPLAN", {0, 255}, special("SA_DPLAN")},
     };
+    // The output map: one grid row per field, ranges per row (for every
+    // direction: the widest any cell of the row allows). Flags one bit, the
+    // location two; an LSU number is sent as number - 1 in four bits, an output
+    // kind, ring, phase and pedestrian extension in four bits, the pedestrian
+    // solid and flash times a byte each.
+    const QMap<QString, TWidth> outputWidths{
+        {"INT_VEHYN", {0, 1}},     {"INT_PEDBIKEYN", {0, 1}},  {"INT_PEDYN", {0, 1}},
+        {"INT_INSTALLYN", {0, 3}}, {"INT_GOLSU", {0, 16}},     {"INT_GOSORT", {0, 15}},
+        {"INT_LEFTYN", {0, 16}},   {"INT_LEFTSORT", {0, 15}},  {"INT_PEDLSU", {0, 16}},
+        {"INT_PEDSORT", {0, 15}},  {"INT_BIKELSU", {0, 16}},   {"INT_BIKESORT", {0, 15}},
+        {"INT_RIGHTLSU", {0, 16}}, {"INT_RIGHTSORT", {0, 15}}, {"INT_BUSLSU", {0, 16}},
+        {"INT_BUSSORT", {0, 15}},  {"INT_GENPHASE", {0, 15}},  {"INT_SPCPHASE", {0, 15}},
+        {"INT_GENRING", {0, 15}},  {"INT_SPCRING", {0, 15}},   {"INT_PEDSOLID", {0, 255}},
+        {"INT_PEDFLASH", {0, 255}}, {"INT_PEDEXT", {0, 15}}};
+    for (auto it = outputWidths.cbegin(); it != outputWidths.cend(); ++it) {
+        const QString field = it.key();
+        rows.append({"SCS_M_INTOUTPED", field, it.value(), {}, QString(), [field] {
+                         TGridModel m;
+                         TodOutputMap::InitOutputMapGrid(&m);
+                         const int row = int(TodOutputMap::RowFields().indexOf(field));
+                         QPair<int, int> wide{INT_MAX, INT_MIN};
+                         for (int d = 1; row >= 0 && d <= TodOutputMap::Directions; ++d) {
+                             const QPair<int, int> r = TodOutputMap::CellRange(m, row, d);
+                             wide = {qMin(wide.first, r.first), qMax(wide.second, r.second)};
+                         }
+                         return wide;
+                     }});
+    }
+    // The lamp type of each LSU: one bit, chosen from two values.
+    for (int n = 1; n <= TodOutputMap::LsuCount; ++n) {
+        const QString sig = QStringLiteral("INT_LSU%1SIG").arg(n, 2, 10, QLatin1Char('0'));
+        rows.append({"SCS_M_INTLSU", QStringLiteral("INT_LSU%1LAMP").arg(n, 2, 10, QLatin1Char('0')), {0, 1},
+                     [sig] { return Of(TodOutputMap::LsuTypeColumns(), sig); }, sig});
+    }
     // Countdown timers: each display's straight and left-turn byte carries four
     // flags in bits 0 to 3, each a check cell of the editor (0..1).
     for (const QString &d : CarTimer::Displays())
@@ -221,14 +258,14 @@ QList<TFieldRow> Fields()
 // of the outputs (chosen from their code lists, never typed as numbers).
 const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
                              "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE",
-                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX", "MSG_INDEX",
+                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX", "MSG_INDEX", "INT_OUTDIR",
                              // the message text: no number; its save holds it to the 48 bytes sent
                              "MSG_MESSAGE"};
 
 // The readers of the kinds whose editors are grids of the kit.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
                            "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
-                           "LoadHWeekPlan", "LoadHVMSSchds", "LoadHVMSMsgs", "LoadHCarTimer"};
+                           "LoadHWeekPlan", "LoadHVMSSchds", "LoadHVMSMsgs", "LoadHCarTimer", "LoadHInOutPed"};
 
 // The field names a reader's statements name (tables and parameters left out),
 // and those it builds from a list of names: the literals of a `const char
@@ -242,11 +279,25 @@ QStringList ReaderFields(const QString &source, const QString &reader)
     const int end = source.indexOf(QStringLiteral("\n}\n"), start);
     const QString body = source.mid(start, end - start);
     QStringList names;
-    static const QRegularExpression word(QStringLiteral("(?<![:A-Za-z_])((?:INT|TFDT|MAIN|SUB|SA|MSG)_[A-Z0-9_]+)"));
+    static const QRegularExpression word(QStringLiteral("(?<![:A-Za-z_])((?:INT|TFDT|MAIN|SUB|SA|MSG)_[A-Z0-9_%]+)"));
+    // A name built with %1 over a counted loop stands for each number of the
+    // loop (two digits when the loop's numbers are padded).
+    static const QRegularExpression loop(QStringLiteral("for \\(int \\w+ = 1; \\w+ <= (\\d+);"));
+    const QRegularExpressionMatch counted = loop.match(body);
+    const int count = counted.hasMatch() ? counted.captured(1).toInt() : 0;
+    const bool padded = body.contains(QStringLiteral(", 2, 10, QLatin1Char('0')"));
     for (auto it = word.globalMatch(body); it.hasNext();) {
         const QString n = it.next().captured(1);
-        if (!names.contains(n))
-            names << n;
+        QStringList expanded{n};
+        if (n.contains(QLatin1String("%1"))) {
+            expanded.clear();
+            for (int i = 1; i <= count; ++i)
+                expanded << QString(n).replace(QLatin1String("%1"), padded ? QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))
+                                                                            : QString::number(i));
+        }
+        for (const QString &e : expanded)
+            if (!names.contains(e))
+                names << e;
     }
     static const QRegularExpression list(QStringLiteral("const char \\*const \\w+\\[\\d+\\] = \\{([^}]*)\\}"));
     static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_]+)\""));
@@ -327,9 +378,21 @@ private slots:
     {
         QFETCH(int, row);
         const TFieldRow r = Fields().at(row);
+        int lo = 0, hi = 0;
+        if (r.RowBound) {
+            // A row of a grid on its side: an edit past the row's range is held to it.
+            std::tie(lo, hi) = r.RowBound();
+            QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
+                     qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max)));
+            TGridModel m;
+            TodOutputMap::InitOutputMapGrid(&m);
+            const int row = int(TodOutputMap::RowFields().indexOf(r.Field));
+            for (int d = 1; d <= TodOutputMap::Directions; ++d)
+                QVERIFY(TodOutputMap::BoundedCellValue(m, row, d, hi + 1).toInt() <= hi);
+            return;
+        }
         const TGridColumn c = r.Column();
         QCOMPARE(c.Name, r.ColumnName.isEmpty() ? r.Field : r.ColumnName);
-        int lo = 0, hi = 0;
         const bool bounded = BoundOf(c, &lo, &hi);
         QVERIFY2(bounded, qPrintable(r.Field + " has no bound"));
         QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
