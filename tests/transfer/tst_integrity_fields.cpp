@@ -27,6 +27,7 @@
 #include "core/untDM.h"
 #include "intersection/CarTimer.h"
 #include "intersection/SpillBack.h"
+#include "intersection/StartupVariables.h"
 #include "intersection/TfdtMaster.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
@@ -60,9 +61,11 @@ struct TFieldRow
     QString Table, Field;
     TWidth Width;        // what the controller's record holds
     TColumnOf Column;    // the editor's column
-    QString ColumnName;  // its name, when not the field's
-    // For a grid turned on its side: the bound of the field's row (no column holds it).
+    QString ColumnName;  // its name, when not the field's (a row-wise grid: what tells the row apart)
+    // For a grid turned on its side, one row per field: the bound of the field's
+    // row (no column holds it) and whether the editor keeps a value as entered.
     std::function<QPair<int, int>()> RowBound = {};
+    std::function<bool(int)> Keeps = {};
 };
 
 template <class W>
@@ -234,7 +237,55 @@ QList<TFieldRow> Fields()
                              wide = {qMin(wide.first, r.first), qMax(wide.second, r.second)};
                          }
                          return wide;
+                     },
+                     [field](int v) {
+                         TGridModel m;
+                         TodOutputMap::InitOutputMapGrid(&m);
+                         const int row = int(TodOutputMap::RowFields().indexOf(field));
+                         for (int d = 1; d <= TodOutputMap::Directions; ++d)
+                             if (TodOutputMap::BoundedCellValue(m, row, d, v) != QVariant(v))
+                                 return false;
+                         return true;
                      }});
+    }
+    // The start-up variables: one grid row per field, bits of the record's bytes
+    // (a 2004 and a 2010 record pack them differently).
+    const QList<QPair<TLcTypeEx, QMap<QString, TWidth>>> startupWidths{
+        {lct2004,
+         {{"INT_DUALTIME", {0, 7}}, {"INT_SPILLCONT", {0, 7}}, {"INT_RING", {0, 1}}, {"INT_ACTYN", {0, 15}},
+          {"INT_GAPTIME", {0, 255}}, {"INT_LMTLOS", {0, 255}}, {"INT_MANUALOPT", {0, 1}},
+          {"INT_GENMAIN", {0, 15}}, {"INT_GENDUAL", {0, 255}}, {"INT_SPCMAIN", {0, 255}},
+          {"INT_SPCDUAL", {0, 255}}}},
+        {lct2010_4L,
+         {{"INT_FULLACT", {0, 1}},     {"INT_DUALTIME", {0, 7}},    {"INT_SPILLPROC", {0, 1}},
+          {"INT_SPILLCONT", {0, 3}},   {"INT_RING", {0, 1}},        {"INT_ACTYN", {0, 15}},
+          {"INT_GAPTIME", {0, 255}},   {"INT_LMTLOS", {0, 255}},    {"INT_GENMAIN", {0, 15}},
+          {"INT_GENDUAL", {0, 255}},   {"INT_MANUALOPT", {0, 1}},   {"INT_NORMALPUSH", {0, 1}},
+          {"INT_FLASHPUSH", {0, 1}},   {"INT_FLASHPUSHOP", {0, 1}}, {"INT_PUSHCYCLE", {0, 1}},
+          {"INT_SIGMAPMTD", {0, 1}},   {"INT_ACTPHASE1", {0, 1}},   {"INT_ACTPHASE2", {0, 1}},
+          {"INT_SPCMAIN", {0, 255}},   {"INT_SPCDUAL", {0, 255}},   {"INT_SPC1DUAL", {0, 255}},
+          {"INT_SPC2DUAL", {0, 255}},  {"INT_SPC3DUAL", {0, 255}},  {"INT_SPC4DUAL", {0, 255}},
+          {"INT_SPC5DUAL", {0, 255}},  {"INT_PREBUS", {0, 1}},      {"INT_JUMPPHASE", {0, 1}},
+          {"INT_PREEMERGENCY", {0, 1}}, {"INT_CHECKMONTH", {0, 1}}, {"INT_POWERDIM", {0, 1}},
+          {"INT_POWERFLASH", {0, 1}},  {"INT_ARINGACT", {0, 255}},  {"INT_BRINGACT", {0, 255}},
+          {"INT_VOICEYN", {0, 1}},     {"INT_DAYVOL", {0, 3}},      {"INT_NIGHTVOL", {0, 3}},
+          {"INT_VOICECYCLE", {0, 3}},  {"INT_NIGHTSTART", {0, 7}},  {"INT_NIGHTEND", {0, 7}}}}};
+    for (const auto &[type, widths] : startupWidths) {
+        const QList<Startup::TRow> editorRows = Startup::Rows(type);
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+            Startup::TRow row;
+            for (const Startup::TRow &r : editorRows)
+                if (r.Column == it.key())
+                    row = r;
+            rows.append({"SCS_M_INTSTARTUP", it.key(), it.value(), {}, type == lct2004 ? "2004" : "2010",
+                         [row] {
+                             if (row.Column.isEmpty())
+                                 return qMakePair(INT_MAX, INT_MIN); // no row of the editor
+                             const Startup::TBounds b = Startup::Bounds(row);
+                             return qMakePair(b.Min, b.Max);
+                         },
+                         [row](int v) { return !row.Column.isEmpty() && Startup::Fits(row, v); }});
+        }
     }
     // The lamp type of each LSU: one bit, chosen from two values.
     for (int n = 1; n <= TodOutputMap::LsuCount; ++n) {
@@ -265,7 +316,8 @@ const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_
 // The readers of the kinds whose editors are grids of the kit.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
                            "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
-                           "LoadHWeekPlan", "LoadHVMSSchds", "LoadHVMSMsgs", "LoadHCarTimer", "LoadHInOutPed"};
+                           "LoadHWeekPlan", "LoadHVMSSchds", "LoadHVMSMsgs", "LoadHCarTimer", "LoadHInOutPed",
+                           "LoadHStartupCode"};
 
 // The field names a reader's statements name (tables and parameters left out),
 // and those it builds from a list of names: the literals of a `const char
@@ -380,15 +432,16 @@ private slots:
         const TFieldRow r = Fields().at(row);
         int lo = 0, hi = 0;
         if (r.RowBound) {
-            // A row of a grid on its side: an edit past the row's range is held to it.
+            // A row of a grid on its side: its largest value is kept, the first
+            // past either end is not (refused or held to the range).
             std::tie(lo, hi) = r.RowBound();
+            QVERIFY2(lo <= hi, qPrintable(r.Field + " has no row"));
             QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
                      qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max)));
-            TGridModel m;
-            TodOutputMap::InitOutputMapGrid(&m);
-            const int row = int(TodOutputMap::RowFields().indexOf(r.Field));
-            for (int d = 1; d <= TodOutputMap::Directions; ++d)
-                QVERIFY(TodOutputMap::BoundedCellValue(m, row, d, hi + 1).toInt() <= hi);
+            QVERIFY(r.Keeps(hi));
+            QVERIFY(r.Keeps(lo));
+            QVERIFY(!r.Keeps(hi + 1));
+            QVERIFY(!r.Keeps(lo - 1));
             return;
         }
         const TGridColumn c = r.Column();
