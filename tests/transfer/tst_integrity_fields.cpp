@@ -35,6 +35,7 @@
 #include "intersection/untTfdtMaster.h"
 #include "intersection/untVMSMsgPlan.h"
 #include "plans/ReservePlanUnit.h"
+#include "plans/TcdvTodUnit.h"
 #include "plans/TodOutputMapUnit.h"
 #include "plans/TodDayPlanUnit.h"
 #include "plans/TodSignalMapUnit.h"
@@ -134,6 +135,7 @@ QList<TFieldRow> Fields()
         };
     };
     const auto day = [](const QString &n) { return [n] { return Of(TodDayPlan::DayPlanColumns(), n); }; };
+    const auto split = [](const QString &n) { return [n] { return Of(TcdvTod::SplitColumns(), n); }; };
     // The special days list the group's day-plan numbers, as the editor loads them.
     const auto special = [](const QString &n) {
         return [n] {
@@ -205,12 +207,21 @@ QList<TFieldRow> Fields()
         // day plans: the switching time, one byte each
         {"SCS_M_SADPLAN", "SA_STARTHOUR", {0, 255}, day("SA_STARTHOUR")},
         {"SCS_M_SADPLAN", "SA_STARTMIN", {0, 255}, day("SA_STARTMIN")},
+        // day plans: the cycle length, offset and splits the day plan's entries
+        // point at, one byte each, edited in the TOD plan editor's time-plan grid
+        {"SCS_M_SAAPLAN", "SA_CYCLELENGTH", {0, 255}, split("SA_CYCLELENGTH")},
+        {"SCS_M_INTTPLAN", "INT_OFFSET", {0, 255}, split("INT_OFFSET")},
         // special days: month, day and day-plan number, one byte each (the week
         // plan's day-plan numbers are chosen from the same list)
         {"SCS_M_SAHPLAN", "SA_MON", {0, 255}, special("SA_MON")},
         {"SCS_M_SAHPLAN", "SA_DAY", {0, 255}, special("SA_DAY")},
         {"SCS_M_SAHPLAN", "SA_DPLAN", {0, 255}, special("SA_DPLAN")},
     };
+    for (int n = 1; n <= 8; ++n)
+        for (const char ring : {'A', 'B'}) {
+            const QString name = QStringLiteral("INT_%1SPLIT%2").arg(QLatin1Char(ring)).arg(n);
+            rows.append({"SCS_M_INTTPLAN", name, {0, 255}, split(name)});
+        }
     // The output map: one grid row per field, ranges per row (for every
     // direction: the widest any cell of the row allows). Flags one bit, the
     // location two; an LSU number is sent as number - 1 in four bits, an output
@@ -310,6 +321,9 @@ QList<TFieldRow> Fields()
 const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
                              "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE",
                              "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX", "MSG_INDEX", "INT_OUTDIR",
+                             // the day plan's entries and the plan rows they choose
+                             "SA_DPLANINDEX", "SA_APLAN", "SA_APLANINDEX", "SA_CYCLE", "SA_SPLIT", "SA_OFFSET",
+                             "INT_TPLAN", "INT_TPLANINDEX",
                              // the message text: no number; its save holds it to the 48 bytes sent
                              "MSG_MESSAGE"};
 
@@ -317,7 +331,7 @@ const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
                            "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
                            "LoadHWeekPlan", "LoadHVMSSchds", "LoadHVMSMsgs", "LoadHCarTimer", "LoadHInOutPed",
-                           "LoadHStartupCode"};
+                           "LoadHStartupCode", "LoadHDayPlan"};
 
 // The field names a reader's statements name (tables and parameters left out),
 // and those it builds from a list of names: the literals of a `const char
