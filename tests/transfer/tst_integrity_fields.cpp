@@ -327,7 +327,7 @@ const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_
                              // the message text: no number; its save holds it to the 48 bytes sent
                              "MSG_MESSAGE"};
 
-// The readers of the kinds whose editors are grids of the kit.
+// The download readers.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
                            "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
                            "LoadHWeekPlan", "LoadHVMSSchds", "LoadHVMSMsgs", "LoadHCarTimer", "LoadHInOutPed",
@@ -427,6 +427,15 @@ private slots:
                     missing << reader + ":" + n;
         }
         QCOMPARE(missing, QStringList());
+        // Every download reader is in the list (the signal map's reads its rings).
+        static const QRegularExpression def(QStringLiteral("\\n[A-Za-z]+ (LoadH\\w+)\\("));
+        QStringList unlisted;
+        for (auto it = def.globalMatch(source); it.hasNext();) {
+            const QString reader = it.next().captured(1);
+            if (!kReaders.contains(reader) && reader != QLatin1String("LoadHSignalMap"))
+                unlisted << reader;
+        }
+        QCOMPARE(unlisted, QStringList());
     }
 
     // The editor's bound keeps within the controller's field, and the first value
