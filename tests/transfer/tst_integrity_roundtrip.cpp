@@ -17,6 +17,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "intersection/CarTimer.h"
 #include "intersection/SpillBack.h"
 #include "intersection/TfdtMaster.h"
 #include "intersection/untTCDV_E_FlashMap.h"
@@ -50,6 +51,15 @@ int LargestBrightness()
 {
     TfrmVMSMsgPlan w;
     return LargestOf(w.SchdModel()->Columns(), QStringLiteral("INT_BRIGHT"));
+}
+
+// The countdown byte the editor writes with a display's four straight flags ticked.
+int AllFlagsOf(const QString &display)
+{
+    TGridRow row;
+    for (int line = 1; line <= 4; ++line)
+        row.Values.insert(CarTimer::CellName(display, line), 1);
+    return CarTimer::BuildByte(row, display, false);
 }
 
 } // namespace
@@ -115,6 +125,11 @@ private slots:
                                                  << "UPDATE SCS_M_VMSSCHEDULE SET INT_MSGMONTH = 1, INT_MSGDAY = 1, "
                                                     "INT_BRIGHT = %1 WHERE INT_LCNO = 903 AND INT_MSGINDEX = 1"
                                                  << LargestBrightness() << 7 << 255;
+        // the straight byte of the first display (NN), its four flags in bits 0 to 3
+        QTest::newRow("countdown flags") << vkCarTimer << "actDnCarTimer" << "actUpCarTimer" << "CarTimer"
+                                         << "INSERT IGNORE INTO SCS_M_CARTIMER (INT_LCNO) VALUES (903)"
+                                         << "UPDATE SCS_M_CARTIMER SET NN = %1 WHERE INT_LCNO = 903"
+                                         << AllFlagsOf(QStringLiteral("NN")) << 0 << 0x0F;
     }
     void largestValue()
     {
