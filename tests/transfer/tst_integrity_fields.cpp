@@ -113,6 +113,16 @@ bool BoundOf(const TGridColumn &c, int *lo, int *hi)
     return false;
 }
 
+bool Within(const TFieldRow &r, int lo, int hi)
+{
+    return lo >= r.Width.Min && hi <= r.Width.Max;
+}
+
+QString WidthText(const TFieldRow &r, int lo, int hi)
+{
+    return QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max);
+}
+
 QList<TFieldRow> Fields()
 {
     const auto flash = [](const QString &n) { return [n] { return WindowColumn<TfrmTCDV_E_FlashMap>(n); }; };
@@ -459,8 +469,7 @@ private slots:
             // past either end is not (refused or held to the range).
             std::tie(lo, hi) = r.RowBound();
             QVERIFY2(lo <= hi, qPrintable(r.Field + " has no row"));
-            QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
-                     qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max)));
+            QVERIFY2(Within(r, lo, hi), qPrintable(WidthText(r, lo, hi)));
             QVERIFY(r.Keeps(hi));
             QVERIFY(r.Keeps(lo));
             QVERIFY(!r.Keeps(hi + 1));
@@ -471,8 +480,7 @@ private slots:
         QCOMPARE(c.Name, r.ColumnName.isEmpty() ? r.Field : r.ColumnName);
         const bool bounded = BoundOf(c, &lo, &hi);
         QVERIFY2(bounded, qPrintable(r.Field + " has no bound"));
-        QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
-                 qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max)));
+        QVERIFY2(Within(r, lo, hi), qPrintable(WidthText(r, lo, hi)));
         if (!c.Spin)
             return; // a list or a check box offers only its values
         TGridModel m;
