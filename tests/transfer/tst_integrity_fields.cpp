@@ -1,8 +1,9 @@
 // One table over the editable columns that a download carries to a controller:
 // each row is a centre field that a download reader packs, with the width the
 // controller's record gives it (written by hand from the record layouts) and the
-// editor's column that fills it. Every field the readers select has a row (so a
-// new field without a bound fails here); the editor's bound keeps within the
+// editor's column that fills it (for a grid turned on its side, the editor's
+// row). Every download reader is listed and every field it selects has a row
+// (so a new field without a bound fails here); the editor's bound keeps within the
 // field; the largest value the editor accepts survives download, upload and
 // verify unchanged, and the first value past it is refused, typed or pasted,
 // with the range in the message. Against the transfer fixture database.
