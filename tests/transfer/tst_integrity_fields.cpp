@@ -1,8 +1,9 @@
 // One table over the editable columns that a download carries to a controller:
 // each row is a centre field that a download reader packs, with the width the
 // controller's record gives it (written by hand from the record layouts) and the
-// editor's column that fills it. Every field the readers select has a row (so a
-// new field without a bound fails here); the editor's bound keeps within the
+// editor's column that fills it (for a grid turned on its side, the editor's
+// row). Every download reader is listed and every field it selects has a row
+// (so a new field without a bound fails here); the editor's bound keeps within the
 // field; the largest value the editor accepts survives download, upload and
 // verify unchanged, and the first value past it is refused, typed or pasted,
 // with the range in the message. Against the transfer fixture database.
@@ -25,7 +26,9 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "intersection/CarTimer.h"
 #include "intersection/SpillBack.h"
+#include "intersection/StartupVariables.h"
 #include "intersection/TfdtMaster.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
@@ -33,6 +36,8 @@
 #include "intersection/untTfdtMaster.h"
 #include "intersection/untVMSMsgPlan.h"
 #include "plans/ReservePlanUnit.h"
+#include "plans/TcdvTodUnit.h"
+#include "plans/TodOutputMapUnit.h"
 #include "plans/TodDayPlanUnit.h"
 #include "plans/TodSignalMapUnit.h"
 #include "transfer/TransferReaders.h"
@@ -58,6 +63,11 @@ struct TFieldRow
     QString Table, Field;
     TWidth Width;        // what the controller's record holds
     TColumnOf Column;    // the editor's column
+    QString ColumnName;  // its name, when not the field's (a row-wise grid: what tells the row apart)
+    // For a grid turned on its side, one row per field: the bound of the field's
+    // row (no column holds it) and whether the editor keeps a value as entered.
+    std::function<QPair<int, int>()> RowBound = {};
+    std::function<bool(int)> Keeps = {};
 };
 
 template <class W>
@@ -104,6 +114,16 @@ bool BoundOf(const TGridColumn &c, int *lo, int *hi)
     return false;
 }
 
+bool Within(const TFieldRow &r, int lo, int hi)
+{
+    return lo >= r.Width.Min && hi <= r.Width.Max;
+}
+
+QString WidthText(const TFieldRow &r, int lo, int hi)
+{
+    return QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max);
+}
+
 QList<TFieldRow> Fields()
 {
     const auto flash = [](const QString &n) { return [n] { return WindowColumn<TfrmTCDV_E_FlashMap>(n); }; };
@@ -118,7 +138,15 @@ QList<TFieldRow> Fields()
             return col >= 0 ? w.SchdModel()->Column(col) : TGridColumn();
         };
     };
+    const auto message = [](const QString &n) {
+        return [n] {
+            TfrmVMSMsgPlan w;
+            const int col = w.MsgModel()->ColumnIndex(n);
+            return col >= 0 ? w.MsgModel()->Column(col) : TGridColumn();
+        };
+    };
     const auto day = [](const QString &n) { return [n] { return Of(TodDayPlan::DayPlanColumns(), n); }; };
+    const auto split = [](const QString &n) { return [n] { return Of(TcdvTod::SplitColumns(), n); }; };
     // The special days list the group's day-plan numbers, as the editor loads them.
     const auto special = [](const QString &n) {
         return [n] {
@@ -133,7 +161,7 @@ QList<TFieldRow> Fields()
         {"SCS_M_INTFLSMAP", "INT_VARIABCNTL", {0, 1}, flash("INT_VARIABCNTL")},
         // conflict map: one bit per pair
         {"SCS_M_INTCONFLICT", "INT_CONFLICTYN", {0, 1},
-         [] { return WindowColumn<TfrmTCDV_E_ConflictMap>(QStringLiteral("Column2")); }},
+         [] { return WindowColumn<TfrmTCDV_E_ConflictMap>(QStringLiteral("Column2")); }, "Column2"},
         // spill-back entries: the direction byte, a nibble of phase + 8 for ring B
         {"SCS_M_INTSPILLBACK2", "INT_SPILLBACKINDEX", {1, 8}, spill("INT_SPILLBACKINDEX")},
         {"SCS_M_INTSPILLBACK2", "MAIN_RING", {1, 2}, spill("MAIN_RING")},
@@ -173,15 +201,128 @@ QList<TFieldRow> Fields()
         {"SCS_M_VMSSCHEDULE", "INT_BRIGHT", {0, 255}, schedule("INT_BRIGHT")},
         {"SCS_M_VMSSCHEDULE", "INT_DIRECTION", {0, 255}, schedule("INT_DIRECTION")},
         {"SCS_M_VMSSCHEDULE", "INT_TYPE", {0, 255}, schedule("INT_TYPE")},
+        // VMS messages: one byte each (the text is held to its 48 bytes apart)
+        {"SCS_M_VMSMESSAGE", "MSG_DIRECTION", {0, 255}, message("MSG_DIRECTION")},
+        {"SCS_M_VMSMESSAGE", "MSG_TYPE", {0, 255}, message("MSG_TYPE")},
+        {"SCS_M_VMSMESSAGE", "MSG_DISPTIME", {0, 255}, message("MSG_DISPTIME")},
+        {"SCS_M_VMSMESSAGE", "MSG_FONT", {0, 255}, message("MSG_FONT")},
+        {"SCS_M_VMSMESSAGE", "MSG_TEXTCOLOR", {0, 255}, message("MSG_TEXTCOLOR")},
+        {"SCS_M_VMSMESSAGE", "MSG_BACKCOLOR", {0, 255}, message("MSG_BACKCOLOR")},
+        {"SCS_M_VMSMESSAGE", "MSG_BLINK", {0, 255}, message("MSG_BLINK")},
+        {"SCS_M_VMSMESSAGE", "MSG_FUNCTYPE", {0, 255}, message("MSG_FUNCTYPE")},
+        {"SCS_M_VMSMESSAGE", "MSG_DISPMODE", {0, 255}, message("MSG_DISPMODE")},
+        {"SCS_M_VMSMESSAGE", "MSG_APPEARTYPE", {0, 255}, message("MSG_APPEARTYPE")},
+        {"SCS_M_VMSMESSAGE", "MSG_APPEARSPEED", {0, 255}, message("MSG_APPEARSPEED")},
+        {"SCS_M_VMSMESSAGE", "MSG_DISAPPEARTYPE", {0, 255}, message("MSG_DISAPPEARTYPE")},
+        {"SCS_M_VMSMESSAGE", "MSG_DISAPPEARSPEED", {0, 255}, message("MSG_DISAPPEARSPEED")},
         // day plans: the switching time, one byte each
         {"SCS_M_SADPLAN", "SA_STARTHOUR", {0, 255}, day("SA_STARTHOUR")},
         {"SCS_M_SADPLAN", "SA_STARTMIN", {0, 255}, day("SA_STARTMIN")},
+        // day plans: the cycle length, offset and splits the day plan's entries
+        // point at, one byte each, edited in the TOD plan editor's time-plan grid
+        {"SCS_M_SAAPLAN", "SA_CYCLELENGTH", {0, 255}, split("SA_CYCLELENGTH")},
+        {"SCS_M_INTTPLAN", "INT_OFFSET", {0, 255}, split("INT_OFFSET")},
         // special days: month, day and day-plan number, one byte each (the week
         // plan's day-plan numbers are chosen from the same list)
         {"SCS_M_SAHPLAN", "SA_MON", {0, 255}, special("SA_MON")},
         {"SCS_M_SAHPLAN", "SA_DAY", {0, 255}, special("SA_DAY")},
         {"SCS_M_SAHPLAN", "SA_DPLAN", {0, 255}, special("SA_DPLAN")},
     };
+    for (int n = 1; n <= 8; ++n)
+        for (const char ring : {'A', 'B'}) {
+            const QString name = QStringLiteral("INT_%1SPLIT%2").arg(QLatin1Char(ring)).arg(n);
+            rows.append({"SCS_M_INTTPLAN", name, {0, 255}, split(name)});
+        }
+    // The output map: one grid row per field, ranges per row (for every
+    // direction: the widest any cell of the row allows). Flags one bit, the
+    // location two; an LSU number is sent as number - 1 in four bits, an output
+    // kind, ring, phase and pedestrian extension in four bits, the pedestrian
+    // solid and flash times a byte each.
+    const QMap<QString, TWidth> outputWidths{
+        {"INT_VEHYN", {0, 1}},     {"INT_PEDBIKEYN", {0, 1}},  {"INT_PEDYN", {0, 1}},
+        {"INT_INSTALLYN", {0, 3}}, {"INT_GOLSU", {0, 16}},     {"INT_GOSORT", {0, 15}},
+        {"INT_LEFTYN", {0, 16}},   {"INT_LEFTSORT", {0, 15}},  {"INT_PEDLSU", {0, 16}},
+        {"INT_PEDSORT", {0, 15}},  {"INT_BIKELSU", {0, 16}},   {"INT_BIKESORT", {0, 15}},
+        {"INT_RIGHTLSU", {0, 16}}, {"INT_RIGHTSORT", {0, 15}}, {"INT_BUSLSU", {0, 16}},
+        {"INT_BUSSORT", {0, 15}},  {"INT_GENPHASE", {0, 15}},  {"INT_SPCPHASE", {0, 15}},
+        {"INT_GENRING", {0, 15}},  {"INT_SPCRING", {0, 15}},   {"INT_PEDSOLID", {0, 255}},
+        {"INT_PEDFLASH", {0, 255}}, {"INT_PEDEXT", {0, 15}}};
+    for (auto it = outputWidths.cbegin(); it != outputWidths.cend(); ++it) {
+        const QString field = it.key();
+        rows.append({"SCS_M_INTOUTPED", field, it.value(), {}, QString(), [field] {
+                         TGridModel m;
+                         TodOutputMap::InitOutputMapGrid(&m);
+                         const int row = int(TodOutputMap::RowFields().indexOf(field));
+                         QPair<int, int> wide{INT_MAX, INT_MIN};
+                         for (int d = 1; row >= 0 && d <= TodOutputMap::Directions; ++d) {
+                             const QPair<int, int> r = TodOutputMap::CellRange(m, row, d);
+                             wide = {qMin(wide.first, r.first), qMax(wide.second, r.second)};
+                         }
+                         return wide;
+                     },
+                     [field](int v) {
+                         TGridModel m;
+                         TodOutputMap::InitOutputMapGrid(&m);
+                         const int row = int(TodOutputMap::RowFields().indexOf(field));
+                         for (int d = 1; d <= TodOutputMap::Directions; ++d)
+                             if (TodOutputMap::BoundedCellValue(m, row, d, v) != QVariant(v))
+                                 return false;
+                         return true;
+                     }});
+    }
+    // The start-up variables: one grid row per field, bits of the record's bytes
+    // (a 2004 and a 2010 record pack them differently).
+    const QList<QPair<TLcTypeEx, QMap<QString, TWidth>>> startupWidths{
+        {lct2004,
+         {{"INT_DUALTIME", {0, 7}}, {"INT_SPILLCONT", {0, 7}}, {"INT_RING", {0, 1}}, {"INT_ACTYN", {0, 15}},
+          {"INT_GAPTIME", {0, 255}}, {"INT_LMTLOS", {0, 255}}, {"INT_MANUALOPT", {0, 1}},
+          {"INT_GENMAIN", {0, 15}}, {"INT_GENDUAL", {0, 255}}, {"INT_SPCMAIN", {0, 255}},
+          {"INT_SPCDUAL", {0, 255}}}},
+        {lct2010_4L,
+         {{"INT_FULLACT", {0, 1}},     {"INT_DUALTIME", {0, 7}},    {"INT_SPILLPROC", {0, 1}},
+          {"INT_SPILLCONT", {0, 3}},   {"INT_RING", {0, 1}},        {"INT_ACTYN", {0, 15}},
+          {"INT_GAPTIME", {0, 255}},   {"INT_LMTLOS", {0, 255}},    {"INT_GENMAIN", {0, 15}},
+          {"INT_GENDUAL", {0, 255}},   {"INT_MANUALOPT", {0, 1}},   {"INT_NORMALPUSH", {0, 1}},
+          {"INT_FLASHPUSH", {0, 1}},   {"INT_FLASHPUSHOP", {0, 1}}, {"INT_PUSHCYCLE", {0, 1}},
+          {"INT_SIGMAPMTD", {0, 1}},   {"INT_ACTPHASE1", {0, 1}},   {"INT_ACTPHASE2", {0, 1}},
+          {"INT_SPCMAIN", {0, 255}},   {"INT_SPCDUAL", {0, 255}},   {"INT_SPC1DUAL", {0, 255}},
+          {"INT_SPC2DUAL", {0, 255}},  {"INT_SPC3DUAL", {0, 255}},  {"INT_SPC4DUAL", {0, 255}},
+          {"INT_SPC5DUAL", {0, 255}},  {"INT_PREBUS", {0, 1}},      {"INT_JUMPPHASE", {0, 1}},
+          {"INT_PREEMERGENCY", {0, 1}}, {"INT_CHECKMONTH", {0, 1}}, {"INT_POWERDIM", {0, 1}},
+          {"INT_POWERFLASH", {0, 1}},  {"INT_ARINGACT", {0, 255}},  {"INT_BRINGACT", {0, 255}},
+          {"INT_VOICEYN", {0, 1}},     {"INT_DAYVOL", {0, 3}},      {"INT_NIGHTVOL", {0, 3}},
+          {"INT_VOICECYCLE", {0, 3}},  {"INT_NIGHTSTART", {0, 7}},  {"INT_NIGHTEND", {0, 7}}}}};
+    for (const auto &[type, widths] : startupWidths) {
+        const QList<Startup::TRow> editorRows = Startup::Rows(type);
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+            Startup::TRow row;
+            for (const Startup::TRow &r : editorRows)
+                if (r.Column == it.key())
+                    row = r;
+            rows.append({"SCS_M_INTSTARTUP", it.key(), it.value(), {}, type == lct2004 ? "2004" : "2010",
+                         [row] {
+                             if (row.Column.isEmpty())
+                                 return qMakePair(INT_MAX, INT_MIN); // no row of the editor
+                             const Startup::TBounds b = Startup::Bounds(row);
+                             return qMakePair(b.Min, b.Max);
+                         },
+                         [row](int v) { return !row.Column.isEmpty() && Startup::Fits(row, v); }});
+        }
+    }
+    // The lamp type of each LSU: one bit, chosen from two values.
+    for (int n = 1; n <= TodOutputMap::LsuCount; ++n) {
+        const QString sig = QStringLiteral("INT_LSU%1SIG").arg(n, 2, 10, QLatin1Char('0'));
+        rows.append({"SCS_M_INTLSU", QStringLiteral("INT_LSU%1LAMP").arg(n, 2, 10, QLatin1Char('0')), {0, 1},
+                     [sig] { return Of(TodOutputMap::LsuTypeColumns(), sig); }, sig});
+    }
+    // Countdown timers: each display's straight and left-turn byte carries four
+    // flags in bits 0 to 3, each a check cell of the editor (0..1).
+    for (const QString &d : CarTimer::Displays())
+        for (int line = 1; line <= 8; ++line) {
+            const QString cell = CarTimer::CellName(d, line);
+            rows.append({"SCS_M_CARTIMER", line <= 4 ? d : d + "L", {0, 1},
+                         [cell] { return Of(CarTimer::Columns(), cell); }, cell});
+        }
     return rows;
 }
 
@@ -190,14 +331,23 @@ QList<TFieldRow> Fields()
 // of the outputs (chosen from their code lists, never typed as numbers).
 const QStringList kNotEdited{"INT_LCNO", "INT_YNO", "INT_XNO", "TFDT_NO", "TFDT_REGFLAG", "INT_STEPNO",
                              "INT_PLANCLSS", "INT_RING", "INT_FPLANINDEX", "TFDT_TYPE",
-                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX"};
+                             "SA_NO", "INT_SANO", "SA_HPLANINDEX", "SA_WEEK", "INT_MSGINDEX", "MSG_INDEX", "INT_OUTDIR",
+                             // the day plan's entries and the plan rows they choose
+                             "SA_DPLANINDEX", "SA_APLAN", "SA_APLANINDEX", "SA_CYCLE", "SA_SPLIT", "SA_OFFSET",
+                             "INT_TPLAN", "INT_TPLANINDEX",
+                             // the message text: no number; its save holds it to the 48 bytes sent
+                             "MSG_MESSAGE"};
 
-// The readers of the kinds whose editors are grids of the kit.
+// The download readers.
 const QStringList kReaders{"LoadHFlashMap", "LoadHConflictMap", "LoadHSpillBacks", "LoadHDetector",
                            "LoadHSignalMapRing", "LoadHFunctionTable", "LoadHHoliDayPlan",
-                           "LoadHWeekPlan", "LoadHVMSSchds"};
+                           "LoadHWeekPlan", "LoadHVMSSchds", "LoadHVMSMsgs", "LoadHCarTimer", "LoadHInOutPed",
+                           "LoadHStartupCode", "LoadHDayPlan"};
 
-// The field names a reader's statements name (tables and parameters left out).
+// The field names a reader's statements name (tables and parameters left out),
+// and those it builds from a list of names: the literals of a `const char
+// *const names[N] = {...}` list, each as it is and with every suffix a quoted
+// column pattern ("`%1L`") adds.
 QStringList ReaderFields(const QString &source, const QString &reader)
 {
     const int start = source.indexOf(QRegularExpression("\\n[A-Za-z]+ " + reader + "\\("));
@@ -206,11 +356,40 @@ QStringList ReaderFields(const QString &source, const QString &reader)
     const int end = source.indexOf(QStringLiteral("\n}\n"), start);
     const QString body = source.mid(start, end - start);
     QStringList names;
-    static const QRegularExpression word(QStringLiteral("(?<![:A-Za-z_])((?:INT|TFDT|MAIN|SUB|SA)_[A-Z0-9_]+)"));
+    static const QRegularExpression word(QStringLiteral("(?<![:A-Za-z_])((?:INT|TFDT|MAIN|SUB|SA|MSG)_[A-Z0-9_%]+)"));
+    // A name built with %1 over a counted loop stands for each number of the
+    // loop (two digits when the loop's numbers are padded).
+    static const QRegularExpression loop(QStringLiteral("for \\(int \\w+ = 1; \\w+ <= (\\d+);"));
+    const QRegularExpressionMatch counted = loop.match(body);
+    const int count = counted.hasMatch() ? counted.captured(1).toInt() : 0;
+    const bool padded = body.contains(QStringLiteral(", 2, 10, QLatin1Char('0')"));
     for (auto it = word.globalMatch(body); it.hasNext();) {
         const QString n = it.next().captured(1);
-        if (!names.contains(n))
-            names << n;
+        QStringList expanded{n};
+        if (n.contains(QLatin1String("%1"))) {
+            expanded.clear();
+            for (int i = 1; i <= count; ++i)
+                expanded << QString(n).replace(QLatin1String("%1"), padded ? QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))
+                                                                            : QString::number(i));
+        }
+        for (const QString &e : expanded)
+            if (!names.contains(e))
+                names << e;
+    }
+    static const QRegularExpression list(QStringLiteral("const char \\*const \\w+\\[\\d+\\] = \\{([^}]*)\\}"));
+    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_]+)\""));
+    static const QRegularExpression pattern(QStringLiteral("`%1([A-Za-z0-9_]*)`"));
+    QStringList suffixes;
+    for (auto it = pattern.globalMatch(body); it.hasNext();)
+        suffixes << it.next().captured(1);
+    for (auto it = list.globalMatch(body); it.hasNext();) {
+        const QString items = it.next().captured(1);
+        for (auto lit = literal.globalMatch(items); lit.hasNext();) {
+            const QString n = lit.next().captured(1);
+            for (const QString &suffix : suffixes)
+                if (!names.contains(n + suffix))
+                    names << n + suffix;
+        }
     }
     return names;
 }
@@ -259,6 +438,15 @@ private slots:
                     missing << reader + ":" + n;
         }
         QCOMPARE(missing, QStringList());
+        // Every download reader is in the list (the signal map's reads its rings).
+        static const QRegularExpression def(QStringLiteral("\\n[A-Za-z]+ (LoadH\\w+)\\("));
+        QStringList unlisted;
+        for (auto it = def.globalMatch(source); it.hasNext();) {
+            const QString reader = it.next().captured(1);
+            if (!kReaders.contains(reader) && reader != QLatin1String("LoadHSignalMap"))
+                unlisted << reader;
+        }
+        QCOMPARE(unlisted, QStringList());
     }
 
     // The editor's bound keeps within the controller's field, and the first value
@@ -268,19 +456,32 @@ private slots:
         QTest::addColumn<int>("row");
         const QList<TFieldRow> rows = Fields();
         for (int i = 0; i < rows.size(); ++i)
-            QTest::newRow(qPrintable(rows[i].Field)) << i;
+            QTest::newRow(qPrintable(rows[i].ColumnName.isEmpty() ? rows[i].Field
+                                                                  : rows[i].Field + "/" + rows[i].ColumnName))
+                << i;
     }
     void boundKeepsWithinTheField()
     {
         QFETCH(int, row);
         const TFieldRow r = Fields().at(row);
-        const TGridColumn c = r.Column();
-        QCOMPARE(c.Name, r.Field.startsWith("INT_CONFLICT") ? QStringLiteral("Column2") : r.Field);
         int lo = 0, hi = 0;
+        if (r.RowBound) {
+            // A row of a grid on its side: its largest value is kept, the first
+            // past either end is not (refused or held to the range).
+            std::tie(lo, hi) = r.RowBound();
+            QVERIFY2(lo <= hi, qPrintable(r.Field + " has no row"));
+            QVERIFY2(Within(r, lo, hi), qPrintable(WidthText(r, lo, hi)));
+            QVERIFY(r.Keeps(hi));
+            QVERIFY(r.Keeps(lo));
+            QVERIFY(!r.Keeps(hi + 1));
+            QVERIFY(!r.Keeps(lo - 1));
+            return;
+        }
+        const TGridColumn c = r.Column();
+        QCOMPARE(c.Name, r.ColumnName.isEmpty() ? r.Field : r.ColumnName);
         const bool bounded = BoundOf(c, &lo, &hi);
         QVERIFY2(bounded, qPrintable(r.Field + " has no bound"));
-        QVERIFY2(lo >= r.Width.Min && hi <= r.Width.Max,
-                 qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(r.Field).arg(lo).arg(hi).arg(r.Width.Min).arg(r.Width.Max)));
+        QVERIFY2(Within(r, lo, hi), qPrintable(WidthText(r, lo, hi)));
         if (!c.Spin)
             return; // a list or a check box offers only its values
         TGridModel m;

@@ -17,8 +17,11 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "intersection/CarTimer.h"
 #include "intersection/SpillBack.h"
+#include "intersection/TfdtMaster.h"
 #include "intersection/untTCDV_E_FlashMap.h"
+#include "intersection/untVMSMsgPlan.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
@@ -42,6 +45,21 @@ int LargestFlashTime()
 {
     TfrmTCDV_E_FlashMap w;
     return LargestOf(w.GridModel()->Columns(), QStringLiteral("INT_FLASHTIME"));
+}
+
+int LargestBrightness()
+{
+    TfrmVMSMsgPlan w;
+    return LargestOf(w.SchdModel()->Columns(), QStringLiteral("INT_BRIGHT"));
+}
+
+// The countdown byte the editor writes with a display's four straight flags ticked.
+int AllFlagsOf(const QString &display)
+{
+    TGridRow row;
+    for (int line = 1; line <= 4; ++line)
+        row.Values.insert(CarTimer::CellName(display, line), 1);
+    return CarTimer::BuildByte(row, display, false);
 }
 
 } // namespace
@@ -73,21 +91,45 @@ private slots:
         QTest::addColumn<QString>("download");
         QTest::addColumn<QString>("upload");
         QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("rows");  // the row that carries it
         QTest::addColumn<QString>("setup"); // %1 the largest value
         QTest::addColumn<int>("largest");
         QTest::addColumn<int>("at");        // the byte of the controller's record
         QTest::addColumn<int>("expected");  // its value, by hand
         const int flash = LargestFlashTime();
         const int phase = LargestOf(SpillBack::Columns(), QStringLiteral("MAIN_PHASE"));
+        const int detectorPhase = LargestOf(TfdtMaster::Columns(), QStringLiteral("TFDT_PHASE"));
         // four lamps: 16 output bytes, then the flash time
         QTest::newRow("flash time") << vkFlashMap << "actDnLoadFlashMap" << "actUpLoadFlashMap" << "FlashMap"
+                                    << "INSERT IGNORE INTO SCS_M_INTFLSMAP (INT_LCNO, INT_FLASHTIME, INT_VARIABCNTL) VALUES (903, 0, 0)"
                                     << "UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = %1 WHERE INT_LCNO = 903" << flash
                                     << 16 << 255;
         // entry 1: the direction, then ring A phase 7 low and ring B phase 7 (7 + 8) high
         QTest::newRow("spill-back phases") << vkSpillBack << "actDnTFDTEx" << "actUpTFDTEx" << "SpillBacks"
+                                           << "INSERT IGNORE INTO SCS_M_INTSPILLBACK2 (INT_LCNO, INT_SPILLBACKINDEX, "
+                                              "MAIN_RING, MAIN_PHASE, SUB_RING, SUB_PHASE) VALUES (903, 1, 1, 1, 1, 1)"
                                            << "UPDATE SCS_M_INTSPILLBACK2 SET MAIN_RING = 1, MAIN_PHASE = %1, "
                                               "SUB_RING = 2, SUB_PHASE = %1 WHERE INT_LCNO = 903 AND INT_SPILLBACKINDEX = 1"
                                            << phase << 1 << 0xF7;
+        // channel 1: type, direction, position, lane, use, ring, then the phase
+        QTest::newRow("detector phase") << vkDetector << "actDnLoadDtrConfig" << "actUpLoadDtrConfig" << "Detector"
+                                        << "INSERT IGNORE INTO SCS_M_TFDTOPERATE (INT_LCNO, TFDT_NO, TFDT_TYPE, TFDT_DIR, "
+                                           "TFDT_POSITION, TFDT_LANE, TFDT_USE, TFDT_RING, TFDT_PHASE, TFDT_ID, TFDT_WGHVOL, "
+                                           "TFDT_REGFLAG) VALUES (903, 1, 1, 1, 1, 1, 1, 1, 1, 'D01', 50, 1)"
+                                        << "UPDATE SCS_M_TFDTOPERATE SET TFDT_PHASE = %1, TFDT_REGFLAG = 1 "
+                                           "WHERE INT_LCNO = 903 AND TFDT_NO = 1"
+                                        << detectorPhase << 6 << 127;
+        // schedule 1: month, day, weekday, start and end hour and minute, then the brightness
+        QTest::newRow("VMS schedule brightness") << vkVMSSchd << "actDnVMSSchd" << "actUpVMSSchd" << "VMSSchds"
+                                                 << "INSERT IGNORE INTO SCS_M_VMSSCHEDULE (INT_LCNO, INT_MSGINDEX) VALUES (903, 1)"
+                                                 << "UPDATE SCS_M_VMSSCHEDULE SET INT_MSGMONTH = 1, INT_MSGDAY = 1, "
+                                                    "INT_BRIGHT = %1 WHERE INT_LCNO = 903 AND INT_MSGINDEX = 1"
+                                                 << LargestBrightness() << 7 << 255;
+        // the straight byte of the first display (NN), its four flags in bits 0 to 3
+        QTest::newRow("countdown flags") << vkCarTimer << "actDnCarTimer" << "actUpCarTimer" << "CarTimer"
+                                         << "INSERT IGNORE INTO SCS_M_CARTIMER (INT_LCNO) VALUES (903)"
+                                         << "UPDATE SCS_M_CARTIMER SET NN = %1 WHERE INT_LCNO = 903"
+                                         << AllFlagsOf(QStringLiteral("NN")) << 0 << 0x0F;
     }
     void largestValue()
     {
@@ -95,13 +137,14 @@ private slots:
         QFETCH(QString, download);
         QFETCH(QString, upload);
         QFETCH(QString, block);
+        QFETCH(QString, rows);
         QFETCH(QString, setup);
         QFETCH(int, largest);
         QFETCH(int, at);
         QFETCH(int, expected);
         QVERIFY(largest > 0);
         QSqlQuery q(DM->Con());
-        QVERIFY(q.exec("INSERT IGNORE INTO SCS_M_INTFLSMAP (INT_LCNO, INT_FLASHTIME, INT_VARIABCNTL) VALUES (903, 0, 0)"));
+        QVERIFY2(q.exec(rows), qPrintable(q.lastError().text()));
         QVERIFY2(q.exec(setup.arg(largest)), qPrintable(q.lastError().text()));
 
         auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
