@@ -8,6 +8,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QSqlQuery;
 class QTabWidget;
 class QTimeEdit;
 class TGridController;
