@@ -553,7 +553,7 @@ void TransferWindowSafeTest::pickerChoosesController()
         for (int r = 0; r < p->RowCount(); ++r) {
             p->Grid()->FocusDisplayRow(r);
             if (p->Value(QStringLiteral("INT_LCNO")).toInt() == Lc3L) {
-                p->actSelectExecute();
+                static_cast<TfrmPickerBase *>(p)->actSelectExecute(); // as the select button does
                 return;
             }
         }
