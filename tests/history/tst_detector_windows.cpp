@@ -35,12 +35,6 @@ using namespace HistoryFixture;
 
 namespace {
 
-qint64 SelectsRun()
-{
-    const QStringList r = Rows(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
-    return r.isEmpty() ? -1 : r.first().section(QLatin1Char('|'), 1).toLongLong();
-}
-
 QList<bool> Mask(int count, const QList<int> &ticked)
 {
     QList<bool> m;
