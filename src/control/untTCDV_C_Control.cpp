@@ -24,6 +24,7 @@
 #include "control/ControlDbUnit.h"
 #include "control/ControlWidgets.h"
 #include "centrelink/CtrlBitsUnit.h"
+#include "core/GridRows.h"
 #include "core/LookupUnit.h"
 #include "core/ProgressBarThreadUnit.h"
 #include "core/Quorval.h"
@@ -41,14 +42,6 @@ constexpr int RoleCheckKey = Qt::UserRole + 1;
 
 QString appTitle() { return DM ? DM->G_APP_TITLE : QString(); }
 
-// Height at which a grid shows `rows` rows of its default height under its header.
-int HeightForRows(QTableView *v, int rows)
-{
-    // (The header grows once its captions are set: room for a line of text with margins.)
-    const QHeaderView *h = v->horizontalHeader();
-    const int header = h->isHidden() ? 0 : qMax(h->sizeHint().height(), h->fontMetrics().height() + 12);
-    return header + rows * v->verticalHeader()->defaultSectionSize() + 2 * v->frameWidth();
-}
 } // namespace
 
 TfrmTCDV_C_Control::TfrmTCDV_C_Control(QWidget *owner)
@@ -335,7 +328,7 @@ void TfrmTCDV_C_Control::BuildUi()
         gtvPPCGetList->setObjectName(QStringLiteral("gtvPPCGetList"));
         gtvPPCGetList->horizontalHeader()->setStretchLastSection(true);
         gtvPPCGetList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        gtvPPCGetList->setMinimumHeight(HeightForRows(gtvPPCGetList, 5));
+        gtvPPCGetList->setMinimumHeight(GridHeightForRows(gtvPPCGetList, 5));
         gl->addWidget(gtvPPCGetList);
         l->addWidget(getList, 1, 1);
 
@@ -344,7 +337,7 @@ void TfrmTCDV_C_Control::BuildUi()
         gtvPPC->setEditTriggers(QAbstractItemView::NoEditTriggers);
         gtvPPC->horizontalHeader()->setStretchLastSection(true);
         gtvPPC->verticalHeader()->setVisible(false);
-        gtvPPC->setMinimumHeight(HeightForRows(gtvPPC, 5));
+        gtvPPC->setMinimumHeight(GridHeightForRows(gtvPPC, 5));
         l->addWidget(gtvPPC, 2, 0, 1, 2);
         auto *btns = new QHBoxLayout();
         btns->addStretch(1);

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/GridRows.h"
 #include "core/ActionButton.h"
 #include "core/GridHelpers.h"
 #include "core/KitTexts.h"
@@ -222,11 +222,8 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
             .Ed("cxEditRepositoryCheckBoxItem")}));
     (new QVBoxLayout(grpSpillBack))->addWidget(gtvSpillBack);
     // Room for five rows under the header in each grid.
-    for (TGridView *v : {gtvLinkQueue, gtvSpillBack}) {
-        const QHeaderView *h = v->horizontalHeader();
-        v->setMinimumHeight(qMax(h->sizeHint().height(), h->fontMetrics().height() + 12) +
-                            5 * v->verticalHeader()->defaultSectionSize() + 2 * v->frameWidth() + 6);
-    }
+    for (TGridView *v : {gtvLinkQueue, gtvSpillBack})
+        v->setMinimumHeight(GridHeightForRows(v, 5));
     auto *grids = new QHBoxLayout;
     grids->addWidget(grpLinkQueue, 1);
     grids->addWidget(grpSpillBack, 2);
