@@ -602,7 +602,7 @@ private slots:
         // expected failure); once a window passes, its entry goes (the test then fails
         // with XPASS until it does).
         static const QHash<QString, QList<int>> open = {
-            {"TFormTcdvTod", {1, 2}},       {"TFormTfdtMaster", {1, 2}},
+            {"TFormTfdtMaster", {1, 2}},
             {"TfrmTCDV_Conf", {1, 2}},     {"TfrmTCDV_M_State", {2}},    {"TfrmTCDV_E_Master", {2}},
             {"TfrmFirmwareInfo", {2}},
         };
