@@ -384,7 +384,18 @@ private:
         if (rowHeight <= 0)
             return;
         const int want = rows > 0 && rows < 5 ? rows : 5;
-        const int have = v->viewport()->height() / rowHeight;
+        int have = v->viewport()->height() / rowHeight;
+        // Rows of a table of unequal heights are counted as they lie.
+        if (auto *t = qobject_cast<QTableView *>(v); t && rows > 0) {
+            int used = 0;
+            have = 0;
+            for (int r = 0; r < rows && used + t->rowHeight(r) <= v->viewport()->height(); ++r) {
+                used += t->rowHeight(r);
+                ++have;
+            }
+            if (have == rows)
+                have += (v->viewport()->height() - used) / t->verticalHeader()->defaultSectionSize();
+        }
         if (have < want)
             Add(v, QString(), QStringLiteral("grid shows %1 rows (%2 px for rows of %3 px), wants %4")
                                   .arg(have)
@@ -602,9 +613,8 @@ private slots:
         // expected failure); once a window passes, its entry goes (the test then fails
         // with XPASS until it does).
         static const QHash<QString, QList<int>> open = {
-            {"TFormTfdtMaster", {1, 2}},
-            {"TfrmTCDV_Conf", {1, 2}},     {"TfrmTCDV_M_State", {2}},    {"TfrmTCDV_E_Master", {2}},
-            {"TfrmFirmwareInfo", {2}},
+            {"TFormTfdtMaster", {1, 2}}, {"TfrmTCDV_Conf", {2}},    {"TfrmTCDV_M_State", {2}},
+            {"TfrmTCDV_E_Master", {2}},  {"TfrmFirmwareInfo", {2}},
         };
         if (open.value(windowClass).contains(language)) {
             if (!findings.isEmpty())
