@@ -24,6 +24,7 @@
 #include "control/ControlDbUnit.h"
 #include "control/ControlWidgets.h"
 #include "centrelink/CtrlBitsUnit.h"
+#include "core/GridRows.h"
 #include "core/LookupUnit.h"
 #include "core/ProgressBarThreadUnit.h"
 #include "core/Quorval.h"
@@ -327,6 +328,7 @@ void TfrmTCDV_C_Control::BuildUi()
         gtvPPCGetList->setObjectName(QStringLiteral("gtvPPCGetList"));
         gtvPPCGetList->horizontalHeader()->setStretchLastSection(true);
         gtvPPCGetList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        gtvPPCGetList->setMinimumHeight(GridHeightForRows(gtvPPCGetList, 5));
         gl->addWidget(gtvPPCGetList);
         l->addWidget(getList, 1, 1);
 
@@ -335,6 +337,7 @@ void TfrmTCDV_C_Control::BuildUi()
         gtvPPC->setEditTriggers(QAbstractItemView::NoEditTriggers);
         gtvPPC->horizontalHeader()->setStretchLastSection(true);
         gtvPPC->verticalHeader()->setVisible(false);
+        gtvPPC->setMinimumHeight(GridHeightForRows(gtvPPC, 5));
         l->addWidget(gtvPPC, 2, 0, 1, 2);
         auto *btns = new QHBoxLayout();
         btns->addStretch(1);

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/GridRows.h"
 #include "core/FileDialogService.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
@@ -266,6 +267,9 @@ void TfrmTCDV_Conf::BuildUi()
     far->addWidget(gtvSpPlan, 1);
     body->addLayout(far, 2);
     root->addLayout(body, 1);
+    // Five rows of each list grid (the week plan is one row).
+    for (QTableWidget *g : {gtvTODWin, gtvDayPlan, gtvFnTab, gtvSpPlan})
+        g->setMinimumHeight(GridHeightForRows(g, 5));
 
     AllExecutorProgress = new QProgressBar(this);
     AllExecutorProgress->setFixedWidth(300);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QWheelEvent>
 #include <QSqlError>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/GridRows.h"
 #include "core/ActionButton.h"
 #include "core/GridHelpers.h"
 #include "core/KitTexts.h"
@@ -103,7 +105,7 @@ QPushButton *BarButton(QWidget *parent, QHBoxLayout *bar, const char *name, QAct
 
 TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
 {
-    resize(1100, 860);
+    resize(1100, 1000);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(5, 3, 5, 3);
 
@@ -180,7 +182,15 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
         FSections << sec;
         grid->addWidget(sec, s % 5, s / 5);
     }
-    root->addWidget(pnlClient);
+    // The panel scrolls when the window is lower than the panel, so that the grids
+    // and the buttons below stay in reach on any screen.
+    auto *sbxClient = new QScrollArea(this);
+    sbxClient->setObjectName("sbxClient");
+    sbxClient->setWidgetResizable(true);
+    sbxClient->setFrameShape(QFrame::NoFrame);
+    sbxClient->setWidget(pnlClient);
+    sbxClient->setMinimumHeight(200);
+    root->addWidget(sbxClient, 3);
 
     // The two direction grids.
     const QString dir = QStringLiteral("erTFDTSimpleDir");
@@ -211,10 +221,13 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
         TGridColumn("INT_SPILLBACKACTIVE").Key("gtvINT_SPILLBACKACTIVE.Caption").W(60)
             .Ed("cxEditRepositoryCheckBoxItem")}));
     (new QVBoxLayout(grpSpillBack))->addWidget(gtvSpillBack);
+    // Room for five rows under the header in each grid.
+    for (TGridView *v : {gtvLinkQueue, gtvSpillBack})
+        v->setMinimumHeight(GridHeightForRows(v, 5));
     auto *grids = new QHBoxLayout;
     grids->addWidget(grpLinkQueue, 1);
     grids->addWidget(grpSpillBack, 2);
-    root->addLayout(grids, 1);
+    root->addLayout(grids, 2);
 
     // Row deletion by the grids' pop-up menus; any edit refreshes the actions.
     actLinkQueueDel = new QAction(this);

@@ -118,6 +118,15 @@ void TNetworkToolForm::Retranslate()
         setWindowTitle(Tx("Caption"));
     }
     if (auto *g = findChild<QGroupBox *>(QStringLiteral("rgpEncoding"))) g->setTitle(Tx("rgpEncoding.Caption"));
+    // Column headers: "<grid><field>.Caption", the field's name where the table has none.
+    for (int i = 0; i < FModels.size() && i < FGridDefs.size(); ++i) {
+        const TGridDef &g = FGridDefs[i];
+        for (int c = 0; c < g.Columns.size(); ++c) {
+            const QString key = QLatin1String(g.Name) + g.Columns[c] + QStringLiteral(".Caption");
+            const QString text = FLang->Text(key);
+            FModels[i]->setHeaderData(c, Qt::Horizontal, text.isEmpty() || text == key ? g.Columns[c] : text);
+        }
+    }
     if (FRecordCount >= 0)
         spMessage->setText(Tx("strRecordCount") + QString::number(FRecordCount)
                            + (FNote.isEmpty() ? QString() : QStringLiteral("   ") + FNote));

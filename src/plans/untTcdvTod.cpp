@@ -1,5 +1,6 @@
 #include "plans/untTcdvTod.h"
 
+#include <QScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/GridRows.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridHelpers.h"
@@ -107,6 +109,8 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner)
     : TfrmBase(owner, TcdvTod::TextTable)
 {
     setObjectName(QStringLiteral("FormTcdvTod"));
+    // Opens with room for five rows of every grid of the phase page (it scrolls when lower).
+    resize(1280, 1050);
     FMain = dynamic_cast<IMainWindow *>(owner);
     FPhaseModel = new TGridModel(this);
     FPhaseModel->SetColumns(PhaseColumns());
@@ -206,7 +210,13 @@ void TFormTcdvTod::BuildWidgets()
     tshSignalMap->setObjectName(QStringLiteral("tshSignalMap"));
     tshInOutPed = new QWidget;
     tshInOutPed->setObjectName(QStringLiteral("tshInOutPed"));
-    pclTCDVTOD->addTab(tshPhase, QString());
+    // The phase page scrolls when the window is lower than its grids need.
+    sbxPhase = new QScrollArea;
+    sbxPhase->setObjectName(QStringLiteral("sbxPhase"));
+    sbxPhase->setWidgetResizable(true);
+    sbxPhase->setFrameShape(QFrame::NoFrame);
+    sbxPhase->setWidget(tshPhase);
+    pclTCDVTOD->addTab(sbxPhase, QString());
     pclTCDVTOD->addTab(tshSignalMap, QString());
     pclTCDVTOD->addTab(tshInOutPed, QString());
     root->addWidget(pclTCDVTOD, 1);
@@ -400,6 +410,9 @@ void TFormTcdvTod::Retranslate()
     ApplySplitBands();
     if (FMaps)
         FMaps->Retranslate();   // the ring menus' keys after the captions above
+    // Five rows of each grid of the phase page under its headers as captioned now.
+    for (TGridView *v : tshPhase->findChildren<TGridView *>())
+        v->setMinimumHeight(GridHeightForRows(v, 5));
 }
 
 // The phase band of the time-plan grid carries the phase numbers 1..8 under
@@ -545,10 +558,10 @@ void TFormTcdvTod::SetupByLcType()
         FPLAN_CLSS = s.Index + 1;
     const bool inOut = FLCType != lct2004 && !IsVirtual();
     if (!inOut && pclTCDVTOD->currentWidget() == tshInOutPed)
-        pclTCDVTOD->setCurrentWidget(tshPhase);
+        pclTCDVTOD->setCurrentWidget(sbxPhase);
     pclTCDVTOD->setTabVisible(2, inOut);
     if (IsVirtual() && pclTCDVTOD->currentWidget() == tshSignalMap)
-        pclTCDVTOD->setCurrentWidget(tshPhase);
+        pclTCDVTOD->setCurrentWidget(sbxPhase);
     pclTCDVTOD->setTabVisible(1, !IsVirtual());
 }
 

@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class IMainWindow;
@@ -93,6 +94,7 @@ public:
     QPushButton *btnClose = nullptr;
     QTabWidget *pclTCDVTOD = nullptr;
     QWidget *tshPhase = nullptr;
+    QScrollArea *sbxPhase = nullptr; // the phase page's tab: tshPhase scrolling
     QWidget *tshSignalMap = nullptr;
     QWidget *tshInOutPed = nullptr;
     TGridView *gtvPhase = nullptr;

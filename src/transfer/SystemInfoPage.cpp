@@ -1,5 +1,6 @@
 #include "transfer/SystemInfoPage.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <cstring>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/GridRows.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridModel.h"
@@ -86,6 +88,7 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     gtvDump = new TGridView(this);
     gtvDump->setObjectName(QStringLiteral("gtvDump"));
     gtvDump->SetGridModel(FDump);
+    gtvDump->setMinimumHeight(GridHeightForRows(gtvDump, 5));
 
     auto button = [this](QAction *a, QBoxLayout *layout) {
         auto *b = new QPushButton(this);
@@ -208,6 +211,9 @@ void TSystemInfoPage::SetDeviceGrid(QTableWidget *grid)
     if (!grid)
         return;
     grid->setParent(this);
+    // The device captions are read whole; five rows show.
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->setMinimumHeight(GridHeightForRows(grid, 5));
     FLayout->insertWidget(2, grid, 1); // under the device button
     Retranslate();
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/GridRows.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
 #include "core/siLang.h"
@@ -77,6 +78,7 @@ TUpsPage::TUpsPage(TTransferExecutor *executor, std::function<int()> lcNo, QWidg
     gtvUPSVendor = new TGridView(this);
     gtvUPSVendor->setObjectName(QStringLiteral("gtvUPSVendor"));
     gtvUPSVendor->SetGridModel(FVendor);
+    gtvUPSVendor->setMinimumHeight(GridHeightForRows(gtvUPSVendor, 5));
     icbByPassMethod = new QComboBox(this);
     icbByPassMethod->setObjectName(QStringLiteral("icbByPassMethod"));
     icbByPassMethod->addItems({QStringLiteral("ECO모드"), QStringLiteral("BYPASS모드")});

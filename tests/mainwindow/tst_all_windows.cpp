@@ -88,6 +88,12 @@ public:
         static const QRegularExpression widgetName(
             QStringLiteral("^(gtv|lbl|btn|chk|chx|cbx|cmb|edt|grp|tab|act|pnl|rg|cx|spn|tbtn|mnu)[A-Z][A-Za-z0-9_]*$"));
         static const QRegularExpression idsKey(QStringLiteral("^(IDS|T|str)_[A-Za-z0-9_]+$"));
+        // Captions of the system's own that are written like column names: the outline
+        // column of the group outline tool and a split-correction method of the
+        // algorithm editor.
+        static const QSet<QString> own{QStringLiteral("SA_LATLNGS"), QStringLiteral("N_FDS")};
+        if (own.contains(t))
+            return {};
         if (FKeys.contains(t))
             return QStringLiteral("a text key");
         if (placeholder.match(t).hasMatch())
@@ -346,10 +352,11 @@ private:
             const QString text = m->headerData(s, h->orientation(), Qt::DisplayRole).toString();
             if (text.isEmpty())
                 continue;
-            Raw(h, text);
-            // A column caption under a band of a header that draws bands only is not shown.
+            // A column caption under a band of a header that draws bands only is not shown
+            // (the band's caption, checked above, is).
             if (grid && grid->BandsOnly() && grid->BandOf(s) >= 0)
                 continue;
+            Raw(h, text);
             if (h->orientation() == Qt::Horizontal) {
                 const int need = TextWidth(fm, text) + margin;
                 if (need > h->sectionSize(s) + 1)
@@ -377,7 +384,18 @@ private:
         if (rowHeight <= 0)
             return;
         const int want = rows > 0 && rows < 5 ? rows : 5;
-        const int have = v->viewport()->height() / rowHeight;
+        int have = v->viewport()->height() / rowHeight;
+        // Rows of a table of unequal heights are counted as they lie.
+        if (auto *t = qobject_cast<QTableView *>(v); t && rows > 0) {
+            int used = 0;
+            have = 0;
+            for (int r = 0; r < rows && used + t->rowHeight(r) <= v->viewport()->height(); ++r) {
+                used += t->rowHeight(r);
+                ++have;
+            }
+            if (have == rows)
+                have += (v->viewport()->height() - used) / t->verticalHeader()->defaultSectionSize();
+        }
         if (have < want)
             Add(v, QString(), QStringLiteral("grid shows %1 rows (%2 px for rows of %3 px), wants %4")
                                   .arg(have)
@@ -595,13 +613,14 @@ private slots:
         // expected failure); once a window passes, its entry goes (the test then fails
         // with XPASS until it does).
         static const QHash<QString, QList<int>> open = {
-            {"TfrmTCDV_C_Control", {1, 2}}, {"TfrmTCDV_C_DBUpDn", {1, 2}}, {"TfrmTCDV_E_Algorithm", {1, 2}},
-            {"TFormTcdvTod", {1, 2}},       {"TFormTfdtMaster", {1, 2}},   {"TfrmTCDV_Conf", {1, 2}},
-            {"TfrmCarTimer", {1, 2}},       {"TFormSaTool", {1, 2}},       {"TfrmTCDV_M_State", {2}},
-            {"TfrmTCDV_E_Master", {2}},     {"TfrmFirmwareInfo", {2}},
+            {"TFormTfdtMaster", {1, 2}}, {"TfrmTCDV_Conf", {2}},    {"TfrmTCDV_M_State", {2}},
+            {"TfrmTCDV_E_Master", {2}},  {"TfrmFirmwareInfo", {2}},
         };
-        if (open.value(windowClass).contains(language))
+        if (open.value(windowClass).contains(language)) {
+            if (!findings.isEmpty())
+                qInfo().noquote() << "open findings:\n" + findings.join(QLatin1Char('\n'));
             QEXPECT_FAIL("", "findings of this window are still open", Continue);
+        }
         QVERIFY2(findings.isEmpty(), qPrintable("\n" + findings.join(QLatin1Char('\n'))));
     }
 };

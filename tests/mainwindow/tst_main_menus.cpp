@@ -3,6 +3,7 @@
 // the front and applies no setter), the selection each action hands over, the
 // windows that need a selection, the modal windows freed after use, the side panels
 // that share the map's right edge and the page calls that belong to the panels.
+#include <optional>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -489,10 +490,38 @@ private slots:
         makeConsole(1, false);
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
-        QVERIFY(!TMainOpeners::IsRegistered("TfrmTFDT_HS"));
-        QVERIFY(MissingWindowClasses().contains("TfrmTFDT_HS"));
-        QVERIFY(!w.ExecuteOpenAction("actOpenTFDT_HS"));
-        QVERIFY(!TWindowRegistry::Find("TfrmTFDT_HS"));
+        // A one-instance window whose class nothing has registered: one still missing
+        // when there is one, otherwise a registered one taken out for this case.
+        const QStringList missing = MissingWindowClasses();
+        const TMainActionDef *def = nullptr;
+        for (bool wantMissing : {true, false}) {
+            for (const TMainActionDef &d : MainActionDefs()) {
+                const QString c = QString::fromLatin1(d.WindowClass);
+                const bool oneInstance = d.Pattern == opOwned || d.Pattern == opGeneric ||
+                                         d.Pattern == opApplication;
+                if (oneInstance && !c.isEmpty() && missing.contains(c) == wantMissing) {
+                    def = &d;
+                    break;
+                }
+            }
+            if (def)
+                break;
+        }
+        QVERIFY(def);
+        const QString cls = QString::fromLatin1(def->WindowClass);
+        std::optional<TWindowClassHooks> taken;
+        if (const TWindowClassHooks *h = TMainOpeners::Hooks(cls)) {
+            taken = *h;
+            TMainOpeners::Unregister(cls);
+        }
+        QVERIFY(!TMainOpeners::IsRegistered(cls));
+        QVERIFY(MissingWindowClasses().contains(cls));
+        const bool opened = w.ExecuteOpenAction(QString::fromLatin1(def->Name));
+        const bool found = TWindowRegistry::Find(cls) != nullptr;
+        if (taken)
+            TMainOpeners::Register(cls, *taken);
+        QVERIFY2(!opened, qPrintable(cls));
+        QVERIFY2(!found, qPrintable(cls));
         // Actions without effect exist with their captions.
         QCOMPARE(w.Action("actOpenTcdvFail")->text(), QString("고장점검관리"));
         w.Action("actOpenTcdvFail")->trigger();
