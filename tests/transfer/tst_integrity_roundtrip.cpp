@@ -22,6 +22,7 @@
 #include "intersection/TfdtMaster.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untVMSMsgPlan.h"
+#include "plans/TodOutputMapUnit.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
@@ -62,6 +63,16 @@ int AllFlagsOf(const QString &display)
     return CarTimer::BuildByte(row, display, false);
 }
 
+// The largest number the output map's cell `row` of direction 1 accepts, with
+// the output kind below it set to `kindBelow` (LSU-number rows).
+int LargestOutputCell(int row, int kindBelow = 0)
+{
+    TGridModel m;
+    TodOutputMap::InitOutputMapGrid(&m);
+    if (TodOutputMap::IsLsuNumberRow(row))
+        m.SetValue(row + 1, 2, kindBelow);
+    return TodOutputMap::CellRange(m, row, 1).second;
+}
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -125,6 +136,20 @@ private slots:
                                                  << "UPDATE SCS_M_VMSSCHEDULE SET INT_MSGMONTH = 1, INT_MSGDAY = 1, "
                                                     "INT_BRIGHT = %1 WHERE INT_LCNO = 903 AND INT_MSGINDEX = 1"
                                                  << LargestBrightness() << 7 << 255;
+        // direction 1: byte 0 the flags and location, byte 1 the straight-ahead
+        // output: LSU number - 1 in bits 4-7 (16 as 15), the output kind P2 in bits 0-3
+        QTest::newRow("output map LSU number") << vkInOutPed << "actDnLoadInOutPed" << "actUpLoadInOutPed" << "InOutPed"
+                                               << "INSERT IGNORE INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR) VALUES (903, 1)"
+                                               << "UPDATE SCS_M_INTOUTPED SET INT_GOLSU = %1, INT_GOSORT = 2 "
+                                                  "WHERE INT_LCNO = 903 AND INT_OUTDIR = 1"
+                                               << LargestOutputCell(4, 2) << 1 << 0xF2;
+        // the pedestrian extensions after the ten 11-byte directions, two to a
+        // byte: direction 1 in bits 4-7 of byte 112, direction 2 in bits 0-3
+        QTest::newRow("output map pedestrian extension") << vkInOutPed << "actDnLoadInOutPed" << "actUpLoadInOutPed" << "InOutPed"
+                                                         << "INSERT IGNORE INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR) VALUES (903, 2)"
+                                                         << "UPDATE SCS_M_INTOUTPED SET INT_PEDEXT = %1 "
+                                                            "WHERE INT_LCNO = 903 AND INT_OUTDIR = 2"
+                                                         << LargestOutputCell(22) << 112 << 0x0F;
         // the straight byte of the first display (NN), its four flags in bits 0 to 3
         QTest::newRow("countdown flags") << vkCarTimer << "actDnCarTimer" << "actUpCarTimer" << "CarTimer"
                                          << "INSERT IGNORE INTO SCS_M_CARTIMER (INT_LCNO) VALUES (903)"
