@@ -19,6 +19,7 @@
 #include "core/untDM.h"
 #include "intersection/CarTimer.h"
 #include "intersection/SpillBack.h"
+#include "intersection/StartupVariables.h"
 #include "intersection/TfdtMaster.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untVMSMsgPlan.h"
@@ -72,6 +73,14 @@ int LargestOutputCell(int row, int kindBelow = 0)
     if (TodOutputMap::IsLsuNumberRow(row))
         m.SetValue(row + 1, 2, kindBelow);
     return TodOutputMap::CellRange(m, row, 1).second;
+}
+// The largest value the start-up editor of a four-lamp controller accepts in `column`.
+int LargestStartup(const QString &column)
+{
+    for (const Startup::TRow &r : Startup::Rows(lct2010_4L))
+        if (r.Column == column)
+            return Startup::Bounds(r).Max;
+    return -1;
 }
 } // namespace
 
@@ -150,6 +159,18 @@ private slots:
                                                          << "UPDATE SCS_M_INTOUTPED SET INT_PEDEXT = %1 "
                                                             "WHERE INT_LCNO = 903 AND INT_OUTDIR = 2"
                                                          << LargestOutputCell(22) << 112 << 0x0F;
+        // start-up, four lamps: byte 0 full actuation bit 7, dual time bits 4-6,
+        // spill-back handling bit 3, spill-back control bits 1-2, ring bit 0
+        QTest::newRow("start-up dual time") << vkStartup << "actDnLoadStartUpCode" << "actUpLoadStartupCode" << "StartUpCode"
+                                            << "INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (903)"
+                                            << "UPDATE SCS_M_INTSTARTUP SET INT_FULLACT = 0, INT_DUALTIME = %1, "
+                                               "INT_SPILLPROC = 0, INT_SPILLCONT = 0, INT_RING = 0 WHERE INT_LCNO = 903"
+                                            << LargestStartup(QStringLiteral("INT_DUALTIME")) << 0 << 0x70;
+        // byte 6: the gap time, one byte
+        QTest::newRow("start-up gap time") << vkStartup << "actDnLoadStartUpCode" << "actUpLoadStartupCode" << "StartUpCode"
+                                           << "INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (903)"
+                                           << "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = %1 WHERE INT_LCNO = 903"
+                                           << LargestStartup(QStringLiteral("INT_GAPTIME")) << 6 << 255;
         // the straight byte of the first display (NN), its four flags in bits 0 to 3
         QTest::newRow("countdown flags") << vkCarTimer << "actDnCarTimer" << "actUpCarTimer" << "CarTimer"
                                          << "INSERT IGNORE INTO SCS_M_CARTIMER (INT_LCNO) VALUES (903)"
