@@ -55,6 +55,12 @@ int LargestBrightness()
     return LargestOf(w.SchdModel()->Columns(), QStringLiteral("INT_BRIGHT"));
 }
 
+int LargestDisplayTime()
+{
+    TfrmVMSMsgPlan w;
+    return LargestOf(w.MsgModel()->Columns(), QStringLiteral("MSG_DISPTIME"));
+}
+
 // The countdown byte the editor writes with a display's four straight flags ticked.
 int AllFlagsOf(const QString &display)
 {
@@ -171,6 +177,13 @@ private slots:
                                            << "INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (903)"
                                            << "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = %1 WHERE INT_LCNO = 903"
                                            << LargestStartup(QStringLiteral("INT_GAPTIME")) << 6 << 255;
+        // message 1: direction, type, index, then the display time
+        QTest::newRow("VMS message display time") << vkVMSMsg << "actDnVMSMsg" << "actUpVMSMsg" << "VMSMsgs"
+                                                  << "INSERT IGNORE INTO SCS_M_VMSMESSAGE (INT_LCNO, MSG_INDEX, MSG_MESSAGE) "
+                                                     "VALUES (903, 1, 'GO')"
+                                                  << "UPDATE SCS_M_VMSMESSAGE SET MSG_DIRECTION = 1, MSG_TYPE = 1, "
+                                                     "MSG_DISPTIME = %1 WHERE INT_LCNO = 903 AND MSG_INDEX = 1"
+                                                  << LargestDisplayTime() << 3 << 255;
         // the straight byte of the first display (NN), its four flags in bits 0 to 3
         QTest::newRow("countdown flags") << vkCarTimer << "actDnCarTimer" << "actUpCarTimer" << "CarTimer"
                                          << "INSERT IGNORE INTO SCS_M_CARTIMER (INT_LCNO) VALUES (903)"
