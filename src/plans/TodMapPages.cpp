@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "core/GridBounds.h"
 #include "core/FileDialogService.h"
 #include "core/GridHelpers.h"
 #include "core/GridModel.h"
@@ -247,9 +248,14 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
         return spin;
     };
     outputCells->Text = [](int rec, int, const QVariant &value) { return TodOutputMap::CellText(rec, value); };
-    outputCells->Apply = [this](int rec, int col, const QVariant &value) {
-        FOutputs->EditValue(rec, col, value);
-        return TCellRuleResult();
+    outputCells->Apply = [this, form](int rec, int col, const QVariant &value) {
+        // A value past the row's range is refused, the cell left as it was.
+        TCellRuleResult r;
+        if (!TodOutputMap::EditCell(FOutputs, rec, col - 1, value)) {
+            ShowBoundRefusal(form, TodOutputMap::CellColumn(*FOutputs, rec, col - 1));
+            r.Ok = false;
+        }
+        return r;
     };
     FOutputDelegate = outputCells;
     for (int d = 1; d <= TodOutputMap::Directions; ++d)
@@ -271,7 +277,6 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
         }
     };
     FOutputs->EditHook = [this](int rec, int col) {
-        TodOutputMap::BoundCell(FOutputs, rec, col - 1);
         TodOutputMap::OutputKindChosen(FOutputs, rec, col - 1);
         FOutputEdited = true;
         actInOutPedSave->setEnabled(true);

@@ -126,28 +126,26 @@ QPair<int, int> CellRange(const TGridModel &model, int row, int direction)
     }
 }
 
-QVariant BoundedCellValue(const TGridModel &model, int row, int direction, const QVariant &value)
+TGridColumn CellColumn(const TGridModel &model, int row, int direction)
 {
     const QPair<int, int> range = CellRange(model, row, direction);
-    bool number = false;
-    const int n = value.isNull() ? 0 : value.toString().trimmed().toInt(&number);
-    if (!number)
-        return range.first > 0 ? QVariant(range.first) : QVariant();
-    return qBound(range.first, n, range.second);
+    const QString caption = row >= 0 && row < model.RecordCount()
+                                ? (model.Text(row, 0) + QLatin1Char(' ') + model.Text(row, 1)).trimmed()
+                                : QString();
+    return TGridColumn(QStringLiteral("Column%1").arg(direction), caption).Range(range.first, range.second);
 }
 
-bool BoundCell(TGridModel *outputs, int row, int direction)
+bool EditCell(TGridModel *outputs, int row, int direction, const QVariant &value)
 {
     if (!outputs || row < 0 || row >= outputs->RecordCount() || direction < 1 || direction > Directions)
         return false;
-    const int col = 1 + direction;
-    const QVariant now = outputs->Value(row, col);
-    const QVariant bounded = BoundedCellValue(*outputs, row, direction, now);
-    const bool same = bounded.isNull() ? now.isNull() || now.toString().trimmed().isEmpty()
-                                       : !now.isNull() && now.toString().trimmed() == bounded.toString();
-    if (same)
+    const TGridColumn bound = CellColumn(*outputs, row, direction);
+    if (!bound.Fits(value))
         return false;
-    outputs->SetValue(row, col, bounded);
+    const QString text = value.isNull() ? QString() : value.toString().trimmed();
+    const QVariant kept = !text.isEmpty() ? QVariant(text.toInt())
+                          : bound.SpinMin > 0 ? QVariant(int(bound.SpinMin)) : QVariant();
+    outputs->EditValue(row, 1 + direction, kept);
     return true;
 }
 

@@ -38,13 +38,15 @@ QString CellText(int row, const QVariant &value);
 // output kind below is not 0), kinds 0..2, flags 0..1, location 0..3, phase
 // 0..8, ring 0..1, solid and flash 0..9, extension 0..15.
 QPair<int, int> CellRange(const TGridModel &model, int row, int direction);
-// What an edit of a cell keeps: a whole number held within CellRange (a smaller
-// one becomes the minimum, a larger one the maximum); an empty or non-numeric
-// text stays empty, or becomes the minimum when that is above 0.
-QVariant BoundedCellValue(const TGridModel &model, int row, int direction, const QVariant &value);
-// Holds an edited data cell within its range (BoundedCellValue); true when the
-// cell was changed. Called after every operator edit of the output-map grid.
-bool BoundCell(TGridModel *outputs, int row, int direction);
+// The bound of a data cell as a number column: the row's group and item label
+// as caption, CellRange as range. A value it does not fit (TGridColumn::Fits) is
+// refused with its text (core/GridBounds.h).
+TGridColumn CellColumn(const TGridModel &model, int row, int direction);
+// Stores an operator's edit of a data cell (typed or pasted): a whole number
+// within CellRange, or an empty value (the minimum when that is above 0). A
+// value past the range, signed below it or not a number is refused and the
+// cell stays as it was. Returns whether the value was taken.
+bool EditCell(TGridModel *outputs, int row, int direction, const QVariant &value);
 
 // Columns MainLabel, SubLabel, Column1..Column10 (no row state).
 TGridColumns OutputMapColumns();

@@ -23,6 +23,7 @@
 #include "core/InAppMessage.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "plans/TodCellEditors.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/TodSignalMapUnit.h"
@@ -277,18 +278,23 @@ private slots:
 
     // The straight-ahead LSU number of the east on an empty output map: its
     // editor opens with 1..16 once the output kind below is P1 or P2 (0..16
-    // otherwise), and a typed number outside that range is held at its end.
+    // otherwise). A number outside that range reaching the cell (typed or
+    // pasted) is refused with the range in the message and the cell keeps what
+    // it held (before, it was held at the range's end); emptied under an output
+    // kind it takes 1.
     void outputLsuMinimum_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("min");
-        QTest::newRow("no output, 0 kept") << 0 << "0" << 0 << 0;
-        QTest::newRow("P1, 0 held at 1") << 1 << "0" << 1 << 1;
-        QTest::newRow("P2, emptied gives 1") << 2 << "" << 1 << 1;
-        QTest::newRow("P1, 5 kept") << 1 << "5" << 5 << 1;
-        QTest::newRow("above 16") << 0 << "17" << 16 << 0;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no output, 0 kept") << 0 << "0" << 0 << 0 << false;
+        QTest::newRow("P1, 0 refused") << 1 << "0" << 1 << 1 << true;
+        QTest::newRow("P2, emptied gives 1") << 2 << "" << 1 << 1 << false;
+        QTest::newRow("P1, 5 kept") << 1 << "5" << 5 << 1 << false;
+        QTest::newRow("16 kept") << 0 << "16" << 16 << 0 << false;
+        QTest::newRow("17 refused") << 0 << "17" << 0 << 0 << true;
     }
     void outputLsuMinimum()
     {
@@ -296,6 +302,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, stored);
         QFETCH(int, min);
+        QFETCH(bool, refused);
         QVERIFY(Exec("DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = 1"));
         ScriptedMsgDlg boxes;
         boxes.install();
@@ -303,12 +310,19 @@ private slots:
         TTodMapPages *pages = w->MapPages();
         TGridModel *out = pages->OutputModel();
         TGridView *view = pages->gtvInOutPed;
+        auto *cells = static_cast<TRuleCellDelegate *>(pages->OutputDelegate());
         const int east = 1 + 2;
+        out->EditValue(4, east, 0);
         if (kind != 0)
             QVERIFY(out->EditValue(5, east, kind));
-        out->EditValue(4, east, typed.isEmpty() ? QVariant() : QVariant(typed));
+        boxes.clear();
+        QCOMPARE(cells->Apply(4, east, typed.isEmpty() ? QVariant() : QVariant(typed)).Ok, !refused);
         QCOMPARE(out->Value(4, east).toInt(), stored);
         QVERIFY(!out->Value(4, east).isNull());
+        QCOMPARE(boxes.count(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(boxes.last().text.endsWith(QStringLiteral(": %1부터 16까지 입력할 수 있습니다.").arg(min)),
+                     qPrintable(boxes.last().text));
         const QModelIndex index = view->ViewIndex(4, east);
         std::unique_ptr<QWidget> editor(
             view->itemDelegateForIndex(index)->createEditor(view->viewport(), QStyleOptionViewItem(), index));

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
+#include "core/GridBounds.h"
 #include "core/siLang.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodOutputMapUnit.h"
@@ -128,42 +129,56 @@ private slots:
         QCOMPARE(CellRange(m, row, 3), qMakePair(min, max));
     }
 
-    // What an edit keeps in a cell: numbers held within the cell's range, an
-    // empty or non-numeric text empty unless the range starts above 0.
-    void boundedValues_data()
+    // What an edit of a cell keeps: a whole number within the cell's range, an
+    // empty value as empty (the minimum when the range starts above 0); a value
+    // past the range, signed or not a number is refused and the cell keeps what
+    // it held, with the range in the refusal's text. (These were held to the
+    // range before; the operator now gets the message instead.)
+    void editCellRefusesPastTheRange_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("kindBelow");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("LSU number 0, no output") << 4 << 0 << "0" << "0";
-        QTest::newRow("LSU number 0 under P1") << 6 << 1 << "0" << "1";
-        QTest::newRow("LSU number -3 under P2") << 8 << 2 << "-3" << "1";
-        QTest::newRow("LSU number emptied under P1") << 10 << 1 << "" << "1";
-        QTest::newRow("LSU number emptied, no output") << 12 << 0 << "" << "";
-        QTest::newRow("LSU number 17") << 14 << 0 << "17" << "16";
-        QTest::newRow("output kind 3") << 5 << 0 << "3" << "2";
-        QTest::newRow("location 4") << 3 << 0 << "4" << "3";
-        QTest::newRow("flag 2") << 1 << 0 << "2" << "1";
-        QTest::newRow("ring 2") << 19 << 0 << "2" << "1";
-        QTest::newRow("flash 10") << 21 << 0 << "10" << "9";
-        QTest::newRow("extension 15") << 22 << 0 << "15" << "15";
-        QTest::newRow("phase text") << 16 << 0 << "x" << "";
+        QTest::addColumn<QString>("kept");       // "!" refused
+        QTest::addColumn<QString>("rangeText");  // of the refusal
+        QTest::newRow("LSU number 0, no output") << 4 << 0 << "0" << "0" << "0부터 16까지";
+        QTest::newRow("LSU number 0 under P1") << 6 << 1 << "0" << "!" << "1부터 16까지";
+        QTest::newRow("LSU number -3 under P2") << 8 << 2 << "-3" << "!" << "1부터 16까지";
+        QTest::newRow("LSU number emptied under P1") << 10 << 1 << "" << "1" << "";
+        QTest::newRow("LSU number emptied, no output") << 12 << 0 << "" << "" << "";
+        QTest::newRow("LSU number 16") << 14 << 0 << "16" << "16" << "";
+        QTest::newRow("LSU number 17") << 14 << 0 << "17" << "!" << "0부터 16까지";
+        QTest::newRow("output kind 3") << 5 << 0 << "3" << "!" << "0부터 2까지";
+        QTest::newRow("location 4") << 3 << 0 << "4" << "!" << "0부터 3까지";
+        QTest::newRow("ring 2") << 19 << 0 << "2" << "!" << "0부터 1까지";
+        QTest::newRow("flash 9") << 21 << 0 << "9" << "9" << "";
+        QTest::newRow("flash 10") << 21 << 0 << "10" << "!" << "0부터 9까지";
+        QTest::newRow("extension 15") << 22 << 0 << "15" << "15" << "";
+        QTest::newRow("extension 16") << 22 << 0 << "16" << "!" << "0부터 15까지";
+        QTest::newRow("phase text") << 16 << 0 << "x" << "!" << "0부터 8까지";
     }
-    void boundedValues()
+    void editCellRefusesPastTheRange()
     {
         QFETCH(int, row);
         QFETCH(int, kindBelow);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
+        QFETCH(QString, rangeText);
         TGridModel m;
         InitOutputMapGrid(&m);
         if (IsLsuNumberRow(row))
             m.SetValue(row + 1, 1 + 7, kindBelow);
-        m.SetValue(row, 1 + 7, typed.isEmpty() ? QVariant() : QVariant(typed));
-        QCOMPARE(BoundCell(&m, row, 7), kept != typed);
-        QCOMPARE(m.Text(row, 1 + 7), kept);
-        QCOMPARE(m.Value(row, 1 + 7).isNull(), kept.isEmpty());
+        m.SetValue(row, 1 + 7, 1); // what the cell held before the edit
+        const bool refused = kept == QLatin1String("!");
+        QCOMPARE(EditCell(&m, row, 7, typed.isEmpty() ? QVariant() : QVariant(typed)), !refused);
+        QCOMPARE(m.Text(row, 1 + 7), refused ? QStringLiteral("1") : kept);
+        if (!refused)
+            QCOMPARE(m.Value(row, 1 + 7).isNull(), kept.isEmpty());
+        if (!rangeText.isEmpty()) {
+            const QString text = BoundText(CellColumn(m, row, 7));
+            QVERIFY2(text.endsWith(QStringLiteral(": %1 입력할 수 있습니다.").arg(rangeText)), qPrintable(text));
+            QVERIFY2(text.contains(m.Text(row, 1)), qPrintable(text));
+        }
         // the neighbouring direction is left alone
         QVERIFY(m.Value(row, 1 + 8).isNull());
     }

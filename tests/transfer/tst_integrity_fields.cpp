@@ -264,9 +264,24 @@ QList<TFieldRow> Fields()
                          TGridModel m;
                          TodOutputMap::InitOutputMapGrid(&m);
                          const int row = int(TodOutputMap::RowFields().indexOf(field));
-                         for (int d = 1; d <= TodOutputMap::Directions; ++d)
-                             if (TodOutputMap::BoundedCellValue(m, row, d, v) != QVariant(v))
-                                 return false;
+                         // every direction takes it, or refuses it with the range
+                         // in the message and leaves the cell as it was
+                         for (int d = 1; d <= TodOutputMap::Directions; ++d) {
+                             m.SetValue(row, 1 + d, QVariant());
+                             if (TodOutputMap::EditCell(&m, row, d, v)) {
+                                 if (m.Value(row, 1 + d) != QVariant(v))
+                                     return false;
+                                 continue;
+                             }
+                             const QPair<int, int> r = TodOutputMap::CellRange(m, row, d);
+                             const QString text = BoundText(TodOutputMap::CellColumn(m, row, d));
+                             [&] {
+                                 QVERIFY(m.Value(row, 1 + d).isNull());
+                                 QVERIFY2(text.endsWith(QStringLiteral(": %1부터 %2까지 입력할 수 있습니다.")
+                                                            .arg(r.first).arg(r.second)), qPrintable(text));
+                             }();
+                             return false;
+                         }
                          return true;
                      }});
     }

@@ -19,9 +19,11 @@
 #include "core/untDM.h"
 #include "intersection/CarTimer.h"
 #include "intersection/SpillBack.h"
+#include "intersection/StartupVariables.h"
 #include "intersection/TfdtMaster.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untVMSMsgPlan.h"
+#include "plans/TodOutputMapUnit.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
@@ -53,6 +55,12 @@ int LargestBrightness()
     return LargestOf(w.SchdModel()->Columns(), QStringLiteral("INT_BRIGHT"));
 }
 
+int LargestDisplayTime()
+{
+    TfrmVMSMsgPlan w;
+    return LargestOf(w.MsgModel()->Columns(), QStringLiteral("MSG_DISPTIME"));
+}
+
 // The countdown byte the editor writes with a display's four straight flags ticked.
 int AllFlagsOf(const QString &display)
 {
@@ -62,6 +70,24 @@ int AllFlagsOf(const QString &display)
     return CarTimer::BuildByte(row, display, false);
 }
 
+// The largest number the output map's cell `row` of direction 1 accepts, with
+// the output kind below it set to `kindBelow` (LSU-number rows).
+int LargestOutputCell(int row, int kindBelow = 0)
+{
+    TGridModel m;
+    TodOutputMap::InitOutputMapGrid(&m);
+    if (TodOutputMap::IsLsuNumberRow(row))
+        m.SetValue(row + 1, 2, kindBelow);
+    return TodOutputMap::CellRange(m, row, 1).second;
+}
+// The largest value the start-up editor of a four-lamp controller accepts in `column`.
+int LargestStartup(const QString &column)
+{
+    for (const Startup::TRow &r : Startup::Rows(lct2010_4L))
+        if (r.Column == column)
+            return Startup::Bounds(r).Max;
+    return -1;
+}
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -125,6 +151,39 @@ private slots:
                                                  << "UPDATE SCS_M_VMSSCHEDULE SET INT_MSGMONTH = 1, INT_MSGDAY = 1, "
                                                     "INT_BRIGHT = %1 WHERE INT_LCNO = 903 AND INT_MSGINDEX = 1"
                                                  << LargestBrightness() << 7 << 255;
+        // direction 1: byte 0 the flags and location, byte 1 the straight-ahead
+        // output: LSU number - 1 in bits 4-7 (16 as 15), the output kind P2 in bits 0-3
+        QTest::newRow("output map LSU number") << vkInOutPed << "actDnLoadInOutPed" << "actUpLoadInOutPed" << "InOutPed"
+                                               << "INSERT IGNORE INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR) VALUES (903, 1)"
+                                               << "UPDATE SCS_M_INTOUTPED SET INT_GOLSU = %1, INT_GOSORT = 2 "
+                                                  "WHERE INT_LCNO = 903 AND INT_OUTDIR = 1"
+                                               << LargestOutputCell(4, 2) << 1 << 0xF2;
+        // the pedestrian extensions after the ten 11-byte directions, two to a
+        // byte: direction 1 in bits 4-7 of byte 112, direction 2 in bits 0-3
+        QTest::newRow("output map pedestrian extension") << vkInOutPed << "actDnLoadInOutPed" << "actUpLoadInOutPed" << "InOutPed"
+                                                         << "INSERT IGNORE INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR) VALUES (903, 2)"
+                                                         << "UPDATE SCS_M_INTOUTPED SET INT_PEDEXT = %1 "
+                                                            "WHERE INT_LCNO = 903 AND INT_OUTDIR = 2"
+                                                         << LargestOutputCell(22) << 112 << 0x0F;
+        // start-up, four lamps: byte 0 full actuation bit 7, dual time bits 4-6,
+        // spill-back handling bit 3, spill-back control bits 1-2, ring bit 0
+        QTest::newRow("start-up dual time") << vkStartup << "actDnLoadStartUpCode" << "actUpLoadStartupCode" << "StartUpCode"
+                                            << "INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (903)"
+                                            << "UPDATE SCS_M_INTSTARTUP SET INT_FULLACT = 0, INT_DUALTIME = %1, "
+                                               "INT_SPILLPROC = 0, INT_SPILLCONT = 0, INT_RING = 0 WHERE INT_LCNO = 903"
+                                            << LargestStartup(QStringLiteral("INT_DUALTIME")) << 0 << 0x70;
+        // byte 6: the gap time, one byte
+        QTest::newRow("start-up gap time") << vkStartup << "actDnLoadStartUpCode" << "actUpLoadStartupCode" << "StartUpCode"
+                                           << "INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (903)"
+                                           << "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = %1 WHERE INT_LCNO = 903"
+                                           << LargestStartup(QStringLiteral("INT_GAPTIME")) << 6 << 255;
+        // message 1: direction, type, index, then the display time
+        QTest::newRow("VMS message display time") << vkVMSMsg << "actDnVMSMsg" << "actUpVMSMsg" << "VMSMsgs"
+                                                  << "INSERT IGNORE INTO SCS_M_VMSMESSAGE (INT_LCNO, MSG_INDEX, MSG_MESSAGE) "
+                                                     "VALUES (903, 1, 'GO')"
+                                                  << "UPDATE SCS_M_VMSMESSAGE SET MSG_DIRECTION = 1, MSG_TYPE = 1, "
+                                                     "MSG_DISPTIME = %1 WHERE INT_LCNO = 903 AND MSG_INDEX = 1"
+                                                  << LargestDisplayTime() << 3 << 255;
         // the straight byte of the first display (NN), its four flags in bits 0 to 3
         QTest::newRow("countdown flags") << vkCarTimer << "actDnCarTimer" << "actUpCarTimer" << "CarTimer"
                                          << "INSERT IGNORE INTO SCS_M_CARTIMER (INT_LCNO) VALUES (903)"
