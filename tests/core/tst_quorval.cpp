@@ -114,12 +114,23 @@ private slots:
             seenInfo = box->informativeText();
             seenDetail = box->detailedText();
             seenIcon = box->icon();
-            if (click == "yes")
-                box->button(QMessageBox::Yes)->click();
-            else if (click == "no")
-                box->button(QMessageBox::No)->click();
-            else if (click == "ok")
-                box->button(QMessageBox::Ok)->click();
+            // The answers carry the operator's language: found by their role.
+            const auto byRole = [box](QMessageBox::ButtonRole role) -> QAbstractButton * {
+                for (QAbstractButton *b : box->buttons())
+                    if (box->buttonRole(b) == role)
+                        return b;
+                return nullptr;
+            };
+            QAbstractButton *target = click == "yes" ? byRole(QMessageBox::YesRole)
+                                    : click == "no"  ? byRole(QMessageBox::NoRole)
+                                    : click == "ok"  ? byRole(QMessageBox::AcceptRole)
+                                                     : nullptr;
+            if (click != "close" && !target) {
+                box->reject();
+                return;
+            }
+            if (target)
+                target->click();
             else
                 box->reject();
         });
