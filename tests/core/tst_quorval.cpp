@@ -19,6 +19,15 @@
 
 Q_DECLARE_METATYPE(TDBType)
 
+// A box's answer by its role: the buttons' texts follow the operator's language.
+static QAbstractButton *AnswerButton(QMessageBox *box, QMessageBox::ButtonRole role)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (box->buttonRole(b) == role)
+            return b;
+    return nullptr;
+}
+
 class TestQuorval : public QObject
 {
     Q_OBJECT
@@ -114,16 +123,9 @@ private slots:
             seenInfo = box->informativeText();
             seenDetail = box->detailedText();
             seenIcon = box->icon();
-            // The answers carry the operator's language: found by their role.
-            const auto byRole = [box](QMessageBox::ButtonRole role) -> QAbstractButton * {
-                for (QAbstractButton *b : box->buttons())
-                    if (box->buttonRole(b) == role)
-                        return b;
-                return nullptr;
-            };
-            QAbstractButton *target = click == "yes" ? byRole(QMessageBox::YesRole)
-                                    : click == "no"  ? byRole(QMessageBox::NoRole)
-                                    : click == "ok"  ? byRole(QMessageBox::AcceptRole)
+            QAbstractButton *target = click == "yes" ? AnswerButton(box, QMessageBox::YesRole)
+                                    : click == "no"  ? AnswerButton(box, QMessageBox::NoRole)
+                                    : click == "ok"  ? AnswerButton(box, QMessageBox::AcceptRole)
                                                      : nullptr;
             if (click != "close" && !target) {
                 box->reject();
@@ -159,7 +161,10 @@ private slots:
                 return;
             timer.stop();
             shownOn = QThread::currentThreadId();
-            box->button(QMessageBox::Yes)->click();
+            if (QAbstractButton *yes = AnswerButton(box, QMessageBox::YesRole))
+                yes->click();
+            else
+                box->reject();
         });
         timer.start();
         std::atomic<int> answer{-1};
