@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/GridRows.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/Quorval.h"
@@ -129,6 +130,7 @@ void TfrmTCDV_M_State::Retranslate()
     for (const QString &k : StateList::ColumnKeys())
         headers << FLang->Text(k);
     gtvLCList->setHorizontalHeaderLabels(headers);
+    WidenColumnsToCaptions(gtvLCList);
 }
 
 void TfrmTCDV_M_State::InitControls()

@@ -8,6 +8,12 @@ QPushButton *NewActionButton(QWidget *parent, const char *name, QAction *action,
     auto *b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
+    // The action's text and state as they are now (a window may have translated it
+    // already), then as they change.
+    b->setText(action->text());
+    b->setEnabled(action->isEnabled());
+    if (followVisible && !action->isVisible())
+        b->hide();
     QObject::connect(action, &QAction::changed, b, [b, action, followVisible] {
         b->setText(action->text());
         b->setEnabled(action->isEnabled());

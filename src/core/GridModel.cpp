@@ -620,6 +620,9 @@ QVariant TGridModel::data(const QModelIndex &idx, int role) const
         return v.value<TRowKey>().Text();
     switch (role) {
     case Qt::DisplayRole:
+        if (DisplayHook)
+            if (const QVariant shown = DisplayHook(idx.row(), idx.column()); shown.isValid())
+                return shown;
         if (!c.Items.isEmpty())
             return ItemText(c, v);
         if (c.Password)

@@ -248,6 +248,9 @@ public:
     // Styles of cells: answers roles other than display and edit (background,
     // foreground, font...) for a record and column; an invalid value keeps the default.
     std::function<QVariant(int rec, int col, int role)> StyleHook;
+    // A cell's shown text in place of its column's (a label row in a column of choices);
+    // an invalid result keeps the column's.
+    std::function<QVariant(int rec, int col)> DisplayHook;
 
     // Qt model interface.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

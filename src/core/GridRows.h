@@ -2,11 +2,43 @@
 // Room a grid needs to show a number of rows of its default height under its header.
 #include <QHeaderView>
 #include <QTableView>
+#include <QFontMetrics>
+#include <functional>
+#include <QStyle>
 
-inline int GridHeightForRows(const QTableView *v, int rows)
+// With sideways, room for a horizontal scroll bar too (a grid whose captions may be wider
+// than its view).
+inline int GridHeightForRows(const QTableView *v, int rows, bool sideways = false)
 {
     // The header grows once its captions are set: room for a line of text with margins.
     const QHeaderView *h = v->horizontalHeader();
     const int header = h->isHidden() ? 0 : qMax(h->sizeHint().height(), h->fontMetrics().height() + 12);
-    return header + rows * v->verticalHeader()->defaultSectionSize() + 2 * v->frameWidth() + 6;
+    const int bar = sideways ? v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v) : 0;
+    return header + rows * v->verticalHeader()->defaultSectionSize() + 2 * v->frameWidth() + 6 + bar;
+}
+
+// Widens every shown column whose caption (each of its lines) is wider than the column,
+// so that headers read whole; a grid wider than its view then scrolls. Columns that
+// share the view's width are kept no narrower than the widest of their captions.
+inline void WidenColumnsToCaptions(QTableView *v, const std::function<bool(int)> &skip = {})
+{
+    QHeaderView *h = v->horizontalHeader();
+    const QAbstractItemModel *m = h->model();
+    if (!m || h->isHidden())
+        return;
+    const QFontMetrics fm(h->font());
+    const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 2;
+    for (int s = 0; s < m->columnCount(); ++s) {
+        if (h->isSectionHidden(s) || h->sectionSize(s) <= 0 || (skip && skip(s)))
+            continue;
+        int text = 0;
+        for (const QString &line : m->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString().split(QLatin1Char('\n')))
+            text = qMax(text, fm.horizontalAdvance(line));
+        if (text <= 0)
+            continue;
+        if (h->sectionResizeMode(s) == QHeaderView::Stretch)
+            h->setMinimumSectionSize(qMax(h->minimumSectionSize(), text + margin));
+        else if (text + margin > h->sectionSize(s))
+            h->resizeSection(s, text + margin);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QStyleOptionHeader>
 
 #include "core/GridBounds.h"
+#include "core/GridRows.h"
 #include "core/GridResources.h"
 #include "core/siLang.h"
 
@@ -440,17 +441,7 @@ static void WidenToCaptions(QTableView *view, TGridHeaderView *header, const TGr
 {
     if (!view || !header || !model)
         return;
-    const QFontMetrics fm(header->font());
-    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
-    for (int c = 0; c < model->ColumnCount(); ++c) {
-        if (view->isColumnHidden(c) || (header->BandsOnly() && header->BandOf(c) >= 0))
-            continue;
-        int need = 0;
-        for (const QString &line : model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(QLatin1Char('\n')))
-            need = qMax(need, fm.horizontalAdvance(line));
-        if (need > 0 && need + margin > view->columnWidth(c))
-            view->setColumnWidth(c, need + margin);
-    }
+    WidenColumnsToCaptions(view, [header](int c) { return header->BandsOnly() && header->BandOf(c) >= 0; });
 }
 
 void TGridView::ApplyColumns()
@@ -794,6 +785,9 @@ void TGridView::FitToWidth()
         if (last >= 0 && used != avail)
             setColumnWidth(last, qMax(10, columnWidth(last) + avail - used));
     }
+    // A caption is never cut to fit: its column keeps the caption's width and the
+    // grid scrolls sideways instead.
+    WidenToCaptions(this, FHeader, FModel);
     FFitting = false;
 }
 

@@ -64,6 +64,7 @@ QTableWidget *ReadOnlyGrid(const QStringList &headers)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    WidenColumnsToCaptions(g);
     return g;
 }
 
@@ -254,7 +255,7 @@ void TfrmTCDV_Conf::BuildUi()
     right->addWidget(new QLabel(Tx("lblWeekPlan.Caption")));
     gtvWeekPlan = ReadOnlyGrid({Tx("DayOfWeek"), Tx("IDS_85"), Tx("IDS_86"), Tx("IDS_87"), Tx("IDS_88"), Tx("IDS_89"),
                                 Tx("IDS_90"), Tx("IDS_91")});
-    gtvWeekPlan->setMaximumHeight(60);
+    gtvWeekPlan->setFixedHeight(GridHeightForRows(gtvWeekPlan, 1, true));
     right->addWidget(gtvWeekPlan);
     right->addWidget(new QLabel(Tx("lblFnTab.Caption")));
     gtvFnTab = ReadOnlyGrid({Tx("Seq"), Tx("Month"), Tx("Day"), Tx("DayOfWeek"), Tx("Start"), Tx("End"), Tx("Function")});
@@ -267,9 +268,10 @@ void TfrmTCDV_Conf::BuildUi()
     far->addWidget(gtvSpPlan, 1);
     body->addLayout(far, 2);
     root->addLayout(body, 1);
-    // Five rows of each list grid (the week plan is one row).
+    // Five rows of each list grid (the week plan is one row), under a scroll bar where
+    // whole captions make a grid wider than its view.
     for (QTableWidget *g : {gtvTODWin, gtvDayPlan, gtvFnTab, gtvSpPlan})
-        g->setMinimumHeight(GridHeightForRows(g, 5));
+        g->setMinimumHeight(GridHeightForRows(g, 5, true));
 
     AllExecutorProgress = new QProgressBar(this);
     AllExecutorProgress->setFixedWidth(300);

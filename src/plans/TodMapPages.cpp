@@ -1,5 +1,6 @@
 #include "plans/TodMapPages.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -224,6 +225,7 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     gtvLSUType = new TGridView(outputPage);
     gtvLSUType->setObjectName(QStringLiteral("gtvLSUType"));
     gtvLSUType->SetGridModel(FLsuTypes);
+    gtvLSUType->horizontalHeader()->hide(); // no column header row
     FOutputs->CanEdit = [this](int, int col) { return !FCleared && col >= 2; };
     FLsuTypes->CanEdit = [this](int rec, int col) { return !FCleared && rec == 1 && col >= 2; };
     // The cells of a row take that row's editor: check boxes, the location,

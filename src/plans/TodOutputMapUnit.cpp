@@ -151,7 +151,9 @@ bool EditCell(TGridModel *outputs, int row, int direction, const QVariant &value
 
 TGridColumns OutputMapColumns()
 {
-    TGridColumns cols{TGridColumn(QStringLiteral("MainLabel")).RO().W(110), TGridColumn(QStringLiteral("SubLabel")).RO().W(150)};
+    // The two label columns under one caption; the second shows none of its own.
+    TGridColumns cols{TGridColumn(QStringLiteral("MainLabel"), siText(TcdvTod::TextTable, QStringLiteral("strOutDirLabel"))).Key(QStringLiteral("strOutDirLabel")).RO().W(110),
+                      TGridColumn(QStringLiteral("SubLabel")).Key(QStringLiteral("gtvInOutPedSubLabel.Caption")).RO().W(150)};
     for (int d = 1; d <= Directions; ++d)
         cols << TGridColumn(QStringLiteral("Column%1").arg(d), siText(TcdvTod::TextTable, QStringLiteral("strOutDir%1").arg(d))).W(60);
     return cols;
@@ -159,7 +161,9 @@ TGridColumns OutputMapColumns()
 
 TGridColumns LsuTypeColumns()
 {
-    TGridColumns cols{TGridColumn(QStringLiteral("MainLabel")).RO().W(110), TGridColumn(QStringLiteral("SubLabel")).RO().W(150)};
+    // The grid shows no column header row.
+    TGridColumns cols{TGridColumn(QStringLiteral("MainLabel")).Key(QStringLiteral("gtvLSUTypeMainLabel.Caption")).RO().W(110),
+                      TGridColumn(QStringLiteral("SubLabel")).Key(QStringLiteral("gtvLSUTypeSubLabel.Caption")).RO().W(150)};
     for (int n = 1; n <= LsuCount; ++n)
         cols << TGridColumn(QStringLiteral("INT_LSU%1SIG").arg(n, 2, 10, QLatin1Char('0')), QString::number(n))
                     .W(40)
@@ -197,6 +201,8 @@ void InitLsuTypeGrid(TGridModel *model)
     model->SetValue(1, 1, siText(TcdvTod::TextTable, QStringLiteral("IDS_931")));
     for (int n = 1; n <= LsuCount; ++n)
         model->SetValue(0, 1 + n, QString::number(n));
+    // Row 0 shows the LSU numbers themselves, not the lamp type of the same value.
+    model->DisplayHook = [model](int rec, int col) { return rec == 0 && col >= 2 ? model->Value(rec, col) : QVariant(); };
 }
 
 bool HasOutputMap(TLcTypeEx type, bool isVirtual)

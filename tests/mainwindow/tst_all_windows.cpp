@@ -612,10 +612,7 @@ private slots:
         // Windows whose findings are still open: they are printed all the same (as an
         // expected failure); once a window passes, its entry goes (the test then fails
         // with XPASS until it does).
-        static const QHash<QString, QList<int>> open = {
-            {"TFormTfdtMaster", {1, 2}}, {"TfrmTCDV_Conf", {2}},    {"TfrmTCDV_M_State", {2}},
-            {"TfrmTCDV_E_Master", {2}},  {"TfrmFirmwareInfo", {2}},
-        };
+        static const QHash<QString, QList<int>> open = {};
         if (open.value(windowClass).contains(language)) {
             if (!findings.isEmpty())
                 qInfo().noquote() << "open findings:\n" + findings.join(QLatin1Char('\n'));

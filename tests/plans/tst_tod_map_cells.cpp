@@ -4,6 +4,7 @@
 // message, the MIN/MAX footer with its sums and colour; the output map's cells
 // edited through their lists and stored as the codes, and the LSU-number
 // buttons following the mouse.
+#include <QHeaderView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -309,6 +310,14 @@ private slots:
         TGridModel *lsu = pages->LsuTypeModel();
         QVERIFY(!(lsu->flags(lsu->index(0, 3)) & Qt::ItemIsEditable));
         QVERIFY(lsu->flags(lsu->index(1, 3)) & Qt::ItemIsEditable);
+        // Row 0 reads "1".."16" (not the lamp type of the same value); no column header row.
+        for (int n = 1; n <= 16; ++n)
+            QCOMPARE(lsu->data(lsu->index(0, 1 + n), Qt::DisplayRole).toString(), QString::number(n));
+        QVERIFY(v->horizontalHeader()->isHidden());
+        // The output map's label columns read the direction caption, never a column name.
+        TGridModel *outputs = pages->gtvInOutPed->GridModel();
+        QCOMPARE(outputs->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("신호회로 출력방향"));
+        QCOMPARE(outputs->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
     }
 };
 
