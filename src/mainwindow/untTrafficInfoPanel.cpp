@@ -87,9 +87,15 @@ TTrafficInfoPanel::TTrafficInfoPanel(QWidget *parent) : QWidget(parent)
     close->setObjectName(QStringLiteral("btnTrafficInfoClose"));
     connect(close, &QPushButton::clicked, this, &TTrafficInfoPanel::closeClicked);
     tl->addWidget(close);
-    siOnLanguageChanged(this, [title, close] {
+    siOnLanguageChanged(this, [this, title, close] {
         title->setText(siText(kTrafficInfoTable, QStringLiteral("lblTrafficInfoTitle.Caption")));
         close->setText(siText(kTrafficInfoTable, QStringLiteral("btnTrafficInfoClose.Caption")));
+        // The grid's columns, in the order the rows are filled.
+        QStringList captions;
+        for (const char *column : {"INT_LCNO", "DIR1", "DIR2", "VOLUME", "AVERAGE_SPEED", "DS", "QUEUE_LENGTH", "SUMSMT"})
+            captions << siText(kTrafficInfoTable, QStringLiteral("gtvTrafficInfo%1.Caption").arg(QLatin1String(column)));
+        gtvTrafficInfo->setHorizontalHeaderLabels(captions);
+        gtvTrafficInfo->resizeColumnsToContents();
     });
     ttTITimer = new QTimer(this);
     ttTITimer->setObjectName(QStringLiteral("ttTITimer"));

@@ -633,6 +633,18 @@ private slots:
         QVERIFY(w.TrafficInfoPanel()->isVisible());
         QCOMPARE(w.TrafficInfoPanel()->width(), 416);
         QCOMPARE(bridge.CountContaining("showTiPanel = true"), 1);
+        // Its grid's columns read their captions, whole.
+        {
+            QTableWidget *g = w.TrafficInfoPanel()->gtvTrafficInfo;
+            const QStringList expected{"교차로번호", "접근로방향", "신호방향", "교통량", "평균속도", "포화도", "대기길이", "포화비점유율"};
+            QCOMPARE(g->columnCount(), int(expected.size()));
+            for (int c = 0; c < expected.size(); ++c) {
+                const QString text = g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString();
+                QCOMPARE(text, expected.at(c));
+                QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->fontMetrics().horizontalAdvance(text),
+                         qPrintable(text));
+            }
+        }
         // The page ticks an intersection: it joins the selection.
         w.crmConsoleMessage("TrafficInfoSelected:12");
         QCOMPARE(w.TrafficInfoPanel()->Logic().Sel().FSelCount, 1);
