@@ -1,4 +1,5 @@
 #include "mainwindow/untVipPanel.h"
+#include "core/GridRows.h"
 
 #include "core/ActionButton.h"
 #include "core/LcStatusColor.h"
@@ -713,6 +714,9 @@ void TVipPanel::Retranslate()
     actVIPCtrlStopHold->setText(PanelText(QStringLiteral("actVIPCtrlStopHold.Caption")));
     if (FModel)
         FModel->Changed();
+    // The columns keep their widths unless a caption needs more.
+    if (gtvVIPCtrl)
+        WidenColumnsToCaptions(gtvVIPCtrl);
 }
 
 void TVipPanel::SetSources(const TLC_INFO_SET *set, TImageSource image, IMapBridge *page)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -652,6 +653,19 @@ private slots:
         // The VIP panel closes the traffic-information panel first.
         w.Action("actOpenVIPControl")->trigger();
         QVERIFY(w.VipPanel()->IsPanelOpen());
+        // Every shown caption of its grid reads whole, each of its lines.
+        {
+            QTableView *g = w.VipPanel()->findChild<QTableView *>("gtvVIPCtrl");
+            QVERIFY(g);
+            const QFontMetrics fm(g->horizontalHeader()->font());
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                if (g->isColumnHidden(c))
+                    continue;
+                const QString text = g->model()->headerData(c, Qt::Horizontal).toString();
+                for (const QString &line : text.split('\n'))
+                    QVERIFY2(g->columnWidth(c) >= fm.horizontalAdvance(line), qPrintable(text));
+            }
+        }
         QVERIFY(!w.TrafficInfoPanel()->isVisible());
         QCOMPARE(w.TrafficInfoPanel()->Logic().Sel().FSelCount, 0);
         QCOMPARE(bridge.CountContaining("showTiPanel = false"), 1);
