@@ -379,6 +379,7 @@ void TfrmTCDV_M::BuildUi()
                 auto *val = new QLabel(box);
                 val->setObjectName(n);
                 val->setTextFormat(Qt::PlainText); // stored and received texts show as written
+                val->setWordWrap(true);             // a long mode text takes a second line, never cut
                 val->setAutoFillBackground(true);
                 val->setStyleSheet(QStringLiteral("background:#FFFFFF; border:1px solid #7F9DB9"));
                 FValueLabels.insert(n, val);

@@ -237,6 +237,19 @@ private slots:
         // the movement cells empty; the knob counts ring A's phase.
         QVERIFY(page(w)->All().contains(QStringLiteral("$(\"#ovik-lc-counter-container\").css(\"display\", \"block\");")));
 
+        // The longest mode text reads whole in the narrow status column: it wraps.
+        {
+            QLabel *mode = w->ValueLabel("oprMode");
+            mode->setText(u("감응하지 않는 센터모드"));
+            QCoreApplication::sendPostedEvents();
+            w->layout()->activate();
+            mode->parentWidget()->layout()->activate();
+            const QRect need = mode->fontMetrics().boundingRect(mode->contentsRect(), Qt::TextWordWrap, mode->text());
+            QVERIFY2(need.width() <= mode->contentsRect().width() && need.height() <= mode->contentsRect().height(),
+                     qPrintable(QString("%1x%2 in %3x%4").arg(need.width()).arg(need.height())
+                                    .arg(mode->contentsRect().width()).arg(mode->contentsRect().height())));
+        }
+
         // The centre stops reporting: both mode labels read the comm-error text.
         refresh(w, [](TST_VESK_STATE &img) { img.lc_state[15].defined = 1; });
         QCOMPARE(w->ValueLabel("lc_status")->text(), u("통신이상"));
