@@ -17,6 +17,7 @@
 #include "TestDb.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySql.h"
+#include "HistoryBench.h"
 
 namespace {
 
@@ -55,59 +56,9 @@ bool Generate(QSqlDatabase db)
     return true;
 }
 
-double Median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-// First block in the model and the count, as the window's search does.
-double SearchMs(QSqlDatabase db, const THistorySearch &s, qint64 *count, int *fetched, double *listMs)
-{
-    THistoryState state;
-    state.Compose(s);
-    QElapsedTimer t;
-    t.start();
-    THistoryListModel model;
-    QList<THistoryColumn> cols;
-    for (const QString &n : EventTabColumnNames(etIntersection))
-        cols << THistoryColumn{n};
-    model.SetColumns(cols);
-    QSqlError e;
-    if (!model.Open(db, dtMariaDB, state.ListSql(), state.Params, &e)) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return -1;
-    }
-    *listMs = t.nsecsElapsed() / 1e6;
-    QSqlQuery q(db);
-    if (!HistoryExec(q, state.CountSql(), state.Params, &e) || !q.next()) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return -1;
-    }
-    *count = q.value(0).toLongLong();
-    *fetched = model.FetchedRows();
-
-    return t.nsecsElapsed() / 1e6;
-}
-
-double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-        return -1;
-    }
-    qint64 n = 0;
-    while (q.next())
-        ++n;
-    *rows = n;
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
+
+using namespace HistoryBench;
 
 int main(int argc, char *argv[])
 {
@@ -164,7 +115,7 @@ int main(int argc, char *argv[])
         int fetched = 0;
         for (int r = 0; r < runs; ++r) {
             double l = 0;
-            const double s = SearchMs(db, EventTabSearch(dtMariaDB, c.Query), &count, &fetched, &l);
+            const double s = SearchMs(db, EventTabSearch(dtMariaDB, c.Query), EventTabColumnNames(etIntersection), &count, &fetched, &l);
             list << l;
             const double p = PlainMs(db, c.Plain, &rows);
             if (s < 0 || p < 0)

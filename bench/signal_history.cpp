@@ -17,6 +17,7 @@
 #include "TestDb.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySql.h"
+#include "HistoryBench.h"
 
 namespace {
 
@@ -58,57 +59,9 @@ bool Generate(QSqlDatabase db)
     return true;
 }
 
-double Median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-// First block in the model and the count, as the window's search does.
-double SearchMs(QSqlDatabase db, const THistorySearch &s, qint64 *count, int *fetched)
-{
-    THistoryState state;
-    state.Compose(s);
-    QElapsedTimer t;
-    t.start();
-    THistoryListModel model;
-    QList<THistoryColumn> cols;
-    for (const QString &n : SignalHistoryColumnNames())
-        cols << THistoryColumn{n};
-    model.SetColumns(cols);
-    QSqlError e;
-    if (!model.Open(db, dtMariaDB, state.ListSql(), state.Params, &e)) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return -1;
-    }
-    QSqlQuery q(db);
-    if (!HistoryExec(q, state.CountSql(), state.Params, &e) || !q.next()) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return -1;
-    }
-    *count = q.value(0).toLongLong();
-    *fetched = model.FetchedRows();
-    return t.nsecsElapsed() / 1e6;
-}
-
-double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-        return -1;
-    }
-    qint64 n = 0;
-    while (q.next())
-        ++n;
-    *rows = n;
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
+
+using namespace HistoryBench;
 
 int main(int argc, char *argv[])
 {
@@ -139,7 +92,7 @@ int main(int argc, char *argv[])
         qint64 count = 0, rows = 0;
         int fetched = 0;
         for (int r = 0; r < runs; ++r) {
-            const double s = SearchMs(db, SignalHistorySearch(dtMariaDB, query), &count, &fetched);
+            const double s = SearchMs(db, SignalHistorySearch(dtMariaDB, query), SignalHistoryColumnNames(), &count, &fetched);
             const double p = PlainMs(db, plainSql, &rows);
             if (s < 0 || p < 0)
                 return 1;

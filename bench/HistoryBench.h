@@ -1,0 +1,72 @@
+#pragma once
+// Timing pieces shared by the history benchmarks: the first block and the count as a
+// history window's search runs them, and a plain statement read to its end.
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+
+#include "history/HistoryQuery.h"
+#include "history/HistorySql.h"
+
+namespace HistoryBench {
+
+inline double Median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// First block in the model and the count, as the window's search does; -1 on an error.
+// listMs, when given, receives the time to the first block alone.
+inline double SearchMs(QSqlDatabase db, const THistorySearch &s, const QStringList &columns, qint64 *count,
+                       int *fetched, double *listMs = nullptr)
+{
+    THistoryState state;
+    state.Compose(s);
+    QElapsedTimer t;
+    t.start();
+    THistoryListModel model;
+    QList<THistoryColumn> cols;
+    for (const QString &n : columns)
+        cols << THistoryColumn{n};
+    model.SetColumns(cols);
+    QSqlError e;
+    if (!model.Open(db, dtMariaDB, state.ListSql(), state.Params, &e)) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return -1;
+    }
+    if (listMs)
+        *listMs = t.nsecsElapsed() / 1e6;
+    QSqlQuery q(db);
+    if (!HistoryExec(q, state.CountSql(), state.Params, &e) || !q.next()) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return -1;
+    }
+    *count = q.value(0).toLongLong();
+    *fetched = model.FetchedRows();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A plain statement read to its last row; -1 on an error.
+inline double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return -1;
+    }
+    qint64 n = 0;
+    while (q.next())
+        ++n;
+    *rows = n;
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace HistoryBench
