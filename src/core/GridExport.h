@@ -5,9 +5,12 @@
 // order; the column captions as the first row (a band row above them when the
 // header has bands). A grid whose records take several display lines gives one
 // row per record with its placed columns slot by slot, top line first.
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class TGridView;
 
@@ -33,5 +36,42 @@ bool WriteXlsxTable(const QString &fileName, const TXlsxTable &table, QString *e
 // this order; the first sheet is the active one.
 bool WriteXlsxSheets(const QString &fileName, const QList<QPair<QString, TXlsxTable>> &sheets,
                      QString *error = nullptr);
+
+// A picture placed on a sheet between two cell corners: from the top-left corner
+// of cell (FromRow, FromCol) to the top-left corner of cell (ToRow, ToCol), rows
+// and columns counted from 1 as a spreadsheet shows them, no offsets; it moves and
+// sizes with the cells. Name is the picture's name in the workbook.
+struct TWorkbookPicture
+{
+    QImage Image;
+    QString Name;
+    int FromRow = 1;
+    int FromCol = 1;
+    int ToRow = 1;
+    int ToCol = 1;
+};
+
+// One sheet of a composed workbook: a table, a picture, both or neither (an empty
+// sheet). An empty name gives "Sheet<n>".
+struct TWorkbookSheet
+{
+    QString Name;
+    std::optional<TXlsxTable> Table;
+    std::optional<TWorkbookPicture> Picture;
+};
+
+enum class TWorkbookSaveResult
+{
+    Saved,
+    TargetInUse, // the existing file could not be deleted: nothing was written
+    Failed       // the workbook could not be written (reason in *error)
+};
+
+// Composes a workbook of the sheets, in this order, with `activeSheet` (from 0)
+// active, and saves it under fileName. An existing file is deleted first; when it
+// cannot be deleted the result is TargetInUse and the old file stays as it was.
+// Tables are written as WriteXlsxSheets writes them.
+TWorkbookSaveResult ComposeWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets,
+                                    int activeSheet = 0, QString *error = nullptr);
 
 bool ExportGridToXlsx(const TGridView *view, const QString &fileName, QString *error = nullptr);

@@ -1,7 +1,12 @@
 // The grid kit without a database: row states, display order, checks, grid helpers,
 // XLSX export read back by an independent reader, the window registry, the refresh
 // flags, converters and the small windows.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -400,6 +405,98 @@ private slots:
         QCOMPARE(rows.at(1), QStringList({"LC", "이름", "값"}));
         // "0012" and "1,000" stay texts; "-3.5" reads back as the number.
         QCOMPARE(rows.at(2), QStringList({"0012", "-3.5", "1,000"}));
+    }
+
+    // A composed workbook read back by an independent reader: the sheets in their
+    // order with their cells, the active sheet, and each picture by its name with
+    // the cell corners it spans (openpyxl counts rows and columns from 0).
+    void composedWorkbook()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("composed.xlsx");
+        TXlsxTable phase;
+        phase.Header = {"항목", "1"};
+        phase.Rows = {{"녹색", "30"}};
+        TXlsxTable history;
+        history.Header = {"시각", "주기"};
+        history.Rows = {{"2026-12-01 10:00:00", "120"}, {"2026-12-01 10:02:00", "0012"}};
+        QImage map(300, 200, QImage::Format_RGB32);
+        map.fill(Qt::darkGreen);
+        QImage chart(813, 457, QImage::Format_ARGB32);
+        chart.fill(Qt::white);
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older file");
+        old.close();
+        QString error;
+        QCOMPARE(ComposeWorkbook(file,
+                                 {{"현시구성", phase, std::nullopt},
+                                  {"현시운영이력", history, std::nullopt},
+                                  {"Map", std::nullopt, TWorkbookPicture{map, "Map", 1, 1, 19, 6}},
+                                  {"", std::nullopt, std::nullopt},
+                                  {"Chart", std::nullopt, TWorkbookPicture{chart, "Chart", 1, 1, 17, 8}}},
+                                 1, &error),
+                 TWorkbookSaveResult::Saved);
+        // Pictures are read from the package itself: the drawing each sheet refers to
+        // and its two-cell anchors (col, colOff, row, rowOff of both corners).
+        static const char *script =
+            "import json, sys, zipfile, re, posixpath, openpyxl\n"
+            "wb = openpyxl.load_workbook(sys.argv[1])\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "out = {'active': wb.worksheets.index(wb.active), 'sheets': []}\n"
+            "def pics(i):\n"
+            "    rels = 'xl/worksheets/_rels/sheet%d.xml.rels' % (i + 1)\n"
+            "    if rels not in z.namelist(): return []\n"
+            "    res = []\n"
+            "    for t in re.findall(r'Target=\"([^\"]*drawing[0-9]+\\.xml)\"', z.read(rels).decode()):\n"
+            "        d = z.read(posixpath.normpath(posixpath.join('xl/worksheets', t))).decode()\n"
+            "        for a in re.findall(r'<xdr:twoCellAnchor.*?</xdr:twoCellAnchor>', d, re.S):\n"
+            "            num = lambda tag: [int(v) for v in re.findall(r'<xdr:%s>(-?[0-9]+)</xdr:%s>' % (tag, tag), a)]\n"
+            "            name = re.findall(r'<xdr:cNvPr id=\"[0-9]+\" name=\"([^\"]*)\"', a)\n"
+            "            res.append([name[0] if name else ''] + [x for p in zip(num('row'), num('col'), num('rowOff'), num('colOff')) for x in p])\n"
+            "    return res\n"
+            "for i, ws in enumerate(wb.worksheets):\n"
+            "    rows = [[('' if v is None else str(v)) for v in r] for r in ws.iter_rows(values_only=True)]\n"
+            "    out['sheets'].append([ws.title, rows, pics(i)])\n"
+            "print(json.dumps(out, ensure_ascii=False))\n";
+        QProcess p;
+        p.start(CoreKit::Python(), {"-c", script, file});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QJsonObject got = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(got.value("active").toInt(), 1);
+        const QJsonArray sheets = got.value("sheets").toArray();
+        QCOMPARE(sheets.size(), 5);
+        QCOMPARE(sheets[0].toArray()[0].toString(), QString("현시구성"));
+        QCOMPARE(sheets[0].toArray()[1].toArray()[1].toArray()[1].toString(), QString("30"));
+        QCOMPARE(sheets[1].toArray()[0].toString(), QString("현시운영이력"));
+        QCOMPARE(sheets[1].toArray()[1].toArray().size(), 3);
+        QCOMPARE(sheets[1].toArray()[1].toArray()[2].toArray()[1].toString(), QString("0012"));
+        QCOMPARE(sheets[2].toArray()[0].toString(), QString("Map"));
+        QCOMPARE(sheets[3].toArray()[0].toString(), QString("Sheet4"));
+        QCOMPARE(sheets[3].toArray()[1].toArray().size(), 0);
+        // "Map", from the top-left of A1 to the top-left of F19, no offsets.
+        const QJsonArray pictures = sheets[2].toArray()[2].toArray();
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures[0].toArray(), QJsonArray({"Map", 0, 0, 0, 0, 18, 5, 0, 0}));
+        for (int i : {0, 1, 3})
+            QCOMPARE(sheets[i].toArray()[2].toArray().size(), 0);
+        // "Chart", from the top-left of A1 to the top-left of H17.
+        QCOMPARE(sheets[4].toArray()[2].toArray(), QJsonArray({QJsonArray({"Chart", 0, 0, 0, 0, 16, 7, 0, 0})}));
+    }
+
+    // A target that cannot be replaced is reported and left as it was.
+    void composedWorkbookTargetInUse()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("busy.xlsx");
+        QVERIFY(QDir(dir.path()).mkpath("busy.xlsx/inside"));
+        TXlsxTable t;
+        t.Header = {"A"};
+        QString error;
+        QCOMPARE(ComposeWorkbook(file, {{"S", t, std::nullopt}}, 0, &error), TWorkbookSaveResult::TargetInUse);
+        QVERIFY(QFileInfo(file).isDir());
+        QVERIFY(QFileInfo::exists(file + "/inside"));
     }
 
     void exportFailureShowsBox()
