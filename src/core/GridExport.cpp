@@ -58,8 +58,10 @@ TXlsxTable GridToTable(const TGridView *view)
     for (int rec : records) {
         QStringList row;
         row.reserve(cols.size());
+        // A cell of several lines keeps its line breaks (the grid shows them as
+        // line separators).
         for (int c : cols)
-            row.append(view->DisplayText(rec, c));
+            row.append(view->DisplayText(rec, c).replace(QChar::LineSeparator, QLatin1Char('\n')));
         t.Rows.append(row);
     }
     return t;
@@ -266,8 +268,11 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
             // libxlsxwriter reads the picture's resolution back from the PNG
             // (3780 dots per metre is 96.012 dpi) and scales by 96 / dpi.
             const double dpi = 3780 * 0.0254;
-            opt.x_scale = widthPx / image.width() * dpi / 96;
-            opt.y_scale = heightPx / image.height() * dpi / 96;
+            // A hundred-thousandth of a pixel more keeps a product such as
+            // 359.99999999 from ending a row short (libxlsxwriter would take the whole
+            // last row as an offset); it is far below the unit of an offset.
+            opt.x_scale = (widthPx + 1e-5) / image.width() * dpi / 96;
+            opt.y_scale = (heightPx + 1e-5) / image.height() * dpi / 96;
             opt.object_position = LXW_OBJECT_MOVE_AND_SIZE;
             const QByteArray descr = p.Name.toUtf8();
             keep.append(descr);

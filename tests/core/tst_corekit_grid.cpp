@@ -485,6 +485,39 @@ private slots:
         QCOMPARE(sheets[4].toArray()[2].toArray(), QJsonArray({QJsonArray({"Chart", 0, 0, 0, 0, 16, 7, 0, 0})}));
     }
 
+    // Whatever the picture's size, it ends exactly at the top-left corner of its end
+    // cell: no scaled size may fall a fraction of a pixel short of it.
+    void composedPictureSizes()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("sizes.xlsx");
+        QList<TWorkbookSheet> sheets;
+        const QList<QSize> sizes{{300, 200}, {1067, 473}, {958, 391}, {1, 1}, {701, 359}, {1280, 777}, {640, 361}};
+        for (const QSize &size : sizes) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            sheets.append({QString("S%1x%2").arg(size.width()).arg(size.height()), std::nullopt,
+                           TWorkbookPicture{image, "Map", 1, 1, 19, 6}});
+        }
+        QString error;
+        QCOMPARE(ComposeWorkbook(file, sheets, 0, &error), TWorkbookSaveResult::Saved);
+        static const char *script =
+            "import sys, zipfile, re\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "for n in sorted(x for x in z.namelist() if re.match(r'xl/drawings/drawing[0-9]+\\.xml$', x)):\n"
+            "    d = z.read(n).decode()\n"
+            "    v = lambda tag: re.findall(r'<xdr:%s>(-?[0-9]+)</xdr:%s>' % (tag, tag), d)\n"
+            "    print(' '.join(v('row') + v('col') + v('rowOff') + v('colOff')))\n";
+        QProcess p;
+        p.start(CoreKit::Python(), {"-c", script, file});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QStringList anchors = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(anchors.size(), sizes.size());
+        for (const QString &a : anchors) // rows 0 and 18, columns 0 and 5, no offsets
+            QCOMPARE(a, QString("0 18 0 5 0 0 0 0"));
+    }
+
     // A target that cannot be replaced is reported and left as it was.
     void composedWorkbookTargetInUse()
     {
