@@ -1,5 +1,6 @@
 #include "history/HistorySql.h"
 
+#include "core/SqlDialect.h"
 #include "foundation/QuorvalSql.h"
 
 namespace {
@@ -484,4 +485,40 @@ QStringList TrafficFilterExpressions(TDBType type, const TTrafficTexts &texts)
     return QStringList{GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryTimeMask),
                        QStringLiteral("INT_LCNO"), texts.Ids14 + texts.Ids15, texts.Ids16}
         + kTrafficValues;
+}
+
+// ---------------------------------------------------------------- phase operation history
+
+QString PhaseStartupSql()
+{
+    return QStringLiteral("SELECT COALESCE(INT_GENMAIN, 0) INT_GENMAIN, COALESCE(INT_SPCMAIN, 0) INT_SPCMAIN "
+                          "FROM SCS_M_INTSTARTUP WHERE INT_LCNO = :INT_LCNO");
+}
+
+QString PhaseSigMapSql(int ring)
+{
+    return QStringLiteral("SELECT INT_STEPNO, INT_PED1, INT_PED2, INT_PED3, INT_PED4, INT_MINSPLIT, INT_MAXSPLIT, INT_EOP "
+                          "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
+                          "AND INT_RING = %1 ORDER BY INT_STEPNO")
+        .arg(ring == 2 ? 2 : 1);
+}
+
+QString PhaseSplitsSql(TDBType type)
+{
+    const QString sql = QStringLiteral(" SELECT ")
+        + GetToCharStr(type, QStringLiteral("INT_CREDATE"), false, QString(), HistoryTimeMask)
+        + QStringLiteral(" INT_CYCLE, ") + Numbered(QStringLiteral("INT_ASPLIT")).join(QStringLiteral(", "))
+        + QStringLiteral(" FROM SCS_L_INTOPERATERST WHERE INT_LCNO = :INT_LCNO AND INT_CREDATE BETWEEN ")
+        + Bounds(type) + QStringLiteral(" ORDER BY INT_CREDATE ");
+    return BlockSql(type, sql, 0, 1);
+}
+
+QString PhaseHistorySql(TDBType type)
+{
+    return QStringLiteral(" SELECT ")
+        + GetToCharStr(type, QStringLiteral("INT_CREDATE"), false, QString(), HistoryTimeMask)
+        + QStringLiteral(" INT_LCNO, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, ")
+        + (Numbered(QStringLiteral("INT_ASPLIT")) + Numbered(QStringLiteral("INT_BSPLIT"))).join(QStringLiteral(", "))
+        + QStringLiteral(" FROM SCS_L_INTOPERATERST WHERE INT_LCNO = :INT_LCNO AND INT_CREDATE BETWEEN ")
+        + Bounds(type) + QStringLiteral(" ORDER BY INT_CREDATE ");
 }

@@ -125,3 +125,15 @@ QString TrafficDirectionList(const QList<bool> &ticked);
 THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTrafficTexts &texts);
 QStringList TrafficColumnNames();
 QStringList TrafficFilterExpressions(TDBType type, const TTrafficTexts &texts);
+
+// ---------------------------------------------------------------- phase operation history
+
+// The main phases of an intersection's start-up row (zero when NULL).
+QString PhaseStartupSql();
+// The signal steps of one ring (1 or 2) of a plan class, in step order.
+QString PhaseSigMapSql(int ring);
+// The splits of ring A of the period's earliest cycle record (one row at most).
+QString PhaseSplitsSql(TDBType type);
+// The cycle records of the period, oldest first: the time text, INT_LCNO,
+// INT_CNTLMODE, INT_CYCLE, INT_OFFSET and the sixteen splits.
+QString PhaseHistorySql(TDBType type);

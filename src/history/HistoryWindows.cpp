@@ -2,6 +2,7 @@
 
 #include "core/MainContracts.h"
 #include "history/EventDayUnit.h"
+#include "history/HistoryMapPages.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untSA_HS_Sgnl.h"
@@ -83,5 +84,13 @@ void RegisterHistoryWindows()
         [](QWidget *w, const TOpenArgs &a) {
             if (a.TCDV_ID)
                 static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    // Phase operation history: its map page and the main window's live records.
+    SetPhaseHistoryHost(PhaseHistoryHostOfProgram());
+    TMainOpeners::Register(QStringLiteral("TfrmTCDV_HS_Phase"), {
+        NewWindow<TfrmTCDV_HS_Phase>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTCDV_HS_Phase *>(w)->SetTCDV_ID(*a.TCDV_ID);
         }});
 }

@@ -1,0 +1,868 @@
+#include "history/untTCDV_HS_Phase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QShowEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShortcut>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/FileDialogService.h"
+#include "core/GridExport.h"
+#include "core/GridResources.h"
+#include "core/GridView.h"
+#include "core/LookupUnit.h"
+#include "core/PhaseImageList.h"
+#include "core/Quorval.h"
+#include "core/WaitCursor.h"
+#include "core/siLang.h"
+#include "core/untCodeToText.h"
+#include "core/untDM.h"
+#include "core/untTCDV_S.h"
+#include "foundation/QuorvalBase.h"
+#include "history/HistoryQuery.h"
+#include "history/HistorySql.h"
+#include "history/PhaseHistory.h"
+
+QPointer<TfrmTCDV_HS_Phase> frmTCDV_HS_Phase;
+
+namespace {
+
+const QString kTable = QStringLiteral("TfrmTCDV_HS_Phase");
+constexpr int kPhaseRows = 16;
+constexpr int kLabelCol = 0;
+constexpr int kRingCol = 1;
+constexpr int kFirstPhaseCol = 2;
+
+TPhaseHistoryHost &HostRef()
+{
+    static TPhaseHistoryHost host;
+    return host;
+}
+
+// The texts' "%d" and "%s" take the values in order.
+QString FormatText(const QString &format, const QStringList &values)
+{
+    QString out;
+    int next = 0;
+    for (int i = 0; i < format.size(); ++i) {
+        if (format.at(i) == QLatin1Char('%') && i + 1 < format.size()
+            && (format.at(i + 1) == QLatin1Char('d') || format.at(i + 1) == QLatin1Char('s'))) {
+            out += values.value(next++);
+            ++i;
+            continue;
+        }
+        out += format.at(i);
+    }
+    return out;
+}
+
+// The phase columns: the movement pictures in rows 0 and 2 (the shared movement
+// picture item's values, 1 to 10), the movement texts of rows 1 and 3 centred, the
+// times right-aligned.
+class TPhaseCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static int Picture(const QVariant &value)
+    {
+        const TRepositoryItem *item = GridResources::Item(QStringLiteral("cxEditRepositoryImageComboBoxMvmtText"));
+        if (!item)
+            return -1;
+        for (const auto &v : item->Values)
+            if (!v.first.toString().isEmpty() && v.first.toString() == value.toString())
+                return v.first.toInt() - 1;
+        return -1;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() != 0 && index.row() != 2) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        const QWidget *w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+        const int picture = Picture(index.data(Qt::EditRole));
+        if (picture < 0)
+            return;
+        const QPixmap pic = imgPhase().Pixmap(picture);
+        QRect r(QPoint(0, 0), pic.size().scaled(option.rect.size() - QSize(2, 2), Qt::KeepAspectRatio));
+        r.moveCenter(option.rect.center());
+        painter->drawPixmap(r, pic);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = index.row() < 4 ? Qt::AlignCenter : (Qt::AlignRight | Qt::AlignVCenter);
+    }
+};
+
+QSqlError Open(QSqlQuery &q, const QString &sql, const QVariantMap &params)
+{
+    QSqlError e;
+    HistoryExec(q, sql, params, &e);
+    return e;
+}
+
+} // namespace
+
+void SetPhaseHistoryHost(const TPhaseHistoryHost &host) { HostRef() = host; }
+const TPhaseHistoryHost &PhaseHistoryHost() { return HostRef(); }
+
+TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmTCDV_HS_Phase"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    frmTCDV_HS_Phase = this;
+    BuildUi();
+    // The period of yesterday.
+    const QDate yesterday = QDateTime::currentDateTime().addSecs(-24 * 3600).date();
+    edtFromYmd->setDate(yesterday);
+    edtToYmd->setDate(yesterday);
+    edtFromHms->setTime(QTime(0, 0, 0));
+    edtToHms->setTime(QTime(23, 59, 59));
+    // The arrow colours of the main window's legend.
+    const TMapLegend legend = HostRef().Legend ? HostRef().Legend() : TMapLegend::Defaults();
+    FGreenMvmtColor = legend.GreenMvmt;
+    FYellowMvmtColor = legend.YellowMvmt;
+    const bool admin = DM && DM->G_ADMIN_MODE;
+    btnWebViewRefresh->setVisible(admin);
+    btnShowDevTools->setVisible(admin);
+    actWebViewRefresh->setEnabled(admin);
+    actShowDevTool->setEnabled(admin);
+    if (HostRef().MakePage)
+        FPage = HostRef().MakePage(this, pnlMapView);
+    if (FPage)
+        FPage->SetMapViewInit([this] { InitMapView(); });
+    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    Retranslate();
+    InitPhaseTable();
+    ApplyHistoryLayout();
+    auto *timer = new QTimer(this);
+    timer->setInterval(250);
+    connect(timer, &QTimer::timeout, this, &TfrmTCDV_HS_Phase::UpdateActions);
+    timer->start();
+    UpdateActions();
+}
+
+TfrmTCDV_HS_Phase::~TfrmTCDV_HS_Phase()
+{
+    FPage.reset();
+    if (frmTCDV_HS_Phase == this)
+        frmTCDV_HS_Phase = nullptr;
+}
+
+void TfrmTCDV_HS_Phase::BuildUi()
+{
+    resize(1500, 900);
+    auto *root = new QVBoxLayout(this);
+    BuildBar(this, root);
+    connect(actSearch, &QAction::triggered, this, &TfrmTCDV_HS_Phase::Search);
+    connect(actExport, &QAction::triggered, this, &TfrmTCDV_HS_Phase::Export);
+
+    auto *top = new QHBoxLayout;
+    edtTCDV = new QLineEdit(this);
+    edtTCDV->setObjectName(QStringLiteral("edtTCDV"));
+    edtTCDV->setReadOnly(true);
+    edtTCDV->setMinimumWidth(180);
+    btnTCDV = new QToolButton(this);
+    btnTCDV->setObjectName(QStringLiteral("btnTCDV"));
+    btnTCDV->setText(QStringLiteral("..."));
+    connect(btnTCDV, &QToolButton::clicked, this, &TfrmTCDV_HS_Phase::PickIntersection);
+    auto *pick = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), edtTCDV);
+    pick->setContext(Qt::WidgetShortcut);
+    connect(pick, &QShortcut::activated, this, &TfrmTCDV_HS_Phase::PickIntersection);
+    lblSA_NAME = new QLabel(this);
+    lblSA_NAME->setObjectName(QStringLiteral("lblSA_NAME"));
+    lblSA_NAME->setMinimumWidth(140);
+    edtFromYmd = new QDateEdit(this);
+    edtFromYmd->setObjectName(QStringLiteral("edtFromYmd"));
+    edtFromYmd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtFromYmd->setCalendarPopup(true);
+    edtFromHms = new QTimeEdit(this);
+    edtFromHms->setObjectName(QStringLiteral("edtFromHms"));
+    edtFromHms->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    edtToYmd = new QDateEdit(this);
+    edtToYmd->setObjectName(QStringLiteral("edtToYmd"));
+    edtToYmd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtToYmd->setCalendarPopup(true);
+    edtToHms = new QTimeEdit(this);
+    edtToHms->setObjectName(QStringLiteral("edtToHms"));
+    edtToHms->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    cbxGennType = new QComboBox(this);
+    cbxGennType->setObjectName(QStringLiteral("cbxGennType"));
+    cbxGennType->setMinimumWidth(120);
+    connect(cbxGennType, qOverload<int>(&QComboBox::activated), this, [this](int) { actSearch->trigger(); });
+    top->addWidget(edtTCDV);
+    top->addWidget(btnTCDV);
+    top->addWidget(lblSA_NAME);
+    top->addSpacing(8);
+    top->addWidget(edtFromYmd);
+    top->addWidget(edtFromHms);
+    top->addWidget(new QLabel(QStringLiteral("~"), this));
+    top->addWidget(edtToYmd);
+    top->addWidget(edtToHms);
+    top->addSpacing(8);
+    top->addWidget(cbxGennType);
+    top->addStretch();
+    root->addLayout(top);
+
+    // The map on the left, the phase table on the right, the history below.
+    auto *split = new QSplitter(Qt::Vertical, this);
+    auto *upper = new QWidget(split);
+    auto *upperLayout = new QHBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    auto *mapBox = new QWidget(upper);
+    auto *mapLayout = new QVBoxLayout(mapBox);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    auto *mapBar = new QHBoxLayout;
+    lblTCDV_NAME = new QLabel(mapBox);
+    lblTCDV_NAME->setObjectName(QStringLiteral("lblTCDV_NAME"));
+    auto action = [this](const char *name) {
+        auto *a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto button = [mapBox](const char *name, QAction *a) {
+        auto *b = new QToolButton(mapBox);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return b;
+    };
+    actWebViewRefresh = action("actWebViewRefresh");
+    actShowDevTool = action("actShowDevTool");
+    actSaveMapView = action("actSaveMapView");
+    btnWebViewRefresh = button("btnWebViewRefresh", actWebViewRefresh);
+    btnShowDevTools = button("btnShowDevTools", actShowDevTool);
+    btnSaveMapView = button("btnSaveMapView", actSaveMapView);
+    connect(actWebViewRefresh, &QAction::triggered, this, [this] {
+        FLoadEnd[0] = FLoadEnd[1] = false;
+        if (FPage)
+            FPage->Reload();
+    });
+    connect(actShowDevTool, &QAction::triggered, this, [this] {
+        if (FPage)
+            FPage->ShowDevTools();
+    });
+    connect(actSaveMapView, &QAction::triggered, this, &TfrmTCDV_HS_Phase::SaveMapView);
+    mapBar->addWidget(lblTCDV_NAME, 1);
+    mapBar->addWidget(btnWebViewRefresh);
+    mapBar->addWidget(btnShowDevTools);
+    mapBar->addWidget(btnSaveMapView);
+    mapLayout->addLayout(mapBar);
+    pnlMapView = new QWidget(mapBox);
+    pnlMapView->setObjectName(QStringLiteral("pnlMapView"));
+    pnlMapView->setMinimumSize(420, 380);
+    new QVBoxLayout(pnlMapView);
+    pnlMapView->layout()->setContentsMargins(0, 0, 0, 0);
+    mapLayout->addWidget(pnlMapView, 1);
+    upperLayout->addWidget(mapBox, 1);
+
+    auto *phaseBox = new QWidget(upper);
+    auto *phaseLayout = new QVBoxLayout(phaseBox);
+    phaseLayout->setContentsMargins(0, 0, 0, 0);
+    lblPHASE_INFO = new QLabel(phaseBox);
+    lblPHASE_INFO->setObjectName(QStringLiteral("lblPHASE_INFO"));
+    phaseLayout->addWidget(lblPHASE_INFO);
+    gtvPhaseInfo = new TGridView(phaseBox);
+    gtvPhaseInfo->setObjectName(QStringLiteral("gtvPhaseInfo"));
+    phaseLayout->addWidget(gtvPhaseInfo, 1);
+    upperLayout->addWidget(phaseBox, 1);
+
+    auto *lower = new QWidget(split);
+    auto *lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    gtvHistory = new TGridView(lower);
+    gtvHistory->setObjectName(QStringLiteral("gtvHistory"));
+    lowerLayout->addWidget(gtvHistory, 1);
+    auto *status = new QHBoxLayout;
+    spStatus = new QLabel(lower);
+    spStatus->setObjectName(QStringLiteral("spStatus"));
+    lblUnit = new QLabel(lower);
+    lblUnit->setObjectName(QStringLiteral("lblUnit"));
+    status->addWidget(spStatus, 1);
+    status->addWidget(lblUnit);
+    lowerLayout->addLayout(status);
+    split->addWidget(upper);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    root->addWidget(split, 1);
+
+    // The phase table: 16 fixed rows, band headers only, no editing or sorting.
+    FPhaseModel = new TGridModel(this);
+    FPhaseModel->SetReadOnly(true);
+    gtvHistory->SetIndicatorVisible(true);
+    gtvPhaseInfo->SetIndicatorVisible(false);
+    gtvPhaseInfo->setSortingEnabled(false);
+    gtvPhaseInfo->verticalHeader()->setDefaultSectionSize(20);
+    gtvPhaseInfo->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    gtvPhaseInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gtvPhaseInfo->horizontalHeader()->setSectionsMovable(false);
+    FHistoryModel = new TGridModel(this);
+    FHistoryModel->SetReadOnly(true);
+    gtvHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gtvHistory->setSortingEnabled(false);
+    gtvHistory->horizontalHeader()->setSectionsMovable(false);
+    gtvHistory->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    gtvHistory->verticalHeader()->setDefaultSectionSize(20);
+    gtvHistory->setMinimumHeight(20 * 7 + 50);
+}
+
+QString TfrmTCDV_HS_Phase::Tx(const QString &key) const { return siText(kTable, key); }
+
+void TfrmTCDV_HS_Phase::Retranslate()
+{
+    if (windowTitle().isEmpty())
+        setWindowTitle(Tx(QStringLiteral("Caption")));
+    TranslateBar(kTable);
+    actSaveMapView->setText(Tx(QStringLiteral("actSaveMapView.Caption")));
+    actWebViewRefresh->setText(Tx(QStringLiteral("actWebViewRefresh.Caption")));
+    actShowDevTool->setText(Tx(QStringLiteral("actShowDevTool.Caption")));
+    lblUnit->setText(Tx(QStringLiteral("lblUnit.Caption")));
+    if (lblPHASE_INFO->text().isEmpty() || FTCDV_ID < 1)
+        lblPHASE_INFO->setText(Tx(QStringLiteral("IDS_140")));
+    // The plan classes keep their position: two items (general and special plan) or
+    // six (general and five special plans).
+    const int index = cbxGennType->currentIndex();
+    QStringList items{Tx(QStringLiteral("cbxGennType.Items0"))};
+    if (cbxGennType->count() > 2)
+        for (int i = 169; i <= 173; ++i)
+            items << Tx(QStringLiteral("IDS_%1").arg(i));
+    else
+        items << Tx(QStringLiteral("IDS_168"));
+    {
+        const QSignalBlocker block(cbxGennType);
+        cbxGennType->clear();
+        cbxGennType->addItems(items);
+        cbxGennType->setCurrentIndex(qBound(0, index, items.size() - 1));
+    }
+    if (FPhaseModel && FPhaseModel->ColumnCount() > 0) {
+        InitPhaseTable();
+        ApplyHistoryLayout();
+    }
+}
+
+// ---------------------------------------------------------------- the intersection
+
+void TfrmTCDV_HS_Phase::SetTCDV_ID(int tcdvId)
+{
+    FTCDV_ID = tcdvId;
+    edtTCDV->setText(GetLcName(tcdvId));
+    lblSA_NAME->setText(GetLcSaName(tcdvId));
+    if (tcdvId <= 0)
+        return;
+    FLC_INFO = HostRef().LiveRecord ? HostRef().LiveRecord(tcdvId) : PSTT_LC_INFO();
+    FHasMovements = bool(FLC_INFO);
+    FMovements = FLC_INFO ? FLC_INFO->Movements : TMovementBlock{};
+    FLCType = GetLcTypeEx(tcdvId);
+    QStringList items;
+    for (int i = 0; i < cbxGennType->count(); ++i)
+        items << cbxGennType->itemText(i);
+    QStringList several;
+    for (int i = 169; i <= 173; ++i)
+        several << Tx(QStringLiteral("IDS_%1").arg(i));
+    const QStringList now = PhasePlanClassItems(FLCType, items, Tx(QStringLiteral("IDS_168")), several);
+    const QSignalBlocker block(cbxGennType);
+    if (now != items) {
+        cbxGennType->clear();
+        cbxGennType->addItems(now);
+    }
+    cbxGennType->setCurrentIndex(0);
+}
+
+void TfrmTCDV_HS_Phase::PickIntersection()
+{
+    TfrmTCDV_S picker(this);
+    picker.setWindowTitle(DM->T_TcdvSTitle);
+    picker.chxOnlySgnl->setChecked(true);
+    picker.chxOnlySgnl->setVisible(false);
+    picker.FTCDV_ID = FTCDV_ID;
+    if (picker.exec() == QDialog::Accepted && picker.qryTCDVINT_LCNO().toInt() > 0)
+        SetTCDV_ID(picker.qryTCDVINT_LCNO().toInt());
+}
+
+// ---------------------------------------------------------------- the page
+
+bool TfrmTCDV_HS_Phase::IsLoading() const { return FPage && FPage->IsLoading(); }
+
+void TfrmTCDV_HS_Phase::UpdateActions()
+{
+    const bool idle = !IsLoading();
+    actExport->setEnabled(idle);
+    actSaveMapView->setEnabled(idle);
+}
+
+void TfrmTCDV_HS_Phase::LoadPage()
+{
+    if (!FPage)
+        return;
+    FPage->SetIsLoading(true);
+    FPage->Load(DM ? DM->G_MONITOR_URL : QString());
+    UpdateActions();
+}
+
+void TfrmTCDV_HS_Phase::Run(const QString &script)
+{
+    if (FPage)
+        FPage->ExecuteJavaScript(script);
+}
+
+void TfrmTCDV_HS_Phase::InitMapView()
+{
+    if (!FPage || !FPage->BrowserExists())
+        return;
+    FLat = FLC_INFO ? FLC_INFO->cx.str() : QString();
+    FLng = FLC_INFO ? FLC_INFO->cy.str() : QString();
+    const QStringList init = PhaseMapInitScripts(FLat, FLng, DM ? DM->G_MAP_MAX_ZOOM : 19,
+                                                 DM ? DM->G_TILE_URL : QString(), DM ? DM->G_MAP_NAME : QString());
+    if (init.isEmpty()) {
+        // No position (or none that is a number): nothing runs and the loading ends.
+        FPage->SetIsLoading(false);
+        UpdateActions();
+        return;
+    }
+    for (const QString &s : init)
+        Run(s);
+    DrawMovements();
+    Run(QStringLiteral(" window.loadEnd();"));
+}
+
+void TfrmTCDV_HS_Phase::DrawMovements()
+{
+    if (!FLC_INFO)
+        return;
+    FLat = FLC_INFO->cx.str();
+    FLng = FLC_INFO->cy.str();
+    const bool label = HostRef().Legend ? HostRef().Legend().ShowMvmtNo : true;
+    for (const QString &s : PhaseMovementScripts(*FLC_INFO, cbxGennType->currentIndex(), FGreenMvmtColor, label))
+        Run(s);
+}
+
+bool TfrmTCDV_HS_Phase::PageMessage(const QString &name, const QVariantList &args)
+{
+    if (name == QLatin1String("getLimitedNodeLink")) {
+        if (HostRef().StartLayerThreads)
+            HostRef().StartLayerThreads(args.value(0).toString(), this);
+        return true;
+    }
+    if (name == QLatin1String("loadEndEx")) {
+        if (args.value(0).toString() == QLatin1String("link"))
+            FLoadEnd[0] = true;
+        else
+            FLoadEnd[1] = true;
+        if (FPage)
+            FPage->SetIsLoading(!(FLoadEnd[0] && FLoadEnd[1]));
+        UpdateActions();
+        return true;
+    }
+    if (name == QLatin1String("loadEnd")) {
+        if (FPage)
+            FPage->SetIsLoading(false);
+        UpdateActions();
+        return true;
+    }
+    return false;
+}
+
+void TfrmTCDV_HS_Phase::PageLoadFailed()
+{
+    if (FPage)
+        FPage->SetIsLoading(false);
+    UpdateActions();
+}
+
+void TfrmTCDV_HS_Phase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    ShowPhaseCells(TPhaseTableCells{});
+    if (FTCDV_ID > 0)
+        LoadPage();
+}
+
+void TfrmTCDV_HS_Phase::closeEvent(QCloseEvent *event)
+{
+    if (IsLoading()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------- the grids
+
+void TfrmTCDV_HS_Phase::InitPhaseTable()
+{
+    TGridColumns cols;
+    cols << TGridColumn(QStringLiteral("LABEL"), Tx(QStringLiteral("bndItems.Caption")))
+                .W(56)
+                .InBand(Tx(QStringLiteral("bndItems.Caption")));
+    cols << TGridColumn(QStringLiteral("RING"), Tx(QStringLiteral("bndItems.Caption")))
+                .W(44)
+                .InBand(Tx(QStringLiteral("bndItems.Caption")));
+    for (int p = 1; p <= 8; ++p) {
+        const QString band = FormatText(Tx(QStringLiteral("bndPhase.Caption")), {QString::number(p)});
+        cols << TGridColumn(QStringLiteral("gtvPhaseInfoPhase%1").arg(p), band).W(56).InBand(band);
+    }
+    // The cells as they are (a language change rewrites the labels only).
+    TPhaseTableCells cells{};
+    const bool had = FPhaseModel->RecordCount() == kPhaseRows;
+    if (had)
+        cells = PhaseCells();
+    FPhaseModel->SetColumns(cols, false);
+    FPhaseModel->StyleHook = [](int, int col, int role) -> QVariant {
+        if (col == kLabelCol && role == Qt::BackgroundRole)
+            return QColor(Qt::white);
+        if ((col == kLabelCol || col == kRingCol) && role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return {};
+    };
+    static const char *const labels[kPhaseRows] = {"IDS_100", "IDS_100", "IDS_100", "IDS_100", "IDS_102", "IDS_102",
+                                                   "IDS_104", "IDS_104", "IDS_106", "IDS_106", "IDS_107", "IDS_107",
+                                                   "IDS_108", "IDS_108", "IDS_111", "IDS_111"};
+    for (int r = 0; r < kPhaseRows; ++r) {
+        const bool ringA = r < 4 ? r < 2 : r % 2 == 0;
+        QVariantList row{Tx(QString::fromLatin1(labels[r])),
+                         Tx(ringA ? QStringLiteral("IDS_112") : QStringLiteral("IDS_113"))};
+        FPhaseModel->AddLoaded(row);
+    }
+    if (gtvPhaseInfo->GridModel() != FPhaseModel)
+        gtvPhaseInfo->SetGridModel(FPhaseModel);
+    else
+        gtvPhaseInfo->ApplyColumns();
+    auto *cellDelegate = new TPhaseCellDelegate(gtvPhaseInfo);
+    for (int p = 0; p < 8; ++p)
+        gtvPhaseInfo->SetColumnDelegate(kFirstPhaseCol + p, cellDelegate);
+    gtvPhaseInfo->ApplyColumns();
+    gtvPhaseInfo->Header()->SetBandsOnly(true);
+    gtvPhaseInfo->clearSpans();
+    // Equal neighbouring labels and rings merge.
+    gtvPhaseInfo->setSpan(0, kLabelCol, 4, 1);
+    for (int r = 4; r < kPhaseRows; r += 2)
+        gtvPhaseInfo->setSpan(r, kLabelCol, 2, 1);
+    gtvPhaseInfo->setSpan(0, kRingCol, 2, 1);
+    gtvPhaseInfo->setSpan(2, kRingCol, 2, 1);
+    ShowPhaseCells(cells);
+}
+
+void TfrmTCDV_HS_Phase::ShowPhaseCells(const TPhaseTableCells &cells)
+{
+    FPhaseModel->BeginUpdate();
+    for (int r = 0; r < kPhaseRows; ++r)
+        for (int p = 0; p < 8; ++p)
+            FPhaseModel->SetValue(r, kFirstPhaseCol + p, cells[r][p].isEmpty() ? QVariant() : QVariant(cells[r][p]));
+    FPhaseModel->EndUpdate();
+}
+
+TPhaseTableCells TfrmTCDV_HS_Phase::PhaseCells() const
+{
+    TPhaseTableCells cells{};
+    for (int r = 0; r < kPhaseRows && r < FPhaseModel->RecordCount(); ++r)
+        for (int p = 0; p < 8; ++p)
+            cells[r][p] = FPhaseModel->Text(r, kFirstPhaseCol + p);
+    return cells;
+}
+
+void TfrmTCDV_HS_Phase::ApplyHistoryLayout()
+{
+    // A 2004 controller: one row of ring A splits under band headers; any other:
+    // ring A over ring B under column headers, time and cycle two lines high.
+    FTwoLines = FLCType != lct2004;
+    const QList<QStringList> rows = HistoryRows();
+    TGridColumns cols;
+    const QString timeCaption = Tx(QStringLiteral("gtvHistoryINT_CREDATE.Caption"));
+    const QString cycleCaption = Tx(QStringLiteral("gtvHistoryINT_CYCLE.Caption"));
+    TGridColumn time(QStringLiteral("INT_CREDATE"), timeCaption);
+    time.W(137);
+    TGridColumn cycle(QStringLiteral("INT_CYCLE"), cycleCaption);
+    cycle.W(90).Right();
+    if (FTwoLines) {
+        time.At(0, 0, 2);
+        cycle.At(0, 1, 2);
+    } else {
+        time.InBand(timeCaption);
+        cycle.InBand(cycleCaption);
+    }
+    cols << time << cycle;
+    TGridColumns bCols;
+    for (int p = 1; p <= 8; ++p) {
+        const QString band = FormatText(Tx(QStringLiteral("bndPhase.Caption")), {QString::number(p)});
+        const QString a = FormatText(Tx(QStringLiteral("gtvHistoryINT_ASPLIT.Caption")), {QString::number(p)});
+        const QString b = FormatText(Tx(QStringLiteral("gtvHistoryINT_BSPLIT.Caption")), {QString::number(p)});
+        TGridColumn ca(QStringLiteral("INT_ASPLIT%1").arg(p), a);
+        ca.W(72).Right();
+        TGridColumn cb(QStringLiteral("INT_BSPLIT%1").arg(p), b);
+        cb.W(72).Right();
+        if (FTwoLines) {
+            // The header of a slot reads its two columns, ring A over ring B.
+            ca.At(0, 1 + p).InBand(a + QLatin1Char('\n') + b);
+            cb.At(1, 1 + p).InBand(a + QLatin1Char('\n') + b);
+        } else {
+            ca.InBand(band);
+            cb.InBand(band).Hidden();
+        }
+        cols << ca;
+        bCols << cb;
+    }
+    cols += bCols;
+    FHistoryModel->SetColumns(cols, false);
+    if (gtvHistory->GridModel() != FHistoryModel)
+        gtvHistory->SetGridModel(FHistoryModel);
+    else
+        gtvHistory->ApplyColumns();
+    if (!FTwoLines) {
+        gtvHistory->clearSpans();
+        gtvHistory->Header()->SetBandsOnly(true);
+    }
+    gtvHistory->verticalHeader()->setDefaultSectionSize(20);
+    FHistoryModel->BeginUpdate();
+    for (const QStringList &r : rows) {
+        QVariantList values;
+        for (const QString &v : r)
+            values << v;
+        FHistoryModel->AddLoaded(values);
+    }
+    FHistoryModel->EndUpdate();
+    gtvHistory->ApplyLineSpans();
+}
+
+QList<QStringList> TfrmTCDV_HS_Phase::HistoryRows() const
+{
+    QList<QStringList> rows;
+    if (!FHistoryModel)
+        return rows;
+    for (int r = 0; r < FHistoryModel->RecordCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < FHistoryModel->ColumnCount(); ++c)
+            row << FHistoryModel->Text(r, c);
+        rows << row;
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------- search
+
+QString TfrmTCDV_HS_Phase::FromText() const
+{
+    return edtFromYmd->date().toString(QStringLiteral("yyyyMMdd")) + edtFromHms->time().toString(QStringLiteral("HHmmss"));
+}
+
+QString TfrmTCDV_HS_Phase::ToText() const
+{
+    return edtToYmd->date().toString(QStringLiteral("yyyyMMdd")) + edtToHms->time().toString(QStringLiteral("HHmmss"));
+}
+
+QVariantMap TfrmTCDV_HS_Phase::PeriodParams() const
+{
+    return {{QStringLiteral(":INT_LCNO"), FTCDV_ID},
+            {QStringLiteral(":FROM_DATE"), FromText()},
+            {QStringLiteral(":TO_DATE"), ToText()}};
+}
+
+void TfrmTCDV_HS_Phase::Search()
+{
+    if (!ValidateSearchDate(QDateTime(edtFromYmd->date(), edtFromHms->time()),
+                            QDateTime(edtToYmd->date(), edtToHms->time()))) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SearchPeriodMsg, DM->T_SearchPeriodCaption, QString(), mkInformation);
+        return;
+    }
+    if (FTCDV_ID <= 0) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectIntMsg, DM->T_SelectIntCaption, QString(), mkInformation);
+        edtTCDV->setFocus();
+        return;
+    }
+    TWaitCursor wait;
+    FLoadEnd[0] = FLoadEnd[1] = false;
+    LoadPage();
+    // The layout drops the rows of the last search; the history is read again below.
+    FHistoryModel->Clear();
+    ApplyHistoryLayout();
+    TPhaseTableCells cells{};
+    if (FHasMovements)
+        FillPhaseMovementRows(FMovements, cbxGennType->currentIndex(), &cells);
+    LoadMainPhase();
+    LoadRing(1, &stSigPedRingA);
+    LoadRing(2, &stSigPedRingB);
+    LoadPedestrianTimes(&cells);
+    ShowPhaseCells(cells);
+    LoadHistory();
+    lblTCDV_NAME->setText(FormatText(Tx(QStringLiteral("IDS_19")),
+                                     {QString::number(FTCDV_ID), GetLcName(FTCDV_ID),
+                                      GetImporFlagText(GetLcImporFlag(FTCDV_ID)), cbxGennType->currentText()}));
+    UpdateActions();
+}
+
+void TfrmTCDV_HS_Phase::LoadMainPhase()
+{
+    QSqlQuery q(DM->Con());
+    const QSqlError e = Open(q, PhaseStartupSql(), {{QStringLiteral(":INT_LCNO"), FTCDV_ID}});
+    if (e.isValid())
+        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    if (e.isValid() || !q.next()) {
+        lblPHASE_INFO->setText(Tx(QStringLiteral("IDS_140")));
+        return;
+    }
+    const int main = PhaseMainPhase(cbxGennType->currentIndex(), q.value(0).toInt(), q.value(1).toInt());
+    lblPHASE_INFO->setText(FormatText(Tx(QStringLiteral("IDS_143")), {QString::number(main)}));
+}
+
+bool TfrmTCDV_HS_Phase::LoadRing(int ring, TSigPedRing *steps)
+{
+    *steps = TSigPedRing();
+    QSqlQuery q(DM->Con());
+    const QSqlError e = Open(q, PhaseSigMapSql(ring),
+                             {{QStringLiteral(":INT_LCNO"), FTCDV_ID},
+                              {QStringLiteral(":INT_PLANCLSS"), cbxGennType->currentIndex() + 1}});
+    if (e.isValid()) {
+        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return false;
+    }
+    // At most 32 steps; a value is cut to one byte.
+    while (q.next() && steps->Steps.size() < 32) {
+        TSigPedStep s;
+        s.StepNo = quint8(q.value(0).toInt());
+        for (int k = 0; k < 4; ++k)
+            s.Ped[k] = quint8(q.value(1 + k).toInt());
+        s.MinSplit = quint8(q.value(5).toInt());
+        s.MaxSplit = quint8(q.value(6).toInt());
+        s.Eop = quint8(q.value(7).toInt());
+        if (s.Eop == 1)
+            ++steps->PhaseCount;
+        steps->Steps << s;
+    }
+    return true;
+}
+
+void TfrmTCDV_HS_Phase::LoadPedestrianTimes(TPhaseTableCells *cells)
+{
+    QSqlQuery q(DM->Con());
+    const QSqlError e = Open(q, PhaseSplitsSql(DM->DBInfo().DBType), PeriodParams());
+    if (e.isValid()) {
+        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return;
+    }
+    if (!q.next())
+        return; // no cycle record in the period: no pedestrian times
+    std::array<quint8, 8> split{};
+    const int first = q.record().indexOf(QStringLiteral("INT_ASPLIT1"));
+    for (int j = 0; j < 8; ++j)
+        split[j] = quint8(q.value(first + j).toInt());
+    CalcPedestrianTimes(stSigPedRingA, stSigPedRingB, split, cells);
+}
+
+void TfrmTCDV_HS_Phase::LoadHistory()
+{
+    FHistoryModel->Clear();
+    QSqlQuery q(DM->Con());
+    const QSqlError e = Open(q, PhaseHistorySql(DM->DBInfo().DBType), PeriodParams());
+    if (e.isValid())
+        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    int count = 0;
+    if (!e.isValid()) {
+        const QSqlRecord rec = q.record();
+        const int time = rec.indexOf(QStringLiteral("INT_CREDATE"));
+        const int cycle = rec.indexOf(QStringLiteral("INT_CYCLE"));
+        const int a1 = rec.indexOf(QStringLiteral("INT_ASPLIT1"));
+        const int b1 = rec.indexOf(QStringLiteral("INT_BSPLIT1"));
+        FHistoryModel->BeginUpdate();
+        while (q.next()) {
+            QVariantList values{q.value(time).toString(), q.value(cycle)};
+            for (int j = 0; j < 8; ++j)
+                values << q.value(a1 + j);
+            for (int j = 0; j < 8; ++j)
+                values << q.value(b1 + j);
+            FHistoryModel->AddLoaded(values);
+            ++count;
+        }
+        FHistoryModel->EndUpdate();
+        gtvHistory->ApplyLineSpans();
+    }
+    spStatus->setText(count > 0 ? QString::number(count) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
+}
+
+// ---------------------------------------------------------------- export and map picture
+
+QImage TfrmTCDV_HS_Phase::MapSnapshot() const
+{
+    QWidget *view = FPage && FPage->View() ? FPage->View() : pnlMapView;
+    QImage image(view->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.drawPixmap(0, 0, view->grab(view->rect()));
+    return image;
+}
+
+void TfrmTCDV_HS_Phase::Export()
+{
+    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, windowTitle(),
+                                        Tx(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
+    if (file.isEmpty())
+        return;
+    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    // Temporary copies of the three parts in the working folder.
+    const QString work = GetAppDataPath();
+    QDir().mkpath(work);
+    const TXlsxTable phase = GridToTable(gtvPhaseInfo);
+    const TXlsxTable history = GridToTable(gtvHistory);
+    const QImage map = MapSnapshot();
+    WriteXlsxTable(work + QStringLiteral("temp_tcdv_hs_phase_info.xlsx"), phase);
+    WriteXlsxTable(work + QStringLiteral("temp_tcdv_hs_phase_history.xlsx"), history);
+    map.save(work + QStringLiteral("temp_tcdv_hs_phase_map.bmp"), "BMP");
+    QString error;
+    const TWorkbookSaveResult result =
+        ComposeWorkbook(file,
+                        {{Tx(QStringLiteral("IDS_3")), phase, std::nullopt},
+                         {Tx(QStringLiteral("IDS_5")), history, std::nullopt},
+                         {QStringLiteral("Map"), std::nullopt, TWorkbookPicture{map, QStringLiteral("Map"), 1, 1, 19, 6}}},
+                        0, &error);
+    if (result == TWorkbookSaveResult::TargetInUse)
+        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_10")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_11")),
+                   Tx(QStringLiteral("IDS_12")), QString(), mkError);
+    else if (result == TWorkbookSaveResult::Failed)
+        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+}
+
+void TfrmTCDV_HS_Phase::SaveMapView()
+{
+    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, windowTitle(),
+                                        QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral("bmp"));
+    if (file.isEmpty())
+        return;
+    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    QFile::remove(file);
+    if (!MapSnapshot().save(file, "BMP"))
+        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_10")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_11")),
+                   Tx(QStringLiteral("IDS_12")), QString(), mkError);
+}
