@@ -405,6 +405,9 @@ private slots:
         QCOMPARE(rows.at(1), QStringList({"LC", "이름", "값"}));
         // "0012" and "1,000" stay texts; "-3.5" reads back as the number.
         QCOMPARE(rows.at(2), QStringList({"0012", "-3.5", "1,000"}));
+        // A cell of two lines keeps its line break in the table an export writes.
+        m.AddLoaded({"1", "보행\n점멸", "2"});
+        QCOMPARE(GridToTable(&v).Rows.at(1).at(1), QString("보행\n점멸"));
     }
 
     // A composed workbook read back by an independent reader: the sheets in their
