@@ -148,7 +148,7 @@ TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window
     edtFromHms->setTime(QTime(0, 0, 0));
     edtToHms->setTime(QTime(23, 59, 59));
     // The arrow colours of the main window's legend.
-    const TMapLegend legend = HostRef().Legend ? HostRef().Legend() : TMapLegend::Defaults();
+    const TMapLegend legend = PhaseHistoryHost().Legend ? PhaseHistoryHost().Legend() : TMapLegend::Defaults();
     FGreenMvmtColor = legend.GreenMvmt;
     FYellowMvmtColor = legend.YellowMvmt;
     const bool admin = DM && DM->G_ADMIN_MODE;
@@ -156,8 +156,8 @@ TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window
     btnShowDevTools->setVisible(admin);
     actWebViewRefresh->setEnabled(admin);
     actShowDevTool->setEnabled(admin);
-    if (HostRef().MakePage)
-        FPage = HostRef().MakePage(this, pnlMapView);
+    if (PhaseHistoryHost().MakePage)
+        FPage = PhaseHistoryHost().MakePage(this, pnlMapView);
     if (FPage)
         FPage->SetMapViewInit([this] { InitMapView(); });
     FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
@@ -380,7 +380,7 @@ void TfrmTCDV_HS_Phase::SetTCDV_ID(int tcdvId)
     lblSA_NAME->setText(GetLcSaName(tcdvId));
     if (tcdvId <= 0)
         return;
-    FLC_INFO = HostRef().LiveRecord ? HostRef().LiveRecord(tcdvId) : PSTT_LC_INFO();
+    FLC_INFO = PhaseHistoryHost().LiveRecord ? PhaseHistoryHost().LiveRecord(tcdvId) : PSTT_LC_INFO();
     FHasMovements = bool(FLC_INFO);
     FMovements = FLC_INFO ? FLC_INFO->Movements : TMovementBlock{};
     FLCType = GetLcTypeEx(tcdvId);
@@ -462,7 +462,7 @@ void TfrmTCDV_HS_Phase::DrawMovements()
         return;
     FLat = FLC_INFO->cx.str();
     FLng = FLC_INFO->cy.str();
-    const bool label = HostRef().Legend ? HostRef().Legend().ShowMvmtNo : true;
+    const bool label = PhaseHistoryHost().Legend ? PhaseHistoryHost().Legend().ShowMvmtNo : true;
     for (const QString &s : PhaseMovementScripts(*FLC_INFO, cbxGennType->currentIndex(), FGreenMvmtColor, label))
         Run(s);
 }
@@ -470,8 +470,8 @@ void TfrmTCDV_HS_Phase::DrawMovements()
 bool TfrmTCDV_HS_Phase::PageMessage(const QString &name, const QVariantList &args)
 {
     if (name == QLatin1String("getLimitedNodeLink")) {
-        if (HostRef().StartLayerThreads)
-            HostRef().StartLayerThreads(args.value(0).toString(), this);
+        if (PhaseHistoryHost().StartLayerThreads)
+            PhaseHistoryHost().StartLayerThreads(args.value(0).toString(), this);
         return true;
     }
     if (name == QLatin1String("loadEndEx")) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -96,6 +97,42 @@ inline QList<QStringList> ReadXlsxTyped(const QString &file)
                                "    if isinstance(v, (int, float)) and not isinstance(v, bool):\n"
                                "        return 'n:' + (str(int(v)) if float(v).is_integer() else repr(float(v)))\n"
                                "    return 's:' + str(v)\n");
+}
+
+// Every sheet of a workbook read back independently: {"active": index of the active
+// sheet, "sheets": [[title, rows of cell texts, pictures], ...]}, each picture its
+// name and its two-cell anchor from the package's drawing XML (row, col, rowOff,
+// colOff of both corners, counted from 0; openpyxl drops pictures without PIL).
+// An empty object on failure (warned).
+inline QJsonObject ReadWorkbook(const QString &file)
+{
+    static const char *script =
+        "import json, sys, zipfile, re, posixpath, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "out = {'active': wb.worksheets.index(wb.active), 'sheets': []}\n"
+        "def pics(i):\n"
+        "    rels = 'xl/worksheets/_rels/sheet%d.xml.rels' % (i + 1)\n"
+        "    if rels not in z.namelist(): return []\n"
+        "    res = []\n"
+        "    for t in re.findall(r'Target=\"([^\"]*drawing[0-9]+\\.xml)\"', z.read(rels).decode()):\n"
+        "        d = z.read(posixpath.normpath(posixpath.join('xl/worksheets', t))).decode()\n"
+        "        for a in re.findall(r'<xdr:twoCellAnchor.*?</xdr:twoCellAnchor>', d, re.S):\n"
+        "            num = lambda tag: [int(v) for v in re.findall(r'<xdr:%s>(-?[0-9]+)</xdr:%s>' % (tag, tag), a)]\n"
+        "            name = re.findall(r'<xdr:cNvPr id=\"[0-9]+\" name=\"([^\"]*)\"', a)\n"
+        "            res.append([name[0] if name else ''] + [x for p in zip(num('row'), num('col'), num('rowOff'), num('colOff')) for x in p])\n"
+        "    return res\n"
+        "for i, ws in enumerate(wb.worksheets):\n"
+        "    rows = [[('' if v is None else str(v)) for v in r] for r in ws.iter_rows(values_only=True)]\n"
+        "    out['sheets'].append([ws.title, rows, pics(i)])\n"
+        "print(json.dumps(out, ensure_ascii=False))\n";
+    QProcess p;
+    p.start(Python(), {"-c", QString::fromLatin1(script), file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("openpyxl: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
 } // namespace CoreKit

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -65,39 +64,6 @@ QStringList Rows16(const TPhaseTableCells &cells)
         rows << f.join(QLatin1Char(','));
     }
     return rows;
-}
-
-// The sheets of a workbook: name, cell texts by row, pictures (name and the
-// anchor's from/to row, column and offsets, counted from 0).
-QJsonArray Sheets(const QString &file)
-{
-    static const char *script =
-        "import json, sys, zipfile, re, posixpath, openpyxl\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "z = zipfile.ZipFile(sys.argv[1])\n"
-        "def pics(i):\n"
-        "    rels = 'xl/worksheets/_rels/sheet%d.xml.rels' % (i + 1)\n"
-        "    if rels not in z.namelist(): return []\n"
-        "    res = []\n"
-        "    for t in re.findall(r'Target=\"([^\"]*drawing[0-9]+\\.xml)\"', z.read(rels).decode()):\n"
-        "        d = z.read(posixpath.normpath(posixpath.join('xl/worksheets', t))).decode()\n"
-        "        for a in re.findall(r'<xdr:twoCellAnchor.*?</xdr:twoCellAnchor>', d, re.S):\n"
-        "            num = lambda tag: [int(v) for v in re.findall(r'<xdr:%s>(-?[0-9]+)</xdr:%s>' % (tag, tag), a)]\n"
-        "            name = re.findall(r'<xdr:cNvPr id=\"[0-9]+\" name=\"([^\"]*)\"', a)\n"
-        "            res.append([name[0] if name else ''] + [x for p in zip(num('row'), num('col'), num('rowOff'), num('colOff')) for x in p])\n"
-        "    return res\n"
-        "out = []\n"
-        "for i, ws in enumerate(wb.worksheets):\n"
-        "    rows = [[('' if v is None else str(v)) for v in r] for r in ws.iter_rows(values_only=True)]\n"
-        "    out.append([ws.title, rows, pics(i), wb.worksheets.index(wb.active)])\n"
-        "print(json.dumps(out, ensure_ascii=False))\n";
-    QProcess p;
-    p.start(CoreKit::Python(), {QStringLiteral("-c"), QString::fromLatin1(script), file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning("%s", p.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }
 
 QStringList Row(const QJsonArray &sheet, int row)
@@ -232,7 +198,7 @@ private slots:
         Day(w);
         for (int i = 0; i < classes.size(); ++i) {
             w.cbxGennType->setCurrentIndex(i);
-            w.actSearch->trigger();
+            emit w.cbxGennType->activated(i); // choosing a plan class searches
             QCOMPARE(w.lblPHASE_INFO->text(), QStringLiteral(" 현시구성 : 시작현시(%1)").arg(mainPhases.at(i)));
         }
         QCOMPARE(boxes.count(), 0);
@@ -490,11 +456,12 @@ private slots:
         QCOMPARE(files.last().fileName, w.windowTitle());
         QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
         QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
-        const QJsonArray sheets = Sheets(file);
+        const QJsonObject book = CoreKit::ReadWorkbook(file);
+        const QJsonArray sheets = book.value(QStringLiteral("sheets")).toArray();
         QCOMPARE(sheets.size(), 3);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(sheets.at(i).toArray().at(0).toString(), names.at(i));
-        QCOMPARE(sheets.at(0).toArray().at(3).toInt(), 0); // the phase sheet is active
+        QCOMPARE(book.value(QStringLiteral("active")).toInt(), 0); // the phase sheet is active
         const QJsonArray phase = sheets.at(0).toArray();
         QCOMPARE(Row(phase, 0), phaseBands);
         QCOMPARE(phase.at(1).toArray().size(), 2 + 16);
@@ -573,7 +540,16 @@ private slots:
         QCOMPARE(opened->windowTitle(), ctx.Caption);
         QVERIFY(w->HistoryRows().isEmpty());
         QVERIFY(SelectsRun() - before < 10); // names and type only
+        // The page's refresh and developer tools only in admin mode.
+        QVERIFY(!w->btnWebViewRefresh->isVisibleTo(w) && !w->actShowDevTool->isEnabled());
         delete opened;
+        DM->G_ADMIN_MODE = true;
+        TfrmTCDV_HS_Phase admin;
+        DM->G_ADMIN_MODE = false;
+        QVERIFY(admin.btnWebViewRefresh->isVisibleTo(&admin) && admin.btnShowDevTools->isVisibleTo(&admin));
+        QVERIFY(admin.actWebViewRefresh->isEnabled() && admin.actShowDevTool->isEnabled());
+        admin.actShowDevTool->trigger();
+        QCOMPARE(FPage->DevToolsOpened(), 1);
     }
 };
 
