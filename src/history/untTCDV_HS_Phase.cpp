@@ -123,6 +123,36 @@ protected:
     }
 };
 
+// The label column: white, the text centred both ways, in a smaller font where the
+// merged cell is too low for its lines.
+class TPhaseLabelDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->fillRect(option.rect, Qt::white);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QFont font = option.font;
+        const QRect room = option.rect.adjusted(2, 1, -2, -1);
+        for (int i = 0; i < 4; ++i) {
+            const QRect need = QFontMetrics(font).boundingRect(room, Qt::AlignCenter, text);
+            if (need.height() <= room.height() && need.width() <= room.width())
+                break;
+            if (font.pointSizeF() > 0)
+                font.setPointSizeF(font.pointSizeF() * 0.85);
+            else
+                font.setPixelSize(qMax(6, int(font.pixelSize() * 0.85)));
+        }
+        painter->setFont(font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(room, Qt::AlignCenter, text);
+        painter->restore();
+    }
+};
+
 QSqlError Open(QSqlQuery &q, const QString &sql, const QVariantMap &params)
 {
     QSqlError e;
@@ -561,6 +591,7 @@ void TfrmTCDV_HS_Phase::InitPhaseTable()
         gtvPhaseInfo->SetGridModel(FPhaseModel);
     else
         gtvPhaseInfo->ApplyColumns();
+    gtvPhaseInfo->SetColumnDelegate(kLabelCol, new TPhaseLabelDelegate(gtvPhaseInfo));
     auto *cellDelegate = new TPhaseCellDelegate(gtvPhaseInfo);
     for (int p = 0; p < 8; ++p)
         gtvPhaseInfo->SetColumnDelegate(kFirstPhaseCol + p, cellDelegate);
