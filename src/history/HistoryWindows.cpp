@@ -2,6 +2,7 @@
 
 #include "core/MainContracts.h"
 #include "history/EventDayUnit.h"
+#include "history/untEmAnalysis.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untSA_HS_Sgnl.h"
@@ -83,5 +84,12 @@ void RegisterHistoryWindows()
         [](QWidget *w, const TOpenArgs &a) {
             if (a.TCDV_ID)
                 static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    // The traffic analysis chart: the selected intersection, its detectors listed.
+    TMainOpeners::Register(QStringLiteral("TfrmEmAnalysis"), {
+        NewWindow<TfrmEmAnalysis>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmEmAnalysis *>(w)->SetTCDV_ID(*a.TCDV_ID);
         }});
 }

@@ -114,7 +114,7 @@ TfrmGrph_Prop::TfrmGrph_Prop(QWidget *owner) : QDialog(owner)
     root->addLayout(grid);
     root->addLayout(bar);
 
-    new TsiLangLinked(this, QStringLiteral("TfrmGrph_Prop"));
+    (new TsiLangLinked(this, QStringLiteral("TfrmGrph_Prop")))->Retranslate();
     FSeriesType = stSRS_LINE;
 }
 
