@@ -1,5 +1,6 @@
 #include "history/AnalysisChartView.h"
 
+#include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
@@ -44,9 +45,9 @@ protected:
             return;
         QChart *chart = FOwner->FChart->Chart();
         QChartView *view = FOwner->FChart->View();
-        const QRectF plot = chart->plotArea();
-        const QPointF origin = view->mapTo(this, view->mapFromScene(chart->mapToScene(QPointF(0, 0))));
-        const QRectF area = plot.translated(origin);
+        // The plot area in the overlay's coordinates (those of the traffic chart it covers).
+        const QRect inView = view->mapFromScene(chart->mapToScene(chart->plotArea())).boundingRect();
+        const QRectF area(view->mapTo(FOwner->FChart, inView.topLeft()), inView.size());
         const double x0 = FOwner->FChart->BottomMin(), x1 = FOwner->FChart->BottomMax();
         const double y0 = FOwner->FChart->LeftMin(), y1 = FOwner->FChart->LeftMax();
         if (x1 <= x0 || y1 <= y0)
@@ -111,7 +112,10 @@ TAnalysisChartView::TAnalysisChartView(QWidget *parent) : QWidget(parent)
     FChart = new TTrafficChart(this);
     FChart->setObjectName(QStringLiteral("DBChart"));
     root->addWidget(FChart);
-    FChart->SetBottomLabelAngle(270);
+    FChart->SetBottomLabelAngle(-90);
+    // The time texts stand turned upright; cut short they would read as dots.
+    for (QAbstractAxis *axis : FChart->Chart()->axes(Qt::Horizontal))
+        axis->setTruncateLabels(false);
     FChart->SetLeftMin(0.0);
     FOverlay = new TAnalysis3dOverlay(this, FChart);
     FOverlay->hide();
@@ -252,7 +256,13 @@ QImage TAnalysisChartView::Picture() const
     QLegend *legend = FChart->Chart()->legend();
     const bool was = legend->isVisible();
     legend->show();
-    QImage image = F3d ? FChart->grab().toImage() : FChart->Picture();
+    QImage image = FChart->Picture();
     legend->setVisible(was);
+    if (F3d) {
+        // The overlay over the picture, placed as it lies over the chart's view.
+        QPainter p(&image);
+        const QPoint at = FChart->View()->viewport()->mapTo(FChart, QPoint(0, 0));
+        FOverlay->render(&p, -at, QRegion(), QWidget::RenderFlags());
+    }
     return image;
 }

@@ -602,8 +602,11 @@ private slots:
 
     void view3dAndPanes()
     {
+        ScriptedMsgDlg boxes;
         TfrmEmAnalysis w;
         w.show();
+        DetectorChart(w);
+        const QImage flat = w.DBChart->Picture();
         QVERIFY(!w.chx3d->isChecked());
         QVERIFY(w.chx3dOrthogonal->isChecked());
         QVERIFY(!w.chx3dOrthogonal->isVisible());
@@ -615,11 +618,16 @@ private slots:
         w.chx3dOrthogonal->click();
         QVERIFY(!w.DBChart->Orthogonal());
         QVERIFY(w.btn3dRotation->isVisible() && w.btn3dEval->isVisible());
+        // The 3D view is drawn over the chart, and turns with the buttons.
+        const QImage deep = w.DBChart->Picture();
+        QCOMPARE(deep.size(), flat.size());
+        QVERIFY(deep != flat);
         const int rotation = w.DBChart->Rotation(), elevation = w.DBChart->Elevation();
         w.btn3dRotation->findChild<QToolButton *>(QStringLiteral("btn3dRotationUp"))->click();
         w.btn3dEval->findChild<QToolButton *>(QStringLiteral("btn3dEvalDown"))->click();
         QCOMPARE(w.DBChart->Rotation(), rotation + 1);
         QCOMPARE(w.DBChart->Elevation(), elevation - 1);
+        QVERIFY(w.DBChart->Picture() != deep);
         // Unticking 3D hides the orthogonal box and the buttons.
         w.chx3d->click();
         QVERIFY(!w.DBChart->Is3D());
