@@ -60,7 +60,7 @@ protected:
         for (const TAnalysisSeries &s : FOwner->FSeries)
             if (s.Visible)
                 shown << &s;
-        const QPointF step = AnalysisDepthStep(FOwner->FOrthogonal, FOwner->FRotation, FOwner->FElevation, kDepth);
+        const QPointF step = AnalysisDepthStep(FOwner->Orthogonal(), FOwner->Rotation(), FOwner->Elevation(), kDepth);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setClipRect(rect());

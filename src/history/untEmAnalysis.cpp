@@ -598,43 +598,40 @@ bool TfrmEmAnalysis::CheckPeriod()
 
 bool TfrmEmAnalysis::actDrawTfdtChartExecute()
 {
-    if (!edtTCDV->text().isEmpty())
+    return Search(true);
+}
+
+bool TfrmEmAnalysis::actDrawMvmtChartExecute()
+{
+    return Search(false);
+}
+
+bool TfrmEmAnalysis::Search(bool detectors)
+{
+    // Only the detector search takes the number in the edit; the movement search uses
+    // the intersection last set.
+    if (detectors && !edtTCDV->text().isEmpty())
         FTCDV_ID = edtTCDV->text().trimmed().toInt();
     if (FTCDV_ID < 1) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectIntMsg, DM->T_SelectIntCaption, QString(), mkInformation);
         edtTCDV->setFocus();
         return false;
     }
-    if (TickedDetectors(*mmTFDT).isEmpty()) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
-        gtvTFDT->setFocus();
+    const TAnalysisSource raw = detectors ? TAnalysisSource::DetectorRaw : TAnalysisSource::MovementRaw;
+    if (TickedItems(raw).isEmpty()) {
+        if (detectors)
+            ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
+        else
+            ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_8")), Tx(QStringLiteral("IDS_9")), QString(),
+                       mkInformation);
+        (detectors ? gtvTFDT : gtvMvmt)->setFocus();
         return false;
     }
     if (!CheckPeriod())
         return false;
     ClearChart();
-    DrawChart(pgctlTfdtDataItems->currentIndex() == 1 ? TAnalysisSource::DetectorStats : TAnalysisSource::DetectorRaw);
-    return true;
-}
-
-bool TfrmEmAnalysis::actDrawMvmtChartExecute()
-{
-    // The intersection last set: a number typed without Enter is not taken.
-    if (FTCDV_ID < 1) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectIntMsg, DM->T_SelectIntCaption, QString(), mkInformation);
-        edtTCDV->setFocus();
-        return false;
-    }
-    if (TickedItems(TAnalysisSource::MovementRaw).isEmpty()) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_8")), Tx(QStringLiteral("IDS_9")), QString(),
-                   mkInformation);
-        gtvMvmt->setFocus();
-        return false;
-    }
-    if (!CheckPeriod())
-        return false;
-    ClearChart();
-    DrawChart(pgctlIntDataItems->currentIndex() == 1 ? TAnalysisSource::MovementStats : TAnalysisSource::MovementRaw);
+    const bool stats = (detectors ? pgctlTfdtDataItems : pgctlIntDataItems)->currentIndex() == 1;
+    DrawChart(stats ? (detectors ? TAnalysisSource::DetectorStats : TAnalysisSource::MovementStats) : raw);
     return true;
 }
 
@@ -667,7 +664,7 @@ QList<TAnalysisItem> TfrmEmAnalysis::TickedItems(TAnalysisSource source) const
         for (const TAnalysisMeasure &m : measures)
             item.Titles << FillTitle(Tx(m.TitleKey), {TGridModel::ItemText(mmMvmt->Column(1), dir),
                                                       TGridModel::ItemText(mmMvmt->Column(2), move),
-                                                      FMeasureBoxes.value(m.Box)->text()});
+                                                      MeasureBox(m.Box)->text()});
         items << item;
     }
     return items;
@@ -713,7 +710,7 @@ void TfrmEmAnalysis::DrawChart(TAnalysisSource source)
     QList<int> measures;
     const QList<TAnalysisMeasure> all = AnalysisMeasures(source);
     for (int m = 0; m < all.size(); ++m)
-        if (FMeasureBoxes.value(all.at(m).Box)->isChecked())
+        if (MeasureBox(all.at(m).Box)->isChecked())
             measures << m;
     const auto kind = TSeriesType(cbxChartType->currentData().toInt());
     const TAnalysisBuild build = BuildAnalysisSeries(rows, items, measures, kind);

@@ -152,6 +152,8 @@ private:
     void PickIntersection();
     void EnableUpdate();
     bool CheckPeriod();
+    // The detector (or movement) search: the checks in order, then the chart.
+    bool Search(bool detectors);
     QString PeriodText(bool from) const;
     void ClearChart();
     void DrawChart(TAnalysisSource source);

@@ -40,6 +40,7 @@
 #include "core/GridView.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
+#include "foundation/QuorvalBase.h"
 #include "history/AnalysisChartView.h"
 #include "history/DetectorSql.h"
 #include "history/HistoryWindows.h"
@@ -664,6 +665,7 @@ private slots:
                  QStringLiteral("교통정보분석(검지기,13)_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
         QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
         QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
+        QVERIFY(QFileInfo::exists(GetAppDataPath() + QStringLiteral("temp_emanalysis_chart.bmp")));
         // One sheet named after the caption, the picture "Chart" from A1 to H17.
         static const char *script =
             "import json, sys, zipfile, re, openpyxl\n"
