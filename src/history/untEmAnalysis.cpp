@@ -144,6 +144,13 @@ QWidget *SpinPair(QWidget *parent, const char *name, Qt::ArrowType minus, Qt::Ar
     return w;
 }
 
+// The four period kinds of the statistics tabs, in kind order.
+QStringList PeriodKindTexts()
+{
+    return {DM->T_SRCHTYPE_TFDT15MINTRAFFIC, DM->T_SRCHTYPE_TFDTHOURLYTRAFFIC, DM->T_SRCHTYPE_TFDTDAILYTRAFFIC,
+            DM->T_SRCHTYPE_TFDTMONTHLYTRAFFIC};
+}
+
 } // namespace
 
 TfrmEmAnalysis::TfrmEmAnalysis(QWidget *owner) : QWidget(owner, Qt::Window)
@@ -193,8 +200,7 @@ TfrmEmAnalysis::TfrmEmAnalysis(QWidget *owner) : QWidget(owner, Qt::Window)
     m_nLastColorIndex = 0;
     for (QComboBox *c : {cbxSearchType, cbxINTSearchType}) {
         c->clear();
-        c->addItems({DM->T_SRCHTYPE_TFDT15MINTRAFFIC, DM->T_SRCHTYPE_TFDTHOURLYTRAFFIC, DM->T_SRCHTYPE_TFDTDAILYTRAFFIC,
-                     DM->T_SRCHTYPE_TFDTMONTHLYTRAFFIC});
+        c->addItems(PeriodKindTexts());
         c->setProperty("Tag", -1);
     }
     FillMovementList();
@@ -492,6 +498,11 @@ void TfrmEmAnalysis::Retranslate()
     for (QTabWidget *tabs : {pgctlTfdtDataItems, pgctlIntDataItems})
         for (int i = 0; i < tabs->count(); ++i)
             tabs->setTabText(i, Tx(tabs->widget(i)->objectName() + QStringLiteral(".Caption")));
+    // The period kinds read in the language (and are still recognised by their text).
+    const QStringList kinds = PeriodKindTexts();
+    for (QComboBox *c : {cbxSearchType, cbxINTSearchType})
+        for (int i = 0; i < c->count() && i < kinds.size(); ++i)
+            c->setItemText(i, kinds.at(i));
     gtvTFDT->Retranslate(kTable);
     gtvMvmt->Retranslate(kTable);
     // The movement list shows the texts of its codes.
@@ -674,8 +685,7 @@ void TfrmEmAnalysis::DrawChart(TAnalysisSource source)
 {
     const bool detectors = IsDetectorSource(source);
     QComboBox *kindBox = detectors ? cbxSearchType : cbxINTSearchType;
-    const QStringList kindTexts{DM->T_SRCHTYPE_TFDT15MINTRAFFIC, DM->T_SRCHTYPE_TFDTHOURLYTRAFFIC,
-                                DM->T_SRCHTYPE_TFDTDAILYTRAFFIC, DM->T_SRCHTYPE_TFDTMONTHLYTRAFFIC};
+    const QStringList kindTexts = PeriodKindTexts();
     TAnalysisQuery q;
     q.Source = source;
     q.Kind = qMax(0, int(kindTexts.indexOf(kindBox->currentText())));

@@ -40,6 +40,7 @@
 #include "core/GridView.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
+#include "core/siLang.h"
 #include "foundation/QuorvalBase.h"
 #include "history/AnalysisChartView.h"
 #include "history/DetectorSql.h"
@@ -338,6 +339,51 @@ private slots:
         QVERIFY(w.Series().isEmpty());
         QCOMPARE(w.lstItems->count(), 0);
         QCOMPARE(w.trbTfdt->maximum(), 12);
+    }
+
+    // English: codes 7 and 8 read South-West and North-West in both lists, the titles
+    // and the period kinds follow the language (a language change included).
+    void englishTexts()
+    {
+        ScriptedMsgDlg boxes;
+        struct TKoreanAgain
+        {
+            ~TKoreanAgain() { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); }
+        } korean;
+        TfrmEmAnalysis w;
+        w.show();
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        w.SetTCDV_ID(13);
+        const auto row = [&](int channel, const char *column) {
+            for (int r = 0; r < w.mmTFDT->RecordCount(); ++r)
+                if (w.mmTFDT->Value(r, QStringLiteral("TFDT_NO")).toInt() == channel)
+                    return w.mmTFDT->Text(r, w.mmTFDT->ColumnIndex(QString::fromLatin1(column)));
+            return QString();
+        };
+        QCOMPARE(row(15, "TFDT_DIR"), QStringLiteral("South-West"));
+        QCOMPARE(row(16, "TFDT_DIR"), QStringLiteral("North-West"));
+        QCOMPARE(row(16, "TFDT_USE"), QStringLiteral("Etc"));
+        QCOMPARE(row(3, "TFDT_USE"), QStringLiteral("Queue"));
+        QCOMPARE(TGridModel::ItemText(w.mmMvmt->Column(1), 7), QStringLiteral("South-West"));
+        QCOMPARE(TGridModel::ItemText(w.mmMvmt->Column(1), 8), QStringLiteral("North-West"));
+        QCOMPARE(w.cbxChartType->itemText(0), QStringLiteral("Line Chart"));
+
+        TickDetectors(w, {3});
+        TickMeasures(w, {"chxTFDT_VOL_STT", "chxINT_VOL"});
+        Period(w, QDateTime(QDate(2026, 3, 13), QTime(0, 0)), QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)));
+        w.pgctlTfdtDataItems->setCurrentIndex(1);
+        w.cbxSearchType->setCurrentIndex(1);
+        QCOMPARE(w.cbxSearchType->currentText(), DM->T_SRCHTYPE_TFDTHOURLYTRAFFIC);
+        QVERIFY(w.actDrawTfdtChartExecute());
+        QCOMPARE(Titles(w), QStringList{"TDFT#3 Total Volume"});
+        QCOMPARE(w.Series().first().Points.size(), 48);
+        QCOMPARE(w.Series().first().Points.first().Label, QStringLiteral("13, 00"));
+        QCOMPARE(w.DBChart->Chart()->Chart()->axes(Qt::Horizontal).value(0)->titleText(), QStringLiteral("Day, Hour"));
+
+        w.SetTCDV_ID(1);
+        TickMovements(w, {{1, 1}});
+        QVERIFY(w.actDrawMvmtChartExecute());
+        QCOMPARE(Titles(w), QStringList{"Movement[North:Through] Volume"});
     }
 
     // ---------------------------------------------------------------- checks
