@@ -1,11 +1,13 @@
 // The series of the traffic analysis chart without a window: the Y-axis maximum over
 // the visible series, the build of a search's series from an ordered result (one per
 // ticked item and measure, colours from palette index 1 skipping white, whole-number
-// values, items without rows), the tick-column header flag shared by both lists and
-// the visibility rule of the 3D controls.
+// values, items without rows), the Oracle text of the chart statements, the
+// tick-column header flag shared by both lists and the visibility rule of the 3D
+// controls.
 #include <QTest>
 
 #include "history/AnalysisSeries.h"
+#include "history/AnalysisSql.h"
 
 Q_DECLARE_METATYPE(QList<TAnalysisSeries>)
 
@@ -145,6 +147,56 @@ private slots:
         QCOMPARE(Points(b.Series.at(0)), QStringLiteral("a=2 b=3"));
         QCOMPARE(Points(b.Series.at(1)), QStringLiteral("a=4"));
         QCOMPARE(b.MaxCount, 2);
+    }
+
+    // The Oracle text of the chart statements (the fixture database speaks MariaDB):
+    // the time text carries the column's name, and the order names the stored time
+    // through the table's alias, so it is not the text that is sorted.
+    void oracleStatements_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("detector log") << int(TAnalysisSource::DetectorRaw) << 0
+                                      << QStringList{"TO_CHAR(T.TFDT_CREDATE, 'HH24:MI:SS') AS TFDT_CREDATE",
+                                                     "FROM SCS_L_TFDT T ", "AND T.TFDT_NO IN (3,5)",
+                                                     "ORDER BY T.TFDT_NO, T.TFDT_CREDATE"};
+        QTest::newRow("detector months") << int(TAnalysisSource::DetectorStats) << 3
+                                         << QStringList{"TO_CHAR(T.TFDT_CREDATE, 'MM') AS TFDT_CREDATE",
+                                                        "FROM SCS_S_TFDTTRAFFICMON T ", "ORDER BY T.TFDT_NO, T.TFDT_CREDATE"};
+        QTest::newRow("movement log") << int(TAnalysisSource::MovementRaw) << 0
+                                      << QStringList{"TO_CHAR(T.INT_CREDATE, 'HH24:MI:SS') AS INT_CREDATE",
+                                                     "FROM SCS_L_INTTRAFFIC T ",
+                                                     "AND ((INT_DIR1 = 1 AND  INT_DIR2 = 2) OR (INT_DIR1 = 8 AND  INT_DIR2 = 1))",
+                                                     "ORDER BY T.INT_DIR1, T.INT_DIR2, T.INT_CREDATE"};
+        QTest::newRow("movement quarter hours") << int(TAnalysisSource::MovementStats) << 0
+                                                << QStringList{"TO_CHAR(T.INT_CREDATE, 'DD, HH24:MI') AS INT_CREDATE",
+                                                               "FROM SCS_S_INTTRAFFIC15MIN T ",
+                                                               "ORDER BY T.INT_DIR1, T.INT_DIR2, T.INT_CREDATE"};
+    }
+
+    void oracleStatements()
+    {
+        QFETCH(int, source);
+        QFETCH(int, kind);
+        QFETCH(QStringList, parts);
+        TAnalysisQuery q;
+        q.Source = TAnalysisSource(source);
+        q.Kind = kind;
+        q.TCDV_ID = 12;
+        q.Detectors = {3, 5};
+        q.Movements = {{1, 2}, {8, 1}};
+        q.From = QStringLiteral("20260313220000");
+        q.To = QStringLiteral("20260314020000");
+        const TAnalysisStatement st = AnalysisChartStatement(dtOracle, q);
+        const QString sql = st.Sql.simplified();
+        for (const QString &part : parts)
+            QVERIFY2(st.Sql.contains(part) || sql.contains(part.simplified()), qPrintable(part + QStringLiteral(" in ") + st.Sql));
+        QVERIFY2(sql.contains(QStringLiteral("BETWEEN TO_DATE(:FROM_DATE, 'YYYYMMDDHH24MISS') AND TO_DATE(:TO_DATE, "
+                                             "'YYYYMMDDHH24MISS')")),
+                 qPrintable(sql));
+        QCOMPARE(st.Params.value(QStringLiteral(":INT_LCNO")).toInt(), 12);
+        QCOMPARE(st.Params.value(QStringLiteral(":FROM_DATE")).toString(), q.From);
     }
 
     // The palette of the window starts its searches at a colour that is not white.

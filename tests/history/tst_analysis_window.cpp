@@ -617,6 +617,19 @@ private slots:
         QVERIFY(!w.DBChart->Chart()->Shown(2));
         QCOMPARE(w.lstItems->item(2)->checkState(), Qt::Unchecked);
         QCOMPARE(w.DBChart->LeftMax(), yMax);
+        // The legend row draws the new colour in its swatch, the others keep theirs.
+        const QImage legend = w.lstItems->viewport()->grab().toImage();
+        const auto rowHas = [&](int row, const QColor &c) {
+            const QRect r = w.lstItems->visualItemRect(w.lstItems->item(row));
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (legend.pixelColor(x, y) == c)
+                        return true;
+            return false;
+        };
+        QVERIFY(rowHas(2, violet));
+        QVERIFY(!rowHas(2, before.at(2).Color));
+        QVERIFY(rowHas(3, before.at(3).Color));
         for (int k : {0, 1, 3})
             QCOMPARE(w.Series().at(k).Kind, stSRS_LINE);
         QCOMPARE(boxes.count(), 1);
