@@ -16,6 +16,13 @@ Detector data: every 5 minutes for every channel of the detector intersections
 row. One channel has a cut loop for the last hour (DET_CUT), one registered
 channel has no data at all (DET_SILENT), and on the newest row one channel each
 raises one of the error flags 3 to 7 (DET_FLAGGED).
+
+Statistics: the intersection traffic (SCS_S_INTTRAFFIC*) and detector data
+(SCS_S_TFDTTRAFFIC*) of the days generated per 15 minutes, hour, day and month,
+each row stamped at the start of its period; the volume of a period is the sum of
+the volumes of its shorter periods (of the 5-minute rows for 15 minutes), every
+other measure their average. The month rows are made again from all day rows of
+the months touched.
 """
 import argparse
 import datetime
@@ -172,6 +179,46 @@ def detector_rows(first, days):
     return rows
 
 
+# Statistics tables: (log table, statistics prefix, time column, key columns,
+# [(statistics column, log column, aggregate)]).
+STT_SOURCES = [
+    ("SCS_L_INTTRAFFIC", "SCS_S_INTTRAFFIC", "INT_CREDATE", ["INT_LCNO", "INT_DIR1", "INT_DIR2"],
+     [("INT_QL", "INT_QL", "AVG"), ("INT_SPD", "INT_AVGSPD", "AVG"), ("INT_MOVELENGTH", "INT_MOVELENGTH", "AVG"),
+      ("INT_OCC", "INT_SUMOCC", "AVG"), ("INT_NOCC", "INT_SUMNOCC", "AVG"), ("INT_SMT", "INT_SUMSMT", "AVG"),
+      ("INT_VOL", "INT_SUMVOL", "SUM"), ("INT_DS", "INT_DS", "AVG")]),
+    ("SCS_L_TFDT", "SCS_S_TFDTTRAFFIC", "TFDT_CREDATE", ["INT_LCNO", "TFDT_NO"],
+     [("TFDT_SMT", "TFDT_SMT", "AVG"), ("TFDT_SFR", "TFDT_SFR", "AVG"), ("TFDT_OCC", "TFDT_OCC", "AVG"),
+      ("TFDT_NOCC", "TFDT_NOCC", "AVG"), ("TFDT_VOL", "TFDT_WGHVOL", "SUM"), ("TFDT_SPD", "TFDT_WGHSPD", "AVG"),
+      ("TFDT_DS", "TFDT_WGHDS", "AVG")]),
+]
+# Each period from the next shorter one: (suffix, source suffix or None for the log,
+# expression of the period's start over the time column {t}).
+STT_PERIODS = [
+    ("15MIN", None, "DATE_FORMAT({t}, '%Y-%m-%d %H:00:00') + INTERVAL (MINUTE({t}) DIV 15 * 15) MINUTE"),
+    ("HOUR", "15MIN", "DATE_FORMAT({t}, '%Y-%m-%d %H:00:00')"),
+    ("DAY", "HOUR", "DATE({t})"),
+    ("MON", "DAY", "DATE_FORMAT({t}, '%Y-%m-01')"),
+]
+
+
+def statistics_rows(out, lo, hi, month_lo, month_hi):
+    """Statements filling the statistics of [lo, hi) (months: [month_lo, month_hi))."""
+    for log, prefix, tcol, keys, measures in STT_SOURCES:
+        for suffix, source, start in STT_PERIODS:
+            table = prefix + suffix
+            a, b = (month_lo, month_hi) if suffix == "MON" else (lo, hi)
+            src = log if source is None else prefix + source
+            items = []
+            for col, logcol, agg in measures:
+                items.append("%s(%s)" % (agg, logcol if source is None else col))
+            bucket = start.replace("{t}", tcol)
+            out.write("DELETE FROM %s WHERE %s >= '%s' AND %s < '%s';\n" % (table, tcol, a, tcol, b))
+            out.write("INSERT INTO %s (%s, %s, %s)\n  SELECT %s, %s, %s FROM %s\n"
+                      "  WHERE %s >= '%s' AND %s < '%s'\n  GROUP BY %s, %s;\n"
+                      % (table, ", ".join(keys), tcol, ", ".join(m[0] for m in measures),
+                         ", ".join(keys), bucket, ", ".join(items), src, tcol, a, tcol, b, ", ".join(keys), bucket))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--day", default=datetime.date.today().isoformat(), help="last day (YYYY-MM-DD), default today")
@@ -258,6 +305,9 @@ def main():
               "  WHERE L.TFDT_CREDATE = (SELECT MAX(M.TFDT_CREDATE) FROM SCS_L_TFDT M\n"
               "                          WHERE M.INT_LCNO = L.INT_LCNO AND M.TFDT_NO = L.TFDT_NO);\n"
               % (DET_COLS, ", ".join("L." + c.strip() for c in DET_COLS.split(","))))
+    month_lo = first.replace(day=1)
+    month_hi = (last.replace(day=1) + datetime.timedelta(days=32)).replace(day=1)
+    statistics_rows(out, lo, hi, month_lo.isoformat() + " 00:00:00", month_hi.isoformat() + " 00:00:00")
     out.write("COMMIT;\n")
 
 

@@ -3,6 +3,7 @@
 #include "core/MainContracts.h"
 #include "history/EventDayUnit.h"
 #include "history/HistoryMapPages.h"
+#include "history/untEmAnalysis.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untSA_HS_Sgnl.h"
@@ -92,5 +93,12 @@ void RegisterHistoryWindows()
         [](QWidget *w, const TOpenArgs &a) {
             if (a.TCDV_ID)
                 static_cast<TfrmTCDV_HS_Phase *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    // The traffic analysis chart: the selected intersection, its detectors listed.
+    TMainOpeners::Register(QStringLiteral("TfrmEmAnalysis"), {
+        NewWindow<TfrmEmAnalysis>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmEmAnalysis *>(w)->SetTCDV_ID(*a.TCDV_ID);
         }});
 }

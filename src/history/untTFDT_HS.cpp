@@ -19,60 +19,9 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "history/TickColumnDelegate.h"
 
 QPointer<TfrmTFDT_HS> frmTFDT_HS;
-
-namespace {
-
-// A check box over a cell that stores "Y" or "N": a click or Space turns it over.
-class TYesNoCheckDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
-        QStyleOptionButton box;
-        box.rect = CheckRect(option);
-        box.state = QStyle::State_Enabled
-            | (index.data(Qt::EditRole).toString() == QStringLiteral("Y") ? QStyle::State_On : QStyle::State_Off);
-        style->drawControl(QStyle::CE_CheckBox, &box, painter, option.widget);
-    }
-
-    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return nullptr;
-    }
-
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        bool toggle = false;
-        if (event->type() == QEvent::MouseButtonRelease)
-            toggle = option.rect.contains(static_cast<QMouseEvent *>(event)->position().toPoint());
-        else if (event->type() == QEvent::KeyPress)
-            toggle = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
-        if (!toggle)
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        const bool ticked = index.data(Qt::EditRole).toString() == QStringLiteral("Y");
-        model->setData(index, ticked ? QStringLiteral("N") : QStringLiteral("Y"), Qt::EditRole);
-        return true;
-    }
-
-private:
-    static QRect CheckRect(const QStyleOptionViewItem &option)
-    {
-        const int side = 16;
-        return QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
-    }
-};
-
-} // namespace
 
 TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTFDT_HS"))
 {
@@ -102,7 +51,7 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     gtvTFDT->setSortingEnabled(false);
     gtvTFDT->horizontalHeader()->setSectionsMovable(false);
     gtvTFDT->SetFitColumns(true);
-    gtvTFDT->SetColumnDelegate(0, new TYesNoCheckDelegate(gtvTFDT));
+    gtvTFDT->SetColumnDelegate(0, new TTickColumnDelegate(gtvTFDT));
     gtvTFDT->setMinimumHeight(22 * 6 + 40);
     gtvTFDT->setMinimumWidth(gtvTFDT->DeclaredWidth() + 40);
     listBox->addWidget(lblTFDT);

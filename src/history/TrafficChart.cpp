@@ -1,0 +1,436 @@
+#include "history/TrafficChart.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QPainter>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kMarkSize = 7;
+
+QImage SquareMark(const QColor &colour)
+{
+    QImage img(kMarkSize, kMarkSize, QImage::Format_ARGB32);
+    img.fill(colour);
+    QPainter p(&img);
+    p.setPen(colour.darker(130));
+    p.drawRect(0, 0, kMarkSize - 1, kMarkSize - 1);
+    return img;
+}
+
+} // namespace
+
+struct TTrafficChart::TData
+{
+    struct TSeries
+    {
+        QString Title;
+        QColor Colour;
+        TChartMark Mark = TChartMark::Circle;
+        TChartKind Kind = TChartKind::Line;
+        bool Shown = true;
+        bool Marks = true;
+        QList<double> Values;
+        QStringList Labels;
+        QAbstractSeries *Series = nullptr;
+    };
+    QChart *Chart = nullptr;
+    QChartView *View = nullptr;
+    QCategoryAxis *Bottom = nullptr;
+    QValueAxis *Left = nullptr;
+    QList<TSeries> Series;
+    double BottomMin = 0, BottomMax = 0;
+    std::optional<double> LeftMin, LeftMax;
+};
+
+TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_unique<TData>())
+{
+    d->Chart = new QChart;
+    d->Chart->legend()->hide();
+    d->Chart->setBackgroundBrush(Qt::white);
+    d->Chart->setPlotAreaBackgroundVisible(false);
+    d->Chart->setMargins(QMargins(4, 4, 4, 4));
+    const QPen grid(QColor(0xB4, 0xB4, 0xB4), 1, Qt::DotLine);
+    d->Bottom = new QCategoryAxis;
+    d->Bottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    d->Bottom->setGridLinePen(grid);
+    d->Left = new QValueAxis;
+    d->Left->setGridLinePen(grid);
+    d->Left->setLabelFormat(QStringLiteral("%.6g"));
+    d->Chart->addAxis(d->Bottom, Qt::AlignBottom);
+    d->Chart->addAxis(d->Left, Qt::AlignLeft);
+    d->View = new QChartView(d->Chart, this);
+    d->View->setRenderHint(QPainter::Antialiasing);
+    d->View->setObjectName(QStringLiteral("DBChart"));
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(d->View);
+    ApplyAxes();
+}
+
+TTrafficChart::~TTrafficChart() = default;
+
+int TTrafficChart::AddSeries(const QString &title, const QColor &colour, TChartMark mark, TChartKind kind)
+{
+    TData::TSeries s;
+    s.Title = title;
+    s.Colour = colour;
+    s.Mark = mark;
+    s.Kind = kind;
+    d->Series << s;
+    Rebuild(d->Series.size() - 1);
+    return d->Series.size() - 1;
+}
+
+void TTrafficChart::RemoveSeries(int k)
+{
+    if (k < 0 || k >= d->Series.size())
+        return;
+    if (QAbstractSeries *s = d->Series[k].Series) {
+        d->Chart->removeSeries(s);
+        delete s;
+    }
+    d->Series.removeAt(k);
+    ApplyAxes();
+}
+
+void TTrafficChart::RemoveAllSeries()
+{
+    d->Chart->removeAllSeries();
+    d->Series.clear();
+    ApplyAxes();
+}
+
+int TTrafficChart::SeriesCount() const
+{
+    return d->Series.size();
+}
+
+void TTrafficChart::SetPoints(int k, const QList<TChartPoint> &points)
+{
+    if (k < 0 || k >= d->Series.size())
+        return;
+    auto &s = d->Series[k];
+    s.Values.clear();
+    s.Labels.clear();
+    s.Values.reserve(points.size());
+    s.Labels.reserve(points.size());
+    for (const TChartPoint &p : points) {
+        s.Values << p.Value;
+        s.Labels << p.Label;
+    }
+    Rebuild(k);
+}
+
+QList<double> TTrafficChart::Values(int k) const
+{
+    return k >= 0 && k < d->Series.size() ? d->Series[k].Values : QList<double>();
+}
+
+QStringList TTrafficChart::Labels(int k) const
+{
+    return k >= 0 && k < d->Series.size() ? d->Series[k].Labels : QStringList();
+}
+
+void TTrafficChart::ScaleSeries(int k, double factor)
+{
+    if (k < 0 || k >= d->Series.size())
+        return;
+    for (double &v : d->Series[k].Values)
+        v *= factor;
+    Rebuild(k);
+}
+
+void TTrafficChart::SetTitle(int k, const QString &title)
+{
+    if (k < 0 || k >= d->Series.size())
+        return;
+    d->Series[k].Title = title;
+    if (auto *bar = qobject_cast<QBarSeries *>(d->Series[k].Series); bar && !bar->barSets().isEmpty())
+        bar->barSets().first()->setLabel(title);
+    if (d->Series[k].Series)
+        d->Series[k].Series->setName(title);
+}
+
+QString TTrafficChart::Title(int k) const
+{
+    return k >= 0 && k < d->Series.size() ? d->Series[k].Title : QString();
+}
+
+void TTrafficChart::SetColour(int k, const QColor &colour)
+{
+    if (k < 0 || k >= d->Series.size())
+        return;
+    d->Series[k].Colour = colour;
+    Rebuild(k);
+}
+
+QColor TTrafficChart::Colour(int k) const
+{
+    return k >= 0 && k < d->Series.size() ? d->Series[k].Colour : QColor();
+}
+
+void TTrafficChart::SetShown(int k, bool shown)
+{
+    if (k < 0 || k >= d->Series.size() || d->Series[k].Shown == shown)
+        return;
+    d->Series[k].Shown = shown;
+    if (d->Series[k].Series)
+        d->Series[k].Series->setVisible(shown);
+    ApplyAxes();
+}
+
+bool TTrafficChart::Shown(int k) const
+{
+    return k >= 0 && k < d->Series.size() && d->Series[k].Shown;
+}
+
+void TTrafficChart::SetKind(int k, TChartKind kind)
+{
+    if (k < 0 || k >= d->Series.size() || d->Series[k].Kind == kind)
+        return;
+    d->Series[k].Kind = kind;
+    Rebuild(k);
+}
+
+TChartKind TTrafficChart::Kind(int k) const
+{
+    return k >= 0 && k < d->Series.size() ? d->Series[k].Kind : TChartKind::Line;
+}
+
+void TTrafficChart::SetMark(int k, TChartMark mark)
+{
+    if (k < 0 || k >= d->Series.size())
+        return;
+    d->Series[k].Mark = mark;
+    Rebuild(k);
+}
+
+void TTrafficChart::SetValueMarks(int k, bool on)
+{
+    if (k < 0 || k >= d->Series.size())
+        return;
+    d->Series[k].Marks = on;
+    Rebuild(k);
+}
+
+bool TTrafficChart::ValueMarks(int k) const
+{
+    return k >= 0 && k < d->Series.size() && d->Series[k].Marks;
+}
+
+void TTrafficChart::SetBottomRange(double min, double max)
+{
+    d->BottomMin = min;
+    d->BottomMax = max;
+    ApplyAxes();
+}
+
+double TTrafficChart::BottomMin() const
+{
+    return d->BottomMin;
+}
+
+double TTrafficChart::BottomMax() const
+{
+    return d->BottomMax;
+}
+
+void TTrafficChart::SetBottomTitle(const QString &title)
+{
+    d->Bottom->setTitleText(title);
+}
+
+void TTrafficChart::SetBottomLabelAngle(int degrees)
+{
+    d->Bottom->setLabelsAngle(degrees);
+}
+
+QString TTrafficChart::BottomLabel(int position) const
+{
+    for (const auto &s : d->Series)
+        if (position >= 0 && position < s.Labels.size())
+            return s.Labels.at(position);
+    return QString();
+}
+
+void TTrafficChart::SetLeftMin(std::optional<double> min)
+{
+    d->LeftMin = min;
+    ApplyAxes();
+}
+
+void TTrafficChart::SetLeftMax(std::optional<double> max)
+{
+    d->LeftMax = max;
+    ApplyAxes();
+}
+
+double TTrafficChart::LeftMin() const
+{
+    if (d->LeftMin)
+        return *d->LeftMin;
+    double min = std::numeric_limits<double>::max();
+    for (const auto &s : d->Series)
+        if (s.Shown)
+            for (double v : s.Values)
+                min = std::min(min, v);
+    return min == std::numeric_limits<double>::max() ? 0 : min;
+}
+
+double TTrafficChart::LeftMax() const
+{
+    if (d->LeftMax)
+        return *d->LeftMax;
+    double max = std::numeric_limits<double>::lowest();
+    for (const auto &s : d->Series)
+        if (s.Shown)
+            for (double v : s.Values)
+                max = std::max(max, v);
+    return max == std::numeric_limits<double>::lowest() ? 0 : max;
+}
+
+void TTrafficChart::SetLeftTitle(const QString &title)
+{
+    d->Left->setTitleText(title);
+}
+
+double TTrafficChart::LargestShownValue() const
+{
+    double max = 0;
+    for (const auto &s : d->Series)
+        if (s.Shown)
+            for (double v : s.Values)
+                max = std::max(max, v);
+    return max;
+}
+
+QImage TTrafficChart::Picture() const
+{
+    const QSize size = d->View->viewport()->size().expandedTo(QSize(640, 400));
+    const QRectF old = d->Chart->geometry();
+    const bool resize = old.size().toSize() != size;
+    if (resize) {
+        d->Chart->setGeometry(QRectF(QPointF(0, 0), size));
+        if (d->Chart->layout())
+            d->Chart->layout()->activate();
+    }
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        d->Chart->scene()->render(&p, QRectF(QPointF(0, 0), size), d->Chart->geometry());
+    }
+    if (resize) {
+        d->Chart->setGeometry(old);
+        if (d->Chart->layout())
+            d->Chart->layout()->activate();
+    }
+    return img;
+}
+
+QChartView *TTrafficChart::View() const
+{
+    return d->View;
+}
+
+QChart *TTrafficChart::Chart() const
+{
+    return d->Chart;
+}
+
+void TTrafficChart::Rebuild(int k)
+{
+    auto &s = d->Series[k];
+    const bool line = s.Kind == TChartKind::Line;
+    // A series of the wrong class is replaced in its place.
+    if (s.Series && (line != (qobject_cast<QLineSeries *>(s.Series) != nullptr))) {
+        d->Chart->removeSeries(s.Series);
+        delete s.Series;
+        s.Series = nullptr;
+    }
+    if (line) {
+        auto *series = static_cast<QLineSeries *>(s.Series);
+        if (!series) {
+            series = new QLineSeries;
+            s.Series = series;
+            d->Chart->addSeries(series);
+            series->attachAxis(d->Bottom);
+            series->attachAxis(d->Left);
+        }
+        series->setName(s.Title);
+        QPen pen(s.Colour, 2);
+        series->setPen(pen);
+        series->setPointsVisible(true);
+        series->setMarkerSize(kMarkSize);
+        series->setLightMarker(s.Mark == TChartMark::Rectangle ? SquareMark(s.Colour) : QImage());
+        series->setPointLabelsVisible(s.Marks);
+        series->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        series->setPointLabelsClipping(true);
+        series->setPointLabelsColor(Qt::black);
+        QList<QPointF> points;
+        points.reserve(s.Values.size());
+        for (int i = 0; i < s.Values.size(); ++i)
+            points << QPointF(i, s.Values.at(i));
+        series->replace(points);
+    } else {
+        auto *series = static_cast<QBarSeries *>(s.Series);
+        if (!series) {
+            series = new QBarSeries;
+            series->append(new QBarSet(s.Title));
+            s.Series = series;
+            d->Chart->addSeries(series);
+            series->attachAxis(d->Bottom);
+            series->attachAxis(d->Left);
+        }
+        series->setName(s.Title);
+        QBarSet *set = series->barSets().first();
+        set->setLabel(s.Title);
+        set->setColor(s.Colour);
+        set->setBorderColor(s.Colour.darker(130));
+        set->remove(0, set->count());
+        set->append(s.Values);
+        series->setLabelsVisible(s.Marks);
+    }
+    s.Series->setVisible(s.Shown);
+    ApplyAxes();
+}
+
+void TTrafficChart::ApplyAxes()
+{
+    // The bottom axis: its limits, and the labels of the positions within them. The
+    // axis takes each label once, so a label shown again gets invisible spaces.
+    const double bmin = d->BottomMin, bmax = d->BottomMax > d->BottomMin ? d->BottomMax : d->BottomMin + 1;
+    for (const QString &label : d->Bottom->categoriesLabels())
+        d->Bottom->remove(label);
+    d->Bottom->setStartValue(bmin);
+    QHash<QString, int> seen;
+    const int first = std::max(0, int(std::ceil(d->BottomMin)));
+    for (int i = first; i <= int(std::floor(d->BottomMax)); ++i) {
+        QString label = BottomLabel(i);
+        const int n = seen[label]++;
+        label += QString(n, QChar(0x200B));
+        if (label.isEmpty())
+            label = QString(n + 1, QChar(0x200B));
+        d->Bottom->append(label, i);
+    }
+    d->Bottom->setRange(bmin, bmax);
+    const double lmin = LeftMin();
+    double lmax = LeftMax();
+    if (lmax <= lmin)
+        lmax = lmin + 1;
+    d->Left->setRange(lmin, lmax);
+    emit Changed();
+}
