@@ -1,6 +1,7 @@
 #include "history/HistoryWindows.h"
 
 #include "core/MainContracts.h"
+#include "history/CycleStatusWindows.h"
 #include "history/EventDayUnit.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
@@ -84,4 +85,9 @@ void RegisterHistoryWindows()
             if (a.TCDV_ID)
                 static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(*a.TCDV_ID);
         }});
+    // Cycle status by time of day and its history: nothing handed over.
+    TMainOpeners::Register(QStringLiteral("TFormTcdvCycleStatusTodByTime"),
+                           {NewWindow<TFormTcdvCycleStatusTodByTime>, [](QWidget *, const TOpenArgs &) {}});
+    TMainOpeners::Register(QStringLiteral("TFormTcdvCycleStatusHistoryByTime"),
+                           {NewWindow<TFormTcdvCycleStatusHistoryByTime>, [](QWidget *, const TOpenArgs &) {}});
 }
