@@ -16,6 +16,10 @@ Detector data: every 5 minutes for every channel of the detector intersections
 row. One channel has a cut loop for the last hour (DET_CUT), one registered
 channel has no data at all (DET_SILENT), and on the newest row one channel each
 raises one of the error flags 3 to 7 (DET_FLAGGED).
+
+Cycle records: one intersection is silent for an hour of the last day
+(SILENT_LC from SILENT_HOUR:00 to SILENT_HOUR:59:59): it sends no cycle record then,
+as a controller whose line is down.
 """
 import argparse
 import datetime
@@ -33,6 +37,9 @@ DET_CHANNELS = range(1, 19)
 DET_CUT = (13, 1)
 DET_SILENT = (13, 12)
 DET_FLAGGED = {(30, k): k for k in range(3, 8)}
+# Cycle records: the intersection silent for an hour of the last day (see the module text).
+SILENT_LC = 3
+SILENT_HOUR = 14
 DET_COLS = ("INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_REDVOL, TFDT_QUEUE, TFDT_SMT, TFDT_SFR, TFDT_OCC, TFDT_NOCC, "
             "TFDT_WGHVOL, TFDT_WGHSPD, TFDT_WGHDS, TFDT_DOCSTATUS, TFDT_OCCSTATUS, TFDT_STATUS1, TFDT_STATUS2, "
             "TFDT_STATUS3, TFDT_STATUS4, TFDT_STATUS5, TFDT_STATUS6, TFDT_STATUS7")
@@ -110,7 +117,10 @@ def signal_rows(out, rnd, first, days, lcs):
             b = ring_splits(rnd, cycle, phases)
             ped = [max(0, x - 10) if x else 0 for x in a] + [max(0, x - 10) if x else 0 for x in b]
             ppc = [rnd.randrange(0, 4), rnd.randrange(0, 4), rnd.randrange(0, phases + 1), rnd.randrange(0, phases + 1)]
-            rst.append([t.strftime("%Y-%m-%d %H:%M:%S"), lc, mode, cycle, rnd.randrange(0, cycle)] + a + b + ped + ppc)
+            silent = (lc == SILENT_LC and t.date() == (end - datetime.timedelta(days=1)).date()
+                      and t.hour == SILENT_HOUR)
+            if not silent:
+                rst.append([t.strftime("%Y-%m-%d %H:%M:%S"), lc, mode, cycle, rnd.randrange(0, cycle)] + a + b + ped + ppc)
             t += datetime.timedelta(seconds=cycle)
         for k in range(days * 48):
             at_ = start + datetime.timedelta(minutes=30 * k, seconds=rnd.randrange(0, 1800))
