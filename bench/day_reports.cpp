@@ -28,16 +28,6 @@ const QDate kDay(2026, 2, 11);
 constexpr int kLcs = 1024;
 constexpr int kPerDay = 720; // one cycle every 120 s
 
-bool Exec(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 // Intersections 1..1024 in the demo groups 1 to 4 and districts 1 and 2 (the demo's own
 // rows stay), and three days of cycle records from the day before on.
 bool Generate(QSqlDatabase db)
@@ -57,32 +47,12 @@ bool Generate(QSqlDatabase db)
                             .arg(kLcs)
                             .arg(kDay.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"))
                             .arg(rows - 1);
-    if (!Exec(db, lcs) || !Exec(db, log) || !Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_INTOPERATERST")))
+    if (!HistoryBench::Exec(db, lcs) || !HistoryBench::Exec(db, log)
+        || !HistoryBench::Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_INTOPERATERST")))
         return false;
     std::printf("generated %d intersections and %d SCS_L_INTOPERATERST rows (3 days) in %.1f s\n", kLcs, rows,
                 t.elapsed() / 1000.0);
     return true;
-}
-
-// A statement with its bound values read to its last row; -1 on an error.
-double RunMs(QSqlDatabase db, const QString &sql, const QVariantMap &params, qint64 *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-        return -1;
-    }
-    qint64 n = 0;
-    while (q.next())
-        ++n;
-    *rows = n;
-    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -129,7 +99,7 @@ int main(int argc, char *argv[])
         QList<double> times;
         qint64 rows = 0;
         for (int r = 0; r < runs; ++r) {
-            const double ms = RunMs(db, report.Sql, report.Params, &rows);
+            const double ms = PlainMs(db, report.Sql, &rows, report.Params);
             if (ms < 0)
                 return 1;
             times << ms;

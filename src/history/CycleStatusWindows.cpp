@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/FileDialogService.h"
+#include "core/GridControllerUnit.h"
 #include "core/GridExport.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
@@ -208,27 +209,9 @@ void TFormTcdvCycleStatusTodByTime::UpdateActions()
 
 bool TFormTcdvCycleStatusTodByTime::Export()
 {
-    if (qryList->RecordCount() == 0)
-        return false;
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ExportName(), DM->T_SAVEDIALOG_FILTER,
-                                        QStringLiteral("xlsx"));
-    if (file.isEmpty())
-        return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
-    QString error;
-    bool written;
-    {
-        TWaitCursor wait;
-        written = ExportGridToXlsx(gtvList, file, &error);
-    }
-    if (!written) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
-        return false;
-    }
-    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
-    return true;
+    // The grid's own export under the caption, then the offer to open the file.
+    return qryList->RecordCount() > 0 && SaveGridToExcel(gtvList);
 }
-
 
 // ---------------------------------------------------------------- history
 

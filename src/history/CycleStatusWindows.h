@@ -32,8 +32,7 @@ public:
 
     // True when rows were found.
     bool Search();
-    // The proposed file name: the caption.
-    QString ExportName() const { return windowTitle(); }
+    // The grid's workbook, proposed under the caption.
     bool Export();
 
 private:

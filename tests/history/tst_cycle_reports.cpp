@@ -13,9 +13,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QToolButton>
 #include <QAction>
 #include <QLabel>
@@ -26,6 +23,7 @@
 #include <cmath>
 
 #include "HistoryFixture.h"
+#include "WorkbookSheets.h"
 #include "core/FileDialogService.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
@@ -140,48 +138,6 @@ QMap<int, QList<int>> ExpectedHistory(const QDateTime &from, const QDateTime &to
         out.insert(it.key(), v);
     }
     return out;
-}
-
-// A workbook as openpyxl reads it: the active sheet and each sheet's name and rows
-// (cells as text, whole numbers without a fraction).
-struct TBook
-{
-    int Active = -1;
-    QList<QPair<QString, QList<QStringList>>> Sheets;
-};
-
-TBook ReadSheets(const QString &file)
-{
-    const QString script = QStringLiteral(
-        "import json, sys, openpyxl\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "def t(v):\n"
-        "    if v is None: return ''\n"
-        "    if isinstance(v, float) and v.is_integer(): return str(int(v))\n"
-        "    return str(v)\n"
-        "print(json.dumps({'active': wb.worksheets.index(wb.active), 'sheets': [[ws.title, [[t(c) for c in r] for r in "
-        "ws.iter_rows(values_only=True)]] for ws in wb.worksheets]}, ensure_ascii=False))\n");
-    QProcess p;
-    p.start(CoreKit::Python(), {QStringLiteral("-c"), script, file});
-    TBook book;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning("openpyxl: %s", p.readAllStandardError().constData());
-        return book;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    book.Active = o.value(QStringLiteral("active")).toInt();
-    for (const QJsonValue &sheet : o.value(QStringLiteral("sheets")).toArray()) {
-        const QJsonArray pair = sheet.toArray();
-        QList<QStringList> rows;
-        for (const QJsonValue &r : pair.at(1).toArray()) {
-            QStringList row;
-            for (const QJsonValue &c : r.toArray())
-                row << c.toString();
-            rows << row;
-        }
-        book.Sheets.append({pair.at(0).toString(), rows});
-    }
-    return book;
 }
 
 QString Squeeze(const QString &sql)
@@ -335,9 +291,9 @@ private slots:
         files.enqueue(file);
         w.actExport->trigger();
         QCOMPARE(files.last().fileName, QStringLiteral("교차로시간대별주기현황(TOD)"));
-        const TBook book = ReadSheets(file);
-        QCOMPARE(book.Sheets.size(), 1);
-        const QList<QStringList> rows = book.Sheets.at(0).second;
+        const QList<WorkbookSheets::TSheet> book = WorkbookSheets::ReadSheets(file);
+        QCOMPARE(book.size(), 1);
+        const QList<QStringList> rows = book.at(0).second;
         QCOMPARE(rows.size(), w.qryList->RecordCount() + 1);
         QCOMPARE(rows.at(0).value(3), QStringLiteral("0시"));
         QStringList test;
@@ -514,18 +470,17 @@ private slots:
                  QStringLiteral("교차로시간대별주기현황 (이력)_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
         QCOMPARE(files.last().folder, QDir::tempPath());
         QCOMPARE(QDir(DM->G_DIALOG_PATH), QDir(FDir.path()));
-        const TBook book = ReadSheets(file);
-        QCOMPARE(book.Active, 0);
-        QCOMPARE(book.Sheets.size(), 3);
-        QCOMPARE(book.Sheets.at(0).first, QStringLiteral("시간단위"));
-        QCOMPARE(book.Sheets.at(1).first, QStringLiteral("30분단위"));
-        QCOMPARE(book.Sheets.at(2).second.size(), 0);
-        const QList<QStringList> hourRows = book.Sheets.at(0).second;
+        const QList<WorkbookSheets::TSheet> book = WorkbookSheets::ReadSheets(file);
+        QCOMPARE(book.size(), 3);
+        QCOMPARE(book.at(0).first, QStringLiteral("시간단위"));
+        QCOMPARE(book.at(1).first, QStringLiteral("30분단위"));
+        QCOMPARE(book.at(2).second.size(), 0);
+        const QList<QStringList> hourRows = book.at(0).second;
         QCOMPARE(hourRows.size(), 2);
         QCOMPARE(hourRows.at(0).value(10), QStringLiteral("7시"));
         QCOMPARE(hourRows.at(1).value(0), QStringLiteral("901"));
         QCOMPARE(hourRows.at(1).value(10), QStringLiteral("130"));
-        const QList<QStringList> halfRows = book.Sheets.at(1).second;
+        const QList<QStringList> halfRows = book.at(1).second;
         QCOMPARE(halfRows.at(0).value(18), QStringLiteral("7시30분"));
         QCOMPARE(halfRows.at(1).value(17), QStringLiteral("120"));
         QCOMPARE(halfRows.at(1).value(18), QStringLiteral("140"));
