@@ -9,7 +9,10 @@
 //     reversed period; every intersection's averages against values computed here
 //     from the records; the Oracle text;
 //   - both: the export (names, the three sheets, the temporary copies, a target in
-//     use), an empty result disabling the save, a connection the server dropped.
+//     use), an empty result disabling the save, a connection the server dropped;
+//   - operation information: eight intersections of a district with records around
+//     08:00 to 08:05 (the earliest of two, the window's ends, no record, modes 0, 4, 5
+//     and 6) as one table, the summary counts, the Oracle text.
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -33,7 +36,9 @@
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
 #include "history/CycleStatusWindows.h"
+#include "history/HistoryQuery.h"
 #include "history/HistoryWindows.h"
+#include "history/OperateInfoSql.h"
 
 using namespace HistoryFixture;
 
@@ -193,6 +198,22 @@ private slots:
             "(901, '2026-03-19 23:59:59', 1, 999), (901, '2026-03-20 00:00:00', 1, 100), "
             "(901, '2026-03-20 07:10:00', 1, 120), (901, '2026-03-21 07:50:00', 1, 140), "
             "(901, '2026-03-21 23:59:59', 1, 60), (901, '2026-03-22 00:00:00', 1, 999)")));
+        // District 9: eight registered intersections (and 903, not registered) with their
+        // records around 08:00 to 08:05 of 25 March.
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES (9, '시험경찰서')")));
+        QVERIFY(Exec(QStringLiteral(
+            "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO, INT_SAINDEX, INT_REGFLAG, POLICE_CODE) VALUES "
+            "(904, '시험교차로4', 9, 3, 1, 9), (905, '시험교차로5', 9, 4, 1, 9), (906, '시험교차로6', 9, 5, 1, 9), "
+            "(907, '시험교차로7', 9, 6, 1, 9), (908, '시험교차로8', 9, 7, 1, 9), (909, '시험교차로9', 9, 8, 1, 9)")));
+        QVERIFY(Exec(QStringLiteral(
+            "INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, INT_ASPLIT1, "
+            "INT_BSPLIT8) VALUES "
+            "(901, '2026-03-25 08:03:00', 2, 130, 5, 30, 4), (901, '2026-03-25 08:01:00', 1, 110, 7, 40, 3), "
+            "(902, '2026-03-25 08:00:00', 1, 100, 1, 20, 2), (904, '2026-03-25 08:04:59', 1, 90, 2, 25, 1), "
+            "(905, '2026-03-25 07:59:59', 1, 80, 3, 20, 1), (905, '2026-03-25 08:05:00', 1, 80, 3, 20, 1), "
+            "(906, '2026-03-25 08:02:00', 0, 70, 0, 10, 0), (907, '2026-03-25 08:02:00', 6, 60, 0, 10, 0), "
+            "(908, '2026-03-25 08:02:00', 5, 150, 9, 35, 6), (909, '2026-03-25 08:02:00', 4, 140, 8, 30, 5), "
+            "(903, '2026-03-25 08:02:00', 1, 120, 0, 10, 0)")));
     }
 
     // ---------------------------------------------------------------- by time of day
@@ -507,6 +528,85 @@ private slots:
         files.enqueue(QString());
         w.actExport->trigger();
         QCOMPARE(boxes.count(), 3);
+    }
+
+    // ---------------------------------------------------------------- operation information
+
+    void operateEdgeCases_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<QString>("row"); // empty: not listed
+        QTest::newRow("earliest of two records") << 901 << "1|통신정상|110|7|40|3";
+        QTest::newRow("hh:00 is in") << 902 << "1|통신정상|100|1|20|2";
+        QTest::newRow("hh:04:59 is in") << 904 << "1|통신정상|90|2|25|1";
+        QTest::newRow("hh:05 and hh-1:59:59 are out") << 905 << "|통신이상||||";
+        QTest::newRow("mode 0 with a record") << 906 << "0|통신정상|70|0|10|0";
+        QTest::newRow("mode 6") << 907 << "6|통신정상|60|0|10|0";
+        QTest::newRow("transition") << 908 << "5|통신정상|150|9|35|6";
+        QTest::newRow("actuated") << 909 << "4|통신정상|140|8|30|5";
+        QTest::newRow("not registered") << 903 << "";
+        QTest::newRow("another district") << 1 << "";
+    }
+
+    void operateEdgeCases()
+    {
+        QFETCH(int, lc);
+        QFETCH(QString, row);
+        QSqlQuery q(DM->Con());
+        QSqlError e;
+        QVERIFY(HistoryExec(q, OperateInfoSql(dtMariaDB, true), OperateInfoParams(QDate(2026, 3, 25), 8, 9), &e));
+        QMap<int, QString> rows;
+        while (q.next()) {
+            QStringList f;
+            for (const char *c : {"INT_CNTLMODE", "COMM_STATE", "INT_CYCLE", "INT_OFFSET", "INT_ASPLIT1", "INT_BSPLIT8"})
+                f << (q.value(QString::fromLatin1(c)).isNull() ? QString() : q.value(QString::fromLatin1(c)).toString());
+            QCOMPARE(q.value(QStringLiteral("POLICE_NAME")).toString(), QStringLiteral("시험경찰서"));
+            rows.insert(q.value(QStringLiteral("INT_LCNO")).toInt(), f.join('|'));
+        }
+        QCOMPARE(rows.size(), 8);
+        QCOMPARE(rows.value(lc), row);
+    }
+
+    // The counters: 8 rows, 3 centre, 1 transition, no local, 1 actuated, no PPC, 2
+    // without a record or with mode 0; mode 6 counts in no mode, shares of all eight.
+    void operateSummaryCounts()
+    {
+        TOperateSummary s;
+        for (const QVariant &mode : {QVariant(1), QVariant(1), QVariant(1), QVariant(), QVariant(0), QVariant(6),
+                                     QVariant(5), QVariant(4)})
+            s.Add(mode);
+        QCOMPARE(s.Values(), QStringList({"8", "3(37.50%)", "1(12.50%)", "0(0.00%)", "1(12.50%)", "0(0.00%)", "2(25.00%)"}));
+        QCOMPARE(OperateShareText(1, 3), QStringLiteral("1(33.33%)"));
+        QCOMPARE(OperateShareText(2, 3), QStringLiteral("2(66.67%)"));
+    }
+
+    void operateOracleText()
+    {
+        QStringList splits;
+        for (const char *ring : {"A", "B"})
+            for (int i = 1; i <= 8; ++i)
+                splits << QStringLiteral("INT_%1SPLIT%2").arg(QLatin1String(ring)).arg(i);
+        QStringList inner;
+        for (const QString &s : splits)
+            inner << QStringLiteral("T2.%1 AS %1").arg(s);
+        const QString head = QStringLiteral(
+            "SELECT INT_LCNO, INT_NAME, INT_SANO, POLICE_NAME, INT_CNTLMODE, CASE WHEN INT_CNTLMODE IS NULL THEN '통신이상' "
+            "ELSE '통신정상' END AS COMM_STATE, INT_CYCLE, INT_OFFSET, ") + splits.join(", ")
+            + QStringLiteral(" FROM (SELECT T1.INT_LCNO AS INT_LCNO, T1.INT_NAME AS INT_NAME, T1.INT_SANO AS INT_SANO, "
+                             "T1.INT_SAINDEX AS INT_SAINDEX, T2.INT_CNTLMODE AS INT_CNTLMODE, T2.INT_CYCLE AS INT_CYCLE, "
+                             "T2.INT_OFFSET AS INT_OFFSET, ") + inner.join(", ")
+            + QStringLiteral(", T2.INT_CREDATE AS INT_CREDATE, P.POLICE_NAME, ROW_NUMBER( ) OVER (PARTITION BY T1.INT_LCNO "
+                             "ORDER BY T2.INT_CREDATE) AS SEQ FROM SCS_M_INTLC T1 LEFT JOIN SCS_L_INTOPERATERST T2 ON "
+                             "T1.INT_LCNO = T2.INT_LCNO AND T2.INT_CREDATE >= TO_DATE(:YYMMDD1, 'YYYYMMDDHH24MI') AND "
+                             "T2.INT_CREDATE < TO_DATE(:YYMMDD2, 'YYYYMMDDHH24MI') LEFT JOIN SCS_M_POLICE_CODE P ON "
+                             "P.POLICE_CODE = T1.POLICE_CODE WHERE T1.INT_REGFLAG = 1");
+        QCOMPARE(Squeeze(OperateInfoSql(dtOracle, false)), head + QStringLiteral(" ) WHERE SEQ = 1 ORDER BY INT_LCNO"));
+        QCOMPARE(Squeeze(OperateInfoSql(dtTibero, true)),
+                 head + QStringLiteral(" AND T1.POLICE_CODE = :POLICE_CODE ) WHERE SEQ = 1 ORDER BY INT_LCNO"));
+        QCOMPARE(OperateInfoParams(QDate(2026, 3, 20), 8, 0),
+                 QVariantMap({{":YYMMDD1", "202603200800"}, {":YYMMDD2", "202603200805"}}));
+        QCOMPARE(OperateInfoParams(QDate(2026, 3, 20), 23, 4),
+                 QVariantMap({{":YYMMDD1", "202603202300"}, {":YYMMDD2", "202603202305"}, {":POLICE_CODE", 4}}));
     }
 
     // The server drops the connection: both windows read on the reopened one.
