@@ -8,6 +8,7 @@
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR.h"
 #include "history/untTFDT_HS.h"
+#include "history/TcdvControlInfoReportForm.h"
 #include "history/untTFDT_NOW.h"
 
 namespace {
@@ -83,5 +84,25 @@ void RegisterHistoryWindows()
         [](QWidget *w, const TOpenArgs &a) {
             if (a.TCDV_ID)
                 static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    // The control information report reads the main window's live state when it
+    // searches: its state image, live state set and packet time.
+    TMainOpeners::Register(QStringLiteral("TFormTcdvControlInfoReport"), {
+        [](const TOpenContext &c) -> QWidget * {
+            IMainWindow *main = c.Main;
+            auto *w = new TFormTcdvControlInfoReport(
+                c.Owner, [main] { return main ? main->LatestStateImage() : TStateImageRef(); },
+                main ? main->LiveLcInfoSet() : nullptr,
+                [main] { return main ? main->LatestPacketDateTime() : QDateTime(); });
+            if (!c.Caption.isEmpty())
+                w->setWindowTitle(c.Caption);
+            return w;
+        },
+        [](QWidget *w, const TOpenArgs &a) {
+            auto *f = static_cast<TFormTcdvControlInfoReport *>(w);
+            if (a.SA_ID)
+                f->SetSA_ID(*a.SA_ID);
+            if (a.TCDV_ID)
+                f->SetTCDV_ID(*a.TCDV_ID);
         }});
 }

@@ -1,7 +1,9 @@
 // The report windows on the fixture database with the demo generator's rows: the
-// group and intersection check tree and the report frame (export names, searched
-// time, rates).
+// group and intersection check tree, the report frame (export names, searched
+// time, save action), and the control information report.
 #include <QAction>
+#include <QScopeGuard>
+#include <cstring>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,13 +13,30 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
 
+#include "CoreKitSupport.h"
 #include "HistoryFixture.h"
+#include "centrelink/RC2MMIUnit.h"
 #include "core/FileDialogService.h"
+#include "core/GridView.h"
 #include "core/LcCheckTree.h"
+#include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/TextFormat.h"
+#include "core/XlsxTemplate.h"
+#include "core/siLang.h"
+#include "history/HistoryWindows.h"
 #include "history/ReportFrame.h"
+#include "history/TcdvControlInfoReportForm.h"
 
 using namespace HistoryFixture;
 
@@ -64,12 +83,140 @@ QList<TCheckTreeRow> SmallCity()
     };
 }
 
+// The grid's rows as texts, fields joined by "|", sorted.
+QStringList GridRows(const TReportWindow &w, const QStringList &columns)
+{
+    QStringList rows;
+    for (int r = 0; r < w.Model->RecordCount(); ++r) {
+        QStringList f;
+        for (const QString &c : columns)
+            f << w.Model->Value(r, c).toString();
+        rows << f.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+// A stand-in for the main window: records the intersections it is asked to locate.
+class TFakeMain : public QWidget, public IMainWindow
+{
+public:
+    QWidget *MainWidget() override { return this; }
+    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
+    IMapBridge *MapBridge() const override { return nullptr; }
+    void LocateSA(int) override {}
+    void LocateTCDV(int lcNo) override { Located << lcNo; }
+    QList<int> Located;
+};
+
+// The live state of eight intersections of groups 1 and 2 (and number 5 without a
+// live record): (number, group, name, operating state, class, controller type,
+// cycle, offset, plan information, door, manual, conflict detection).
+struct TLiveLc
+{
+    int No, Sa;
+    const char *Name;
+    int Opr, Type, LcType, Cycle, Offset, Plan, Door, Man, Conflict;
+};
+const TLiveLc kLive[] = {
+    {1, 1, "A1", 1, 0, 1, 120, 10, 0, 0, 1, 1},  {2, 1, "A2", 0, 1, 2, 130, 20, 1, 1, 0, 0},
+    {3, 1, "A3", 2, 2, 1, 140, 30, 1, 0, 1, 0},  {4, 1, "A4", 3, 3, 2, 150, 40, 0, 1, 0, 1},
+    {16, 2, "B16", 4, 0, 2, 100, 0, 0, 0, 1, 1}, {17, 2, "B17", 5, 1, 2, 110, 5, 0, 0, 1, 1},
+    {18, 2, "B18", 12, 1, 1, 90, 7, 0, 0, 1, 1}, {19, 2, "B19", 13, 1, 1, 95, 9, 0, 0, 1, 1},
+};
+
+struct TLiveFixture
+{
+    TLC_INFO_SET Set;
+    std::shared_ptr<TST_VESK_STATE> Image = std::make_shared<TST_VESK_STATE>();
+    QDateTime Packet = QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7));
+
+    TLiveFixture()
+    {
+        std::memset(Image.get(), 0, sizeof(TST_VESK_STATE));
+        Image->grp_state[0][2] = 0; // group 1: TOD
+        Image->grp_state[1][2] = 2; // group 2: MAN
+        for (const TLiveLc &l : kLive) {
+            auto info = std::make_shared<TSTT_LC_INFO>();
+            info->tcdv_id = l.No;
+            info->sa_id = l.Sa;
+            info->ints_name = QString::fromLatin1(l.Name);
+            info->opr_stat = l.Opr;
+            info->tcdv_type = l.Type;
+            info->lc_type = l.LcType;
+            info->currentCycle = l.Cycle;
+            info->offset = l.Offset;
+            info->planInfo = l.Plan;
+            info->doorOpen = l.Door;
+            info->manEnable = l.Man;
+            info->conflictEnable = l.Conflict;
+            Set.SetLcInfo(l.No, info);
+            for (int p = 0; p < 16; ++p)
+                Image->lc_state[l.No - 1].split[p] = quint8(2 * l.No + p);
+        }
+    }
+    QList<TCheckTreeRow> TreeRows() const
+    {
+        QList<TCheckTreeRow> rows;
+        for (int lc : {1, 2, 3, 4, 5})
+            rows << TCheckTreeRow{1, u("도산대로 축"), lc, QStringLiteral("A%1").arg(lc), 0, 2};
+        for (int lc : {16, 17, 18, 19})
+            rows << TCheckTreeRow{2, u("테헤란로 축"), lc, QStringLiteral("B%1").arg(lc), 0, 2};
+        return rows;
+    }
+    // A report on this state, its tree filled with the fixture's rows.
+    std::unique_ptr<TFormTcdvControlInfoReport> Report()
+    {
+        auto w = std::make_unique<TFormTcdvControlInfoReport>(
+            nullptr, [this] { return TStateImageRef(Image); }, &Set, [this] { return Packet; });
+        w->setWindowTitle(u("교차로제어정보보고서"));
+        w->Tree()->FillTree(TreeRows());
+        return w;
+    }
+};
+
+// The first sheet of a workbook through openpyxl: its title, every cell's value as
+// text (whole numbers without a point) and, for rows from `fromRow`, each cell's
+// fill colour and horizontal alignment.
+QJsonObject ReadReportWorkbook(const QString &file, int fromRow)
+{
+    const QString script = QStringLiteral(
+        "import json, sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "def t(v):\n"
+        "    if v is None: return ''\n"
+        "    if isinstance(v, float) and v.is_integer(): return str(int(v))\n"
+        "    return str(v)\n"
+        "def f(c):\n"
+        "    fill = c.fill.fgColor.rgb if c.fill and c.fill.fill_type == 'solid' else ''\n"
+        "    return '%s/%s' % (fill, c.alignment.horizontal or '')\n"
+        "rows = [[t(c.value) for c in r] for r in ws.iter_rows(max_col=22)]\n"
+        "fmts = [[f(c) for c in r] for r in ws.iter_rows(min_row=int(sys.argv[2]), max_col=22)]\n"
+        "print(json.dumps({'title': ws.title, 'rows': rows, 'fmts': fmts}, ensure_ascii=False))\n");
+    QProcess p;
+    p.start(CoreKit::Python(), {QStringLiteral("-c"), script, file, QString::number(fromRow)});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("openpyxl: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QStringList JsonRow(const QJsonObject &book, const char *key, int index)
+{
+    QStringList out;
+    for (const auto &v : book.value(QLatin1String(key)).toArray().at(index).toArray())
+        out << v.toString();
+    return out;
+}
+
 } // namespace
 
 class TestReports : public QObject
 {
     Q_OBJECT
     THistoryDb FDb;
+    QTemporaryDir FDir;
 
 private slots:
     void initTestCase()
@@ -298,6 +445,244 @@ private slots:
             if (ok)
                 QCOMPARE(out, text);
         }
+    }
+
+    // ------------------------------------------------------------ control information report
+
+    // Rows in tree order from the live state at the time of the search, classes and
+    // counters, the rate rounded half to even, no row without a live record.
+    void controlInfoRows()
+    {
+        ScriptedMsgDlg boxes;
+        TLiveFixture live;
+        auto w = live.Report();
+        // Nothing checked: the information box and nothing else.
+        w->actSearch->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, u("선택된 교차로가 없습니다."));
+        QCOMPARE(boxes.last().caption, u("선택 확인"));
+        QCOMPARE(boxes.last().kind, mkInformation);
+        QCOMPARE(w->Model->RecordCount(), 0);
+
+        w->Tree()->actSelAllNode->trigger();
+        w->actSearch->trigger();
+        QCOMPARE(boxes.count(), 1);
+        const QStringList cols{"LcNo", "LcName", "GroupNo", "CtrlMode", "CtrlStatus", "ExecControl", "Cycle", "Offset",
+                               "PhaseA1", "PhaseA8", "PhaseB1", "PhaseB8", "Type", "Plan", "Door", "EMap", "Manual",
+                               "Conflict"};
+        QStringList rows;
+        for (int r = 0; r < w->Model->RecordCount(); ++r) {
+            QStringList f;
+            for (const QString &c : cols)
+                f << w->Model->Value(r, c).toString();
+            rows << f.join('|');
+        }
+        // Splits: number * 2 + byte (ring A bytes 0 to 7, ring B 8 to 15).
+        QCOMPARE(rows, (QStringList{
+                           u("1|A1|1|TOD|센터모드|없음|120|10|2|9|10|17|MI|일반제|닫힘|NO|가능|가능"),
+                           u("2|A2|1|TOD|실패|없음|130|20|4|11|12|19|CI|시차제#1|열림|YES|불가능|불가능"),
+                           u("3|A3|1|TOD|로컬모드|없음|140|30|6|13|14|21|SCI|시차제|닫힘|YES|가능|불가능"),
+                           u("4|A4|1|TOD|전이|없음|150|40|8|15|16|23|RAMP|일반제|열림|NO|불가능|가능"),
+                           u("16|B16|2|MAN|전이|없음|100|0|32|39|40|47|MI|일반제|닫힘|NO|가능|가능"),
+                           u("17|B17|2|MAN|로컬모드|없음|110|5|34|41|42|49|CI|일반제|닫힘|NO|가능|가능"),
+                           u("18|B18|2|MAN|로컬모드|없음|90|7|36|43|44|51|CI|일반제|닫힘|NO|가능|가능"),
+                           u("19|B19|2|MAN||없음|95|9|38|45|46|53|CI|일반제|닫힘|NO|가능|가능"),
+                       }));
+        // Numbers stay numbers.
+        QCOMPARE(w->Model->Value(0, "PhaseA1").typeId(), QMetaType::Int);
+        const TControlInfoCounts &n = w->Counts();
+        QCOMPARE((QList<int>{n.Rows, n.Online, n.Trans, n.Offline, n.Fail}), (QList<int>{8, 1, 2, 3, 1}));
+        QCOMPARE(w->StatusPane->text(),
+                 u("8") + DM->T_SearchResultMsg
+                     + u(" (교차로 ON-LINE율 : 12%, ON_LINE : 1 개소, TRANS : 2 개소, OFF_LINE : 3 개소, FAIL : 1 개소)"));
+        // The searched time is the state image's time.
+        QCOMPARE(w->SearchedDatetime(), live.Packet);
+        QVERIFY(w->StatusPaneSearchedDateTime->text().startsWith(u("조회시간 : ")));
+        QVERIFY(w->actExport->isEnabled());
+
+        // The next search reads the state as it is then: three of eight on line.
+        live.Set.GetLcInfo(16)->opr_stat = 1;
+        live.Set.GetLcInfo(17)->opr_stat = 1;
+        w->actSearch->trigger();
+        QCOMPARE(w->Counts().Rate(), qint64(38));
+        QVERIFY(w->StatusPane->text().contains(u("ON-LINE율 : 38%")));
+
+        // A group checked gives its intersections, the group itself no row; checked
+        // intersections without a live record none. A packet time of 0 reads as now.
+        w->Tree()->actUnselAllNode->trigger();
+        w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("1"), true);
+        live.Packet = QDateTime();
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        w->actSearch->trigger();
+        QCOMPARE(GridRows(*w, {"LcNo"}), (QStringList{"1", "2", "3", "4"}));
+        QVERIFY(w->SearchedDatetime() >= before);
+
+        // Only intersection 5, which has no live record: no row, nothing to save.
+        w->Tree()->actUnselAllNode->trigger();
+        w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("1-5"), true);
+        w->actSearch->trigger();
+        QCOMPARE(w->Model->RecordCount(), 0);
+        QCOMPARE(w->StatusPane->text(), DM->T_SearchNoResultMsg);
+        QVERIFY(w->StatusPaneSearchedDateTime->text().isEmpty());
+        QVERIFY(!w->actExport->isEnabled());
+    }
+
+    // The class texts in English.
+    void controlInfoEnglish()
+    {
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        const auto restore = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
+        TLiveFixture live;
+        auto w = live.Report();
+        w->Tree()->actSelAllNode->trigger();
+        w->actSearch->trigger();
+        QCOMPARE(GridRows(*w, {"LcNo", "CtrlStatus"}),
+                 (QStringList{"16|Trans", "17|Offline", "18|Offline", "19|", "1|Online", "2|Fail", "3|Offline", "4|Trans"}));
+        QVERIFY(TFormTcdvControlInfoReport::TemplateFile().endsWith("/template/tcdv_control_info_report_en.xlsx"));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        QVERIFY(TFormTcdvControlInfoReport::TemplateFile().endsWith("/template/tcdv_control_info_report_ko.xlsx"));
+    }
+
+    // The workbook from the template: the sheet named after the caption, rows T+1 to
+    // T+2n with the block's formats, the print date and the summary.
+    void controlInfoWorkbook()
+    {
+        ScriptedMsgDlg boxes; // the offer to open the file is declined
+        ScriptedFileDialog files;
+        const QLocale fs = DM->FS;
+        const QString appPath = DM->G_APP_PATH;
+        DM->FS = QLocale(QLocale::Swedish, QLocale::Sweden);
+        DM->G_APP_PATH = QStringLiteral(CONSOLE_BIN_DIR); // the program's templates
+        const auto restore = qScopeGuard([fs, appPath] {
+            DM->FS = fs;
+            DM->G_APP_PATH = appPath;
+        });
+        TLiveFixture live;
+        auto w = live.Report();
+        w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("1"), true);
+        w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("2-16"), true);
+        w->actSearch->trigger();
+        QCOMPARE(w->Model->RecordCount(), 5);
+        const QString file = FDir.filePath("control.xlsx");
+        files.enqueue(file);
+        w->actExport->trigger();
+        // The proposed name: the caption and today.
+        QCOMPARE(files.last().fileName, u("교차로제어정보보고서_") + QDate::currentDate().toString("yyyyMMdd"));
+        QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkQuestion); // open the file?
+
+        // The template: "Table" A5:V7 (header row 5), "PrintDate" A2, "Summary" A3.
+        const QJsonObject book = ReadReportWorkbook(file, 6);
+        QCOMPARE(book.value("title").toString(), u("교차로제어정보보고서"));
+        QCOMPARE(JsonRow(book, "rows", 1).value(0), u("출력일시 : 2026-03-14 09:05:07"));
+        QCOMPARE(JsonRow(book, "rows", 2).value(0),
+                 u("교차로 ON-LINE율 : 20%, ON_LINE : 1 개소, TRANS : 2 개소, OFF_LINE : 1 개소, FAIL : 1 개소"));
+        QCOMPARE(JsonRow(book, "rows", 5), (QStringList{u("1"), u("A1"), u("1"), u("TOD"), u("센터모드"), u("없음"), "120", "10",
+                                                        "2", "3", "4", "5", "6", "7", "8", "9", "MI", u("일반제"), u("닫힘"),
+                                                        "NO", u("가능"), u("가능")}));
+        QCOMPARE(JsonRow(book, "rows", 6),
+                 (QStringList{"", "", "", "", "", "", "", "", "10", "11", "12", "13", "14", "15", "16", "17", "", "", "", "",
+                              "", ""}));
+        QCOMPARE(JsonRow(book, "rows", 13).mid(0, 6), (QStringList{"16", "B16", "2", "MAN", u("전이"), u("없음")}));
+        QCOMPARE(JsonRow(book, "rows", 14).mid(8, 8), (QStringList{"40", "41", "42", "43", "44", "45", "46", "47"}));
+        // Nothing below the last report row.
+        QCOMPARE(book.value("rows").toArray().size(), 15);
+        // Every copied block carries the template block's formats: first lines with ring
+        // A's fill on the splits, second lines with ring B's and a grey fill elsewhere.
+        const QString line1 = QStringLiteral("/center|/left|/center|/center|/center|/center|/right|/right|")
+                              + QStringLiteral("FFEAF1DD/right|").repeated(8)
+                              + QStringLiteral("/center|/center|/center|/center|/center|/center");
+        const QString line2 = QStringLiteral("FFF2F2F2/center|").repeated(8) + QStringLiteral("FFFDE9D9/right|").repeated(8)
+                              + QStringLiteral("FFF2F2F2/center|").repeated(5) + QStringLiteral("FFF2F2F2/center");
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(JsonRow(book, "fmts", 2 * i).join('|'), line1);
+            QCOMPARE(JsonRow(book, "fmts", 2 * i + 1).join('|'), line2);
+        }
+    }
+
+    // A missing template, a missing name or a format that does not fit: the template
+    // box and no file; a target that cannot be replaced: the file-in-use box and the
+    // old one as it was.
+    void controlInfoWorkbookFailures_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no template folder") << "nofolder" << u("템플릿파일을 확인바랍니다.") << false;
+        QTest::newRow("no template file") << "nofile" << u("템플릿파일을 확인바랍니다.") << false;
+        QTest::newRow("no Summary") << "nosummary" << u("템플릿파일을 확인바랍니다.") << true;
+        QTest::newRow("print date of two texts") << "badformat" << u("템플릿파일을 확인바랍니다.") << true;
+        QTest::newRow("target in use") << "locked" << u("다른 프로세스가 파일을 사용중입니다.\n확인바랍니다.") << true;
+    }
+
+    void controlInfoWorkbookFailures()
+    {
+        QFETCH(QString, setup);
+        QTemporaryDir app;
+        const QString appPath = DM->G_APP_PATH;
+        DM->G_APP_PATH = app.path() + '/';
+        const auto restore = qScopeGuard([appPath] { DM->G_APP_PATH = appPath; });
+        const QString templ = app.filePath("template/tcdv_control_info_report_ko.xlsx");
+        if (setup != "nofolder")
+            QVERIFY(QDir(app.path()).mkpath("template"));
+        if (setup == "nosummary")
+            QVERIFY(QFile::copy(QStringLiteral(REPORT_TEST_TEMPLATE), templ));
+        if (setup == "badformat" || setup == "locked")
+            QVERIFY(QFile::copy(QStringLiteral(CONSOLE_BIN_DIR "template/tcdv_control_info_report_ko.xlsx"), templ));
+        if (setup == "badformat") {
+            TXlsxTemplate t;
+            QVERIFY(t.Open(templ));
+            t.SetText(2, 1, u("출력일시 : %s %s"));
+            QVERIFY(t.Save(templ));
+        }
+        const QString file = app.filePath(setup == "locked" ? "busy.xlsx" : "out.xlsx");
+        if (setup == "locked")
+            QVERIFY(QDir(app.path()).mkpath("busy.xlsx/inside"));
+
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TLiveFixture live;
+        auto w = live.Report();
+        w->Tree()->actSelAllNode->trigger();
+        w->actSearch->trigger();
+        files.enqueue(file);
+        w->actExport->trigger();
+        QTEST(boxes.requests().value(0).text, "text");
+        QCOMPARE(boxes.requests().value(0).kind, mkError);
+        QCOMPARE(boxes.requests().value(0).caption, u("저장 실패"));
+        QFETCH(bool, offered);
+        QCOMPARE(boxes.count(), offered ? 2 : 1);
+        if (setup == "locked")
+            QVERIFY(QFileInfo::exists(file + "/inside"));
+        else
+            QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // The opener hands the main window's state, live set and packet time and its
+    // selection; a double click asks the main window to locate the intersection.
+    void controlInfoOpener()
+    {
+        RegisterHistoryWindows();
+        const TWindowClassHooks *hooks = TMainOpeners::Hooks("TFormTcdvControlInfoReport");
+        QVERIFY(hooks);
+        TFakeMain main;
+        TOpenContext c;
+        c.Main = &main;
+        c.Owner = &main;
+        c.Caption = u("교차로제어정보보고서");
+        auto *w = static_cast<TFormTcdvControlInfoReport *>(hooks->Create(c));
+        TMainOpeners::Apply(*hooks, w, TOpenArgs{1, 16});
+        QCOMPARE(w->windowTitle(), c.Caption);
+        QCOMPARE(w->SA_ID(), 1);
+        QCOMPARE(w->TCDV_ID(), 16);
+        w->show();
+        // Opened on intersection 16 (demo city): it alone is checked.
+        QCOMPARE(w->Tree()->CheckedLcIds(), QList<int>{16});
+        QCOMPARE(w->Tree()->edtSA->text(), "1");
+        emit w->Tree()->LcDoubleClicked(16);
+        QCOMPARE(main.Located, QList<int>{16});
+        w->close();
     }
 
 };
