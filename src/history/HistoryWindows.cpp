@@ -9,6 +9,8 @@
 #include "history/untTCDV_TR.h"
 #include "history/untTFDT_HS.h"
 #include "history/TcdvControlInfoReportForm.h"
+#include "history/ActControlCountForm.h"
+#include "history/SpillbackCountForm.h"
 #include "history/untTFDT_NOW.h"
 
 namespace {
@@ -105,4 +107,14 @@ void RegisterHistoryWindows()
             if (a.TCDV_ID)
                 f->SetTCDV_ID(*a.TCDV_ID);
         }});
+    TMainOpeners::Register(QStringLiteral("TFormActControlCount"), {
+        NewWindow<TFormActControlCount>,
+        [](QWidget *w, const TOpenArgs &a) {
+            auto *f = static_cast<TFormActControlCount *>(w);
+            if (a.SA_ID)
+                f->SetSA_ID(*a.SA_ID);
+            if (a.TCDV_ID)
+                f->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TFormSpillbackCount"), {NewWindow<TFormSpillbackCount>, {}});
 }

@@ -1,6 +1,6 @@
 // The report windows on the fixture database with the demo generator's rows: the
 // group and intersection check tree, the report frame (export names, searched
-// time, save action), and the control information report.
+// time, save action), and the reports themselves.
 #include <QAction>
 #include <QScopeGuard>
 #include <cstring>
@@ -13,12 +13,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -34,8 +36,11 @@
 #include "core/TextFormat.h"
 #include "core/XlsxTemplate.h"
 #include "core/siLang.h"
+#include "history/ActControlCountForm.h"
 #include "history/HistoryWindows.h"
 #include "history/ReportFrame.h"
+#include "history/ReportSql.h"
+#include "history/SpillbackCountForm.h"
 #include "history/TcdvControlInfoReportForm.h"
 
 using namespace HistoryFixture;
@@ -221,7 +226,8 @@ class TestReports : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(FDb.Open(QStringLiteral("tst_reports")));
+        // Cycle records for intersections 1, 2, 3 and the spill-back pair 16 and 20.
+        QVERIFY(FDb.Open(QStringLiteral("tst_reports"), 0, {QStringLiteral("--signal-set"), QStringLiteral("1,2,3,16,20")}));
     }
 
     // ------------------------------------------------------------ check tree
@@ -685,6 +691,392 @@ private slots:
         w->close();
     }
 
+    // ------------------------------------------------------------ actuated-control count
+
+    // The count on the generated day equals an independent count, for the checked
+    // intersections and for a checked group.
+    void actControlGeneratedDay()
+    {
+        ScriptedMsgDlg boxes;
+        TFormActControlCount w;
+        w.Tree()->FillTree({{1, u("도산대로 축"), 1, "A1", 0, 2}, {1, u("도산대로 축"), 2, "A2", 0, 2},
+                            {1, u("도산대로 축"), 3, "A3", 0, 2}, {2, u("테헤란로 축"), 16, "B16", 0, 2},
+                            {2, u("테헤란로 축"), 20, "B20", 0, 2}});
+        w.edtYmd->setDate(kDay);
+        // Nothing checked: the box, and the grid keeps what it shows.
+        w.actSearch->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, u("선택된 교차로가 없습니다."));
+
+        const QString independent = QStringLiteral(
+            "SELECT R.INT_LCNO, I.INT_NAME, SUM(((R.INT_ASPLIT1 > 0) <> (R.INT_BSPLIT1 > 0)) OR ((R.INT_ASPLIT2 > 0) <> (R.INT_BSPLIT2 > 0))"
+            " OR ((R.INT_ASPLIT3 > 0) <> (R.INT_BSPLIT3 > 0)) OR ((R.INT_ASPLIT4 > 0) <> (R.INT_BSPLIT4 > 0))"
+            " OR ((R.INT_ASPLIT5 > 0) <> (R.INT_BSPLIT5 > 0)) OR ((R.INT_ASPLIT6 > 0) <> (R.INT_BSPLIT6 > 0))"
+            " OR ((R.INT_ASPLIT7 > 0) <> (R.INT_BSPLIT7 > 0)) OR ((R.INT_ASPLIT8 > 0) <> (R.INT_BSPLIT8 > 0)))"
+            " FROM SCS_L_INTOPERATERST R LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = R.INT_LCNO"
+            " WHERE R.INT_CNTLMODE = 4 AND R.INT_CREDATE BETWEEN '2026-03-14 00:00:00' AND '2026-03-14 23:59:59'"
+            " AND R.INT_LCNO IN (%1) GROUP BY R.INT_LCNO, I.INT_NAME");
+        w.Tree()->actSelAllNode->trigger();
+        w.actSearch->trigger();
+        QStringList expected = Rows(independent.arg("1,2,3,16,20"));
+        expected.sort();
+        QCOMPARE(GridRows(w, {"INT_LCNO", "INT_NAME", "ACTCONTROL_COUNT"}), expected);
+        QCOMPARE(expected.size(), 5);
+        // The generator's actuated cycles with one-ring phases are there to count.
+        QVERIFY(w.Model->RecordCount() > 0);
+        int total = 0;
+        for (int r = 0; r < w.Model->RecordCount(); ++r)
+            total += w.Model->Value(r, "ACTCONTROL_COUNT").toInt();
+        QVERIFY(total > 0);
+        QCOMPARE(w.StatusPane->text(), QString::number(5) + DM->T_SearchResultMsg);
+
+        // A checked group lists its intersections that had actuated cycles that day.
+        w.Tree()->actUnselAllNode->trigger();
+        w.Tree()->SetNodeChecked(w.Tree()->MatchNodeKey("2"), true);
+        w.actSearch->trigger();
+        expected = Rows(independent.arg("16,20"));
+        expected.sort();
+        QCOMPARE(GridRows(w, {"INT_LCNO", "INT_NAME", "ACTCONTROL_COUNT"}), expected);
+
+        // More than 1,000 intersections: the lists are OR-ed and count the same.
+        QList<int> many;
+        for (int lc = 1; lc <= 1024; ++lc)
+            many << lc;
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare(ActControlCountSql(dtMariaDB, many)));
+        for (auto [k, v] : ActControlCountParams(kDay).asKeyValueRange())
+            q.bindValue(k, v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList all;
+        while (q.next())
+            all << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        all.sort();
+        expected = Rows(independent.arg("1,2,3,16,20"));
+        expected.sort();
+        QCOMPARE(all, expected);
+    }
+
+    // The edge cases of a count on hand-made cycle records of one day: (intersection,
+    // time, mode, ring-A splits, ring-B splits); what each intersection then shows.
+    void actControlEdges()
+    {
+        struct TRow
+        {
+            int Lc;
+            const char *At;
+            int Mode;
+            QList<int> A, B;
+        };
+        const QList<int> even{20, 20, 20, 20, 0, 0, 0, 0};
+        const QList<TRow> rows{
+            // 5: phase 3 runs in ring A only: counts 1.
+            {5, "2026-03-20 10:00:00", 4, {20, 20, 20, 20, 0, 0, 0, 0}, {20, 20, 0, 20, 0, 0, 0, 0}},
+            // 6: all splits positive in both rings, or all zero: 0 (listed).
+            {6, "2026-03-20 10:00:00", 4, even, even},
+            {6, "2026-03-20 11:00:00", 4, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+            // 7: two one-ring phases in one record count once.
+            {7, "2026-03-20 10:00:00", 4, {20, 0, 20, 20, 0, 0, 0, 0}, {20, 20, 0, 20, 0, 0, 0, 0}},
+            // 8: 23:59:59 and 00:00:00 of the day count, 00:00:00 of the next day not.
+            {8, "2026-03-20 23:59:59", 4, {20, 0, 0, 0, 0, 0, 0, 0}, {0, 20, 0, 0, 0, 0, 0, 0}},
+            {8, "2026-03-20 00:00:00", 4, {20, 0, 0, 0, 0, 0, 0, 0}, {0, 20, 0, 0, 0, 0, 0, 0}},
+            {8, "2026-03-21 00:00:00", 4, {20, 0, 0, 0, 0, 0, 0, 0}, {0, 20, 0, 0, 0, 0, 0, 0}},
+            // 9: one-ring phases of other modes do not count (PPC 3, transition 5); not listed.
+            {9, "2026-03-20 10:00:00", 3, {20, 0, 0, 0, 0, 0, 0, 0}, {0, 20, 0, 0, 0, 0, 0, 0}},
+            {9, "2026-03-20 11:00:00", 5, {20, 0, 0, 0, 0, 0, 0, 0}, {0, 20, 0, 0, 0, 0, 0, 0}},
+            // 10: an actuated record the day before only: not listed.
+            {10, "2026-03-19 23:59:59", 4, {20, 0, 0, 0, 0, 0, 0, 0}, {0, 20, 0, 0, 0, 0, 0, 0}},
+        };
+        QVERIFY(Exec("DELETE FROM SCS_L_INTOPERATERST WHERE INT_CREDATE >= '2026-03-19' AND INT_CREDATE < '2026-03-22'"));
+        for (const TRow &r : rows) {
+            QStringList v{QString::number(r.Lc), QStringLiteral("'%1'").arg(r.At), QString::number(r.Mode)};
+            for (int x : r.A + r.B)
+                v << QString::number(x);
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, "
+                                        "INT_ASPLIT1, INT_ASPLIT2, INT_ASPLIT3, INT_ASPLIT4, INT_ASPLIT5, INT_ASPLIT6, "
+                                        "INT_ASPLIT7, INT_ASPLIT8, INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, INT_BSPLIT4, "
+                                        "INT_BSPLIT5, INT_BSPLIT6, INT_BSPLIT7, INT_BSPLIT8) VALUES (")
+                         + v.join(", ") + ")"));
+        }
+        ScriptedMsgDlg boxes;
+        TFormActControlCount w;
+        QList<TCheckTreeRow> tree;
+        for (int lc = 5; lc <= 10; ++lc)
+            tree << TCheckTreeRow{1, u("도산대로 축"), lc, QStringLiteral("L%1").arg(lc), 0, 2};
+        w.Tree()->FillTree(tree);
+        w.Tree()->actSelAllNode->trigger();
+        w.edtYmd->setDate(QDate(2026, 3, 20));
+        w.actSearch->trigger();
+        QCOMPARE(GridRows(w, {"INT_LCNO", "ACTCONTROL_COUNT"}), (QStringList{"5|1", "6|0", "7|1", "8|2"}));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The Oracle and Tibero statement is the report's own text with the actuated code.
+    void actControlOracleText()
+    {
+        QString phases;
+        for (int p = 1; p <= 8; ++p)
+            phases += QStringLiteral(" ,CASE WHEN INT_ASPLIT%1 > 0 AND INT_BSPLIT%1 = 0 THEN 1 WHEN INT_ASPLIT%1 = 0 AND INT_BSPLIT%1 > 0 THEN 1 ELSE 0 END PHASE%1").arg(p);
+        const QString expected =
+            "SELECT T.INT_LCNO ,I.INT_NAME ,SUM(T.ACTCONTROL) AS ACTCONTROL_COUNT FROM ( SELECT INT_LCNO ,INT_CREDATE ,"
+            "CASE WHEN PHASE1 = 1 THEN 1 WHEN PHASE2 = 1 THEN 1 WHEN PHASE3 = 1 THEN 1 WHEN PHASE4 = 1 THEN 1 "
+            "WHEN PHASE5 = 1 THEN 1 WHEN PHASE6 = 1 THEN 1 WHEN PHASE7 = 1 THEN 1 WHEN PHASE8 = 1 THEN 1 ELSE 0 END "
+            "AS ACTCONTROL FROM ( SELECT INT_LCNO ,INT_CREDATE" + phases
+            + " FROM SCS_L_INTOPERATERST WHERE INT_CREDATE >= TO_DATE(:YYMMDD1, 'YYYYMMDDHH24MISS') AND INT_CREDATE <= "
+              "TO_DATE(:YYMMDD2, 'YYYYMMDDHH24MISS') AND INT_LCNO IN (3,16,200) AND INT_CNTLMODE = 4 ) ) T LEFT JOIN "
+              "SCS_M_INTLC I ON I.INT_LCNO = T.INT_LCNO GROUP BY T.INT_LCNO, I.INT_NAME";
+        QCOMPARE(ActControlCountSql(dtOracle, {3, 16, 200}), expected);
+        QCOMPARE(ActControlCountSql(dtTibero, {3, 16, 200}), expected);
+        QCOMPARE(ActControlCountParams(QDate(2018, 3, 14)),
+                 (QVariantMap{{":YYMMDD1", "20180314000000"}, {":YYMMDD2", "20180314235959"}}));
+    }
+
+    // IN lists of at most 1,000 numbers.
+    void inLists()
+    {
+        QList<int> n;
+        for (int i = 1; i <= 2001; ++i)
+            n << i;
+        auto list = [](int from, int to) {
+            QStringList s;
+            for (int i = from; i <= to; ++i)
+                s << QString::number(i);
+            return s.join(',');
+        };
+        QCOMPARE(InListSql("X", n.mid(0, 1000)), "X IN (" + list(1, 1000) + ")");
+        QCOMPARE(InListSql("X", n.mid(0, 1001)), "(X IN (" + list(1, 1000) + ") OR X IN (1001))");
+        QCOMPARE(InListSql("X", n), "(X IN (" + list(1, 1000) + ") OR X IN (" + list(1001, 2000) + ") OR X IN (2001))");
+    }
+
+    // The export name carries the search day; an empty result disables the save; the
+    // server's dropped connection is reopened for the search.
+    void actControlWindow()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        const QLocale fs = DM->FS;
+        DM->FS = QLocale(QLocale::Swedish, QLocale::Sweden);
+        const auto restore = qScopeGuard([fs] { DM->FS = fs; });
+        TFormActControlCount w;
+        w.setWindowTitle(u("감응제어통계"));
+        QCOMPARE(w.edtYmd->date(), QDate::currentDate());
+        QVERIFY(!w.actExport->isEnabled());
+        w.Tree()->FillTree({{1, u("도산대로 축"), 1, "A1", 0, 2}, {1, u("도산대로 축"), 3, "A3", 0, 2}});
+        w.Tree()->actSelAllNode->trigger();
+        w.edtYmd->setDate(kDay);
+        {
+            const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+            QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("KILL %1").arg(id)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        QTest::keyClick(w.edtYmd, Qt::Key_Return); // Enter in the day searches
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(w.Model->RecordCount() > 0);
+        QVERIFY(w.actExport->isEnabled());
+        w.edtYmd->setDate(QDate(2026, 3, 1)); // the name follows the searched day
+        const QString file = FDir.filePath("act.xlsx");
+        files.enqueue(file);
+        w.actExport->trigger();
+        QCOMPARE(files.last().fileName, u("감응제어통계_20260314"));
+        QCOMPARE(files.last().defaultExtension, "xlsx");
+        QVERIFY(QFileInfo::exists(file));
+        const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
+        QCOMPARE(sheet.value(0), (QStringList{u("s:교차로번호"), u("s:교차로명칭"), u("s:감응제어 횟수")}));
+        QCOMPARE(sheet.size(), w.Model->RecordCount() + 1);
+        // A day without rows: the no-result state, the save off.
+        w.actSearch->trigger();
+        QCOMPARE(w.Model->RecordCount(), 0);
+        QCOMPARE(w.StatusPane->text(), DM->T_SearchNoResultMsg);
+        QVERIFY(w.StatusPaneSearchedDateTime->text().isEmpty());
+        QVERIFY(!w.actExport->isEnabled());
+    }
+
+    // ------------------------------------------------------------ spill-back count
+
+    // The count on the generated day equals an independent count per hour.
+    void spillbackGeneratedDay()
+    {
+        for (int gap : {1, 5, 6}) {
+            TFormSpillbackCount w;
+            w.edtYmd->setDate(kDay);
+            w.sedVariableGap->setValue(gap);
+            w.actSearch->trigger();
+            const QString flag = QStringLiteral(
+                "((A1>0 AND A2>0 AND B1>0 AND B2>0 AND A1+A2-B1-B2 >= %1) OR (A3>0 AND A4>0 AND B3>0 AND B4>0 AND A3+A4-B3-B4 >= %1)"
+                " OR (A5>0 AND A6>0 AND B5>0 AND B6>0 AND A5+A6-B5-B6 >= %1) OR (A7>0 AND A8>0 AND B7>0 AND B8>0 AND A7+A8-B7-B8 >= %1))")
+                                     .arg(gap);
+            QString cols;
+            for (int i = 1; i <= 8; ++i)
+                cols += QStringLiteral(", R.INT_ASPLIT%1 A%1, R.INT_BSPLIT%1 B%1").arg(i);
+            const QStringList hours = Rows(
+                "SELECT X.INT_LCNO, X.INT_NAME, X.POLICE_NAME, HOUR(X.INT_CREDATE), SUM(" + flag + ") FROM (SELECT R.INT_LCNO, I.INT_NAME, "
+                "P.POLICE_NAME, R.INT_CREDATE" + cols + " FROM SCS_L_INTOPERATERST R JOIN SCS_M_INTLC I ON I.INT_LCNO = R.INT_LCNO "
+                "JOIN SCS_M_POLICE_CODE P ON P.POLICE_CODE = I.POLICE_CODE WHERE R.INT_CREDATE >= '2026-03-14 00:00:00' AND "
+                "R.INT_CREDATE < '2026-03-14 23:59:59' AND (SELECT SUM(S.INT_SPILLBACKACTIVE) FROM SCS_M_INTSPILLBACK S "
+                "WHERE S.INT_SPILLBACKINT = R.INT_LCNO) >= 1) X GROUP BY X.INT_LCNO, X.INT_NAME, X.POLICE_NAME, HOUR(X.INT_CREDATE)");
+            QMap<QString, QList<int>> perLc;
+            for (const QString &h : hours) {
+                const QStringList f = h.split('|');
+                QList<int> &counts = perLc[f.mid(0, 3).join('|')];
+                if (counts.isEmpty())
+                    counts = QList<int>(24, 0);
+                counts[f.at(3).toInt()] = f.at(4).toInt();
+            }
+            QStringList expected;
+            for (auto it = perLc.cbegin(); it != perLc.cend(); ++it) {
+                QStringList f{it.key()};
+                int sum = 0;
+                for (int c : it.value()) {
+                    f << QString::number(c);
+                    sum += c;
+                }
+                expected << f.join('|') + '|' + QString::number(sum);
+            }
+            expected.sort();
+            QStringList names{"INT_LCNO", "INT_NAME", "POLICE_NAME"};
+            for (int h = 0; h < 24; ++h)
+                names << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+            names << "SUM_VALUE";
+            QCOMPARE(GridRows(w, names), expected);
+            // The active spill-back intersection only (20 has inactive rows alone).
+            QCOMPARE(expected.size(), 1);
+            QVERIFY(expected.first().startsWith("16|"));
+        }
+    }
+
+    // The edge cases on hand-made records of one day: (intersection, time, splits of
+    // phases 1 to 8 in ring A, in ring B); what the window shows for GAP 5 and 6.
+    void spillbackEdges_data()
+    {
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<QStringList>("rows");
+        // Columns: intersection|hour 00|hour 10|hour 14|total.
+        QTest::newRow("gap 5") << 5 << QStringList{"30|1|2|1|4", "31|1|0|0|1", "35|0|0|0|0"};
+        QTest::newRow("gap 6") << 6 << QStringList{"30|1|1|1|3", "31|1|0|0|1", "35|0|0|0|0"};
+    }
+
+    void spillbackEdges()
+    {
+        QFETCH(int, gap);
+        struct TRow
+        {
+            int Lc;
+            const char *At;
+            QList<int> A, B;
+        };
+        const QList<TRow> rows{
+            // 30: difference 5 (A1 30, A2 30, B1 25, B2 30) counts with GAP 5, not 6.
+            {30, "2026-03-21 10:00:00", {30, 30, 20, 20, 0, 0, 0, 0}, {25, 30, 20, 20, 0, 0, 0, 0}},
+            // difference 6 in barrier 3 counts with both.
+            {30, "2026-03-21 10:30:00", {20, 20, 20, 20, 30, 30, 0, 0}, {20, 20, 20, 20, 24, 30, 0, 0}},
+            // a zero split in the barrier, a negative difference: never.
+            {30, "2026-03-21 11:00:00", {60, 30, 20, 20, 0, 0, 0, 0}, {0, 30, 20, 20, 0, 0, 0, 0}},
+            {30, "2026-03-21 12:00:00", {20, 20, 20, 20, 0, 0, 0, 0}, {40, 30, 20, 20, 0, 0, 0, 0}},
+            // two barriers of one record count once; 00:00:00 counts in "00".
+            {30, "2026-03-21 00:00:00", {30, 30, 30, 30, 0, 0, 0, 0}, {20, 20, 20, 20, 0, 0, 0, 0}},
+            {30, "2026-03-21 14:00:00", {30, 30, 0, 0, 0, 0, 30, 30}, {20, 20, 0, 0, 0, 0, 20, 20}},
+            // 31: 23:59:59 is not counted, 00:00:00 is.
+            {31, "2026-03-21 23:59:59", {30, 30, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0}},
+            {31, "2026-03-21 00:00:00", {30, 30, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0}},
+            // 32 without a district, 33 with a district that has no row, 34 with only
+            // inactive spill-back rows: not listed although they count.
+            {32, "2026-03-21 10:00:00", {30, 30, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0}},
+            {33, "2026-03-21 10:00:00", {30, 30, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0}},
+            {34, "2026-03-21 10:00:00", {30, 30, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0}},
+            // 35: active, records, but none counting: listed with zeros.
+            {35, "2026-03-21 10:00:00", {20, 20, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0}},
+        };
+        QVERIFY(Exec("DELETE FROM SCS_L_INTOPERATERST WHERE INT_CREDATE >= '2026-03-21' AND INT_CREDATE < '2026-03-22'"));
+        QVERIFY(Exec("DELETE FROM SCS_M_INTSPILLBACK WHERE INT_LCNO = 1 AND INT_SPILLBACKINDEX >= 3"));
+        // Spill-back set-ups (held by intersection 1) of 30 to 35, 34's inactive.
+        int index = 3;
+        for (int lc : {30, 31, 32, 33, 34, 35})
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTSPILLBACK (INT_LCNO, INT_SPILLBACKINDEX, INT_SPILLBACKINT, "
+                                        "INT_SPILLBACKACTIVE) VALUES (1, %1, %2, %3)")
+                             .arg(index++)
+                             .arg(lc)
+                             .arg(lc == 34 ? 0 : 1)));
+        QVERIFY(Exec("UPDATE SCS_M_INTLC SET POLICE_CODE = 1 WHERE INT_LCNO IN (30, 31, 34, 35)"));
+        QVERIFY(Exec("UPDATE SCS_M_INTLC SET POLICE_CODE = NULL WHERE INT_LCNO = 32"));
+        QVERIFY(Exec("UPDATE SCS_M_INTLC SET POLICE_CODE = 9 WHERE INT_LCNO = 33"));
+        for (const TRow &r : rows) {
+            QStringList v{QString::number(r.Lc), QStringLiteral("'%1'").arg(r.At), "1"};
+            for (int x : r.A + r.B)
+                v << QString::number(x);
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, "
+                                        "INT_ASPLIT1, INT_ASPLIT2, INT_ASPLIT3, INT_ASPLIT4, INT_ASPLIT5, INT_ASPLIT6, "
+                                        "INT_ASPLIT7, INT_ASPLIT8, INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, INT_BSPLIT4, "
+                                        "INT_BSPLIT5, INT_BSPLIT6, INT_BSPLIT7, INT_BSPLIT8) VALUES (")
+                         + v.join(", ") + ")"));
+        }
+        TFormSpillbackCount w;
+        w.edtYmd->setDate(QDate(2026, 3, 21));
+        w.sedVariableGap->setValue(gap);
+        w.actSearch->trigger();
+        QTEST(GridRows(w, {"INT_LCNO", "00", "10", "14", "SUM_VALUE"}), "rows");
+        QCOMPARE(w.Model->Value(0, "POLICE_NAME").toString(), u("강남경찰서"));
+    }
+
+    // The Oracle and Tibero statement is the report's own text.
+    void spillbackOracleText()
+    {
+        QStringList hours, terms;
+        for (int h = 0; h < 24; ++h) {
+            terms << QStringLiteral("SUM(DECODE(T1.SEQ_HOUR, %1, T1.SPILLBACK, 0))").arg(h);
+            hours << terms.last() + QStringLiteral(" \"%1\"").arg(h, 2, 10, QLatin1Char('0'));
+        }
+        const QString bar = "CASE WHEN T3.INT_ASPLIT%1 > 0 AND T3.INT_ASPLIT%2 > 0 AND T3.INT_BSPLIT%1 > 0 AND "
+                            "T3.INT_BSPLIT%2 > 0 THEN CASE WHEN (T3.INT_ASPLIT%1 + T3.INT_ASPLIT%2) - (T3.INT_BSPLIT%1 + "
+                            "T3.INT_BSPLIT%2) < :GAP THEN 0 ELSE 1 END ELSE 0 END BAR%3";
+        const QString expected =
+            "SELECT T1.INT_LCNO, T1.INT_NAME, T2.POLICE_NAME, " + hours.join(", ") + ", " + terms.join(" + ")
+            + " AS SUM_VALUE FROM (SELECT INT_LCNO, INT_NAME, INT_CREDATE, POLICE_CODE, INT_CREDATE, "
+              "TO_CHAR(INT_CREDATE, 'HH24') AS SEQ_HOUR, CASE WHEN BAR1 = 1 THEN 1 WHEN BAR2 = 1 THEN 1 WHEN BAR3 = 1 "
+              "THEN 1 WHEN BAR4 = 1 THEN 1 ELSE 0 END AS SPILLBACK FROM (SELECT T1.INT_LCNO, T1.INT_NAME, T1.POLICE_CODE, "
+              "T3.INT_CREDATE, "
+            + bar.arg(1).arg(2).arg(1) + ", " + bar.arg(3).arg(4).arg(2) + ", " + bar.arg(5).arg(6).arg(3) + ", "
+            + bar.arg(7).arg(8).arg(4)
+            + " FROM SCS_M_INTLC T1, (SELECT INT_SPILLBACKINT, SUM(INT_SPILLBACKACTIVE) AS INT_SPILLBACKACTIVE FROM "
+              "SCS_M_INTSPILLBACK GROUP BY INT_SPILLBACKINT) T2, SCS_L_INTOPERATERST T3 WHERE T3.INT_CREDATE >= "
+              "TO_DATE(:YYMMDD1, 'YYYYMMDDHH24MISS') AND T3.INT_CREDATE < TO_DATE(:YYMMDD2, 'YYYYMMDDHH24MISS') AND "
+              "T1.INT_LCNO = T2.INT_SPILLBACKINT AND T3.INT_LCNO = T2.INT_SPILLBACKINT AND T2.INT_SPILLBACKACTIVE >= 1 ) ) "
+              "T1, SCS_M_POLICE_CODE T2 WHERE T1.POLICE_CODE = T2.POLICE_CODE GROUP BY T1.INT_LCNO, T1.INT_NAME, "
+              "T2.POLICE_NAME";
+        QCOMPARE(SpillbackCountSql(dtOracle), expected);
+        QCOMPARE(SpillbackCountSql(dtTibero), expected);
+        QCOMPARE(SpillbackCountParams(QDate(2018, 3, 14), 5),
+                 (QVariantMap{{":YYMMDD1", "20180314000000"}, {":YYMMDD2", "20180314235959"}, {":GAP", 5}}));
+    }
+
+    // The window: the threshold from 1 to 9, the hour captions, the export name.
+    void spillbackWindow()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        const QLocale fs = DM->FS;
+        DM->FS = QLocale(QLocale::Swedish, QLocale::Sweden);
+        const auto restore = qScopeGuard([fs] { DM->FS = fs; });
+        TFormSpillbackCount w;
+        w.setWindowTitle(u("앞막힘제어통계"));
+        QCOMPARE(w.sedVariableGap->value(), 1);
+        w.sedVariableGap->setValue(0);
+        QCOMPARE(w.sedVariableGap->value(), 1);
+        w.sedVariableGap->setValue(10);
+        QCOMPARE(w.sedVariableGap->value(), 9);
+        QCOMPARE(w.Model->Column(3).CaptionKey, "gtvGridColumn0.Caption");
+        QCOMPARE(w.gtvGrid->model()->headerData(3, Qt::Horizontal).toString(), u("00시"));
+        QCOMPARE(w.gtvGrid->model()->headerData(26, Qt::Horizontal).toString(), u("23시"));
+        QCOMPARE(w.gtvGrid->model()->headerData(27, Qt::Horizontal).toString(), u("합계"));
+        w.edtYmd->setDate(kDay);
+        w.actSearch->trigger();
+        QCOMPARE(w.Model->RecordCount(), 1);
+        files.enqueue(FDir.filePath("spill.xlsx"));
+        w.actExport->trigger();
+        QCOMPARE(files.last().fileName, u("앞막힘제어통계_20260314"));
+        QVERIFY(QFileInfo::exists(FDir.filePath("spill.xlsx")));
+        QCOMPARE(boxes.count(), 1); // the offer to open it
+    }
 };
 
 QTEST_MAIN(TestReports)
