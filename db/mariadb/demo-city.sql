@@ -4228,4 +4228,4 @@ INSERT IGNORE INTO SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO
 -- Police districts of the intersections (groups 1 and 2 in district 1, 3 and 4 in 2).
 INSERT IGNORE INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES
   (1, '강남경찰서'),
-  (2, '수서경찰서');
+  (2, '서초경찰서');

@@ -963,6 +963,6 @@ INSERT IGNORE INTO SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO
 w("")
 w("-- Police districts of the intersections (groups 1 and 2 in district 1, 3 and 4 in 2).")
 w("INSERT IGNORE INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES")
-w("  (1, '강남경찰서'),\n  (2, '수서경찰서');")
+w("  (1, '강남경찰서'),\n  (2, '서초경찰서');")
 
 sys.stdout.write("\n".join(out) + "\n")

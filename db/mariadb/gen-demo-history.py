@@ -5,7 +5,7 @@ latest rows equal to the newest log rows), and for the first K intersections
 their cycle records, operation requests, TRC records and approach traffic
 (every 5 minutes, latest rows equal to the newest log rows) for N days ending on a day.
 
-    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] [--signal-lcs K] | mariadb scsdb
+    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] [--signal-lcs K] [--signal-set A,B,..] | mariadb scsdb
 
 The rows depend only on the arguments (fixed seed). The days generated are
 emptied first, so running it again gives the same rows. Intersections 1 to 41 and
@@ -20,6 +20,12 @@ raises one of the error flags 3 to 7 (DET_FLAGGED).
 Cycle records: one intersection is silent for an hour of the last day
 (SILENT_LC from SILENT_HOUR:00 to SILENT_HOUR:59:59): it sends no cycle record then,
 as a controller whose line is down.
+
+Cycle records: about half of the actuated ones (mode 4) run one phase in one ring
+only; at the spill-back intersections (SPILLBACK_LCS, the demo city's active one
+and its inactive one) the first barrier's ring-A splits exceed ring B's by exactly
+5, by 6, or by 40 with a zero split, in every tenth cycle each. The police districts
+that the demo city's intersections carry are registered (POLICE_DISTRICTS).
 """
 import argparse
 import datetime
@@ -29,6 +35,10 @@ import sys
 LCS = list(range(1, 42))
 GROUPS = [1, 2, 3, 4]
 USERS = ["admin", "operator", "manager"]
+# Spill-back intersections of the demo city: 16 active, 20 with inactive rows only.
+SPILLBACK_LCS = [16, 20]
+# Police districts of the demo city's intersections (POLICE_CODE 1 and 2).
+POLICE_DISTRICTS = [(1, "강남경찰서"), (2, "서초경찰서")]
 
 # Detector data (see the module text): intersections with channels 1 to 18 in the
 # demo city (13 a 2010, 30 a 2004 controller).
@@ -110,11 +120,24 @@ def signal_rows(out, rnd, first, days, lcs):
         start = datetime.datetime.combine(first, datetime.time())
         end = start + datetime.timedelta(days=days)
         t = start + datetime.timedelta(seconds=rnd.randrange(30, 90))
+        # Choices of the actuated and spill-back rows come from a generator of their
+        # own, so that every other row stays as it was.
+        extra = random.Random(1000 + lc)
+        n = 0
         while t < end:
             cycle = rnd.randrange(100, 161)
             mode = rnd.choice([1, 1, 1, 2, 3, 4, 5])
             a = ring_splits(rnd, cycle, phases)
             b = ring_splits(rnd, cycle, phases)
+            if mode == 4 and extra.random() < 0.5:
+                # One phase runs in one ring only: its split goes to the next phase.
+                ring = a if extra.random() < 0.5 else b
+                k = extra.randrange(phases - 1)
+                ring[k + 1] += ring[k]
+                ring[k] = 0
+            if lc in SPILLBACK_LCS and n % 10 in (3, 6, 9):
+                a[0], a[1], b[0], b[1] = {3: (30, 30, 25, 30), 6: (30, 30, 24, 30), 9: (40, 30, 0, 30)}[n % 10]
+            n += 1
             ped = [max(0, x - 10) if x else 0 for x in a] + [max(0, x - 10) if x else 0 for x in b]
             ppc = [rnd.randrange(0, 4), rnd.randrange(0, 4), rnd.randrange(0, phases + 1), rnd.randrange(0, phases + 1)]
             silent = (lc == SILENT_LC and t.date() == (end - datetime.timedelta(days=1)).date()
@@ -191,6 +214,8 @@ def main():
     # about 0.4 MB of statements per intersection and day: the demo takes eight.
     ap.add_argument("--signal-lcs", type=int, default=8,
                     help="intersections 1..K get cycle, request, TRC and traffic rows (default 8)")
+    ap.add_argument("--signal-set", default="",
+                    help="these intersections (comma-separated) get them instead of 1..K")
     a = ap.parse_args()
     last = datetime.date.fromisoformat(a.day)
     first = last - datetime.timedelta(days=a.days - 1)
@@ -260,7 +285,8 @@ def main():
         out.write("INSERT INTO SCS_T_%s (%s)\n  SELECT %s FROM SCS_L_%s L\n"
                   "  WHERE L.SA_CREDATE = (SELECT MAX(M.SA_CREDATE) FROM SCS_L_%s M WHERE M.SA_NO = L.SA_NO)\n"
                   "  GROUP BY L.SA_NO;\n" % (table, c, c, table, table))
-    signal_rows(out, rnd, first, a.days, LCS[:max(0, a.signal_lcs)])
+    signal_lcs = [int(x) for x in a.signal_set.split(",") if x.strip()] if a.signal_set else LCS[:max(0, a.signal_lcs)]
+    signal_rows(out, rnd, first, a.days, signal_lcs)
     emit_rows(out, "INSERT INTO SCS_L_TFDT (%s) VALUES" % DET_COLS, detector_rows(first, a.days))
     # Latest detector data: each channel's newest log row.
     out.write("DELETE FROM SCS_T_TFDT;\n")
@@ -268,6 +294,9 @@ def main():
               "  WHERE L.TFDT_CREDATE = (SELECT MAX(M.TFDT_CREDATE) FROM SCS_L_TFDT M\n"
               "                          WHERE M.INT_LCNO = L.INT_LCNO AND M.TFDT_NO = L.TFDT_NO);\n"
               % (DET_COLS, ", ".join("L." + c.strip() for c in DET_COLS.split(","))))
+    out.write("INSERT INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES\n%s\n"
+              "  ON DUPLICATE KEY UPDATE POLICE_NAME = VALUES(POLICE_NAME);\n"
+              % ",\n".join("  (%d, %s)" % (c, q(n)) for c, n in POLICE_DISTRICTS))
     out.write("COMMIT;\n")
 
 

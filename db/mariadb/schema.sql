@@ -1519,10 +1519,9 @@ CREATE TABLE IF NOT EXISTS SCS_M_COMMON_DETAIL (
   PRIMARY KEY (COMMAND, ACTION1, COL_SEQ)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
--- Police districts the intersections belong to (SCS_M_INTLC.POLICE_CODE), kept
--- through the code-table dialog of the operation information report.
+-- Police districts (POLICE_CODE of SCS_M_INTLC) with their names.
 CREATE TABLE IF NOT EXISTS SCS_M_POLICE_CODE (
   POLICE_CODE  SMALLINT     NOT NULL,
-  POLICE_NAME  VARCHAR(50)  DEFAULT NULL,
+  POLICE_NAME  VARCHAR(100) DEFAULT NULL,
   PRIMARY KEY (POLICE_CODE)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

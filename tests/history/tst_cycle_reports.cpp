@@ -13,7 +13,13 @@
 //   - operation information: eight intersections of a district with records around
 //     08:00 to 08:05 (the earliest of two, the window's ends, no record, modes 0, 4, 5
 //     and 6) as one table, the summary counts, the Oracle text.
+#include <QApplication>
+#include <QScopeGuard>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QToolButton>
@@ -32,6 +38,7 @@
 #include "core/GridView.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
+#include "core/SimpleEditDlgForm.h"
 #include "core/siLang.h"
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
@@ -39,6 +46,7 @@
 #include "history/HistoryQuery.h"
 #include "history/HistoryWindows.h"
 #include "history/OperateInfoSql.h"
+#include "history/TcdvOperateInfoReport.h"
 
 using namespace HistoryFixture;
 
@@ -609,11 +617,201 @@ private slots:
                  QVariantMap({{":YYMMDD1", "202603202300"}, {":YYMMDD2", "202603202305"}, {":POLICE_CODE", 4}}));
     }
 
-    // The server drops the connection: both windows read on the reopened one.
+    // The two summary rows under the eight intersections of district 9.
+    void operateSummary()
+    {
+        ScriptedMsgDlg boxes;
+        TFormTcdvOperateInfoReport w;
+        w.edtYmd->setDate(QDate(2026, 3, 25));
+        w.edtHour->setValue(8);
+        w.bedPolice->setText(QStringLiteral("9"));
+        w.btnSearch->click();
+        QCOMPARE(w.SummaryRecord(), 8);
+        QCOMPARE(w.Model->RecordCount(), 10);
+        QCOMPARE(w.StatusPane->text(), QStringLiteral("8") + DM->T_SearchResultMsg);
+        QVERIFY(w.StatusPaneSearchedDateTime->text().startsWith(QStringLiteral("조회시간 : ")));
+        QStringList labels, values;
+        for (const char *column : {"INT_LCNO", "INT_NAME", "INT_SANO", "INT_CNTLMODE", "COMM_STATE", "INT_CYCLE", "INT_OFFSET"}) {
+            const int c = w.Model->ColumnIndex(QString::fromLatin1(column));
+            labels << w.gtvGrid->DisplayText(8, c);
+            values << w.gtvGrid->DisplayText(9, c);
+        }
+        QCOMPARE(labels, QStringList({"운영교차로수", "센터모드수", "전이모드수", "로컬모드수", "감응모드수", "PPC모드수", "통신이상수"}));
+        // 3 centre, 1 transition, none local, 1 actuated, none PPC, 2 without a record or
+        // with mode 0; mode 6 counts nowhere, the shares are of all eight.
+        QCOMPARE(values, QStringList({"8", "3(37.50%)", "1(12.50%)", "0(0.00%)", "1(12.50%)", "0(0.00%)", "2(25.00%)"}));
+        QCOMPARE(boxes.count(), 0);
+        // The export holds the summary rows too.
+        ScriptedFileDialog files;
+        const QString file = FDir.filePath(QStringLiteral("operate.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QList<WorkbookSheets::TSheet> book = WorkbookSheets::ReadSheets(file);
+        QCOMPARE(book.size(), 1);
+        const QList<QStringList> rows = book.at(0).second;
+        QVERIFY(rows.size() >= 10);
+        QCOMPARE(rows.at(rows.size() - 2).value(0), QStringLiteral("운영교차로수"));
+        QCOMPARE(rows.last().value(0), QStringLiteral("8"));
+        QVERIFY(rows.last().contains(QStringLiteral("3(37.50%)")));
+    }
+
+    // Every registered intersection at an hour of the generated day against a look-up
+    // of each one's earliest record of the five minutes; intersection 3 is silent from
+    // 14:00 of that day.
+    void operateWholeGrid_data()
+    {
+        QTest::addColumn<int>("hour");
+        QTest::newRow("10:00") << 10;
+        QTest::newRow("14:00, intersection 3 silent") << 14;
+    }
+
+    void operateWholeGrid()
+    {
+        QFETCH(int, hour);
+        TFormTcdvOperateInfoReport w;
+        w.edtYmd->setDate(kDay);
+        w.edtHour->setValue(hour);
+        w.btnSearch->click();
+        const QStringList lcs = Rows(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_REGFLAG = 1 ORDER BY INT_LCNO"));
+        QCOMPARE(w.SummaryRecord(), lcs.size());
+        const QString from = kDay.toString(Qt::ISODate) + QStringLiteral(" %1:00:00").arg(hour, 2, 10, QLatin1Char('0'));
+        const QString to = kDay.toString(Qt::ISODate) + QStringLiteral(" %1:05:00").arg(hour, 2, 10, QLatin1Char('0'));
+        const QStringList columns{"INT_LCNO", "INT_CNTLMODE", "INT_CYCLE", "INT_OFFSET", "INT_ASPLIT1", "INT_BSPLIT4"};
+        int communicating = 0;
+        for (int r = 0; r < lcs.size(); ++r) {
+            const QString lc = lcs.at(r);
+            QCOMPARE(w.Model->Text(r, 0), lc);
+            const QStringList first = Rows(QStringLiteral("SELECT INT_CNTLMODE, INT_CYCLE, INT_OFFSET, INT_ASPLIT1, INT_BSPLIT4 "
+                                                          "FROM SCS_L_INTOPERATERST WHERE INT_LCNO = %1 AND INT_CREDATE >= '%2' "
+                                                          "AND INT_CREDATE < '%3' ORDER BY INT_CREDATE LIMIT 1")
+                                               .arg(lc, from, to));
+            QStringList got;
+            for (int c = 1; c < columns.size(); ++c)
+                got << w.Model->Text(r, w.Model->ColumnIndex(columns.at(c)));
+            if (first.isEmpty()) {
+                QCOMPARE(got, QStringList({"0", "0", "0", "0", "0"}));
+                QCOMPARE(w.Model->Text(r, w.Model->ColumnIndex("COMM_STATE")), QStringLiteral("통신이상"));
+            } else {
+                QStringList expected = first.first().split('|');
+                for (QString &v : expected)
+                    if (v.isEmpty())
+                        v = QStringLiteral("0");
+                QCOMPARE(got, expected);
+                ++communicating;
+            }
+            if (lc == QStringLiteral("3"))
+                QCOMPARE(first.isEmpty(), hour == 14);
+        }
+        QCOMPARE(communicating, hour == 14 ? 3 : 4);
+    }
+
+    void operateDistrict()
+    {
+        ScriptedMsgDlg boxes;
+        TFormTcdvOperateInfoReport w;
+        w.edtYmd->setDate(kDay);
+        w.edtHour->setValue(10);
+        const qint64 registered = Number(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_REGFLAG = 1"));
+        // An empty edit and the code 0 list every registered intersection with its
+        // district's name, or an empty one.
+        for (const QString &code : {QString(), QStringLiteral("0")}) {
+            w.bedPolice->setText(code);
+            w.btnSearch->click();
+            QCOMPARE(w.SummaryRecord(), int(registered));
+        }
+        const int police = w.Model->ColumnIndex(QStringLiteral("POLICE_NAME"));
+        QCOMPARE(w.Model->Text(0, police), QStringLiteral("강남경찰서"));
+        // A code without a row: no name, no intersection, the no-result state.
+        w.bedPolice->setText(QStringLiteral("77"));
+        w.bedPolice->setFocus();
+        QTest::keyClick(w.bedPolice, Qt::Key_Return);
+        QCOMPARE(w.lblPoliceName->text(), QString());
+        QCOMPARE(w.Model->RecordCount(), 0);
+        QCOMPARE(w.StatusPane->text(), DM->T_SearchNoResultMsg);
+        QCOMPARE(w.StatusPaneSearchedDateTime->text(), QString());
+        QVERIFY(!w.actExport->isEnabled());
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The district edit: Up and Down step the code and show its name; only digits, the
+    // point and Backspace are typed; Enter names the district and searches.
+    void operatePoliceEdit()
+    {
+        TFormTcdvOperateInfoReport w;
+        w.edtYmd->setDate(QDate(2026, 3, 25));
+        w.edtHour->setValue(8);
+        QTest::keyClick(w.bedPolice, Qt::Key_Up);
+        QCOMPARE(w.bedPolice->text(), QStringLiteral("1"));
+        QCOMPARE(w.lblPoliceName->text(), QStringLiteral("강남경찰서"));
+        QTest::keyClick(w.bedPolice, Qt::Key_Down);
+        QTest::keyClick(w.bedPolice, Qt::Key_Down);
+        QCOMPARE(w.bedPolice->text(), QStringLiteral("0"));
+        QCOMPARE(w.lblPoliceName->text(), QString());
+        w.bedPolice->clear();
+        QTest::keyClicks(w.bedPolice, QStringLiteral("9a-"));
+        QCOMPARE(w.bedPolice->text(), QStringLiteral("9"));
+        QTest::keyClick(w.bedPolice, Qt::Key_Return);
+        QCOMPARE(w.lblPoliceName->text(), QStringLiteral("시험경찰서"));
+        QCOMPARE(w.SummaryRecord(), 8);
+        // Enter in the hour box searches too.
+        w.edtHour->setValue(9);
+        QTest::keyClick(w.edtHour, Qt::Key_Return);
+        QCOMPARE(w.Model->Text(0, w.Model->ColumnIndex("COMM_STATE")), QStringLiteral("통신이상"));
+    }
+
+    // The code dialog: the chosen district's code and name come back.
+    void operatePoliceDialog()
+    {
+        ScriptedMsgDlg boxes;
+        TFormTcdvOperateInfoReport w;
+        bool seen = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto *dlg = qobject_cast<TFormSimpleEditDlg *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            seen = true;
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("관할경찰서"));
+            QTRY_VERIFY(dlg->Model()->RecordCount() >= 3);
+            for (int r = 0; r < dlg->Model()->RecordCount(); ++r)
+                if (dlg->Model()->Value(r, TFormSimpleEditDlg::colID).toInt() == 9)
+                    dlg->Grid()->FocusRecord(r, 0);
+            dlg->actSelectExecute();
+        });
+        w.bedPoliceButton->click();
+        QVERIFY(seen);
+        QCOMPARE(w.bedPolice->text(), QStringLiteral("9"));
+        QCOMPARE(w.lblPoliceName->text(), QStringLiteral("시험경찰서"));
+    }
+
+    void operateExportNames_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("caption and day") << "교차로운영정보보고서" << QDate(2018, 3, 14) << "교차로운영정보보고서_20180314";
+        QTest::newRow("blanks removed") << "교차로 운영 정보" << QDate(2026, 3, 20) << "교차로운영정보_20260320";
+        QTest::newRow("a colon stays") << "운영:정보" << QDate(2026, 1, 2) << "운영:정보_20260102";
+    }
+
+    void operateExportNames()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QDate, day);
+        QFETCH(QString, expected);
+        // A yyyy-MM-dd locale; the day is the search day.
+        const QLocale fs = DM->FS;
+        DM->FS = QLocale(QLocale::Swedish, QLocale::Sweden);
+        const auto restore = qScopeGuard([fs] { DM->FS = fs; });
+        TFormTcdvOperateInfoReport w;
+        w.setWindowTitle(caption);
+        w.edtYmd->setDate(day);
+        QCOMPARE(w.ProposedExportName(), expected);
+    }
+
+    // The server drops the connection: each window read on the reopened one.
     void droppedConnection()
     {
         ScriptedMsgDlg boxes;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
             {
                 QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
@@ -626,6 +824,13 @@ private slots:
                 w.edtYmd->setDate(QDate(2026, 3, 14));
                 w.btnSearch->click();
                 QVERIFY(w.qryList->RecordCount() > 30);
+            } else if (round == 2) {
+                TFormTcdvOperateInfoReport w;
+                w.edtYmd->setDate(QDate(2026, 3, 25));
+                w.edtHour->setValue(8);
+                w.bedPolice->setText(QStringLiteral("9"));
+                w.btnSearch->click();
+                QCOMPARE(w.SummaryRecord(), 8);
             } else {
                 TFormTcdvCycleStatusHistoryByTime w;
                 w.edtFromYmd->setDate(QDate(2026, 3, 20));
@@ -641,7 +846,8 @@ private slots:
 
     void openers()
     {
-        for (const char *name : {"TFormTcdvCycleStatusTodByTime", "TFormTcdvCycleStatusHistoryByTime"}) {
+        for (const char *name : {"TFormTcdvCycleStatusTodByTime", "TFormTcdvCycleStatusHistoryByTime",
+                                 "TFormTcdvOperateInfoReport"}) {
             const TWindowClassHooks *hooks = TMainOpeners::Hooks(QString::fromLatin1(name));
             QVERIFY2(hooks, name);
             TOpenContext c;
