@@ -3,8 +3,10 @@
 // before and after) in the fixture's MariaDB: each report's statement read to its
 // end, as a ratio to a plain COUNT of the day's rows through the time index
 // (INT_CREDATE). The reports: operation information at 08:00 (every intersection,
-// one district), cycle status by time of day (the plans of the demo groups), cycle
-// status history by hour and by half hour over the day.
+// one district), the actuated-control count (every intersection checked), the
+// spill-back control count (the demo city's spill-back set-up), cycle status by time
+// of day (the plans of the demo groups), cycle status history by hour and by half
+// hour over the day.
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-day_reports [runs]
 #include <QCoreApplication>
 #include <QDate>
@@ -20,6 +22,7 @@
 #include "TestDb.h"
 #include "history/CycleStatusSql.h"
 #include "history/OperateInfoSql.h"
+#include "history/ReportSql.h"
 
 namespace {
 
@@ -78,9 +81,14 @@ int main(int argc, char *argv[])
         QString Sql;
         QVariantMap Params;
     };
+    QList<int> every; // every intersection checked: IN lists of 1,000 and 24
+    for (int lc = 1; lc <= kLcs; ++lc)
+        every << lc;
     const QList<TReport> reports{
         {"operation information 08:00", OperateInfoSql(dtMariaDB, false), OperateInfoParams(kDay, 8, 0)},
         {"operation information, district", OperateInfoSql(dtMariaDB, true), OperateInfoParams(kDay, 8, 1)},
+        {"actuated-control count, all", ActControlCountSql(dtMariaDB, every), ActControlCountParams(kDay)},
+        {"spill-back control count, gap 5", SpillbackCountSql(dtMariaDB), SpillbackCountParams(kDay, 5)},
         {"cycle status by time of day", CycleTodSql(dtMariaDB), CycleTodParams(kDay)},
         {"cycle status history by hour", CycleHourSql(dtMariaDB), CycleHistoryParams(kDay, kDay)},
         {"cycle status history by 30 min", CycleHalfHourSql(dtMariaDB), CycleHistoryParams(kDay, kDay)},
