@@ -75,9 +75,11 @@ TFormTcdvOperateInfoReport::TFormTcdvOperateInfoReport(QWidget *owner) : TReport
 
     // Number to offset over both lines, the splits of ring A above those of ring B.
     TGridColumns cols;
+    // The header shows bands only: each column over both lines is a band of its own.
     auto col = [](const char *name, int slot, int width) {
         const QString n = QString::fromLatin1(name);
-        return TGridColumn(n).Key(QStringLiteral("gtvGrid") + n + QStringLiteral(".Caption")).W(width).At(0, slot, 2);
+        const QString key = QStringLiteral("gtvGrid") + n + QStringLiteral(".Caption");
+        return TGridColumn(n).Key(key).InBand(siText(kOperateTable, key)).W(width).At(0, slot, 2);
     };
     QList<TGridItem> modes;
     modes << TGridItem{0, QString()};
