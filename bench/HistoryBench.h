@@ -9,7 +9,9 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
+#include "TestDb.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySql.h"
 
@@ -50,6 +52,18 @@ inline double SearchMs(QSqlDatabase db, const THistorySearch &s, const QStringLi
     *count = q.value(0).toLongLong();
     *fetched = model.FetchedRows();
     return t.nsecsElapsed() / 1e6;
+}
+
+// The benchmark's own database (schema and demo city), filled by `generate`; an
+// invalid database when either fails.
+inline QSqlDatabase OpenGenerated(const QString &name, const std::function<bool(QSqlDatabase)> &generate)
+{
+    if (!TestDb::create(name, true))
+        return {};
+    QSqlDatabase db = TestDb::open(name);
+    if (!db.isOpen() || !generate(db))
+        return {};
+    return db;
 }
 
 // A statement without a result (generation, ANALYZE); false (the error printed) on a failure.

@@ -66,10 +66,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    if (!TestDb::create(kDb, true))
-        return 1;
-    QSqlDatabase db = TestDb::open(kDb);
-    if (!db.isOpen() || !Generate(db))
+    QSqlDatabase db = OpenGenerated(kDb, Generate);
+    if (!db.isValid())
         return 1;
 
     const QString plainSql = QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST FORCE INDEX (IX_SCS_L_INTOPERATERST_DATE) "
