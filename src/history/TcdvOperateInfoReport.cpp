@@ -99,7 +99,7 @@ TFormTcdvOperateInfoReport::TFormTcdvOperateInfoReport(QWidget *owner) : TReport
     // The summary rows show their own texts in every summary column, the mode's too.
     const QStringList summary = TOperateSummary::Columns();
     Model->DisplayHook = [this, summary](int rec, int c) -> QVariant {
-        if (FSummaryRecord < 0 || rec < FSummaryRecord || !summary.contains(Model->Column(c).Name))
+        if (SummaryRecord() < 0 || rec < SummaryRecord() || !summary.contains(Model->Column(c).Name))
             return QVariant();
         return Model->Value(rec, c).toString();
     };
@@ -171,10 +171,10 @@ void TFormTcdvOperateInfoReport::AppendSummary()
 
 void TFormTcdvOperateInfoReport::DrawSummaryCell(QPainter *p, const QRect &rect, int rec, int col, int slot)
 {
-    if (FSummaryRecord < 0 || rec < FSummaryRecord || slot > 6
+    if (SummaryRecord() < 0 || rec < SummaryRecord() || slot > 6
         || !TOperateSummary::Columns().contains(Model->Column(col).Name))
         return;
-    const bool label = rec == FSummaryRecord;
+    const bool label = rec == SummaryRecord();
     QColor background = palette().color(QPalette::Base);
     if (label)
         if (const TGridStyle *key = GridResources::Style(QStringLiteral("stlKey")); key && key->Background.isValid())

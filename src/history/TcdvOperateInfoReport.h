@@ -32,8 +32,6 @@ public:
     QToolButton *bedPoliceButton = nullptr;
     QLabel *lblPoliceName = nullptr;
 
-    // The counters of the last search.
-    const TOperateSummary &Summary() const { return FSummary; }
     // The record of the label row (-1 before a search with rows).
     int SummaryRecord() const { return FSummaryRecord; }
     // The district's name of a code ("" when there is none).
