@@ -6,9 +6,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVariantMap>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
+#include "TestDb.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySql.h"
 
@@ -51,14 +54,46 @@ inline double SearchMs(QSqlDatabase db, const THistorySearch &s, const QStringLi
     return t.nsecsElapsed() / 1e6;
 }
 
-// A plain statement read to its last row; -1 on an error.
-inline double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows)
+// The benchmark's own database (schema and demo city), filled by `generate`; an
+// invalid database when either fails.
+inline QSqlDatabase OpenGenerated(const QString &name, const std::function<bool(QSqlDatabase)> &generate)
+{
+    if (!TestDb::create(name, true))
+        return {};
+    QSqlDatabase db = TestDb::open(name);
+    if (!db.isOpen() || !generate(db))
+        return {};
+    return db;
+}
+
+// A statement without a result (generation, ANALYZE); false (the error printed) on a failure.
+inline bool Exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// A plain statement, with its bound values, read to its last row; -1 on an error.
+inline double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows, const QVariantMap &params = {})
 {
     QElapsedTimer t;
     t.start();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(sql)) {
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        ok = q.exec();
+    }
+    if (!ok) {
         std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
         return -1;
     }

@@ -26,16 +26,6 @@ const QDate kDay(2026, 3, 14);
 constexpr int kRows = 1000000;
 constexpr int kDays = 30;
 
-bool Exec(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 // The log in one INSERT ... SELECT over MariaDB's number sequence (seq_1_to_N of the
 // sequence engine), the values spread by fixed multiplications: the same rows every run.
 bool Generate(QSqlDatabase db)
@@ -50,7 +40,7 @@ bool Generate(QSqlDatabase db)
         "CASE WHEN r < 5 THEN 64 WHEN r < 10 THEN 96 WHEN r < 55 THEN 33 ELSE 32 END, (seq * 13) MOD 6, 'bench' "
         "FROM (SELECT seq, (seq * 48271) MOD 100 AS r FROM seq_1_to_%3) S")
                             .arg(first).arg(kDays * 86400).arg(kRows);
-    if (!Exec(db, sql) || !Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_EVENT")))
+    if (!HistoryBench::Exec(db, sql) || !HistoryBench::Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_EVENT")))
         return false;
     std::printf("generated %d SCS_L_EVENT rows in %.1f s\n", kRows, t.elapsed() / 1000.0);
     return true;
@@ -64,10 +54,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    if (!TestDb::create(kDb, true))
-        return 1;
-    QSqlDatabase db = TestDb::open(kDb);
-    if (!db.isOpen() || !Generate(db))
+    QSqlDatabase db = OpenGenerated(kDb, Generate);
+    if (!db.isValid())
         return 1;
 
     const QString dayFrom = kDay.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");

@@ -26,16 +26,6 @@ const QDate kFirst(2026, 2, 10);
 constexpr int kRows = 1000000;
 constexpr int kLcs = 41;
 
-bool Exec(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 // The log in one INSERT ... SELECT over MariaDB's number sequence: intersection
 // 1 + seq MOD 41, its cycle number seq DIV 41 every 120 s, splits of four phases
 // per ring summing to the cycle.
@@ -53,7 +43,7 @@ bool Generate(QSqlDatabase db)
                             .arg(kLcs)
                             .arg(kFirst.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"))
                             .arg(kRows - 1);
-    if (!Exec(db, sql) || !Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_INTOPERATERST")))
+    if (!HistoryBench::Exec(db, sql) || !HistoryBench::Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_INTOPERATERST")))
         return false;
     std::printf("generated %d SCS_L_INTOPERATERST rows in %.1f s\n", kRows, t.elapsed() / 1000.0);
     return true;
@@ -67,10 +57,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    if (!TestDb::create(kDb, true))
-        return 1;
-    QSqlDatabase db = TestDb::open(kDb);
-    if (!db.isOpen() || !Generate(db))
+    QSqlDatabase db = OpenGenerated(kDb, Generate);
+    if (!db.isValid())
         return 1;
 
     const QDate day = kFirst.addDays(20);

@@ -4224,3 +4224,8 @@ INSERT IGNORE INTO SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO
   (3, 1, 1, 2, 2, 48, 48, 48, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1),
   (3, 1, 2, 1, 48, 48, 4, 48, 48, 16, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 35, 0),
   (3, 1, 2, 2, 48, 48, 2, 48, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+
+-- Police districts of the intersections (groups 1 and 2 in district 1, 3 and 4 in 2).
+INSERT IGNORE INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES
+  (1, '강남경찰서'),
+  (2, '서초경찰서');

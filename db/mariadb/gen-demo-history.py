@@ -5,7 +5,7 @@ latest rows equal to the newest log rows), and for the first K intersections
 their cycle records, operation requests, TRC records and approach traffic
 (every 5 minutes, latest rows equal to the newest log rows) for N days ending on a day.
 
-    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] [--signal-lcs K] | mariadb scsdb
+    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] [--signal-lcs K] [--signal-set A,B,..] | mariadb scsdb
 
 The rows depend only on the arguments (fixed seed). The days generated are
 emptied first, so running it again gives the same rows. Intersections 1 to 41 and
@@ -23,6 +23,15 @@ each row stamped at the start of its period; the volume of a period is the sum o
 the volumes of its shorter periods (of the 5-minute rows for 15 minutes), every
 other measure their average. The month rows are made again from all day rows of
 the months touched.
+Cycle records: one intersection is silent for an hour of the last day
+(SILENT_LC from SILENT_HOUR:00 to SILENT_HOUR:59:59): it sends no cycle record then,
+as a controller whose line is down.
+
+Cycle records: about half of the actuated ones (mode 4) run one phase in one ring
+only; at the spill-back intersections (SPILLBACK_LCS, the demo city's active one
+and its inactive one) the first barrier's ring-A splits exceed ring B's by exactly
+5, by 6, or by 40 with a zero split, in every tenth cycle each. The police districts
+that the demo city's intersections carry are registered (POLICE_DISTRICTS).
 """
 import argparse
 import datetime
@@ -32,6 +41,10 @@ import sys
 LCS = list(range(1, 42))
 GROUPS = [1, 2, 3, 4]
 USERS = ["admin", "operator", "manager"]
+# Spill-back intersections of the demo city: 16 active, 20 with inactive rows only.
+SPILLBACK_LCS = [16, 20]
+# Police districts of the demo city's intersections (POLICE_CODE 1 and 2).
+POLICE_DISTRICTS = [(1, "강남경찰서"), (2, "서초경찰서")]
 
 # Detector data (see the module text): intersections with channels 1 to 18 in the
 # demo city (13 a 2010, 30 a 2004 controller).
@@ -40,6 +53,9 @@ DET_CHANNELS = range(1, 19)
 DET_CUT = (13, 1)
 DET_SILENT = (13, 12)
 DET_FLAGGED = {(30, k): k for k in range(3, 8)}
+# Cycle records: the intersection silent for an hour of the last day (see the module text).
+SILENT_LC = 3
+SILENT_HOUR = 14
 DET_COLS = ("INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_REDVOL, TFDT_QUEUE, TFDT_SMT, TFDT_SFR, TFDT_OCC, TFDT_NOCC, "
             "TFDT_WGHVOL, TFDT_WGHSPD, TFDT_WGHDS, TFDT_DOCSTATUS, TFDT_OCCSTATUS, TFDT_STATUS1, TFDT_STATUS2, "
             "TFDT_STATUS3, TFDT_STATUS4, TFDT_STATUS5, TFDT_STATUS6, TFDT_STATUS7")
@@ -110,14 +126,30 @@ def signal_rows(out, rnd, first, days, lcs):
         start = datetime.datetime.combine(first, datetime.time())
         end = start + datetime.timedelta(days=days)
         t = start + datetime.timedelta(seconds=rnd.randrange(30, 90))
+        # Choices of the actuated and spill-back rows come from a generator of their
+        # own, so that every other row stays as it was.
+        extra = random.Random(1000 + lc)
+        n = 0
         while t < end:
             cycle = rnd.randrange(100, 161)
             mode = rnd.choice([1, 1, 1, 2, 3, 4, 5])
             a = ring_splits(rnd, cycle, phases)
             b = ring_splits(rnd, cycle, phases)
+            if mode == 4 and extra.random() < 0.5:
+                # One phase runs in one ring only: its split goes to the next phase.
+                ring = a if extra.random() < 0.5 else b
+                k = extra.randrange(phases - 1)
+                ring[k + 1] += ring[k]
+                ring[k] = 0
+            if lc in SPILLBACK_LCS and n % 10 in (3, 6, 9):
+                a[0], a[1], b[0], b[1] = {3: (30, 30, 25, 30), 6: (30, 30, 24, 30), 9: (40, 30, 0, 30)}[n % 10]
+            n += 1
             ped = [max(0, x - 10) if x else 0 for x in a] + [max(0, x - 10) if x else 0 for x in b]
             ppc = [rnd.randrange(0, 4), rnd.randrange(0, 4), rnd.randrange(0, phases + 1), rnd.randrange(0, phases + 1)]
-            rst.append([t.strftime("%Y-%m-%d %H:%M:%S"), lc, mode, cycle, rnd.randrange(0, cycle)] + a + b + ped + ppc)
+            silent = (lc == SILENT_LC and t.date() == (end - datetime.timedelta(days=1)).date()
+                      and t.hour == SILENT_HOUR)
+            if not silent:
+                rst.append([t.strftime("%Y-%m-%d %H:%M:%S"), lc, mode, cycle, rnd.randrange(0, cycle)] + a + b + ped + ppc)
             t += datetime.timedelta(seconds=cycle)
         for k in range(days * 48):
             at_ = start + datetime.timedelta(minutes=30 * k, seconds=rnd.randrange(0, 1800))
@@ -228,6 +260,8 @@ def main():
     # about 0.4 MB of statements per intersection and day: the demo takes eight.
     ap.add_argument("--signal-lcs", type=int, default=8,
                     help="intersections 1..K get cycle, request, TRC and traffic rows (default 8)")
+    ap.add_argument("--signal-set", default="",
+                    help="these intersections (comma-separated) get them instead of 1..K")
     a = ap.parse_args()
     last = datetime.date.fromisoformat(a.day)
     first = last - datetime.timedelta(days=a.days - 1)
@@ -297,7 +331,8 @@ def main():
         out.write("INSERT INTO SCS_T_%s (%s)\n  SELECT %s FROM SCS_L_%s L\n"
                   "  WHERE L.SA_CREDATE = (SELECT MAX(M.SA_CREDATE) FROM SCS_L_%s M WHERE M.SA_NO = L.SA_NO)\n"
                   "  GROUP BY L.SA_NO;\n" % (table, c, c, table, table))
-    signal_rows(out, rnd, first, a.days, LCS[:max(0, a.signal_lcs)])
+    signal_lcs = [int(x) for x in a.signal_set.split(",") if x.strip()] if a.signal_set else LCS[:max(0, a.signal_lcs)]
+    signal_rows(out, rnd, first, a.days, signal_lcs)
     emit_rows(out, "INSERT INTO SCS_L_TFDT (%s) VALUES" % DET_COLS, detector_rows(first, a.days))
     # Latest detector data: each channel's newest log row.
     out.write("DELETE FROM SCS_T_TFDT;\n")
@@ -308,6 +343,9 @@ def main():
     month_lo = first.replace(day=1)
     month_hi = (last.replace(day=1) + datetime.timedelta(days=32)).replace(day=1)
     statistics_rows(out, lo, hi, month_lo.isoformat() + " 00:00:00", month_hi.isoformat() + " 00:00:00")
+    out.write("INSERT INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES\n%s\n"
+              "  ON DUPLICATE KEY UPDATE POLICE_NAME = VALUES(POLICE_NAME);\n"
+              % ",\n".join("  (%d, %s)" % (c, q(n)) for c, n in POLICE_DISTRICTS))
     out.write("COMMIT;\n")
 
 

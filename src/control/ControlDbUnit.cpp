@@ -6,39 +6,6 @@
 
 #include "core/untDM.h"
 
-QString ControlTreeSql()
-{
-    return QStringLiteral(
-        "SELECT T1.SA_NO, T1.SA_NAME, T2.INT_LCNO, T2.INT_NAME, T2.INT_IMPORFLAG, T2.INT_LCTYPE "
-        "FROM SCS_M_SAOPERATE T1 LEFT JOIN SCS_M_INTLC T2 ON T1.SA_NO = T2.INT_SANO "
-        "WHERE T2.INT_REGFLAG = 1 "
-        "ORDER BY T1.SA_NO, T2.INT_SAINDEX, T2.INT_LCNO");
-}
-
-bool LoadControlTreeRows(QList<TControlTreeRow> *rows, QWidget *owner)
-{
-    rows->clear();
-    if (!DM)
-        return false;
-    QSqlQuery q = DM->NewQuery();
-    q.setForwardOnly(true);
-    if (!q.prepare(ControlTreeSql()) || !q.exec()) {
-        DM->ShowDbError(owner, q.lastError(), DM->T_QueryFailMsg, DM->T_QueryFailCaption);
-        return false;
-    }
-    while (q.next()) {
-        TControlTreeRow r;
-        r.SaNo = q.value(0).toInt();
-        r.SaName = q.value(1).toString();
-        r.LcNo = q.value(2).toInt();
-        r.LcName = q.value(3).toString();
-        r.ImporFlag = q.value(4).toInt();
-        r.LcType = q.value(5).toInt();
-        rows->append(r);
-    }
-    return true;
-}
-
 QString FirmwareRowSql(TFirmwareKind kind)
 {
     return QStringLiteral(

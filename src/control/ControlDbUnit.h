@@ -1,6 +1,5 @@
 #pragma once
-// The statements of the control windows, apart from the windows: the group and
-// intersection tree, the firmware register row of an intersection, the priority
+// The statements of the control windows, apart from the windows: the firmware register row of an intersection, the priority
 // agencies and entries, and the list of groups. Everything runs on the data
 // module's connection (user-interface thread); every value is a bound parameter.
 
@@ -10,22 +9,6 @@
 #include "control/ControlRecordUnit.h"
 
 class QWidget;
-
-// One row of the tree query: a group and one of its registered intersections.
-struct TControlTreeRow
-{
-    int SaNo = 0;
-    QString SaName;
-    int LcNo = 0;
-    QString LcName;
-    int ImporFlag = 0;
-    int LcType = 0;
-};
-
-// Groups with their intersections of INT_REGFLAG 1, ordered by group, order in the
-// group and number. False (error shown) when the statement failed.
-bool LoadControlTreeRows(QList<TControlTreeRow> *rows, QWidget *owner = nullptr);
-QString ControlTreeSql();
 
 // The firmware register row assigned to an intersection as its MCU or SCU firmware.
 // False when there is none or the statement failed (shown).

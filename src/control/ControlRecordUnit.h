@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "centrelink/SpecialCommandRecords.h"
+#include "core/TextFormat.h"
 
 #pragma pack(push, 1)
 
@@ -176,6 +177,4 @@ SpecialCommand_2010 PpcGetListRecord(int ppcManager);
 // Texts
 // ===========================================================================
 
-// Formats a language text with C-style placeholders in order: %s, %d, %.Nd (at
-// least N digits) and %% for a percent sign.
-QString FormatCText(const QString &format, const QVariantList &args);
+// Language texts with C-style placeholders: FormatCText (core/TextFormat.h).

@@ -33,12 +33,11 @@
 #include "core/untDM.h"
 #include "core/untSA_S.h"
 #include "core/untTCDV_S.h"
+#include "core/LcCheckTree.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 namespace {
 
-constexpr int RoleNodeData = Qt::UserRole;
-constexpr int RoleCheckKey = Qt::UserRole + 1;
 
 QString appTitle() { return DM ? DM->G_APP_TITLE : QString(); }
 
@@ -87,8 +86,6 @@ void TfrmTCDV_C_Control::BuildUi()
     mkAction(actPPCAllDel, "actPPCAllDel", &TfrmTCDV_C_Control::actPPCAllDelExecute);
     mkAction(actPPCGetList, "actPPCGetList", &TfrmTCDV_C_Control::actPPCGetListExecute);
     mkAction(actPPCManagerGetList, "actPPCManagerGetList", &TfrmTCDV_C_Control::actPPCManagerGetListExecute);
-    mkAction(actSelAllNode, "actSelAllNode", &TfrmTCDV_C_Control::actSelAllNodeExecute);
-    mkAction(actUnselAllNode, "actUnselAllNode", &TfrmTCDV_C_Control::actUnselAllNodeExecute);
     mkAction(actClose, "actClose", &TfrmTCDV_C_Control::actCloseExecute);
 
     auto *root = new QVBoxLayout(this);
@@ -96,55 +93,24 @@ void TfrmTCDV_C_Control::BuildUi()
     root->addWidget(split, 1);
 
     // --- left: search boxes, tree, selection ---------------------------------
-    auto *left = new QWidget(split);
-    auto *leftLay = new QVBoxLayout(left);
-    leftLay->setContentsMargins(0, 0, 0, 0);
-    auto *search = new QGridLayout();
-    lblSA = ControlLabel(left, "lblSA");
-    lblTCDV = ControlLabel(left, "lblTCDV");
-    edtSA = new QLineEdit(left);
-    edtSA->setObjectName(QStringLiteral("edtSA"));
-    edtTCDV = new QLineEdit(left);
-    edtTCDV->setObjectName(QStringLiteral("edtTCDV"));
-    btnSA = new QPushButton(QStringLiteral("..."), left);
-    btnSA->setObjectName(QStringLiteral("btnSA"));
-    btnTCDV = new QPushButton(QStringLiteral("..."), left);
-    btnTCDV->setObjectName(QStringLiteral("btnTCDV"));
-    search->addWidget(lblSA, 0, 0);
-    search->addWidget(edtSA, 0, 1);
-    search->addWidget(btnSA, 0, 2);
-    search->addWidget(lblTCDV, 1, 0);
-    search->addWidget(edtTCDV, 1, 1);
-    search->addWidget(btnTCDV, 1, 2);
-    leftLay->addLayout(search);
-    VST = new QTreeWidget(left);
-    VST->setObjectName(QStringLiteral("VST"));
-    VST->setHeaderHidden(true);
-    VST->setColumnCount(1);
-    VST->setSelectionMode(QAbstractItemView::MultiSelection);
-    leftLay->addWidget(VST, 1);
-    pnlSelNodeDesc = ControlLabel(left, "pnlSelNodeDesc");
-    leftLay->addWidget(pnlSelNodeDesc);
-    auto *selRow = new QHBoxLayout();
-    selRow->addWidget(ControlActionButton(actSelAllNode, left));
-    selRow->addWidget(ControlActionButton(actUnselAllNode, left));
-    leftLay->addLayout(selRow);
-
-    InstallIdEditKeys(edtSA, IdEditKindSa, nullptr, nullptr, [this](int n) {
-        edtTCDV->clear();
-        FindSaId(n);
-    }, {}, true);
-    InstallIdEditKeys(edtTCDV, IdEditKindLc, nullptr, nullptr, [this](int n) {
-        FindTcdvId(n);
-        edtSA->setText(QString::number(GetLcSaNo(n)));
-    }, {}, true);
-    connect(btnSA, &QPushButton::clicked, this, &TfrmTCDV_C_Control::btnSAClick);
-    connect(btnTCDV, &QPushButton::clicked, this, &TfrmTCDV_C_Control::btnTCDVClick);
-    connect(VST, &QTreeWidget::itemChanged, this, &TfrmTCDV_C_Control::OnItemChanged);
-    connect(VST, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *cur, QTreeWidgetItem *) { OnCurrentItemChanged(cur); });
-    connect(VST, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem *item, int) { OnItemDoubleClicked(item); });
+    FTree = new TLcCheckTree(split);
+    lblSA = FTree->lblSa;
+    lblSA->setObjectName(QStringLiteral("lblSA"));
+    lblTCDV = FTree->lblLc;
+    lblTCDV->setObjectName(QStringLiteral("lblTCDV"));
+    edtSA = FTree->edtSA;
+    edtTCDV = FTree->edtTCDV;
+    btnSA = FTree->btnSA;
+    btnTCDV = FTree->btnTCDV;
+    VST = FTree->VST;
+    pnlSelNodeDesc = FTree->pnlSelNodeDesc;
+    actSelAllNode = FTree->actSelAllNode;
+    actUnselAllNode = FTree->actUnselAllNode;
+    // The description line sits under the tree in this window.
+    FTree->layout()->removeWidget(pnlSelNodeDesc);
+    static_cast<QVBoxLayout *>(FTree->layout())->insertWidget(2, pnlSelNodeDesc);
+    connect(FTree, &TLcCheckTree::ChecksChanged, this, &TfrmTCDV_C_Control::OnChecksChanged);
+    connect(FTree, &TLcCheckTree::LcDoubleClicked, this, &TfrmTCDV_C_Control::RequestPanToTCDV);
 
     // --- right: the two pages --------------------------------------------------
     pgcMain = new QTabWidget(split);
@@ -389,7 +355,7 @@ void TfrmTCDV_C_Control::Retranslate()
             it->setText(it->data(Qt::UserRole).toInt() == 1 ? T(QStringLiteral("ITEM_PpcBus"))
                                                             : T(QStringLiteral("ITEM_PpcEmerg")));
     }
-    OnCurrentItemChanged(VST->currentItem());
+    FTree->SetDescFormats(T(QStringLiteral("IDS_280")), T(QStringLiteral("IDS_281")));
 }
 
 // ---------------------------------------------------------------------------
@@ -409,31 +375,7 @@ void TfrmTCDV_C_Control::FormShow()
 {
     pgcMain->setCurrentIndex(0);
     LoadTree();
-    if (FTCDV_ID > 0) {
-        edtSA->setText(QString::number(FSA_ID));
-        edtTCDV->setText(QString::number(FTCDV_ID));
-        const int sa = GetLcSaNo(FTCDV_ID);
-        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(sa))) {
-            VST->setCurrentItem(g);
-            g->setSelected(true);
-            g->setExpanded(true);
-        }
-        if (QTreeWidgetItem *n = MatchNodeKey(QStringLiteral("%1-%2").arg(sa).arg(FTCDV_ID))) {
-            VST->setCurrentItem(n);
-            n->setSelected(true);
-            SetNodeChecked(n, true);
-        }
-        if (VST->currentItem())
-            VST->scrollToItem(VST->currentItem());
-    } else if (FSA_ID > 0) {
-        edtSA->setText(QString::number(FSA_ID));
-        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(FSA_ID))) {
-            VST->setCurrentItem(g);
-            g->setSelected(true);
-            g->setExpanded(true);
-            VST->scrollToItem(g);
-        }
-    }
+    FTree->ApplyEntry(FSA_ID, FTCDV_ID);
 }
 
 void TfrmTCDV_C_Control::cbxShowLogClick()
@@ -457,136 +399,26 @@ void TfrmTCDV_C_Control::DoingUpdate()
 // Tree
 // ---------------------------------------------------------------------------
 
-TNodeData TfrmTCDV_C_Control::NodeData(const QTreeWidgetItem *item)
-{
-    return item ? item->data(0, RoleNodeData).value<TNodeData>() : TNodeData();
-}
-
+TNodeData TfrmTCDV_C_Control::NodeData(const QTreeWidgetItem *item) { return TLcCheckTree::NodeData(item); }
 void TfrmTCDV_C_Control::LoadTree()
 {
-    QList<TControlTreeRow> rows;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = LoadControlTreeRows(&rows, this);
-    FUpdatingChecks = true;
-    VST->setUpdatesEnabled(false);
-    VST->clear();
+    FTree->LoadTree();
     FSelectedList.clear();
-    if (ok) {
-        QTreeWidgetItem *group = nullptr;
-        int lastSa = -1;
-        const QStyle *st = style();
-        for (const TControlTreeRow &r : rows) {
-            if (r.SaNo < 1 || r.SaNo > 200 || r.LcNo < 1 || r.LcNo > 1024)
-                continue;
-            if (!group || r.SaNo != lastSa) {
-                lastSa = r.SaNo;
-                TNodeData d;
-                d.ID = r.SaNo;
-                d.Key = QString::number(r.SaNo);
-                d.Name = r.SaName;
-                d.Flag = 0;
-                d.TreeType = 0;
-                group = new QTreeWidgetItem(VST);
-                group->setData(0, RoleNodeData, QVariant::fromValue(d));
-                group->setData(0, RoleCheckKey, 0);
-                group->setText(0, FormatCText(QStringLiteral("%.4d %s"), {d.ID, d.Name.str()}));
-                group->setIcon(0, st->standardIcon(QStyle::SP_DirIcon));
-                group->setFlags(group->flags() | Qt::ItemIsUserCheckable);
-                group->setCheckState(0, Qt::Unchecked);
-            }
-            TNodeData d;
-            d.ID = r.LcNo;
-            d.Key = QStringLiteral("%1-%2").arg(r.SaNo).arg(r.LcNo);
-            d.Name = r.LcName;
-            d.Flag = qint8(r.ImporFlag);
-            d.TreeType = r.LcType == 1 ? 2004 : 2010;
-            auto *n = new QTreeWidgetItem(group);
-            n->setData(0, RoleNodeData, QVariant::fromValue(d));
-            n->setData(0, RoleCheckKey, r.LcNo);
-            n->setText(0, FormatCText(QStringLiteral("%.4d %s"), {d.ID, d.Name.str()}));
-            n->setIcon(0, st->standardIcon(d.TreeType == 2004 ? QStyle::SP_DriveHDIcon : QStyle::SP_ComputerIcon));
-            n->setFlags(n->flags() | Qt::ItemIsUserCheckable);
-            n->setCheckState(0, Qt::Unchecked);
-        }
-    }
-    VST->setUpdatesEnabled(true);
-    FUpdatingChecks = false;
-    QApplication::restoreOverrideCursor();
 }
+QTreeWidgetItem *TfrmTCDV_C_Control::MatchNodeKey(const QString &key) const { return FTree->MatchNodeKey(key); }
+void TfrmTCDV_C_Control::FindSaId(int saNo) { FTree->FindSaId(saNo); }
+void TfrmTCDV_C_Control::FindTcdvId(int lcNo) { FTree->FindTcdvId(lcNo); }
+void TfrmTCDV_C_Control::SetNodeChecked(QTreeWidgetItem *item, bool checked) { FTree->SetNodeChecked(item, checked); }
+QList<int> TfrmTCDV_C_Control::CheckedLcIds() const { return FTree->CheckedLcIds(); }
+void TfrmTCDV_C_Control::CheckAllNodes(bool checked) { FTree->CheckAllNodes(checked); }
+void TfrmTCDV_C_Control::actSelAllNodeExecute() { CheckAllNodes(true); }
+void TfrmTCDV_C_Control::actUnselAllNodeExecute() { CheckAllNodes(false); }
 
-QTreeWidgetItem *TfrmTCDV_C_Control::MatchNodeKey(const QString &key) const
+void TfrmTCDV_C_Control::OnChecksChanged(QTreeWidgetItem *item)
 {
-    for (int i = 0; i < VST->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *g = VST->topLevelItem(i);
-        if (NodeData(g).Key == key)
-            return g;
-        for (int j = 0; j < g->childCount(); ++j)
-            if (NodeData(g->child(j)).Key == key)
-                return g->child(j);
-    }
-    return nullptr;
-}
-
-void TfrmTCDV_C_Control::FindSaId(int saNo)
-{
-    VST->setUpdatesEnabled(false);
-    if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saNo))) {
-        VST->setCurrentItem(g);
-        g->setSelected(true);
-        g->setExpanded(true);
-    }
-    VST->setUpdatesEnabled(true);
-    if (VST->currentItem())
-        VST->scrollToItem(VST->currentItem());
-}
-
-void TfrmTCDV_C_Control::FindTcdvId(int lcNo)
-{
-    const int sa = GetLcSaNo(lcNo);
-    if (QTreeWidgetItem *g = MatchNodeKey(QString::number(sa))) {
-        VST->setCurrentItem(g);
-        g->setSelected(true);
-        g->setExpanded(true);
-    }
-    if (QTreeWidgetItem *n = MatchNodeKey(QStringLiteral("%1-%2").arg(sa).arg(lcNo))) {
-        VST->setCurrentItem(n);
-        n->setSelected(true);
-    }
-    if (VST->currentItem())
-        VST->scrollToItem(VST->currentItem());
-}
-
-void TfrmTCDV_C_Control::SetNodeChecked(QTreeWidgetItem *item, bool checked)
-{
-    if (!item)
-        return;
-    // As a click on the check box does: itemChanged spreads it.
-    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-}
-
-void TfrmTCDV_C_Control::OnItemChanged(QTreeWidgetItem *item, int column)
-{
-    if (FUpdatingChecks || column != 0 || !item)
-        return;
-    // One operator action: the node clicked is the check-start node; the check
-    // spreads to the children (group) or the parent (intersection), then the
-    // selection list and the priority-list grid follow once.
-    FCheckingLcId = item->data(0, RoleCheckKey).toInt();
-    FUpdatingChecks = true;
-    const Qt::CheckState state = item->checkState(0);
-    if (!item->parent()) {
-        if (state != Qt::PartiallyChecked)
-            for (int i = 0; i < item->childCount(); ++i)
-                item->child(i)->setCheckState(0, state);
-    } else {
-        QTreeWidgetItem *p = item->parent();
-        int on = 0;
-        for (int i = 0; i < p->childCount(); ++i)
-            if (p->child(i)->checkState(0) == Qt::Checked)
-                ++on;
-        p->setCheckState(0, on == 0 ? Qt::Unchecked : (on == p->childCount() ? Qt::Checked : Qt::PartiallyChecked));
-    }
-    FUpdatingChecks = false;
+    // One operator action: the node clicked is the check-start node; the selection
+    // list and the priority-list grid follow once.
+    FCheckingLcId = item && item->parent() ? NodeData(item).ID : (item ? 0 : -1);
     RebuildSelectedList();
     FCheckingLcId = -1;
     LoadPpcList();
@@ -605,84 +437,6 @@ void TfrmTCDV_C_Control::RebuildSelectedList()
             if (on)
                 FSelectedList << QString::number(NodeData(n).ID);
         }
-    }
-}
-
-QList<int> TfrmTCDV_C_Control::CheckedLcIds() const
-{
-    QList<int> ids;
-    for (int i = 0; i < VST->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *g = VST->topLevelItem(i);
-        for (int j = 0; j < g->childCount(); ++j)
-            if (g->child(j)->checkState(0) == Qt::Checked)
-                ids << NodeData(g->child(j)).ID;
-    }
-    return ids;
-}
-
-void TfrmTCDV_C_Control::CheckAllNodes(bool checked)
-{
-    FUpdatingChecks = true;
-    VST->setUpdatesEnabled(false);
-    const Qt::CheckState s = checked ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < VST->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *g = VST->topLevelItem(i);
-        g->setCheckState(0, s);
-        for (int j = 0; j < g->childCount(); ++j)
-            g->child(j)->setCheckState(0, s);
-    }
-    VST->setUpdatesEnabled(true);
-    FUpdatingChecks = false;
-    RebuildSelectedList();
-    LoadPpcList();
-}
-
-void TfrmTCDV_C_Control::actSelAllNodeExecute() { CheckAllNodes(true); }
-void TfrmTCDV_C_Control::actUnselAllNodeExecute() { CheckAllNodes(false); }
-
-void TfrmTCDV_C_Control::OnCurrentItemChanged(QTreeWidgetItem *current)
-{
-    if (!current) {
-        pnlSelNodeDesc->clear();
-        return;
-    }
-    const TNodeData d = NodeData(current);
-    if (!current->parent())
-        pnlSelNodeDesc->setText(FormatCText(T(QStringLiteral("IDS_280")), {d.ID}));
-    else
-        pnlSelNodeDesc->setText(FormatCText(T(QStringLiteral("IDS_281")), {NodeData(current->parent()).ID, d.ID}));
-}
-
-void TfrmTCDV_C_Control::OnItemDoubleClicked(QTreeWidgetItem *item)
-{
-    if (item && item->parent() && item->isSelected())
-        emit RequestPanToTCDV(NodeData(item).ID);
-}
-
-void TfrmTCDV_C_Control::btnSAClick()
-{
-    TfrmSA_S picker(this);
-    picker.setWindowTitle(DM ? DM->T_SaSTitle : QString());
-    if (picker.ShowModal() == TfrmBase::mrOK && picker.SA_ID() > 0) {
-        edtSA->setText(QString::number(picker.SA_ID()));
-        FindSaId(picker.SA_ID());
-    }
-}
-
-void TfrmTCDV_C_Control::btnTCDVClick()
-{
-    TfrmTCDV_S picker(this);
-    picker.setWindowTitle(DM ? DM->T_TcdvSTitle : QString());
-    picker.chxOnlySgnl->setChecked(true);
-    picker.chxOnlySgnl->setVisible(false);
-    picker.FTCDV_ID = edtTCDV->text().trimmed().toInt();
-    if (picker.ShowModal() == TfrmBase::mrOK) {
-        const int lc = picker.qryTCDVINT_LCNO().toString().toInt();
-        if (lc <= 0)
-            return;
-        edtTCDV->setText(QString::number(lc));
-        edtSA->setText(QString::number(picker.qryTCDVINT_SANO().toString().toInt()));
-        FindTcdvId(lc);
     }
 }
 

@@ -37,6 +37,7 @@ class TRadioGroup;
 class TsiLangLinked;
 class TLC_INFO_SET;
 class TProgressBarThread;
+class TLcCheckTree;
 
 class TfrmTCDV_C_Control : public TControlRunWindow
 {
@@ -57,7 +58,8 @@ public:
     QStringList SelectedList() const { return FSelectedList; }
     TTcdvCommandRunner &Runner() { return FRunner; }
 
-    // Tree.
+    // Tree (the shared check tree; its widgets are named below as well).
+    TLcCheckTree *Tree() const { return FTree; }
     void LoadTree();
     QTreeWidgetItem *MatchNodeKey(const QString &key) const;
     void FindSaId(int saNo);
@@ -187,14 +189,10 @@ private:
     // window's inputs read once, a progress text and one step per controller.
     void RunOverCheckedLcs(const std::function<QString(int)> &progressText, const std::function<void(int)> &step);
     QString LcProgressText(int lc) const;
-    void OnItemChanged(QTreeWidgetItem *item, int column);
-    void OnCurrentItemChanged(QTreeWidgetItem *current);
-    void OnItemDoubleClicked(QTreeWidgetItem *item);
+    void OnChecksChanged(QTreeWidgetItem *item);
     void RebuildSelectedList();
     void FillPpcGrid(const QList<TPpcEntry> &rows);
     QString T(const QString &key) const override;
-    void btnSAClick();
-    void btnTCDVClick();
     void cbxShowLogClick();
 
     TTcdvCommandRunner FRunner;
@@ -204,5 +202,5 @@ private:
     int FSA_ID = 0;
     int FTCDV_ID = 0;
     bool FShownOnce = false;
-    bool FUpdatingChecks = false;
+    TLcCheckTree *FTree = nullptr;
 };

@@ -138,6 +138,8 @@ public:
     // The time stamp of the latest state image as a local date and time (the
     // monitoring cycle's packet time); invalid where there is no monitoring.
     virtual QDateTime LatestPacketDateTime() const { return {}; }
+    // The latest state image (null where there is no monitoring).
+    virtual TStateImageRef LatestStateImage() const { return {}; }
     // The map page.
     virtual IMapBridge *MapBridge() const = 0;
     // Window messages: select a group, locate an intersection.

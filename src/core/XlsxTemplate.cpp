@@ -526,6 +526,62 @@ QDomElement TXlsxTemplate::EmptiedCell(int row, int col, int format)
     return c;
 }
 
+QString TXlsxTemplate::CellText(int row, int col) const
+{
+    auto *self = const_cast<TXlsxTemplate *>(this);
+    const QDomElement c = self->CellElement(row, col, false);
+    if (c.isNull())
+        return {};
+    const QString type = c.attribute("t");
+    auto texts = [](const QDomElement &parent) {
+        // The runs of a rich text, or its one text.
+        QString out;
+        const QDomNodeList ts = parent.elementsByTagName("t");
+        for (int i = 0; i < ts.size(); ++i)
+            out += ts.at(i).toElement().text();
+        return out;
+    };
+    if (type == "inlineStr")
+        return texts(c.firstChildElement("is"));
+    const QString v = c.firstChildElement("v").text();
+    if (type != "s")
+        return v;
+    QDomDocument shared;
+    if (!shared.setContent(m_parts.value(QStringLiteral("xl/sharedStrings.xml"))))
+        return {};
+    const QList<QDomElement> items = Children(shared.documentElement(), "si");
+    const int index = v.toInt();
+    return index >= 0 && index < items.size() ? texts(items.at(index)) : QString();
+}
+
+void TXlsxTemplate::CopyBlock(int fromTop, int fromBottom, int left, int right, int toTop)
+{
+    if (!m_open || fromBottom < fromTop || right < left)
+        return;
+    for (int r = fromTop; r <= fromBottom; ++r) {
+        const QDomElement sourceRow = RowElement(r, false);
+        QDomElement targetRow = RowElement(toTop + r - fromTop, true);
+        if (!sourceRow.isNull())
+            for (const char *a : {"ht", "customHeight", "s", "customFormat"})
+                if (sourceRow.hasAttribute(a))
+                    targetRow.setAttribute(a, sourceRow.attribute(a));
+        for (int col = left; col <= right; ++col) {
+            const QDomElement source = CellElement(r, col, false);
+            const int format = CellFormat(r, col);
+            QDomElement target = CellElement(toTop + r - fromTop, col, true);
+            ClearValue(target);
+            SetFormat(target, format);
+            if (source.isNull())
+                continue;
+            if (source.hasAttribute("t"))
+                target.setAttribute("t", source.attribute("t"));
+            for (QDomNode n = source.firstChild(); !n.isNull(); n = n.nextSibling())
+                if (!(n.isElement() && n.toElement().tagName() == "f"))
+                    target.appendChild(n.cloneNode(true));
+        }
+    }
+}
+
 void TXlsxTemplate::SetText(int row, int col, const QString &text, int format)
 {
     if (!m_open)

@@ -8,6 +8,7 @@
 //   - defined names: look up the range of a name (FindName);
 //   - cells: write a text, a number or nothing, keeping the cell's format or
 //     giving it another one (SetText / SetNumber / SetEmpty);
+//   - a block of rows copied downward with its values and formats (CopyBlock);
 //   - formats: read a cell's format and clone it with another font colour or a
 //     solid fill (CellFormat / AddFormat);
 //   - the sheet's name: renamed together with the references of the defined
@@ -87,6 +88,14 @@ public:
     int CellFormat(int row, int col) const;
     // A new format: a copy of baseFormat with the change; returns its index.
     int AddFormat(int baseFormat, const TXlsxFormatChange &change);
+
+    // The text of a cell as the sheet shows it unformatted: a shared or inline
+    // text, or the stored value of a number; empty for an empty cell.
+    QString CellText(int row, int col) const;
+    // Copies the cells of rows fromTop..fromBottom, columns left..right (values and
+    // formats) to the rows starting at toTop, over what those cells held; no row is
+    // inserted, so cells below are overwritten.
+    void CopyBlock(int fromTop, int fromBottom, int left, int right, int toTop);
 
     // Cell values. format -1 keeps the cell's own format.
     void SetText(int row, int col, const QString &text, int format = -1);

@@ -1,6 +1,8 @@
 #include "history/HistoryWindows.h"
 
 #include "core/MainContracts.h"
+#include "history/CycleStatusWindows.h"
+#include "history/TcdvOperateInfoReport.h"
 #include "history/EventDayUnit.h"
 #include "history/HistoryMapPages.h"
 #include "history/untEmAnalysis.h"
@@ -10,6 +12,9 @@
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR.h"
 #include "history/untTFDT_HS.h"
+#include "history/TcdvControlInfoReportForm.h"
+#include "history/ActControlCountForm.h"
+#include "history/SpillbackCountForm.h"
 #include "history/untTFDT_NOW.h"
 
 namespace {
@@ -101,4 +106,40 @@ void RegisterHistoryWindows()
             if (a.TCDV_ID)
                 static_cast<TfrmEmAnalysis *>(w)->SetTCDV_ID(*a.TCDV_ID);
         }});
+    // Cycle status by time of day and its history: nothing handed over.
+    TMainOpeners::Register(QStringLiteral("TFormTcdvCycleStatusTodByTime"),
+                           {NewWindow<TFormTcdvCycleStatusTodByTime>, [](QWidget *, const TOpenArgs &) {}});
+    TMainOpeners::Register(QStringLiteral("TFormTcdvCycleStatusHistoryByTime"),
+                           {NewWindow<TFormTcdvCycleStatusHistoryByTime>, [](QWidget *, const TOpenArgs &) {}});
+    // The control information report reads the main window's live state when it
+    // searches: its state image, live state set and packet time.
+    TMainOpeners::Register(QStringLiteral("TFormTcdvControlInfoReport"), {
+        [](const TOpenContext &c) -> QWidget * {
+            IMainWindow *main = c.Main;
+            auto *w = new TFormTcdvControlInfoReport(
+                c.Owner, [main] { return main ? main->LatestStateImage() : TStateImageRef(); },
+                main ? main->LiveLcInfoSet() : nullptr,
+                [main] { return main ? main->LatestPacketDateTime() : QDateTime(); });
+            if (!c.Caption.isEmpty())
+                w->setWindowTitle(c.Caption);
+            return w;
+        },
+        [](QWidget *w, const TOpenArgs &a) {
+            auto *f = static_cast<TFormTcdvControlInfoReport *>(w);
+            if (a.SA_ID)
+                f->SetSA_ID(*a.SA_ID);
+            if (a.TCDV_ID)
+                f->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TFormActControlCount"), {
+        NewWindow<TFormActControlCount>,
+        [](QWidget *w, const TOpenArgs &a) {
+            auto *f = static_cast<TFormActControlCount *>(w);
+            if (a.SA_ID)
+                f->SetSA_ID(*a.SA_ID);
+            if (a.TCDV_ID)
+                f->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TFormSpillbackCount"), {NewWindow<TFormSpillbackCount>, {}});
+    TMainOpeners::Register(QStringLiteral("TFormTcdvOperateInfoReport"), {NewWindow<TFormTcdvOperateInfoReport>, {}});
 }

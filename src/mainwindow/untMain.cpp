@@ -970,6 +970,11 @@ QDateTime TfrmMain::LatestPacketDateTime() const
     return FHub ? RcPacketTimeToDateTime(FHub->PacketTime().tv_sec) : QDateTime();
 }
 
+TStateImageRef TfrmMain::LatestStateImage() const
+{
+    return FHub ? FHub->Image() : TStateImageRef();
+}
+
 void TfrmMain::RegisterMonitorView(TMonitorViewKind kind, IMonitorView *view, QObject *window)
 {
     TMonitorHub *hub = FHub;

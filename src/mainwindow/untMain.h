@@ -104,6 +104,7 @@ public:
     void LocateTCDV(int lcNo) override { WmLocateTCDV(lcNo); }
     void RegisterMonitorView(TMonitorViewKind kind, IMonitorView *view, QObject *window) override;
     QDateTime LatestPacketDateTime() const override;
+    TStateImageRef LatestStateImage() const override;
     void PanToLc(int lcNo) override { PanToTCDV(lcNo); }
     QMap<int, QString> SaNameList() const override { return FSA_NameList; }
     QList<int> SaOutlineList() const override { return FSA_BoundsList.keys(); }

@@ -23,17 +23,19 @@ struct THistoryDb
     QString Name;
     std::unique_ptr<CoreKit::TDataModule> Dm;
 
-    // signalLcs: intersections 1..signalLcs get cycle, request, TRC and traffic rows.
-    bool Open(const QString &name, int signalLcs = 0)
+    // signalLcs: intersections 1..signalLcs get cycle, request, TRC and traffic rows;
+    // extraArgs go to the generator as well (--signal-set 3,16 instead of 1..K).
+    bool Open(const QString &name, int signalLcs = 0, const QStringList &extraArgs = {})
     {
         Name = name;
         if (!TestDb::create(name, true))
             return false;
         QProcess gen;
-        gen.start(QStringLiteral("python3"), {TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"),
+        gen.start(QStringLiteral("python3"), QStringList{TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"),
                                              QStringLiteral("--day"), kDay.toString(Qt::ISODate), QStringLiteral("--days"),
                                              QStringLiteral("2"), QStringLiteral("--events"), QStringLiteral("400"),
-                                             QStringLiteral("--signal-lcs"), QString::number(signalLcs)});
+                                             QStringLiteral("--signal-lcs"), QString::number(signalLcs)}
+                      + extraArgs);
         if (!gen.waitForFinished(60000) || gen.exitCode() != 0) {
             qWarning("generator: %s", gen.readAllStandardError().constData());
             return false;

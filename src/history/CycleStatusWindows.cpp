@@ -1,0 +1,378 @@
+#include "history/CycleStatusWindows.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/FileDialogService.h"
+#include "core/GridControllerUnit.h"
+#include "core/GridExport.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/LookupUnit.h"
+#include "core/Quorval.h"
+#include "core/WaitCursor.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "foundation/QuorvalBase.h"
+#include "history/CycleStatusSql.h"
+#include "history/HistoryQuery.h"
+
+QPointer<TFormTcdvCycleStatusTodByTime> FormTcdvCycleStatusTodByTime;
+QPointer<TFormTcdvCycleStatusHistoryByTime> FormTcdvCycleStatusHistoryByTime;
+
+namespace {
+
+const QString kTodTable = QStringLiteral("TFormTcdvCycleStatusTodByTime");
+const QString kHistoryTable = QStringLiteral("TFormTcdvCycleStatusHistoryByTime");
+
+// Number, name and group, then the time columns (50 wide, right-aligned).
+void SetCycleColumns(TGridModel *model, const QString &groupColumn, const QStringList &times)
+{
+    TGridColumns cols;
+    cols << TGridColumn(QStringLiteral("INT_LCNO")).Key(QStringLiteral("gtvListINT_LCNO.Caption")).W(70).RO()
+         << TGridColumn(QStringLiteral("INT_NAME")).Key(QStringLiteral("gtvListINT_NAME.Caption")).W(180).Left().RO()
+         << TGridColumn(groupColumn).Key(QStringLiteral("gtvListINT_SANO.Caption")).W(70).RO();
+    for (const QString &t : times)
+        cols << TGridColumn(t).W(50).Right().RO();
+    model->SetColumns(cols, false);
+}
+
+// Time captions: "%1시" for a full hour, "%1시30분" for a half hour (from the table).
+void SetTimeCaptions(TGridModel *model, const QString &table, bool halfHours)
+{
+    const QString full = siText(table, QStringLiteral("strHourCaption"));
+    const QString half = siText(table, QStringLiteral("strHalfHourCaption"));
+    for (int i = 0; i < (halfHours ? 48 : 24); ++i) {
+        const int hour = halfHours ? i / 2 : i;
+        model->SetCaption(3 + i, (halfHours && i % 2 ? half : full).arg(hour));
+    }
+}
+
+TGridView *CycleGrid(QWidget *parent, const char *name, TGridModel *model)
+{
+    auto *v = new TGridView(parent);
+    v->setObjectName(QString::fromLatin1(name));
+    v->SetGridModel(model);
+    v->SetBrowseMode(true);
+    v->SetIndicatorVisible(false);
+    v->setMinimumHeight(22 * 7 + 60);
+    return v;
+}
+
+// Loads the rows as the declared fields read them: number and group as integers,
+// the name as text, every time value as a floating-point number (0 when empty).
+int LoadCycleRows(QSqlQuery &query, TGridModel *model)
+{
+    model->Clear();
+    int rows = 0;
+    while (query.next()) {
+        QVariantList values;
+        const int n = query.record().count();
+        for (int i = 0; i < n && i < model->ColumnCount(); ++i) {
+            const QVariant v = query.value(i);
+            if (i == 1)
+                values << (v.isNull() ? QString() : v.toString());
+            else if (i == 0 || i == 2)
+                values << (v.isNull() ? QVariant() : QVariant(v.toInt()));
+            else
+                values << QVariant(v.toDouble());
+        }
+        model->AddLoaded(values);
+        ++rows;
+    }
+    return rows;
+}
+
+// Runs a statement into the model; the status pane says what was found. A database
+// error is shown (once) and reads as no rows.
+bool RunCycleQuery(QWidget *window, const QString &sql, const QVariantMap &params, TGridModel *model,
+                   TGridView *view, QLabel *status)
+{
+    model->Clear();
+    QSqlQuery query(DM->Con());
+    QSqlError e;
+    if (!HistoryExec(query, sql, params, &e)) {
+        DM->ShowDbError(window, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        status->setText(DM->T_SearchNoResultMsg);
+        return false;
+    }
+    const int rows = LoadCycleRows(query, model);
+    status->setText(rows > 0 ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
+    if (rows > 0)
+        view->FocusDisplayRow(0);
+    return rows > 0;
+}
+
+QDateEdit *DayPicker(QWidget *parent, const char *name, const QDate &day)
+{
+    auto *d = new QDateEdit(day, parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+// Enter in a search field runs the search.
+class TEnterSearches : public QObject
+{
+public:
+    TEnterSearches(QObject *parent, QAction *search) : QObject(parent), FSearch(search) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                FSearch->trigger();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QAction *FSearch;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- by time of day
+
+TFormTcdvCycleStatusTodByTime::TFormTcdvCycleStatusTodByTime(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("FormTcdvCycleStatusTodByTime"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    FormTcdvCycleStatusTodByTime = this;
+    auto *root = new QVBoxLayout(this);
+    BuildBar(this, root);
+    auto *top = new QHBoxLayout;
+    lblSearch = new QLabel(this);
+    edtYmd = DayPicker(this, "edtYmd", QDate::currentDate());
+    top->addWidget(lblSearch);
+    top->addWidget(edtYmd);
+    top->addStretch();
+    root->addLayout(top);
+    qryList = new TGridModel(this);
+    SetCycleColumns(qryList, QStringLiteral("SA_NO"), CycleHourColumns());
+    gtvList = CycleGrid(this, "gtvList", qryList);
+    root->addWidget(gtvList, 1);
+    spStatus = new QLabel(this);
+    spStatus->setObjectName(QStringLiteral("spStatus"));
+    root->addWidget(spStatus);
+    connect(actSearch, &QAction::triggered, this, [this] { Search(); });
+    connect(actExport, &QAction::triggered, this, [this] { Export(); });
+    edtYmd->installEventFilter(new TEnterSearches(this, actSearch));
+    new TsiLangLinked(this, kTodTable, [this] { Retranslate(); });
+    Retranslate();
+    UpdateActions();
+    resize(1500, 700);
+}
+
+TFormTcdvCycleStatusTodByTime::~TFormTcdvCycleStatusTodByTime()
+{
+    if (FormTcdvCycleStatusTodByTime == this)
+        FormTcdvCycleStatusTodByTime = nullptr;
+}
+
+void TFormTcdvCycleStatusTodByTime::Retranslate()
+{
+    if (windowTitle().isEmpty())
+        setWindowTitle(siText(kTodTable, QStringLiteral("Caption")));
+    TranslateBar(kTodTable);
+    lblSearch->setText(siText(kTodTable, QStringLiteral("lblSearch.Caption")));
+    gtvList->Retranslate(kTodTable);
+    SetTimeCaptions(qryList, kTodTable, false);
+}
+
+bool TFormTcdvCycleStatusTodByTime::Search()
+{
+    TWaitCursor wait;
+    const bool found = RunCycleQuery(this, CycleTodSql(DM->DBInfo().DBType), CycleTodParams(edtYmd->date()), qryList,
+                                     gtvList, spStatus);
+    UpdateActions();
+    return found;
+}
+
+void TFormTcdvCycleStatusTodByTime::UpdateActions()
+{
+    actExport->setEnabled(qryList->RecordCount() > 0);
+}
+
+bool TFormTcdvCycleStatusTodByTime::Export()
+{
+    // The grid's own export under the caption, then the offer to open the file.
+    return qryList->RecordCount() > 0 && SaveGridToExcel(gtvList);
+}
+
+// ---------------------------------------------------------------- history
+
+TFormTcdvCycleStatusHistoryByTime::TFormTcdvCycleStatusHistoryByTime(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("FormTcdvCycleStatusHistoryByTime"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    FormTcdvCycleStatusHistoryByTime = this;
+    auto *root = new QVBoxLayout(this);
+    BuildBar(this, root);
+    auto *top = new QHBoxLayout;
+    const QDate today = QDate::currentDate();
+    lblSearch = new QLabel(this);
+    edtFromYmd = DayPicker(this, "edtFromYmd", QDate(today.year(), today.month(), 1));
+    RzLabel1 = new QLabel(this);
+    edtToYmd = DayPicker(this, "edtToYmd", today);
+    RzLabel3 = new QLabel(this);
+    top->addWidget(lblSearch);
+    top->addWidget(edtFromYmd);
+    top->addWidget(RzLabel1);
+    top->addWidget(edtToYmd);
+    top->addWidget(RzLabel3);
+    top->addStretch();
+    root->addLayout(top);
+
+    pgcList = new QTabWidget(this);
+    pgcList->setObjectName(QStringLiteral("pgcList"));
+    auto page = [this](const char *name, const char *grid, TGridModel *model, TGridView **view, QLabel **status) {
+        auto *w = new QWidget(pgcList);
+        w->setObjectName(QString::fromLatin1(name));
+        auto *l = new QVBoxLayout(w);
+        *view = CycleGrid(w, grid, model);
+        *status = new QLabel(w);
+        l->addWidget(*view, 1);
+        l->addWidget(*status);
+        pgcList->addTab(w, QString());
+        return w;
+    };
+    qryHour = new TGridModel(this);
+    SetCycleColumns(qryHour, QStringLiteral("INT_SANO"), CycleHourColumns());
+    qryHalfHour = new TGridModel(this);
+    SetCycleColumns(qryHalfHour, QStringLiteral("INT_SANO"), CycleHalfHourColumns());
+    tshHour = page("tshHour", "cxGridHour", qryHour, &cxGridHour, &spStatusHour);
+    tshHalfHour = page("tshHalfHour", "cxGridHalfHour", qryHalfHour, &cxGridHalfHour, &spStatusHalfHour);
+    spStatusHour->setObjectName(QStringLiteral("spStatusHour"));
+    spStatusHalfHour->setObjectName(QStringLiteral("spStatusHalfHour"));
+    root->addWidget(pgcList, 1);
+
+    connect(actSearch, &QAction::triggered, this, [this] { Search(); });
+    connect(actExport, &QAction::triggered, this, [this] { Export(); });
+    auto *enter = new TEnterSearches(this, actSearch);
+    edtFromYmd->installEventFilter(enter);
+    edtToYmd->installEventFilter(enter);
+    new TsiLangLinked(this, kHistoryTable, [this] { Retranslate(); });
+    Retranslate();
+    UpdateActions();
+    resize(1500, 700);
+}
+
+TFormTcdvCycleStatusHistoryByTime::~TFormTcdvCycleStatusHistoryByTime()
+{
+    if (FormTcdvCycleStatusHistoryByTime == this)
+        FormTcdvCycleStatusHistoryByTime = nullptr;
+}
+
+void TFormTcdvCycleStatusHistoryByTime::Retranslate()
+{
+    const auto tx = [](const char *key) { return siText(kHistoryTable, QString::fromLatin1(key)); };
+    if (windowTitle().isEmpty())
+        setWindowTitle(tx("Caption"));
+    TranslateBar(kHistoryTable);
+    lblSearch->setText(tx("lblSearch.Caption"));
+    RzLabel1->setText(tx("RzLabel1.Caption"));
+    RzLabel3->setText(tx("RzLabel3.Caption"));
+    pgcList->setTabText(0, tx("tshHour.Caption"));
+    pgcList->setTabText(1, tx("tshHalfHour.Caption"));
+    cxGridHour->Retranslate(kHistoryTable);
+    cxGridHalfHour->Retranslate(kHistoryTable);
+    SetTimeCaptions(qryHour, kHistoryTable, false);
+    SetTimeCaptions(qryHalfHour, kHistoryTable, true);
+}
+
+void TFormTcdvCycleStatusHistoryByTime::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        pgcList->setCurrentIndex(0);
+}
+
+bool TFormTcdvCycleStatusHistoryByTime::Search()
+{
+    TWaitCursor wait;
+    const QVariantMap params = CycleHistoryParams(edtFromYmd->date(), edtToYmd->date());
+    FYYMMDD1 = params.value(QStringLiteral(":YYMMDD1")).toString();
+    FYYMMDD2 = params.value(QStringLiteral(":YYMMDD2")).toString();
+    const bool hour = SearchHour();
+    const bool half = SearchHalfHour();
+    UpdateActions();
+    return hour || half;
+}
+
+bool TFormTcdvCycleStatusHistoryByTime::SearchHour()
+{
+    const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
+    return RunCycleQuery(this, CycleHourSql(DM->DBInfo().DBType), params, qryHour, cxGridHour, spStatusHour);
+}
+
+bool TFormTcdvCycleStatusHistoryByTime::SearchHalfHour()
+{
+    const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
+    return RunCycleQuery(this, CycleHalfHourSql(DM->DBInfo().DBType), params, qryHalfHour, cxGridHalfHour,
+                         spStatusHalfHour);
+}
+
+void TFormTcdvCycleStatusHistoryByTime::UpdateActions()
+{
+    actExport->setEnabled(qryHour->RecordCount() > 0 || qryHalfHour->RecordCount() > 0);
+}
+
+QString TFormTcdvCycleStatusHistoryByTime::ExportName() const
+{
+    return ExportNameCaptionValueDate(windowTitle(), QString(), QDate::currentDate());
+}
+
+bool TFormTcdvCycleStatusHistoryByTime::Export()
+{
+    if (!actExport->isEnabled())
+        return false;
+    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ExportName(), DM->T_SAVEDIALOG_FILTER,
+                                        QStringLiteral("xlsx"));
+    if (file.isEmpty())
+        return false;
+    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    TWorkbookSaveResult result;
+    QString error;
+    {
+        TWaitCursor wait;
+        // The grids' own exports stay beside the program's data as they are.
+        const QString folder = GetAppDataPath();
+        if (!ExportGridToXlsx(cxGridHour, folder + QLatin1String(CycleHourTempFile), &error)
+            || !ExportGridToXlsx(cxGridHalfHour, folder + QLatin1String(CycleHalfHourTempFile), &error)) {
+            ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+            return false;
+        }
+        // The hour sheet, the half-hour sheet and the new workbook's own empty sheet.
+        result = ComposeWorkbook(file,
+                                 {{pgcList->tabText(0), GridToTable(cxGridHour), std::nullopt},
+                                  {pgcList->tabText(1), GridToTable(cxGridHalfHour), std::nullopt},
+                                  {QStringLiteral("Sheet1"), std::nullopt, std::nullopt}},
+                                 0, &error);
+    }
+    if (result == TWorkbookSaveResult::Failed) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+        return false;
+    }
+    if (result == TWorkbookSaveResult::TargetInUse) {
+        const auto tx = [](const char *key) { return siText(kHistoryTable, QString::fromLatin1(key)); };
+        ShowMsgDlg(this, DM->G_APP_TITLE, tx("IDS_0") + QLatin1Char('\n') + tx("IDS_1"), tx("IDS_2"), QString(),
+                   mkError);
+    }
+    // The offer to open the file follows a refused save too.
+    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    return result == TWorkbookSaveResult::Saved;
+}

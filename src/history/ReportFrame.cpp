@@ -1,0 +1,268 @@
+#include "history/ReportFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/FileDialogService.h"
+#include "core/GridExport.h"
+#include "core/GridView.h"
+#include "core/LookupUnit.h"
+#include "core/Quorval.h"
+#include "core/TextFormat.h"
+#include "core/WaitCursor.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "history/HistoryQuery.h"
+
+QString ReportDateTimeText(const QDateTime &time, const QLocale &formats)
+{
+    // The long time format without its time zone.
+    QString timeFormat = formats.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return formats.toString(time, formats.dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") + timeFormat.trimmed());
+}
+
+QString ReportSearchedTimeText(const QDateTime &time, const QLocale &formats)
+{
+    return FormatCText(QStringLiteral("조회시간 : %s  "), {ReportDateTimeText(time, formats)});
+}
+
+QString ReportExportName(const QString &caption, const QDate &day, const QLocale &formats)
+{
+    const QString format = formats.dateFormat(QLocale::ShortFormat);
+    QString date = formats.toString(day, format);
+    // The date separators are the characters of the format between its fields.
+    for (const QChar c : format)
+        if (!c.isLetter() && c != QLatin1Char('\''))
+            date.remove(c);
+    QString name = caption;
+    name.remove(QLatin1Char(' '));
+    return RemoveInvalidFileChars(FormatCText(QStringLiteral("%s_%s"), {name, date}));
+}
+
+qint64 RoundedPercent(qint64 part, qint64 whole)
+{
+    if (whole == 0)
+        return 0;
+    // part * 100 / whole exactly: a remainder of half the divisor goes to the even side.
+    const qint64 num = part * 100;
+    qint64 q = num / whole;
+    const qint64 r2 = 2 * (num % whole);
+    if (r2 > whole || (r2 == whole && (q % 2) != 0))
+        ++q;
+    return q;
+}
+
+TReportWindow::TReportWindow(QWidget *owner, const QString &textTable)
+    : QWidget(owner, Qt::Window), FTable(textTable)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(QFont(QStringLiteral("맑은 고딕"), font().pointSize()));
+    resize(1100, 700);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 0);
+
+    pnlMenu = new QWidget(this);
+    pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
+    auto *bar = new QHBoxLayout(pnlMenu);
+    bar->setContentsMargins(0, 0, 0, 0);
+    SearchFields = new QHBoxLayout;
+    bar->addLayout(SearchFields);
+    bar->addStretch(1);
+    auto action = [this](QAction *&a, const char *name) {
+        a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+    };
+    auto button = [this, bar](QToolButton *&b, const char *name, QAction *a) {
+        b = new QToolButton(pnlMenu);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumWidth(80);
+        bar->addWidget(b);
+    };
+    action(actSearch, "actSearch");
+    action(actExport, "actExport");
+    action(actClose, "actClose");
+    button(btnSearch, "btnSearch", actSearch);
+    button(btnExport, "btnExport", actExport);
+    button(btnClose, "btnClose", actClose);
+    root->addWidget(pnlMenu);
+    connect(actSearch, &QAction::triggered, this, [this] { actSearchExecute(); });
+    connect(actExport, &QAction::triggered, this, &TReportWindow::actExportExecute);
+    connect(actClose, &QAction::triggered, this, &TReportWindow::actCloseExecute);
+
+    Body = new QSplitter(Qt::Horizontal, this);
+    Body->setObjectName(QStringLiteral("Body"));
+    root->addWidget(Body, 1);
+    Model = new TGridModel(this);
+    gtvGrid = new TGridView(Body);
+    gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
+    gtvGrid->SetBrowseMode(true);
+    gtvGrid->SetIndicatorVisible(false);
+    gtvGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Body->addWidget(gtvGrid);
+    Body->setStretchFactor(Body->indexOf(gtvGrid), 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    StatusPane = new QLabel(StatusBar);
+    StatusPane->setObjectName(QStringLiteral("StatusPane"));
+    StatusPaneSearchedDateTime = new QLabel(StatusBar);
+    StatusPaneSearchedDateTime->setObjectName(QStringLiteral("StatusPaneSearchedDateTime"));
+    StatusPaneSearchedDateTime->setFixedWidth(210);
+    StatusPaneSearchedDateTime->setAlignment(Qt::AlignCenter);
+    StatusBar->addWidget(StatusPane, 1);
+    StatusBar->addPermanentWidget(StatusPaneSearchedDateTime);
+    root->addWidget(StatusBar);
+}
+
+void TReportWindow::FinishCreate()
+{
+    FLang = new TsiLangLinked(this, FTable, [this] {
+        Retranslate();
+        gtvGrid->Retranslate(FTable);
+    });
+    FLang->Retranslate();
+    connect(Model, &QAbstractItemModel::modelReset, this, &TReportWindow::UpdateActions);
+    connect(Model, &QAbstractItemModel::rowsInserted, this, &TReportWindow::UpdateActions);
+    connect(Model, &QAbstractItemModel::rowsRemoved, this, &TReportWindow::UpdateActions);
+    UpdateActions();
+}
+
+void TReportWindow::SearchOnEnter(QWidget *field)
+{
+    field->installEventFilter(this);
+}
+
+bool TReportWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            actSearch->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TReportWindow::Tx(const QString &key) const { return siText(FTable, key); }
+
+void TReportWindow::SetColumns(const TGridColumns &columns, bool fit)
+{
+    TGridColumns cols = columns;
+    for (TGridColumn &c : cols)
+        c.ReadOnly = true;
+    Model->SetColumns(cols, false);
+    gtvGrid->SetGridModel(Model);
+    gtvGrid->SetFitColumns(fit);
+}
+
+bool TReportWindow::HasRows() const { return Model->RecordCount() > 0; }
+
+void TReportWindow::UpdateActions() { actExport->setEnabled(HasRows()); }
+
+bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(DM->Con());
+    QSqlError e;
+    if (!HistoryExec(q, sql, params, &e)) {
+        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        ShowNoResult();
+        return false;
+    }
+    QList<QVariantList> rows;
+    const QSqlRecord rec = q.record();
+    QList<int> fields;
+    for (int c = 0; c < Model->ColumnCount(); ++c)
+        fields << rec.indexOf(Model->Column(c).Name);
+    while (q.next()) {
+        QVariantList values;
+        for (int f : fields) {
+            const QVariant v = f < 0 ? QVariant() : q.value(f);
+            if (v.isNull())
+                values << QVariant();
+            else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+                values << v.toString();
+            else
+                values << QVariant(v.toInt());
+        }
+        rows << values;
+    }
+    if (rows.isEmpty()) {
+        ShowNoResult();
+        return false;
+    }
+    {
+        TWaitCursor wait;
+        gtvGrid->setUpdatesEnabled(false);
+        const auto release = qScopeGuard([this] { gtvGrid->setUpdatesEnabled(true); });
+        Model->Clear();
+        for (const QVariantList &values : rows)
+            Model->AddLoaded(values);
+    }
+    ShowResult(int(rows.size()), QDateTime::currentDateTime());
+    return true;
+}
+
+void TReportWindow::ShowNoResult()
+{
+    Model->Clear();
+    StatusPane->setText(DM ? DM->T_SearchNoResultMsg : QString());
+    StatusPaneSearchedDateTime->clear();
+    UpdateActions();
+}
+
+void TReportWindow::ShowResult(int rows, const QDateTime &searched)
+{
+    StatusPane->setText(QString::number(rows) + (DM ? DM->T_SearchResultMsg : QString()));
+    StatusPaneSearchedDateTime->setText(ReportSearchedTimeText(searched, DM ? DM->FS : QLocale::system()));
+    UpdateActions();
+}
+
+QString TReportWindow::ProposedExportName() const
+{
+    return ReportExportName(windowTitle(), ExportDay(), DM ? DM->FS : QLocale::system());
+}
+
+void TReportWindow::actExportExecute()
+{
+    if (!HasRows())
+        return;
+    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ProposedExportName(),
+                                        QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
+    if (file.isEmpty())
+        return;
+    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    if (WriteExport(file))
+        OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+}
+
+bool TReportWindow::WriteExport(const QString &fileName)
+{
+    QString error;
+    bool ok;
+    {
+        TWaitCursor wait;
+        ok = ExportGridToXlsx(gtvGrid, fileName, &error);
+    }
+    if (!ok)
+        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+    return ok;
+}

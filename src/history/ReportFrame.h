@@ -1,0 +1,107 @@
+#pragma once
+// TReportWindow: the frame of the report windows. A top bar (pnlMenu) with the
+// window's search fields on the left and search, save to file and close on the
+// right; one read-only grid whose rows the window writes itself (no data set
+// behind it); a status bar with the count pane and the searched-time pane; the
+// export to a workbook under a proposed name; a modeless life that ends when the
+// window is closed (core/README.md, "A report window").
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "core/GridModel.h"
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QSplitter;
+class QStatusBar;
+class QToolButton;
+class TGridView;
+class TsiLangLinked;
+
+// A date and time in the data module's short date and long time formats.
+QString ReportDateTimeText(const QDateTime &time, const QLocale &formats);
+// "조회시간 : <date> <time>  ": the searched time in the data module's short date and
+// long time formats, with two blanks after it.
+QString ReportSearchedTimeText(const QDateTime &time, const QLocale &formats);
+// The proposed export name: the caption without blanks, "_" and the day in the short
+// date format without its date separators, cleared of the characters a file name
+// cannot hold.
+QString ReportExportName(const QString &caption, const QDate &day, const QLocale &formats);
+// Rounds a share of `part` in `whole` to a whole percent, a half to the even neighbour
+// (12.5 gives 12, 37.5 gives 38); 0 when whole is 0.
+qint64 RoundedPercent(qint64 part, qint64 whole);
+
+class TReportWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    TReportWindow(QWidget *owner, const QString &textTable);
+
+    QWidget *pnlMenu = nullptr;
+    QHBoxLayout *SearchFields = nullptr; // the window's own search fields (left)
+    QToolButton *btnSearch = nullptr;
+    QToolButton *btnExport = nullptr;
+    QToolButton *btnClose = nullptr;
+    QAction *actSearch = nullptr;
+    QAction *actExport = nullptr;
+    QAction *actClose = nullptr;
+    // Grid (right side of Body; a window with a tree inserts it at index 0).
+    QSplitter *Body = nullptr;
+    TGridModel *Model = nullptr;
+    TGridView *gtvGrid = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLabel *StatusPane = nullptr;
+    QLabel *StatusPaneSearchedDateTime = nullptr;
+
+    // The window's text of a key (its own table, then the data module's).
+    QString Tx(const QString &key) const;
+    QString TextTable() const { return FTable; }
+
+    // The grid's columns (read-only, no row state); `fit` fits them to the width.
+    void SetColumns(const TGridColumns &columns, bool fit);
+    bool HasRows() const;
+
+    // Runs a statement and fills the grid from it: every row in the order the
+    // database returns it, each model column from the field of the same name
+    // (numbers as 32-bit integers, texts as strings, NULL empty). A connection the
+    // server dropped is reopened and the statement run once more. No row, or an
+    // error (shown), gives the no-result state. True when rows were written.
+    bool FillFromQuery(const QString &sql, const QVariantMap &params);
+    // Empty grid, T_SearchNoResultMsg, no searched time.
+    void ShowNoResult();
+    // "<rows><T_SearchResultMsg>" and the searched time.
+    void ShowResult(int rows, const QDateTime &searched);
+
+    // Enter in the field runs the search (the day pickers and hour boxes).
+    void SearchOnEnter(QWidget *field);
+
+    // The day in the proposed export name (the search day of the day reports).
+    virtual QDate ExportDay() const { return QDate::currentDate(); }
+    QString ProposedExportName() const;
+
+public slots:
+    virtual void actSearchExecute() = 0;
+    // The save dialog, then the window's writer, then the offer to open the file.
+    void actExportExecute();
+    void actCloseExecute() { close(); }
+
+protected:
+    // Writes the workbook (default: the grid's own export). False when the file is
+    // not to be offered for opening; the window has shown why.
+    virtual bool WriteExport(const QString &fileName);
+    // Captions of the window's own widgets; runs at creation (call FinishCreate) and
+    // on a language change.
+    virtual void Retranslate() {}
+    // Ends the construction of a derived window: texts, captions.
+    void FinishCreate();
+    void UpdateActions();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QString FTable;
+    TsiLangLinked *FLang = nullptr;
+};

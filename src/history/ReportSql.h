@@ -1,0 +1,28 @@
+#pragma once
+// The statements of the day reports, as plain functions of their values, in the
+// configured database's dialect: Oracle and Tibero get the texts of the reports as
+// they were written for Oracle; MariaDB statements of the same meaning built with
+// the dialect builders (STR_TO_DATE, CASE for DECODE, aliased derived tables).
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include "foundation/TypeUnit.h"
+
+// "COL IN (1,2,3)", or for more than 1,000 numbers "(COL IN (...1,000...) OR COL IN
+// (...))": no IN list holds more than 1,000 numbers.
+QString InListSql(const QString &column, const QList<int> &numbers);
+
+// The actuated-control count of a day: per checked intersection, the cycle records
+// of the actuated mode (code 4) in which a phase ran in one ring only. Bound values
+// :YYMMDD1 and :YYMMDD2 (ActControlCountParams); both ends of the day belong to it.
+QString ActControlCountSql(TDBType type, const QList<int> &lcNos);
+QVariantMap ActControlCountParams(const QDate &day);
+
+// The spill-back control count of a day: per intersection with an active spill-back
+// set-up and a police district, per hour "00" to "23" and SUM_VALUE, the cycle
+// records in which a barrier's ring-A splits exceed ring B's by :GAP or more. Bound
+// values :YYMMDD1, :YYMMDD2 and :GAP (SpillbackCountParams); the day's last second is
+// not part of it.
+QString SpillbackCountSql(TDBType type);
+QVariantMap SpillbackCountParams(const QDate &day, int gap);
