@@ -47,7 +47,7 @@ std::function<int(TfrmGrph_Prop *)> TfrmEmAnalysis::RunSeriesDialog = [](TfrmGrp
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmEmAnalysis");
+const QString kEmAnalysisTable = QStringLiteral("TfrmEmAnalysis");
 constexpr int RoleKind = Qt::UserRole + 1;
 constexpr int RoleColour = Qt::UserRole + 2;
 
@@ -204,7 +204,7 @@ TfrmEmAnalysis::TfrmEmAnalysis(QWidget *owner) : QWidget(owner, Qt::Window)
         c->setProperty("Tag", -1);
     }
     FillMovementList();
-    (new TsiLangLinked(this, kTable, [this] { Retranslate(); }))->Retranslate();
+    (new TsiLangLinked(this, kEmAnalysisTable, [this] { Retranslate(); }))->Retranslate();
     chx3dClick();
     EnableUpdate();
     resize(1500, 850);
@@ -218,7 +218,7 @@ TfrmEmAnalysis::~TfrmEmAnalysis()
 
 QString TfrmEmAnalysis::Tx(const QString &key) const
 {
-    return siText(kTable, key);
+    return siText(kEmAnalysisTable, key);
 }
 
 void TfrmEmAnalysis::BuildTop()
@@ -503,8 +503,8 @@ void TfrmEmAnalysis::Retranslate()
     for (QComboBox *c : {cbxSearchType, cbxINTSearchType})
         for (int i = 0; i < c->count() && i < kinds.size(); ++i)
             c->setItemText(i, kinds.at(i));
-    gtvTFDT->Retranslate(kTable);
-    gtvMvmt->Retranslate(kTable);
+    gtvTFDT->Retranslate(kEmAnalysisTable);
+    gtvMvmt->Retranslate(kEmAnalysisTable);
     // The movement list shows the texts of its codes.
     for (int c = 1; c <= 2; ++c) {
         TGridColumn &col = mmMvmt->ColumnRef(c);

@@ -47,7 +47,7 @@ QPointer<TfrmTCDV_HS_Phase> frmTCDV_HS_Phase;
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmTCDV_HS_Phase");
+const QString kPhaseTable = QStringLiteral("TfrmTCDV_HS_Phase");
 constexpr int kPhaseRows = 16;
 constexpr int kLabelCol = 0;
 constexpr int kRingCol = 1;
@@ -190,7 +190,7 @@ TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window
         FPage = PhaseHistoryHost().MakePage(this, pnlMapView);
     if (FPage)
         FPage->SetMapViewInit([this] { InitMapView(); });
-    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    FLang = new TsiLangLinked(this, kPhaseTable, [this] { Retranslate(); });
     Retranslate();
     InitPhaseTable();
     ApplyHistoryLayout();
@@ -367,13 +367,13 @@ void TfrmTCDV_HS_Phase::BuildUi()
     gtvHistory->setMinimumHeight(20 * 7 + 50);
 }
 
-QString TfrmTCDV_HS_Phase::Tx(const QString &key) const { return siText(kTable, key); }
+QString TfrmTCDV_HS_Phase::Tx(const QString &key) const { return siText(kPhaseTable, key); }
 
 void TfrmTCDV_HS_Phase::Retranslate()
 {
     if (windowTitle().isEmpty())
         setWindowTitle(Tx(QStringLiteral("Caption")));
-    TranslateBar(kTable);
+    TranslateBar(kPhaseTable);
     actSaveMapView->setText(Tx(QStringLiteral("actSaveMapView.Caption")));
     actWebViewRefresh->setText(Tx(QStringLiteral("actWebViewRefresh.Caption")));
     actShowDevTool->setText(Tx(QStringLiteral("actShowDevTool.Caption")));
