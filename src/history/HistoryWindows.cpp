@@ -9,6 +9,8 @@
 #include "history/untTCDV_TR.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_NOW.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS_Stt.h"
 
 namespace {
 
@@ -83,5 +85,18 @@ void RegisterHistoryWindows()
         [](QWidget *w, const TOpenArgs &a) {
             if (a.TCDV_ID)
                 static_cast<TfrmTFDT_HS *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    // Intersection and detector traffic statistics: the selected intersection.
+    TMainOpeners::Register(QStringLiteral("TfrmTCDV_TR_Stt"), {
+        NewWindow<TfrmTCDV_TR_Stt>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTCDV_TR_Stt *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TfrmTFDT_HS_Stt"), {
+        NewWindow<TfrmTFDT_HS_Stt>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTFDT_HS_Stt *>(w)->SetTCDV_ID(*a.TCDV_ID);
         }});
 }

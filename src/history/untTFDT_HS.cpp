@@ -1,16 +1,12 @@
 #include "history/untTFDT_HS.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QSqlQuery>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,60 +15,9 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "history/DetectorListView.h"
 
 QPointer<TfrmTFDT_HS> frmTFDT_HS;
-
-namespace {
-
-// A check box over a cell that stores "Y" or "N": a click or Space turns it over.
-class TYesNoCheckDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
-        QStyleOptionButton box;
-        box.rect = CheckRect(option);
-        box.state = QStyle::State_Enabled
-            | (index.data(Qt::EditRole).toString() == QStringLiteral("Y") ? QStyle::State_On : QStyle::State_Off);
-        style->drawControl(QStyle::CE_CheckBox, &box, painter, option.widget);
-    }
-
-    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return nullptr;
-    }
-
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        bool toggle = false;
-        if (event->type() == QEvent::MouseButtonRelease)
-            toggle = option.rect.contains(static_cast<QMouseEvent *>(event)->position().toPoint());
-        else if (event->type() == QEvent::KeyPress)
-            toggle = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
-        if (!toggle)
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        const bool ticked = index.data(Qt::EditRole).toString() == QStringLiteral("Y");
-        model->setData(index, ticked ? QStringLiteral("N") : QStringLiteral("Y"), Qt::EditRole);
-        return true;
-    }
-
-private:
-    static QRect CheckRect(const QStyleOptionViewItem &option)
-    {
-        const int side = 16;
-        return QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
-    }
-};
-
-} // namespace
 
 TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTFDT_HS"))
 {
@@ -88,21 +33,7 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     lblTFDT = new QLabel(this);
     lblTFDT->setObjectName(QStringLiteral("lblTFDT"));
     qryTFDT = new TGridModel(this);
-    TGridColumns cols;
-    for (const QString &n : DetectorListColumnNames()) {
-        TGridColumn c(n);
-        c.Key(QStringLiteral("gtvTFDT") + n + QStringLiteral(".Caption")).W(n == QStringLiteral("TFDT_TYPE") ? 100 : 70);
-        c.RO(n != QStringLiteral("CHK"));
-        cols << c;
-    }
-    qryTFDT->SetColumns(cols, false);
-    gtvTFDT = new TGridView(this);
-    gtvTFDT->setObjectName(QStringLiteral("gtvTFDT"));
-    gtvTFDT->SetGridModel(qryTFDT);
-    gtvTFDT->setSortingEnabled(false);
-    gtvTFDT->horizontalHeader()->setSectionsMovable(false);
-    gtvTFDT->SetFitColumns(true);
-    gtvTFDT->SetColumnDelegate(0, new TYesNoCheckDelegate(gtvTFDT));
+    gtvTFDT = NewDetectorListView(this, qryTFDT);
     gtvTFDT->setMinimumHeight(22 * 6 + 40);
     gtvTFDT->setMinimumWidth(gtvTFDT->DeclaredWidth() + 40);
     listBox->addWidget(lblTFDT);
@@ -214,13 +145,7 @@ void TfrmTFDT_HS::SetTCDV_ID(int id)
 
 void TfrmTFDT_HS::LoadDetectors()
 {
-    qryTFDT->Clear();
-    QSqlQuery q(DM->Con());
-    QSqlError e;
-    if (HistoryExec(q, DetectorListSql(ListTexts()), {{QStringLiteral(":INT_LCNO"), FPanel->EditNumber()}}, &e))
-        qryTFDT->LoadQuery(q);
-    else
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    LoadDetectorList(this, qryTFDT, ListTexts(), FPanel->EditNumber());
     SelectUpdate();
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +97,41 @@ inline QList<QStringList> ReadXlsxTyped(const QString &file)
                                "    if isinstance(v, (int, float)) and not isinstance(v, bool):\n"
                                "        return 'n:' + (str(int(v)) if float(v).is_integer() else repr(float(v)))\n"
                                "    return 's:' + str(v)\n");
+}
+
+// A whole workbook: {"active": index, "sheets": [[title, rows, pictures], ...]}, each
+// row's cells as texts, each picture [name, from row, col, rowOff, colOff, to row,
+// col, rowOff, colOff] (from 0) read from the sheet's drawing in the package itself
+// (openpyxl drops pictures without an imaging library). Empty on failure (warned).
+inline QJsonObject ReadBook(const QString &file)
+{
+    static const char *script =
+        "import json, sys, zipfile, re, posixpath, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "out = {'active': wb.worksheets.index(wb.active), 'sheets': []}\n"
+        "def pics(i):\n"
+        "    rels = 'xl/worksheets/_rels/sheet%d.xml.rels' % (i + 1)\n"
+        "    if rels not in z.namelist(): return []\n"
+        "    res = []\n"
+        "    for t in re.findall(r'Target=\"([^\"]*drawing[0-9]+\\.xml)\"', z.read(rels).decode()):\n"
+        "        d = z.read(posixpath.normpath(posixpath.join('xl/worksheets', t))).decode()\n"
+        "        for a in re.findall(r'<xdr:twoCellAnchor.*?</xdr:twoCellAnchor>', d, re.S):\n"
+        "            num = lambda tag: [int(v) for v in re.findall(r'<xdr:%s>(-?[0-9]+)</xdr:%s>' % (tag, tag), a)]\n"
+        "            name = re.findall(r'<xdr:cNvPr id=\"[0-9]+\" name=\"([^\"]*)\"', a)\n"
+        "            res.append([name[0] if name else ''] + [x for p in zip(num('row'), num('col'), num('rowOff'), num('colOff')) for x in p])\n"
+        "    return res\n"
+        "for i, ws in enumerate(wb.worksheets):\n"
+        "    rows = [[('' if v is None else str(v)) for v in r] for r in ws.iter_rows(values_only=True)]\n"
+        "    out['sheets'].append([ws.title, rows, pics(i)])\n"
+        "print(json.dumps(out, ensure_ascii=False))\n";
+    QProcess p;
+    p.start(Python(), {"-c", script, file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("workbook: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
 } // namespace CoreKit

@@ -437,33 +437,8 @@ private slots:
                                   {"Chart", std::nullopt, TWorkbookPicture{chart, "Chart", 1, 1, 17, 8}}},
                                  1, &error),
                  TWorkbookSaveResult::Saved);
-        // Pictures are read from the package itself: the drawing each sheet refers to
-        // and its two-cell anchors (col, colOff, row, rowOff of both corners).
-        static const char *script =
-            "import json, sys, zipfile, re, posixpath, openpyxl\n"
-            "wb = openpyxl.load_workbook(sys.argv[1])\n"
-            "z = zipfile.ZipFile(sys.argv[1])\n"
-            "out = {'active': wb.worksheets.index(wb.active), 'sheets': []}\n"
-            "def pics(i):\n"
-            "    rels = 'xl/worksheets/_rels/sheet%d.xml.rels' % (i + 1)\n"
-            "    if rels not in z.namelist(): return []\n"
-            "    res = []\n"
-            "    for t in re.findall(r'Target=\"([^\"]*drawing[0-9]+\\.xml)\"', z.read(rels).decode()):\n"
-            "        d = z.read(posixpath.normpath(posixpath.join('xl/worksheets', t))).decode()\n"
-            "        for a in re.findall(r'<xdr:twoCellAnchor.*?</xdr:twoCellAnchor>', d, re.S):\n"
-            "            num = lambda tag: [int(v) for v in re.findall(r'<xdr:%s>(-?[0-9]+)</xdr:%s>' % (tag, tag), a)]\n"
-            "            name = re.findall(r'<xdr:cNvPr id=\"[0-9]+\" name=\"([^\"]*)\"', a)\n"
-            "            res.append([name[0] if name else ''] + [x for p in zip(num('row'), num('col'), num('rowOff'), num('colOff')) for x in p])\n"
-            "    return res\n"
-            "for i, ws in enumerate(wb.worksheets):\n"
-            "    rows = [[('' if v is None else str(v)) for v in r] for r in ws.iter_rows(values_only=True)]\n"
-            "    out['sheets'].append([ws.title, rows, pics(i)])\n"
-            "print(json.dumps(out, ensure_ascii=False))\n";
-        QProcess p;
-        p.start(CoreKit::Python(), {"-c", script, file});
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        const QJsonObject got = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        const QJsonObject got = CoreKit::ReadBook(file);
+        QVERIFY(!got.isEmpty());
         QCOMPARE(got.value("active").toInt(), 1);
         const QJsonArray sheets = got.value("sheets").toArray();
         QCOMPARE(sheets.size(), 5);

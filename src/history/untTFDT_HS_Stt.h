@@ -1,0 +1,51 @@
+#pragma once
+// TfrmTFDT_HS_Stt: the traffic statistics of the ticked detectors of one
+// intersection for a day, a month or a year, from the centre's detector statistics
+// tables: one row per detector and statistics time in the grid, seven measures as
+// a line chart, both saved into one workbook. Unlike the intersection statistics, a
+// search leaves the chart's scaling to the Redraw button, and the date picker and
+// the year and month spinners are set independently.
+#include <QPointer>
+
+#include "history/DetectorSql.h"
+#include "history/StatsWindow.h"
+
+class QAction;
+class QLabel;
+class QToolButton;
+class TGridModel;
+class TGridView;
+
+class TfrmTFDT_HS_Stt : public TStatsWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmTFDT_HS_Stt(QWidget *owner = nullptr);
+    ~TfrmTFDT_HS_Stt() override;
+
+    QLabel *lblTFDT = nullptr;
+    TGridView *gtvTFDT = nullptr;
+    TGridModel *qryTFDT = nullptr;
+    QToolButton *btnReverse = nullptr;
+    QToolButton *btnSelAll = nullptr;
+    QToolButton *btnSelNone = nullptr;
+    QAction *actReverse = nullptr;
+    QAction *actSelAll = nullptr;
+    QAction *actSelNone = nullptr;
+
+    // The code texts of the detector list.
+    TDetectorCodeTexts ListTexts() const;
+
+protected:
+    bool CheckSearch() override;
+    TStatsStatement Statement(const TStatsPeriod &period) const override;
+    void AfterSearch(int rows) override;
+    void NumberEdited() override;
+    void Retranslate() override;
+
+private:
+    void Select(TDetectorSelect how);
+    void SelectUpdate();
+};
+
+extern QPointer<TfrmTFDT_HS_Stt> frmTFDT_HS_Stt;
