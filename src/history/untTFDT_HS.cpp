@@ -29,35 +29,18 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     FPanel->cbxSearchType->hide();
 
     // The detector list above the result, its three selection buttons beside it.
-    auto *listBox = new QVBoxLayout;
-    lblTFDT = new QLabel(this);
-    lblTFDT->setObjectName(QStringLiteral("lblTFDT"));
-    qryTFDT = new TGridModel(this);
-    gtvTFDT = NewDetectorListView(this, qryTFDT);
+    DetectorList = new TDetectorListBox(this);
+    lblTFDT = DetectorList->lblTFDT;
+    gtvTFDT = DetectorList->gtvTFDT;
+    qryTFDT = DetectorList->qryTFDT;
+    btnReverse = DetectorList->btnReverse;
+    btnSelAll = DetectorList->btnSelAll;
+    btnSelNone = DetectorList->btnSelNone;
+    actReverse = DetectorList->actReverse;
+    actSelAll = DetectorList->actSelAll;
+    actSelNone = DetectorList->actSelNone;
     gtvTFDT->setMinimumHeight(22 * 6 + 40);
-    gtvTFDT->setMinimumWidth(gtvTFDT->DeclaredWidth() + 40);
-    listBox->addWidget(lblTFDT);
-    listBox->addWidget(gtvTFDT, 1);
-    auto *buttons = new QVBoxLayout;
-    auto button = [this, buttons](const char *action, const char *name, QAction **a) {
-        *a = new QAction(this);
-        (*a)->setObjectName(QString::fromLatin1(action));
-        auto *b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setDefaultAction(*a);
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-        return b;
-    };
-    btnReverse = button("actReverse", "btnReverse", &actReverse);
-    btnSelAll = button("actSelAll", "btnSelAll", &actSelAll);
-    btnSelNone = button("actSelNone", "btnSelNone", &actSelNone);
-    buttons->addStretch();
-    FPanel->ExtraLayout->addLayout(listBox, 1);
-    FPanel->ExtraLayout->addLayout(buttons);
-    connect(actReverse, &QAction::triggered, this, [this] { Select(TDetectorSelect::Reverse); });
-    connect(actSelAll, &QAction::triggered, this, [this] { Select(TDetectorSelect::All); });
-    connect(actSelNone, &QAction::triggered, this, [this] { Select(TDetectorSelect::None); });
+    FPanel->ExtraLayout->addWidget(DetectorList, 1);
 
     // Every change of the number lists that intersection's detectors again.
     connect(FPanel->edtSrchValue, &QLineEdit::textChanged, this, &TfrmTFDT_HS::LoadDetectors);
@@ -77,7 +60,6 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
         return true;
     };
     Retranslate();
-    SelectUpdate();
     resize(1400, 800);
 }
 
@@ -90,11 +72,7 @@ TfrmTFDT_HS::~TfrmTFDT_HS()
 void TfrmTFDT_HS::Retranslate()
 {
     THistoryWindow::Retranslate();
-    lblTFDT->setText(Tx(QStringLiteral("lblTFDT.Caption")));
-    actReverse->setText(Tx(QStringLiteral("actReverse.Caption")));
-    actSelAll->setText(Tx(QStringLiteral("actSelAll.Caption")));
-    actSelNone->setText(Tx(QStringLiteral("actSelNone.Caption")));
-    gtvTFDT->Retranslate(QStringLiteral("TfrmTFDT_HS"));
+    DetectorList->Retranslate(QStringLiteral("TfrmTFDT_HS"), QStringLiteral("lblTFDT.Caption"));
     const QStringList measures = DetectorMeasureNames();
     QList<THistoryColumn> cols;
     for (const QString &n : DetectorHistoryColumnNames()) {
@@ -115,13 +93,7 @@ void TfrmTFDT_HS::Retranslate()
 
 TDetectorCodeTexts TfrmTFDT_HS::ListTexts() const
 {
-    TDetectorCodeTexts t;
-    t.Type2004 = Tx(QStringLiteral("IDS_21")) + Tx(QStringLiteral("IDS_22")) + Tx(QStringLiteral("IDS_23"));
-    t.Type2010 = Tx(QStringLiteral("IDS_21")) + Tx(QStringLiteral("IDS_26")) + Tx(QStringLiteral("IDS_23"));
-    t.Dir = Tx(QStringLiteral("IDS_31")) + Tx(QStringLiteral("IDS_32"));
-    t.Use = Tx(QStringLiteral("IDS_33")) + Tx(QStringLiteral("IDS_34"));
-    t.IoDir = Tx(QStringLiteral("IDS_37"));
-    return t;
+    return DetectorListTexts([this](const QString &key) { return Tx(key); });
 }
 
 QStringList TfrmTFDT_HS::StatusTexts() const
@@ -145,24 +117,7 @@ void TfrmTFDT_HS::SetTCDV_ID(int id)
 
 void TfrmTFDT_HS::LoadDetectors()
 {
-    LoadDetectorList(this, qryTFDT, ListTexts(), FPanel->EditNumber());
-    SelectUpdate();
-}
-
-void TfrmTFDT_HS::Select(TDetectorSelect how)
-{
-    const int focused = gtvTFDT->FocusedRecord();
-    SelectDetectors(qryTFDT, how);
-    if (focused >= 0)
-        gtvTFDT->FocusRecord(focused);
-}
-
-void TfrmTFDT_HS::SelectUpdate()
-{
-    const bool rows = qryTFDT->RecordCount() > 0;
-    actReverse->setEnabled(rows);
-    actSelAll->setEnabled(rows);
-    actSelNone->setEnabled(rows);
+    DetectorList->Load(ListTexts(), FPanel->EditNumber());
 }
 
 bool TfrmTFDT_HS::SearchDetectors()

@@ -8,6 +8,7 @@
 #include "history/HistoryFrame.h"
 
 class QLabel;
+class TDetectorListBox;
 class TGridModel;
 class TGridView;
 
@@ -18,6 +19,8 @@ public:
     explicit TfrmTFDT_HS(QWidget *owner = nullptr);
     ~TfrmTFDT_HS() override;
 
+    TDetectorListBox *DetectorList = nullptr;
+    // The list's parts.
     QLabel *lblTFDT = nullptr;
     TGridView *gtvTFDT = nullptr;
     TGridModel *qryTFDT = nullptr;
@@ -42,8 +45,6 @@ protected:
 
 private:
     void LoadDetectors();
-    void Select(TDetectorSelect how);
-    void SelectUpdate();
 };
 
 extern QPointer<TfrmTFDT_HS> frmTFDT_HS;

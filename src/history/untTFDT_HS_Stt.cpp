@@ -58,39 +58,22 @@ TfrmTFDT_HS_Stt::TfrmTFDT_HS_Stt(QWidget *owner) : TStatsWindow(owner, DetectorS
     setObjectName(QStringLiteral("frmTFDT_HS_Stt"));
     frmTFDT_HS_Stt = this;
     // The detector list in place of a direction filter, its buttons beside it.
-    auto *listBox = new QVBoxLayout;
-    lblTFDT = new QLabel(this);
+    DetectorList = new TDetectorListBox(this);
+    lblTFDT = DetectorList->lblTFDT;
     lblTFDT->setObjectName(QStringLiteral("RzLabel4"));
-    qryTFDT = new TGridModel(this);
-    gtvTFDT = NewDetectorListView(this, qryTFDT);
+    gtvTFDT = DetectorList->gtvTFDT;
+    qryTFDT = DetectorList->qryTFDT;
+    btnReverse = DetectorList->btnReverse;
+    btnSelAll = DetectorList->btnSelAll;
+    btnSelNone = DetectorList->btnSelNone;
+    actReverse = DetectorList->actReverse;
+    actSelAll = DetectorList->actSelAll;
+    actSelNone = DetectorList->actSelNone;
     gtvTFDT->setMinimumHeight(22 * 5 + 40);
-    gtvTFDT->setMinimumWidth(gtvTFDT->DeclaredWidth() + 40);
-    listBox->addWidget(lblTFDT);
-    listBox->addWidget(gtvTFDT, 1);
-    auto *buttons = new QVBoxLayout;
-    auto button = [this, buttons](const char *action, const char *name, QAction **a) {
-        *a = new QAction(this);
-        (*a)->setObjectName(QString::fromLatin1(action));
-        auto *b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setDefaultAction(*a);
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-        return b;
-    };
-    btnReverse = button("actReverse", "btnReverse", &actReverse);
-    btnSelAll = button("actSelAll", "btnSelAll", &actSelAll);
-    btnSelNone = button("actSelNone", "btnSelNone", &actSelNone);
-    buttons->addStretch();
-    ExtraLayout->addLayout(listBox, 1);
-    ExtraLayout->addLayout(buttons);
+    ExtraLayout->addWidget(DetectorList, 1);
     ExtraLayout->addStretch();
-    connect(actReverse, &QAction::triggered, this, [this] { Select(TDetectorSelect::Reverse); });
-    connect(actSelAll, &QAction::triggered, this, [this] { Select(TDetectorSelect::All); });
-    connect(actSelNone, &QAction::triggered, this, [this] { Select(TDetectorSelect::None); });
     Retranslate();
     DrawChart();
-    SelectUpdate();
 }
 
 TfrmTFDT_HS_Stt::~TfrmTFDT_HS_Stt()
@@ -102,49 +85,22 @@ TfrmTFDT_HS_Stt::~TfrmTFDT_HS_Stt()
 void TfrmTFDT_HS_Stt::Retranslate()
 {
     TStatsWindow::Retranslate();
-    lblTFDT->setText(Tx(QStringLiteral("RzLabel4.Caption")));
-    actReverse->setText(Tx(QStringLiteral("actReverse.Caption")));
-    actSelAll->setText(Tx(QStringLiteral("actSelAll.Caption")));
-    actSelNone->setText(Tx(QStringLiteral("actSelNone.Caption")));
-    gtvTFDT->Retranslate(FDef.Table);
+    DetectorList->Retranslate(FDef.Table, QStringLiteral("RzLabel4.Caption"));
 }
 
 TDetectorCodeTexts TfrmTFDT_HS_Stt::ListTexts() const
 {
-    TDetectorCodeTexts t;
-    t.Type2004 = Tx(QStringLiteral("IDS_21")) + Tx(QStringLiteral("IDS_22")) + Tx(QStringLiteral("IDS_23"));
-    t.Type2010 = Tx(QStringLiteral("IDS_21")) + Tx(QStringLiteral("IDS_26")) + Tx(QStringLiteral("IDS_23"));
-    t.Dir = Tx(QStringLiteral("IDS_31")) + Tx(QStringLiteral("IDS_32"));
-    t.Use = Tx(QStringLiteral("IDS_33")) + Tx(QStringLiteral("IDS_34"));
-    t.IoDir = Tx(QStringLiteral("IDS_37"));
-    return t;
+    return DetectorListTexts([this](const QString &key) { return Tx(key); });
 }
 
 void TfrmTFDT_HS_Stt::NumberEdited()
 {
-    LoadDetectorList(this, qryTFDT, ListTexts(), edtSrchValue->text().trimmed().toInt());
-    SelectUpdate();
-}
-
-void TfrmTFDT_HS_Stt::Select(TDetectorSelect how)
-{
-    const int focused = gtvTFDT->FocusedRecord();
-    SelectDetectors(qryTFDT, how);
-    if (focused >= 0)
-        gtvTFDT->FocusRecord(focused);
-}
-
-void TfrmTFDT_HS_Stt::SelectUpdate()
-{
-    const bool rows = qryTFDT->RecordCount() > 0;
-    actReverse->setEnabled(rows);
-    actSelAll->setEnabled(rows);
-    actSelNone->setEnabled(rows);
+    DetectorList->Load(ListTexts(), edtSrchValue->text().trimmed().toInt());
 }
 
 bool TfrmTFDT_HS_Stt::CheckSearch()
 {
-    if (!TickedDetectors(*qryTFDT).isEmpty())
+    if (!DetectorList->Ticked().isEmpty())
         return true;
     ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
     gtvTFDT->setFocus();
@@ -153,7 +109,7 @@ bool TfrmTFDT_HS_Stt::CheckSearch()
 
 TStatsStatement TfrmTFDT_HS_Stt::Statement(const TStatsPeriod &period) const
 {
-    return TfdtStatsStatement(DM->DBInfo().DBType, period, TickedDetectors(*qryTFDT), FTCDV_ID);
+    return TfdtStatsStatement(DM->DBInfo().DBType, period, DetectorList->Ticked(), FTCDV_ID);
 }
 
 void TfrmTFDT_HS_Stt::AfterSearch(int)

@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QToolButton;
+class TDetectorListBox;
 class TGridModel;
 class TGridView;
 
@@ -23,6 +24,8 @@ public:
     explicit TfrmTFDT_HS_Stt(QWidget *owner = nullptr);
     ~TfrmTFDT_HS_Stt() override;
 
+    TDetectorListBox *DetectorList = nullptr;
+    // The list's parts.
     QLabel *lblTFDT = nullptr;
     TGridView *gtvTFDT = nullptr;
     TGridModel *qryTFDT = nullptr;
@@ -42,10 +45,6 @@ protected:
     void AfterSearch(int rows) override;
     void NumberEdited() override;
     void Retranslate() override;
-
-private:
-    void Select(TDetectorSelect how);
-    void SelectUpdate();
 };
 
 extern QPointer<TfrmTFDT_HS_Stt> frmTFDT_HS_Stt;
