@@ -359,7 +359,7 @@ void TStatsWindow::DrawChart()
         const int divisor = edtLegend.at(k)->value();
         DBChart->SetTitle(k, StatsSeriesTitle(lblLegend.at(k)->text(), divisor));
         DBChart->ScaleSeries(k, 1.0 / divisor);
-        DBChart->SetColour(k, FSwatch.at(k));
+        DBChart->SetColour(k, SwatchColour(k));
         DBChart->SetShown(k, chxLegend.at(k)->isChecked());
     }
 }
@@ -377,7 +377,7 @@ void TStatsWindow::SetSwatchColour(int k, const QColor &c)
 
 void TStatsWindow::PickColour(int k)
 {
-    const QColor c = ColourChooser(this, FSwatch.at(k));
+    const QColor c = ColourChooser(this, SwatchColour(k));
     if (c.isValid())
         SetSwatchColour(k, c);
 }

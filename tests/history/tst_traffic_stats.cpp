@@ -442,6 +442,16 @@ private slots:
         QCOMPARE(w.TCDV_ID(), 2);
         QCOMPARE(w.qryList->RecordCount(), 8);
         QCOMPARE(w.qryList->Value(0, QStringLiteral("INT_LCNO")).toInt(), 2);
+        // Enter in the period controls searches as well.
+        SetPeriod(w, 1, QDate(2026, 3, 14));
+        w.cbxSearchType->setFocus();
+        QTest::keyClick(w.cbxSearchType, Qt::Key_Return);
+        QCOMPARE(w.qryList->RecordCount(), 24 * 8);
+        w.cbxSearchType->setCurrentIndex(3);
+        w.edtYYYY->setFocus();
+        QTest::keyClick(w.edtYYYY, Qt::Key_Enter);
+        QCOMPARE(w.qryList->RecordCount(), 8);
+        QCOMPARE(boxes.count(), 1);
 
         const TWindowClassHooks *hooks = TMainOpeners::Hooks(QStringLiteral("TfrmTCDV_TR_Stt"));
         QVERIFY(hooks && hooks->Create);
