@@ -30,16 +30,7 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
 
     // The detector list above the result, its three selection buttons beside it.
     DetectorList = new TDetectorListBox(this);
-    lblTFDT = DetectorList->lblTFDT;
-    gtvTFDT = DetectorList->gtvTFDT;
-    qryTFDT = DetectorList->qryTFDT;
-    btnReverse = DetectorList->btnReverse;
-    btnSelAll = DetectorList->btnSelAll;
-    btnSelNone = DetectorList->btnSelNone;
-    actReverse = DetectorList->actReverse;
-    actSelAll = DetectorList->actSelAll;
-    actSelNone = DetectorList->actSelNone;
-    gtvTFDT->setMinimumHeight(22 * 6 + 40);
+    DetectorList->gtvTFDT->setMinimumHeight(22 * 6 + 40);
     FPanel->ExtraLayout->addWidget(DetectorList, 1);
 
     // Every change of the number lists that intersection's detectors again.
@@ -53,7 +44,7 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     FPanel->Composer = [this](THistorySearch *s) {
         TDetectorHistoryQuery q;
         q.TCDV_ID = FPanel->EditNumber();
-        q.Channels = TickedDetectors(*qryTFDT);
+        q.Channels = DetectorList->Ticked();
         q.From = FPanel->FromText();
         q.To = FPanel->ToText();
         *s = DetectorHistorySearch(DM->DBInfo().DBType, StatusTexts(), q);
@@ -126,9 +117,9 @@ bool TfrmTFDT_HS::SearchDetectors()
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SearchPeriodMsg, DM->T_SearchPeriodCaption, QString(), mkInformation);
         return false;
     }
-    if (TickedDetectors(*qryTFDT).isEmpty()) {
+    if (DetectorList->Ticked().isEmpty()) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
-        gtvTFDT->setFocus();
+        DetectorList->gtvTFDT->setFocus();
         return false;
     }
     const bool found = FPanel->Search();

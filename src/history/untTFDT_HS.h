@@ -7,10 +7,7 @@
 #include "history/DetectorSql.h"
 #include "history/HistoryFrame.h"
 
-class QLabel;
 class TDetectorListBox;
-class TGridModel;
-class TGridView;
 
 class TfrmTFDT_HS : public THistoryWindow
 {
@@ -19,17 +16,8 @@ public:
     explicit TfrmTFDT_HS(QWidget *owner = nullptr);
     ~TfrmTFDT_HS() override;
 
+    // The registered detectors of the intersection, ticked for the search.
     TDetectorListBox *DetectorList = nullptr;
-    // The list's parts.
-    QLabel *lblTFDT = nullptr;
-    TGridView *gtvTFDT = nullptr;
-    TGridModel *qryTFDT = nullptr;
-    QToolButton *btnReverse = nullptr;
-    QToolButton *btnSelAll = nullptr;
-    QToolButton *btnSelNone = nullptr;
-    QAction *actReverse = nullptr;
-    QAction *actSelAll = nullptr;
-    QAction *actSelNone = nullptr;
 
     // The intersection: number into the edit, its name shown, its detectors listed.
     void SetTCDV_ID(int id);

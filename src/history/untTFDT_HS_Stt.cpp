@@ -59,17 +59,8 @@ TfrmTFDT_HS_Stt::TfrmTFDT_HS_Stt(QWidget *owner) : TStatsWindow(owner, DetectorS
     frmTFDT_HS_Stt = this;
     // The detector list in place of a direction filter, its buttons beside it.
     DetectorList = new TDetectorListBox(this);
-    lblTFDT = DetectorList->lblTFDT;
-    lblTFDT->setObjectName(QStringLiteral("RzLabel4"));
-    gtvTFDT = DetectorList->gtvTFDT;
-    qryTFDT = DetectorList->qryTFDT;
-    btnReverse = DetectorList->btnReverse;
-    btnSelAll = DetectorList->btnSelAll;
-    btnSelNone = DetectorList->btnSelNone;
-    actReverse = DetectorList->actReverse;
-    actSelAll = DetectorList->actSelAll;
-    actSelNone = DetectorList->actSelNone;
-    gtvTFDT->setMinimumHeight(22 * 5 + 40);
+    DetectorList->lblTFDT->setObjectName(QStringLiteral("RzLabel4"));
+    DetectorList->gtvTFDT->setMinimumHeight(22 * 5 + 40);
     ExtraLayout->addWidget(DetectorList, 1);
     ExtraLayout->addStretch();
     Retranslate();
@@ -103,7 +94,7 @@ bool TfrmTFDT_HS_Stt::CheckSearch()
     if (!DetectorList->Ticked().isEmpty())
         return true;
     ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
-    gtvTFDT->setFocus();
+    DetectorList->gtvTFDT->setFocus();
     return false;
 }
 

@@ -10,12 +10,7 @@
 #include "history/DetectorSql.h"
 #include "history/StatsWindow.h"
 
-class QAction;
-class QLabel;
-class QToolButton;
 class TDetectorListBox;
-class TGridModel;
-class TGridView;
 
 class TfrmTFDT_HS_Stt : public TStatsWindow
 {
@@ -24,17 +19,8 @@ public:
     explicit TfrmTFDT_HS_Stt(QWidget *owner = nullptr);
     ~TfrmTFDT_HS_Stt() override;
 
+    // The registered detectors of the intersection, ticked for the search.
     TDetectorListBox *DetectorList = nullptr;
-    // The list's parts.
-    QLabel *lblTFDT = nullptr;
-    TGridView *gtvTFDT = nullptr;
-    TGridModel *qryTFDT = nullptr;
-    QToolButton *btnReverse = nullptr;
-    QToolButton *btnSelAll = nullptr;
-    QToolButton *btnSelNone = nullptr;
-    QAction *actReverse = nullptr;
-    QAction *actSelAll = nullptr;
-    QAction *actSelNone = nullptr;
 
     // The code texts of the detector list.
     TDetectorCodeTexts ListTexts() const;

@@ -35,6 +35,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "history/DetectorSql.h"
+#include "history/DetectorListView.h"
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
@@ -609,11 +610,11 @@ private slots:
         TfrmTFDT_HS_Stt w;
         w.show();
         w.SetTCDV_ID(30);
-        QCOMPARE(w.qryTFDT->RecordCount(), 18);
+        QCOMPARE(w.DetectorList->qryTFDT->RecordCount(), 18);
         if (!channels.isEmpty()) {
-            w.actSelNone->trigger();
+            w.DetectorList->actSelNone->trigger();
             for (int c : channels)
-                w.qryTFDT->SetValue(c - 1, 0, QStringLiteral("Y"));
+                w.DetectorList->qryTFDT->SetValue(c - 1, 0, QStringLiteral("Y"));
         }
         w.cbxSearchType->setCurrentIndex(kind);
         w.edtSttYmd->setDate(day);
@@ -678,9 +679,9 @@ private slots:
         const int spill = int(Number("SELECT MIN(TFDT_NO) FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 30 AND TFDT_USE = 4"));
         const int thru = int(Number("SELECT MIN(TFDT_NO) FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 30 AND TFDT_USE = 1"));
         QVERIFY(spill > 0 && thru > 0);
-        w.actSelNone->trigger();
-        w.qryTFDT->SetValue(spill - 1, 0, QStringLiteral("Y"));
-        w.qryTFDT->SetValue(thru - 1, 0, QStringLiteral("Y"));
+        w.DetectorList->actSelNone->trigger();
+        w.DetectorList->qryTFDT->SetValue(spill - 1, 0, QStringLiteral("Y"));
+        w.DetectorList->qryTFDT->SetValue(thru - 1, 0, QStringLiteral("Y"));
         QVERIFY(w.Search());
         QCOMPARE(w.qryList->RecordCount(), 2);
         const int s = w.qryList->Value(0, "TFDT_NO").toInt() == spill ? 0 : 1, t = 1 - s;
@@ -746,34 +747,34 @@ private slots:
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QVERIFY(!w.actSelAll->isEnabled());
+        QVERIFY(!w.DetectorList->actSelAll->isEnabled());
         w.edtSrchValue->setFocus();
         QTest::keyClicks(w.edtSrchValue, QStringLiteral("3"));
-        QCOMPARE(w.qryTFDT->RecordCount(), int(Number("SELECT COUNT(*) FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 3 AND TFDT_REGFLAG = 1")));
+        QCOMPARE(w.DetectorList->qryTFDT->RecordCount(), int(Number("SELECT COUNT(*) FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 3 AND TFDT_REGFLAG = 1")));
         QTest::keyClicks(w.edtSrchValue, QStringLiteral("0"));
-        QCOMPARE(w.qryTFDT->RecordCount(), 18);
-        QCOMPARE(TickedDetectors(*w.qryTFDT).size(), 18);
+        QCOMPARE(w.DetectorList->qryTFDT->RecordCount(), 18);
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT).size(), 18);
         QCOMPARE(w.lblTCDV_NAME->text(), Rows("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 30").value(0));
-        w.actReverse->trigger();
-        QCOMPARE(TickedDetectors(*w.qryTFDT), QList<int>{});
+        w.DetectorList->actReverse->trigger();
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT), QList<int>{});
         const qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, DM->T_SelectDetMsg);
         QCOMPARE(boxes.last().caption, DM->T_SelectDetCaption);
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.gtvTFDT));
-        w.actSelAll->trigger();
-        QCOMPARE(TickedDetectors(*w.qryTFDT).size(), 18);
-        QCOMPARE(w.qryTFDT->Text(15, w.qryTFDT->ColumnIndex(QStringLiteral("TFDT_DIR"))), QStringLiteral("북서"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DetectorList->gtvTFDT));
+        w.DetectorList->actSelAll->trigger();
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT).size(), 18);
+        QCOMPARE(w.DetectorList->qryTFDT->Text(15, w.DetectorList->qryTFDT->ColumnIndex(QStringLiteral("TFDT_DIR"))), QStringLiteral("북서"));
 
         // An intersection without registered detectors.
         const int none = int(Number("SELECT MIN(INT_LCNO) FROM SCS_M_INTLC WHERE INT_LCNO NOT IN"
                                     " (SELECT INT_LCNO FROM SCS_M_TFDTOPERATE WHERE TFDT_REGFLAG = 1)"));
         QVERIFY(none > 0);
         w.edtSrchValue->setText(QString::number(none));
-        QCOMPARE(w.qryTFDT->RecordCount(), 0);
-        QVERIFY(!w.actSelAll->isEnabled() && !w.actSelNone->isEnabled() && !w.actReverse->isEnabled());
+        QCOMPARE(w.DetectorList->qryTFDT->RecordCount(), 0);
+        QVERIFY(!w.DetectorList->actSelAll->isEnabled() && !w.DetectorList->actSelNone->isEnabled() && !w.DetectorList->actReverse->isEnabled());
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.last().text, DM->T_SelectDetMsg);
