@@ -396,11 +396,9 @@ bool TStatsWindow::Export()
 {
     if (qryList->RecordCount() == 0)
         return false;
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ExportName(), DM->T_SAVEDIALOG_FILTER,
-                                        QStringLiteral("xlsx"));
+    const QString file = AskExportFile(this, ExportName());
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     // The temporary copies beside the program's data: the grid's own export and the
     // chart's bitmap, overwritten by the next export.
     const QString temp = GetAppDataPath();
