@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,11 +99,12 @@ inline QList<QStringList> ReadXlsxTyped(const QString &file)
                                "    return 's:' + str(v)\n");
 }
 
-// A whole workbook: {"active": index, "sheets": [[title, rows, pictures], ...]}, each
-// row's cells as texts, each picture [name, from row, col, rowOff, colOff, to row,
-// col, rowOff, colOff] (from 0) read from the sheet's drawing in the package itself
-// (openpyxl drops pictures without an imaging library). Empty on failure (warned).
-inline QJsonObject ReadBook(const QString &file)
+// Every sheet of a workbook read back independently: {"active": index of the active
+// sheet, "sheets": [[title, rows of cell texts, pictures], ...]}, each picture its
+// name and its two-cell anchor from the package's drawing XML (row, col, rowOff,
+// colOff of both corners, counted from 0; openpyxl drops pictures without PIL).
+// An empty object on failure (warned).
+inline QJsonObject ReadWorkbook(const QString &file)
 {
     static const char *script =
         "import json, sys, zipfile, re, posixpath, openpyxl\n"
@@ -126,9 +127,9 @@ inline QJsonObject ReadBook(const QString &file)
         "    out['sheets'].append([ws.title, rows, pics(i)])\n"
         "print(json.dumps(out, ensure_ascii=False))\n";
     QProcess p;
-    p.start(Python(), {"-c", script, file});
+    p.start(Python(), {"-c", QString::fromLatin1(script), file});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning("workbook: %s", p.readAllStandardError().constData());
+        qWarning("openpyxl: %s", p.readAllStandardError().constData());
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();

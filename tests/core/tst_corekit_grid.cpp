@@ -437,8 +437,7 @@ private slots:
                                   {"Chart", std::nullopt, TWorkbookPicture{chart, "Chart", 1, 1, 17, 8}}},
                                  1, &error),
                  TWorkbookSaveResult::Saved);
-        const QJsonObject got = CoreKit::ReadBook(file);
-        QVERIFY(!got.isEmpty());
+        const QJsonObject got = CoreKit::ReadWorkbook(file);
         QCOMPARE(got.value("active").toInt(), 1);
         const QJsonArray sheets = got.value("sheets").toArray();
         QCOMPARE(sheets.size(), 5);

@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
         QVERIFY(QFileInfo::exists(GetAppDataPath() + QStringLiteral("temp_tcdv_tr_stt_grid.xlsx")));
         QVERIFY(!QImage(GetAppDataPath() + QStringLiteral("temp_tcdv_tr_stt_chart.bmp")).isNull());
-        const QJsonObject book = CoreKit::ReadBook(file);
+        const QJsonObject book = CoreKit::ReadWorkbook(file);
         QCOMPARE(book.value("active").toInt(), 0);
         const QJsonArray sheets = book.value("sheets").toArray();
         QCOMPARE(sheets.size(), 2);
@@ -802,7 +802,7 @@ private slots:
         w.actExport->trigger();
         QVERIFY(QFileInfo::exists(GetAppDataPath() + QStringLiteral("temp_tfdt_hs_stt_grid.xlsx")));
         QVERIFY(!QImage(GetAppDataPath() + QStringLiteral("temp_tfdt_hs_stt_chart.bmp")).isNull());
-        const QJsonArray sheets = CoreKit::ReadBook(file).value("sheets").toArray();
+        const QJsonArray sheets = CoreKit::ReadWorkbook(file).value("sheets").toArray();
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets[0].toArray()[0].toString(), QStringLiteral("검지기통계"));
         const QJsonArray rows = sheets[0].toArray()[1].toArray();
