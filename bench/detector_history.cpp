@@ -6,8 +6,8 @@
 //     is known, beside a plain SELECT of the same rows by the key (INT_LCNO, TFDT_NO,
 //     TFDT_CREDATE), and their ratio;
 //   - 16 channels' day of 5-minute rows charted (one line series per channel, the
-//     bottom axis over the day, the chart drawn as a picture) beside the plain
-//     SELECT of those rows, and their ratio.
+//     bottom axis over the day; then the chart drawn as a picture) beside the plain
+//     SELECT of those rows, and the ratios of both.
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-detector_history [runs]
 #include <QApplication>
 #include <QDate>
@@ -74,7 +74,7 @@ QString Channels(int n)
 
 // The rows of the channels over the day charted: one series per channel (its
 // volumes, labelled by time), the bottom axis over the longest series, the picture.
-double ChartMs(QSqlDatabase db, const QString &sql, int *points, int *series)
+double ChartMs(QSqlDatabase db, const QString &sql, int *points, int *series, double *builtMs)
 {
     QElapsedTimer t;
     t.start();
@@ -108,6 +108,7 @@ double ChartMs(QSqlDatabase db, const QString &sql, int *points, int *series)
     }
     flush();
     chart.SetBottomRange(0, longest);
+    *builtMs = t.nsecsElapsed() / 1e6;
     const QImage picture = chart.Picture();
     *series = chart.SeriesCount();
     if (picture.isNull())
@@ -171,21 +172,23 @@ int main(int argc, char *argv[])
                                            " WHERE INT_LCNO = 30 AND TFDT_NO IN (%1) AND TFDT_CREDATE BETWEEN '%2'"
                                            " AND '%3' ORDER BY TFDT_NO, TFDT_CREDATE")
                                 .arg(Channels(16), from, to);
-        QList<double> charted, plain;
+        QList<double> charted, built, plain;
         qint64 rows = 0;
         int points = 0, series = 0;
         for (int r = 0; r < runs; ++r) {
-            const double c = ChartMs(db, sql, &points, &series);
+            double b = 0;
+            const double c = ChartMs(db, sql, &points, &series, &b);
             const double p = PlainMs(db, sql, &rows);
             if (c < 0 || p < 0)
                 return 1;
             charted << c;
+            built << b;
             plain << p;
         }
-        const double cm = Median(charted), pm = Median(plain);
-        std::printf("16 channels' day charted: %d series of %d points: %8.2f ms   plain SELECT of %lld rows: %8.2f ms   "
-                    "ratio %.2f\n",
-                    series, points, cm, rows, pm, pm > 0 ? cm / pm : 0.0);
+        const double cm = Median(charted), bm = Median(built), pm = Median(plain);
+        std::printf("16 channels' day charted: %d series of %d points built %8.2f ms, drawn as a picture %8.2f ms   "
+                    "plain SELECT of %lld rows: %8.2f ms   ratios %.2f and %.2f\n",
+                    series, points, bm, cm, rows, pm, pm > 0 ? bm / pm : 0.0, pm > 0 ? cm / pm : 0.0);
     }
     const QString name = db.connectionName();
     db = QSqlDatabase();
