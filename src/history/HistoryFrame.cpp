@@ -422,11 +422,9 @@ bool THistoryPanel::Export(const QString &proposedName)
 {
     if (!HasRows())
         return false;
-    const QString file = ShowSaveDialog(window(), QString(), DM->G_DIALOG_PATH, proposedName,
-                                        DM->T_SAVEDIALOG_FILTER, QStringLiteral("xlsx"));
+    const QString file = AskExportFile(window(), proposedName);
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     TXlsxTable table;
     QSqlError e;
     bool ok;
@@ -525,4 +523,13 @@ void THistoryWindow::Export()
 void THistoryWindow::UpdateActions()
 {
     actExport->setEnabled(FPanel->HasRows());
+}
+
+QString AskExportFile(QWidget *owner, const QString &proposedName)
+{
+    const QString file = ShowSaveDialog(owner, QString(), DM->G_DIALOG_PATH, proposedName, DM->T_SAVEDIALOG_FILTER,
+                                        QStringLiteral("xlsx"));
+    if (!file.isEmpty())
+        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    return file;
 }

@@ -125,6 +125,11 @@ private:
 class QAction;
 class QVBoxLayout;
 
+// The save dialog of a history window's workbook: opened in the last dialog folder
+// with the proposed name; the chosen file's folder becomes the last one. The chosen
+// file, or empty when the operator cancelled.
+QString AskExportFile(QWidget *owner, const QString &proposedName);
+
 // The top bar of a history window: search, save to file and close, each a button
 // over its action. The window connects the actions.
 struct THistoryBar

@@ -16,6 +16,8 @@
 #include "history/ActControlCountForm.h"
 #include "history/SpillbackCountForm.h"
 #include "history/untTFDT_NOW.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS_Stt.h"
 
 namespace {
 
@@ -142,4 +144,17 @@ void RegisterHistoryWindows()
         }});
     TMainOpeners::Register(QStringLiteral("TFormSpillbackCount"), {NewWindow<TFormSpillbackCount>, {}});
     TMainOpeners::Register(QStringLiteral("TFormTcdvOperateInfoReport"), {NewWindow<TFormTcdvOperateInfoReport>, {}});
+    // Intersection and detector traffic statistics: the selected intersection.
+    TMainOpeners::Register(QStringLiteral("TfrmTCDV_TR_Stt"), {
+        NewWindow<TfrmTCDV_TR_Stt>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTCDV_TR_Stt *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
+    TMainOpeners::Register(QStringLiteral("TfrmTFDT_HS_Stt"), {
+        NewWindow<TfrmTFDT_HS_Stt>,
+        [](QWidget *w, const TOpenArgs &a) {
+            if (a.TCDV_ID)
+                static_cast<TfrmTFDT_HS_Stt *>(w)->SetTCDV_ID(*a.TCDV_ID);
+        }});
 }

@@ -52,6 +52,8 @@ struct TTrafficChart::TData
     QList<TSeries> Series;
     double BottomMin = 0, BottomMax = 0;
     std::optional<double> LeftMin, LeftMax;
+    QStringList AxisLabels; // the labels the bottom axis holds, from its first position
+    int AxisFirst = -1;
 };
 
 TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_unique<TData>())
@@ -413,18 +415,24 @@ void TTrafficChart::ApplyAxes()
     // The bottom axis: its limits, and the labels of the positions within them. The
     // axis takes each label once, so a label shown again gets invisible spaces.
     const double bmin = d->BottomMin, bmax = d->BottomMax > d->BottomMin ? d->BottomMax : d->BottomMin + 1;
-    for (const QString &label : d->Bottom->categoriesLabels())
-        d->Bottom->remove(label);
-    d->Bottom->setStartValue(bmin);
-    QHash<QString, int> seen;
     const int first = std::max(0, int(std::ceil(d->BottomMin)));
-    for (int i = first; i <= int(std::floor(d->BottomMax)); ++i) {
-        QString label = BottomLabel(i);
-        const int n = seen[label]++;
-        label += QString(n, QChar(0x200B));
-        if (label.isEmpty())
-            label = QString(n + 1, QChar(0x200B));
-        d->Bottom->append(label, i);
+    QStringList labels;
+    for (int i = first; i <= int(std::floor(d->BottomMax)); ++i)
+        labels << BottomLabel(i);
+    d->Bottom->setStartValue(bmin);
+    if (labels != d->AxisLabels || first != d->AxisFirst) {
+        for (const QString &label : d->Bottom->categoriesLabels())
+            d->Bottom->remove(label);
+        QHash<QString, int> seen;
+        for (int i = 0; i < labels.size(); ++i) {
+            const int n = seen[labels.at(i)]++;
+            QString label = labels.at(i) + QString(n, QChar(0x200B));
+            if (label.isEmpty())
+                label = QString(n + 1, QChar(0x200B));
+            d->Bottom->append(label, first + i);
+        }
+        d->AxisLabels = labels;
+        d->AxisFirst = first;
     }
     d->Bottom->setRange(bmin, bmax);
     const double lmin = LeftMin();

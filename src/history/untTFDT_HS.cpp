@@ -1,16 +1,12 @@
 #include "history/untTFDT_HS.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QSqlQuery>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,7 +15,7 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "history/TickColumnDelegate.h"
+#include "history/DetectorListView.h"
 
 QPointer<TfrmTFDT_HS> frmTFDT_HS;
 
@@ -33,49 +29,9 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     FPanel->cbxSearchType->hide();
 
     // The detector list above the result, its three selection buttons beside it.
-    auto *listBox = new QVBoxLayout;
-    lblTFDT = new QLabel(this);
-    lblTFDT->setObjectName(QStringLiteral("lblTFDT"));
-    qryTFDT = new TGridModel(this);
-    TGridColumns cols;
-    for (const QString &n : DetectorListColumnNames()) {
-        TGridColumn c(n);
-        c.Key(QStringLiteral("gtvTFDT") + n + QStringLiteral(".Caption")).W(n == QStringLiteral("TFDT_TYPE") ? 100 : 70);
-        c.RO(n != QStringLiteral("CHK"));
-        cols << c;
-    }
-    qryTFDT->SetColumns(cols, false);
-    gtvTFDT = new TGridView(this);
-    gtvTFDT->setObjectName(QStringLiteral("gtvTFDT"));
-    gtvTFDT->SetGridModel(qryTFDT);
-    gtvTFDT->setSortingEnabled(false);
-    gtvTFDT->horizontalHeader()->setSectionsMovable(false);
-    gtvTFDT->SetFitColumns(true);
-    gtvTFDT->SetColumnDelegate(0, new TTickColumnDelegate(gtvTFDT));
-    gtvTFDT->setMinimumHeight(22 * 6 + 40);
-    gtvTFDT->setMinimumWidth(gtvTFDT->DeclaredWidth() + 40);
-    listBox->addWidget(lblTFDT);
-    listBox->addWidget(gtvTFDT, 1);
-    auto *buttons = new QVBoxLayout;
-    auto button = [this, buttons](const char *action, const char *name, QAction **a) {
-        *a = new QAction(this);
-        (*a)->setObjectName(QString::fromLatin1(action));
-        auto *b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setDefaultAction(*a);
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-        return b;
-    };
-    btnReverse = button("actReverse", "btnReverse", &actReverse);
-    btnSelAll = button("actSelAll", "btnSelAll", &actSelAll);
-    btnSelNone = button("actSelNone", "btnSelNone", &actSelNone);
-    buttons->addStretch();
-    FPanel->ExtraLayout->addLayout(listBox, 1);
-    FPanel->ExtraLayout->addLayout(buttons);
-    connect(actReverse, &QAction::triggered, this, [this] { Select(TDetectorSelect::Reverse); });
-    connect(actSelAll, &QAction::triggered, this, [this] { Select(TDetectorSelect::All); });
-    connect(actSelNone, &QAction::triggered, this, [this] { Select(TDetectorSelect::None); });
+    DetectorList = new TDetectorListBox(this);
+    DetectorList->gtvTFDT->setMinimumHeight(22 * 6 + 40);
+    FPanel->ExtraLayout->addWidget(DetectorList, 1);
 
     // Every change of the number lists that intersection's detectors again.
     connect(FPanel->edtSrchValue, &QLineEdit::textChanged, this, &TfrmTFDT_HS::LoadDetectors);
@@ -88,14 +44,13 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     FPanel->Composer = [this](THistorySearch *s) {
         TDetectorHistoryQuery q;
         q.TCDV_ID = FPanel->EditNumber();
-        q.Channels = TickedDetectors(*qryTFDT);
+        q.Channels = DetectorList->Ticked();
         q.From = FPanel->FromText();
         q.To = FPanel->ToText();
         *s = DetectorHistorySearch(DM->DBInfo().DBType, StatusTexts(), q);
         return true;
     };
     Retranslate();
-    SelectUpdate();
     resize(1400, 800);
 }
 
@@ -108,11 +63,7 @@ TfrmTFDT_HS::~TfrmTFDT_HS()
 void TfrmTFDT_HS::Retranslate()
 {
     THistoryWindow::Retranslate();
-    lblTFDT->setText(Tx(QStringLiteral("lblTFDT.Caption")));
-    actReverse->setText(Tx(QStringLiteral("actReverse.Caption")));
-    actSelAll->setText(Tx(QStringLiteral("actSelAll.Caption")));
-    actSelNone->setText(Tx(QStringLiteral("actSelNone.Caption")));
-    gtvTFDT->Retranslate(QStringLiteral("TfrmTFDT_HS"));
+    DetectorList->Retranslate(QStringLiteral("TfrmTFDT_HS"), QStringLiteral("lblTFDT.Caption"));
     const QStringList measures = DetectorMeasureNames();
     QList<THistoryColumn> cols;
     for (const QString &n : DetectorHistoryColumnNames()) {
@@ -133,13 +84,7 @@ void TfrmTFDT_HS::Retranslate()
 
 TDetectorCodeTexts TfrmTFDT_HS::ListTexts() const
 {
-    TDetectorCodeTexts t;
-    t.Type2004 = Tx(QStringLiteral("IDS_21")) + Tx(QStringLiteral("IDS_22")) + Tx(QStringLiteral("IDS_23"));
-    t.Type2010 = Tx(QStringLiteral("IDS_21")) + Tx(QStringLiteral("IDS_26")) + Tx(QStringLiteral("IDS_23"));
-    t.Dir = Tx(QStringLiteral("IDS_31")) + Tx(QStringLiteral("IDS_32"));
-    t.Use = Tx(QStringLiteral("IDS_33")) + Tx(QStringLiteral("IDS_34"));
-    t.IoDir = Tx(QStringLiteral("IDS_37"));
-    return t;
+    return DetectorListTexts([this](const QString &key) { return Tx(key); });
 }
 
 QStringList TfrmTFDT_HS::StatusTexts() const
@@ -163,30 +108,7 @@ void TfrmTFDT_HS::SetTCDV_ID(int id)
 
 void TfrmTFDT_HS::LoadDetectors()
 {
-    qryTFDT->Clear();
-    QSqlQuery q(DM->Con());
-    QSqlError e;
-    if (HistoryExec(q, DetectorListSql(ListTexts()), {{QStringLiteral(":INT_LCNO"), FPanel->EditNumber()}}, &e))
-        qryTFDT->LoadQuery(q);
-    else
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-    SelectUpdate();
-}
-
-void TfrmTFDT_HS::Select(TDetectorSelect how)
-{
-    const int focused = gtvTFDT->FocusedRecord();
-    SelectDetectors(qryTFDT, how);
-    if (focused >= 0)
-        gtvTFDT->FocusRecord(focused);
-}
-
-void TfrmTFDT_HS::SelectUpdate()
-{
-    const bool rows = qryTFDT->RecordCount() > 0;
-    actReverse->setEnabled(rows);
-    actSelAll->setEnabled(rows);
-    actSelNone->setEnabled(rows);
+    DetectorList->Load(ListTexts(), FPanel->EditNumber());
 }
 
 bool TfrmTFDT_HS::SearchDetectors()
@@ -195,9 +117,9 @@ bool TfrmTFDT_HS::SearchDetectors()
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SearchPeriodMsg, DM->T_SearchPeriodCaption, QString(), mkInformation);
         return false;
     }
-    if (TickedDetectors(*qryTFDT).isEmpty()) {
+    if (DetectorList->Ticked().isEmpty()) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
-        gtvTFDT->setFocus();
+        DetectorList->gtvTFDT->setFocus();
         return false;
     }
     const bool found = FPanel->Search();

@@ -7,9 +7,7 @@
 #include "history/DetectorSql.h"
 #include "history/HistoryFrame.h"
 
-class QLabel;
-class TGridModel;
-class TGridView;
+class TDetectorListBox;
 
 class TfrmTFDT_HS : public THistoryWindow
 {
@@ -18,15 +16,8 @@ public:
     explicit TfrmTFDT_HS(QWidget *owner = nullptr);
     ~TfrmTFDT_HS() override;
 
-    QLabel *lblTFDT = nullptr;
-    TGridView *gtvTFDT = nullptr;
-    TGridModel *qryTFDT = nullptr;
-    QToolButton *btnReverse = nullptr;
-    QToolButton *btnSelAll = nullptr;
-    QToolButton *btnSelNone = nullptr;
-    QAction *actReverse = nullptr;
-    QAction *actSelAll = nullptr;
-    QAction *actSelNone = nullptr;
+    // The registered detectors of the intersection, ticked for the search.
+    TDetectorListBox *DetectorList = nullptr;
 
     // The intersection: number into the edit, its name shown, its detectors listed.
     void SetTCDV_ID(int id);
@@ -42,8 +33,6 @@ protected:
 
 private:
     void LoadDetectors();
-    void Select(TDetectorSelect how);
-    void SelectUpdate();
 };
 
 extern QPointer<TfrmTFDT_HS> frmTFDT_HS;

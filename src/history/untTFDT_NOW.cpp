@@ -259,11 +259,9 @@ bool TfrmTFDT_NOW::Export()
 {
     if (Model->RecordCount() == 0)
         return false;
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ExportName(), DM->T_SAVEDIALOG_FILTER,
-                                        QStringLiteral("xlsx"));
+    const QString file = AskExportFile(this, ExportName());
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QString error;
     if (!ExportGridToXlsx(gtvList, file, &error)) {
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);

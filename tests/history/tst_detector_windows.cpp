@@ -27,6 +27,7 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
+#include "history/DetectorListView.h"
 #include "history/HistoryWindows.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_NOW.h"
@@ -325,7 +326,7 @@ private slots:
         QCOMPARE(m->Text(third, s3), QStringLiteral("Error")); // channel 3 raised flag 3
         QCOMPARE(m->Text(third, s4), QString());
         QCOMPARE(m->Text(third, m->ColumnIndex(QStringLiteral("TFDT_STATUS1"))), QStringLiteral("Installed"));
-        QCOMPARE(h.qryTFDT->Text(14, h.qryTFDT->ColumnIndex(QStringLiteral("TFDT_DIR"))), QStringLiteral("South-West"));
+        QCOMPARE(h.DetectorList->qryTFDT->Text(14, h.DetectorList->qryTFDT->ColumnIndex(QStringLiteral("TFDT_DIR"))), QStringLiteral("South-West"));
     }
 
     // The server drops the connection: the status list is read on the reopened one.
@@ -373,7 +374,7 @@ private slots:
         ScriptedMsgDlg boxes;
         TfrmTFDT_HS w;
         w.show();
-        QVERIFY(!w.actSelAll->isEnabled());
+        QVERIFY(!w.DetectorList->actSelAll->isEnabled());
         // Neither intersection nor detector: the detector message comes first, nothing is read.
         const qint64 before = SelectsRun();
         w.btnSearch->click();
@@ -383,35 +384,35 @@ private slots:
 
         // Typing a number lists its registered detectors, every one ticked.
         w.Panel()->edtSrchValue->setText(QStringLiteral("1"));
-        QCOMPARE(w.qryTFDT->RecordCount(), 11); // channel 12 is not registered
+        QCOMPARE(w.DetectorList->qryTFDT->RecordCount(), 11); // channel 12 is not registered
         QCOMPARE(w.Panel()->lblSearchName->text(), Rows("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1").value(0));
-        QVERIFY(w.actSelAll->isEnabled());
-        QCOMPARE(TickedDetectors(*w.qryTFDT).size(), 11);
-        w.actSelNone->trigger();
-        QCOMPARE(TickedDetectors(*w.qryTFDT), QList<int>{});
+        QVERIFY(w.DetectorList->actSelAll->isEnabled());
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT).size(), 11);
+        w.DetectorList->actSelNone->trigger();
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT), QList<int>{});
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.last().text, DM->T_SelectDetMsg);
         QVERIFY(!w.Panel()->State.Searched());
-        w.actReverse->trigger();
-        QCOMPARE(TickedDetectors(*w.qryTFDT).size(), 11);
-        w.qryTFDT->SetValue(0, 0, QStringLiteral("N"));
-        w.actReverse->trigger();
-        QCOMPARE(TickedDetectors(*w.qryTFDT), QList<int>{1});
-        w.actSelAll->trigger();
-        QCOMPARE(TickedDetectors(*w.qryTFDT).size(), 11);
+        w.DetectorList->actReverse->trigger();
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT).size(), 11);
+        w.DetectorList->qryTFDT->SetValue(0, 0, QStringLiteral("N"));
+        w.DetectorList->actReverse->trigger();
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT), QList<int>{1});
+        w.DetectorList->actSelAll->trigger();
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT).size(), 11);
         // Another number lists again with every box ticked.
-        w.actSelNone->trigger();
+        w.DetectorList->actSelNone->trigger();
         w.Panel()->edtSrchValue->setText(QStringLiteral("30"));
-        QCOMPARE(TickedDetectors(*w.qryTFDT).size(), 18);
-        const int typeCol = w.qryTFDT->ColumnIndex(QStringLiteral("TFDT_TYPE"));
-        QCOMPARE(w.qryTFDT->Text(16, typeCol), QStringLiteral("자기"));
-        QCOMPARE(w.qryTFDT->Text(15, w.qryTFDT->ColumnIndex(QStringLiteral("TFDT_DIR"))), QStringLiteral("북서"));
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT).size(), 18);
+        const int typeCol = w.DetectorList->qryTFDT->ColumnIndex(QStringLiteral("TFDT_TYPE"));
+        QCOMPARE(w.DetectorList->qryTFDT->Text(16, typeCol), QStringLiteral("자기"));
+        QCOMPARE(w.DetectorList->qryTFDT->Text(15, w.DetectorList->qryTFDT->ColumnIndex(QStringLiteral("TFDT_DIR"))), QStringLiteral("북서"));
         // A click on the box turns it over.
-        w.gtvTFDT->FocusRecord(2, 0);
-        QTest::keyClick(w.gtvTFDT, Qt::Key_Space);
-        QCOMPARE(TickedDetectors(*w.qryTFDT).size(), 17);
-        QVERIFY(!TickedDetectors(*w.qryTFDT).contains(3));
+        w.DetectorList->gtvTFDT->FocusRecord(2, 0);
+        QTest::keyClick(w.DetectorList->gtvTFDT, Qt::Key_Space);
+        QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT).size(), 17);
+        QVERIFY(!TickedDetectors(*w.DetectorList->qryTFDT).contains(3));
     }
 
     void historyRows()
@@ -420,10 +421,10 @@ private slots:
         TfrmTFDT_HS w;
         w.show();
         w.SetTCDV_ID(30);
-        w.actSelNone->trigger();
-        for (int r = 0; r < w.qryTFDT->RecordCount(); ++r)
-            if (QList<int>{1, 3, 5}.contains(w.qryTFDT->Value(r, QStringLiteral("TFDT_NO")).toInt()))
-                w.qryTFDT->SetValue(r, 0, QStringLiteral("Y"));
+        w.DetectorList->actSelNone->trigger();
+        for (int r = 0; r < w.DetectorList->qryTFDT->RecordCount(); ++r)
+            if (QList<int>{1, 3, 5}.contains(w.DetectorList->qryTFDT->Value(r, QStringLiteral("TFDT_NO")).toInt()))
+                w.DetectorList->qryTFDT->SetValue(r, 0, QStringLiteral("Y"));
         THistoryPanel *p = w.Panel();
         // A reversed period: its message, nothing read.
         Period(p, QDateTime(kDay, QTime(12, 0)), QDateTime(kDay, QTime(10, 0)));
@@ -500,7 +501,7 @@ private slots:
         TMainOpeners::Apply(*hooks, opened.get(), args);
         auto *w = static_cast<TfrmTFDT_HS *>(opened.get());
         QCOMPARE(w->Panel()->edtSrchValue->text(), QStringLiteral("13"));
-        QCOMPARE(w->qryTFDT->RecordCount(), 18);
+        QCOMPARE(w->DetectorList->qryTFDT->RecordCount(), 18);
         QVERIFY(!w->Panel()->State.Searched()); // it does not search by itself
     }
 };

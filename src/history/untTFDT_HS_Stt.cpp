@@ -1,0 +1,110 @@
+#include "history/untTFDT_HS_Stt.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "history/DetectorListView.h"
+
+QPointer<TfrmTFDT_HS_Stt> frmTFDT_HS_Stt;
+
+namespace {
+
+TStatsWindowDef DetectorStatsDefinition()
+{
+    TStatsWindowDef d;
+    d.Table = QStringLiteral("TfrmTFDT_HS_Stt");
+    d.Detector = true;
+    d.PickersFollow = false;
+    d.SttCaptionKeys = {QStringLiteral("IDS_67"), QStringLiteral("IDS_70"), QStringLiteral("IDS_73"),
+                        QStringLiteral("IDS_76")};
+    const QStringList texts{"TFDT_SMT", "TFDT_SFR", "TFDT_SPD", "TFDT_DS"};
+    for (const QString &n : TfdtStatsFieldNames()) {
+        TGridColumn c(n);
+        c.RO().W(n == QStringLiteral("INT_NAME") ? 140 : 90);
+        if (n != QStringLiteral("STT_DATE") && n != QStringLiteral("TFDT_CREDATE") && !n.endsWith(QStringLiteral("_CHT")))
+            c.Key(QStringLiteral("gtvList") + n + QStringLiteral(".Caption"));
+        if (n == QStringLiteral("TFDT_CREDATE") || n.endsWith(QStringLiteral("_CHT")))
+            c.Hidden();
+        else if (texts.contains(n))
+            c.Right();
+        else if (n == QStringLiteral("TFDT_OCC") || n == QStringLiteral("TFDT_NOCC"))
+            c.Fmt(QStringLiteral("###,###.##")).Right();
+        else if (n == QStringLiteral("TFDT_VOL"))
+            c.Fmt(QStringLiteral("###,###.")).Right();
+        d.Columns << c;
+    }
+    const QList<QPair<QString, QRgb>> series{{"TFDT_SMT_CHT", 0xFF0000}, {"TFDT_SFR_CHT", 0x00FF00},
+                                             {"TFDT_OCC", 0x0000FF},     {"TFDT_NOCC", 0xFF00FF},
+                                             {"TFDT_VOL", 0x00FFFF},     {"TFDT_SPD_CHT", 0xFF8040},
+                                             {"TFDT_DS_CHT", 0x008080}};
+    for (int k = 0; k < series.size(); ++k)
+        d.Series << TStatsSeriesDef{series.at(k).first, QStringLiteral("lblLegend%1.Caption").arg(k + 1),
+                                    QColor(series.at(k).second), k == 1 ? TChartMark::Rectangle : TChartMark::Circle};
+    d.TempName = QStringLiteral("temp_tfdt_hs_stt");
+    return d;
+}
+
+} // namespace
+
+TfrmTFDT_HS_Stt::TfrmTFDT_HS_Stt(QWidget *owner) : TStatsWindow(owner, DetectorStatsDefinition())
+{
+    setObjectName(QStringLiteral("frmTFDT_HS_Stt"));
+    frmTFDT_HS_Stt = this;
+    // The detector list in place of a direction filter, its buttons beside it.
+    DetectorList = new TDetectorListBox(this);
+    DetectorList->lblTFDT->setObjectName(QStringLiteral("RzLabel4"));
+    DetectorList->gtvTFDT->setMinimumHeight(22 * 5 + 40);
+    ExtraLayout->addWidget(DetectorList, 1);
+    ExtraLayout->addStretch();
+    Retranslate();
+    DrawChart();
+}
+
+TfrmTFDT_HS_Stt::~TfrmTFDT_HS_Stt()
+{
+    if (frmTFDT_HS_Stt == this)
+        frmTFDT_HS_Stt = nullptr;
+}
+
+void TfrmTFDT_HS_Stt::Retranslate()
+{
+    TStatsWindow::Retranslate();
+    DetectorList->Retranslate(FDef.Table, QStringLiteral("RzLabel4.Caption"));
+}
+
+TDetectorCodeTexts TfrmTFDT_HS_Stt::ListTexts() const
+{
+    return DetectorListTexts([this](const QString &key) { return Tx(key); });
+}
+
+void TfrmTFDT_HS_Stt::NumberEdited()
+{
+    DetectorList->Load(ListTexts(), edtSrchValue->text().trimmed().toInt());
+}
+
+bool TfrmTFDT_HS_Stt::CheckSearch()
+{
+    if (!DetectorList->Ticked().isEmpty())
+        return true;
+    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
+    DetectorList->gtvTFDT->setFocus();
+    return false;
+}
+
+TStatsStatement TfrmTFDT_HS_Stt::Statement(const TStatsPeriod &period) const
+{
+    return TfdtStatsStatement(DM->DBInfo().DBType, period, DetectorList->Ticked(), FTCDV_ID);
+}
+
+void TfrmTFDT_HS_Stt::AfterSearch(int)
+{
+    // The series take the new rows as they are; Redraw scales them.
+    LoadSeries();
+}
