@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "NetTestData.h"
 #include "TestDb.h"
 #include "foundation/Cp949.h"
 #include "network/NetJson.h"
@@ -79,7 +80,7 @@ class TstNetworkData : public QObject
         QVERIFY(TestDb::runScript(kDb, QStringLiteral(
             "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
             "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;")));
-        QVERIFY(TestDb::runScriptFile(kDb, QFINDTESTDATA("data/small_network.sql")));
+        QVERIFY(TestDb::runScriptFile(kDb, NetTestData("small_network.sql")));
         FNodeLayer = BlobText(Layer(FDb, "NODE"));
         FLinkLayer = BlobText(Layer(FDb, "LINK"));
         QDir(FApp.path()).mkpath(QStringLiteral("layers"));

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <memory>
 
+#include "NetTestData.h"
 #include "CoreKitSupport.h"
 #include "core/FileDialogService.h"
 #include "core/MainContracts.h"
@@ -114,7 +115,7 @@ class TstNetworkTools : public QObject
     {
         QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
                                        "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
-        QVERIFY(TestDb::runScriptFile(kDb, QFINDTESTDATA("data/small_network.sql")));
+        QVERIFY(TestDb::runScriptFile(kDb, NetTestData("small_network.sql")));
         DM->G_NodeGeoJson = BlobText(LayerBytes("NODE"));
         DM->G_LinkGeoJson = BlobText(LayerBytes("LINK"));
     }
@@ -214,7 +215,7 @@ private slots:
                                                   : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
         const QByteArray otherLayer = LayerBytes(nodes ? "LINK" : "NODE");
         const QString otherText = nodes ? DM->G_LinkGeoJson : DM->G_NodeGeoJson;
-        LoadAndConvert(w.get(), QFINDTESTDATA("data/" + name), utf8);
+        LoadAndConvert(w.get(), NetTestData(name), utf8);
         QCOMPARE(FBoxes->count(), 0);
         QCOMPARE(w->StatusText(), status);
         FBoxes->enqueue(mrYes);
@@ -222,7 +223,7 @@ private slots:
         QCOMPARE(FBoxes->count(), 2);
         QCOMPARE(FBoxes->requests().at(0).text, QStringLiteral("기존 데이터는 삭제됩니다.\n계속하시겠습니까?"));
         QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
-        CompareRows(QFINDTESTDATA("data/" + name + ".rows.json"));
+        CompareRows(NetTestData(name + ".rows.json"));
         // The data module holds the layer row's text; the other layer is untouched.
         const QByteArray row = LayerBytes(nodes ? "NODE" : "LINK");
         QCOMPARE(nodes ? DM->G_NodeGeoJson : DM->G_LinkGeoJson, FromCp949(row));
@@ -238,7 +239,7 @@ private slots:
         FBoxes->clear();
         const QByteArray file = Export(w.get(), name + ".export.js");
         QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
-        QCOMPARE(file, FileBytes(QFINDTESTDATA("data/" + name + ".export.js")));
+        QCOMPARE(file, FileBytes(NetTestData(name + ".export.js")));
     }
 
     // A broken or hostile file gives the conversion-error box: the grids keep the
@@ -291,7 +292,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
                                                   : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
-        LoadAndConvert(w.get(), QFINDTESTDATA(nodes ? "data/nodes_basic.geojson" : "data/links_basic.geojson"), true);
+        LoadAndConvert(w.get(), NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"), true);
         const int rows = w->GridModel(0)->rowCount();
         QVERIFY(rows > 0);
         const QStringList before = Snapshot();
@@ -335,7 +336,7 @@ private slots:
         QVERIFY(NetworkImport::IsTableName("SIGNAL.SCS_M$LINK#2"));
         std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
                                                   : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
-        LoadAndConvert(w.get(), QFINDTESTDATA(nodes ? "data/nodes_basic.geojson" : "data/links_basic.geojson"), true);
+        LoadAndConvert(w.get(), NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"), true);
         w->edtTableName->setText(name);
         if (w->edtTableName2) w->edtTableName2->setText(name2);
         const QStringList before = Snapshot();
@@ -364,7 +365,7 @@ private slots:
             FBoxes->clear();
             std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
                                                       : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
-            LoadAndConvert(w.get(), QFINDTESTDATA(nodes ? "data/nodes_basic.geojson" : "data/links_basic.geojson"), true);
+            LoadAndConvert(w.get(), NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"), true);
             const QStringList before = Snapshot();
             const QString node = DM->G_NodeGeoJson, link = DM->G_LinkGeoJson;
             if (nodes) // the node insert fails on its last statement
@@ -439,7 +440,7 @@ private slots:
         const QStringList before = Snapshot();
         FBoxes->enqueue(mrYes);
         w.btnInsertClick(); // nothing converted
-        LoadAndConvert(&w, QFINDTESTDATA("data/links_basic.geojson"), true);
+        LoadAndConvert(&w, NetTestData("links_basic.geojson"), true);
         FBoxes->enqueue(mrNo);
         w.btnInsertClick();
         QCOMPARE(FBoxes->count(), 2);

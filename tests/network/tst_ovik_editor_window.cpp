@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "NetTestData.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
 #include "core/GridControllerUnit.h"
@@ -93,7 +94,7 @@ class TstOvikEditorWindow : public QObject
     {
         QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
                                        "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
-        QVERIFY(TestDb::runScriptFile(kDb, QFINDTESTDATA("data/small_network.sql")));
+        QVERIFY(TestDb::runScriptFile(kDb, NetTestData("small_network.sql")));
         QSqlQuery q(DM->Con());
         QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
         while (q.next())

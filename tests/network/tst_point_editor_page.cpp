@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include "NetTestData.h"
 #include "CoreKitSupport.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -64,7 +65,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestDb::create(kDb, false));
-        QVERIFY(TestDb::runScriptFile(kDb, QFINDTESTDATA("data/small_network.sql")));
+        QVERIFY(TestDb::runScriptFile(kDb, NetTestData("small_network.sql")));
         FDm = std::make_unique<CoreKit::TDataModule>(kDb);
         QVERIFY(FDm->ok);
         QVERIFY(CoreKit::LoadLanguage());

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <memory>
 
+#include "NetTestData.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
 #include "core/MainContracts.h"
@@ -110,7 +111,7 @@ private slots:
     {
         QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
                                        "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
-        QVERIFY(TestDb::runScriptFile(kDb, QFINDTESTDATA("data/small_network.sql")));
+        QVERIFY(TestDb::runScriptFile(kDb, NetTestData("small_network.sql")));
         DM->G_NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}"); // not what the editor draws
         DM->G_LinkGeoJson = BlobText(QVariant(QByteArray("{\"type\":\"FeatureCollection\",\"features\":[]}")));
         DM->G_MAP_BOUNDS = TMapBounds();
