@@ -227,27 +227,18 @@ void TLcCheckTree::ApplyEntry(int saId, int tcdvId)
         edtSA->setText(QString::number(saId));
         edtTCDV->setText(QString::number(tcdvId));
         const int sa = GetLcSaNo(tcdvId);
-        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(sa))) {
-            VST->setCurrentItem(g);
-            g->setSelected(true);
-            g->setExpanded(true);
-        }
+        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(sa)))
+            FocusNode(g, true);
         if (QTreeWidgetItem *n = MatchNodeKey(QStringLiteral("%1-%2").arg(sa).arg(tcdvId))) {
-            VST->setCurrentItem(n);
-            n->setSelected(true);
+            FocusNode(n, false);
             SetNodeChecked(n, true);
         }
     } else if (saId > 0) {
         edtSA->setText(QString::number(saId));
-        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saId))) {
-            VST->setCurrentItem(g);
-            g->setSelected(true);
-            g->setExpanded(true);
-        }
+        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saId)))
+            FocusNode(g, true);
     }
-    VST->setUpdatesEnabled(true);
-    if (VST->currentItem())
-        VST->scrollToItem(VST->currentItem(), QAbstractItemView::PositionAtCenter);
+    CentreFocused();
 }
 
 QTreeWidgetItem *TLcCheckTree::MatchNodeKey(const QString &key) const
@@ -263,17 +254,27 @@ QTreeWidgetItem *TLcCheckTree::MatchNodeKey(const QString &key) const
     return nullptr;
 }
 
-void TLcCheckTree::FindSaId(int saNo)
+void TLcCheckTree::FocusNode(QTreeWidgetItem *node, bool expand)
 {
-    VST->setUpdatesEnabled(false);
-    if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saNo))) {
-        VST->setCurrentItem(g);
-        g->setSelected(true);
-        g->setExpanded(true);
-    }
+    VST->setCurrentItem(node);
+    node->setSelected(true);
+    if (expand)
+        node->setExpanded(true);
+}
+
+void TLcCheckTree::CentreFocused()
+{
     VST->setUpdatesEnabled(true);
     if (VST->currentItem())
         VST->scrollToItem(VST->currentItem(), QAbstractItemView::PositionAtCenter);
+}
+
+void TLcCheckTree::FindSaId(int saNo)
+{
+    VST->setUpdatesEnabled(false);
+    if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saNo)))
+        FocusNode(g, true);
+    CentreFocused();
 }
 
 void TLcCheckTree::FindTcdvId(int lcNo)
@@ -281,17 +282,11 @@ void TLcCheckTree::FindTcdvId(int lcNo)
     const int sa = GetLcSaNo(lcNo);
     VST->setUpdatesEnabled(false);
     if (QTreeWidgetItem *g = MatchNodeKey(QString::number(sa))) {
-        VST->setCurrentItem(g);
-        g->setSelected(true);
-        g->setExpanded(true);
-        if (QTreeWidgetItem *n = MatchNodeKey(QStringLiteral("%1-%2").arg(sa).arg(lcNo))) {
-            VST->setCurrentItem(n);
-            n->setSelected(true);
-        }
+        FocusNode(g, true);
+        if (QTreeWidgetItem *n = MatchNodeKey(QStringLiteral("%1-%2").arg(sa).arg(lcNo)))
+            FocusNode(n, false);
     }
-    VST->setUpdatesEnabled(true);
-    if (VST->currentItem())
-        VST->scrollToItem(VST->currentItem(), QAbstractItemView::PositionAtCenter);
+    CentreFocused();
 }
 
 void TLcCheckTree::SetNodeChecked(QTreeWidgetItem *item, bool checked)

@@ -108,6 +108,10 @@ private:
     void btnSAClick();
     void btnTCDVClick();
     bool OnLabel(QTreeWidgetItem *item, const QPoint &pos) const;
+    // Focuses and selects a node (and expands it).
+    void FocusNode(QTreeWidgetItem *node, bool expand);
+    // Releases the tree's updates and scrolls the focused node into view, centred.
+    void CentreFocused();
 
     QString FGroupFormat;
     QString FLcFormat;

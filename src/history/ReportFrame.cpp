@@ -20,7 +20,9 @@
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridView.h"
+#include "core/LcCheckTree.h"
 #include "core/LookupUnit.h"
+#include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/TextFormat.h"
 #include "core/WaitCursor.h"
@@ -143,6 +145,38 @@ void TReportWindow::FinishCreate()
     connect(Model, &QAbstractItemModel::rowsInserted, this, &TReportWindow::UpdateActions);
     connect(Model, &QAbstractItemModel::rowsRemoved, this, &TReportWindow::UpdateActions);
     UpdateActions();
+}
+
+TLcCheckTree *TReportWindow::AddCheckTree()
+{
+    FTree = new TLcCheckTree(Body);
+    Body->insertWidget(0, FTree);
+    Body->setStretchFactor(0, 0);
+    Body->setSizes({260, 900});
+    connect(FTree, &TLcCheckTree::LcDoubleClicked, this, [this](int lc) {
+        if (IMainWindow *main = FindMainWindow(this))
+            main->LocateTCDV(lc);
+    });
+    return FTree;
+}
+
+bool TReportWindow::HasCheckedNodes()
+{
+    if (FTree && FTree->CheckedCount() > 0)
+        return true;
+    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx(QStringLiteral("MSG_NoSelection")),
+               Tx(QStringLiteral("MSG_NoSelectionCaption")), QString(), mkInformation);
+    return false;
+}
+
+void TReportWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (FShownOnce || !FTree)
+        return;
+    FShownOnce = true;
+    FTree->LoadTree();
+    FTree->ApplyEntry(FSA_ID, FTCDV_ID);
 }
 
 void TReportWindow::SearchOnEnter(QWidget *field)

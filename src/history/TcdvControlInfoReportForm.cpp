@@ -157,14 +157,7 @@ TFormTcdvControlInfoReport::TFormTcdvControlInfoReport(QWidget *owner, TImageSou
       FPacketTime(std::move(packetTime))
 {
     setObjectName(QStringLiteral("FormTcdvControlInfoReport"));
-    FTree = new TLcCheckTree(Body);
-    Body->insertWidget(0, FTree);
-    Body->setStretchFactor(0, 0);
-    Body->setSizes({260, 900});
-    connect(FTree, &TLcCheckTree::LcDoubleClicked, this, [this](int lc) {
-        if (IMainWindow *main = FindMainWindow(this))
-            main->LocateTCDV(lc);
-    });
+    AddCheckTree();
 
     TGridColumns cols;
     const char *const first[] = {"LcNo", "LcName", "GroupNo", "CtrlMode", "CtrlStatus", "ExecControl", "Cycle", "Offset"};
@@ -215,23 +208,10 @@ void TFormTcdvControlInfoReport::Retranslate()
         Model->SetValue(r, 4, FRows.at(r).Line1.value(4));
 }
 
-void TFormTcdvControlInfoReport::showEvent(QShowEvent *e)
-{
-    TReportWindow::showEvent(e);
-    if (FShownOnce)
-        return;
-    FShownOnce = true;
-    FTree->LoadTree();
-    FTree->ApplyEntry(FSA_ID, FTCDV_ID);
-}
-
 void TFormTcdvControlInfoReport::actSearchExecute()
 {
-    if (FTree->CheckedCount() == 0) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx(QStringLiteral("MSG_NoSelection")),
-                   Tx(QStringLiteral("MSG_NoSelectionCaption")), QString(), mkInformation);
+    if (!HasCheckedNodes())
         return;
-    }
     TWaitCursor wait;
     gtvGrid->setUpdatesEnabled(false);
     const auto release = qScopeGuard([this] { gtvGrid->setUpdatesEnabled(true); });
