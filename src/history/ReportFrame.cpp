@@ -40,7 +40,8 @@ QString ReportDateTimeText(const QDateTime &time, const QLocale &formats)
 
 QString ReportSearchedTimeText(const QDateTime &time, const QLocale &formats)
 {
-    return FormatCText(QStringLiteral("조회시간 : %s  "), {ReportDateTimeText(time, formats)});
+    return FormatCText(siText(QStringLiteral("TReportWindow"), QStringLiteral("SearchedTime")),
+                       {ReportDateTimeText(time, formats)});
 }
 
 QString ReportExportName(const QString &caption, const QDate &day, const QLocale &formats)
@@ -280,7 +281,8 @@ void TReportWindow::actExportExecute()
     if (!HasRows())
         return;
     const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ProposedExportName(),
-                                        QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
+                                        siText(QStringLiteral("TReportWindow"), QStringLiteral("SaveFilter")),
+                                        QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
     DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();

@@ -27,8 +27,8 @@ class TLcCheckTree;
 
 // A date and time in the data module's short date and long time formats.
 QString ReportDateTimeText(const QDateTime &time, const QLocale &formats);
-// "조회시간 : <date> <time>  ": the searched time in the data module's short date and
-// long time formats, with two blanks after it.
+// "조회시간 : <date> <time>  " (the text SearchedTime of [TReportWindow]): the searched
+// time in the data module's short date and long time formats, with two blanks after it.
 QString ReportSearchedTimeText(const QDateTime &time, const QLocale &formats);
 // The proposed export name: the caption without blanks, "_" and the day in the short
 // date format without its date separators, cleared of the characters a file name

@@ -80,7 +80,7 @@ QList<TControlInfoRow> ControlInfoRows(const QList<int> &lcIds, const TST_VESK_S
         const TLcStatusClass cls = LcStatusClassOf(lc->opr_stat);
         const bool inImage = id >= 1 && id <= RC_LC_COUNT;
         r.Line1 << lc->tcdv_id << lc->ints_name.str() << sa << (mode == 0xFF ? QString() : GetCtrlModeText(mode))
-                << StatusText(cls, text) << QStringLiteral("없음") << lc->currentCycle << lc->offset;
+                << StatusText(cls, text) << text(QStringLiteral("NoCommand")) << lc->currentCycle << lc->offset;
         for (int p = 0; p < 8; ++p)
             r.Line1 << (inImage ? int(image.lc_state[id - 1].split[p]) : 0);
         QString plan;
@@ -236,8 +236,7 @@ void TFormTcdvControlInfoReport::actSearchExecute()
     }
     ShowResult(int(FRows.size()), FSearchedDatetime);
     StatusPane->setText(StatusPane->text()
-                        + FormatCText(QStringLiteral(" (교차로 ON-LINE율 : %d%%, ON_LINE : %d 개소, TRANS : %d 개소, "
-                                                     "OFF_LINE : %d 개소, FAIL : %d 개소)"),
+                        + FormatCText(Tx(QStringLiteral("StatusSummary")),
                                       {FCounts.Rate(), FCounts.Online, FCounts.Trans, FCounts.Offline, FCounts.Fail}));
 }
 
