@@ -396,6 +396,15 @@ bool TLcCheckTree::OnLabel(QTreeWidgetItem *item, const QPoint &pos) const
 
 bool TLcCheckTree::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == VST->viewport() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        // A right click selects the node under it.
+        if (QTreeWidgetItem *item = VST->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            VST->setCurrentItem(item);
+            item->setSelected(true);
+        }
+        return true;
+    }
     if (watched == VST->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
         QTreeWidgetItem *item = VST->itemAt(pos);

@@ -173,11 +173,16 @@ bool TReportWindow::HasCheckedNodes()
 void TReportWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (FShownOnce || !FTree)
+    if (FShownOnce)
         return;
     FShownOnce = true;
-    FTree->LoadTree();
-    FTree->ApplyEntry(FSA_ID, FTCDV_ID);
+    // Centred on its owner.
+    if (QWidget *owner = parentWidget())
+        move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (FTree) {
+        FTree->LoadTree();
+        FTree->ApplyEntry(FSA_ID, FTCDV_ID);
+    }
 }
 
 void TReportWindow::SearchOnEnter(QWidget *field)

@@ -365,7 +365,8 @@ private slots:
     }
 
     // A double click on the label of a selected intersection asks for it on the map;
-    // on an unselected node, its check box, its icon or a group node nothing.
+    // on an unselected node, its check box, its icon or a group node nothing. A right
+    // click selects.
     void checkTreeDoubleClick()
     {
         TLcCheckTree t;
@@ -406,6 +407,12 @@ private slots:
         QTest::mouseDClick(t.VST->viewport(), Qt::LeftButton, {}, label);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 16);
+        // A right click selects the node under it.
+        QTreeWidgetItem *other = t.MatchNodeKey(QStringLiteral("2-17"));
+        QVERIFY(!other->isSelected());
+        QTest::mouseClick(t.VST->viewport(), Qt::RightButton, {}, t.VST->visualItemRect(other).center());
+        QVERIFY(other->isSelected());
+        QCOMPARE(t.VST->currentItem(), other);
     }
 
     // ------------------------------------------------------------ report frame
