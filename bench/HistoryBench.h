@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVariantMap>
 #include <algorithm>
 #include <cstdio>
 
@@ -51,14 +52,35 @@ inline double SearchMs(QSqlDatabase db, const THistorySearch &s, const QStringLi
     return t.nsecsElapsed() / 1e6;
 }
 
-// A plain statement read to its last row; -1 on an error.
-inline double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows)
+// A statement without a result; false (reported) on an error.
+inline bool Exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// A plain statement (with its bound values, when given) read to its last row; -1 on
+// an error.
+inline double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows, const QVariantMap &params = {})
 {
     QElapsedTimer t;
     t.start();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(sql)) {
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        ok = ok && q.exec();
+    }
+    if (!ok) {
         std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
         return -1;
     }

@@ -19,22 +19,14 @@
 #include "TestDb.h"
 #include "history/ReportSql.h"
 
+using namespace HistoryBench;
+
 namespace {
 
 const QString kDb = QStringLiteral("bench_day_reports");
 const QDate kDay(2026, 3, 14);
 constexpr int kLcs = 1024;
 constexpr int kCycles = 86400 / 120;
-
-bool Exec(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
 
 // Intersections 42 to 1,024 beside the demo city's, every one with district 1 or 2;
 // spill-back set-ups held by intersection 1 for every fourth; the day's cycle
@@ -75,33 +67,7 @@ bool Generate(QSqlDatabase db)
     return true;
 }
 
-// A report's statement with its values, read to its last row; -1 on an error.
-double ReportMs(QSqlDatabase db, const QString &sql, const QVariantMap &params, qint64 *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-        return -1;
-    }
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-        return -1;
-    }
-    qint64 n = 0;
-    while (q.next())
-        ++n;
-    *rows = n;
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
-
-using namespace HistoryBench;
 
 int main(int argc, char *argv[])
 {
@@ -135,7 +101,7 @@ int main(int argc, char *argv[])
         QList<double> report, plain;
         qint64 rows = 0, counted = 0;
         for (int i = 0; i < runs; ++i) {
-            const double s = ReportMs(db, r.Sql, r.Params, &rows);
+            const double s = PlainMs(db, r.Sql, &rows, r.Params);
             const double p = PlainMs(db, plainSql, &counted);
             if (s < 0 || p < 0)
                 return 1;
