@@ -220,6 +220,33 @@ void TLcCheckTree::FillTree(const QList<TCheckTreeRow> &rows)
     }
 }
 
+void TLcCheckTree::FillGroups(const QList<QPair<int, QString>> &groups)
+{
+    lblLc->hide();
+    edtTCDV->hide();
+    btnTCDV->hide();
+    VST->setRootIsDecorated(false);
+    FUpdatingChecks = true;
+    VST->setUpdatesEnabled(false);
+    VST->clear();
+    for (const auto &[no, name] : groups) {
+        if (no < 1 || no > 200)
+            continue;
+        TNodeData d;
+        d.ID = no;
+        d.Key = QString::number(no);
+        d.Name = Cp949Left(name, 50);
+        auto *node = new QTreeWidgetItem(VST);
+        node->setData(0, RoleNodeData, QVariant::fromValue(d));
+        node->setText(0, FormatCText(QStringLiteral("%.4d %s"), {d.ID, d.Name.str()}));
+        node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(0, Qt::Unchecked);
+    }
+    VST->setUpdatesEnabled(true);
+    FUpdatingChecks = false;
+}
+
 void TLcCheckTree::ApplyEntry(int saId, int tcdvId)
 {
     VST->setUpdatesEnabled(false);
@@ -410,6 +437,8 @@ bool TLcCheckTree::eventFilter(QObject *watched, QEvent *event)
         QTreeWidgetItem *item = VST->itemAt(pos);
         if (item && item->parent() && item->isSelected() && OnLabel(item, pos))
             emit LcDoubleClicked(NodeData(item).ID);
+        else if (item && !item->parent() && item->isSelected())
+            emit SaDoubleClicked(NodeData(item).ID);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 // The intersection control window and the report windows that choose intersections
 // hold one each; the window reads the checked nodes when it runs.
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -70,6 +71,9 @@ public:
     // number outside 1 to 1,024 is passed over; a new group node starts whenever the
     // group number changes.
     void FillTree(const QList<TCheckTreeRow> &rows);
+    // A tree of groups alone (the group control window): one node per group numbered
+    // 1 to 200, in the given order; the intersection edit is hidden.
+    void FillGroups(const QList<QPair<int, QString>> &groups);
     // The entry selection of a window opened for an intersection (tcdvId > 0: its
     // group expanded and the intersection checked) or a group (expanded).
     void ApplyEntry(int saId, int tcdvId);
@@ -98,6 +102,8 @@ signals:
     void ChecksChanged(QTreeWidgetItem *item);
     // A double click on the label of a selected intersection node.
     void LcDoubleClicked(int lcNo);
+    // A double click on a selected group node.
+    void SaDoubleClicked(int saNo);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -348,6 +348,37 @@ private slots:
         QCOMPARE(t.CheckedLcIds(), (QList<int>{17, 18}));
     }
 
+    // The tree of groups alone (the group control window): numbers outside 1 to 200
+    // passed over, no intersection edit, a double click on a selected group asks for it.
+    void checkTreeGroupsOnly()
+    {
+        TLcCheckTree t;
+        t.FillGroups({{0, u("영")}, {3, u("도곡로 축")}, {200, u("G200")}, {201, u("밖")}});
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QCOMPARE(t.VST->topLevelItemCount(), 2);
+        QCOMPARE(t.VST->topLevelItem(1)->text(0), u("0200 G200"));
+        QVERIFY(!t.edtTCDV->isVisible());
+        QSignalSpy spy(&t, &TLcCheckTree::SaDoubleClicked);
+        QTreeWidgetItem *g = t.MatchNodeKey(QStringLiteral("200"));
+        const QPoint at = t.VST->visualItemRect(g).center();
+        QTest::mouseDClick(t.VST->viewport(), Qt::LeftButton, {}, at); // not selected
+        QCOMPARE(spy.count(), 0);
+        g->setSelected(true);
+        QTest::mouseDClick(t.VST->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 200);
+        // Checking selects, unchecking deselects; select-all selects nothing more.
+        t.VST->clearSelection();
+        t.SetNodeChecked(t.MatchNodeKey(QStringLiteral("3")), true);
+        QVERIFY(t.MatchNodeKey(QStringLiteral("3"))->isSelected());
+        t.SetNodeChecked(t.MatchNodeKey(QStringLiteral("3")), false);
+        QVERIFY(!t.MatchNodeKey(QStringLiteral("3"))->isSelected());
+        t.actSelAllNode->trigger();
+        QCOMPARE(t.CheckedCount(), 2);
+        QVERIFY(t.VST->selectedItems().isEmpty());
+    }
+
     // The tree from the database: groups with registered intersections only.
     void checkTreeFromDatabase()
     {
