@@ -72,8 +72,7 @@ void TfrmSA_C_Control::BuildUi()
     pnlSelNodeDesc = FTree->pnlSelNodeDesc;
     actSelAllNode = FTree->actSelAllNode;
     actUnselAllNode = FTree->actUnselAllNode;
-    FTree->layout()->removeWidget(pnlSelNodeDesc);
-    static_cast<QVBoxLayout *>(FTree->layout())->insertWidget(2, pnlSelNodeDesc);
+    FTree->MoveDescriptionBelowTree();
     connect(FTree, &TLcCheckTree::SaDoubleClicked, this, &TfrmSA_C_Control::RequestSelectSA);
 
     auto *right = new QWidget(split);

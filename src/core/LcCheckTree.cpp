@@ -150,6 +150,13 @@ TLcCheckTree::TLcCheckTree(QWidget *parent)
             [this](QTreeWidgetItem *cur, QTreeWidgetItem *) { ShowDescription(cur); });
 }
 
+void TLcCheckTree::MoveDescriptionBelowTree()
+{
+    auto *lay = static_cast<QVBoxLayout *>(layout());
+    lay->removeWidget(pnlSelNodeDesc);
+    lay->insertWidget(lay->indexOf(VST) + 1, pnlSelNodeDesc);
+}
+
 void TLcCheckTree::SetDescFormats(const QString &groupFormat, const QString &lcFormat)
 {
     FGroupFormat = groupFormat;

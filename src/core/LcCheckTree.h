@@ -60,6 +60,9 @@ public:
     QPushButton *btnSelAllNode = nullptr;
     QPushButton *btnUnselAllNode = nullptr;
 
+    // The control windows show the description line under the tree, not above it.
+    void MoveDescriptionBelowTree();
+
     // The description texts: a group (one %d) and an intersection (%d group, %d
     // intersection), from the owning window's text table.
     void SetDescFormats(const QString &groupFormat, const QString &lcFormat);
