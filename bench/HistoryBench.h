@@ -77,7 +77,8 @@ inline bool Exec(QSqlDatabase db, const QString &sql)
     return true;
 }
 
-// A plain statement, with its bound values, read to its last row; -1 on an error.
+// A plain statement (with its bound values, when given) read to its last row; -1 on
+// an error.
 inline double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows, const QVariantMap &params = {})
 {
     QElapsedTimer t;
@@ -88,10 +89,10 @@ inline double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows, const Q
     if (params.isEmpty()) {
         ok = q.exec(sql);
     } else {
-        q.prepare(sql);
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
+        ok = q.prepare(sql);
+        for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
             q.bindValue(it.key(), it.value());
-        ok = q.exec();
+        ok = ok && q.exec();
     }
     if (!ok) {
         std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));

@@ -23,12 +23,14 @@ each row stamped at the start of its period; the volume of a period is the sum o
 the volumes of its shorter periods (of the 5-minute rows for 15 minutes), every
 other measure their average. The month rows are made again from all day rows of
 the months touched.
+
 Cycle records: one intersection is silent for an hour of the last day
 (SILENT_LC from SILENT_HOUR:00 to SILENT_HOUR:59:59): it sends no cycle record then,
 as a controller whose line is down.
 
-Cycle records: about half of the actuated ones (mode 4) run one phase in one ring
-only; at the spill-back intersections (SPILLBACK_LCS, the demo city's active one
+Without --signal-lcs or --signal-set, intersections 1 to 8 and the spill-back
+intersections get signal rows. Cycle records: about half of the actuated ones
+(mode 4) run one phase in one ring only; at the spill-back intersections (SPILLBACK_LCS, the demo city's active one
 and its inactive one) the first barrier's ring-A splits exceed ring B's by exactly
 5, by 6, or by 40 with a zero split, in every tenth cycle each. The police districts
 that the demo city's intersections carry are registered (POLICE_DISTRICTS).
@@ -258,8 +260,9 @@ def main():
     ap.add_argument("--events", type=int, default=400, help="intersection events per day (default 400)")
     # A cycle record every two minutes and eight traffic rows every five minutes make
     # about 0.4 MB of statements per intersection and day: the demo takes eight.
-    ap.add_argument("--signal-lcs", type=int, default=8,
-                    help="intersections 1..K get cycle, request, TRC and traffic rows (default 8)")
+    ap.add_argument("--signal-lcs", type=int, default=None,
+                    help="intersections 1..K get cycle, request, TRC and traffic rows (default: 1..8 and the"
+                         " spill-back intersections)")
     ap.add_argument("--signal-set", default="",
                     help="these intersections (comma-separated) get them instead of 1..K")
     a = ap.parse_args()
@@ -331,7 +334,12 @@ def main():
         out.write("INSERT INTO SCS_T_%s (%s)\n  SELECT %s FROM SCS_L_%s L\n"
                   "  WHERE L.SA_CREDATE = (SELECT MAX(M.SA_CREDATE) FROM SCS_L_%s M WHERE M.SA_NO = L.SA_NO)\n"
                   "  GROUP BY L.SA_NO;\n" % (table, c, c, table, table))
-    signal_lcs = [int(x) for x in a.signal_set.split(",") if x.strip()] if a.signal_set else LCS[:max(0, a.signal_lcs)]
+    if a.signal_set:
+        signal_lcs = [int(x) for x in a.signal_set.split(",") if x.strip()]
+    elif a.signal_lcs is None:
+        signal_lcs = LCS[:8] + SPILLBACK_LCS
+    else:
+        signal_lcs = LCS[:max(0, a.signal_lcs)]
     signal_rows(out, rnd, first, a.days, signal_lcs)
     emit_rows(out, "INSERT INTO SCS_L_TFDT (%s) VALUES" % DET_COLS, detector_rows(first, a.days))
     # Latest detector data: each channel's newest log row.

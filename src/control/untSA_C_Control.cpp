@@ -24,7 +24,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
-#include "core/untSA_S.h"
+#include "core/LcCheckTree.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 TfrmSA_C_Control::TfrmSA_C_Control(QWidget *owner)
@@ -56,56 +56,24 @@ void TfrmSA_C_Control::BuildUi()
     mkAction(actSaOpr, "actSaOpr", &TfrmSA_C_Control::actSaOprExecute);
     mkAction(actSaTodTrc, "actSaTodTrc", &TfrmSA_C_Control::actSaTodTrcExecute);
     mkAction(actSaMan, "actSaMan", &TfrmSA_C_Control::actSaManExecute);
-    mkAction(actSelAllNode, "actSelAllNode", &TfrmSA_C_Control::actSelAllNodeExecute);
-    mkAction(actUnselAllNode, "actUnselAllNode", &TfrmSA_C_Control::actUnselAllNodeExecute);
     mkAction(actClose, "actClose", &TfrmSA_C_Control::actCloseExecute);
 
     auto *root = new QVBoxLayout(this);
     auto *split = new QSplitter(Qt::Horizontal, this);
     root->addWidget(split, 1);
 
-    auto *left = new QWidget(split);
-    auto *leftLay = new QVBoxLayout(left);
-    leftLay->setContentsMargins(0, 0, 0, 0);
-    auto *search = new QHBoxLayout();
-    lblSA = ControlLabel(left, "lblSA");
-    edtSA = new QLineEdit(left);
-    edtSA->setObjectName(QStringLiteral("edtSA"));
-    btnSA = new QPushButton(QStringLiteral("..."), left);
-    btnSA->setObjectName(QStringLiteral("btnSA"));
-    search->addWidget(lblSA);
-    search->addWidget(edtSA, 1);
-    search->addWidget(btnSA);
-    leftLay->addLayout(search);
-    VST = new QTreeWidget(left);
-    VST->setObjectName(QStringLiteral("VST"));
-    VST->setHeaderHidden(true);
-    VST->setRootIsDecorated(false);
-    VST->setSelectionMode(QAbstractItemView::MultiSelection);
-    leftLay->addWidget(VST, 1);
-    pnlSelNodeDesc = ControlLabel(left, "pnlSelNodeDesc");
-    leftLay->addWidget(pnlSelNodeDesc);
-    auto *sel = new QHBoxLayout();
-    sel->addWidget(ControlActionButton(actSelAllNode, left));
-    sel->addWidget(ControlActionButton(actUnselAllNode, left));
-    leftLay->addLayout(sel);
-
-    InstallIdEditKeys(edtSA, IdEditKindSa, nullptr, nullptr, [this](int n) { FindSaId(n); }, {}, true);
-    connect(btnSA, &QPushButton::clicked, this, &TfrmSA_C_Control::btnSAClick);
-    connect(VST, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) {
-        if (!FSettingChecks && item)
-            item->setSelected(item->checkState(0) == Qt::Checked);
-    });
-    connect(VST, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *cur, QTreeWidgetItem *) {
-        if (cur)
-            pnlSelNodeDesc->setText(FormatCText(T(QStringLiteral("IDS_34")), {cur->data(0, Qt::UserRole).toInt()}));
-        else
-            pnlSelNodeDesc->clear();
-    });
-    connect(VST, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
-        if (item && item->isSelected())
-            emit RequestSelectSA(item->data(0, Qt::UserRole).toInt());
-    });
+    // The shared check tree with groups alone; the description line under the tree.
+    FTree = new TLcCheckTree(split);
+    lblSA = FTree->lblSa;
+    lblSA->setObjectName(QStringLiteral("lblSA"));
+    edtSA = FTree->edtSA;
+    btnSA = FTree->btnSA;
+    VST = FTree->VST;
+    pnlSelNodeDesc = FTree->pnlSelNodeDesc;
+    actSelAllNode = FTree->actSelAllNode;
+    actUnselAllNode = FTree->actUnselAllNode;
+    FTree->MoveDescriptionBelowTree();
+    connect(FTree, &TLcCheckTree::SaDoubleClicked, this, &TfrmSA_C_Control::RequestSelectSA);
 
     auto *right = new QWidget(split);
     auto *rl = new QVBoxLayout(right);
@@ -164,9 +132,7 @@ void TfrmSA_C_Control::BuildUi()
 void TfrmSA_C_Control::Retranslate()
 {
     grpSaOpr->SetItems({T(QStringLiteral("ITEM_CenterMode")), T(QStringLiteral("ITEM_LocalMode"))});
-    if (VST->currentItem())
-        pnlSelNodeDesc->setText(
-            FormatCText(T(QStringLiteral("IDS_34")), {VST->currentItem()->data(0, Qt::UserRole).toInt()}));
+    FTree->SetDescFormats(T(QStringLiteral("IDS_34")), T(QStringLiteral("IDS_34")));
 }
 
 void TfrmSA_C_Control::showEvent(QShowEvent *e)
@@ -201,74 +167,28 @@ void TfrmSA_C_Control::LoadSaTree()
     if (!LoadSaRows(&rows, this))
         return; // the tree keeps its nodes
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FSettingChecks = true;
-    VST->setUpdatesEnabled(false);
-    VST->clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-    for (const TSaRow &r : rows) {
-        if (r.SaNo < 1 || r.SaNo > 200)
-            continue;
-        auto *n = new QTreeWidgetItem(VST);
-        n->setData(0, Qt::UserRole, r.SaNo);
-        n->setData(0, Qt::UserRole + 1, r.SaName.left(50));
-        n->setText(0, FormatCText(QStringLiteral("%.4d %s"), {r.SaNo, r.SaName.left(50)}));
-        n->setIcon(0, icon);
-        n->setFlags(n->flags() | Qt::ItemIsUserCheckable);
-        n->setCheckState(0, Qt::Unchecked);
-    }
-    VST->setUpdatesEnabled(true);
-    FSettingChecks = false;
+    QList<QPair<int, QString>> groups;
+    for (const TSaRow &r : rows)
+        groups.append({r.SaNo, r.SaName});
+    FTree->FillGroups(groups);
     QApplication::restoreOverrideCursor();
 }
 
-QTreeWidgetItem *TfrmSA_C_Control::MatchSaNodeId(int saNo) const
-{
-    for (int i = 0; i < VST->topLevelItemCount(); ++i)
-        if (VST->topLevelItem(i)->data(0, Qt::UserRole).toInt() == saNo)
-            return VST->topLevelItem(i);
-    return nullptr;
-}
-
-void TfrmSA_C_Control::FindSaId(int saNo)
-{
-    if (QTreeWidgetItem *n = MatchSaNodeId(saNo)) {
-        VST->setCurrentItem(n);
-        n->setSelected(true);
-        n->setExpanded(true);
-        VST->scrollToItem(n);
-    }
-}
+QTreeWidgetItem *TfrmSA_C_Control::MatchSaNodeId(int saNo) const { return FTree->MatchNodeKey(QString::number(saNo)); }
+void TfrmSA_C_Control::FindSaId(int saNo) { FTree->FindSaId(saNo); }
 
 QList<int> TfrmSA_C_Control::CheckedSaIds() const
 {
     QList<int> ids;
     for (int i = 0; i < VST->topLevelItemCount(); ++i)
         if (VST->topLevelItem(i)->checkState(0) == Qt::Checked)
-            ids << VST->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+            ids << TLcCheckTree::NodeData(VST->topLevelItem(i)).ID;
     return ids;
 }
 
-void TfrmSA_C_Control::CheckAll(bool checked)
-{
-    // The check handler is detached: the selection of the nodes stays as it is.
-    FSettingChecks = true;
-    for (int i = 0; i < VST->topLevelItemCount(); ++i)
-        VST->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    FSettingChecks = false;
-}
-
-void TfrmSA_C_Control::actSelAllNodeExecute() { CheckAll(true); }
-void TfrmSA_C_Control::actUnselAllNodeExecute() { CheckAll(false); }
-
-void TfrmSA_C_Control::btnSAClick()
-{
-    TfrmSA_S picker(this);
-    picker.setWindowTitle(DM ? DM->T_SaSTitle : QString());
-    if (picker.ShowModal() == TfrmBase::mrOK && picker.SA_ID() > 0) {
-        edtSA->setText(QString::number(picker.SA_ID()));
-        FindSaId(picker.SA_ID());
-    }
-}
+// The check handler stays detached: the selection of the nodes stays as it is.
+void TfrmSA_C_Control::actSelAllNodeExecute() { FTree->CheckAllNodes(true); }
+void TfrmSA_C_Control::actUnselAllNodeExecute() { FTree->CheckAllNodes(false); }
 
 void TfrmSA_C_Control::AddSaResultLine(const QString &line) { AddResultLine(line); }
 

@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 class TRadioGroup;
 class TsiLangLinked;
 class TProgressBarThread;
+class TLcCheckTree;
 
 class TfrmSA_C_Control : public TControlRunWindow
 {
@@ -81,13 +82,11 @@ private:
     void BuildUi();
     void Retranslate();
     void AddSaResultLine(const QString &line);
-    void CheckAll(bool checked);
-    void btnSAClick();
     QString T(const QString &key) const override;
 
     TSaCommandRunner FRunner;
     TsiLangLinked *FLang = nullptr;
     int FSaID = 0;
+    TLcCheckTree *FTree = nullptr;
     bool FShownOnce = false;
-    bool FSettingChecks = false;
 };

@@ -106,9 +106,7 @@ void TfrmTCDV_C_Control::BuildUi()
     pnlSelNodeDesc = FTree->pnlSelNodeDesc;
     actSelAllNode = FTree->actSelAllNode;
     actUnselAllNode = FTree->actUnselAllNode;
-    // The description line sits under the tree in this window.
-    FTree->layout()->removeWidget(pnlSelNodeDesc);
-    static_cast<QVBoxLayout *>(FTree->layout())->insertWidget(2, pnlSelNodeDesc);
+    FTree->MoveDescriptionBelowTree();
     connect(FTree, &TLcCheckTree::ChecksChanged, this, &TfrmTCDV_C_Control::OnChecksChanged);
     connect(FTree, &TLcCheckTree::LcDoubleClicked, this, &TfrmTCDV_C_Control::RequestPanToTCDV);
 

@@ -150,6 +150,13 @@ TLcCheckTree::TLcCheckTree(QWidget *parent)
             [this](QTreeWidgetItem *cur, QTreeWidgetItem *) { ShowDescription(cur); });
 }
 
+void TLcCheckTree::MoveDescriptionBelowTree()
+{
+    auto *lay = static_cast<QVBoxLayout *>(layout());
+    lay->removeWidget(pnlSelNodeDesc);
+    lay->insertWidget(lay->indexOf(VST) + 1, pnlSelNodeDesc);
+}
+
 void TLcCheckTree::SetDescFormats(const QString &groupFormat, const QString &lcFormat)
 {
     FGroupFormat = groupFormat;
@@ -220,6 +227,33 @@ void TLcCheckTree::FillTree(const QList<TCheckTreeRow> &rows)
     }
 }
 
+void TLcCheckTree::FillGroups(const QList<QPair<int, QString>> &groups)
+{
+    lblLc->hide();
+    edtTCDV->hide();
+    btnTCDV->hide();
+    VST->setRootIsDecorated(false);
+    FUpdatingChecks = true;
+    VST->setUpdatesEnabled(false);
+    VST->clear();
+    for (const auto &[no, name] : groups) {
+        if (no < 1 || no > 200)
+            continue;
+        TNodeData d;
+        d.ID = no;
+        d.Key = QString::number(no);
+        d.Name = Cp949Left(name, 50);
+        auto *node = new QTreeWidgetItem(VST);
+        node->setData(0, RoleNodeData, QVariant::fromValue(d));
+        node->setText(0, FormatCText(QStringLiteral("%.4d %s"), {d.ID, d.Name.str()}));
+        node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(0, Qt::Unchecked);
+    }
+    VST->setUpdatesEnabled(true);
+    FUpdatingChecks = false;
+}
+
 void TLcCheckTree::ApplyEntry(int saId, int tcdvId)
 {
     VST->setUpdatesEnabled(false);
@@ -227,27 +261,18 @@ void TLcCheckTree::ApplyEntry(int saId, int tcdvId)
         edtSA->setText(QString::number(saId));
         edtTCDV->setText(QString::number(tcdvId));
         const int sa = GetLcSaNo(tcdvId);
-        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(sa))) {
-            VST->setCurrentItem(g);
-            g->setSelected(true);
-            g->setExpanded(true);
-        }
+        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(sa)))
+            FocusNode(g, true);
         if (QTreeWidgetItem *n = MatchNodeKey(QStringLiteral("%1-%2").arg(sa).arg(tcdvId))) {
-            VST->setCurrentItem(n);
-            n->setSelected(true);
+            FocusNode(n, false);
             SetNodeChecked(n, true);
         }
     } else if (saId > 0) {
         edtSA->setText(QString::number(saId));
-        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saId))) {
-            VST->setCurrentItem(g);
-            g->setSelected(true);
-            g->setExpanded(true);
-        }
+        if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saId)))
+            FocusNode(g, true);
     }
-    VST->setUpdatesEnabled(true);
-    if (VST->currentItem())
-        VST->scrollToItem(VST->currentItem(), QAbstractItemView::PositionAtCenter);
+    CentreFocused();
 }
 
 QTreeWidgetItem *TLcCheckTree::MatchNodeKey(const QString &key) const
@@ -263,17 +288,27 @@ QTreeWidgetItem *TLcCheckTree::MatchNodeKey(const QString &key) const
     return nullptr;
 }
 
-void TLcCheckTree::FindSaId(int saNo)
+void TLcCheckTree::FocusNode(QTreeWidgetItem *node, bool expand)
 {
-    VST->setUpdatesEnabled(false);
-    if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saNo))) {
-        VST->setCurrentItem(g);
-        g->setSelected(true);
-        g->setExpanded(true);
-    }
+    VST->setCurrentItem(node);
+    node->setSelected(true);
+    if (expand)
+        node->setExpanded(true);
+}
+
+void TLcCheckTree::CentreFocused()
+{
     VST->setUpdatesEnabled(true);
     if (VST->currentItem())
         VST->scrollToItem(VST->currentItem(), QAbstractItemView::PositionAtCenter);
+}
+
+void TLcCheckTree::FindSaId(int saNo)
+{
+    VST->setUpdatesEnabled(false);
+    if (QTreeWidgetItem *g = MatchNodeKey(QString::number(saNo)))
+        FocusNode(g, true);
+    CentreFocused();
 }
 
 void TLcCheckTree::FindTcdvId(int lcNo)
@@ -281,17 +316,11 @@ void TLcCheckTree::FindTcdvId(int lcNo)
     const int sa = GetLcSaNo(lcNo);
     VST->setUpdatesEnabled(false);
     if (QTreeWidgetItem *g = MatchNodeKey(QString::number(sa))) {
-        VST->setCurrentItem(g);
-        g->setSelected(true);
-        g->setExpanded(true);
-        if (QTreeWidgetItem *n = MatchNodeKey(QStringLiteral("%1-%2").arg(sa).arg(lcNo))) {
-            VST->setCurrentItem(n);
-            n->setSelected(true);
-        }
+        FocusNode(g, true);
+        if (QTreeWidgetItem *n = MatchNodeKey(QStringLiteral("%1-%2").arg(sa).arg(lcNo)))
+            FocusNode(n, false);
     }
-    VST->setUpdatesEnabled(true);
-    if (VST->currentItem())
-        VST->scrollToItem(VST->currentItem(), QAbstractItemView::PositionAtCenter);
+    CentreFocused();
 }
 
 void TLcCheckTree::SetNodeChecked(QTreeWidgetItem *item, bool checked)
@@ -401,11 +430,22 @@ bool TLcCheckTree::OnLabel(QTreeWidgetItem *item, const QPoint &pos) const
 
 bool TLcCheckTree::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == VST->viewport() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        // A right click selects the node under it.
+        if (QTreeWidgetItem *item = VST->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            VST->setCurrentItem(item);
+            item->setSelected(true);
+        }
+        return true;
+    }
     if (watched == VST->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
         QTreeWidgetItem *item = VST->itemAt(pos);
         if (item && item->parent() && item->isSelected() && OnLabel(item, pos))
             emit LcDoubleClicked(NodeData(item).ID);
+        else if (item && !item->parent() && item->isSelected())
+            emit SaDoubleClicked(NodeData(item).ID);
     }
     return QWidget::eventFilter(watched, event);
 }

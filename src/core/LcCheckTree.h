@@ -7,6 +7,7 @@
 // The intersection control window and the report windows that choose intersections
 // hold one each; the window reads the checked nodes when it runs.
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -59,6 +60,9 @@ public:
     QPushButton *btnSelAllNode = nullptr;
     QPushButton *btnUnselAllNode = nullptr;
 
+    // The control windows show the description line under the tree, not above it.
+    void MoveDescriptionBelowTree();
+
     // The description texts: a group (one %d) and an intersection (%d group, %d
     // intersection), from the owning window's text table.
     void SetDescFormats(const QString &groupFormat, const QString &lcFormat);
@@ -70,6 +74,9 @@ public:
     // number outside 1 to 1,024 is passed over; a new group node starts whenever the
     // group number changes.
     void FillTree(const QList<TCheckTreeRow> &rows);
+    // A tree of groups alone (the group control window): one node per group numbered
+    // 1 to 200, in the given order; the intersection edit is hidden.
+    void FillGroups(const QList<QPair<int, QString>> &groups);
     // The entry selection of a window opened for an intersection (tcdvId > 0: its
     // group expanded and the intersection checked) or a group (expanded).
     void ApplyEntry(int saId, int tcdvId);
@@ -98,6 +105,8 @@ signals:
     void ChecksChanged(QTreeWidgetItem *item);
     // A double click on the label of a selected intersection node.
     void LcDoubleClicked(int lcNo);
+    // A double click on a selected group node.
+    void SaDoubleClicked(int saNo);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -108,6 +117,10 @@ private:
     void btnSAClick();
     void btnTCDVClick();
     bool OnLabel(QTreeWidgetItem *item, const QPoint &pos) const;
+    // Focuses and selects a node (and expands it).
+    void FocusNode(QTreeWidgetItem *node, bool expand);
+    // Releases the tree's updates and scrolls the focused node into view, centred.
+    void CentreFocused();
 
     QString FGroupFormat;
     QString FLcFormat;

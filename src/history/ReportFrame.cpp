@@ -20,7 +20,9 @@
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridView.h"
+#include "core/LcCheckTree.h"
 #include "core/LookupUnit.h"
+#include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/TextFormat.h"
 #include "core/WaitCursor.h"
@@ -38,7 +40,8 @@ QString ReportDateTimeText(const QDateTime &time, const QLocale &formats)
 
 QString ReportSearchedTimeText(const QDateTime &time, const QLocale &formats)
 {
-    return FormatCText(QStringLiteral("조회시간 : %s  "), {ReportDateTimeText(time, formats)});
+    return FormatCText(siText(QStringLiteral("TReportWindow"), QStringLiteral("SearchedTime")),
+                       {ReportDateTimeText(time, formats)});
 }
 
 QString ReportExportName(const QString &caption, const QDate &day, const QLocale &formats)
@@ -145,6 +148,43 @@ void TReportWindow::FinishCreate()
     UpdateActions();
 }
 
+TLcCheckTree *TReportWindow::AddCheckTree()
+{
+    FTree = new TLcCheckTree(Body);
+    Body->insertWidget(0, FTree);
+    Body->setStretchFactor(0, 0);
+    Body->setSizes({260, 900});
+    connect(FTree, &TLcCheckTree::LcDoubleClicked, this, [this](int lc) {
+        if (IMainWindow *main = FindMainWindow(this))
+            main->LocateTCDV(lc);
+    });
+    return FTree;
+}
+
+bool TReportWindow::HasCheckedNodes()
+{
+    if (FTree && FTree->CheckedCount() > 0)
+        return true;
+    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx(QStringLiteral("MSG_NoSelection")),
+               Tx(QStringLiteral("MSG_NoSelectionCaption")), QString(), mkInformation);
+    return false;
+}
+
+void TReportWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    // Centred on its owner.
+    if (QWidget *owner = parentWidget())
+        move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (FTree) {
+        FTree->LoadTree();
+        FTree->ApplyEntry(FSA_ID, FTCDV_ID);
+    }
+}
+
 void TReportWindow::SearchOnEnter(QWidget *field)
 {
     field->installEventFilter(this);
@@ -246,7 +286,8 @@ void TReportWindow::actExportExecute()
     if (!HasRows())
         return;
     const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ProposedExportName(),
-                                        QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
+                                        siText(QStringLiteral("TReportWindow"), QStringLiteral("SaveFilter")),
+                                        QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
     DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();

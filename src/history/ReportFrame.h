@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "core/GridModel.h"
+#include "history/HistoryFrame.h"
 
 class QAction;
 class QHBoxLayout;
@@ -22,11 +23,12 @@ class QStatusBar;
 class QToolButton;
 class TGridView;
 class TsiLangLinked;
+class TLcCheckTree;
 
 // A date and time in the data module's short date and long time formats.
 QString ReportDateTimeText(const QDateTime &time, const QLocale &formats);
-// "조회시간 : <date> <time>  ": the searched time in the data module's short date and
-// long time formats, with two blanks after it.
+// "조회시간 : <date> <time>  " (the text SearchedTime of [TReportWindow]): the searched
+// time in the data module's short date and long time formats, with two blanks after it.
 QString ReportSearchedTimeText(const QDateTime &time, const QLocale &formats);
 // The proposed export name: the caption without blanks, "_" and the day in the short
 // date format without its date separators, cleared of the characters a file name
@@ -36,7 +38,8 @@ QString ReportExportName(const QString &caption, const QDate &day, const QLocale
 // (12.5 gives 12, 37.5 gives 38); 0 when whole is 0.
 qint64 RoundedPercent(qint64 part, qint64 whole);
 
-class TReportWindow : public QWidget
+// The bar's buttons and actions are THistoryBar's (search, save to file, close).
+class TReportWindow : public QWidget, public THistoryBar
 {
     Q_OBJECT
 public:
@@ -44,12 +47,6 @@ public:
 
     QWidget *pnlMenu = nullptr;
     QHBoxLayout *SearchFields = nullptr; // the window's own search fields (left)
-    QToolButton *btnSearch = nullptr;
-    QToolButton *btnExport = nullptr;
-    QToolButton *btnClose = nullptr;
-    QAction *actSearch = nullptr;
-    QAction *actExport = nullptr;
-    QAction *actClose = nullptr;
     // Grid (right side of Body; a window with a tree inserts it at index 0).
     QSplitter *Body = nullptr;
     TGridModel *Model = nullptr;
@@ -77,6 +74,18 @@ public:
     // "<rows><T_SearchResultMsg>" and the searched time.
     void ShowResult(int rows, const QDateTime &searched);
 
+    // The group and intersection check tree of a report that chooses intersections
+    // (left of the grid): built and given the entry selection (SA_ID, TCDV_ID) when the
+    // window is first shown; a double click locates the intersection on the main map.
+    TLcCheckTree *AddCheckTree();
+    TLcCheckTree *Tree() const { return FTree; }
+    int SA_ID() const { return FSA_ID; }
+    void SetSA_ID(int value) { FSA_ID = value; }
+    int TCDV_ID() const { return FTCDV_ID; }
+    void SetTCDV_ID(int value) { FTCDV_ID = value; }
+    // False, after the box "선택된 교차로가 없습니다.", when no node is checked.
+    bool HasCheckedNodes();
+
     // Enter in the field runs the search (the day pickers and hour boxes).
     void SearchOnEnter(QWidget *field);
 
@@ -101,7 +110,12 @@ protected:
     void FinishCreate();
     void UpdateActions();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *e) override;
 
     QString FTable;
     TsiLangLinked *FLang = nullptr;
+    TLcCheckTree *FTree = nullptr;
+    int FSA_ID = 0;
+    int FTCDV_ID = 0;
+    bool FShownOnce = false;
 };

@@ -80,7 +80,7 @@ QList<TControlInfoRow> ControlInfoRows(const QList<int> &lcIds, const TST_VESK_S
         const TLcStatusClass cls = LcStatusClassOf(lc->opr_stat);
         const bool inImage = id >= 1 && id <= RC_LC_COUNT;
         r.Line1 << lc->tcdv_id << lc->ints_name.str() << sa << (mode == 0xFF ? QString() : GetCtrlModeText(mode))
-                << StatusText(cls, text) << QStringLiteral("없음") << lc->currentCycle << lc->offset;
+                << StatusText(cls, text) << text(QStringLiteral("NoCommand")) << lc->currentCycle << lc->offset;
         for (int p = 0; p < 8; ++p)
             r.Line1 << (inImage ? int(image.lc_state[id - 1].split[p]) : 0);
         QString plan;
@@ -157,14 +157,7 @@ TFormTcdvControlInfoReport::TFormTcdvControlInfoReport(QWidget *owner, TImageSou
       FPacketTime(std::move(packetTime))
 {
     setObjectName(QStringLiteral("FormTcdvControlInfoReport"));
-    FTree = new TLcCheckTree(Body);
-    Body->insertWidget(0, FTree);
-    Body->setStretchFactor(0, 0);
-    Body->setSizes({260, 900});
-    connect(FTree, &TLcCheckTree::LcDoubleClicked, this, [this](int lc) {
-        if (IMainWindow *main = FindMainWindow(this))
-            main->LocateTCDV(lc);
-    });
+    AddCheckTree();
 
     TGridColumns cols;
     const char *const first[] = {"LcNo", "LcName", "GroupNo", "CtrlMode", "CtrlStatus", "ExecControl", "Cycle", "Offset"};
@@ -215,23 +208,10 @@ void TFormTcdvControlInfoReport::Retranslate()
         Model->SetValue(r, 4, FRows.at(r).Line1.value(4));
 }
 
-void TFormTcdvControlInfoReport::showEvent(QShowEvent *e)
-{
-    TReportWindow::showEvent(e);
-    if (FShownOnce)
-        return;
-    FShownOnce = true;
-    FTree->LoadTree();
-    FTree->ApplyEntry(FSA_ID, FTCDV_ID);
-}
-
 void TFormTcdvControlInfoReport::actSearchExecute()
 {
-    if (FTree->CheckedCount() == 0) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx(QStringLiteral("MSG_NoSelection")),
-                   Tx(QStringLiteral("MSG_NoSelectionCaption")), QString(), mkInformation);
+    if (!HasCheckedNodes())
         return;
-    }
     TWaitCursor wait;
     gtvGrid->setUpdatesEnabled(false);
     const auto release = qScopeGuard([this] { gtvGrid->setUpdatesEnabled(true); });
@@ -256,8 +236,7 @@ void TFormTcdvControlInfoReport::actSearchExecute()
     }
     ShowResult(int(FRows.size()), FSearchedDatetime);
     StatusPane->setText(StatusPane->text()
-                        + FormatCText(QStringLiteral(" (교차로 ON-LINE율 : %d%%, ON_LINE : %d 개소, TRANS : %d 개소, "
-                                                     "OFF_LINE : %d 개소, FAIL : %d 개소)"),
+                        + FormatCText(Tx(QStringLiteral("StatusSummary")),
                                       {FCounts.Rate(), FCounts.Online, FCounts.Trans, FCounts.Offline, FCounts.Fail}));
 }
 

@@ -12,7 +12,6 @@
 #include "history/ReportFrame.h"
 
 class TLC_INFO_SET;
-class TLcCheckTree;
 struct TST_VESK_STATE;
 
 // The status class of an operating state: 0 fail, 1 on line (centre mode), 3 and 4
@@ -71,14 +70,7 @@ public:
     TFormTcdvControlInfoReport(QWidget *owner, TImageSource scsState, const TLC_INFO_SET *lcInfoSet,
                                TTimeSource packetTime);
 
-    int SA_ID() const { return FSA_ID; }
-    void SetSA_ID(int value) { FSA_ID = value; }
-    int TCDV_ID() const { return FTCDV_ID; }
-    void SetTCDV_ID(int value) { FTCDV_ID = value; }
-
-    TLcCheckTree *Tree() const { return FTree; }
     const TControlInfoCounts &Counts() const { return FCounts; }
-    QDateTime SearchedDatetime() const { return FSearchedDatetime; }
     // The template of the window's language: <program>/template/tcdv_control_info_report_<ko|en>.xlsx.
     static QString TemplateFile();
 
@@ -86,19 +78,14 @@ public slots:
     void actSearchExecute() override;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool WriteExport(const QString &fileName) override;
     void Retranslate() override;
 
 private:
-    TLcCheckTree *FTree = nullptr;
     TImageSource FScsState;
     const TLC_INFO_SET *FLcInfoSet = nullptr;
     TTimeSource FPacketTime;
     QList<TControlInfoRow> FRows;
     TControlInfoCounts FCounts;
     QDateTime FSearchedDatetime;
-    int FSA_ID = 0;
-    int FTCDV_ID = 0;
-    bool FShownOnce = false;
 };

@@ -215,6 +215,19 @@ QStringList JsonRow(const QJsonObject &book, const char *key, int index)
     return out;
 }
 
+// Adds a cycle record with the splits of phases 1 to 8 of ring A and of ring B.
+bool InsertCycle(int lc, const char *at, int mode, const QList<int> &a, const QList<int> &b)
+{
+    QStringList v{QString::number(lc), QStringLiteral("'%1'").arg(QLatin1String(at)), QString::number(mode)};
+    for (int x : a + b)
+        v << QString::number(x);
+    return Exec(QStringLiteral("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, INT_ASPLIT1, "
+                               "INT_ASPLIT2, INT_ASPLIT3, INT_ASPLIT4, INT_ASPLIT5, INT_ASPLIT6, INT_ASPLIT7, INT_ASPLIT8, "
+                               "INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, INT_BSPLIT4, INT_BSPLIT5, INT_BSPLIT6, INT_BSPLIT7, "
+                               "INT_BSPLIT8) VALUES (")
+                + v.join(", ") + QStringLiteral(")"));
+}
+
 } // namespace
 
 class TestReports : public QObject
@@ -335,6 +348,37 @@ private slots:
         QCOMPARE(t.CheckedLcIds(), (QList<int>{17, 18}));
     }
 
+    // The tree of groups alone (the group control window): numbers outside 1 to 200
+    // passed over, no intersection edit, a double click on a selected group asks for it.
+    void checkTreeGroupsOnly()
+    {
+        TLcCheckTree t;
+        t.FillGroups({{0, u("영")}, {3, u("도곡로 축")}, {200, u("G200")}, {201, u("밖")}});
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QCOMPARE(t.VST->topLevelItemCount(), 2);
+        QCOMPARE(t.VST->topLevelItem(1)->text(0), u("0200 G200"));
+        QVERIFY(!t.edtTCDV->isVisible());
+        QSignalSpy spy(&t, &TLcCheckTree::SaDoubleClicked);
+        QTreeWidgetItem *g = t.MatchNodeKey(QStringLiteral("200"));
+        const QPoint at = t.VST->visualItemRect(g).center();
+        QTest::mouseDClick(t.VST->viewport(), Qt::LeftButton, {}, at); // not selected
+        QCOMPARE(spy.count(), 0);
+        g->setSelected(true);
+        QTest::mouseDClick(t.VST->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 200);
+        // Checking selects, unchecking deselects; select-all selects nothing more.
+        t.VST->clearSelection();
+        t.SetNodeChecked(t.MatchNodeKey(QStringLiteral("3")), true);
+        QVERIFY(t.MatchNodeKey(QStringLiteral("3"))->isSelected());
+        t.SetNodeChecked(t.MatchNodeKey(QStringLiteral("3")), false);
+        QVERIFY(!t.MatchNodeKey(QStringLiteral("3"))->isSelected());
+        t.actSelAllNode->trigger();
+        QCOMPARE(t.CheckedCount(), 2);
+        QVERIFY(t.VST->selectedItems().isEmpty());
+    }
+
     // The tree from the database: groups with registered intersections only.
     void checkTreeFromDatabase()
     {
@@ -352,7 +396,8 @@ private slots:
     }
 
     // A double click on the label of a selected intersection asks for it on the map;
-    // on an unselected node, its check box, its icon or a group node nothing.
+    // on an unselected node, its check box, its icon or a group node nothing. A right
+    // click selects.
     void checkTreeDoubleClick()
     {
         TLcCheckTree t;
@@ -393,6 +438,12 @@ private slots:
         QTest::mouseDClick(t.VST->viewport(), Qt::LeftButton, {}, label);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 16);
+        // A right click selects the node under it.
+        QTreeWidgetItem *other = t.MatchNodeKey(QStringLiteral("2-17"));
+        QVERIFY(!other->isSelected());
+        QTest::mouseClick(t.VST->viewport(), Qt::RightButton, {}, t.VST->visualItemRect(other).center());
+        QVERIFY(other->isSelected());
+        QCOMPARE(t.VST->currentItem(), other);
     }
 
     // ------------------------------------------------------------ report frame
@@ -502,8 +553,8 @@ private slots:
                  u("8") + DM->T_SearchResultMsg
                      + u(" (교차로 ON-LINE율 : 12%, ON_LINE : 1 개소, TRANS : 2 개소, OFF_LINE : 3 개소, FAIL : 1 개소)"));
         // The searched time is the state image's time.
-        QCOMPARE(w->SearchedDatetime(), live.Packet);
-        QVERIFY(w->StatusPaneSearchedDateTime->text().startsWith(u("조회시간 : ")));
+        const QString imageTime = ReportSearchedTimeText(live.Packet, DM->FS);
+        QCOMPARE(w->StatusPaneSearchedDateTime->text(), imageTime);
         QVERIFY(w->actExport->isEnabled());
 
         // The next search reads the state as it is then: three of eight on line.
@@ -518,10 +569,10 @@ private slots:
         w->Tree()->actUnselAllNode->trigger();
         w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("1"), true);
         live.Packet = QDateTime();
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         w->actSearch->trigger();
         QCOMPARE(GridRows(*w, {"LcNo"}), (QStringList{"1", "2", "3", "4"}));
-        QVERIFY(w->SearchedDatetime() >= before);
+        QVERIFY(w->StatusPaneSearchedDateTime->text() != imageTime);
+        QVERIFY(w->StatusPaneSearchedDateTime->text().startsWith(u("조회시간 : ")));
 
         // Only intersection 5, which has no live record: no row, nothing to save.
         w->Tree()->actUnselAllNode->trigger();
@@ -787,16 +838,8 @@ private slots:
             {10, "2026-03-19 23:59:59", 4, {20, 0, 0, 0, 0, 0, 0, 0}, {0, 20, 0, 0, 0, 0, 0, 0}},
         };
         QVERIFY(Exec("DELETE FROM SCS_L_INTOPERATERST WHERE INT_CREDATE >= '2026-03-19' AND INT_CREDATE < '2026-03-22'"));
-        for (const TRow &r : rows) {
-            QStringList v{QString::number(r.Lc), QStringLiteral("'%1'").arg(r.At), QString::number(r.Mode)};
-            for (int x : r.A + r.B)
-                v << QString::number(x);
-            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, "
-                                        "INT_ASPLIT1, INT_ASPLIT2, INT_ASPLIT3, INT_ASPLIT4, INT_ASPLIT5, INT_ASPLIT6, "
-                                        "INT_ASPLIT7, INT_ASPLIT8, INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, INT_BSPLIT4, "
-                                        "INT_BSPLIT5, INT_BSPLIT6, INT_BSPLIT7, INT_BSPLIT8) VALUES (")
-                         + v.join(", ") + ")"));
-        }
+        for (const TRow &r : rows)
+            QVERIFY(InsertCycle(r.Lc, r.At, r.Mode, r.A, r.B));
         ScriptedMsgDlg boxes;
         TFormActControlCount w;
         QList<TCheckTreeRow> tree;
@@ -1000,16 +1043,8 @@ private slots:
         QVERIFY(Exec("UPDATE SCS_M_INTLC SET POLICE_CODE = 1 WHERE INT_LCNO IN (30, 31, 34, 35)"));
         QVERIFY(Exec("UPDATE SCS_M_INTLC SET POLICE_CODE = NULL WHERE INT_LCNO = 32"));
         QVERIFY(Exec("UPDATE SCS_M_INTLC SET POLICE_CODE = 9 WHERE INT_LCNO = 33"));
-        for (const TRow &r : rows) {
-            QStringList v{QString::number(r.Lc), QStringLiteral("'%1'").arg(r.At), "1"};
-            for (int x : r.A + r.B)
-                v << QString::number(x);
-            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, "
-                                        "INT_ASPLIT1, INT_ASPLIT2, INT_ASPLIT3, INT_ASPLIT4, INT_ASPLIT5, INT_ASPLIT6, "
-                                        "INT_ASPLIT7, INT_ASPLIT8, INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, INT_BSPLIT4, "
-                                        "INT_BSPLIT5, INT_BSPLIT6, INT_BSPLIT7, INT_BSPLIT8) VALUES (")
-                         + v.join(", ") + ")"));
-        }
+        for (const TRow &r : rows)
+            QVERIFY(InsertCycle(r.Lc, r.At, 1, r.A, r.B));
         TFormSpillbackCount w;
         w.edtYmd->setDate(QDate(2026, 3, 21));
         w.sedVariableGap->setValue(gap);
