@@ -524,12 +524,19 @@ void TGridView::ApplyLineColumns()
             FLineDelegates.insert(c, d);
     }
     QList<TGridBand> bands;
+    bool lastInBand = false;
     for (int s = 0; s < FLayout.Slots(); ++s) {
         setColumnHidden(s, false);
         setColumnWidth(s, qMax(10, FLayout.SlotWidth(FModel->Columns(), s)));
         const QString caption = FLayout.SlotBand(FModel->Columns(), s);
-        if (bands.isEmpty() || bands.last().Caption != caption)
+        // Slots of one named band share it; a slot outside every band is a band of
+        // its own, captioned by its column (even while captions are still empty).
+        bool inBand = false;
+        for (int c : FLayout.ColumnsOfSlot(s))
+            inBand = inBand || !FModel->Column(c).Band.isEmpty();
+        if (bands.isEmpty() || !inBand || !lastInBand || bands.last().Caption != caption)
             bands.append(TGridBand{caption, {}});
+        lastInBand = inBand;
         bands.last().Columns.append(s);
         for (int c : FLayout.ColumnsOfSlot(s))
             bands.last().Marked = bands.last().Marked || FModel->Column(c).Required();

@@ -187,6 +187,33 @@ private slots:
         QCOMPARE(f.view.DeclaredWidth(), 40 + 100 + 30 + 30);
     }
 
+    // Adjacent slots outside every band stay bands of their own even while their
+    // captions are still empty (texts come from the language table after the
+    // columns are laid out); slots of one named band share it.
+    void unbandedSlotsStayApart()
+    {
+        TGridModel model;
+        model.SetColumns({TGridColumn("NO").Key("gtvGridNo.Caption").W(40).At(0, 0, 2),
+                          TGridColumn("NAME").Key("gtvGridName.Caption").W(100).At(0, 1, 2),
+                          TGridColumn("A1").W(30).InBand("현시값").At(0, 2),
+                          TGridColumn("A2").W(30).InBand("현시값").At(0, 3),
+                          TGridColumn("B1").W(30).InBand("현시값").At(1, 2),
+                          TGridColumn("B2").W(30).InBand("현시값").At(1, 3),
+                          TGridColumn("TYPE").Key("gtvGridType.Caption").W(40).At(0, 4, 2),
+                          TGridColumn("DOOR").Key("gtvGridDoor.Caption").W(40).At(0, 5, 2)},
+                         false);
+        TGridView view;
+        view.SetGridModel(&model);
+        const QList<TGridBand> bands = view.Header()->Bands();
+        QCOMPARE(bands.size(), 5);
+        QCOMPARE(bands[0].Columns, QList<int>{0});
+        QCOMPARE(bands[1].Columns, QList<int>{1});
+        QCOMPARE(bands[2].Caption, QString("현시값"));
+        QCOMPARE(bands[2].Columns, QList<int>({2, 3}));
+        QCOMPARE(bands[3].Columns, QList<int>{4});
+        QCOMPARE(bands[4].Columns, QList<int>{5});
+    }
+
     // The state letter stands on the first line of its record only.
     void indicatorOnFirstLine()
     {
