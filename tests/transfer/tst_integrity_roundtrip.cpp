@@ -2,10 +2,13 @@
 // through the controller database window against the simulated centre server:
 // the download puts it into the controller's record as it is (the bytes written
 // by hand from the record layouts), and the upload followed by the verify finds
-// both sides equal.
+// both sides equal. Single fields are checked in the byte that carries them;
+// whole records (start-up, output map, reservations, a day plan) with every
+// field at the largest its editor accepts, against the record written by hand.
 #include <QtTest>
 
 #include <QAction>
+#include <QSpinBox>
 #include <QSqlQuery>
 
 #include <memory>
@@ -23,23 +26,38 @@
 #include "intersection/TfdtMaster.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untVMSMsgPlan.h"
+#include "plans/ReservePlanUnit.h"
+#include "plans/TcdvTodUnit.h"
+#include "plans/TodDayPlanUnit.h"
 #include "plans/TodOutputMapUnit.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
 using namespace TransferFixture;
 
+// Runs of a controller record that a round trip must leave as expected: offset -> hex bytes.
+using TRuns = QMap<int, QByteArray>;
+
 Q_DECLARE_METATYPE(TVerifyKind)
+Q_DECLARE_METATYPE(TRuns)
 
 namespace {
 
 const QString kDb = QStringLiteral("tst_integrity_roundtrip");
 
+// The largest value a column's editor accepts: its range, or the largest of its value list.
 int LargestOf(const TGridColumns &cols, const QString &name)
 {
-    for (const TGridColumn &c : cols)
-        if (c.Name == name && c.Spin)
+    for (const TGridColumn &c : cols) {
+        if (c.Name != name)
+            continue;
+        if (c.Spin)
             return int(c.SpinMax);
+        int largest = -1;
+        for (const TGridItem &i : c.Items)
+            largest = qMax(largest, i.Value.toInt());
+        return largest;
+    }
     return -1;
 }
 
@@ -80,13 +98,105 @@ int LargestOutputCell(int row, int kindBelow = 0)
         m.SetValue(row + 1, 2, kindBelow);
     return TodOutputMap::CellRange(m, row, 1).second;
 }
-// The largest value the start-up editor of a four-lamp controller accepts in `column`.
-int LargestStartup(const QString &column)
+// The largest value the start-up editor of a controller type accepts in `column`.
+int LargestStartup(const QString &column, TLcTypeEx type = lct2010_4L)
 {
-    for (const Startup::TRow &r : Startup::Rows(lct2010_4L))
+    for (const Startup::TRow &r : Startup::Rows(type))
         if (r.Column == column)
             return Startup::Bounds(r).Max;
     return -1;
+}
+
+// "A = 1, B = 2" of columns and values.
+QString Assignments(const QList<QPair<QString, int>> &values)
+{
+    QStringList parts;
+    for (const auto &[column, value] : values)
+        parts << QStringLiteral("%1 = %2").arg(column).arg(value);
+    return parts.join(QStringLiteral(", "));
+}
+
+// The start-up row with every row of the type's editor at its largest value.
+QString StartupAtLargest(int lc, TLcTypeEx type)
+{
+    QList<QPair<QString, int>> values;
+    for (const Startup::TRow &r : Startup::Rows(type))
+        values << qMakePair(r.Column, Startup::Bounds(r).Max);
+    return QStringLiteral("UPDATE SCS_M_INTSTARTUP SET %1 WHERE INT_LCNO = %2").arg(Assignments(values)).arg(lc);
+}
+
+// Direction `dir` of the output map with every row at the largest its cell
+// accepts (the output kinds first, so the LSU numbers above them take 1..16),
+// and every lamp unit four-lamp.
+QStringList OutputMapAtLargest(int lc, int dir)
+{
+    TGridModel m;
+    TodOutputMap::InitOutputMapGrid(&m);
+    QList<QPair<QString, int>> values;
+    for (int row = TodOutputMap::OutputRows - 1; row >= 0; --row) {
+        const int largest = TodOutputMap::CellRange(m, row, dir).second;
+        m.SetValue(row, 1 + dir, largest);
+        values.prepend(qMakePair(TodOutputMap::RowFields().at(row), largest));
+    }
+    QList<QPair<QString, int>> lamps;
+    for (int n = 1; n <= TodOutputMap::LsuCount; ++n)
+        lamps << qMakePair(QStringLiteral("INT_LSU%1LAMP").arg(n, 2, 10, QLatin1Char('0')),
+                           LargestOf(TodOutputMap::LsuTypeColumns(), QStringLiteral("INT_LSU%1SIG").arg(n, 2, 10, QLatin1Char('0'))));
+    return {QStringLiteral("INSERT IGNORE INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR) VALUES (%1, %2)").arg(lc).arg(dir),
+            QStringLiteral("UPDATE SCS_M_INTOUTPED SET %1 WHERE INT_LCNO = %2 AND INT_OUTDIR = %3")
+                .arg(Assignments(values)).arg(lc).arg(dir),
+            QStringLiteral("INSERT IGNORE INTO SCS_M_INTLSU (INT_LCNO) VALUES (%1)").arg(lc),
+            QStringLiteral("UPDATE SCS_M_INTLSU SET %1 WHERE INT_LCNO = %2").arg(Assignments(lamps)).arg(lc)};
+}
+
+// Reservation entry `entry` with every column at the largest the editor of a
+// 2010 controller accepts, but the control type `type` (the time-difference
+// plan is sent only with type 4).
+QString ReservationAtLargest(int lc, int entry, int type)
+{
+    const TGridColumns cols = ReservePlan::Columns(lct2010_4L);
+    QList<QPair<QString, int>> values{{"INT_LCNO", lc}, {"INT_FPLANINDEX", entry}};
+    for (const char *c : {"INT_RSRVMONTH", "INT_RSRVDAY", "INT_RSRVWKD", "INT_CNTLSTARTHOUR", "INT_CNTLSTARTMIN",
+                          "INT_CNTLENDHOUR", "INT_CNTLENDMIN", "INT_CNTLSPCNO"})
+        values << qMakePair(QString::fromLatin1(c), LargestOf(cols, QString::fromLatin1(c)));
+    values << qMakePair(QStringLiteral("INT_CNTLTYPE"), type);
+    QStringList names, numbers;
+    for (const auto &[column, value] : values) {
+        names << column;
+        numbers << QString::number(value);
+    }
+    return QStringLiteral("REPLACE INTO SCS_M_INTFPLAN (%1) VALUES (%2)").arg(names.join(", "), numbers.join(", "));
+}
+
+// Entry 1 of day plan `plan` of the group: the latest switching time the day-plan
+// grid accepts, pointing at a cycle row and a time-plan row of `lc` that hold the
+// largest cycle length, offset and splits the time-plan grid accepts.
+QStringList DayPlanAtLargest(int lc, int group, int plan)
+{
+    const TGridColumns day = TodDayPlan::DayPlanColumns();
+    const TGridColumns split = TcdvTod::SplitColumns();
+    QList<QPair<QString, int>> splits;
+    for (int n = 1; n <= 8; ++n)
+        for (const char ring : {'A', 'B'}) {
+            const QString name = QStringLiteral("INT_%1SPLIT%2").arg(QLatin1Char(ring)).arg(n);
+            splits << qMakePair(name, LargestOf(split, name));
+        }
+    splits << qMakePair(QStringLiteral("INT_OFFSET"), LargestOf(split, QStringLiteral("INT_OFFSET")));
+    QStringList names, numbers;
+    for (const auto &[column, value] : splits) {
+        names << column;
+        numbers << QString::number(value);
+    }
+    return {QStringLiteral("REPLACE INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, "
+                           "SA_ACTIVE) VALUES (%1, %2, 1, %3, 0, 1)")
+                .arg(group).arg(plan).arg(LargestOf(split, QStringLiteral("SA_CYCLELENGTH"))),
+            QStringLiteral("REPLACE INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, %1) VALUES (%2, %3, 1, %4)")
+                .arg(names.join(", ")).arg(lc).arg(plan).arg(numbers.join(", ")),
+            QStringLiteral("REPLACE INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, "
+                           "SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES (%1, %2, 1, %3, %4, 1, 1, 1, 0)")
+                .arg(group).arg(plan)
+                .arg(LargestOf(day, QStringLiteral("SA_STARTHOUR")))
+                .arg(LargestOf(day, QStringLiteral("SA_STARTMIN")))};
 }
 } // namespace
 
@@ -202,22 +312,107 @@ private slots:
         QFETCH(int, at);
         QFETCH(int, expected);
         QVERIFY(largest > 0);
+        RoundTrip(Lc4L, kind, download, upload, block, {rows, setup.arg(largest)},
+                  {{at, QByteArray(1, char(expected)).toHex()}});
+    }
+
+    // Every field of a record at the largest value its editor accepts, the
+    // record written by hand from its layout.
+    void largestRecord_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<TVerifyKind>("kind");
+        QTest::addColumn<QString>("download");
+        QTest::addColumn<QString>("upload");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<TRuns>("expected");
+        // byte 0: full actuation 1 (bit 7), dual time 7 (bits 4-6), spill-back
+        // handling 1 (bit 3), spill-back control 2 (bits 1-2), dual ring (bit 0);
+        // byte 1: actuation 4 high, main phase 8 low; the phase sets all eight
+        // phases; byte 3 all eight option bits; bytes 4-7: emap main phase 8,
+        // its phase set, gap and limit loss 255; bytes 8-12 the five emap phase
+        // sets; byte 13 bits 5-7 (bus, jump, emergency); byte 14 bits 0, 4, 5
+        // (monthly check, dimming, flashing); bytes 15-16 the ring phase sets;
+        // byte 17: sound 1 (bit 6), night volume 3 (bits 4-5), day volume 3
+        // (bits 2-3), interval 3 (bits 0-1); byte 18: night end 4 (bits 3-5),
+        // night start 7 (bits 0-2); six reserved bytes 0
+        QTest::newRow("start-up, four lamps")
+            << Lc4L << vkStartup << "actDnLoadStartUpCode" << "actUpLoadStartupCode" << "StartUpCode"
+            << QStringList{"INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (903)", StartupAtLargest(Lc4L, lct2010_4L)}
+            << TRuns{{0, "fd48ffff08ffffff ffffffffff e031 ffff 7f27 000000000000"}};
+        // byte 0: dual time 7 (bits 4-6), spill-back control 2 (bits 1-3), dual
+        // ring (bit 0); byte 1: actuation 4 high, main phase 8 low; the general
+        // phase set; manual option (bit 0); emap main phase 8, its phase set; gap
+        // time and limit loss 255
+        QTest::newRow("start-up, 2004")
+            << Lc2004 << vkStartup << "actDnLoadStartUpCode" << "actUpLoadStartupCode" << "StartUpCode"
+            << QStringList{"INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (901)", StartupAtLargest(Lc2004, lct2004)}
+            << TRuns{{0, "7548ff0108ffffff"}};
+        // direction 8 (entry 7, byte 77): vehicle, bicycle and pedestrian flags,
+        // location 3 (bits 3-4) and direction 8 - 1 (bits 5-7); six outputs of
+        // LSU 16 (sent as 15, high) with kind P2; general and emap phase 8; solid
+        // and flash 9; general and emap ring B. Every lamp unit four-lamp (bytes
+        // 110-111); the pedestrian extension 15 of direction 8 in bits 0-3 of byte 115.
+        QTest::newRow("output map direction 8")
+            << Lc4L << vkInOutPed << "actDnLoadInOutPed" << "actUpLoadInOutPed" << "InOutPed"
+            << OutputMapAtLargest(Lc4L, 8)
+            << TRuns{{77, "ff f2f2f2f2f2f2 88 09 09 11"}, {110, "ffff"}, {115, "0f"}};
+        // entries 9 and 10 (bytes 64 and 72): month 12, day 31, weekday 12,
+        // 23:59 to 23:59; entry 9 the time-difference control (4) with emap 10 in
+        // the high nibble, entry 10 the last control type 15 (no emap sent)
+        QTest::newRow("reservations 9 and 10")
+            << Lc4L << vkReservation << "actDnLoadReservedPlan" << "actUpLoadReservedPlan" << "FunctionTable"
+            << QStringList{ReservationAtLargest(Lc4L, 9, 4), ReservationAtLargest(Lc4L, 10, 15)}
+            << TRuns{{64, "0c1f0c173b173b a4"}, {72, "0c1f0c173b173b 0f"}};
+        // day plan 10, part 0 (byte 9 x 322): the request byte (plan 10 - 1
+        // high, part 0 low), then entry 1: 23:59, cycle 255, offset 255 and the
+        // sixteen splits 255; part 1 has no entry and keeps its request byte 0
+        QTest::newRow("day plan 10")
+            << Lc4L << vkDayPlan << "actDnLoadDayPlan" << "actUpLoadDayPlan" << "DayPlan"
+            << DayPlanAtLargest(Lc4L, Group, 10)
+            << TRuns{{2898, "90 173b ffff ffffffffffffffffffffffffffffffff"}, {3059, "00"}};
+    }
+    void largestRecord()
+    {
+        QFETCH(int, lc);
+        QFETCH(TVerifyKind, kind);
+        QFETCH(QString, download);
+        QFETCH(QString, upload);
+        QFETCH(QString, block);
+        QFETCH(QStringList, setup);
+        QFETCH(TRuns, expected);
+        RoundTrip(lc, kind, download, upload, block, setup, expected);
+    }
+
+private:
+    // Runs `statements`, then downloads the kind to the simulated controller `lc`
+    // (the day plan chosen by the last run's offset), finds `expected` in its
+    // record, uploads it and verifies: the one message says both sides match.
+    void RoundTrip(int lc, TVerifyKind kind, const QString &download, const QString &upload, const QString &block,
+                   const QStringList &statements, const TRuns &expected)
+    {
         QSqlQuery q(DM->Con());
-        QVERIFY2(q.exec(rows), qPrintable(q.lastError().text()));
-        QVERIFY2(q.exec(setup.arg(largest)), qPrintable(q.lastError().text()));
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
 
         auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->Executor().ShowProgress = false;
         w->show();
-        w->SetTCDV_ID(Lc4L);
+        w->SetTCDV_ID(lc);
         w->ShowTab(VerifyKindSpec(kind).Tab);
+        if (kind == vkDayPlan)
+            w->DayPlanSpinner()->setValue(expected.firstKey() / 322 + 1); // 322 bytes a plan
         for (const QString &name : {download, upload, VerifyKindSpec(kind).Action})
             QVERIFY2(w->Action(name), qPrintable(name));
         w->Action(download)->trigger();
-        const QByteArray stored = F.Store->block(Lc4L, block);
-        QVERIFY(stored.size() > at);
-        QCOMPARE(int(quint8(stored.at(at))), expected);
+        const QByteArray stored = F.Store->block(lc, block);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QByteArray want = QByteArray::fromHex(it.value());
+            QVERIFY2(stored.size() >= it.key() + want.size(), qPrintable(block));
+            QCOMPARE(stored.mid(it.key(), want.size()).toHex(' '), want.toHex(' '));
+        }
 
         w->Action(upload)->trigger();
         FMsg->clear();
