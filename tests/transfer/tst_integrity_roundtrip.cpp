@@ -385,6 +385,25 @@ private slots:
         RoundTrip(lc, kind, download, upload, block, setup, expected);
     }
 
+    // The group's day plan 2 as the fixture holds it (nine entries read over both
+    // parts, one without a cycle row left out, one without its offset row sent
+    // with offset 0), for the four-lamp controller given the 2004 controller's
+    // time-plan rows: it reaches the controller as the golden block has it and
+    // verifies equal, part 1 included.
+    void fixtureDayPlan()
+    {
+        QStringList columns{"INT_TPLAN", "INT_TPLANINDEX", "INT_OFFSET"};
+        for (int n = 1; n <= 8; ++n)
+            columns << QStringLiteral("INT_ASPLIT%1").arg(n) << QStringLiteral("INT_BSPLIT%1").arg(n);
+        const QString copy = QStringLiteral("INSERT IGNORE INTO SCS_M_INTTPLAN (INT_LCNO, %1) SELECT %2, %1 "
+                                            "FROM SCS_M_INTTPLAN WHERE INT_LCNO = %3 AND INT_TPLAN = 2")
+                                 .arg(columns.join(QStringLiteral(", ")))
+                                 .arg(Lc4L)
+                                 .arg(Lc2004);
+        RoundTrip(Lc4L, vkDayPlan, "actDnLoadDayPlan", "actUpLoadDayPlan", "DayPlan", {copy},
+                  {{322, DayPlanGolden().mid(322, 322).toHex()}});
+    }
+
 private:
     // Runs `statements`, then downloads the kind to the simulated controller `lc`
     // (the day plan chosen by the last run's offset), finds `expected` in its
