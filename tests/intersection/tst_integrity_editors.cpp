@@ -16,6 +16,7 @@
 
 #include "EditorFixture.h"
 #include "ImportSheetCells.h"
+#include "core/FileDialogService.h"
 #include "core/Quorval.h"
 #include "core/untBaseGrid.h"
 #include "intersection/TcdvConfImport.h"
@@ -28,6 +29,7 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untTCDV_E_Master.h"
+#include "intersection/untTCDV_Conf.h"
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
@@ -92,7 +94,9 @@ private slots:
     void cleanupTestCase() { FDb.Close(); }
 
     // A number cell out of its field's range, signed, or a text: the import
-    // fails naming the sheet, the cell and the allowed range, and stores nothing.
+    // fails naming the sheet, the cell and the allowed range, and stores nothing;
+    // from the plan-sheet window the same text is the detail of its error box and
+    // nothing reloads.
     void planSheetCellsThatDoNotFit_data()
     {
         QTest::addColumn<QString>("cell");
@@ -120,6 +124,24 @@ private slots:
         QCOMPARE(int(r.Error), int(TcdvConf::TImportError::Cell));
         QCOMPARE(r.Sheet, 1);
         QCOMPARE(TcdvConf::ImportCellText(r), message);
+        QCOMPARE(Checksums(), before);
+
+        TfrmTCDV_Conf w(nullptr);
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        w.ChooseTables = [](QList<quint8> *selection) {
+            *selection = QList<quint8>(11, 1);
+            return true;
+        };
+        bool imported = false;
+        w.OnImported = [&imported] { imported = true; };
+        files.enqueue(path);
+        w.actImportExecute();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().caption, QString("엑셀 가져오기 오류"));
+        QCOMPARE(boxes.last().text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
+        QCOMPARE(boxes.last().detail.section(QLatin1Char('\n'), 0, 0), message);
+        QVERIFY(!imported);
         QCOMPARE(Checksums(), before);
     }
 
