@@ -33,6 +33,7 @@
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
+#include "plans/untTcdvTod.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
@@ -233,6 +234,63 @@ private slots:
         w->actSearchExecute();
         QVERIFY(!m->ReadOnly());
         QCOMPARE(m->RecordCount(), loaded);
+    }
+
+    // The TOD plan editor's phase and time-plan grids the same: a load that
+    // fails shows its error and leaves that grid empty and read-only, without
+    // save, paste or delete; the next load that succeeds lifts it.
+    void todEditorLoadFailure_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("killed");
+        for (const char *table : {"SCS_M_INTPHASE", "SCS_M_INTTPLAN"}) {
+            QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
+            QTest::addRow("%s connection closed", table) << QString::fromLatin1(table) << true;
+        }
+    }
+    void todEditorLoadFailure()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, killed);
+        const bool phases = table == QLatin1String("SCS_M_INTPHASE");
+        ScriptedMsgDlg boxes;
+        TFormTcdvTod w;
+        w.SetTCDV_ID(1);
+        w.show();
+        TGridModel *m = phases ? w.PhaseModel() : w.SplitModel();
+        const int loaded = m->RecordCount();
+        QVERIFY(loaded > 0);
+        QCOMPARE(boxes.count(), 0);
+        const QString before = Checksum(table);
+
+        QSqlDatabase raw = TestDb::open(kDb, QStringLiteral("raw_integrity"));
+        QVERIFY(raw.isOpen());
+        if (killed)
+            QVERIFY(QSqlQuery(raw).exec("KILL " + Column("SELECT CONNECTION_ID()").value(0)));
+        else
+            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
+        phases ? w.actPhaseSearchExecute() : w.actSplitSearchExecute();
+        if (!killed)
+            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
+        raw.close();
+
+        QVERIFY(boxes.count() >= 1);
+        QCOMPARE(boxes.requests().first().kind, mkError);
+        QCOMPARE(m->RecordCount(), 0);
+        QVERIFY(m->ReadOnly());
+        const QList<QAction *> changes = phases ? QList<QAction *>{w.actPhaseSave, w.actPhasePaste, w.actPhaseDel}
+                                                : QList<QAction *>{w.actSplitSave, w.actSplitPaste, w.actSplitPasteAll,
+                                                                   w.actSplitDel};
+        for (QAction *a : changes)
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        (phases ? w.actPhaseSave : w.actSplitSave)->trigger();
+
+        // The next load (on a reopened connection) lifts it; nothing was written.
+        phases ? w.actPhaseSearchExecute() : w.actSplitSearchExecute();
+        QCOMPARE(Checksum(table), before);
+        QVERIFY(!m->ReadOnly());
+        QCOMPARE(m->RecordCount(), loaded);
+        QVERIFY((phases ? w.actPhasePaste : w.actSplitPaste)->isEnabled());
     }
 
     // A stored lamp code that names no code shows as its number and survives a
