@@ -16,7 +16,7 @@
 
 #include "EditorFixture.h"
 #include "ImportSheetCells.h"
-#include "core/FileDialogService.h"
+#include "PlanSheetWindowImport.h"
 #include "core/Quorval.h"
 #include "core/untBaseGrid.h"
 #include "intersection/TcdvConfImport.h"
@@ -29,7 +29,6 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untTCDV_E_Master.h"
-#include "intersection/untTCDV_Conf.h"
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
@@ -127,22 +126,12 @@ private slots:
         QCOMPARE(TcdvConf::ImportCellText(r), message);
         QCOMPARE(Checksums(), before);
 
-        TfrmTCDV_Conf w(nullptr);
-        ScriptedMsgDlg boxes;
-        ScriptedFileDialog files;
-        w.ChooseTables = [](QList<quint8> *selection) {
-            *selection = QList<quint8>(11, 1);
-            return true;
-        };
-        bool imported = false;
-        w.OnImported = [&imported] { imported = true; };
-        files.enqueue(path);
-        w.actImportExecute();
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().caption, QString("엑셀 가져오기 오류"));
-        QCOMPARE(boxes.last().text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
-        QCOMPARE(boxes.last().detail.section(QLatin1Char('\n'), 0, 0), message);
-        QVERIFY(!imported);
+        const TWindowImport window = ImportFromWindow(path);
+        QCOMPARE(window.Boxes, 1);
+        QCOMPARE(window.Last.caption, QString("엑셀 가져오기 오류"));
+        QCOMPARE(window.Last.text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
+        QCOMPARE(window.Last.detail.section(QLatin1Char('\n'), 0, 0), message);
+        QVERIFY(!window.Imported);
         QCOMPARE(Checksums(), before);
     }
 
