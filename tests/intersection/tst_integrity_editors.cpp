@@ -22,6 +22,7 @@
 #include "intersection/TcdvConfImport.h"
 #include "intersection/TcdvMaster.h"
 #include "intersection/untCarTimer.h"
+#include "intersection/untFirmwareInfo.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "intersection/untTfdtMaster.h"
@@ -29,6 +30,8 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untTCDV_E_Master.h"
+#include "plans/untSA_E_Master.h"
+#include "plans/untSA_E_Merge.h"
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
@@ -173,11 +176,20 @@ private slots:
             // the group overviews search only when asked
             {"SCS_M_SAMERGE", Editor<TfrmSA_S_Conf>(byGroup, 1, true)},
             {"SCS_M_SAAPLAN", Editor<TfrmSA_E_Cycle>(nullptr, 0, true)},
+            // the master lists and the firmware register
+            {"SCS_M_INTLC", Editor<TfrmTCDV_E_Master>(byGroup, 1)},
+            {"SCS_M_SAOPERATE", Editor<TfrmSA_E_Master>(nullptr, 0)},
+            {"SCS_M_FIRMWARE", Editor<TfrmFirmwareInfo>(nullptr, 0, true)},
         };
         for (const auto &[table, make] : editors) {
             QTest::addRow("%s statement error", qPrintable(table)) << make << table << false;
             QTest::addRow("%s connection closed", qPrintable(table)) << make << table << true;
         }
+        // the merge links read the same table as the group overview
+        QTest::addRow("SCS_M_SAMERGE merge links statement error")
+            << Editor<TfrmSA_E_Merge>(nullptr, 0, true) << QStringLiteral("SCS_M_SAMERGE") << false;
+        QTest::addRow("SCS_M_SAMERGE merge links connection closed")
+            << Editor<TfrmSA_E_Merge>(nullptr, 0, true) << QStringLiteral("SCS_M_SAMERGE") << true;
     }
     void loadFailure()
     {
