@@ -462,7 +462,9 @@ void TFormTcdvTod::UpdateActions()
     for (QAction *a : {actPhaseSearch, actSplitSearch, actSplitValidate})
         a->setEnabled(shown);
     actPhaseSave->setEnabled(shown && PhaseEdited() && !FPhaseLoadFailed);
-    actSplitSave->setEnabled(shown && SplitEdited() && !FSplitLoadFailed);
+    // The time-plan page saves the group's plans with it: a failed load of either stops it.
+    const bool splitPageLoaded = !FSplitLoadFailed && !FGroup->LoadFailed();
+    actSplitSave->setEnabled(shown && SplitEdited() && splitPageLoaded);
     actSplitMultiCopy->setEnabled(shown && copyChecked && !IsVirtual() && !FSplitLoadFailed);
     actEditMvmt->setEnabled(shown);
     for (QAction *a : {actPhaseCopy, actPhasePaste, actPhaseDel, actPhaseExport})
@@ -474,7 +476,8 @@ void TFormTcdvTod::UpdateActions()
         a->setEnabled(FSearched && !IsVirtual() && !FSplitLoadFailed);
     FGroup->SetDeletesEnabled(FSearched && !IsVirtual());
     // The group's day plan is copied only while a group is shown.
-    FGroup->actDayPlanMultiCopy->setEnabled(shown && FSearched && copyChecked && FSA_ID > 0 && !IsVirtual());
+    FGroup->actDayPlanMultiCopy->setEnabled(shown && FSearched && copyChecked && FSA_ID > 0 && !IsVirtual()
+                                            && !FGroup->LoadFailed());
 }
 
 // ------------------------------------------------------------ intersection and class

@@ -6,6 +6,7 @@
 // names no code survives a save of another cell; the virtual intersections of a
 // renumbered main intersection follow it.
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,6 +36,7 @@
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
+#include "plans/TodGroupPlans.h"
 #include "plans/untTcdvTod.h"
 
 using EditorFixture::Column;
@@ -237,9 +239,10 @@ private slots:
         QCOMPARE(m->RecordCount(), loaded);
     }
 
-    // The TOD plan editor's phase and time-plan grids the same: a load that
-    // fails shows its error and leaves that grid empty and read-only, without
-    // save, paste or delete; the next load that succeeds lifts it.
+    // The TOD plan editor's grids the same: a load that fails shows its error and
+    // leaves that grid empty and read-only, without save, paste or delete (the
+    // group's day-plan and special-day grids, saved with the time plan, both, and
+    // the time plan's save with them); the next load that succeeds lifts it.
     void todEditorLoadFailure_data()
     {
         QTest::addColumn<QString>("table");
@@ -248,21 +251,31 @@ private slots:
             QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
             QTest::addRow("%s connection closed", table) << QString::fromLatin1(table) << true;
         }
+        // the group's plans are read after the time plan, on a connection that works again
+        for (const char *table : {"SCS_M_SADPLAN", "SCS_M_SAHPLAN"})
+            QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
     }
     void todEditorLoadFailure()
     {
         QFETCH(QString, table);
         QFETCH(bool, killed);
         const bool phases = table == QLatin1String("SCS_M_INTPHASE");
+        const bool group = table.startsWith(QLatin1String("SCS_M_SA"));
         ScriptedMsgDlg boxes;
         TFormTcdvTod w;
         w.SetTCDV_ID(1);
         w.show();
-        TGridModel *m = phases ? w.PhaseModel() : w.SplitModel();
-        const int loaded = m->RecordCount();
-        QVERIFY(loaded > 0);
+        TTodGroupPlans *plans = w.GroupPlans();
+        const QList<TGridModel *> models = phases  ? QList<TGridModel *>{w.PhaseModel()}
+                                           : group ? QList<TGridModel *>{plans->DayPlanModel(), plans->SpecialPlanModel()}
+                                                   : QList<TGridModel *>{w.SplitModel()};
+        QList<int> loaded;
+        for (TGridModel *m : models)
+            loaded << m->RecordCount();
+        QVERIFY(loaded.first() > 0);
         QCOMPARE(boxes.count(), 0);
         const QString before = Checksum(table);
+        const auto search = [&] { phases ? w.actPhaseSearchExecute() : w.actSplitSearchExecute(); };
 
         QSqlDatabase raw = TestDb::open(kDb, QStringLiteral("raw_integrity"));
         QVERIFY(raw.isOpen());
@@ -270,28 +283,37 @@ private slots:
             QVERIFY(QSqlQuery(raw).exec("KILL " + Column("SELECT CONNECTION_ID()").value(0)));
         else
             QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
-        phases ? w.actPhaseSearchExecute() : w.actSplitSearchExecute();
+        search();
         if (!killed)
             QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
         raw.close();
 
         QVERIFY(boxes.count() >= 1);
         QCOMPARE(boxes.requests().first().kind, mkError);
-        QCOMPARE(m->RecordCount(), 0);
-        QVERIFY(m->ReadOnly());
-        const QList<QAction *> changes = phases ? QList<QAction *>{w.actPhaseSave, w.actPhasePaste, w.actPhaseDel}
-                                                : QList<QAction *>{w.actSplitSave, w.actSplitPaste, w.actSplitPasteAll,
-                                                                   w.actSplitDel};
+        for (TGridModel *m : models) {
+            QCOMPARE(m->RecordCount(), 0);
+            QVERIFY(m->ReadOnly());
+        }
+        const QList<QAction *> changes =
+            phases  ? QList<QAction *>{w.actPhaseSave, w.actPhasePaste, w.actPhaseDel}
+            : group ? QList<QAction *>{w.actSplitSave, plans->actSADayDel, plans->actSASpecialDel,
+                                       plans->actDayPlanMultiCopy}
+                    : QList<QAction *>{w.actSplitSave, w.actSplitPaste, w.actSplitPasteAll, w.actSplitDel};
         for (QAction *a : changes)
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        if (group)
+            for (QComboBox *box : plans->cbxSAWeeklyPlan)
+                QVERIFY(!box->isEnabled());
         (phases ? w.actPhaseSave : w.actSplitSave)->trigger();
 
         // The next load (on a reopened connection) lifts it; nothing was written.
-        phases ? w.actPhaseSearchExecute() : w.actSplitSearchExecute();
+        search();
         QCOMPARE(Checksum(table), before);
-        QVERIFY(!m->ReadOnly());
-        QCOMPARE(m->RecordCount(), loaded);
-        QVERIFY((phases ? w.actPhasePaste : w.actSplitPaste)->isEnabled());
+        for (int i = 0; i < models.size(); ++i) {
+            QVERIFY(!models[i]->ReadOnly());
+            QCOMPARE(models[i]->RecordCount(), loaded[i]);
+        }
+        QVERIFY(changes.at(1)->isEnabled());
     }
 
     // A stored lamp code that names no code shows as its number and survives a
