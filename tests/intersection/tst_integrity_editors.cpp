@@ -37,6 +37,7 @@
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
 #include "plans/TodGroupPlans.h"
+#include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
 
 using EditorFixture::Column;
@@ -252,7 +253,7 @@ private slots:
             QTest::addRow("%s connection closed", table) << QString::fromLatin1(table) << true;
         }
         // the group's plans are read after the time plan, on a connection that works again
-        for (const char *table : {"SCS_M_SADPLAN", "SCS_M_SAHPLAN"})
+        for (const char *table : {"SCS_M_SADPLAN", "SCS_M_SAHPLAN", "SCS_M_INTSIGMAP", "SCS_M_INTOUTPED"})
             QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
     }
     void todEditorLoadFailure()
@@ -261,21 +262,34 @@ private slots:
         QFETCH(bool, killed);
         const bool phases = table == QLatin1String("SCS_M_INTPHASE");
         const bool group = table.startsWith(QLatin1String("SCS_M_SA"));
+        const bool rings = table == QLatin1String("SCS_M_INTSIGMAP");
+        const bool outputs = table == QLatin1String("SCS_M_INTOUTPED");
         ScriptedMsgDlg boxes;
         TFormTcdvTod w;
         w.SetTCDV_ID(1);
         w.show();
         TTodGroupPlans *plans = w.GroupPlans();
-        const QList<TGridModel *> models = phases  ? QList<TGridModel *>{w.PhaseModel()}
-                                           : group ? QList<TGridModel *>{plans->DayPlanModel(), plans->SpecialPlanModel()}
-                                                   : QList<TGridModel *>{w.SplitModel()};
+        TTodMapPages *maps = w.MapPages();
+        const QList<TGridModel *> models =
+            phases    ? QList<TGridModel *>{w.PhaseModel()}
+            : group   ? QList<TGridModel *>{plans->DayPlanModel(), plans->SpecialPlanModel()}
+            : rings   ? QList<TGridModel *>{maps->RingModel(1), maps->RingModel(2)}
+            : outputs ? QList<TGridModel *>{maps->OutputModel(), maps->LsuTypeModel()}
+                      : QList<TGridModel *>{w.SplitModel()};
         QList<int> loaded;
         for (TGridModel *m : models)
             loaded << m->RecordCount();
         QVERIFY(loaded.first() > 0);
         QCOMPARE(boxes.count(), 0);
         const QString before = Checksum(table);
-        const auto search = [&] { phases ? w.actPhaseSearchExecute() : w.actSplitSearchExecute(); };
+        const auto search = [&] {
+            if (rings)
+                maps->actSignalMapSearch->trigger();
+            else if (outputs)
+                maps->actInOutPedSearch->trigger();
+            else
+                phases ? w.actPhaseSearchExecute() : w.actSplitSearchExecute();
+        };
 
         QSqlDatabase raw = TestDb::open(kDb, QStringLiteral("raw_integrity"));
         QVERIFY(raw.isOpen());
@@ -295,16 +309,18 @@ private slots:
             QVERIFY(m->ReadOnly());
         }
         const QList<QAction *> changes =
-            phases  ? QList<QAction *>{w.actPhaseSave, w.actPhasePaste, w.actPhaseDel}
-            : group ? QList<QAction *>{w.actSplitSave, plans->actSADayDel, plans->actSASpecialDel,
-                                       plans->actDayPlanMultiCopy}
-                    : QList<QAction *>{w.actSplitSave, w.actSplitPaste, w.actSplitPasteAll, w.actSplitDel};
+            phases    ? QList<QAction *>{w.actPhaseSave, w.actPhasePaste, w.actPhaseDel}
+            : group   ? QList<QAction *>{w.actSplitSave, plans->actSADayDel, plans->actSASpecialDel,
+                                         plans->actDayPlanMultiCopy}
+            : rings   ? QList<QAction *>{maps->actSignalMapSave}
+            : outputs ? QList<QAction *>{maps->actInOutPedSave}
+                      : QList<QAction *>{w.actSplitSave, w.actSplitPaste, w.actSplitPasteAll, w.actSplitDel};
         for (QAction *a : changes)
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         if (group)
             for (QComboBox *box : plans->cbxSAWeeklyPlan)
                 QVERIFY(!box->isEnabled());
-        (phases ? w.actPhaseSave : w.actSplitSave)->trigger();
+        changes.first()->trigger();
 
         // The next load (on a reopened connection) lifts it; nothing was written.
         search();
@@ -313,7 +329,10 @@ private slots:
             QVERIFY(!models[i]->ReadOnly());
             QCOMPARE(models[i]->RecordCount(), loaded[i]);
         }
-        QVERIFY(changes.at(1)->isEnabled());
+        if (changes.size() > 1)
+            QVERIFY(changes.at(1)->isEnabled());
+        if (rings)
+            QVERIFY(maps->actSignalMapSave->isEnabled());
     }
 
     // A stored lamp code that names no code shows as its number and survives a
