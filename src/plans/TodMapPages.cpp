@@ -524,9 +524,11 @@ void TTodMapPages::LoadSignalMaps()
     FSignalLoadFailed = false;
     for (int ring = 1; ring <= 2; ++ring) {
         QString error;
+        QSqlError sqlError;
         RingView(ring)->PostEdit();
-        if (TodSignalMap::LoadRing(DM->Con(), RingModel(ring), FLcNo, FPlanClass, ring, &error) < 0) {
+        if (TodSignalMap::LoadRing(DM->Con(), RingModel(ring), FLcNo, FPlanClass, ring, &error, &sqlError) < 0) {
             FSignalLoadFailed = true;
+            DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
             ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")),
                        error, mkError);
         }
@@ -575,12 +577,14 @@ void TTodMapPages::LoadOutputMap()
     QString error;
     gtvInOutPed->PostEdit();
     gtvLSUType->PostEdit();
-    FOutputLoadFailed = !TodOutputMap::LoadOutputMap(DM->Con(), FOutputs, FLsuTypes, FLcNo, &error);
+    QSqlError sqlError;
+    FOutputLoadFailed = !TodOutputMap::LoadOutputMap(DM->Con(), FOutputs, FLsuTypes, FLcNo, &error, &sqlError);
     FOutputs->SetReadOnly(FOutputLoadFailed);
     FLsuTypes->SetReadOnly(FOutputLoadFailed);
     if (FOutputLoadFailed) {
         FOutputs->Clear();
         FLsuTypes->Clear();
+        DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
         ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
                    mkError);
     }

@@ -253,8 +253,12 @@ private slots:
             QTest::addRow("%s connection closed", table) << QString::fromLatin1(table) << true;
         }
         // the group's plans are read after the time plan, on a connection that works again
-        for (const char *table : {"SCS_M_SADPLAN", "SCS_M_SAHPLAN", "SCS_M_INTSIGMAP", "SCS_M_INTOUTPED"})
+        for (const char *table : {"SCS_M_SADPLAN", "SCS_M_SAHPLAN"})
             QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
+        for (const char *table : {"SCS_M_INTSIGMAP", "SCS_M_INTOUTPED"}) {
+            QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
+            QTest::addRow("%s connection closed", table) << QString::fromLatin1(table) << true;
+        }
     }
     void todEditorLoadFailure()
     {
