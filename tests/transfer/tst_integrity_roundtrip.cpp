@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QComboBox>
 #include <QSpinBox>
 #include <QSqlQuery>
 
@@ -30,6 +31,7 @@
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodDayPlanUnit.h"
 #include "plans/TodOutputMapUnit.h"
+#include "plans/TodSignalMapUnit.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
@@ -53,6 +55,8 @@ int LargestOf(const TGridColumns &cols, const QString &name)
             continue;
         if (c.Spin)
             return int(c.SpinMax);
+        if (c.Editor == QLatin1String("cxEditRepositoryCheckBoxItem"))
+            return 1;
         int largest = -1;
         for (const TGridItem &i : c.Items)
             largest = qMax(largest, i.Value.toInt());
@@ -197,6 +201,42 @@ QStringList DayPlanAtLargest(int lc, int group, int plan)
                 .arg(group).arg(plan)
                 .arg(LargestOf(day, QStringLiteral("SA_STARTHOUR")))
                 .arg(LargestOf(day, QStringLiteral("SA_STARTMIN")))};
+}
+
+// The largest lamp code a ring cell of the type takes: of every two-digit text
+// the editor accepts, the largest stored value.
+int LargestLampCode(TLcTypeEx type, bool vehicle)
+{
+    int largest = -1;
+    for (int v = 0; v <= 0xFF; ++v) {
+        const QString text = TodSignalMap::CodeText(v);
+        if (TodSignalMap::LampTextAllowed(text, type, vehicle))
+            largest = qMax(largest, TodSignalMap::CellCode(text, type, vehicle));
+    }
+    return largest;
+}
+
+// Steps `step` and `step` + 1 of ring `ring` of map `map`: every lamp at the
+// largest code the type takes; the first step the largest MIN, the second the
+// largest MAX and the end of phase (a step holds MIN or MAX, never both).
+QStringList RingStepsAtLargest(int lc, TLcTypeEx type, int map, int ring, int step)
+{
+    const TGridColumns cols = TodSignalMap::RingColumns();
+    QStringList names, lamps;
+    for (const QString &c : TodSignalMap::LampColumns()) {
+        bool vehicle = false;
+        TodSignalMap::IsLampColumn(c, &vehicle);
+        names << c;
+        lamps << QString::number(LargestLampCode(type, vehicle));
+    }
+    const QString insert = QStringLiteral("REPLACE INTO SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, "
+                                          "%1, INT_MINSPLIT, INT_MAXSPLIT, INT_EOP) VALUES (%2, %3, %4, %5, %6, %7, %8, %9)")
+                               .arg(names.join(", "))
+                               .arg(lc).arg(map).arg(ring);
+    return {insert.arg(step).arg(lamps.join(", ")).arg(LargestOf(cols, QStringLiteral("INT_MINSPLIT"))).arg(0).arg(0),
+            insert.arg(step + 1).arg(lamps.join(", ")).arg(0)
+                .arg(LargestOf(cols, QStringLiteral("INT_MAXSPLIT")))
+                .arg(LargestOf(cols, QStringLiteral("INT_EOP")))};
 }
 } // namespace
 
@@ -372,6 +412,28 @@ private slots:
             << Lc4L << vkDayPlan << "actDnLoadDayPlan" << "actUpLoadDayPlan" << "DayPlan"
             << DayPlanAtLargest(Lc4L, Group, 10)
             << TRuns{{2898, "90 173b ffff ffffffffffffffffffffffffffffffff"}, {3059, "00"}};
+        // the last two steps of ring B of map 7 (the pedestrian map) of the
+        // four-lamp controller, at 6 x 1216 + 608 + 30 x 19: vehicle lamps 80,
+        // pedestrian lamps 30; MIN 99 (63), then MAX 240 (f0) with the end of phase
+        QTest::newRow("signal map, four lamps, map 7 ring B steps 31 and 32")
+            << Lc4L << vkSignalMap << "actDnLoadSignalMap" << "actUpLoadSignalMap" << "SignalMap"
+            << RingStepsAtLargest(Lc4L, lct2010_4L, 7, 2, 31)
+            << TRuns{{8474, "80308030803080308030803080308030 63 00 00"
+                            "80308030803080308030803080308030 00 f0 01"}};
+        // the first two steps of ring A of map 1 of the three-lamp controller:
+        // every LSU 88 (both lamp sets dark), MIN 99, then MAX 240 with the end of phase
+        QTest::newRow("signal map, three lamps, map 1 ring A steps 1 and 2")
+            << Lc3L << vkSignalMap << "actDnLoadSignalMap" << "actUpLoadSignalMap" << "SignalMap"
+            << RingStepsAtLargest(Lc3L, lct2010_3L, 1, 1, 1)
+            << TRuns{{0, "88888888888888888888888888888888 63 00 00"
+                         "88888888888888888888888888888888 00 f0 01"}};
+        // the 2004 controller's time-difference map (map 2), ring B steps 31 and
+        // 32 at 1216 + 608 + 30 x 19, with the four-lamp codes
+        QTest::newRow("signal map, 2004, map 2 ring B steps 31 and 32")
+            << Lc2004 << vkSignalMap << "actDnLoadSignalMap" << "actUpLoadSignalMap" << "SignalMap"
+            << RingStepsAtLargest(Lc2004, lct2004, 2, 2, 31)
+            << TRuns{{2394, "80308030803080308030803080308030 63 00 00"
+                            "80308030803080308030803080308030 00 f0 01"}};
     }
     void largestRecord()
     {
@@ -423,6 +485,8 @@ private:
         w->ShowTab(VerifyKindSpec(kind).Tab);
         if (kind == vkDayPlan)
             w->DayPlanSpinner()->setValue(expected.firstKey() / 322 + 1); // 322 bytes a plan
+        if (kind == vkSignalMap)
+            w->GennType()->setCurrentIndex(expected.firstKey() / 1216); // 1216 bytes a map
         for (const QString &name : {download, upload, VerifyKindSpec(kind).Action})
             QVERIFY2(w->Action(name), qPrintable(name));
         w->Action(download)->trigger();
@@ -437,7 +501,11 @@ private:
         FMsg->clear();
         w->Action(VerifyKindSpec(kind).Action)->trigger();
         QCOMPARE(FMsg->count(), 1);
-        QCOMPARE(FMsg->last().text, siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), VerifyKindSpec(kind).Match));
+        QString match = siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), VerifyKindSpec(kind).Match);
+        if (kind == vkSignalMap) // the map's name first
+            match.prepend(siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), QStringLiteral("IDS_508"))
+                              .replace(QLatin1String("%s"), w->GennType()->currentText()));
+        QCOMPARE(FMsg->last().text, match);
     }
 };
 
