@@ -22,9 +22,11 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "intersection/CarTimer.h"
+#include "intersection/ConflictMap.h"
 #include "intersection/SpillBack.h"
 #include "intersection/StartupVariables.h"
 #include "intersection/TfdtMaster.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untVMSMsgPlan.h"
 #include "plans/ReservePlanUnit.h"
@@ -238,6 +240,21 @@ QStringList RingStepsAtLargest(int lc, TLcTypeEx type, int map, int ring, int st
                 .arg(LargestOf(cols, QStringLiteral("INT_MAXSPLIT")))
                 .arg(LargestOf(cols, QStringLiteral("INT_EOP")))};
 }
+
+// Every pair the conflict editor keeps for the type at the largest its cells take.
+QStringList ConflictsAtLargest(int lc, TLcTypeEx type)
+{
+    TfrmTCDV_E_ConflictMap w;
+    const int on = LargestOf(w.GridModel()->Columns(), QStringLiteral("Column2"));
+    QStringList rows;
+    for (int y = 0; y < Conflict::Outputs; ++y)
+        for (int x = 0; x < Conflict::Outputs; ++x)
+            if (Conflict::Stored(type, y, x))
+                rows << QStringLiteral("(%1, %2, %3, %4)").arg(lc).arg(y).arg(x).arg(on);
+    return {QStringLiteral("DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = %1").arg(lc),
+            QStringLiteral("INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, INT_XNO, INT_CONFLICTYN) VALUES %1")
+                .arg(rows.join(QStringLiteral(", ")))};
+}
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -434,6 +451,24 @@ private slots:
             << RingStepsAtLargest(Lc2004, lct2004, 2, 2, 31)
             << TRuns{{2394, "80308030803080308030803080308030 63 00 00"
                             "80308030803080308030803080308030 00 f0 01"}};
+        // every pair above the diagonal: row y (4 bytes from 4y, output 0 the
+        // top bit of the first byte) has the bits of the outputs after y
+        QTest::newRow("conflict map, three lamps")
+            << Lc3L << vkConflictMap << "actDnLoadConflictMap" << "actUpLoadConflictMap" << "ConflictMap"
+            << ConflictsAtLargest(Lc3L, lct2010_3L)
+            << TRuns{{0, "7fffffff 3fffffff 1fffffff 0fffffff 07ffffff 03ffffff 01ffffff 00ffffff"
+                         "007fffff 003fffff 001fffff 000fffff 0007ffff 0003ffff 0001ffff 0000ffff"
+                         "00007fff 00003fff 00001fff 00000fff 000007ff 000003ff 000001ff 000000ff"
+                         "0000007f 0000003f 0000001f 0000000f 00000007 00000003 00000001 00000000"}};
+        // the same without the fourth output of each LSU (3, 7, .. 31): its row
+        // stays 0 and its bits (4 and 0 of every byte) are never set
+        QTest::newRow("conflict map, four lamps")
+            << Lc4L << vkConflictMap << "actDnLoadConflictMap" << "actUpLoadConflictMap" << "ConflictMap"
+            << ConflictsAtLargest(Lc4L, lct2010_4L)
+            << TRuns{{0, "6eeeeeee 2eeeeeee 0eeeeeee 00000000 06eeeeee 02eeeeee 00eeeeee 00000000"
+                         "006eeeee 002eeeee 000eeeee 00000000 0006eeee 0002eeee 0000eeee 00000000"
+                         "00006eee 00002eee 00000eee 00000000 000006ee 000002ee 000000ee 00000000"
+                         "0000006e 0000002e 0000000e 00000000 00000006 00000002 00000000 00000000"}};
     }
     void largestRecord()
     {
