@@ -3,8 +3,10 @@
 // the download puts it into the controller's record as it is (the bytes written
 // by hand from the record layouts), and the upload followed by the verify finds
 // both sides equal. Single fields are checked in the byte that carries them;
-// whole records (start-up, output map, reservations, a day plan) with every
-// field at the largest its editor accepts, against the record written by hand.
+// whole records (start-up, output map, reservations, a day plan, signal-map
+// steps, the conflict map, the weekly plan and special days, VMS messages and
+// schedules, detectors) with every field at the largest its editor accepts,
+// against the record written by hand.
 #include <QtTest>
 
 #include <QAction>
@@ -480,6 +482,61 @@ private slots:
         QFETCH(QStringList, setup);
         QFETCH(TRuns, expected);
         RoundTrip(lc, kind, download, upload, block, setup, expected);
+    }
+
+    // The group's weekly plan and special days with the largest day-plan number
+    // their lists offer (the group's day plans, plan 10 among them: the largest
+    // the TOD plan editor numbers), the last month and the last day.
+    void largestGroupPlans_data()
+    {
+        QTest::addColumn<TVerifyKind>("kind");
+        QTest::addColumn<QString>("download");
+        QTest::addColumn<QString>("upload");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QStringList>("setup"); // the day plan, month and day in braces
+        QTest::addColumn<TRuns>("expected");
+        QStringList week;
+        for (int day = 1; day <= 7; ++day)
+            week << QStringLiteral("REPLACE INTO SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) VALUES (%1, %2, {plan})")
+                        .arg(Group).arg(day);
+        // Sunday to Saturday, one byte each: day plan 10
+        QTest::newRow("weekly plan") << vkWeekPlan << "actDnLoadWeekPlan" << "actUpLoadWeekPlan" << "WeekPlan" << week
+                                     << TRuns{{0, "0a0a0a0a0a0a0a"}};
+        QStringList special;
+        for (int entry : {1, 30})
+            special << QStringLiteral("REPLACE INTO SCS_M_SAHPLAN (SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) "
+                                      "VALUES (%1, %2, {month}, {day}, {plan})")
+                           .arg(Group).arg(entry);
+        // entries 1 and 30 (3 bytes each): month 12, day 31, day plan 10
+        QTest::newRow("special days 1 and 30") << vkHoliday << "actDnLoadHolyDayPlan" << "actUpLoadHolyDayPlan"
+                                               << "HoliDayPlan" << special
+                                               << TRuns{{0, "0c1f0a"}, {87, "0c1f0a"}};
+    }
+    void largestGroupPlans()
+    {
+        QFETCH(TVerifyKind, kind);
+        QFETCH(QString, download);
+        QFETCH(QString, upload);
+        QFETCH(QString, block);
+        QFETCH(QStringList, setup);
+        QFETCH(TRuns, expected);
+        // The fixture's day plan 11 lies past what the TOD plan editor numbers (1..10).
+        QSqlQuery q(DM->Con());
+        for (const QString &sql : QStringList{QStringLiteral("DELETE FROM SCS_M_SADPLAN WHERE SA_NO = %1 AND SA_DPLAN > 10")
+                                                  .arg(Group)}
+                                      + DayPlanAtLargest(Lc4L, Group, 10))
+            QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+        const TGridColumns cols = TodDayPlan::SpecialPlanColumns(TodDayPlan::LoadDayPlanNumbers(DM->Con(), Group));
+        const int plan = LargestOf(cols, QStringLiteral("SA_DPLAN"));
+        const int month = LargestOf(cols, QStringLiteral("SA_MON"));
+        const int day = LargestOf(cols, QStringLiteral("SA_DAY"));
+        QStringList statements;
+        for (const QString &sql : setup)
+            statements << QString(sql)
+                              .replace(QLatin1String("{plan}"), QString::number(plan))
+                              .replace(QLatin1String("{month}"), QString::number(month))
+                              .replace(QLatin1String("{day}"), QString::number(day));
+        RoundTrip(Lc4L, kind, download, upload, block, statements, expected);
     }
 
     // The group's day plan 2 as the fixture holds it (nine entries read over both
