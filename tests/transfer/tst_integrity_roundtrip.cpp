@@ -30,6 +30,7 @@
 #include "intersection/TfdtMaster.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
+#include "intersection/VmsRules.h"
 #include "intersection/untVMSMsgPlan.h"
 #include "plans/ReservePlanUnit.h"
 #include "plans/TcdvTodUnit.h"
@@ -257,6 +258,33 @@ QStringList ConflictsAtLargest(int lc, TLcTypeEx type)
             QStringLiteral("INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, INT_XNO, INT_CONFLICTYN) VALUES %1")
                 .arg(rows.join(QStringLiteral(", ")))};
 }
+
+// The columns and values as the two lists of an INSERT.
+QString InsertOf(const QString &table, const QList<QPair<QString, QString>> &values)
+{
+    QStringList names, texts;
+    for (const auto &[column, value] : values) {
+        names << column;
+        texts << value;
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), texts.join(", "));
+}
+
+// The only VMS message of `lc`: the last message number and every number at the
+// largest the message grid accepts, with `text`.
+QStringList VmsMessageAtLargest(int lc, const QString &text)
+{
+    TfrmVMSMsgPlan w;
+    const TGridColumns cols = w.MsgModel()->Columns();
+    QList<QPair<QString, QString>> values{{"INT_LCNO", QString::number(lc)}, {"MSG_MESSAGE", "'" + text + "'"}};
+    for (const char *c : {"MSG_INDEX", "MSG_DIRECTION", "MSG_TYPE", "MSG_DISPTIME", "MSG_FONT", "MSG_TEXTCOLOR",
+                          "MSG_BACKCOLOR", "MSG_BLINK", "MSG_FUNCTYPE", "MSG_DISPMODE", "MSG_APPEARTYPE",
+                          "MSG_APPEARSPEED", "MSG_DISAPPEARTYPE", "MSG_DISAPPEARSPEED"})
+        values << qMakePair(QString::fromLatin1(c), QString::number(LargestOf(cols, QString::fromLatin1(c))));
+    return {QStringLiteral("DELETE FROM SCS_M_VMSMESSAGE WHERE INT_LCNO = %1").arg(lc),
+            InsertOf(QStringLiteral("SCS_M_VMSMESSAGE"), values)};
+}
+
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -471,6 +499,18 @@ private slots:
                          "006eeeee 002eeeee 000eeeee 00000000 0006eeee 0002eeee 0000eeee 00000000"
                          "00006eee 00002eee 00000eee 00000000 000006ee 000002ee 000000ee 00000000"
                          "0000006e 0000002e 0000000e 00000000 00000006 00000002 00000000 00000000"}};
+        // A message text of 48 bytes, the most the record holds: 24 two-byte
+        // characters ("가" is b0 a1); one more character does not fit.
+        const QString text(24, QChar(0xAC00));
+        QVERIFY(Vms::TextFits(text));
+        QVERIFY(!Vms::TextFits(text + QLatin1Char('A')));
+        // entry 1 (the only message): direction 8, type 3, number 16, display
+        // time 255, font 3, text and background colour 3, blinking 1, function 4,
+        // display mode 2, appearing 3 at speed 255, disappearing 3 at speed 255,
+        // two reserved bytes, then the text
+        QTest::newRow("VMS message 16")
+            << Lc4L << vkVMSMsg << "actDnVMSMsg" << "actUpVMSMsg" << "VMSMsgs" << VmsMessageAtLargest(Lc4L, text)
+            << TRuns{{0, "08 03 10 ff 03 03 03 01 04 02 03 ff 03 ff 0000"}, {16, QByteArray("b0a1").repeated(24)}};
     }
     void largestRecord()
     {
