@@ -285,6 +285,20 @@ QStringList VmsMessageAtLargest(int lc, const QString &text)
             InsertOf(QStringLiteral("SCS_M_VMSMESSAGE"), values)};
 }
 
+// The only VMS schedule of `lc`, the last schedule number, every field at the
+// largest the schedule grid accepts.
+QStringList VmsScheduleAtLargest(int lc)
+{
+    TfrmVMSMsgPlan w;
+    const TGridColumns cols = w.SchdModel()->Columns();
+    QList<QPair<QString, QString>> values{{"INT_LCNO", QString::number(lc)}};
+    for (const char *c : {"INT_MSGINDEX", "INT_MSGMONTH", "INT_MSGDAY", "INT_MSGWKD", "INT_STARTHOUR", "INT_STARTMIN",
+                          "INT_ENDHOUR", "INT_ENDMIN", "INT_BRIGHT", "INT_DIRECTION", "INT_TYPE"})
+        values << qMakePair(QString::fromLatin1(c), QString::number(LargestOf(cols, QString::fromLatin1(c))));
+    return {QStringLiteral("DELETE FROM SCS_M_VMSSCHEDULE WHERE INT_LCNO = %1").arg(lc),
+            InsertOf(QStringLiteral("SCS_M_VMSSCHEDULE"), values)};
+}
+
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -511,6 +525,12 @@ private slots:
         QTest::newRow("VMS message 16")
             << Lc4L << vkVMSMsg << "actDnVMSMsg" << "actUpVMSMsg" << "VMSMsgs" << VmsMessageAtLargest(Lc4L, text)
             << TRuns{{0, "08 03 10 ff 03 03 03 01 04 02 03 ff 03 ff 0000"}, {16, QByteArray("b0a1").repeated(24)}};
+        // entry 1 (the only schedule): month 12, day 31, weekday 12 (the second
+        // alternate Saturday), 23:59 to 23:59, brightness 255, all directions
+        // (9), type 7; six reserved bytes
+        QTest::newRow("VMS schedule 10")
+            << Lc4L << vkVMSSchd << "actDnVMSSchd" << "actUpVMSSchd" << "VMSSchds" << VmsScheduleAtLargest(Lc4L)
+            << TRuns{{0, "0c 1f 0c 17 3b 17 3b ff 09 07 000000000000"}};
     }
     void largestRecord()
     {
