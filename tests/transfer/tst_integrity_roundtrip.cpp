@@ -31,6 +31,7 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/VmsRules.h"
+#include "intersection/untTfdtMaster.h"
 #include "intersection/untVMSMsgPlan.h"
 #include "plans/ReservePlanUnit.h"
 #include "plans/TcdvTodUnit.h"
@@ -299,6 +300,23 @@ QStringList VmsScheduleAtLargest(int lc)
             InsertOf(QStringLiteral("SCS_M_VMSSCHEDULE"), values)};
 }
 
+// The last direct detector channel of `lc`, registered, every field at the
+// largest the detector grid accepts; the type the last of a 2010 controller's
+// list (7, the list is chosen per row by the controller type).
+QStringList DetectorAtLargest(int lc)
+{
+    TFormTfdtMaster w;
+    const TGridColumns cols = w.GridModel()->Columns();
+    QList<QPair<QString, QString>> values{{"INT_LCNO", QString::number(lc)},
+                                          {"TFDT_NO", QString::number(TfdtMaster::LastDirectChannel)},
+                                          {"TFDT_TYPE", "7"},
+                                          {"TFDT_REGFLAG", QString::number(LargestOf(cols, QStringLiteral("TFDT_REGFLAG")))},
+                                          {"TFDT_ID", "'D64'"}};
+    for (const char *c : {"TFDT_DIR", "TFDT_POSITION", "TFDT_LANE", "TFDT_USE", "TFDT_RING", "TFDT_PHASE"})
+        values << qMakePair(QString::fromLatin1(c), QString::number(LargestOf(cols, QString::fromLatin1(c))));
+    return {QStringLiteral("DELETE FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = %1").arg(lc),
+            InsertOf(QStringLiteral("SCS_M_TFDTOPERATE"), values)};
+}
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -531,6 +549,11 @@ private slots:
         QTest::newRow("VMS schedule 10")
             << Lc4L << vkVMSSchd << "actDnVMSSchd" << "actUpVMSSchd" << "VMSSchds" << VmsScheduleAtLargest(Lc4L)
             << TRuns{{0, "0c 1f 0c 17 3b 17 3b ff 09 07 000000000000"}};
+        // channel 64 (the second frame's last, at 63 x 7): type 7, direction 8,
+        // position 255, lane 10, use 8, ring B (2), phase 127
+        QTest::newRow("detector channel 64")
+            << Lc4L << vkDetector << "actDnLoadDtrConfig" << "actUpLoadDtrConfig" << "Detector" << DetectorAtLargest(Lc4L)
+            << TRuns{{441, "07 08 ff 0a 08 02 7f"}};
     }
     void largestRecord()
     {
