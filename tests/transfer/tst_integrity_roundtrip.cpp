@@ -3,7 +3,7 @@
 // the download puts it into the controller's record as it is (the bytes written
 // by hand from the record layouts), and the upload followed by the verify finds
 // both sides equal. Single fields are checked in the byte that carries them;
-// whole records (start-up, output map, reservations, a day plan, signal-map
+// whole records (start-up, output map, reservations, a day plan, flash maps, signal-map
 // steps, the conflict map, the weekly plan and special days, VMS messages and
 // schedules, detectors) with every field at the largest its editor accepts,
 // against the record written by hand.
@@ -25,6 +25,7 @@
 #include "core/untDM.h"
 #include "intersection/CarTimer.h"
 #include "intersection/ConflictMap.h"
+#include "intersection/FlashMap.h"
 #include "intersection/SpillBack.h"
 #include "intersection/StartupVariables.h"
 #include "intersection/TfdtMaster.h"
@@ -317,6 +318,42 @@ QStringList DetectorAtLargest(int lc)
     return {QStringLiteral("DELETE FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = %1").arg(lc),
             InsertOf(QStringLiteral("SCS_M_TFDTOPERATE"), values)};
 }
+
+// The largest code a flash-map output of the type and kind takes: of its list
+// (for three lamps, of every pair of halves), the largest stored value.
+int LargestFlashCode(TLcTypeEx type, Flash::TKind kind)
+{
+    const QStringList texts = Flash::CodeTexts(type, kind);
+    int largest = -1;
+    for (const QString &a : texts) {
+        if (type != lct2010_3L) {
+            largest = qMax(largest, Flash::CodeValue(type, kind, a));
+            continue;
+        }
+        for (const QString &b : texts)
+            largest = qMax(largest, Flash::CodeValue(type, kind, a + QLatin1Char(';') + b));
+    }
+    return largest;
+}
+
+// The flash map of `lc` with every output the type has (six for 2004, whose
+// outputs 7 and 8 stay empty as the editor keeps them) at its largest code, the
+// largest flash time, and for 2004 the lane control ticked.
+QStringList FlashMapAtLargest(int lc, TLcTypeEx type)
+{
+    TfrmTCDV_E_FlashMap w;
+    const TGridColumns cols = w.GridModel()->Columns();
+    QList<QPair<QString, QString>> values{
+        {"INT_LCNO", QString::number(lc)},
+        {"INT_FLASHTIME", QString::number(LargestOf(cols, QStringLiteral("INT_FLASHTIME")))},
+        {"INT_VARIABCNTL", QString::number(type == lct2004 ? LargestOf(cols, QStringLiteral("INT_VARIABCNTL")) : 0)}};
+    for (int n = 1; n <= (type == lct2004 ? 6 : 8); ++n) {
+        values << qMakePair(QStringLiteral("INT_VEH%1").arg(n), QString::number(LargestFlashCode(type, Flash::TKind::Vehicle)))
+               << qMakePair(QStringLiteral("INT_PED%1").arg(n), QString::number(LargestFlashCode(type, Flash::TKind::Pedestrian)));
+    }
+    return {QStringLiteral("DELETE FROM SCS_M_INTFLSMAP WHERE INT_LCNO = %1").arg(lc),
+            InsertOf(QStringLiteral("SCS_M_INTFLSMAP"), values)};
+}
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -554,6 +591,19 @@ private slots:
         QTest::newRow("detector channel 64")
             << Lc4L << vkDetector << "actDnLoadDtrConfig" << "actUpLoadDtrConfig" << "Detector" << DetectorAtLargest(Lc4L)
             << TRuns{{441, "07 08 ff 0a 08 02 7f"}};
+        // 2004: six outputs of vehicle X (40, the last of its list) and pedestrian
+        // GF (20), the lane control 1, the flash time 255
+        QTest::newRow("flash map, 2004")
+            << Lc2004 << vkFlashMap << "actDnLoadFlashMap" << "actUpLoadFlashMap" << "FlashMap" << FlashMapAtLargest(Lc2004, lct2004)
+            << TRuns{{0, "402040204020402040204020 01 ff"}};
+        // four lamps: eight outputs with the same codes, then the flash time
+        QTest::newRow("flash map, four lamps")
+            << Lc4L << vkFlashMap << "actDnLoadFlashMap" << "actUpLoadFlashMap" << "FlashMap" << FlashMapAtLargest(Lc4L, lct2010_4L)
+            << TRuns{{0, "40204020402040204020402040204020 ff"}};
+        // three lamps: sixteen LSUs with both halves X (8), then the flash time
+        QTest::newRow("flash map, three lamps")
+            << Lc3L << vkFlashMap << "actDnLoadFlashMap" << "actUpLoadFlashMap" << "FlashMap" << FlashMapAtLargest(Lc3L, lct2010_3L)
+            << TRuns{{0, "88888888888888888888888888888888 ff"}};
     }
     void largestRecord()
     {
