@@ -29,6 +29,7 @@
 #include "intersection/SpillBack.h"
 #include "intersection/StartupVariables.h"
 #include "intersection/TfdtMaster.h"
+#include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/VmsRules.h"
@@ -354,6 +355,23 @@ QStringList FlashMapAtLargest(int lc, TLcTypeEx type)
     return {QStringLiteral("DELETE FROM SCS_M_INTFLSMAP WHERE INT_LCNO = %1").arg(lc),
             InsertOf(QStringLiteral("SCS_M_INTFLSMAP"), values)};
 }
+
+// Spill-back entries of `lc` for every direction the editor offers, each with
+// the largest ring and phase for both the main and the sub phase.
+QStringList SpillBacksAtLargest(int lc)
+{
+    TFormSpillbackParameter w;
+    const TGridColumns cols = w.GridModel()->Columns();
+    QStringList statements{QStringLiteral("DELETE FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = %1").arg(lc)};
+    for (int dir = 1; dir <= LargestOf(cols, QStringLiteral("INT_SPILLBACKINDEX")); ++dir) {
+        QList<QPair<QString, QString>> values{{"INT_LCNO", QString::number(lc)}, {"INT_SPILLBACKINDEX", QString::number(dir)}};
+        for (const char *c : {"MAIN_RING", "MAIN_PHASE", "SUB_RING", "SUB_PHASE"})
+            values << qMakePair(QString::fromLatin1(c), QString::number(LargestOf(cols, QString::fromLatin1(c))));
+        statements << InsertOf(QStringLiteral("SCS_M_INTSPILLBACK2"), values);
+    }
+    return statements;
+}
+
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -604,6 +622,11 @@ private slots:
         QTest::newRow("flash map, three lamps")
             << Lc3L << vkFlashMap << "actDnLoadFlashMap" << "actUpLoadFlashMap" << "FlashMap" << FlashMapAtLargest(Lc3L, lct2010_3L)
             << TRuns{{0, "88888888888888888888888888888888 ff"}};
+        // eight entries of two bytes: the direction 1 to 8, then ring B phase 7
+        // (7 + 8) as both the main (bits 0-3) and the sub phase (bits 4-7)
+        QTest::newRow("spill-back, eight directions")
+            << Lc4L << vkSpillBack << "actDnTFDTEx" << "actUpTFDTEx" << "SpillBacks" << SpillBacksAtLargest(Lc4L)
+            << TRuns{{0, "01ff 02ff 03ff 04ff 05ff 06ff 07ff 08ff"}};
     }
     void largestRecord()
     {
