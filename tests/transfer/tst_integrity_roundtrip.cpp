@@ -3,10 +3,11 @@
 // the download puts it into the controller's record as it is (the bytes written
 // by hand from the record layouts), and the upload followed by the verify finds
 // both sides equal. Single fields are checked in the byte that carries them;
-// whole records (start-up, output map, reservations, a day plan, flash maps, signal-map
-// steps, the conflict map, the weekly plan and special days, VMS messages and
-// schedules, detectors) with every field at the largest its editor accepts,
-// against the record written by hand.
+// whole records (start-up, output map, reservations, a day plan, flash maps,
+// signal-map steps, the conflict map, the weekly plan and special days, VMS
+// messages and schedules, detectors, spill-back entries, countdown timers) with
+// every field at the largest its editor accepts, against the record written by
+// hand.
 #include <QtTest>
 
 #include <QAction>
@@ -372,6 +373,23 @@ QStringList SpillBacksAtLargest(int lc)
     return statements;
 }
 
+// The countdown timers of `lc` with all four flags of every display's straight
+// and left-turn half ticked.
+QStringList CarTimersAtLargest(int lc)
+{
+    QList<QPair<QString, int>> values;
+    for (const QString &display : CarTimer::Displays())
+        for (const bool left : {false, true}) {
+            TGridRow row;
+            for (int line = 1; line <= 8; ++line)
+                row.Values.insert(CarTimer::CellName(display, line), 1);
+            // SSL is a reserved word of MariaDB
+            values << qMakePair(QStringLiteral("`%1%2`").arg(display, left ? QStringLiteral("L") : QString()),
+                                int(CarTimer::BuildByte(row, display, left)));
+        }
+    return {QStringLiteral("INSERT IGNORE INTO SCS_M_CARTIMER (INT_LCNO) VALUES (%1)").arg(lc),
+            QStringLiteral("UPDATE SCS_M_CARTIMER SET %1 WHERE INT_LCNO = %2").arg(Assignments(values)).arg(lc)};
+}
 } // namespace
 
 class TstIntegrityRoundTrip : public QObject
@@ -627,6 +645,11 @@ private slots:
         QTest::newRow("spill-back, eight directions")
             << Lc4L << vkSpillBack << "actDnTFDTEx" << "actUpTFDTEx" << "SpillBacks" << SpillBacksAtLargest(Lc4L)
             << TRuns{{0, "01ff 02ff 03ff 04ff 05ff 06ff 07ff 08ff"}};
+        // the sixteen straight bytes, then the sixteen left-turn bytes (SSL
+        // among them), each with its four flags in bits 0-3
+        QTest::newRow("countdown timers, every display")
+            << Lc4L << vkCarTimer << "actDnCarTimer" << "actUpCarTimer" << "CarTimer" << CarTimersAtLargest(Lc4L)
+            << TRuns{{0, "0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f 0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f"}};
     }
     void largestRecord()
     {
