@@ -162,12 +162,14 @@ QStringList OutputMapAtLargest(int lc, int dir)
             QStringLiteral("UPDATE SCS_M_INTLSU SET %1 WHERE INT_LCNO = %2").arg(Assignments(lamps)).arg(lc)};
 }
 
-// Reservation entry `entry` with every column at the largest the editor of a
-// 2010 controller accepts, but the control type `type` (the time-difference
-// plan is sent only with type 4).
-QString ReservationAtLargest(int lc, int entry, int type)
+// Reservation entry `entry` with every column at the largest the editor of the
+// controller type accepts, but the control type `type` (the time-difference
+// plan is sent only with type 4; -1 the largest of the type's list).
+QString ReservationAtLargest(int lc, int entry, int type, TLcTypeEx lcType = lct2010_4L)
 {
-    const TGridColumns cols = ReservePlan::Columns(lct2010_4L);
+    const TGridColumns cols = ReservePlan::Columns(lcType);
+    if (type < 0)
+        type = LargestOf(cols, QStringLiteral("INT_CNTLTYPE"));
     QList<QPair<QString, int>> values{{"INT_LCNO", lc}, {"INT_FPLANINDEX", entry}};
     for (const char *c : {"INT_RSRVMONTH", "INT_RSRVDAY", "INT_RSRVWKD", "INT_CNTLSTARTHOUR", "INT_CNTLSTARTMIN",
                           "INT_CNTLENDHOUR", "INT_CNTLENDMIN", "INT_CNTLSPCNO"})
@@ -557,6 +559,12 @@ private slots:
             << Lc4L << vkReservation << "actDnLoadReservedPlan" << "actUpLoadReservedPlan" << "FunctionTable"
             << QStringList{ReservationAtLargest(Lc4L, 9, 4), ReservationAtLargest(Lc4L, 10, 15)}
             << TRuns{{64, "0c1f0c173b173b a4"}, {72, "0c1f0c173b173b 0f"}};
+        // the 2004 controller's entries 9 and 10: weekday 7 (Saturday, the last
+        // of its list), entry 10 its last control type 7
+        QTest::newRow("reservations 9 and 10, 2004")
+            << Lc2004 << vkReservation << "actDnLoadReservedPlan" << "actUpLoadReservedPlan" << "FunctionTable"
+            << QStringList{ReservationAtLargest(Lc2004, 9, 4, lct2004), ReservationAtLargest(Lc2004, 10, -1, lct2004)}
+            << TRuns{{64, "0c1f07173b173b a4"}, {72, "0c1f07173b173b 07"}};
         // day plan 10, part 0 (byte 9 x 322): the request byte (plan 10 - 1
         // high, part 0 low), then entry 1: 23:59, cycle 255, offset 255 and the
         // sixteen splits 255; part 1 has no entry and keeps its request byte 0
