@@ -183,10 +183,11 @@ QString ReservationAtLargest(int lc, int entry, int type, TLcTypeEx lcType = lct
     return QStringLiteral("REPLACE INTO SCS_M_INTFPLAN (%1) VALUES (%2)").arg(names.join(", "), numbers.join(", "));
 }
 
-// Entry 1 of day plan `plan` of the group: the latest switching time the day-plan
-// grid accepts, pointing at a cycle row and a time-plan row of `lc` that hold the
-// largest cycle length, offset and splits the time-plan grid accepts.
-QStringList DayPlanAtLargest(int lc, int group, int plan)
+// Entries 1 to `entries` of day plan `plan` of the group: the latest switching
+// time the day-plan grid accepts, pointing at a cycle row and a time-plan row of
+// `lc` that hold the largest cycle length, offset and splits the time-plan grid
+// accepts.
+QStringList DayPlanAtLargest(int lc, int group, int plan, int entries = 1)
 {
     const TGridColumns day = TodDayPlan::DayPlanColumns();
     const TGridColumns split = TcdvTod::SplitColumns();
@@ -202,16 +203,20 @@ QStringList DayPlanAtLargest(int lc, int group, int plan)
         names << column;
         numbers << QString::number(value);
     }
-    return {QStringLiteral("REPLACE INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, "
-                           "SA_ACTIVE) VALUES (%1, %2, 1, %3, 0, 1)")
-                .arg(group).arg(plan).arg(LargestOf(split, QStringLiteral("SA_CYCLELENGTH"))),
-            QStringLiteral("REPLACE INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, %1) VALUES (%2, %3, 1, %4)")
-                .arg(names.join(", ")).arg(lc).arg(plan).arg(numbers.join(", ")),
-            QStringLiteral("REPLACE INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, "
-                           "SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES (%1, %2, 1, %3, %4, 1, 1, 1, 0)")
-                .arg(group).arg(plan)
-                .arg(LargestOf(day, QStringLiteral("SA_STARTHOUR")))
-                .arg(LargestOf(day, QStringLiteral("SA_STARTMIN")))};
+    QStringList statements{
+        QStringLiteral("REPLACE INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, "
+                       "SA_ACTIVE) VALUES (%1, %2, 1, %3, 0, 1)")
+            .arg(group).arg(plan).arg(LargestOf(split, QStringLiteral("SA_CYCLELENGTH"))),
+        QStringLiteral("REPLACE INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, %1) VALUES (%2, %3, 1, %4)")
+            .arg(names.join(", ")).arg(lc).arg(plan).arg(numbers.join(", "))};
+    for (int entry = 1; entry <= entries; ++entry)
+        statements << QStringLiteral("REPLACE INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, "
+                                     "SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) "
+                                     "VALUES (%1, %2, %3, %4, %5, 1, 1, 1, 0)")
+                          .arg(group).arg(plan).arg(entry)
+                          .arg(LargestOf(day, QStringLiteral("SA_STARTHOUR")))
+                          .arg(LargestOf(day, QStringLiteral("SA_STARTMIN")));
+    return statements;
 }
 
 // The largest lamp code a ring cell of the type takes: of every two-digit text
@@ -658,6 +663,14 @@ private slots:
         QTest::newRow("countdown timers, every display")
             << Lc4L << vkCarTimer << "actDnCarTimer" << "actUpCarTimer" << "CarTimer" << CarTimersAtLargest(Lc4L)
             << TRuns{{0, "0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f 0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f"}};
+        // day plan 9 with sixteen entries, the most a plan holds: part 0 (byte 8 x
+        // 322) requested as plan 9 - 1 high, part 0 low; part 1 (161 bytes on)
+        // requested with part 1; its last slot (1 + 7 x 20 on) entry 16: 23:59,
+        // cycle, offset and splits 255
+        QTest::newRow("day plan 9, entry 16")
+            << Lc4L << vkDayPlan << "actDnLoadDayPlan" << "actUpLoadDayPlan" << "DayPlan"
+            << DayPlanAtLargest(Lc4L, Group, 9, 16)
+            << TRuns{{2576, "80"}, {2737, "81"}, {2878, "173b ffff ffffffffffffffffffffffffffffffff"}};
     }
     void largestRecord()
     {
