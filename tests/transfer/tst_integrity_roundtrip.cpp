@@ -557,6 +557,13 @@ private slots:
             << Lc4L << vkInOutPed << "actDnLoadInOutPed" << "actUpLoadInOutPed" << "InOutPed"
             << OutputMapAtLargest(Lc4L, 8)
             << TRuns{{77, "ff f2f2f2f2f2f2 88 09 09 11"}, {110, "ffff"}, {115, "0f"}};
+        // direction 10 (entry 9, byte 99): the three flags and location 3, but
+        // no direction number (entries 8 and 9 carry 0 in bits 5-7); the rest as
+        // direction 8; its pedestrian extension 15 in bits 0-3 of byte 116
+        QTest::newRow("output map direction 10")
+            << Lc4L << vkInOutPed << "actDnLoadInOutPed" << "actUpLoadInOutPed" << "InOutPed"
+            << OutputMapAtLargest(Lc4L, 10)
+            << TRuns{{99, "1f f2f2f2f2f2f2 88 09 09 11"}, {110, "ffff"}, {116, "0f"}};
         // entries 9 and 10 (bytes 64 and 72): month 12, day 31, weekday 12,
         // 23:59 to 23:59; entry 9 the time-difference control (4) with emap 10 in
         // the high nibble, entry 10 the last control type 15 (no emap sent)
