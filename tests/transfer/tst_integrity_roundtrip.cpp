@@ -540,6 +540,11 @@ private slots:
             << Lc4L << vkStartup << "actDnLoadStartUpCode" << "actUpLoadStartupCode" << "StartUpCode"
             << QStringList{"INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (903)", StartupAtLargest(Lc4L, lct2010_4L)}
             << TRuns{{0, "fd48ffff08ffffff ffffffffff e031 ffff 7f27 000000000000"}};
+        // the three-lamp controller keeps the four-lamp record
+        QTest::newRow("start-up, three lamps")
+            << Lc3L << vkStartup << "actDnLoadStartUpCode" << "actUpLoadStartupCode" << "StartUpCode"
+            << QStringList{"INSERT IGNORE INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (902)", StartupAtLargest(Lc3L, lct2010_3L)}
+            << TRuns{{0, "fd48ffff08ffffff ffffffffff e031 ffff 7f27 000000000000"}};
         // byte 0: dual time 7 (bits 4-6), spill-back control 2 (bits 1-3), dual
         // ring (bit 0); byte 1: actuation 4 high, main phase 8 low; the general
         // phase set; manual option (bit 0); emap main phase 8, its phase set; gap
