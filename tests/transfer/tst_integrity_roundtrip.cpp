@@ -310,18 +310,18 @@ QStringList VmsScheduleAtLargest(int lc)
             InsertOf(QStringLiteral("SCS_M_VMSSCHEDULE"), values)};
 }
 
-// The last direct detector channel of `lc`, registered, every field at the
-// largest the detector grid accepts; the type the last of a 2010 controller's
-// list (7, the list is chosen per row by the controller type).
-QStringList DetectorAtLargest(int lc)
+// Detector channel `channel` of `lc`, registered, every field at the largest the
+// detector grid accepts, of type `type` (the list of types is chosen per row by
+// the controller type).
+QStringList DetectorAtLargest(int lc, int channel, int type)
 {
     TFormTfdtMaster w;
     const TGridColumns cols = w.GridModel()->Columns();
     QList<QPair<QString, QString>> values{{"INT_LCNO", QString::number(lc)},
-                                          {"TFDT_NO", QString::number(TfdtMaster::LastDirectChannel)},
-                                          {"TFDT_TYPE", "7"},
+                                          {"TFDT_NO", QString::number(channel)},
+                                          {"TFDT_TYPE", QString::number(type)},
                                           {"TFDT_REGFLAG", QString::number(LargestOf(cols, QStringLiteral("TFDT_REGFLAG")))},
-                                          {"TFDT_ID", "'D64'"}};
+                                          {"TFDT_ID", "'D1'"}};
     for (const char *c : {"TFDT_DIR", "TFDT_POSITION", "TFDT_LANE", "TFDT_USE", "TFDT_RING", "TFDT_PHASE"})
         values << qMakePair(QString::fromLatin1(c), QString::number(LargestOf(cols, QString::fromLatin1(c))));
     return {QStringLiteral("DELETE FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = %1").arg(lc),
@@ -647,11 +647,16 @@ private slots:
         QTest::newRow("VMS schedule 10")
             << Lc4L << vkVMSSchd << "actDnVMSSchd" << "actUpVMSSchd" << "VMSSchds" << VmsScheduleAtLargest(Lc4L)
             << TRuns{{0, "0c 1f 0c 17 3b 17 3b ff 09 07 000000000000"}};
-        // channel 64 (the second frame's last, at 63 x 7): type 7, direction 8,
-        // position 255, lane 10, use 8, ring B (2), phase 127
+        // channel 64 (the second frame's last, at 63 x 7): type 7 (the last of a
+        // 2010 controller's list), direction 8, position 255, lane 10, use 8,
+        // ring B (2), phase 127
         QTest::newRow("detector channel 64")
-            << Lc4L << vkDetector << "actDnLoadDtrConfig" << "actUpLoadDtrConfig" << "Detector" << DetectorAtLargest(Lc4L)
-            << TRuns{{441, "07 08 ff 0a 08 02 7f"}};
+            << Lc4L << vkDetector << "actDnLoadDtrConfig" << "actUpLoadDtrConfig" << "Detector"
+            << DetectorAtLargest(Lc4L, TfdtMaster::LastDirectChannel, 7) << TRuns{{441, "07 08 ff 0a 08 02 7f"}};
+        // the 2004 controller's last channel 32 (at 31 x 7): type 6, the last of its list
+        QTest::newRow("detector channel 32, 2004")
+            << Lc2004 << vkDetector << "actDnLoadDtrConfig" << "actUpLoadDtrConfig" << "Detector"
+            << DetectorAtLargest(Lc2004, 32, 6) << TRuns{{217, "06 08 ff 0a 08 02 7f"}};
         // 2004: six outputs of vehicle X (40, the last of its list) and pedestrian
         // GF (20), the lane control 1, the flash time 255
         QTest::newRow("flash map, 2004")
