@@ -35,21 +35,23 @@ void Exec(QSqlDatabase db, const QString &sql, const QVariantMap &params)
     ExecSqlOrThrow(db, sql, params);
 }
 
-bool OpenQuery(QSqlQuery &q, const QString &sql, const QVariantMap &params, QString *error)
+bool OpenQuery(QSqlQuery &q, const QString &sql, const QVariantMap &params, QString *error,
+               QSqlError *sqlError = nullptr)
 {
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
+    const auto failed = [&] {
         if (error)
             *error = q.lastError().text();
+        if (sqlError)
+            *sqlError = q.lastError();
         return false;
-    }
+    };
+    if (!q.prepare(sql))
+        return failed();
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
+    if (!q.exec())
+        return failed();
     return true;
 }
 
@@ -183,7 +185,8 @@ void InitPhaseGrid(TGridModel *model)
                        model->ColumnIndex(QStringLiteral("INT_RING")), 16, model->StateIdx());
 }
 
-int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int mainLcNo, QString *error)
+int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int mainLcNo, QString *error,
+                  QSqlError *sqlError)
 {
     model->BeginUpdate();
     InitPhaseGrid(model);
@@ -214,7 +217,7 @@ int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, i
                   {QStringLiteral("V_LCNO"), mainLcNo},
                   {QStringLiteral("INT_PLANCLSS"), planClass}};
     }
-    if (!OpenQuery(q, sql, params, error)) {
+    if (!OpenQuery(q, sql, params, error, sqlError)) {
         model->EndUpdate();
         return -1;
     }
@@ -557,7 +560,8 @@ void InitSplitGrid(TGridModel *model)
     }
 }
 
-bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int plan, int mainLcNo, QString *error)
+bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int plan, int mainLcNo, QString *error,
+                   QSqlError *sqlError)
 {
     model->BeginUpdate();
     InitSplitGrid(model);
@@ -567,7 +571,7 @@ bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int p
         if (OpenQuery(q,
                       QStringLiteral("SELECT SA_NO, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE FROM SCS_M_SAAPLAN "
                                      "WHERE SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
-                      {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), plan}}, error)) {
+                      {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), plan}}, error, sqlError)) {
             while (q.next()) {
                 const int k = q.value(QStringLiteral("SA_APLANINDEX")).toInt();
                 QList<int> recs;
@@ -599,7 +603,7 @@ bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int p
                                      sums[0].join(QLatin1Char('+')), sums[1].join(QLatin1Char('+')));
         QSqlQuery q(db);
         if (OpenQuery(q, sql, {{QStringLiteral("INT_LCNO"), mainLcNo > 0 ? mainLcNo : lcNo}, {QStringLiteral("INT_TPLAN"), plan}},
-                      error)) {
+                      error, sqlError)) {
             while (q.next()) {
                 const int index = q.value(QStringLiteral("INT_TPLANINDEX")).toInt();
                 if (index < 1 || index > 16)

@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -64,9 +65,9 @@ void InitPhaseGrid(TGridModel *model);
 
 // Fills the phase grid of an intersection and plan class. Rows outside the grid
 // (phase not 1..8, ring not 1..2) are skipped. Returns the rows placed; -1 and
-// *error on a failed query (the grid stays prepared).
+// *error (and *sqlError) on a failed query (the grid stays prepared).
 int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int mainLcNo,
-                  QString *error = nullptr);
+                  QString *error = nullptr, QSqlError *sqlError = nullptr);
 
 // Whether a phase cell may be edited: never the phase number, ring and picture;
 // the dual flag only on phases 1, 3, 5, 7; for a virtual intersection only the
@@ -131,9 +132,9 @@ void InitSplitGrid(TGridModel *model);
 
 // Fills the time-plan grid: the group's cycle plan, then the time plan of the
 // intersection (of the main one for a virtual intersection). Indexes outside
-// 1..6 / 1..16 are skipped. False and *error on a failed query.
+// 1..6 / 1..16 are skipped. False and *error (and *sqlError) on a failed query.
 bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int plan, int mainLcNo,
-                   QString *error = nullptr);
+                   QString *error = nullptr, QSqlError *sqlError = nullptr);
 
 bool SplitCellEditable(int rec, const QString &column, bool isVirtual);
 // An operator's edit of a time-plan cell (range, editability, state, derived values).

@@ -87,8 +87,8 @@ TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
 
 void TTodGroupPlans::SetDeletesEnabled(bool enabled)
 {
-    actSADayDel->setEnabled(enabled && !FVirtual);
-    actSASpecialDel->setEnabled(enabled && !FVirtual);
+    actSADayDel->setEnabled(enabled && !FVirtual && !FLoadFailed);
+    actSASpecialDel->setEnabled(enabled && !FVirtual && !FLoadFailed);
 }
 
 void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
@@ -125,8 +125,10 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
     gtvSADayPlan->PostEdit();
     gtvSASpecialPlan->PostEdit();
     QString error;
+    FLoadFailed = false;
     const QList<int> plans = TodDayPlan::LoadDayPlanNumbers(DM->Con(), saNo, &error);
     auto failed = [this](const QString &e) {
+        FLoadFailed = true;
         ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), e, mkError);
     };
     if (!error.isEmpty())
@@ -150,6 +152,14 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
     error.clear();
     if (TodDayPlan::LoadSpecialPlan(DM->Con(), FSpecial, saNo, &error) < 0)
         failed(error);
+    FDay->SetReadOnly(FLoadFailed);
+    FSpecial->SetReadOnly(FLoadFailed);
+    if (FLoadFailed) {
+        FDay->Clear();
+        FSpecial->Clear();
+        for (QComboBox *box : cbxSAWeeklyPlan)
+            box->setEnabled(false);
+    }
 }
 
 void TTodGroupPlans::Clear()
@@ -164,6 +174,9 @@ void TTodGroupPlans::Clear()
         box->setEnabled(false);
     }
     FWeekEdited = false;
+    FLoadFailed = false;
+    FDay->SetReadOnly(false);
+    FSpecial->SetReadOnly(false);
     FSaNo = 0;
     FSplit = nullptr;
 }

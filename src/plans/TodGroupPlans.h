@@ -22,8 +22,11 @@ public:
     TTodGroupPlans(QWidget *form, QWidget *parent);
 
     // Loads the day-plan numbers, the day plan of `plan`, the week plan and the
-    // special days of group `saNo`; cycle lengths from `split`.
+    // special days of group `saNo`; cycle lengths from `split`. A load that fails
+    // shows its error and leaves both grids empty and read-only and the week
+    // lists disabled: they are saved together, so none of them may be written.
     void Load(int saNo, int plan, const TGridModel *split, bool isVirtual);
+    bool LoadFailed() const { return FLoadFailed; }
     // No intersection: both grids and the week lists are emptied.
     void Clear();
     // Cycle lengths after a change of the time plan.
@@ -58,6 +61,7 @@ private:
     TGridModel *FSpecial;
     bool FWeekEdited = false;
     bool FVirtual = false;
+    bool FLoadFailed = false;
     int FSaNo = 0;
     int FPlan = 0;
     const TGridModel *FSplit = nullptr; // the time plan the cycle lengths come from

@@ -324,8 +324,12 @@ void TTodMapPages::Clear()
     FLcNo = 0;
     for (TGridView *v : {gtvRingA, gtvRingB, gtvInOutPed, gtvLSUType})
         v->PostEdit();
-    for (TGridModel *m : {FRingA, FRingB, FOutputs, FLsuTypes})
+    for (TGridModel *m : {FRingA, FRingB, FOutputs, FLsuTypes}) {
         m->Clear();
+        m->SetReadOnly(false);
+    }
+    FSignalLoadFailed = false;
+    FOutputLoadFailed = false;
     FOutputEdited = false;
     actInOutPedSave->setEnabled(false);
     actSignalMapSave->setEnabled(false);
@@ -506,6 +510,8 @@ TfrmSignalStepCodeIndex *TTodMapPages::OpenStepCodeTable()
 
 void TTodMapPages::RingCommand(int ring, const std::function<void(TGridModel *, TGridView *)> &command)
 {
+    if (FSignalLoadFailed)
+        return;
     TGridView *view = RingView(ring);
     if (!view->hasFocus() && !view->isAncestorOf(QApplication::focusWidget()))
         return;
@@ -515,13 +521,24 @@ void TTodMapPages::RingCommand(int ring, const std::function<void(TGridModel *, 
 
 void TTodMapPages::LoadSignalMaps()
 {
+    FSignalLoadFailed = false;
     for (int ring = 1; ring <= 2; ++ring) {
         QString error;
+        QSqlError sqlError;
         RingView(ring)->PostEdit();
-        if (TodSignalMap::LoadRing(DM->Con(), RingModel(ring), FLcNo, FPlanClass, ring, &error) < 0)
+        if (TodSignalMap::LoadRing(DM->Con(), RingModel(ring), FLcNo, FPlanClass, ring, &error, &sqlError) < 0) {
+            FSignalLoadFailed = true;
+            DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
             ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")),
                        error, mkError);
+        }
     }
+    for (int ring = 1; ring <= 2; ++ring) {
+        RingModel(ring)->SetReadOnly(FSignalLoadFailed);
+        if (FSignalLoadFailed)
+            RingModel(ring)->Clear();
+    }
+    actSignalMapSave->setEnabled(Editable() && !FSignalLoadFailed);
 }
 
 namespace {
@@ -539,8 +556,8 @@ std::function<void(const TEditWriteResult &)> TellSaved(const std::function<void
 
 void TTodMapPages::SaveSignalMaps()
 {
-    // Nothing is written without an intersection.
-    if (!Editable())
+    // Nothing is written without an intersection, nor after a failed load.
+    if (!Editable() || FSignalLoadFailed)
         return;
     // Both rings are written as they stand, changed or not (the phase splits follow them).
     TEditSaveOptions o;
@@ -560,9 +577,17 @@ void TTodMapPages::LoadOutputMap()
     QString error;
     gtvInOutPed->PostEdit();
     gtvLSUType->PostEdit();
-    if (!TodOutputMap::LoadOutputMap(DM->Con(), FOutputs, FLsuTypes, FLcNo, &error))
+    QSqlError sqlError;
+    FOutputLoadFailed = !TodOutputMap::LoadOutputMap(DM->Con(), FOutputs, FLsuTypes, FLcNo, &error, &sqlError);
+    FOutputs->SetReadOnly(FOutputLoadFailed);
+    FLsuTypes->SetReadOnly(FOutputLoadFailed);
+    if (FOutputLoadFailed) {
+        FOutputs->Clear();
+        FLsuTypes->Clear();
+        DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
         ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
                    mkError);
+    }
     MergeEqualNeighbourCells(gtvInOutPed, 0);
     FOutputEdited = false;
     actInOutPedSave->setEnabled(false);
@@ -570,7 +595,7 @@ void TTodMapPages::LoadOutputMap()
 
 void TTodMapPages::SaveOutputMap()
 {
-    if (!Editable())
+    if (!Editable() || FOutputLoadFailed)
         return;
     FSession.Member(FOutputMember).Post();
     if (!FOutputEdited)

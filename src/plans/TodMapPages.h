@@ -104,6 +104,8 @@ public:
     void UpdateFooters();
     // Whether the pages hold an intersection whose cells may be edited.
     bool Editable() const;
+    bool SignalLoadFailed() const { return FSignalLoadFailed; }
+    bool OutputLoadFailed() const { return FOutputLoadFailed; }
 
 private:
     void SearchPage(const std::function<void()> &reloadPage);
@@ -138,6 +140,10 @@ private:
     TLcTypeEx FType = lctNone;
     bool FVirtual = false;
     bool FOutputEdited = false;
+    // A load that failed leaves its page's grids empty and read-only, without
+    // save or ring command, until a load succeeds (both rings are saved together).
+    bool FSignalLoadFailed = false;
+    bool FOutputLoadFailed = false;
     TRingType FFocusedGrid = rtNone;
     QPointer<TfrmSignalStepCodeIndex> FCodeTable;
     void BuildSession();

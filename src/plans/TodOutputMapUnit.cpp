@@ -210,7 +210,8 @@ bool HasOutputMap(TLcTypeEx type, bool isVirtual)
     return !isVirtual && (type == lct2010_3L || type == lct2010_4L);
 }
 
-bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error)
+bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error,
+                   QSqlError *sqlError)
 {
     InitOutputMapGrid(outputs);
     InitLsuTypeGrid(lsuTypes);
@@ -222,6 +223,8 @@ bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, i
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
+        if (sqlError)
+            *sqlError = q.lastError();
         return false;
     }
     {
@@ -244,6 +247,8 @@ bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, i
     if (!l.exec()) {
         if (error)
             *error = l.lastError().text();
+        if (sqlError)
+            *sqlError = l.lastError();
         return false;
     }
     TUpdateLock lock(lsuTypes);

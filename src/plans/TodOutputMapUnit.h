@@ -5,6 +5,7 @@
 // numbers and lamp types of LSU 1..16), loading, the editing rules and the
 // save that replaces every row of the intersection.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -62,7 +63,8 @@ bool HasOutputMap(TLcTypeEx type, bool isVirtual);
 
 // Loads both grids of an intersection. Directions outside 1..10 are skipped;
 // NULL reads as 0. False and *error when a query fails (the grids stay prepared).
-bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error = nullptr);
+bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error = nullptr,
+                   QSqlError *sqlError = nullptr);
 
 // A choice of output kind (P1 or P2) in an output-kind row makes an empty or 0
 // LSU number above it 1.

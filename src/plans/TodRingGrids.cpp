@@ -171,6 +171,8 @@ void TTodMapPages::UpdateRingActions()
 
 void TTodMapPages::RingClipboardCommand(int ring, char command)
 {
+    if (FSignalLoadFailed && command != 'c')
+        return; // nothing to copy into a ring that failed to load
     TGridView *view = RingView(ring);
     if (!view->hasFocus() && !view->isAncestorOf(QApplication::focusWidget()))
         return;

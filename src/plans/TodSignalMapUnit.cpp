@@ -171,7 +171,8 @@ int CellCode(const QString &text, TLcTypeEx type, bool vehicle)
     return StrToSignalCode(t, quint8(type), vehicle ? 1 : 0);
 }
 
-int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error)
+int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error,
+             QSqlError *sqlError)
 {
     InitRingGrid(model);
     QSqlQuery q(db);
@@ -183,6 +184,8 @@ int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ri
     if (!q.prepare(sql)) {
         if (error)
             *error = q.lastError().text();
+        if (sqlError)
+            *sqlError = q.lastError();
         return -1;
     }
     q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
@@ -191,6 +194,8 @@ int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ri
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
+        if (sqlError)
+            *sqlError = q.lastError();
         return -1;
     }
     TUpdateLock lock(model);

@@ -11,6 +11,7 @@
 // change takes the row-state rule (I without a key, M with one).
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +40,8 @@ int CellCode(const QString &text, TLcTypeEx type, bool vehicle);
 // Loads one ring (1 = A, 2 = B) of an intersection and plan class into a
 // prepared grid. Stored steps outside 1..32 are skipped; NULL codes read as 0.
 // Returns the steps placed; -1 and *error on a failed query (the grid keeps 32 empty steps).
-int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error = nullptr);
+int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error = nullptr,
+             QSqlError *sqlError = nullptr);
 
 // MIN and MAX exclude each other within a step: MIN is editable while MAX is
 // not above 0 and the other way round. Lamp cells are always editable, the

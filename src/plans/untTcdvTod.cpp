@@ -461,18 +461,23 @@ void TFormTcdvTod::UpdateActions()
         copyChecked = copyChecked || (b->isChecked() && b->isEnabled());
     for (QAction *a : {actPhaseSearch, actSplitSearch, actSplitValidate})
         a->setEnabled(shown);
-    actPhaseSave->setEnabled(shown && PhaseEdited());
-    actSplitSave->setEnabled(shown && SplitEdited());
-    actSplitMultiCopy->setEnabled(shown && copyChecked && !IsVirtual());
+    actPhaseSave->setEnabled(shown && PhaseEdited() && !FPhaseLoadFailed);
+    // The time-plan page saves the group's plans with it: a failed load of either stops it.
+    const bool splitPageLoaded = !FSplitLoadFailed && !FGroup->LoadFailed();
+    actSplitSave->setEnabled(shown && SplitEdited() && splitPageLoaded);
+    actSplitMultiCopy->setEnabled(shown && copyChecked && !IsVirtual() && !FSplitLoadFailed);
     actEditMvmt->setEnabled(shown);
-    for (QAction *a : {actPhaseCopy, actPhasePaste, actPhaseDel, actSplitCopy, actPhaseExport, actSplitExport})
-        a->setEnabled(FSearched);
+    for (QAction *a : {actPhaseCopy, actPhasePaste, actPhaseDel, actPhaseExport})
+        a->setEnabled(FSearched && !FPhaseLoadFailed);
+    for (QAction *a : {actSplitCopy, actSplitExport})
+        a->setEnabled(FSearched && !FSplitLoadFailed);
     // A virtual intersection shows its main intersection's time plan: nothing of it may change here.
     for (QAction *a : {actSplitPaste, actSplitPasteAll, actSplitDel})
-        a->setEnabled(FSearched && !IsVirtual());
+        a->setEnabled(FSearched && !IsVirtual() && !FSplitLoadFailed);
     FGroup->SetDeletesEnabled(FSearched && !IsVirtual());
     // The group's day plan is copied only while a group is shown.
-    FGroup->actDayPlanMultiCopy->setEnabled(shown && FSearched && copyChecked && FSA_ID > 0 && !IsVirtual());
+    FGroup->actDayPlanMultiCopy->setEnabled(shown && FSearched && copyChecked && FSA_ID > 0 && !IsVirtual()
+                                            && !FGroup->LoadFailed());
 }
 
 // ------------------------------------------------------------ intersection and class
@@ -591,22 +596,36 @@ void TFormTcdvTod::LoadAll()
 void TFormTcdvTod::LoadPhaseGrid()
 {
     QString error;
+    QSqlError sqlError;
     gtvPhase->PostEdit();
-    if (TcdvTod::LoadPhaseGrid(DM->Con(), FPhaseModel, FTCDV_ID, FPLAN_CLSS, FVirtualTCDV_ID, &error) < 0)
+    FPhaseLoadFailed =
+        TcdvTod::LoadPhaseGrid(DM->Con(), FPhaseModel, FTCDV_ID, FPLAN_CLSS, FVirtualTCDV_ID, &error, &sqlError) < 0;
+    FPhaseModel->SetReadOnly(FPhaseLoadFailed);
+    if (FPhaseLoadFailed) {
+        FPhaseModel->Clear();
+        DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
                    mkError);
-    else if (FPhaseModel->RecordCount() > 0)
+    } else if (FPhaseModel->RecordCount() > 0) {
         gtvPhase->FocusRecord(0);
+    }
     UpdateActions();
 }
 
 void TFormTcdvTod::LoadSplitGrid()
 {
     QString error;
+    QSqlError sqlError;
     gtvSplit->PostEdit();
-    if (!TcdvTod::LoadSplitGrid(DM->Con(), FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(), FVirtualTCDV_ID, &error))
+    FSplitLoadFailed = !TcdvTod::LoadSplitGrid(DM->Con(), FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(),
+                                               FVirtualTCDV_ID, &error, &sqlError);
+    FSplitModel->SetReadOnly(FSplitLoadFailed);
+    if (FSplitLoadFailed) {
+        FSplitModel->Clear();
+        DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
                    mkError);
+    }
     MergeEqualNeighbourCells(gtvSplit, FSplitModel->ColumnIndex(QStringLiteral("SA_APLANINDEX")));
     FGroup->Load(FSA_ID, PlanNumber(), FSplitModel, IsVirtual());
     UpdateActions();

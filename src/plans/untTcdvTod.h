@@ -180,6 +180,10 @@ private:
     int FPLAN_CLSS = 1;
     int FVirtualTCDV_ID = 0;
     bool FSearched = false;
+    // A load of the phase or time-plan grid that failed leaves that grid empty,
+    // read-only and without save, paste or delete until a load succeeds.
+    bool FPhaseLoadFailed = false;
+    bool FSplitLoadFailed = false;
     bool FREFRESH_TCDV_TOD = false;
     bool FShownOnce = false;
     bool FLoading = false;

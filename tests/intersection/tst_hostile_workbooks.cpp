@@ -21,6 +21,7 @@
 #include <zlib.h>
 
 #include "EditorFixture.h"
+#include "PlanSheetWindowImport.h"
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
 #include "core/XlsxReader.h"
@@ -368,21 +369,11 @@ private slots:
         // no table changes.
         const QStringList before = Checksums();
         {
-            TfrmTCDV_Conf w(nullptr);
-            ScriptedMsgDlg boxes;
-            ScriptedFileDialog files;
-            w.ChooseTables = [](QList<quint8> *selection) {
-                *selection = QList<quint8>(11, 1);
-                return true;
-            };
-            bool imported = false;
-            w.OnImported = [&imported] { imported = true; };
-            files.enqueue(file);
-            w.actImportExecute();
-            QCOMPARE(boxes.count(), 1);
-            QCOMPARE(boxes.last().text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
-            QCOMPARE(boxes.last().detail, QString("워크북을 열 수 없습니다.\n") + expected);
-            QVERIFY(!imported);
+            const TWindowImport window = ImportFromWindow(file);
+            QCOMPARE(window.Boxes, 1);
+            QCOMPARE(window.Last.text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
+            QCOMPARE(window.Last.detail, QString("워크북을 열 수 없습니다.\n") + expected);
+            QVERIFY(!window.Imported);
         }
         QCOMPARE(Checksums(), before);
 

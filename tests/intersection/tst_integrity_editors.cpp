@@ -6,6 +6,7 @@
 // names no code survives a save of another cell; the virtual intersections of a
 // renumbered main intersection follow it.
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -16,11 +17,13 @@
 
 #include "EditorFixture.h"
 #include "ImportSheetCells.h"
+#include "PlanSheetWindowImport.h"
 #include "core/Quorval.h"
 #include "core/untBaseGrid.h"
 #include "intersection/TcdvConfImport.h"
 #include "intersection/TcdvMaster.h"
 #include "intersection/untCarTimer.h"
+#include "intersection/untFirmwareInfo.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "intersection/untTfdtMaster.h"
@@ -28,9 +31,14 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untTCDV_E_Master.h"
+#include "plans/untSA_E_Master.h"
+#include "plans/untSA_E_Merge.h"
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
+#include "plans/TodGroupPlans.h"
+#include "plans/TodMapPages.h"
+#include "plans/untTcdvTod.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
@@ -92,7 +100,9 @@ private slots:
     void cleanupTestCase() { FDb.Close(); }
 
     // A number cell out of its field's range, signed, or a text: the import
-    // fails naming the sheet, the cell and the allowed range, and stores nothing.
+    // fails naming the sheet, the cell and the allowed range, and stores nothing;
+    // from the plan-sheet window the same text is the detail of its error box and
+    // nothing reloads.
     void planSheetCellsThatDoNotFit_data()
     {
         QTest::addColumn<QString>("cell");
@@ -120,6 +130,14 @@ private slots:
         QCOMPARE(int(r.Error), int(TcdvConf::TImportError::Cell));
         QCOMPARE(r.Sheet, 1);
         QCOMPARE(TcdvConf::ImportCellText(r), message);
+        QCOMPARE(Checksums(), before);
+
+        const TWindowImport window = ImportFromWindow(path);
+        QCOMPARE(window.Boxes, 1);
+        QCOMPARE(window.Last.caption, QString("엑셀 가져오기 오류"));
+        QCOMPARE(window.Last.text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
+        QCOMPARE(window.Last.detail.section(QLatin1Char('\n'), 0, 0), message);
+        QVERIFY(!window.Imported);
         QCOMPARE(Checksums(), before);
     }
 
@@ -161,11 +179,20 @@ private slots:
             // the group overviews search only when asked
             {"SCS_M_SAMERGE", Editor<TfrmSA_S_Conf>(byGroup, 1, true)},
             {"SCS_M_SAAPLAN", Editor<TfrmSA_E_Cycle>(nullptr, 0, true)},
+            // the master lists and the firmware register
+            {"SCS_M_INTLC", Editor<TfrmTCDV_E_Master>(byGroup, 1)},
+            {"SCS_M_SAOPERATE", Editor<TfrmSA_E_Master>(nullptr, 0)},
+            {"SCS_M_FIRMWARE", Editor<TfrmFirmwareInfo>(nullptr, 0, true)},
         };
         for (const auto &[table, make] : editors) {
             QTest::addRow("%s statement error", qPrintable(table)) << make << table << false;
             QTest::addRow("%s connection closed", qPrintable(table)) << make << table << true;
         }
+        // the merge links read the same table as the group overview
+        QTest::addRow("SCS_M_SAMERGE merge links statement error")
+            << Editor<TfrmSA_E_Merge>(nullptr, 0, true) << QStringLiteral("SCS_M_SAMERGE") << false;
+        QTest::addRow("SCS_M_SAMERGE merge links connection closed")
+            << Editor<TfrmSA_E_Merge>(nullptr, 0, true) << QStringLiteral("SCS_M_SAMERGE") << true;
     }
     void loadFailure()
     {
@@ -211,6 +238,105 @@ private slots:
         w->actSearchExecute();
         QVERIFY(!m->ReadOnly());
         QCOMPARE(m->RecordCount(), loaded);
+    }
+
+    // The TOD plan editor's grids the same: a load that fails shows its error and
+    // leaves that grid empty and read-only, without save, paste or delete (the
+    // group's day-plan and special-day grids, saved with the time plan, both, and
+    // the time plan's save with them); the next load that succeeds lifts it.
+    void todEditorLoadFailure_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("killed");
+        for (const char *table : {"SCS_M_INTPHASE", "SCS_M_INTTPLAN"}) {
+            QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
+            QTest::addRow("%s connection closed", table) << QString::fromLatin1(table) << true;
+        }
+        // the group's plans are read after the time plan, on a connection that works again
+        for (const char *table : {"SCS_M_SADPLAN", "SCS_M_SAHPLAN"})
+            QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
+        for (const char *table : {"SCS_M_INTSIGMAP", "SCS_M_INTOUTPED"}) {
+            QTest::addRow("%s statement error", table) << QString::fromLatin1(table) << false;
+            QTest::addRow("%s connection closed", table) << QString::fromLatin1(table) << true;
+        }
+    }
+    void todEditorLoadFailure()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, killed);
+        const bool phases = table == QLatin1String("SCS_M_INTPHASE");
+        const bool group = table.startsWith(QLatin1String("SCS_M_SA"));
+        const bool rings = table == QLatin1String("SCS_M_INTSIGMAP");
+        const bool outputs = table == QLatin1String("SCS_M_INTOUTPED");
+        ScriptedMsgDlg boxes;
+        TFormTcdvTod w;
+        w.SetTCDV_ID(1);
+        w.show();
+        TTodGroupPlans *plans = w.GroupPlans();
+        TTodMapPages *maps = w.MapPages();
+        const QList<TGridModel *> models =
+            phases    ? QList<TGridModel *>{w.PhaseModel()}
+            : group   ? QList<TGridModel *>{plans->DayPlanModel(), plans->SpecialPlanModel()}
+            : rings   ? QList<TGridModel *>{maps->RingModel(1), maps->RingModel(2)}
+            : outputs ? QList<TGridModel *>{maps->OutputModel(), maps->LsuTypeModel()}
+                      : QList<TGridModel *>{w.SplitModel()};
+        QList<int> loaded;
+        for (TGridModel *m : models)
+            loaded << m->RecordCount();
+        QVERIFY(loaded.first() > 0);
+        QCOMPARE(boxes.count(), 0);
+        const QString before = Checksum(table);
+        const auto search = [&] {
+            if (rings)
+                maps->actSignalMapSearch->trigger();
+            else if (outputs)
+                maps->actInOutPedSearch->trigger();
+            else
+                phases ? w.actPhaseSearchExecute() : w.actSplitSearchExecute();
+        };
+
+        QSqlDatabase raw = TestDb::open(kDb, QStringLiteral("raw_integrity"));
+        QVERIFY(raw.isOpen());
+        if (killed)
+            QVERIFY(QSqlQuery(raw).exec("KILL " + Column("SELECT CONNECTION_ID()").value(0)));
+        else
+            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
+        search();
+        if (!killed)
+            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
+        raw.close();
+
+        QVERIFY(boxes.count() >= 1);
+        QCOMPARE(boxes.requests().first().kind, mkError);
+        for (TGridModel *m : models) {
+            QCOMPARE(m->RecordCount(), 0);
+            QVERIFY(m->ReadOnly());
+        }
+        const QList<QAction *> changes =
+            phases    ? QList<QAction *>{w.actPhaseSave, w.actPhasePaste, w.actPhaseDel}
+            : group   ? QList<QAction *>{w.actSplitSave, plans->actSADayDel, plans->actSASpecialDel,
+                                         plans->actDayPlanMultiCopy}
+            : rings   ? QList<QAction *>{maps->actSignalMapSave}
+            : outputs ? QList<QAction *>{maps->actInOutPedSave}
+                      : QList<QAction *>{w.actSplitSave, w.actSplitPaste, w.actSplitPasteAll, w.actSplitDel};
+        for (QAction *a : changes)
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        if (group)
+            for (QComboBox *box : plans->cbxSAWeeklyPlan)
+                QVERIFY(!box->isEnabled());
+        changes.first()->trigger();
+
+        // The next load (on a reopened connection) lifts it; nothing was written.
+        search();
+        QCOMPARE(Checksum(table), before);
+        for (int i = 0; i < models.size(); ++i) {
+            QVERIFY(!models[i]->ReadOnly());
+            QCOMPARE(models[i]->RecordCount(), loaded[i]);
+        }
+        if (changes.size() > 1)
+            QVERIFY(changes.at(1)->isEnabled());
+        if (rings)
+            QVERIFY(maps->actSignalMapSave->isEnabled());
     }
 
     // A stored lamp code that names no code shows as its number and survives a
