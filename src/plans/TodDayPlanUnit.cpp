@@ -70,7 +70,10 @@ QList<int> LoadDayPlanNumbers(QSqlDatabase db, int saNo, QString *error)
 {
     QSqlQuery q(db);
     QList<int> out;
-    if (!Open(q, QStringLiteral("SELECT SA_DPLAN FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO GROUP BY SA_DPLAN ORDER BY SA_DPLAN"),
+    // A controller holds day plans 1 to 10 only: a stored number past them is never
+    // offered to the week plan or the special days (it would be downloaded as is).
+    if (!Open(q, QStringLiteral("SELECT SA_DPLAN FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO"
+                                " AND SA_DPLAN BETWEEN 1 AND 10 GROUP BY SA_DPLAN ORDER BY SA_DPLAN"),
               {{QStringLiteral("SA_NO"), saNo}}, error))
         return out;
     while (q.next())

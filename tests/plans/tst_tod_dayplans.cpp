@@ -76,10 +76,12 @@ private slots:
     {
         QVERIFY(FDb.Run("DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN IN (3, 4);"
                         "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX) VALUES (1, 5, 1);"
+                        "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX) VALUES (1, 11, 1);"
                         "UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 7 WHERE SA_NO = 1 AND SA_WEEK = 3;"
                         "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 1 AND SA_WEEK = 4;"
                         "INSERT INTO SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) VALUES (1, 9, 1);"
                         "UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 5 WHERE SA_NO = 1 AND SA_WEEK = 2;"));
+        // A stored day plan 11 is past what a controller holds: never offered.
         const QList<int> plans = LoadDayPlanNumbers(DM->Con(), kSa);
         QCOMPARE(plans, (QList<int>{1, 2, 5}));
         // Sunday 2, Monday 5, Tuesday names 7 (no choice), Wednesday no row, Thursday..Friday 1, Saturday 3 (gone)
