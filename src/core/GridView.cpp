@@ -53,12 +53,19 @@ void TGridHeaderView::SetBandsOnly(bool on)
     viewport()->update();
 }
 
+void TGridHeaderView::SetBandWrap(bool on)
+{
+    FBandWrap = on;
+    updateGeometry();
+    viewport()->update();
+}
+
 QSize TGridHeaderView::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
     if (FBands.isEmpty())
         return s;
-    bool twoLines = !FBandsOnly;
+    bool twoLines = !FBandsOnly || FBandWrap;
     for (const TGridBand &b : FBands)
         twoLines = twoLines || !b.Parts.isEmpty() || b.Caption.contains(QLatin1Char('\n'));
     if (twoLines)
@@ -149,7 +156,16 @@ void TGridHeaderView::paintEvent(QPaintEvent *e)
                 p.restore();
                 continue;
             }
-            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+            if (FBandWrap) {
+                const QString text = opt.text;
+                opt.text.clear();
+                style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+                p.setClipping(false);
+                p.setPen(palette().color(QPalette::ButtonText));
+                p.drawText(opt.rect.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+            } else {
+                style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+            }
             if (band.Marked)
                 DrawRequiredMark(&p, opt.rect);
             continue;

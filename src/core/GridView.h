@@ -56,6 +56,10 @@ public:
     bool BandsOnly() const { return FBandsOnly; }
     // A one-column band over the sorted column shows the sort mark in the 16 pixels
     // at its right edge (band headers serving as the column headers).
+    // Band captions on two lines: the band row is two lines high and each caption
+    // is wrapped over both lines (centred) instead of being cut at the band's edges.
+    void SetBandWrap(bool on);
+    bool BandWrap() const { return FBandWrap; }
     void SetBandSortMarks(bool on)
     {
         FBandSortMarks = on;
@@ -79,6 +83,7 @@ private:
     QList<TGridBand> FBands;
     bool FBandsOnly = false;
     bool FBandSortMarks = false;
+    bool FBandWrap = false;
 };
 
 // Default cell editor of plain columns: a line edit, centred like the column,

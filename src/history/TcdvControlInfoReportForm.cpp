@@ -184,6 +184,8 @@ TFormTcdvControlInfoReport::TFormTcdvControlInfoReport(QWidget *owner, TImageSou
         cols << TGridColumn(QStringLiteral("PhaseB%1").arg(p)).W(30).Right().InBand(Tx(QStringLiteral("gtvGridPhase.Caption"))).At(1, 7 + p);
     cols << TGridColumn(QStringLiteral("Broken")).Key(QStringLiteral("gtvGridBroken.Caption")).Hidden();
     SetColumns(cols, true);
+    // Band captions two lines high, wrapped over both lines.
+    gtvGrid->Header()->SetBandWrap(true);
     FinishCreate();
 }
 

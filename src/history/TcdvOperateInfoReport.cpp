@@ -106,6 +106,8 @@ TFormTcdvOperateInfoReport::TFormTcdvOperateInfoReport(QWidget *owner) : TReport
     gtvGrid->CellOverlay = [this](QPainter *p, const QRect &rect, int rec, int c, int, int slot) {
         DrawSummaryCell(p, rect, rec, c, slot);
     };
+    // Band captions two lines high, wrapped over both lines.
+    gtvGrid->Header()->SetBandWrap(true);
     FinishCreate();
 }
 

@@ -212,6 +212,10 @@ private slots:
         QCOMPARE(bands[2].Columns, QList<int>({2, 3}));
         QCOMPARE(bands[3].Columns, QList<int>{4});
         QCOMPARE(bands[4].Columns, QList<int>{5});
+        // Wrapped band captions take a band row of two lines.
+        const int oneLine = view.Header()->sizeHint().height();
+        view.Header()->SetBandWrap(true);
+        QCOMPARE(view.Header()->sizeHint().height(), 2 * oneLine);
     }
 
     // The state letter stands on the first line of its record only.
