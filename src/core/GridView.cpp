@@ -162,7 +162,12 @@ void TGridHeaderView::paintEvent(QPaintEvent *e)
                 style()->drawControl(QStyle::CE_Header, &opt, &p, this);
                 p.setClipping(false);
                 p.setPen(palette().color(QPalette::ButtonText));
-                p.drawText(opt.rect.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+                // Between words where they fit; a word wider than its band (a Korean
+                // caption has no space to break at) breaks between its letters.
+                const QRect area = opt.rect.adjusted(2, 0, -2, 0);
+                const bool fits =
+                    p.fontMetrics().boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text).width() <= area.width();
+                p.drawText(area, Qt::AlignCenter | (fits ? Qt::TextWordWrap : Qt::TextWrapAnywhere), text);
             } else {
                 style()->drawControl(QStyle::CE_Header, &opt, &p, this);
             }
