@@ -823,6 +823,81 @@ void TGridView::resizeEvent(QResizeEvent *e)
 {
     QTableView::resizeEvent(e);
     FitToWidth();
+    UpdateFrozen();
+}
+
+void TGridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    UpdateFrozen();
+}
+
+void TGridView::SetFrozenColumns(int count)
+{
+    FFrozenCount = qMax(0, count);
+    if (FFrozenCount == 0) {
+        delete FFrozen;
+        FFrozen = nullptr;
+        return;
+    }
+    if (!FFrozen) {
+        FFrozen = new QTableView(this);
+        FFrozen->setObjectName(QStringLiteral("FrozenColumns"));
+        FFrozen->setFocusPolicy(Qt::NoFocus);
+        FFrozen->setFrameShape(QFrame::NoFrame);
+        FFrozen->verticalHeader()->hide();
+        FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        FFrozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFrozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFrozen->horizontalHeader()->setSectionsMovable(false);
+        FFrozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFrozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFrozen->setVerticalScrollMode(verticalScrollMode());
+        FFrozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FFrozen->setStyleSheet(QStringLiteral("QTableView { border: none; border-right: 1px solid palette(mid); }"));
+        // Both views scroll together; a click on a fixed cell selects as on the grid.
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(FFrozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { UpdateFrozen(); });
+        connect(FFrozen, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+        viewport()->stackUnder(FFrozen);
+    }
+    UpdateFrozen();
+}
+
+void TGridView::UpdateFrozen()
+{
+    if (!FFrozen)
+        return;
+    QAbstractItemModel *m = model();
+    if (FFrozen->model() != m) {
+        FFrozen->setModel(m);
+        if (m)
+            FFrozen->setSelectionModel(selectionModel());
+    }
+    if (!m)
+        return;
+    FFrozen->setSelectionBehavior(selectionBehavior());
+    FFrozen->setSelectionMode(selectionMode());
+    FFrozen->setItemDelegate(itemDelegate());
+    FFrozen->setSortingEnabled(isSortingEnabled());
+    int width = 0;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const bool fixed = c < FFrozenCount && !isColumnHidden(c);
+        FFrozen->setColumnHidden(c, !fixed);
+        FFrozen->setItemDelegateForColumn(c, itemDelegateForColumn(c));
+        if (fixed) {
+            FFrozen->setColumnWidth(c, columnWidth(c));
+            width += columnWidth(c);
+        }
+    }
+    FFrozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    FFrozen->setGeometry(left, frameWidth(), width, horizontalHeader()->height() + viewport()->height());
+    FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    FFrozen->setVisible(width > 0);
 }
 
 void TGridView::keyPressEvent(QKeyEvent *e)

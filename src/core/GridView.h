@@ -78,8 +78,12 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent *e) override;
+    void updateGeometries() override;
 
 private:
+    void UpdateFrozen();
+    QTableView *FFrozen = nullptr;
+    int FFrozenCount = 0;
     QList<TGridBand> FBands;
     bool FBandsOnly = false;
     bool FBandSortMarks = false;
@@ -211,6 +215,11 @@ public:
     int DeclaredWidth() const;
     // Enter moves to the next cell instead of being reported (editor grids).
     void SetEnterMovesToNextCell(bool on) { FEnterMoves = on; }
+    // The first `count` columns stay fixed at the left while the others scroll
+    // sideways (0: none). They are drawn by a view laid over the grid's left edge
+    // that shares its model, selection and delegates.
+    void SetFrozenColumns(int count);
+    QTableView *FrozenView() const { return FFrozen; }
 
 signals:
     void RecordDoubleClicked(int rec);

@@ -63,6 +63,8 @@ TGridView *CycleGrid(QWidget *parent, const char *name, TGridModel *model)
     v->SetGridModel(model);
     v->SetBrowseMode(true);
     v->SetIndicatorVisible(false);
+    // Number, name and group stay at the left while the times scroll.
+    v->SetFrozenColumns(3);
     v->setMinimumHeight(22 * 7 + 60);
     return v;
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -482,6 +483,50 @@ private slots:
         QCOMPARE(got.size(), sizes.size());
         for (const QJsonValue &sheet : got) // rows 0 to 18, columns 0 to 5, no offsets
             QCOMPARE(sheet.toArray()[2].toArray(), QJsonArray({QJsonArray({"Map", 0, 0, 0, 0, 18, 5, 0, 0})}));
+    }
+
+    // Fixed columns stay at the left edge, as wide as the grid's own, over every
+    // row, while the grid scrolls sideways and down; the rest are not shown there.
+    void frozenColumns()
+    {
+        TGridModel m;
+        TGridColumns cols{TGridColumn("NO", "번호").W(70), TGridColumn("NAME", "교차로명").W(180),
+                          TGridColumn("SA", "그룹").W(70)};
+        for (int h = 0; h < 24; ++h)
+            cols << TGridColumn(QStringLiteral("H%1").arg(h), QStringLiteral("%1시").arg(h)).W(50);
+        m.SetColumns(cols, false);
+        for (int r = 0; r < 60; ++r) {
+            QVariantList row{r + 1, QStringLiteral("교차로%1").arg(r + 1), 1};
+            for (int h = 0; h < 24; ++h)
+                row << 120;
+            m.AddLoaded(row);
+        }
+        TGridView v;
+        v.SetGridModel(&m);
+        v.SetIndicatorVisible(false);
+        v.SetFrozenColumns(3);
+        v.resize(700, 300);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QTableView *fixed = v.FrozenView();
+        QVERIFY(fixed && fixed->isVisible());
+        QCOMPARE(fixed->width(), 70 + 180 + 70);
+        QCOMPARE(fixed->x(), v.frameWidth());
+        for (int c = 0; c < m.ColumnCount(); ++c)
+            QCOMPARE(fixed->isColumnHidden(c), c >= 3);
+        v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->maximum());
+        v.verticalScrollBar()->setValue(20);
+        QCoreApplication::processEvents();
+        QVERIFY(v.horizontalScrollBar()->value() > 0);
+        QCOMPARE(fixed->x(), v.frameWidth());
+        QCOMPARE(fixed->verticalScrollBar()->value(), 20);
+        QCOMPARE(fixed->rowAt(0), v.rowAt(0));
+        // A click on a fixed cell selects that row in the grid.
+        const QModelIndex cell = fixed->model()->index(fixed->rowAt(5), 1);
+        QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, fixed->visualRect(cell).center());
+        QCOMPARE(v.currentIndex().row(), cell.row());
+        v.SetFrozenColumns(0);
+        QVERIFY(!v.FrozenView());
     }
 
     // A target that cannot be replaced is reported and left as it was.
