@@ -78,12 +78,8 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent *e) override;
-    void updateGeometries() override;
 
 private:
-    void UpdateFrozen();
-    QTableView *FFrozen = nullptr;
-    int FFrozenCount = 0;
     QList<TGridBand> FBands;
     bool FBandsOnly = false;
     bool FBandSortMarks = false;
@@ -234,8 +230,12 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void paintEvent(QPaintEvent *e) override;
+    void updateGeometries() override;
 
 private:
+    void UpdateFrozen();
+    QTableView *FFrozen = nullptr;
+    int FFrozenCount = 0;
     void FitToWidth();
     void ApplyLineColumns();
     void PaintOverlay();
