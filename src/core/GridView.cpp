@@ -862,6 +862,17 @@ void TGridView::SetFrozenColumns(int count)
                 &QAbstractSlider::setValue);
         connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { UpdateFrozen(); });
         connect(FFrozen, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+        // A fixed column's header sorts the grid as the grid's own header does.
+        connect(FFrozen->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+            if (!isSortingEnabled())
+                return;
+            QHeaderView *h = horizontalHeader();
+            const bool again = h->sortIndicatorSection() == section && h->isSortIndicatorShown();
+            h->setSortIndicator(section, again && h->sortIndicatorOrder() == Qt::AscendingOrder
+                                             ? Qt::DescendingOrder
+                                             : Qt::AscendingOrder);
+        });
+        connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { UpdateFrozen(); });
         viewport()->stackUnder(FFrozen);
     }
     UpdateFrozen();
@@ -882,7 +893,10 @@ void TGridView::UpdateFrozen()
     FFrozen->setSelectionBehavior(selectionBehavior());
     FFrozen->setSelectionMode(selectionMode());
     FFrozen->setItemDelegate(itemDelegate());
-    FFrozen->setSortingEnabled(isSortingEnabled());
+    FFrozen->horizontalHeader()->setSectionsClickable(isSortingEnabled());
+    FFrozen->horizontalHeader()->setSortIndicatorShown(horizontalHeader()->isSortIndicatorShown());
+    FFrozen->horizontalHeader()->setSortIndicator(horizontalHeader()->sortIndicatorSection(),
+                                                  horizontalHeader()->sortIndicatorOrder());
     int width = 0;
     for (int c = 0; c < m->columnCount(); ++c) {
         const bool fixed = c < FFrozenCount && !isColumnHidden(c);

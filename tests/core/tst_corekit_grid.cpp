@@ -525,6 +525,18 @@ private slots:
         const QModelIndex cell = fixed->model()->index(fixed->rowAt(5), 1);
         QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, fixed->visualRect(cell).center());
         QCOMPARE(v.currentIndex().row(), cell.row());
+        // Its header sorts the grid, and shows the grid's sort mark.
+        v.setSortingEnabled(true);
+        v.horizontalHeader()->setSortIndicator(3, Qt::AscendingOrder);
+        QTest::mouseClick(fixed->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(fixed->horizontalHeader()->sectionViewportPosition(0) + 10, 5));
+        QCOMPARE(v.horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(fixed->horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(fixed->model()->index(0, 0).data().toInt(), 1);
+        QTest::mouseClick(fixed->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(fixed->horizontalHeader()->sectionViewportPosition(0) + 10, 5));
+        QCOMPARE(v.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(fixed->model()->index(0, 0).data().toInt(), 60);
         v.SetFrozenColumns(0);
         QVERIFY(!v.FrozenView());
     }
