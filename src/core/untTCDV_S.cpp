@@ -197,3 +197,15 @@ void TfrmTCDV_S::Retranslate()
     if (lblSearch)
         lblSearch->setText(Tx(FSearchMode == smNode ? QStringLiteral("IDS_Node") : QStringLiteral("IDS_Tcdv")));
 }
+
+int TfrmTCDV_S::PickSignalIntersection(QWidget *owner, int current)
+{
+    TfrmTCDV_S picker(owner);
+    picker.setWindowTitle(DM ? DM->T_TcdvSTitle : QString());
+    picker.chxOnlySgnl->setChecked(true);
+    picker.chxOnlySgnl->setVisible(false);
+    picker.FTCDV_ID = current;
+    if (picker.exec() != QDialog::Accepted)
+        return 0;
+    return qMax(0, picker.qryTCDVINT_LCNO().toInt());
+}

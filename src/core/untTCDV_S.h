@@ -19,6 +19,11 @@ class TfrmTCDV_S : public TfrmPickerBase
 public:
     explicit TfrmTCDV_S(QWidget *owner = nullptr);
 
+    // The picker of signalised intersections as the search windows open it (the
+    // "signal only" box ticked and hidden, `current` focused): the chosen
+    // intersection's number, or 0 when the operator cancelled or chose none.
+    static int PickSignalIntersection(QWidget *owner, int current);
+
     int FTCDV_ID = 0;           // intersection to focus after loading
     QCheckBox *chxOnlySgnl = nullptr;
     QLineEdit *edtSearch = nullptr;

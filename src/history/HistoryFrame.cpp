@@ -215,13 +215,8 @@ void THistoryPanel::PickNumber()
             SetNumber(picker.SA_ID(), t.Kind);
         return;
     }
-    TfrmTCDV_S picker(window());
-    picker.setWindowTitle(DM->T_TcdvSTitle);
-    picker.chxOnlySgnl->setChecked(true);
-    picker.chxOnlySgnl->setVisible(false);
-    picker.FTCDV_ID = EditNumber();
-    if (picker.exec() == QDialog::Accepted && picker.qryTCDVINT_LCNO().toInt() > 0)
-        SetNumber(picker.qryTCDVINT_LCNO().toInt(), t.Kind);
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(window(), EditNumber()))
+        SetNumber(lc, t.Kind);
 }
 
 QDateTime THistoryPanel::FromInstant() const

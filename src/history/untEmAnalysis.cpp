@@ -557,13 +557,8 @@ void TfrmEmAnalysis::LoadDetectorList(int lc)
 
 void TfrmEmAnalysis::PickIntersection()
 {
-    TfrmTCDV_S picker(this);
-    picker.setWindowTitle(DM->T_TcdvSTitle);
-    picker.chxOnlySgnl->setChecked(true);
-    picker.chxOnlySgnl->setVisible(false);
-    picker.FTCDV_ID = FTCDV_ID;
-    if (picker.exec() == QDialog::Accepted && picker.qryTCDVINT_LCNO().toInt() > 0)
-        SetTCDV_ID(picker.qryTCDVINT_LCNO().toInt());
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(this, FTCDV_ID))
+        SetTCDV_ID(lc);
 }
 
 // ---------------------------------------------------------------- keys

@@ -431,13 +431,8 @@ void TfrmTCDV_HS_Phase::SetTCDV_ID(int tcdvId)
 
 void TfrmTCDV_HS_Phase::PickIntersection()
 {
-    TfrmTCDV_S picker(this);
-    picker.setWindowTitle(DM->T_TcdvSTitle);
-    picker.chxOnlySgnl->setChecked(true);
-    picker.chxOnlySgnl->setVisible(false);
-    picker.FTCDV_ID = FTCDV_ID;
-    if (picker.exec() == QDialog::Accepted && picker.qryTCDVINT_LCNO().toInt() > 0)
-        SetTCDV_ID(picker.qryTCDVINT_LCNO().toInt());
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(this, FTCDV_ID))
+        SetTCDV_ID(lc);
 }
 
 // ---------------------------------------------------------------- the page

@@ -186,13 +186,8 @@ void TfrmTFDT_NOW::SetTCDV_ID(int id)
 
 void TfrmTFDT_NOW::PickNumber()
 {
-    TfrmTCDV_S picker(this);
-    picker.setWindowTitle(DM->T_TcdvSTitle);
-    picker.chxOnlySgnl->setChecked(true);
-    picker.chxOnlySgnl->setVisible(false);
-    picker.FTCDV_ID = edtSrchValue->text().toInt();
-    if (picker.exec() == QDialog::Accepted && picker.qryTCDVINT_LCNO().toInt() > 0)
-        SetTCDV_ID(picker.qryTCDVINT_LCNO().toInt());
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(this, edtSrchValue->text().toInt()))
+        SetTCDV_ID(lc);
 }
 
 TDetectorCodeTexts TfrmTFDT_NOW::CodeTexts() const
