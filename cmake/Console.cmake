@@ -151,11 +151,13 @@ set(CONSOLE_TEST_CXX_FLAGS "-O0" CACHE STRING "Compiler flags added to the test 
 # -DCONSOLE_TEST_PCH=OFF: no shared header.
 option(CONSOLE_TEST_PCH "Test programs share one precompiled header of the Qt headers" ON)
 
-# console_links_widgets(target out): out is TRUE when target links Qt Widgets,
-# directly or through a library of the console.
-function(console_links_widgets target out)
+# console_widget_path(target out): out lists each link "<target> -> Qt6::Widgets"
+# (or WebEngineWidgets) found by walking target's link libraries and those of
+# the console's libraries it links; empty when it brings in no widget library.
+function(console_widget_path target out)
   set(seen "")
-  set(todo ${target})
+  set(todo "${target}")
+  set(found "")
   while(todo)
     list(POP_FRONT todo t)
     if(t IN_LIST seen OR NOT TARGET ${t})
@@ -163,10 +165,12 @@ function(console_links_widgets target out)
     endif()
     list(APPEND seen ${t})
     get_target_property(libs ${t} LINK_LIBRARIES)
+    if(NOT libs)
+      continue()
+    endif()
     foreach(l ${libs})
       if(l MATCHES "^Qt6?::(Widgets|WebEngineWidgets)$")
-        set(${out} TRUE PARENT_SCOPE)
-        return()
+        list(APPEND found "${t} -> ${l}")
       elseif(TARGET ${l})
         get_target_property(imported ${l} IMPORTED)
         if(NOT imported)
@@ -175,7 +179,7 @@ function(console_links_widgets target out)
       endif()
     endforeach()
   endwhile()
-  set(${out} FALSE PARENT_SCOPE)
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 # The holder of the test programs' precompiled header (made on first use).
@@ -209,7 +213,7 @@ function(console_test name)
   target_link_libraries(${name} PRIVATE testsupport Qt6::Test ${ARG_LIBS})
   target_compile_options(${name} PRIVATE ${CONSOLE_TEST_CXX_FLAGS})
   if(CONSOLE_TEST_PCH)
-    console_links_widgets(${name} widgets)
+    console_widget_path(${name} widgets)
     if(widgets)
       console_test_pch_holder()
       target_precompile_headers(${name} REUSE_FROM console_test_pch)
