@@ -136,6 +136,74 @@ if(NOT TARGET label_tests)
   add_custom_target(label_tests)
 endif()
 
+# Test programs are compiled without optimisation: they spend their time waiting
+# on sockets, the database and the event loop, and at -O1 a test file takes a
+# third longer to compile (the libraries they test keep the build's flags).
+set(CONSOLE_TEST_CXX_FLAGS "-O0" CACHE STRING "Compiler flags added to the test programs' own sources")
+
+# The Qt headers that nearly every test program reads (Qt Test, widgets, SQL,
+# sockets) are parsed once into a precompiled header that the test programs
+# with widgets share (about a third of a test file's compile time is spent
+# parsing them). Its holder is a program of its own with the flags of a test
+# program; GCC uses the header only where the flags and the Qt modules' macros
+# match and otherwise reads the headers as text (CMake adds -Winvalid-pch,
+# which says so).
+# -DCONSOLE_TEST_PCH=OFF: no shared header.
+option(CONSOLE_TEST_PCH "Test programs share one precompiled header of the Qt headers" ON)
+
+# console_widget_path(target out): out lists each link "<target> -> Qt6::Widgets"
+# (or WebEngineWidgets) found by walking target's link libraries and those of
+# the console's libraries it links; empty when it brings in no widget library.
+function(console_widget_path target out)
+  set(seen "")
+  set(todo "${target}")
+  set(found "")
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(NOT libs)
+      continue()
+    endif()
+    foreach(l ${libs})
+      if(l MATCHES "^Qt6?::(Widgets|WebEngineWidgets)$")
+        list(APPEND found "${t} -> ${l}")
+      elseif(TARGET ${l})
+        get_target_property(imported ${l} IMPORTED)
+        if(NOT imported)
+          list(APPEND todo ${l})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The holder of the test programs' precompiled header (made on first use).
+function(console_test_pch_holder)
+  if(TARGET console_test_pch)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/console_test_pch/main.cpp)
+  console_write_if_changed(${src} "int main() { return 0; }\n")
+  add_executable(console_test_pch ${src})
+  set_target_properties(console_test_pch PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/console_test_pch AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(console_test_pch PRIVATE testsupport Qt6::Test Qt6::Widgets Qt6::Sql Qt6::Network)
+  target_compile_options(console_test_pch PRIVATE ${CONSOLE_TEST_CXX_FLAGS})
+  target_precompile_headers(console_test_pch PRIVATE
+    <QTest> <QSignalSpy> <QApplication> <QAction> <QCheckBox> <QComboBox> <QDateEdit>
+    <QDialog> <QHeaderView> <QLabel> <QLineEdit> <QMainWindow> <QPushButton> <QSpinBox>
+    <QTabWidget> <QTableView> <QTableWidget> <QTimeEdit> <QToolButton>
+    <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord> <QTcpServer> <QTcpSocket>
+    <QDir> <QElapsedTimer> <QFile> <QJsonArray> <QJsonDocument> <QJsonObject> <QPointer>
+    <QProcess> <QRegularExpression> <QTemporaryDir> <QThread> <QTimer> <QUrl>
+    <functional> <memory>)
+endfunction()
+
 # console_test(name LABEL label SOURCES ... LIBS ... [DB]): a Qt Test program
 # registered with CTest. DB tests get the private MariaDB of the test fixture.
 function(console_test name)
@@ -143,6 +211,18 @@ function(console_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CONSOLE_BIN_DIR})
   target_link_libraries(${name} PRIVATE testsupport Qt6::Test ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${CONSOLE_TEST_CXX_FLAGS})
+  if(CONSOLE_TEST_PCH)
+    console_widget_path(${name} widgets)
+    if(widgets)
+      console_test_pch_holder()
+      target_precompile_headers(${name} REUSE_FROM console_test_pch)
+      # moc's collection file is mostly empty: loading the header would cost it
+      # seconds for nothing.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CONSOLE_BIN_DIR})
   set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8;SC_TEST_DB_DIR=${CMAKE_BINARY_DIR}/testdb;SC_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${env}")

@@ -65,6 +65,7 @@ TCtrlThread::TCtrlThread(int ALcId, TCtrlDataArray &ADataArray, quint16 AReqOpco
       FTitle(ATitle), FLogObj(ALogObj), FProgressBar(AProgressBar), FLcId(ALcId),
       FDataArray(ADataArray), FTexts(TUpDnTexts::Current())
 {
+    FFramePause = AEndpoint.framePause;
     FPacketReq.Reset();
     FPacketRes.Reset();
     // One lookup for every controller head of the run, done here on the creating

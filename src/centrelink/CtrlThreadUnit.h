@@ -60,7 +60,7 @@ public:
     int LcType() const { return FLcType; }
     // Replaces the controller type looked up at creation (before Start).
     void SetLcType(int lcType) { FLcType = lcType; }
-    // Pause between frames (ms), 100 unless changed.
+    // Pause between frames (ms): the endpoint's framePause unless changed.
     void SetFramePause(int ms) { FFramePause = ms; }
 
     // The reply check of one frame (pure): fills frame.FResData and returns 99995,

@@ -26,6 +26,7 @@ struct TRcEndpoint
     int connectTimeout = 3000; // ms
     int readTimeout = 5000;    // ms, for each whole read of a header or of its data
     int closePause = 100;      // ms between the closing packet and the disconnect
+    int framePause = 100;      // ms between two requests of one list (TCtrlThread)
 };
 
 // How a reply was received.

@@ -1,8 +1,9 @@
 #pragma once
 // The centre-server simulator of a test program: started in-process in the byte
 // order of its options, with the console's control exchanges pointed at its
-// control port over the loopback address (short time-outs, a short closing
-// pause). Header only: the programs that include it link rcsimlib and centrelink.
+// control port over the loopback address (short time-outs, short pauses between
+// the requests of a list and before the disconnect: the simulator answers at once,
+// and no test here is about the length of those pauses). Header only: the programs that include it link rcsimlib and centrelink.
 #include <QString>
 #include <QThread>
 
@@ -24,6 +25,7 @@ inline void PointAt(TRcEndpoint &endpoint, const rcsim::RcSim &sim, int readTime
     endpoint.connectTimeout = 1500;
     endpoint.readTimeout = readTimeout;
     endpoint.closePause = 5;
+    endpoint.framePause = 5;
 }
 
 // Starts a simulator, sets the console's server byte order to the simulator's and

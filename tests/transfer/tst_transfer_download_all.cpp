@@ -82,6 +82,7 @@ class TstTransferDownloadAll : public QObject
         auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->Executor().ShowProgress = false;
+        w->WalkPauseMs = 0; // the all-run's pause between buttons is not checked here
         w->show();
         w->SetTCDV_ID(lc);
         return w;

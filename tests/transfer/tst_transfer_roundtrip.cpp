@@ -145,6 +145,7 @@ std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferRoundTripTest::Window(int lc)
     auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->Executor().ShowProgress = false;
+    w->WalkPauseMs = 0; // the all-run's pause between buttons is not checked here
     w->show();
     w->SetTCDV_ID(lc);
     return w;
