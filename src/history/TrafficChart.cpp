@@ -43,13 +43,16 @@ struct TTrafficChart::TData
         bool Marks = true;
         QList<double> Values;
         QStringList Labels;
-        QAbstractSeries *Series = nullptr;
+        QAbstractSeries *Series = nullptr; // a line series; bars stand in Bars
     };
     QChart *Chart = nullptr;
     QChartView *View = nullptr;
     QCategoryAxis *Bottom = nullptr;
     QValueAxis *Left = nullptr;
     QList<TSeries> Series;
+    // Every shown series of the bar kind is one set of this group, in the order of
+    // the series, so their bars stand side by side at each position.
+    QBarSeries *Bars = nullptr;
     double BottomMin = 0, BottomMax = 0;
     std::optional<double> LeftMin, LeftMax;
     QStringList AxisLabels; // the labels the bottom axis holds, from its first position
@@ -104,12 +107,14 @@ void TTrafficChart::RemoveSeries(int k)
         delete s;
     }
     d->Series.removeAt(k);
+    SyncBars();
     ApplyAxes();
 }
 
 void TTrafficChart::RemoveAllSeries()
 {
     d->Chart->removeAllSeries();
+    d->Bars = nullptr;
     d->Series.clear();
     ApplyAxes();
 }
@@ -159,10 +164,10 @@ void TTrafficChart::SetTitle(int k, const QString &title)
     if (k < 0 || k >= d->Series.size())
         return;
     d->Series[k].Title = title;
-    if (auto *bar = qobject_cast<QBarSeries *>(d->Series[k].Series); bar && !bar->barSets().isEmpty())
-        bar->barSets().first()->setLabel(title);
     if (d->Series[k].Series)
         d->Series[k].Series->setName(title);
+    else
+        SyncBars();
 }
 
 QString TTrafficChart::Title(int k) const
@@ -190,6 +195,8 @@ void TTrafficChart::SetShown(int k, bool shown)
     d->Series[k].Shown = shown;
     if (d->Series[k].Series)
         d->Series[k].Series->setVisible(shown);
+    else
+        SyncBars();
     ApplyAxes();
 }
 
@@ -357,8 +364,8 @@ void TTrafficChart::Rebuild(int k)
 {
     auto &s = d->Series[k];
     const bool line = s.Kind == TChartKind::Line;
-    // A series of the wrong class is replaced in its place.
-    if (s.Series && (line != (qobject_cast<QLineSeries *>(s.Series) != nullptr))) {
+    // A line series turned into bars leaves the chart; the bars join the group.
+    if (s.Series && !line) {
         d->Chart->removeSeries(s.Series);
         delete s.Series;
         s.Series = nullptr;
@@ -387,28 +394,48 @@ void TTrafficChart::Rebuild(int k)
         for (int i = 0; i < s.Values.size(); ++i)
             points << QPointF(i, s.Values.at(i));
         series->replace(points);
-    } else {
-        auto *series = static_cast<QBarSeries *>(s.Series);
-        if (!series) {
-            series = new QBarSeries;
-            series->append(new QBarSet(s.Title));
-            s.Series = series;
-            d->Chart->addSeries(series);
-            series->attachAxis(d->Bottom);
-            series->attachAxis(d->Left);
-        }
-        series->setName(s.Title);
-        QBarSet *set = series->barSets().first();
-        set->setLabel(s.Title);
-        set->setColor(s.Colour);
-        set->setBorderColor(s.Colour.darker(130));
-        set->remove(0, set->count());
-        set->append(s.Values);
-        series->setLabelsVisible(s.Marks);
     }
-    s.Series->setVisible(s.Shown);
+    SyncBars();
+    if (s.Series)
+        s.Series->setVisible(s.Shown);
     ApplyAxes();
 }
+
+void TTrafficChart::SyncBars()
+{
+    bool any = false, marks = false;
+    for (const auto &s : d->Series)
+        if (s.Kind == TChartKind::Bar && s.Shown) {
+            any = true;
+            marks = marks || s.Marks;
+        }
+    if (!any) {
+        if (d->Bars) {
+            d->Chart->removeSeries(d->Bars);
+            delete d->Bars;
+            d->Bars = nullptr;
+        }
+        return;
+    }
+    if (!d->Bars) {
+        d->Bars = new QBarSeries;
+        d->Chart->addSeries(d->Bars);
+        d->Bars->attachAxis(d->Bottom);
+        d->Bars->attachAxis(d->Left);
+    }
+    d->Bars->clear();
+    for (const auto &s : d->Series) {
+        if (s.Kind != TChartKind::Bar || !s.Shown)
+            continue;
+        auto *set = new QBarSet(s.Title);
+        set->setColor(s.Colour);
+        set->setBorderColor(s.Colour.darker(130));
+        set->append(s.Values);
+        d->Bars->append(set);
+    }
+    d->Bars->setLabelsVisible(marks);
+}
+
 
 void TTrafficChart::ApplyAxes()
 {

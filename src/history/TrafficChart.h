@@ -96,5 +96,6 @@ private:
     struct TData;
     std::unique_ptr<TData> d;
     void Rebuild(int k);
+    void SyncBars();
     void ApplyAxes();
 };

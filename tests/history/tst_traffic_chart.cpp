@@ -129,21 +129,42 @@ private slots:
         QCOMPARE(chart.Title(1), QStringLiteral("second"));
         QCOMPARE(chart.Colour(1), QColor(0x00, 0x80, 0x80));
         QVERIFY(!chart.Shown(1));
-        // The chart holds a bar series with those values in place of the line.
-        int bars = 0;
-        for (QAbstractSeries *s : chart.Chart()->series())
-            if (auto *bar = qobject_cast<QBarSeries *>(s)) {
-                ++bars;
-                QVERIFY(!bar->isVisible());
-                QCOMPARE(bar->barSets().first()->count(), 2);
-                QCOMPARE(bar->barSets().first()->at(1), 2.0);
-                QCOMPARE(bar->barSets().first()->color(), QColor(0x00, 0x80, 0x80));
-            }
-        QCOMPARE(bars, 1);
+        // The chart holds the bars of shown series only: none while it is hidden.
+        auto barGroups = [&chart] {
+            QList<QBarSeries *> groups;
+            for (QAbstractSeries *s : chart.Chart()->series())
+                if (auto *bar = qobject_cast<QBarSeries *>(s))
+                    groups << bar;
+            return groups;
+        };
+        QVERIFY(barGroups().isEmpty());
+        QCOMPARE(chart.Chart()->series().size(), 1);
+        chart.SetShown(1, true);
+        QCOMPARE(barGroups().size(), 1);
+        QBarSet *set = barGroups().first()->barSets().first();
+        QCOMPARE(set->count(), 2);
+        QCOMPARE(set->at(1), 2.0);
+        QCOMPARE(set->color(), QColor(0x00, 0x80, 0x80));
+        QCOMPARE(set->label(), QStringLiteral("second"));
+        // Bars of several series stand side by side: one group, a set per series in
+        // the series' order.
+        chart.SetKind(0, TChartKind::Bar);
+        QCOMPARE(barGroups().size(), 1);
+        QCOMPARE(barGroups().first()->barSets().size(), 2);
+        QCOMPARE(barGroups().first()->barSets().at(0)->label(), QStringLiteral("first"));
+        QCOMPARE(barGroups().first()->barSets().at(0)->at(1), 6.0);
+        QCOMPARE(barGroups().first()->barSets().at(1)->label(), QStringLiteral("second"));
+        chart.SetShown(0, false);
+        QCOMPARE(barGroups().first()->barSets().size(), 1);
+        QCOMPARE(barGroups().first()->barSets().at(0)->label(), QStringLiteral("second"));
+        chart.SetShown(0, true);
         chart.SetKind(1, TChartKind::Line);
         QCOMPARE(chart.Chart()->series().size(), 2);
-        QVERIFY(qobject_cast<QLineSeries *>(chart.Chart()->series().at(1)));
-        QCOMPARE(static_cast<QLineSeries *>(chart.Chart()->series().at(1))->count(), 2);
+        QCOMPARE(barGroups().first()->barSets().size(), 1);
+        QCOMPARE(barGroups().first()->barSets().at(0)->label(), QStringLiteral("first"));
+        for (QAbstractSeries *s : chart.Chart()->series())
+            if (auto *line = qobject_cast<QLineSeries *>(s))
+                QCOMPARE(line->count(), 2);
     }
 
     void pictureDrawsTheShownSeries()
