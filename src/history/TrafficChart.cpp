@@ -1,10 +1,13 @@
 #include "history/TrafficChart.h"
 
+#include "core/GridModel.h"
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPainter>
@@ -30,6 +33,65 @@ QImage SquareMark(const QColor &colour)
 }
 
 } // namespace
+
+QString ChartValueText(double value)
+{
+    QString text = FormatGridNumber(QStringLiteral("#,##0.###"), value);
+    // A value that rounds to nothing reads 0 whatever its sign.
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+// The value texts over the points: a small box above each point with its value, drawn
+// over the series within the plot area.
+class TValueMarksItem : public QGraphicsItem
+{
+public:
+    TValueMarksItem(const TTrafficChart *chart, QGraphicsItem *parent) : QGraphicsItem(parent), FChart(chart)
+    {
+        setZValue(1000);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+    QRectF boundingRect() const override { return FRect; }
+    // The chart's area changed: the texts may stand anywhere in it.
+    void Fit(const QRectF &rect)
+    {
+        if (rect == FRect)
+            return;
+        prepareGeometryChange();
+        FRect = rect;
+    }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QList<TChartValueMark> marks = FChart->DrawnValueMarks();
+        if (marks.isEmpty())
+            return;
+        QFont font = p->font();
+        font.setPointSizeF(7.5);
+        p->setFont(font);
+        const QFontMetricsF fm(font);
+        p->setRenderHint(QPainter::Antialiasing, false);
+        for (const TChartValueMark &m : marks) {
+            const double w = fm.horizontalAdvance(m.Text) + 6, h = fm.height() + 2;
+            const double bottom = m.At.y() - 8;
+            // A text at the chart's side moves in rather than being cut.
+            const QRectF area = FChart->Chart()->rect();
+            const double left = std::clamp(m.At.x() - w / 2, area.left(), std::max(area.left(), area.right() - w));
+            const QRectF box(left, bottom - h, w, h);
+            p->setPen(QColor(0x80, 0x80, 0x80));
+            p->drawLine(QPointF(m.At.x(), m.At.y() - 4), QPointF(m.At.x(), bottom));
+            p->setBrush(QColor(0xFF, 0xFF, 0xE1));
+            p->drawRect(box);
+            p->setPen(Qt::black);
+            p->drawText(box, Qt::AlignCenter, m.Text);
+        }
+    }
+
+private:
+    const TTrafficChart *FChart;
+    QRectF FRect;
+};
 
 struct TTrafficChart::TData
 {
@@ -57,6 +119,7 @@ struct TTrafficChart::TData
     std::optional<double> LeftMin, LeftMax;
     QStringList AxisLabels; // the labels the bottom axis holds, from its first position
     int AxisFirst = -1;
+    TValueMarksItem *Marks = nullptr;
 };
 
 TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_unique<TData>())
@@ -81,10 +144,19 @@ TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_uni
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(d->View);
+    d->Marks = new TValueMarksItem(this, d->Chart);
+    d->Marks->Fit(d->Chart->rect());
+    connect(d->Chart, &QChart::geometryChanged, this, [this] { d->Marks->Fit(d->Chart->rect()); });
+    connect(d->Chart, &QChart::plotAreaChanged, this, [this] { d->Marks->update(); });
+    connect(this, &TTrafficChart::Changed, this, [this] { d->Marks->update(); });
     ApplyAxes();
 }
 
-TTrafficChart::~TTrafficChart() = default;
+TTrafficChart::~TTrafficChart()
+{
+    // The chart goes with the view after this: its signals reach nothing of ours.
+    QObject::disconnect(d->Chart, nullptr, this, nullptr);
+}
 
 int TTrafficChart::AddSeries(const QString &title, const QColor &colour, TChartMark mark, TChartKind kind)
 {
@@ -239,6 +311,38 @@ bool TTrafficChart::ValueMarks(int k) const
     return k >= 0 && k < d->Series.size() && d->Series[k].Marks;
 }
 
+QList<TChartValueMark> TTrafficChart::DrawnValueMarks() const
+{
+    QList<TChartValueMark> marks;
+    const QRectF plot = d->Chart->plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
+    if (plot.width() < 2 || plot.height() < 2)
+        return marks;
+    // Bars of the shown bar series stand side by side, each a share of the group's width.
+    int bars = 0;
+    for (const auto &s : d->Series)
+        bars += s.Kind == TChartKind::Bar && s.Shown;
+    const double share = d->Bars && bars ? d->Bars->barWidth() / bars : 0;
+    const int first = std::max(0, int(std::ceil(d->BottomMin)));
+    int bar = 0;
+    for (int k = 0; k < d->Series.size(); ++k) {
+        const auto &s = d->Series[k];
+        if (!s.Shown)
+            continue;
+        const bool isBar = s.Kind == TChartKind::Bar;
+        const double offset = isBar ? (bar++ - (bars - 1) / 2.0) * share : 0;
+        QAbstractSeries *on = isBar ? static_cast<QAbstractSeries *>(d->Bars) : s.Series;
+        if (!s.Marks || !on)
+            continue;
+        const int last = std::min(int(s.Values.size()) - 1, int(std::floor(d->BottomMax)));
+        for (int i = first; i <= last; ++i) {
+            const QPointF at = d->Chart->mapToPosition(QPointF(i + offset, s.Values.at(i)), on);
+            if (plot.contains(at)) // a bar beyond the axis's end is not shown, nor is its text
+                marks << TChartValueMark{k, i, ChartValueText(s.Values.at(i)), at};
+        }
+    }
+    return marks;
+}
+
 void TTrafficChart::SetBottomRange(double min, double max)
 {
     d->BottomMin = min;
@@ -385,10 +489,7 @@ void TTrafficChart::Rebuild(int k)
         series->setPointsVisible(true);
         series->setMarkerSize(kMarkSize);
         series->setLightMarker(s.Mark == TChartMark::Rectangle ? SquareMark(s.Colour) : QImage());
-        series->setPointLabelsVisible(s.Marks);
-        series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        series->setPointLabelsClipping(true);
-        series->setPointLabelsColor(Qt::black);
+        series->setPointLabelsVisible(false); // the value texts are drawn by TValueMarksItem
         QList<QPointF> points;
         points.reserve(s.Values.size());
         for (int i = 0; i < s.Values.size(); ++i)
@@ -403,12 +504,9 @@ void TTrafficChart::Rebuild(int k)
 
 void TTrafficChart::SyncBars()
 {
-    bool any = false, marks = false;
+    bool any = false;
     for (const auto &s : d->Series)
-        if (s.Kind == TChartKind::Bar && s.Shown) {
-            any = true;
-            marks = marks || s.Marks;
-        }
+        any = any || (s.Kind == TChartKind::Bar && s.Shown);
     if (!any) {
         if (d->Bars) {
             d->Chart->removeSeries(d->Bars);
@@ -433,7 +531,7 @@ void TTrafficChart::SyncBars()
         set->append(s.Values);
         d->Bars->append(set);
     }
-    d->Bars->setLabelsVisible(marks);
+    d->Bars->setLabelsVisible(false); // the value texts are drawn by TValueMarksItem
 }
 
 

@@ -7,11 +7,13 @@
 // there). Each series has a title, a colour, a point mark, a kind (line or bar) and is
 // shown or hidden. The left axis takes the smallest and largest value of the shown
 // series unless a fixed minimum or maximum is set. Picture() draws the chart as it is
-// shown, for a workbook. Everything a window needs beyond that (legends, divisors,
+// shown, for a workbook. The value texts over the points are drawn by the chart itself,
+// formatted "#,##0.###" (thousands separated, at most three decimals). Everything a window needs beyond that (legends, divisors,
 // palettes) lives in the window or in a helper above this one.
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -28,6 +30,19 @@ struct TChartPoint
     QString Label;
     double Value = 0;
 };
+
+// One value text the chart draws: series k, position i, its text and the point (in the
+// chart's coordinates) it stands over.
+struct TChartValueMark
+{
+    int Series = 0;
+    int Position = 0;
+    QString Text;
+    QPointF At;
+};
+
+// A value as the chart's value texts show it ("#,##0.###").
+QString ChartValueText(double value);
 
 class TTrafficChart : public QWidget
 {
@@ -63,6 +78,9 @@ public:
     // The value texts over the points, on by default.
     void SetValueMarks(int k, bool on);
     bool ValueMarks(int k) const;
+    // The value texts as drawn now: those of the shown series with value marks, at the
+    // positions within the bottom axis's limits, in series and position order.
+    QList<TChartValueMark> DrawnValueMarks() const;
 
     // The bottom axis: fixed limits, its title and the angle of its labels.
     void SetBottomRange(double min, double max);

@@ -1,7 +1,7 @@
 // The chart of the statistics and analysis windows without a database: points and
 // their labels on the bottom axis, scaling, the left axis limits over the shown
 // series (automatic, fixed, nothing shown), a change of kind keeping the series,
-// and the picture drawing what is shown.
+// the picture drawing what is shown, and the value texts over the points.
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -187,6 +187,99 @@ private slots:
         img = chart.Picture();
         QCOMPARE(PixelsOf(img, red), 0);
         QVERIFY(PixelsOf(img, QColor(0x00, 0x00, 0xFF)) > 50);
+    }
+
+    void valueTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("below one") << 0.5 << "0.5";
+        QTest::newRow("three decimals") << 12.3456 << "12.346";
+        QTest::newRow("trailing zeros dropped") << 7.1 << "7.1";
+        QTest::newRow("whole") << 999.0 << "999";
+        QTest::newRow("thousand") << 1000.0 << "1,000";
+        QTest::newRow("millions") << 1234567.891 << "1,234,567.891";
+        QTest::newRow("rounds up into a group") << 999.9996 << "1,000";
+        QTest::newRow("negative") << -1234.5 << "-1,234.5";
+        QTest::newRow("rounds to nothing") << -0.0001 << "0";
+    }
+    void valueTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(ChartValueText(value), text);
+    }
+
+    // The chart draws the value texts itself: one over each point of a shown series
+    // with value marks, within the bottom axis's limits, standing over its point, for
+    // lines and for bars side by side; Qt's own point labels stay off.
+    void valueMarks()
+    {
+        TTrafficChart chart;
+        chart.resize(800, 500);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const int a = chart.AddSeries(QStringLiteral("a"), Qt::red);
+        const int b = chart.AddSeries(QStringLiteral("b"), Qt::blue);
+        chart.SetPoints(a, Points({"1", "2", "3", "4"}, {1234.5, 20, 1500.25, 7}));
+        chart.SetPoints(b, Points({"1", "2", "3", "4"}, {0.1236, 1000, 2, 3}));
+        chart.SetLeftMin(0.0);
+        chart.SetLeftMax(2000.0);
+        chart.SetBottomRange(0, 2);
+        auto texts = [&chart](int k) {
+            QStringList t;
+            for (const TChartValueMark &m : chart.DrawnValueMarks())
+                if (m.Series == k)
+                    t << QString::number(m.Position) + ':' + m.Text;
+            return t;
+        };
+        QTRY_COMPARE(texts(a), (QStringList{"0:1,234.5", "1:20", "2:1,500.25"}));
+        QCOMPARE(texts(b), (QStringList{"0:0.124", "1:1,000", "2:2"}));
+        for (QAbstractSeries *s : chart.Chart()->series())
+            if (auto *line = qobject_cast<QLineSeries *>(s))
+                QVERIFY(!line->pointLabelsVisible());
+        // Each text stands over its own point: the larger value higher up.
+        const QList<TChartValueMark> marks = chart.DrawnValueMarks();
+        QVERIFY(marks.at(0).At.y() < marks.at(1).At.y());
+        QVERIFY(marks.at(0).At.x() < marks.at(1).At.x());
+        QCOMPARE(marks.at(0).At, chart.Chart()->mapToPosition(QPointF(0, 1234.5), chart.Chart()->series().at(0)));
+        // A value above a fixed maximum lies outside the plot: no text for it.
+        chart.SetLeftMax(1400.0);
+        QCOMPARE(texts(a), (QStringList{"0:1,234.5", "1:20"}));
+        chart.SetLeftMax(2000.0);
+        // Hidden series and series without value marks draw none.
+        chart.SetShown(a, false);
+        QVERIFY(texts(a).isEmpty());
+        chart.SetShown(a, true);
+        chart.SetValueMarks(b, false);
+        QVERIFY(texts(b).isEmpty());
+        chart.SetValueMarks(b, true);
+        // Bars side by side: each series' text over its own bar, a's left of b's. At
+        // the axis's ends the bar beyond the end is not shown, nor is its text.
+        chart.SetKind(a, TChartKind::Bar);
+        chart.SetKind(b, TChartKind::Bar);
+        QTRY_COMPARE(texts(b), (QStringList{"0:0.124", "1:1,000"}));
+        QCOMPARE(texts(a), (QStringList{"1:20", "2:1,500.25"}));
+        QBarSeries *group = nullptr;
+        for (QAbstractSeries *s : chart.Chart()->series())
+            group = group ? group : qobject_cast<QBarSeries *>(s);
+        QVERIFY(group);
+        QVERIFY(!group->isLabelsVisible());
+        QPointF atA, atB;
+        for (const TChartValueMark &m : chart.DrawnValueMarks())
+            if (m.Position == 1)
+                (m.Series == a ? atA : atB) = m.At;
+        QVERIFY(atA.x() < atB.x());
+        const double mid = chart.Chart()->mapToPosition(QPointF(1, 0), group).x();
+        QVERIFY(atA.x() < mid && atB.x() > mid);
+        QVERIFY(atB.y() < atA.y()); // 1,000 stands higher than 20
+        // The picture shows them: it differs from the one without texts.
+        const QImage with = chart.Picture();
+        chart.SetValueMarks(a, false);
+        chart.SetValueMarks(b, false);
+        QVERIFY(chart.DrawnValueMarks().isEmpty());
+        QVERIFY(chart.Picture() != with);
     }
 };
 
