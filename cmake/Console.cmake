@@ -204,6 +204,36 @@ function(console_test_pch_holder)
     <functional> <memory>)
 endfunction()
 
+# console_test_moc(target sources...): the meta-object code of a test program.
+# A test file declares its test class and includes "<its name>.moc" at its end.
+# Qt's automatic moc would read every Qt header the file reaches (a second or
+# more per file on a loaded machine, for 170 programs) and compile a collection
+# file of its own per program. moc needs only the console's own headers, to know
+# which argument types are objects, so here it reads those alone and writes the
+# one file the test includes: the same code as the automatic moc's. A file
+# without such a class gets an empty one.
+function(console_test_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set(mocdir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  foreach(src ${ARGN})
+    get_filename_component(path ${src} ABSOLUTE)
+    if(NOT path MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(stem ${path} NAME_WE)
+    set(out ${mocdir}/${stem}.moc)
+    add_custom_command(OUTPUT ${out}
+      COMMAND Qt6::moc -nn -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_SOURCE_DIR}/tests/support
+              --output-dep-file --dep-file-path ${out}.d ${path} -o ${out}
+      DEPENDS ${path} Qt6::moc
+      DEPFILE ${out}.d
+      COMMENT "moc ${stem}.moc"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${out})
+  endforeach()
+  target_include_directories(${target} PRIVATE ${mocdir})
+endfunction()
+
 # console_test(name LABEL label SOURCES ... LIBS ... [DB]): a Qt Test program
 # registered with CTest. DB tests get the private MariaDB of the test fixture.
 function(console_test name)
@@ -212,15 +242,12 @@ function(console_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CONSOLE_BIN_DIR})
   target_link_libraries(${name} PRIVATE testsupport Qt6::Test ${ARG_LIBS})
   target_compile_options(${name} PRIVATE ${CONSOLE_TEST_CXX_FLAGS})
+  console_test_moc(${name} ${ARG_SOURCES})
   if(CONSOLE_TEST_PCH)
     console_widget_path(${name} widgets)
     if(widgets)
       console_test_pch_holder()
       target_precompile_headers(${name} REUSE_FROM console_test_pch)
-      # moc's collection file is mostly empty: loading the header would cost it
-      # seconds for nothing.
-      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-        TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CONSOLE_BIN_DIR})
