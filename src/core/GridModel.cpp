@@ -143,7 +143,8 @@ QString FormatGridNumber(const QString &format, const QVariant &value)
     if (d < 0 && sections.size() > 1)
         return FormatSection(sections.at(1), -d);
     QString text = FormatSection(sections.at(0), d);
-    if (d < 0 && !text.isEmpty())
+    // A negative value that rounds to nothing shows no sign ("0", never "-0").
+    if (d < 0 && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c >= '1' && c <= '9'; }))
         text.prepend('-');
     return text;
 }

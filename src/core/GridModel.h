@@ -141,7 +141,8 @@ using TGridColumns = QList<TGridColumn>;
 // take a Qt date format such as "yyyy-MM-dd HH:mm:ss" instead): "0." and "#."
 // (integer, "#." shows 0 empty), an optional literal suffix after the format
 // ("0. 월"), and ",0." with thousands separators; "pos;neg" sections.
-// Null values display empty. Non-numbers are returned as text.
+// A negative value that rounds to nothing shows no sign. Null values display
+// empty. Non-numbers are returned as text.
 QString FormatGridNumber(const QString &format, const QVariant &value);
 
 class TGridModel : public QAbstractTableModel

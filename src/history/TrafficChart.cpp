@@ -36,11 +36,7 @@ QImage SquareMark(const QColor &colour)
 
 QString ChartValueText(double value)
 {
-    QString text = FormatGridNumber(QStringLiteral("#,##0.###"), value);
-    // A value that rounds to nothing reads 0 whatever its sign.
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    return FormatGridNumber(QStringLiteral("#,##0.###"), value);
 }
 
 // The value texts over the points: a small box above each point with its value, drawn
@@ -72,11 +68,11 @@ public:
         p->setFont(font);
         const QFontMetricsF fm(font);
         p->setRenderHint(QPainter::Antialiasing, false);
+        const QRectF area = FChart->Chart()->rect();
         for (const TChartValueMark &m : marks) {
             const double w = fm.horizontalAdvance(m.Text) + 6, h = fm.height() + 2;
             const double bottom = m.At.y() - 8;
             // A text at the chart's side moves in rather than being cut.
-            const QRectF area = FChart->Chart()->rect();
             const double left = std::clamp(m.At.x() - w / 2, area.left(), std::max(area.left(), area.right() - w));
             const QRectF box(left, bottom - h, w, h);
             p->setPen(QColor(0x80, 0x80, 0x80));

@@ -8,8 +8,9 @@
 // shown or hidden. The left axis takes the smallest and largest value of the shown
 // series unless a fixed minimum or maximum is set. Picture() draws the chart as it is
 // shown, for a workbook. The value texts over the points are drawn by the chart itself,
-// formatted "#,##0.###" (thousands separated, at most three decimals). Everything a window needs beyond that (legends, divisors,
-// palettes) lives in the window or in a helper above this one.
+// formatted "#,##0.###" (thousands separated, at most three decimals). Everything a
+// window needs beyond that (legends, divisors, palettes) lives in the window or in a
+// helper above this one.
 #include <QColor>
 #include <QImage>
 #include <QList>

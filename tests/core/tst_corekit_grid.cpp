@@ -697,6 +697,9 @@ private slots:
         QTest::newRow("hide zero, other") << "#." << QVariant(7) << "7";
         QTest::newRow("zero shown") << "0.;0." << QVariant(0) << "0";
         QTest::newRow("thousands") << ",0.;-,0." << QVariant(-1234567) << "-1,234,567";
+        QTest::newRow("decimals, thousands") << "#,##0.###" << QVariant(-1234.5678) << "-1,234.568";
+        QTest::newRow("rounds to nothing") << "#,##0.###" << QVariant(-0.0001) << "0";
+        QTest::newRow("rounds to nothing, fixed") << "0.00" << QVariant(-0.001) << "0.00";
         QTest::newRow("null") << "0." << QVariant() << "";
         QTest::newRow("text stays") << "0." << QVariant("abc") << "abc";
         QTest::newRow("date") << "yyyy-MM-dd HH:mm:ss" << QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))
