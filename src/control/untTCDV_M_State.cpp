@@ -196,6 +196,13 @@ void TfrmTCDV_M_State::RefreshOprState()
     ShowRows(StateList::BuildRows(Filter(), *FLcInfoSet, FImage ? *FImage : *zero, FPacketTime));
 }
 
+// The columns of numbers: right-aligned, and numbers in an export.
+static bool IsNumberColumn(int c)
+{
+    return c == StateList::colNum || c == StateList::colSA || c == StateList::colLC || c == StateList::colTrans
+           || c == StateList::colOffset;
+}
+
 void TfrmTCDV_M_State::ShowRows(const QList<QStringList> &rows)
 {
     gtvLCList->setUpdatesEnabled(false);
@@ -208,8 +215,7 @@ void TfrmTCDV_M_State::ShowRows(const QList<QStringList> &rows)
             const QColor colour = StateList::CellColour(c, texts.at(c));
             if (colour.isValid())
                 item->setBackground(colour);
-            if (c == StateList::colNum || c == StateList::colSA || c == StateList::colLC
-                || c == StateList::colTrans || c == StateList::colOffset)
+            if (IsNumberColumn(c))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             gtvLCList->setItem(r, c, item);
         }
@@ -242,15 +248,21 @@ bool TfrmTCDV_M_State::ExportToExcel()
     for (int c = 0; c < gtvLCList->columnCount(); ++c)
         if (!gtvLCList->isColumnHidden(c))
             columns << c;
+    // The number columns go out as whole numbers, the others as texts.
     for (int c : columns) {
         table.Header << gtvLCList->horizontalHeaderItem(c)->text();
         table.Widths << gtvLCList->columnWidth(c);
+        table.Formats << (IsNumberColumn(c) ? QStringLiteral("0") : QString());
     }
     for (int r = 0; r < gtvLCList->rowCount(); ++r) {
         QStringList row;
-        for (int c : columns)
+        QVariantList values;
+        for (int c : columns) {
             row << (gtvLCList->item(r, c) ? gtvLCList->item(r, c)->text() : QString());
+            values << row.last();
+        }
         table.Rows << row;
+        table.Values << values;
     }
     QString error;
     if (!WriteXlsxTable(file, table, &error)) {

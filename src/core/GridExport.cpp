@@ -3,14 +3,45 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStyledItemDelegate>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
+#include <cmath>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
 #include "core/GridView.h"
 #include "foundation/XlsxWriterLib.h"
+
+// Whether a column's cells show their values as the kit formats them (so that a
+// number shown is the number held): a value list, a password, a shared item or a
+// delegate of a window's own draws something else.
+static bool ShowsItsValues(const TGridView *view, const TGridColumn &column, int col)
+{
+    if (!column.Items.isEmpty() || column.Password)
+        return false;
+    const QAbstractItemDelegate *d = view->ColumnDelegate(col);
+    if (!d)
+        return true;
+    const QMetaObject *mo = d->metaObject();
+    return mo == &QStyledItemDelegate::staticMetaObject || mo == &TGridTextDelegate::staticMetaObject
+           || mo == &TGridSpinDelegate::staticMetaObject;
+}
+
+// The value a cell stands for: what the model's display hook shows, else the
+// value held; invalid when the cell shows a text of its own.
+static QVariant CellValue(const TGridModel *m, bool typed, int rec, int col)
+{
+    if (!typed)
+        return QVariant();
+    if (m->DisplayHook)
+        if (const QVariant shown = m->DisplayHook(rec, col); shown.isValid())
+            return shown;
+    return m->Value(rec, col);
+}
 
 TXlsxTable GridToTable(const TGridView *view)
 {
@@ -19,62 +50,256 @@ TXlsxTable GridToTable(const TGridView *view)
         return t;
     const TGridModel *m = view->GridModel();
     const QHeaderView *h = view->horizontalHeader();
-    QList<int> cols;
-    // Records over several lines: one table row per record, the placed columns
-    // slot by slot (top line first), each under its slot's band.
-    const bool lines = view->HasLines();
-    const TGridLineLayout &layout = view->LineLayout();
-    if (lines) {
-        for (int v = 0; v < h->count(); ++v)
-            for (int c : layout.ColumnsOfSlot(h->logicalIndex(v)))
-                cols.append(c);
-    } else {
-        for (int v = 0; v < h->count(); ++v) {
-            const int c = h->logicalIndex(v);
-            if (c < 0 || view->isColumnHidden(c))
-                continue;
-            cols.append(c);
-        }
-    }
     const TGridHeaderView *gh = view->Header();
-    auto bandOf = [&](int c) { return gh->BandOf(lines ? layout.SlotOf(c) : c); };
+    // A cell of several lines keeps its line breaks (the grid shows them as line
+    // separators).
+    auto text = [view](int rec, int c) {
+        return view->DisplayText(rec, c).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    };
+    // Every row of the grid, not only those the filter lets through, in the
+    // order the grid's sort gives them.
+    const QList<int> records = view->Proxy()->AllSourceRowsSorted();
+    if (view->HasLines()) {
+        // As drawn: slots as columns, each record over its lines, the header's
+        // bands (or a slot's top caption) merged over their runs of slots.
+        const TGridLineLayout &layout = view->LineLayout();
+        QList<int> places;
+        for (int v = 0; v < h->count(); ++v)
+            if (const int s = h->logicalIndex(v); s >= 0 && !view->isColumnHidden(s))
+                places.append(s);
+        for (int i = 0; i < places.size();) {
+            const int b = gh ? gh->BandOf(places[i]) : -1;
+            int span = 1;
+            while (i + span < places.size() && b >= 0 && gh->BandOf(places[i + span]) == b)
+                ++span;
+            t.Bands.append({b >= 0 ? gh->Bands().at(b).Caption : layout.SlotBand(m->Columns(), places[i]), span});
+            i += span;
+        }
+        for (int s : places)
+            t.Widths.append(layout.SlotWidth(m->Columns(), s));
+        const int lines = layout.Lines();
+        for (int rec : records) {
+            const int top = int(t.Rows.size());
+            for (int line = 0; line < lines; ++line) {
+                QStringList row, formats;
+                QVariantList values;
+                for (int i = 0; i < places.size(); ++i) {
+                    const int c = layout.ColumnAt(line, places[i]);
+                    if (c < 0 || layout.LineOf(c) != line) { // empty, or covered by a tall cell above
+                        row.append(QString());
+                        values.append(QVariant());
+                        formats.append(QString());
+                        continue;
+                    }
+                    row.append(text(rec, c));
+                    values.append(CellValue(m, ShowsItsValues(view, m->Column(c), c), rec, c));
+                    formats.append(m->Column(c).DisplayFormat);
+                    if (layout.LinesOf(c) > 1)
+                        t.Merges.append(QRect(i, top + line, 1, layout.LinesOf(c)));
+                }
+                t.Rows.append(row);
+                t.Values.append(values);
+                t.CellFormats.append(formats);
+            }
+        }
+        return t;
+    }
+    QList<int> cols;
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (c < 0 || view->isColumnHidden(c))
+            continue;
+        cols.append(c);
+    }
     if (gh && gh->HasBands()) {
         for (int i = 0; i < cols.size();) {
-            const int b = bandOf(cols[i]);
+            const int b = gh->BandOf(cols[i]);
             int span = 1;
-            while (i + span < cols.size() && b >= 0 && bandOf(cols[i + span]) == b)
+            while (i + span < cols.size() && b >= 0 && gh->BandOf(cols[i + span]) == b)
                 ++span;
             t.Bands.append({b >= 0 ? gh->Bands().at(b).Caption : QString(), span});
             i += span;
         }
     }
+    QList<bool> typed;
     for (int c : cols) {
         t.Header.append(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-        t.Widths.append(lines ? m->Column(c).Width : view->columnWidth(c));
+        t.Widths.append(view->columnWidth(c));
+        t.Formats.append(m->Column(c).DisplayFormat);
+        typed.append(ShowsItsValues(view, m->Column(c), c));
     }
-    // Every row of the grid, not only those the filter lets through, in the
-    // order the grid's sort gives them.
-    const QList<int> records = view->Proxy()->AllSourceRowsSorted();
     for (int rec : records) {
         QStringList row;
+        QVariantList values;
         row.reserve(cols.size());
-        // A cell of several lines keeps its line breaks (the grid shows them as
-        // line separators).
-        for (int c : cols)
-            row.append(view->DisplayText(rec, c).replace(QChar::LineSeparator, QLatin1Char('\n')));
+        values.reserve(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            row.append(text(rec, cols[i]));
+            values.append(CellValue(m, typed[i], rec, cols[i]));
+        }
         t.Rows.append(row);
+        t.Values.append(values);
     }
     return t;
 }
 
-static bool AsNumber(const QString &text, double *value)
+// ---------------------------------------------------------------- cell types
+
+static bool IsDateFormat(const QString &format)
 {
-    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]*[1-9])?$"));
-    if (!re.match(text).hasMatch())
+    // Qt date and time formats are made of these letters; the grid's number
+    // formats of 0 # , . and literals.
+    static const QRegularExpression re(QStringLiteral("(yy|MM|dd|HH|hh|mm|ss)"));
+    return re.match(format).hasMatch();
+}
+
+// A literal of a number format, quoted for the spreadsheet.
+static QString QuotedLiteral(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    // Signs, brackets, separators and blanks stand in a format as they are.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return QStringLiteral("-+/():, ").contains(c); }))
+        return text;
+    QString q = text;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+static QString NumberSection(const QString &section)
+{
+    int start = 0;
+    while (start < section.size() && !QStringLiteral("0#,.").contains(section[start]))
+        ++start;
+    int end = start;
+    while (end < section.size() && QStringLiteral("0#,.").contains(section[end]))
+        ++end;
+    const QString pattern = section.mid(start, end - start);
+    if (pattern.isEmpty())
+        return QuotedLiteral(section);
+    const int dot = pattern.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? pattern : pattern.left(dot);
+    const QString fracPart = dot < 0 ? QString() : pattern.mid(dot + 1);
+    int minInt = int(intPart.count(QLatin1Char('0')));
+    const int decimals = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    // A fraction is shown with its whole part ("0.5", never ".5") and with fixed
+    // decimals: a spreadsheet format cannot drop a trailing point.
+    if (decimals > 0 && minInt == 0)
+        minInt = 1;
+    QString digits;
+    if (intPart.contains(QLatin1Char(','))) {
+        digits = QString(qMax(0, 4 - minInt), QLatin1Char('#')) + QString(minInt, QLatin1Char('0'));
+        digits.insert(digits.size() - 3, QLatin1Char(','));
+    } else {
+        digits = minInt > 0 ? QString(minInt, QLatin1Char('0')) : QStringLiteral("#");
+    }
+    if (decimals > 0)
+        digits += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return QuotedLiteral(section.left(start)) + digits + QuotedLiteral(section.mid(end));
+}
+
+static QString DateSection(const QString &format)
+{
+    QString out;
+    QString literal;
+    auto flush = [&] {
+        out += QuotedLiteral(literal);
+        literal.clear();
+    };
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) { // a quoted Qt literal ('' is a quote)
+            int j = i + 1;
+            for (; j < format.size(); ++j) {
+                if (format[j] == QLatin1Char('\'')) {
+                    if (j + 1 < format.size() && format[j + 1] == QLatin1Char('\'')) {
+                        literal += QLatin1Char('\'');
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                literal += format[j];
+            }
+            if (j == i + 1)
+                literal += QLatin1Char('\'');
+            i = j;
+            continue;
+        }
+        if (QStringLiteral("yMdHhms").contains(c)) {
+            flush();
+            out += c == QLatin1Char('M') ? QChar('m') : c == QLatin1Char('H') ? QChar('h') : c;
+        } else if (QStringLiteral("-/:., ").contains(c)) {
+            flush();
+            out += c;
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+QString XlsxNumberFormat(const QString &displayFormat, bool dateValue)
+{
+    if (dateValue)
+        return DateSection(displayFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : displayFormat);
+    if (displayFormat.isEmpty() || IsDateFormat(displayFormat))
+        return QString();
+    QStringList sections;
+    for (const QString &section : displayFormat.split(QLatin1Char(';')))
+        sections.append(NumberSection(section));
+    return sections.join(QLatin1Char(';'));
+}
+
+static bool IsNumberFormat(const QString &format)
+{
+    return !format.isEmpty() && !IsDateFormat(format)
+           && std::any_of(format.cbegin(), format.cend(), [](QChar c) { return c == '0' || c == '#'; });
+}
+
+bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *number)
+{
+    if (!value.isValid() || value.isNull())
         return false;
-    bool ok = false;
-    *value = text.toDouble(&ok);
-    return ok;
+    static const QDate epoch(1899, 12, 30); // day 0 of the spreadsheet's serial dates
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::SChar: case QMetaType::UChar:
+        *number = value.toDouble();
+        return std::isfinite(*number);
+    case QMetaType::QDate:
+        *number = double(epoch.daysTo(value.toDate()));
+        return value.toDate().isValid();
+    case QMetaType::QTime:
+        *number = value.toTime().msecsSinceStartOfDay() / 86400000.0;
+        return value.toTime().isValid();
+    case QMetaType::QDateTime: {
+        const QDateTime t = value.toDateTime();
+        *number = double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
+        return t.isValid();
+    }
+    case QMetaType::QString: {
+        if (!IsNumberFormat(displayFormat))
+            return false;
+        // A plain number as the database gives a decimal: digits, a sign, a point.
+        static const QRegularExpression re(QStringLiteral("^\\s*-?[0-9]+(\\.[0-9]+)?\\s*$"));
+        if (!re.match(value.toString()).hasMatch())
+            return false;
+        bool ok = false;
+        *number = value.toString().trimmed().toDouble(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+static bool IsDateValue(const QVariant &value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime;
 }
 
 bool WriteXlsxTable(const QString &fileName, const TXlsxTable &table, QString *error,
@@ -163,6 +388,21 @@ static bool RenamePictures(const QString &fileName, const QStringList &names, QS
 static constexpr double kDefaultColumnPx = 64;
 static constexpr double kDefaultRowPx = 20;
 
+// The columns of a table and the width of one in characters of the default font.
+static int ColumnsOf(const TXlsxTable &table)
+{
+    int n = int(qMax(table.Header.size(), table.Widths.size()));
+    for (const QStringList &r : table.Rows)
+        n = qMax(n, int(r.size()));
+    return n;
+}
+
+static double ColumnChars(const TXlsxTable &table, int col)
+{
+    const int px = col < table.Widths.size() ? table.Widths[col] : 80;
+    return qMax(4.0, px / 7.0);
+}
+
 static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
                           QString *error)
 {
@@ -184,6 +424,22 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
     x->format_set_bg_color(head, 0xEDEDED);
     lxw_format *cell = x->workbook_add_format(wb);
     x->format_set_border(cell, LXW_BORDER_THIN);
+    // Cells of numbers and dates: the bordered cell with a number format, one
+    // format per number format text.
+    QHash<QString, lxw_format *> numberFormats;
+    QList<QByteArray> formatTexts; // live until the workbook is closed
+    auto numberFormat = [&](const QString &format) {
+        if (format.isEmpty())
+            return cell;
+        lxw_format *&f = numberFormats[format];
+        if (!f) {
+            f = x->workbook_add_format(wb);
+            x->format_set_border(f, LXW_BORDER_THIN);
+            formatTexts.append(format.toUtf8());
+            x->format_set_num_format(f, formatTexts.last().constData());
+        }
+        return f;
+    };
 
     QStringList pictureNames;
     QList<QByteArray> keep; // picture bytes live until the workbook is closed
@@ -220,25 +476,42 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
             for (int c = 0; c < table.Header.size(); ++c) {
                 const QByteArray text = table.Header[c].toUtf8();
                 x->worksheet_write_string(ws, row, lxw_col_t(c), text.constData(), head);
-                const int px = c < table.Widths.size() ? table.Widths[c] : 80;
-                x->worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qMax(4.0, px / 7.0), nullptr);
             }
-            ++row;
-            for (const QStringList &r : table.Rows) {
-                for (int c = 0; c < r.size(); ++c) {
-                    const QString &s = r[c];
-                    double d = 0;
-                    if (s.isEmpty())
-                        x->worksheet_write_blank(ws, row, lxw_col_t(c), cell);
-                    else if (AsNumber(s, &d))
-                        x->worksheet_write_number(ws, row, lxw_col_t(c), d, cell);
-                    else {
-                        const QByteArray text = s.toUtf8();
-                        x->worksheet_write_string(ws, row, lxw_col_t(c), text.constData(), cell);
-                    }
-                }
+            for (int c = 0; c < ColumnsOf(table); ++c)
+                x->worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), ColumnChars(table, c), nullptr);
+            if (!table.Header.isEmpty())
                 ++row;
+            const lxw_row_t body = row;
+            // One cell: its value typed when it stands for a number or a date, else
+            // its text as a string (never a formula), empty as a blank.
+            auto write = [&](int r, int c) {
+                const QString &s = table.Rows[r][c];
+                const QVariant v = table.Values.value(r).value(c);
+                const QString fmt = r < table.CellFormats.size() ? table.CellFormats[r].value(c)
+                                                                 : table.Formats.value(c);
+                const lxw_row_t at = lxw_row_t(body + r);
+                double d = 0;
+                if (XlsxCellValue(v, fmt, &d))
+                    x->worksheet_write_number(ws, at, lxw_col_t(c), d, numberFormat(XlsxNumberFormat(fmt, IsDateValue(v))));
+                else if (s.isEmpty())
+                    x->worksheet_write_blank(ws, at, lxw_col_t(c), cell);
+                else {
+                    const QByteArray text = s.toUtf8();
+                    x->worksheet_write_string(ws, at, lxw_col_t(c), text.constData(), cell);
+                }
+            };
+            for (int r = 0; r < table.Rows.size(); ++r)
+                for (int c = 0; c < table.Rows[r].size(); ++c)
+                    write(r, c);
+            for (const QRect &merge : table.Merges) {
+                if (merge.top() < 0 || merge.top() >= table.Rows.size() || merge.left() < 0
+                    || merge.left() >= table.Rows[merge.top()].size())
+                    continue;
+                x->worksheet_merge_range(ws, lxw_row_t(body + merge.top()), lxw_col_t(merge.left()),
+                                         lxw_row_t(body + merge.bottom()), lxw_col_t(merge.right()), "", cell);
+                write(merge.top(), merge.left()); // the merged cell's value, typed as any other
             }
+            row = lxw_row_t(body + table.Rows.size());
         }
         if (page.Picture && !page.Picture->Image.isNull()) {
             const TWorkbookPicture &p = *page.Picture;
@@ -248,10 +521,9 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
             // that it ends exactly at the top-left corner of (ToRow, ToCol).
             double widthPx = 0;
             for (int c = p.FromCol; c < p.ToCol; ++c) {
-                const int px = page.Table && c - 1 < page.Table->Header.size()
-                                   ? (c - 1 < page.Table->Widths.size() ? page.Table->Widths[c - 1] : 80)
-                                   : 0;
-                widthPx += px > 0 ? qRound(qMax(4.0, px / 7.0) * 7 + 5) : kDefaultColumnPx;
+                widthPx += page.Table && c - 1 < ColumnsOf(*page.Table)
+                               ? qRound(ColumnChars(*page.Table, c - 1) * 7 + 5)
+                               : kDefaultColumnPx;
             }
             const double heightPx = qMax(0, p.ToRow - p.FromRow) * kDefaultRowPx;
             QImage image = p.Image.convertToFormat(QImage::Format_ARGB32);

@@ -1,14 +1,23 @@
 #pragma once
 // Export of a grid to a native XLSX workbook: every row of the grid (a filter
 // hides none of them, nor is the export limited to the selected ones), in the
-// order of the grid's sort, with the texts their cells show; only visible columns, in their visual
-// order; the column captions as the first row (a band row above them when the
-// header has bands). A grid whose records take several display lines gives one
-// row per record with its placed columns slot by slot, top line first.
+// order of the grid's sort; only visible columns, in their visual order; the
+// column captions as the first row (a band row above them when the header has
+// bands). A grid whose records take several display lines is written as it is
+// drawn: its slots as columns, each record over its lines, a cell several lines
+// high merged over them, and the header's bands as merged header cells.
+//
+// Cell types come from the data, never from the text a cell shows: a number is
+// written as a number with the column's display format as the cell's number
+// format, a date or time as a date cell with the column's date format, and
+// everything else (value lists, codes shown as texts, identifiers) as a string,
+// never as a formula.
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -20,7 +29,35 @@ struct TXlsxTable
     QStringList Header;
     QList<QStringList> Rows;
     QList<int> Widths;                // pixels, per column (optional)
+    // Per row and column, the value behind each text (optional): a number, a
+    // date or a time is written typed (see XlsxCellValue); an invalid value, a
+    // text or a row without values writes the text of Rows as a string.
+    QList<QVariantList> Values;
+    // Per column, the display format of its values (optional): a grid number
+    // format ("###,###.", "0.##", ",0.;-,0.", "0. 월") or a Qt date format
+    // ("yyyy-MM-dd HH:mm:ss"). A text value that reads as a number is written as a
+    // number only in a column with a number format.
+    QStringList Formats;
+    // Per row and column, a format in place of the column's (a grid drawn over
+    // several lines holds columns of several formats in one slot).
+    QList<QStringList> CellFormats;
+    // Body cells drawn as one (x = column, y = index in Rows), merged in the sheet.
+    QList<QRect> Merges;
 };
+
+// The spreadsheet number format of a grid display format: "###,###." gives
+// "#,###", ",0." "#,##0", "0.##" "0.00", "00" "00", "0. 월" "0\" 월\"";
+// sections ("pos;neg") are kept. For a date or time value (dateValue) the Qt date
+// format is translated ("yyyy-MM-dd HH:mm:ss" gives "yyyy-mm-dd hh:mm:ss"), an
+// empty one giving the full date and time. Empty for a number without format
+// (the spreadsheet's general format).
+QString XlsxNumberFormat(const QString &displayFormat, bool dateValue);
+
+// How a value is written: a number (*number set, true), or not (false: the cell
+// gets its text as a string). A date, a date and time or a time becomes the
+// spreadsheet's serial day number. A text counts as a number only when
+// `numberFormat` is a number format and the text is a plain C-locale number.
+bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *number);
 
 // The table of texts a grid shows (what ExportGridToXlsx writes).
 TXlsxTable GridToTable(const TGridView *view);

@@ -81,7 +81,6 @@ bool TDM::DataModuleCreate()
     G_DIALOG_PATH = GetDeskTopPath();
     if (G_DIALOG_PATH.isEmpty() || !QFileInfo(G_DIALOG_PATH).isDir())
         G_DIALOG_PATH = QDir::homePath();
-    FS = QLocale::system();
     LoadLanguage();
 
     // This computer's IPv4 address (no name look-up: the interfaces are asked).

@@ -30,6 +30,16 @@ bool ApplyVisualStyle(const QString &themeName);
 // The data module
 // ---------------------------------------------------------------------------
 
+// The date and time formats of the console's texts (searched times, export
+// names, creation dates): fixed, so that every window writes the same texts
+// under every locale of the machine.
+struct TFormatSettings
+{
+    QString ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    QString LongTimeFormat = QStringLiteral("HH:mm:ss");
+    QString LongDateFormat = QStringLiteral("yyyy-MM-dd");
+};
+
 class TDM : public QObject
 {
     Q_OBJECT
@@ -163,7 +173,7 @@ public:
     QString G_OVIK_EDITOR_URL;     // html/ovik_editor.html
     QString G_DEFAULT_URL = QStringLiteral("about:blank");
     QString G_DIALOG_PATH;         // folder of the last file dialog
-    QLocale FS;                    // format settings of dates in queries and reports
+    TFormatSettings FS;            // format settings of dates in queries and reports
     QString G_LOCAL_IP;
     QString G_APP_TITLE;           // strAPP_TITLE
 

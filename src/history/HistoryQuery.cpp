@@ -317,6 +317,7 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     for (int c : visible) {
         table->Header << columns.at(c).Caption;
         table->Widths << columns.at(c).Width;
+        table->Formats << columns.at(c).DateFormat;
         if (banded) {
             if (!table->Bands.isEmpty() && table->Bands.last().first == columns.at(c).Band)
                 ++table->Bands.last().second;
@@ -330,11 +331,17 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
         fieldOf << rec.indexOf(columns.at(c).Name);
     while (q.next()) {
         QStringList row;
+        QVariantList values;
         for (int i = 0; i < visible.size(); ++i) {
+            const THistoryColumn &column = columns.at(visible.at(i));
             const QVariant v = fieldOf.at(i) >= 0 ? q.value(fieldOf.at(i)) : QVariant();
-            row << HistoryCellText(columns.at(visible.at(i)), v);
+            row << HistoryCellText(column, v);
+            // A code shown through a shared item is written as its text; numbers and
+            // dates as themselves.
+            values << (column.Editor.isEmpty() ? v : QVariant());
         }
         table->Rows << row;
+        table->Values << values;
     }
     return true;
 }

@@ -30,24 +30,21 @@
 #include "core/untDM.h"
 #include "history/HistoryQuery.h"
 
-QString ReportDateTimeText(const QDateTime &time, const QLocale &formats)
+QString ReportDateTimeText(const QDateTime &time, const TFormatSettings &formats)
 {
-    // The long time format without its time zone.
-    QString timeFormat = formats.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    return formats.toString(time, formats.dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") + timeFormat.trimmed());
+    return time.toString(formats.ShortDateFormat + QStringLiteral(" ") + formats.LongTimeFormat);
 }
 
-QString ReportSearchedTimeText(const QDateTime &time, const QLocale &formats)
+QString ReportSearchedTimeText(const QDateTime &time, const TFormatSettings &formats)
 {
     return FormatCText(siText(QStringLiteral("TReportWindow"), QStringLiteral("SearchedTime")),
                        {ReportDateTimeText(time, formats)});
 }
 
-QString ReportExportName(const QString &caption, const QDate &day, const QLocale &formats)
+QString ReportExportName(const QString &caption, const QDate &day, const TFormatSettings &formats)
 {
-    const QString format = formats.dateFormat(QLocale::ShortFormat);
-    QString date = formats.toString(day, format);
+    const QString &format = formats.ShortDateFormat;
+    QString date = day.toString(format);
     // The date separators are the characters of the format between its fields.
     for (const QChar c : format)
         if (!c.isLetter() && c != QLatin1Char('\''))
@@ -272,13 +269,13 @@ void TReportWindow::ShowNoResult()
 void TReportWindow::ShowResult(int rows, const QDateTime &searched)
 {
     StatusPane->setText(QString::number(rows) + (DM ? DM->T_SearchResultMsg : QString()));
-    StatusPaneSearchedDateTime->setText(ReportSearchedTimeText(searched, DM ? DM->FS : QLocale::system()));
+    StatusPaneSearchedDateTime->setText(ReportSearchedTimeText(searched, DM ? DM->FS : TFormatSettings()));
     UpdateActions();
 }
 
 QString TReportWindow::ProposedExportName() const
 {
-    return ReportExportName(windowTitle(), ExportDay(), DM ? DM->FS : QLocale::system());
+    return ReportExportName(windowTitle(), ExportDay(), DM ? DM->FS : TFormatSettings());
 }
 
 void TReportWindow::actExportExecute()

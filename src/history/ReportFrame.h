@@ -7,12 +7,12 @@
 // window is closed (core/README.md, "A report window").
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
 
 #include "core/GridModel.h"
+#include "core/untDM.h"
 #include "history/HistoryFrame.h"
 
 class QAction;
@@ -25,15 +25,16 @@ class TGridView;
 class TsiLangLinked;
 class TLcCheckTree;
 
-// A date and time in the data module's short date and long time formats.
-QString ReportDateTimeText(const QDateTime &time, const QLocale &formats);
+// A date and time in the data module's short date and long time formats
+// ("2026-03-14 09:05:07" under every locale).
+QString ReportDateTimeText(const QDateTime &time, const TFormatSettings &formats);
 // "조회시간 : <date> <time>  " (the text SearchedTime of [TReportWindow]): the searched
 // time in the data module's short date and long time formats, with two blanks after it.
-QString ReportSearchedTimeText(const QDateTime &time, const QLocale &formats);
+QString ReportSearchedTimeText(const QDateTime &time, const TFormatSettings &formats);
 // The proposed export name: the caption without blanks, "_" and the day in the short
-// date format without its date separators, cleared of the characters a file name
+// date format without its date separators (yyyyMMdd), cleared of the characters a file name
 // cannot hold.
-QString ReportExportName(const QString &caption, const QDate &day, const QLocale &formats);
+QString ReportExportName(const QString &caption, const QDate &day, const TFormatSettings &formats);
 // Rounds a share of `part` in `whole` to a whole percent, a half to the even neighbour
 // (12.5 gives 12, 37.5 gives 38); 0 when whole is 0.
 qint64 RoundedPercent(qint64 part, qint64 whole);

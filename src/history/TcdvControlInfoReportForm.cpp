@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/GridExport.h"
 #include "core/GridView.h"
 #include "core/LcCheckTree.h"
 #include "core/Quorval.h"
@@ -129,11 +130,13 @@ TControlInfoWrite WriteControlInfoWorkbook(const QString &templateFile, const QS
     const int t = table.Top, l = table.Left, r = table.Right;
     for (int i = 1; i < rows.size(); ++i)
         book.CopyBlock(t + 1, t + 2, l, r, t + 1 + 2 * i);
+    // The export kit's rule: numbers as numbers, every other value as its text.
     auto put = [&book](int row, int col, const QVariant &v) {
-        if (v.typeId() == QMetaType::QString)
-            book.SetText(row, col, v.toString());
+        double number = 0;
+        if (XlsxCellValue(v, QString(), &number))
+            book.SetNumber(row, col, number);
         else
-            book.SetNumber(row, col, v.toDouble());
+            book.SetText(row, col, v.toString());
     };
     for (int i = 0; i < rows.size(); ++i) {
         const TControlInfoRow &row = rows.at(i);
@@ -255,7 +258,7 @@ bool TFormTcdvControlInfoReport::WriteExport(const QString &fileName)
     {
         TWaitCursor wait;
         result = WriteControlInfoWorkbook(templ, fileName, windowTitle(), FRows,
-                                          ReportDateTimeText(FSearchedDatetime, DM ? DM->FS : QLocale::system()),
+                                          ReportDateTimeText(FSearchedDatetime, DM ? DM->FS : TFormatSettings()),
                                           FCounts, &error);
     }
     switch (result) {

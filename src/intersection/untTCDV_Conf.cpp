@@ -612,7 +612,7 @@ TSheetSnapshot TfrmTCDV_Conf::Snapshot() const
     s.SaNo = GetLcSaNo(FTCDV_ID);
     s.LcName = GetLcName(FTCDV_ID);
     s.SheetName = windowTitle();
-    s.CreateDate = Tx("CreateDate").replace("%s", DM->FS.toString(QDate::currentDate(), QLocale::LongFormat));
+    s.CreateDate = Tx("CreateDate").replace("%s", QDate::currentDate().toString(DM->FS.LongDateFormat));
     s.Type = FLCType;
     const int cls = cbxGennType->currentIndex() + 1;
     s.Phase = PhaseGridOf(FMovements, cls);

@@ -66,8 +66,10 @@ bool ExportOutlines(const QString &fileName, const QList<TOutline> &rows, const 
     TXlsxTable t;
     t.Header = captions;
     t.Widths = {60, 160, 600};
-    for (const TOutline &o : rows)
+    for (const TOutline &o : rows) {
         t.Rows << QStringList{QString::number(o.SaNo), o.Name, o.LatLngs};
+        t.Values << QVariantList{o.SaNo, QVariant(), QVariant()}; // the number as a number, texts as texts
+    }
     return WriteXlsxTable(fileName, t, error);
 }
 

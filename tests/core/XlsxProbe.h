@@ -85,4 +85,34 @@ inline QJsonObject Cell(const QJsonObject &probe, const QString &ref)
     return probe.value("cells").toObject().value(ref).toObject();
 }
 
+// Every cell of one sheet (from 0) as openpyxl reads it, row by row:
+// {"title", "merges": ["A1:B1", ...], "rows": [[{"v", "type", "format", "kind"}, ...], ...]}
+// where "type" is Python's type name of the value ("int", "float", "str",
+// "datetime", "NoneType"), "format" the cell's number format and "kind" openpyxl's
+// data type ("n" number, "s" string, "f" formula, "d" date). Numbers and dates come
+// as JSON numbers and ISO texts. An empty object on failure.
+inline QJsonObject Sheet(const QString &file, int sheet = 0)
+{
+    static const char *script = R"PY(
+import json, sys, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[int(sys.argv[2])]
+def value(v):
+    if isinstance(v, (datetime.datetime, datetime.date, datetime.time)): return v.isoformat()
+    return v
+rows = [[{'v': value(c.value), 'type': type(c.value).__name__, 'format': c.number_format,
+          'kind': c.data_type} for c in r] for r in ws.iter_rows()]
+print(json.dumps({'title': ws.title, 'merges': sorted(str(r) for r in ws.merged_cells.ranges),
+                  'rows': rows}, ensure_ascii=False))
+)PY";
+    QProcess p;
+    p.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+            QStringList{"-c", script, file, QString::number(sheet)});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("workbook probe: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
 } // namespace XlsxProbe

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "CoreKitSupport.h"
+#include "XlsxProbe.h"
 #include "core/FileDialogService.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridExport.h"
@@ -356,15 +357,20 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, QString("파일을 여시겠습니까?"));
         const QList<QStringList> rows = CoreKit::ReadXlsx(file);
+        // The numbers go out as numbers, their display format ("0. 번") as the
+        // cells' number format, so the sheet shows "3 번" as the grid does.
         const QList<QStringList> expected{
             {"번호", "이름", "등급", "수량"},
-            {"3 번", "다", "운영자", "100"},
-            {"1 번", "가", "메인관리자", "10"},
-            {"2 번", "나", "운영자", "9"},
-            {"5 번", "라", "", "8"},
-            {"4 번", "O'Brien [A]", "메인관리자", "7"},
+            {"3", "다", "운영자", "100"},
+            {"1", "가", "메인관리자", "10"},
+            {"2", "나", "운영자", "9"},
+            {"5", "라", "", "8"},
+            {"4", "O'Brien [A]", "메인관리자", "7"},
         };
         QCOMPARE(rows, expected);
+        const QJsonObject shown = XlsxProbe::Sheet(file).value("rows").toArray().at(1).toArray().at(0).toObject();
+        QCOMPARE(shown.value("format").toString(), QString("0\" 번\""));
+        QCOMPARE(shown.value("type").toString(), QString("int"));
         // The filter itself is left as the operator set it.
         QCOMPARE(f.view.DisplayCount(), 1);
     }

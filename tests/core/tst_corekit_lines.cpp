@@ -371,18 +371,21 @@ private slots:
         QCOMPARE(f.view.currentIndex().row(), rec * 2);
     }
 
-    // The export gives one row per record: the placed columns slot by slot,
-    // top line first, under their slots' bands.
-    void exportPerRecord()
+    // The export writes the records as the grid draws them: slots as columns, each
+    // record over its two lines (the ID two lines high, merged), the header's bands
+    // over their slots, each slot as wide as its widest column.
+    void exportAsDrawn()
     {
         TTwoLines f;
         const TXlsxTable t = GridToTable(&f.view);
-        QCOMPARE(t.Header, (QStringList{"번호", "이름", "비고", "A", "B", "C"}));
-        const QList<QPair<QString, int>> bands{{"번호", 1}, {"이름/비고", 2}, {"값", 2}, {"C", 1}};
+        QVERIFY(t.Header.isEmpty());
+        const QList<QPair<QString, int>> bands{{"번호", 1}, {"이름/비고", 1}, {"값", 1}, {"C", 1}};
         QCOMPARE(t.Bands, bands);
-        QCOMPARE(t.Rows.size(), 3);
-        QCOMPARE(t.Rows.at(1), (QStringList{"2", "나", "n2", "12", "22", "32"}));
-        QCOMPARE(t.Widths, (QList<int>{40, 80, 100, 30, 30, 30}));
+        QCOMPARE(t.Rows.size(), 6);
+        QCOMPARE(t.Rows.at(2), (QStringList{"2", "나", "12", "32"}));
+        QCOMPARE(t.Rows.at(3), (QStringList{"", "n2", "22", ""}));
+        QCOMPARE(t.Merges, (QList<QRect>{QRect(0, 0, 1, 2), QRect(0, 2, 1, 2), QRect(0, 4, 1, 2)}));
+        QCOMPARE(t.Widths, (QList<int>{40, 100, 30, 30}));
     }
 
     // Equal neighbouring cells of a column as tall as the record merge over

@@ -649,10 +649,12 @@ private slots:
         const QList<WorkbookSheets::TSheet> book = WorkbookSheets::ReadSheets(file);
         QCOMPARE(book.size(), 1);
         const QList<QStringList> rows = book.at(0).second;
-        QVERIFY(rows.size() >= 10);
-        QCOMPARE(rows.at(rows.size() - 2).value(0), QStringLiteral("운영교차로수"));
-        QCOMPARE(rows.last().value(0), QStringLiteral("8"));
-        QVERIFY(rows.last().contains(QStringLiteral("3(37.50%)")));
+        // Each record over its two lines, as the grid draws it: the labels record
+        // takes the last four rows but two, the counts the last two.
+        QVERIFY(rows.size() >= 20);
+        QCOMPARE(rows.at(rows.size() - 4).value(0), QStringLiteral("운영교차로수"));
+        QCOMPARE(rows.at(rows.size() - 2).value(0), QStringLiteral("8"));
+        QVERIFY(rows.at(rows.size() - 2).contains(QStringLiteral("3(37.50%)")));
     }
 
     // Every registered intersection at an hour of the generated day against a look-up
@@ -797,10 +799,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QDate, day);
         QFETCH(QString, expected);
-        // A yyyy-MM-dd locale; the day is the search day.
-        const QLocale fs = DM->FS;
-        DM->FS = QLocale(QLocale::Swedish, QLocale::Sweden);
-        const auto restore = qScopeGuard([fs] { DM->FS = fs; });
+        // The day is the search day.
         TFormTcdvOperateInfoReport w;
         w.setWindowTitle(caption);
         w.edtYmd->setDate(day);

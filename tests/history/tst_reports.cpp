@@ -463,16 +463,16 @@ private slots:
     {
         QFETCH(QString, caption);
         QFETCH(QDate, day);
-        const QLocale iso(QLocale::Swedish, QLocale::Sweden); // short dates as yyyy-MM-dd
-        QCOMPARE(iso.toString(QDate(2018, 3, 14), QLocale::ShortFormat), QStringLiteral("2018-03-14"));
-        QTEST(ReportExportName(caption, day, iso), "name");
+        const TFormatSettings fixed; // short dates as yyyy-MM-dd
+        QCOMPARE(QDate(2018, 3, 14).toString(fixed.ShortDateFormat), QStringLiteral("2018-03-14"));
+        QTEST(ReportExportName(caption, day, fixed), "name");
     }
 
     void searchedTimeAndRates()
     {
-        const QLocale iso(QLocale::Swedish, QLocale::Sweden);
+        const TFormatSettings fixed;
         // The time zone is no part of the time.
-        QCOMPARE(ReportSearchedTimeText(QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7)), iso),
+        QCOMPARE(ReportSearchedTimeText(QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7)), fixed),
                  u("조회시간 : 2026-03-14 09:05:07  "));
         // Halves go to the even neighbour.
         const QList<std::tuple<int, int, qint64>> rates{{1, 8, 12}, {3, 8, 38}, {1, 2, 50}, {1, 3, 33},
@@ -606,14 +606,9 @@ private slots:
     {
         ScriptedMsgDlg boxes; // the offer to open the file is declined
         ScriptedFileDialog files;
-        const QLocale fs = DM->FS;
         const QString appPath = DM->G_APP_PATH;
-        DM->FS = QLocale(QLocale::Swedish, QLocale::Sweden);
         DM->G_APP_PATH = QStringLiteral(CONSOLE_BIN_DIR); // the program's templates
-        const auto restore = qScopeGuard([fs, appPath] {
-            DM->FS = fs;
-            DM->G_APP_PATH = appPath;
-        });
+        const auto restore = qScopeGuard([appPath] { DM->G_APP_PATH = appPath; });
         TLiveFixture live;
         auto w = live.Report();
         w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("1"), true);
@@ -896,9 +891,6 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         ScriptedFileDialog files;
-        const QLocale fs = DM->FS;
-        DM->FS = QLocale(QLocale::Swedish, QLocale::Sweden);
-        const auto restore = qScopeGuard([fs] { DM->FS = fs; });
         TFormActControlCount w;
         w.setWindowTitle(u("감응제어통계"));
         QCOMPARE(w.edtYmd->date(), QDate::currentDate());
@@ -1089,9 +1081,6 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         ScriptedFileDialog files;
-        const QLocale fs = DM->FS;
-        DM->FS = QLocale(QLocale::Swedish, QLocale::Sweden);
-        const auto restore = qScopeGuard([fs] { DM->FS = fs; });
         TFormSpillbackCount w;
         w.setWindowTitle(u("앞막힘제어통계"));
         QCOMPARE(w.sedVariableGap->value(), 1);

@@ -1,0 +1,198 @@
+// Workbooks a spreadsheet can compute with, read back by an independent reader
+// (openpyxl): the cell type comes from the grid's data, never from the text a cell
+// shows. Numbers with the column's display format as the cell's number format,
+// dates as date cells, value lists, identifiers and formula-like texts as strings;
+// a grid of records over several lines written as drawn, with merged bands and
+// tall cells; the same rule in a composed workbook.
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "XlsxProbe.h"
+#include "core/GridExport.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+
+namespace {
+
+QJsonObject CellAt(const QJsonObject &sheet, int row, int col)
+{
+    return sheet.value("rows").toArray().at(row).toArray().at(col).toObject();
+}
+
+// "type|value|format" of a cell, the value as JSON gives it back.
+QString Described(const QJsonObject &cell)
+{
+    const QJsonValue v = cell.value("v");
+    QString value;
+    if (v.isDouble())
+        value = QString::number(v.toDouble(), 'g', 15);
+    else if (v.isString())
+        value = v.toString();
+    return cell.value("type").toString() + '|' + value + '|' + cell.value("format").toString();
+}
+
+} // namespace
+
+class TestGridExportTypes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The grid's display formats as spreadsheet number formats.
+    void numberFormats_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("volume") << "###,###." << false << "#,###";
+        QTest::newRow("measure") << "###,###.##" << false << "#,##0.00";
+        QTest::newRow("thousands, zero shown") << ",0." << false << "#,##0";
+        QTest::newRow("integer") << "0." << false << "0";
+        QTest::newRow("integer, zero empty") << "#." << false << "#";
+        QTest::newRow("leading zeros") << "00" << false << "00";
+        QTest::newRow("fixed decimals") << "0.00" << false << "0.00";
+        QTest::newRow("suffix") << "0. 월" << false << "0\" 월\"";
+        QTest::newRow("sections") << ",0.;-,0." << false << "#,##0;-#,##0";
+        QTest::newRow("no format") << "" << false << "";
+        QTest::newRow("date and time") << "yyyy-MM-dd HH:mm:ss" << true << "yyyy-mm-dd hh:mm:ss";
+        QTest::newRow("time") << "HH:mm" << true << "hh:mm";
+        QTest::newRow("Korean date") << "yyyy년 M월 d일" << true << "yyyy\"년\" m\"월\" d\"일\"";
+        QTest::newRow("date without format") << "" << true << "yyyy-mm-dd hh:mm:ss";
+    }
+    void numberFormats()
+    {
+        QFETCH(QString, display);
+        QFETCH(bool, date);
+        QTEST(XlsxNumberFormat(display, date), "sheet");
+    }
+
+    // One grid with a column of every kind: each cell typed from its value.
+    void cellTypesFromTheData()
+    {
+        QTemporaryDir dir;
+        TGridModel m;
+        m.SetColumns({TGridColumn("INT_LCNO", "번호"), TGridColumn("STT_DATE", "시간대"),
+                      TGridColumn("INT_VOL", "교통량").Fmt("###,###."), TGridColumn("INT_OCC", "점유").Fmt("###,###.##"),
+                      TGridColumn("MODE", "모드").Choices({{1, "센터"}, {2, "로컬"}}),
+                      TGridColumn("CREDATE", "시각").Fmt("yyyy-MM-dd HH:mm:ss"), TGridColumn("ID", "ID"),
+                      TGridColumn("NOTE", "비고"), TGridColumn("DEC", "합계").Fmt(",0."),
+                      TGridColumn("SPD", "속도").Fmt("###,###.##"), TGridColumn("HIDDEN", "숨김").Hidden()},
+                     false);
+        const QDateTime t0(QDate(2026, 3, 14), QTime(9, 5, 7));
+        // As the database gives them: integers, doubles, texts of decimals, "-".
+        m.AddLoaded({1, "00", 2678, 12.345, 1, t0, "0012", "=SUM(A1:A3)", "1234.5", "53.58", 7});
+        m.AddLoaded({12, "09", 999, 1000.5, 2, t0.addSecs(3600), "A-1", "+1", "20", "-", 8});
+        m.AddLoaded({1024, "23", 0, QVariant(), 3, QVariant(), "", "12", "-3", "0.5", 9});
+        TGridView v;
+        v.SetGridModel(&m);
+        const QString file = dir.filePath("types.xlsx");
+        QString error;
+        QVERIFY2(ExportGridToXlsx(&v, file, &error), qPrintable(error));
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonArray rows = sheet.value("rows").toArray();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).toArray().size(), 10); // the hidden column stays out
+
+        const QList<QStringList> expected{
+            {"int|1|General", "str|00|General", "int|2678|#,###", "float|12.345|#,##0.00", "str|센터|General",
+             "datetime|2026-03-14T09:05:07|yyyy-mm-dd hh:mm:ss", "str|0012|General", "str|=SUM(A1:A3)|General",
+             "float|1234.5|#,##0", "float|53.58|#,##0.00"},
+            {"int|12|General", "str|09|General", "int|999|#,###", "float|1000.5|#,##0.00", "str|로컬|General",
+             "datetime|2026-03-14T10:05:07|yyyy-mm-dd hh:mm:ss", "str|A-1|General", "str|+1|General",
+             "int|20|#,##0", "str|-|General"},
+            // 0 in "###,###." shows nothing in the grid and in the sheet, yet stays a
+            // number; a NULL and a code outside the list are empty; "12" in a column
+            // of texts stays a text.
+            {"int|1024|General", "str|23|General", "int|0|#,###", "NoneType||General", "NoneType||General",
+             "NoneType||General", "NoneType||General", "str|12|General", "int|-3|#,##0", "float|0.5|#,##0.00"},
+        };
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < expected.at(r).size(); ++c)
+                QVERIFY2(Described(CellAt(sheet, r + 1, c)) == expected.at(r).at(c),
+                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r + 2).arg(c + 1)
+                                        .arg(Described(CellAt(sheet, r + 1, c)))));
+        // Nothing is a formula.
+        for (const QJsonValue &row : rows)
+            for (const QJsonValue &cell : row.toArray())
+                QVERIFY(cell.toObject().value("kind").toString() != QStringLiteral("f"));
+        // A sum over the volume column takes every row: 2678 + 999 + 0.
+        double sum = 0;
+        for (int r = 1; r < rows.size(); ++r) {
+            QVERIFY(CellAt(sheet, r, 2).value("v").isDouble());
+            sum += CellAt(sheet, r, 2).value("v").toDouble();
+        }
+        QCOMPARE(sum, 3677.0);
+    }
+
+    // Records over two lines as the grid draws them: key columns two lines high
+    // (merged), ring A above ring B, the bands merged over their slots, each line's
+    // cells with their own column's format.
+    void recordsOverLinesAsDrawn()
+    {
+        QTemporaryDir dir;
+        TGridModel m;
+        TGridColumns cols{TGridColumn("INT_LCNO", "번호").InBand("교차로").At(0, 0, 2),
+                          TGridColumn("INT_NAME", "교차로명").InBand("교차로").At(0, 1, 2)};
+        for (int i = 1; i <= 3; ++i) {
+            cols << TGridColumn(QStringLiteral("A%1").arg(i)).InBand("현시").At(0, 1 + i);
+            cols << TGridColumn(QStringLiteral("B%1").arg(i)).InBand("현시").At(1, 1 + i).Fmt(i == 2 ? "00" : "");
+        }
+        cols << TGridColumn("CYCLE", "주기").At(0, 5, 2).Fmt("###,###.");
+        m.SetColumns(cols, false);
+        m.AddLoaded({7, "가", 10, 11, 20, 5, 30, 31, 1200});
+        m.AddLoaded({8, "나", 40, 41, 50, 6, 60, 61, 90});
+        TGridView v;
+        v.SetGridModel(&m);
+        QVERIFY(v.HasLines());
+        const QString file = dir.filePath("lines.xlsx");
+        QString error;
+        QVERIFY2(ExportGridToXlsx(&v, file, &error), qPrintable(error));
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        QCOMPARE(sheet.value("merges").toArray(),
+                 QJsonArray({"A1:B1", "A2:A3", "A4:A5", "B2:B3", "B4:B5", "C1:E1", "F2:F3", "F4:F5"}));
+        auto line = [&sheet](int r) {
+            QStringList t;
+            for (const QJsonValue &c : sheet.value("rows").toArray().at(r).toArray())
+                t << Described(c.toObject());
+            return t;
+        };
+        QCOMPARE(line(0), (QStringList{"str|교차로|General", "NoneType||General", "str|현시|General",
+                                       "NoneType||General", "NoneType||General", "str|주기|General"}));
+        QCOMPARE(line(1), (QStringList{"int|7|General", "str|가|General", "int|10|General", "int|20|General",
+                                       "int|30|General", "int|1200|#,###"}));
+        QCOMPARE(line(2), (QStringList{"NoneType||General", "NoneType||General", "int|11|General", "int|5|00",
+                                       "int|31|General", "NoneType||General"}));
+        QCOMPARE(line(3).mid(0, 3), (QStringList{"int|8|General", "str|나|General", "int|40|General"}));
+        QCOMPARE(line(4).mid(2, 2), (QStringList{"int|41|General", "int|6|00"}));
+        QCOMPARE(sheet.value("rows").toArray().size(), 5);
+    }
+
+    // A composed workbook writes its tables by the same rule; a table given texts
+    // alone writes texts (no guess from how a text looks).
+    void composedWorkbookUsesTheSameRule()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("composed.xlsx");
+        TXlsxTable typed;
+        typed.Header = {"시각", "교통량"};
+        typed.Formats = {"HH:mm", "###,###."};
+        typed.Rows = {{"09:05", "1,500"}};
+        typed.Values = {{QTime(9, 5), 1500}};
+        TXlsxTable texts;
+        texts.Header = {"번호"};
+        texts.Rows = {{"12"}};
+        QString error;
+        QCOMPARE(ComposeWorkbook(file, {{"A", typed, std::nullopt}, {"B", texts, std::nullopt}}, 0, &error),
+                 TWorkbookSaveResult::Saved);
+        const QJsonObject a = XlsxProbe::Sheet(file, 0);
+        QCOMPARE(Described(CellAt(a, 1, 0)), QStringLiteral("time|09:05:00|hh:mm"));
+        QCOMPARE(Described(CellAt(a, 1, 1)), QStringLiteral("int|1500|#,###"));
+        QCOMPARE(Described(CellAt(XlsxProbe::Sheet(file, 1), 1, 0)), QStringLiteral("str|12|General"));
+    }
+};
+
+QTEST_MAIN(TestGridExportTypes)
+#include "tst_grid_export_types.moc"
