@@ -1,5 +1,7 @@
 #include "history/TrafficStatsSql.h"
 
+#include <cmath>
+
 #include <QDateTime>
 #include <QStringList>
 
@@ -148,4 +150,22 @@ QStringList TfdtStatsFieldNames()
             QStringLiteral("TFDT_VOL"),     QStringLiteral("TFDT_SPD"),     QStringLiteral("TFDT_DS"),
             QStringLiteral("TFDT_CREDATE"), QStringLiteral("TFDT_SMT_CHT"), QStringLiteral("TFDT_SFR_CHT"),
             QStringLiteral("TFDT_SPD_CHT"), QStringLiteral("TFDT_DS_CHT")};
+}
+
+QStringList TfdtTextMeasureNames()
+{
+    return {QStringLiteral("TFDT_SMT"), QStringLiteral("TFDT_SFR"), QStringLiteral("TFDT_SPD"), QStringLiteral("TFDT_DS")};
+}
+
+QVariant RoundedMeasure(const QVariant &text, int decimals)
+{
+    if (text.isNull())
+        return text;
+    bool ok = false;
+    const double v = text.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return text;
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(v * scale) / scale;
+    return rounded == 0 ? 0.0 : rounded; // never "-0"
 }

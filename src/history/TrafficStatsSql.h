@@ -57,3 +57,10 @@ QStringList IntStatsFieldNames();
 // in its chart column (_CHT).
 TStatsStatement TfdtStatsStatement(TDBType type, const TStatsPeriod &period, const QList<int> &channels, int lc);
 QStringList TfdtStatsFieldNames();
+// The detector measures the statement gives as texts (saturated non-occupancy,
+// saturation flow, speed, degree of saturation).
+QStringList TfdtTextMeasureNames();
+// A text measure as the grid holds it: a number's text rounded to `decimals`
+// places as a number (53.583333332749994 gives 53.58), "-" and every other text
+// as it is.
+QVariant RoundedMeasure(const QVariant &text, int decimals);

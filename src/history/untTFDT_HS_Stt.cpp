@@ -16,6 +16,9 @@ QPointer<TfrmTFDT_HS_Stt> frmTFDT_HS_Stt;
 
 namespace {
 
+const QString kMeasureFormat = QStringLiteral("###,###.##");
+constexpr int kMeasureDecimals = 2; // the decimals of kMeasureFormat
+
 TStatsWindowDef DetectorStatsDefinition()
 {
     TStatsWindowDef d;
@@ -24,7 +27,9 @@ TStatsWindowDef DetectorStatsDefinition()
     d.PickersFollow = false;
     d.SttCaptionKeys = {QStringLiteral("IDS_67"), QStringLiteral("IDS_70"), QStringLiteral("IDS_73"),
                         QStringLiteral("IDS_76")};
-    const QStringList texts{"TFDT_SMT", "TFDT_SFR", "TFDT_SPD", "TFDT_DS"};
+    // The text measures are rounded to the decimals of the other measures (see
+    // AfterSearch) and shown with their format; "-" stays a text.
+    const QStringList texts = TfdtTextMeasureNames();
     for (const QString &n : TfdtStatsFieldNames()) {
         TGridColumn c(n);
         c.RO().W(n == QStringLiteral("INT_NAME") ? 140 : 90);
@@ -32,10 +37,8 @@ TStatsWindowDef DetectorStatsDefinition()
             c.Key(QStringLiteral("gtvList") + n + QStringLiteral(".Caption"));
         if (n == QStringLiteral("TFDT_CREDATE") || n.endsWith(QStringLiteral("_CHT")))
             c.Hidden();
-        else if (texts.contains(n))
-            c.Right();
-        else if (n == QStringLiteral("TFDT_OCC") || n == QStringLiteral("TFDT_NOCC"))
-            c.Fmt(QStringLiteral("###,###.##")).Right();
+        else if (texts.contains(n) || n == QStringLiteral("TFDT_OCC") || n == QStringLiteral("TFDT_NOCC"))
+            c.Fmt(kMeasureFormat).Right();
         else if (n == QStringLiteral("TFDT_VOL"))
             c.Fmt(QStringLiteral("###,###.")).Right();
         d.Columns << c;
@@ -105,6 +108,10 @@ TStatsStatement TfrmTFDT_HS_Stt::Statement(const TStatsPeriod &period) const
 
 void TfrmTFDT_HS_Stt::AfterSearch(int)
 {
+    for (const QString &name : TfdtTextMeasureNames())
+        if (const int col = qryList->ColumnIndex(name); col >= 0)
+            for (int rec = 0; rec < qryList->RecordCount(); ++rec)
+                qryList->SetValue(rec, col, RoundedMeasure(qryList->Value(rec, col), kMeasureDecimals));
     // The series take the new rows as they are; Redraw scales them.
     LoadSeries();
 }

@@ -625,12 +625,13 @@ private slots:
 
         // The rows of an independent statement, by channel and time; the measures a
         // detector's use lacks are "-" as text and 0 as chart value; the saturation
-        // flow as stored.
+        // flow as stored; the text measures rounded to two decimals, as the other
+        // measures show them.
         QStringList in;
         for (int c : channels)
             in << QString::number(c);
         auto text = [](const QString &uses, const QString &column) {
-            return QStringLiteral("CASE WHEN O.TFDT_USE IN (%1) THEN LEFT(CAST(S.%2 AS CHAR), 20) ELSE '-' END, ").arg(uses, column);
+            return QStringLiteral("CASE WHEN O.TFDT_USE IN (%1) THEN CAST(CAST(ROUND(S.%2, 2) AS DOUBLE) AS CHAR) ELSE '-' END, ").arg(uses, column);
         };
         auto chart = [](const QString &uses, const QString &column) {
             return QStringLiteral("CASE WHEN O.TFDT_USE IN (%1) THEN S.%2 ELSE 0 END").arg(uses, column);
