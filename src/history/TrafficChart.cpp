@@ -7,6 +7,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QLineSeries>
@@ -39,6 +41,71 @@ QString ChartValueText(double value)
     return FormatGridNumber(QStringLiteral("#,##0.###"), value);
 }
 
+int TChartAxisScale::Decimals() const
+{
+    return Step >= 1 ? 0 : int(std::ceil(-std::log10(Step) - 1e-9));
+}
+
+TChartAxisScale ChartAxisScale(double min, double max, std::optional<double> fixedMin,
+                               std::optional<double> fixedMax)
+{
+    double low = fixedMin ? *fixedMin : (min >= 0 ? 0 : min);
+    double high = fixedMax ? *fixedMax : max;
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return {};
+    if (high <= low)
+        high = low + 1;
+    // Four to eight steps: the span's eighth rounded up to 1, 2 or 5 x 10^n.
+    const double raw = (high - low) / 8;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double norm = raw / magnitude;
+    const double step = (norm <= 1 + 1e-9 ? 1 : norm <= 2 + 1e-9 ? 2 : norm <= 5 + 1e-9 ? 5 : 10) * magnitude;
+    // An automatic end on a multiple of the step (a hair's tolerance keeps 3000 from
+    // becoming 3500 through a rounding error).
+    if (!fixedMin)
+        low = std::floor(low / step + 1e-9) * step;
+    if (!fixedMax)
+        high = std::ceil(high / step - 1e-9) * step;
+    if (high <= low)
+        high = low + step;
+    return {low, high, step};
+}
+
+static double Linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+static double ContrastOnWhite(const QColor &c)
+{
+    const double l = 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
+    return 1.05 / (l + 0.05);
+}
+
+QColor ReadableOnWhite(const QColor &colour)
+{
+    constexpr double kMinContrast = 3;
+    if (!colour.isValid() || ContrastOnWhite(colour) >= kMinContrast)
+        return colour;
+    // The largest share of each channel that reads: the hue stays, the colour darkens.
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (lo + hi) / 2;
+        const QColor c = QColor::fromRgbF(colour.redF() * mid, colour.greenF() * mid, colour.blueF() * mid);
+        (ContrastOnWhite(c) >= kMinContrast ? lo : hi) = mid;
+    }
+    QColor c(int(colour.red() * lo), int(colour.green() * lo), int(colour.blue() * lo));
+    return c;
+}
+
+// The font of the value texts.
+static QFont ValueFont(const QChart *chart)
+{
+    QFont font = chart->font();
+    font.setPointSizeF(7.5);
+    return font;
+}
+
 // The value texts over the points: a small box above each point with its value, drawn
 // over the series within the plot area.
 class TValueMarksItem : public QGraphicsItem
@@ -63,20 +130,12 @@ public:
         const QList<TChartValueMark> marks = FChart->DrawnValueMarks();
         if (marks.isEmpty())
             return;
-        QFont font = p->font();
-        font.setPointSizeF(7.5);
-        p->setFont(font);
-        const QFontMetricsF fm(font);
+        p->setFont(ValueFont(FChart->Chart()));
         p->setRenderHint(QPainter::Antialiasing, false);
-        const QRectF area = FChart->Chart()->rect();
         for (const TChartValueMark &m : marks) {
-            const double w = fm.horizontalAdvance(m.Text) + 6, h = fm.height() + 2;
-            const double bottom = m.At.y() - 8;
-            // A text at the chart's side moves in rather than being cut.
-            const double left = std::clamp(m.At.x() - w / 2, area.left(), std::max(area.left(), area.right() - w));
-            const QRectF box(left, bottom - h, w, h);
+            const QRectF &box = m.Box;
             p->setPen(QColor(0x80, 0x80, 0x80));
-            p->drawLine(QPointF(m.At.x(), m.At.y() - 4), QPointF(m.At.x(), bottom));
+            p->drawLine(QPointF(m.At.x(), m.At.y() - 4), QPointF(m.At.x(), box.bottom()));
             p->setBrush(QColor(0xFF, 0xFF, 0xE1));
             p->drawRect(box);
             p->setPen(Qt::black);
@@ -131,7 +190,6 @@ TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_uni
     d->Bottom->setGridLinePen(grid);
     d->Left = new QValueAxis;
     d->Left->setGridLinePen(grid);
-    d->Left->setLabelFormat(QStringLiteral("%.6g"));
     d->Chart->addAxis(d->Bottom, Qt::AlignBottom);
     d->Chart->addAxis(d->Left, Qt::AlignLeft);
     d->View = new QChartView(d->Chart, this);
@@ -319,6 +377,25 @@ QList<TChartValueMark> TTrafficChart::DrawnValueMarks() const
         bars += s.Kind == TChartKind::Bar && s.Shown;
     const double share = d->Bars && bars ? d->Bars->barWidth() / bars : 0;
     const int first = std::max(0, int(std::ceil(d->BottomMin)));
+    const QFontMetricsF fm(ValueFont(d->Chart));
+    const QRectF area = d->Chart->rect();
+    // The boxes placed so far: a text whose box (with a pixel of air) would touch one
+    // of them is left out, so that none is drawn over another.
+    QList<QRectF> taken;
+    auto place = [&](int k, int i, const QPointF &at, double value) {
+        const QString text = ChartValueText(value);
+        const double w = fm.horizontalAdvance(text) + 6, h = fm.height() + 2;
+        const double bottom = at.y() - 8;
+        // A text at the chart's side moves in rather than being cut.
+        const double left = std::clamp(at.x() - w / 2, area.left(), std::max(area.left(), area.right() - w));
+        const QRectF box(left, bottom - h, w, h);
+        const QRectF air = box.adjusted(-1, -1, 1, 1);
+        for (const QRectF &t : taken)
+            if (t.intersects(air))
+                return;
+        taken << box;
+        marks << TChartValueMark{k, i, text, at, box};
+    };
     int bar = 0;
     for (int k = 0; k < d->Series.size(); ++k) {
         const auto &s = d->Series[k];
@@ -333,7 +410,7 @@ QList<TChartValueMark> TTrafficChart::DrawnValueMarks() const
         for (int i = first; i <= last; ++i) {
             const QPointF at = d->Chart->mapToPosition(QPointF(i + offset, s.Values.at(i)), on);
             if (plot.contains(at)) // a bar beyond the axis's end is not shown, nor is its text
-                marks << TChartValueMark{k, i, ChartValueText(s.Values.at(i)), at};
+                place(k, i, at, s.Values.at(i));
         }
     }
     return marks;
@@ -480,11 +557,12 @@ void TTrafficChart::Rebuild(int k)
             series->attachAxis(d->Left);
         }
         series->setName(s.Title);
-        QPen pen(s.Colour, 2);
+        const QColor colour = ReadableOnWhite(s.Colour);
+        QPen pen(colour, 2);
         series->setPen(pen);
         series->setPointsVisible(true);
         series->setMarkerSize(kMarkSize);
-        series->setLightMarker(s.Mark == TChartMark::Rectangle ? SquareMark(s.Colour) : QImage());
+        series->setLightMarker(s.Mark == TChartMark::Rectangle ? SquareMark(colour) : QImage());
         series->setPointLabelsVisible(false); // the value texts are drawn by TValueMarksItem
         QList<QPointF> points;
         points.reserve(s.Values.size());
@@ -522,8 +600,9 @@ void TTrafficChart::SyncBars()
         if (s.Kind != TChartKind::Bar || !s.Shown)
             continue;
         auto *set = new QBarSet(s.Title);
-        set->setColor(s.Colour);
-        set->setBorderColor(s.Colour.darker(130));
+        const QColor colour = ReadableOnWhite(s.Colour);
+        set->setColor(colour);
+        set->setBorderColor(colour.darker(130));
         set->append(s.Values);
         d->Bars->append(set);
     }
@@ -556,10 +635,15 @@ void TTrafficChart::ApplyAxes()
         d->AxisFirst = first;
     }
     d->Bottom->setRange(bmin, bmax);
-    const double lmin = LeftMin();
-    double lmax = LeftMax();
-    if (lmax <= lmin)
-        lmax = lmin + 1;
-    d->Left->setRange(lmin, lmax);
+    // The left axis in rounded steps, ticks at the step's multiples. The axis lays
+    // itself out at each change: with the old step over a new, wider range it would
+    // make thousands of ticks for a moment, so the ticks are fixed meanwhile.
+    const TChartAxisScale scale = ChartAxisScale(LeftMin(), LeftMax(), d->LeftMin, d->LeftMax);
+    d->Left->setTickType(QValueAxis::TicksFixed);
+    d->Left->setRange(scale.Low, scale.High);
+    d->Left->setTickAnchor(0);
+    d->Left->setTickInterval(scale.Step);
+    d->Left->setTickType(QValueAxis::TicksDynamic);
+    d->Left->setLabelFormat(QStringLiteral("%.%1f").arg(scale.Decimals()));
     emit Changed();
 }

@@ -5,16 +5,20 @@
 // point with its text label; the bottom axis shows the labels of the positions within
 // its fixed limits (the label of a position is that of the first series having a point
 // there). Each series has a title, a colour, a point mark, a kind (line or bar) and is
-// shown or hidden. The left axis takes the smallest and largest value of the shown
-// series unless a fixed minimum or maximum is set. Picture() draws the chart as it is
-// shown, for a workbook. The value texts over the points are drawn by the chart itself,
-// formatted "#,##0.###" (thousands separated, at most three decimals). Everything a
+// shown or hidden. The left axis spans the smallest and largest value of the shown
+// series unless a fixed minimum or maximum is set, in rounded steps (ChartAxisScale).
+// Picture() draws the chart as it is shown, for a workbook. The value texts over the
+// points are drawn by the chart itself, formatted "#,##0.###" (thousands separated, at
+// most three decimals), and never over one another: a text that would cover one
+// already placed is left out. Every series is drawn in a colour that reads on white
+// (ReadableOnWhite), in the view and in the picture alike. Everything a
 // window needs beyond that (legends, divisors, palettes) lives in the window or in a
 // helper above this one.
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -32,15 +36,37 @@ struct TChartPoint
     double Value = 0;
 };
 
-// One value text the chart draws: series k, position i, its text and the point (in the
-// chart's coordinates) it stands over.
+// One value text the chart draws: series k, position i, its text, the point (in the
+// chart's coordinates) it stands over and the box it is drawn in.
 struct TChartValueMark
 {
     int Series = 0;
     int Position = 0;
     QString Text;
     QPointF At;
+    QRectF Box;
 };
+
+// The left axis's scale: from Low to High in steps of Step, a tick at every multiple
+// of Step between them. The step is 1, 2 or 5 times a power of ten, giving four to
+// eight steps over the values; an automatic end is rounded out to a multiple of the
+// step, and an automatic minimum of values that are all 0 or more is 0. A fixed end
+// stays as it is set.
+struct TChartAxisScale
+{
+    double Low = 0;
+    double High = 1;
+    double Step = 0.2;
+    // Decimals that the step needs in the labels (0 for a whole step).
+    int Decimals() const;
+};
+TChartAxisScale ChartAxisScale(double min, double max, std::optional<double> fixedMin,
+                               std::optional<double> fixedMax);
+
+// The colour a series is drawn in: the colour itself when it stands out on white by a
+// contrast ratio of at least 3 (relative luminance as sRGB defines it), else the same
+// hue darkened until it does (yellow becomes olive, cyan teal, white grey).
+QColor ReadableOnWhite(const QColor &colour);
 
 // A value as the chart's value texts show it ("#,##0.###").
 QString ChartValueText(double value);

@@ -1,0 +1,205 @@
+// Charts an operator reads at a glance, without a database: the left axis in
+// rounded steps (1, 2, 5 x 10^n) from zero or a rounded minimum, value texts that
+// never cover one another, and every series drawn in a colour that stands out on
+// white, in the picture that goes into a workbook as on the screen.
+#include <QChart>
+#include <QTest>
+#include <QValueAxis>
+#include <cmath>
+
+#include "history/TrafficChart.h"
+
+namespace {
+
+QList<TChartPoint> Points(const QList<double> &values)
+{
+    QList<TChartPoint> p;
+    for (int i = 0; i < values.size(); ++i)
+        p << TChartPoint{QString::number(i), values.at(i)};
+    return p;
+}
+
+// The contrast ratio of a colour on white, as the sRGB relative luminance gives it.
+double Contrast(const QColor &c)
+{
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double l = 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    return 1.05 / (l + 0.05);
+}
+
+int PixelsOf(const QImage &img, const QColor &c)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixelColor(x, y).rgb() == c.rgb();
+    return n;
+}
+
+} // namespace
+
+class TestChartReadability : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void axisSteps_data()
+    {
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("fixedMin"); // NaN: automatic
+        QTest::addColumn<double>("fixedMax");
+        QTest::addColumn<QList<double>>("ticks");
+        const double aut = qQNaN();
+        QTest::newRow("volumes from zero, not from their minimum")
+            << 1769.58 << 3517.0 << aut << aut << QList<double>{0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000};
+        QTest::newRow("small counts") << 1.0 << 7.0 << aut << aut << QList<double>{0, 1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("percentages") << 12.5 << 100.0 << aut << aut << QList<double>{0, 20, 40, 60, 80, 100};
+        QTest::newRow("below one") << 0.12 << 0.9 << aut << aut << QList<double>{0, 0.2, 0.4, 0.6, 0.8, 1};
+        QTest::newRow("a negative minimum rounded down")
+            << -2.0 << 40.0 << aut << aut << QList<double>{-10, 0, 10, 20, 30, 40};
+        QTest::newRow("all zero") << 0.0 << 0.0 << aut << aut << QList<double>{0, 0.2, 0.4, 0.6, 0.8, 1};
+        QTest::newRow("large volumes")
+            << 0.0 << 123456.0 << aut << aut
+            << QList<double>{0, 20000, 40000, 60000, 80000, 100000, 120000, 140000};
+        QTest::newRow("a fixed maximum stays") << 0.0 << 40.0 << aut << 1000.0
+                                               << QList<double>{0, 200, 400, 600, 800, 1000};
+        QTest::newRow("fixed ends off the steps")
+            << 0.0 << 40.0 << 3.3 << 9.0 << QList<double>{4, 5, 6, 7, 8, 9};
+    }
+    void axisSteps()
+    {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(double, fixedMin);
+        QFETCH(double, fixedMax);
+        QFETCH(QList<double>, ticks);
+        const std::optional<double> fmin = qIsNaN(fixedMin) ? std::nullopt : std::optional<double>(fixedMin);
+        const std::optional<double> fmax = qIsNaN(fixedMax) ? std::nullopt : std::optional<double>(fixedMax);
+        const TChartAxisScale s = ChartAxisScale(min, max, fmin, fmax);
+        QList<double> got;
+        for (double t = std::ceil(s.Low / s.Step - 1e-9) * s.Step; t <= s.High + s.Step * 1e-9; t += s.Step)
+            got << std::round(t / s.Step) * s.Step;
+        QCOMPARE(got.size(), ticks.size());
+        for (int i = 0; i < ticks.size(); ++i)
+            QVERIFY2(qFuzzyCompare(1 + got.at(i), 1 + ticks.at(i)),
+                     qPrintable(QStringLiteral("tick %1: %2").arg(i).arg(got.at(i))));
+        QCOMPARE(s.Low, fmin ? *fmin : ticks.first());
+        QCOMPARE(s.High, fmax ? *fmax : ticks.last());
+
+        // The chart's left axis takes this scale: its range, a tick at each multiple of
+        // the step, labels with the step's decimals.
+        TTrafficChart chart;
+        chart.AddSeries(QStringLiteral("a"), Qt::red);
+        chart.SetPoints(0, Points({min, max}));
+        chart.SetLeftMin(fmin);
+        chart.SetLeftMax(fmax);
+        auto *axis = qobject_cast<QValueAxis *>(chart.Chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->min(), s.Low);
+        QCOMPARE(axis->max(), s.High);
+        QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(axis->tickAnchor(), 0.0);
+        QCOMPARE(axis->tickInterval(), s.Step);
+        QCOMPARE(axis->labelFormat(), s.Step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+    }
+
+    // Eight series of the statistics window, seven of them low beside one of thousands:
+    // their texts would stand in clusters; those that would cover another are left out
+    // and no two drawn texts overlap.
+    void valueTextsNeverOverlap()
+    {
+        TTrafficChart chart;
+        chart.resize(800, 500);
+        chart.show(); // shown first, as a window's chart takes new series
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QList<double> volume;
+        for (int i = 0; i < 24; ++i)
+            volume << 2000 + 60 * i;
+        chart.AddSeries(QStringLiteral("volume"), QColor(0x00, 0x80, 0x80));
+        chart.SetPoints(0, Points(volume));
+        for (int k = 1; k < 8; ++k) {
+            QList<double> low;
+            for (int i = 0; i < 24; ++i)
+                low << 10 * k + (i % 3);
+            chart.AddSeries(QString::number(k), Qt::black);
+            chart.SetPoints(k, Points(low));
+        }
+        chart.SetBottomRange(0, 23);
+        QList<TChartValueMark> marks;
+        QTRY_VERIFY((marks = chart.DrawnValueMarks()).size() > 0);
+        QVERIFY(marks.size() < 8 * 24); // some had to go
+        int volumeTexts = 0;
+        for (int i = 0; i < marks.size(); ++i) {
+            QVERIFY(!marks.at(i).Box.isEmpty());
+            volumeTexts += marks.at(i).Series == 0;
+            for (int j = i + 1; j < marks.size(); ++j)
+                QVERIFY2(!marks.at(i).Box.intersects(marks.at(j).Box),
+                         qPrintable(QStringLiteral("%1/%2 over %3/%4")
+                                        .arg(marks.at(i).Series).arg(marks.at(i).Position)
+                                        .arg(marks.at(j).Series).arg(marks.at(j).Position)));
+        }
+        // The large series is thinned, not emptied: at this width every other text at
+        // least, none of its points left two in a row without one.
+        QList<int> kept;
+        for (const TChartValueMark &m : marks)
+            if (m.Series == 0)
+                kept << m.Position;
+        QCOMPARE(kept.size(), volumeTexts);
+        QVERIFY(volumeTexts >= 12);
+        QCOMPARE(kept.first(), 0);
+        for (int i = 1; i < kept.size(); ++i)
+            QVERIFY(kept.at(i) - kept.at(i - 1) <= 2);
+        // Each text still stands over its own point.
+        for (const TChartValueMark &m : marks)
+            QVERIFY(m.Box.bottom() < m.At.y() && m.Box.left() <= m.At.x() && m.Box.right() >= m.At.x());
+    }
+
+    // The colours of the windows' palettes as drawn: one that reads on white (contrast
+    // of at least 3) is drawn as it is; yellow, cyan, bright green and white are darkened
+    // in their own hue until they read, on the screen and in the workbook's picture.
+    void paletteReadsOnWhite_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("red") << QColor(0xFF, 0x00, 0x00) << true;
+        QTest::newRow("blue") << QColor(0x00, 0x00, 0xFF) << true;
+        QTest::newRow("teal") << QColor(0x00, 0x80, 0x80) << true;
+        QTest::newRow("magenta") << QColor(0xFF, 0x00, 0xFF) << true;
+        QTest::newRow("yellow") << QColor(0xFF, 0xFF, 0x00) << false;
+        QTest::newRow("cyan") << QColor(0x00, 0xFF, 0xFF) << false;
+        QTest::newRow("bright green") << QColor(0x00, 0xFF, 0x00) << false;
+        QTest::newRow("orange") << QColor(0xFF, 0x80, 0x40) << false;
+        QTest::newRow("white") << QColor(0xFF, 0xFF, 0xFF) << false;
+    }
+    void paletteReadsOnWhite()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(bool, kept);
+        const QColor drawn = ReadableOnWhite(colour);
+        QVERIFY2(Contrast(drawn) >= 3, qPrintable(drawn.name()));
+        QCOMPARE(drawn == colour, kept);
+        if (!kept) {
+            QVERIFY(Contrast(drawn) < 3.2); // darkened no more than it needs
+            if (colour.hsvHue() >= 0)
+                QVERIFY(std::abs(drawn.hsvHue() - colour.hsvHue()) <= 2);
+        }
+        // The picture: lines and bars in the drawn colour, none in the one given.
+        TTrafficChart chart;
+        chart.resize(800, 500);
+        chart.AddSeries(QStringLiteral("line"), colour);
+        chart.AddSeries(QStringLiteral("bars"), colour, TChartMark::Circle, TChartKind::Bar);
+        for (int k = 0; k < 2; ++k) {
+            chart.SetValueMarks(k, false);
+            chart.SetPoints(k, Points({1, 5, 2, 8}));
+        }
+        chart.SetBottomRange(0, 3);
+        const QImage img = chart.Picture();
+        QVERIFY(PixelsOf(img, drawn) > 200);
+        if (!kept && colour != QColor(Qt::white)) // white is the background's own
+            QCOMPARE(PixelsOf(img, colour), 0);
+    }
+};
+
+QTEST_MAIN(TestChartReadability)
+#include "tst_chart_readability.moc"
