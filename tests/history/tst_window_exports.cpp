@@ -1,0 +1,300 @@
+// The workbooks the history, statistics and report windows write, on the history
+// fixture (the demo city and the generator's rows), read back by openpyxl: every
+// number column holds numbers with the column's number format, every text column
+// strings, the bands merged as the grid draws them, and a sum over a number column
+// equals the sum of the grid's values.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include "CoreKitSupport.h"
+#include "HistoryFixture.h"
+#include "XlsxProbe.h"
+#include "core/FileDialogService.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/LcCheckTree.h"
+#include "core/Quorval.h"
+#include "history/ActControlCountForm.h"
+#include "history/HistoryWindows.h"
+#include "history/TcdvOperateInfoReport.h"
+#include "history/untEventHistory.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS_Stt.h"
+
+using namespace HistoryFixture;
+
+namespace {
+
+// What a column of a written sheet must hold.
+enum class TCellKind {
+    Number,      // numbers (or empty), with the format
+    Text,        // strings (or empty)
+    NumberOrDash // numbers with the format, or the text "-"
+};
+
+struct TColumnRule
+{
+    QString Field;  // the grid column (its caption finds the sheet column)
+    TCellKind Kind;
+    QString Format; // the number format of the numbers
+};
+
+// A grid's export as one case: the window set up and searched, its model and view,
+// the sheet of the grid and the row of its captions.
+struct TExportCase
+{
+    std::function<QWidget *()> Open;            // the window, searched
+    std::function<void(QWidget *)> Export;      // its export action
+    std::function<const TGridModel *(QWidget *)> Model;
+    int Sheet = 0;
+    QList<TColumnRule> Rules;
+    QString SumField;                           // a number column summed
+};
+
+QJsonArray SheetRows(const QJsonObject &sheet)
+{
+    return sheet.value("rows").toArray();
+}
+
+int SheetColumn(const QJsonObject &sheet, const QString &caption)
+{
+    const QJsonArray head = SheetRows(sheet).at(0).toArray();
+    for (int c = 0; c < head.size(); ++c)
+        if (head.at(c).toObject().value("v").toString() == caption)
+            return c;
+    return -1;
+}
+
+QString Caption(const TGridModel *m, const QString &field)
+{
+    return m->headerData(m->ColumnIndex(field), Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TExportCase)
+
+class TestWindowExports : public QObject
+{
+    Q_OBJECT
+    THistoryDb FDb;
+    QTemporaryDir FDir;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(FDb.Open(QStringLiteral("tst_window_exports"), 3));
+        RegisterHistoryWindows();
+    }
+
+    void gridWorkbooks_data()
+    {
+        QTest::addColumn<TExportCase>("c");
+        const QString measure = QStringLiteral("#,##0.00"), volume = QStringLiteral("#,###");
+
+        TExportCase ints;
+        ints.Open = [] {
+            auto *w = new TfrmTCDV_TR_Stt;
+            w->SetTCDV_ID(3);
+            w->cbxSearchType->setCurrentIndex(1); // hours of the fixed day
+            w->edtSttYmd->setDate(kDay);
+            w->Search();
+            return w;
+        };
+        ints.Export = [](QWidget *w) { static_cast<TfrmTCDV_TR_Stt *>(w)->actExport->trigger(); };
+        ints.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmTCDV_TR_Stt *>(w)->qryList; };
+        ints.Rules = {{"STT_DATE", TCellKind::Text, {}},          {"INT_LCNO", TCellKind::Number, "General"},
+                      {"INT_DIR1", TCellKind::Text, {}},          {"INT_QL", TCellKind::Number, measure},
+                      {"INT_SPD", TCellKind::Number, measure},    {"INT_DS", TCellKind::Number, measure},
+                      {"INT_VOL", TCellKind::Number, volume}};
+        ints.SumField = QStringLiteral("INT_VOL");
+        QTest::newRow("intersection traffic statistics") << ints;
+
+        TExportCase dets;
+        dets.Open = [] {
+            auto *w = new TfrmTFDT_HS_Stt;
+            w->SetTCDV_ID(30);
+            w->cbxSearchType->setCurrentIndex(1);
+            w->edtSttYmd->setDate(kDay);
+            w->Search();
+            return w;
+        };
+        dets.Export = [](QWidget *w) { static_cast<TfrmTFDT_HS_Stt *>(w)->actExport->trigger(); };
+        dets.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmTFDT_HS_Stt *>(w)->qryList; };
+        dets.Rules = {{"STT_DATE", TCellKind::Text, {}},           {"INT_NAME", TCellKind::Text, {}},
+                      {"TFDT_ID", TCellKind::Text, {}},            {"TFDT_NO", TCellKind::Number, "General"},
+                      {"TFDT_SMT", TCellKind::NumberOrDash, measure}, {"TFDT_SFR", TCellKind::NumberOrDash, measure},
+                      {"TFDT_SPD", TCellKind::NumberOrDash, measure}, {"TFDT_DS", TCellKind::NumberOrDash, measure},
+                      {"TFDT_OCC", TCellKind::Number, measure},    {"TFDT_VOL", TCellKind::Number, volume}};
+        dets.SumField = QStringLiteral("TFDT_VOL");
+        QTest::newRow("detector traffic statistics") << dets;
+
+        TExportCase act;
+        act.Open = [] {
+            auto *w = new TFormActControlCount;
+            w->Tree()->FillTree({{1, QStringLiteral("도산대로 축"), 1, "A1", 0, 2},
+                                 {1, QStringLiteral("도산대로 축"), 2, "A2", 0, 2},
+                                 {1, QStringLiteral("도산대로 축"), 3, "A3", 0, 2}});
+            w->Tree()->actSelAllNode->trigger();
+            w->edtYmd->setDate(kDay);
+            w->actSearch->trigger();
+            return w;
+        };
+        act.Export = [](QWidget *w) { static_cast<TFormActControlCount *>(w)->actExport->trigger(); };
+        act.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TFormActControlCount *>(w)->Model; };
+        act.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_NAME", TCellKind::Text, {}}};
+        act.SumField = QStringLiteral("INT_LCNO");
+        QTest::newRow("actuated-control count") << act;
+    }
+
+    void gridWorkbooks()
+    {
+        QFETCH(TExportCase, c);
+        ScriptedMsgDlg boxes; // the offer to open the file is declined
+        ScriptedFileDialog files;
+        std::unique_ptr<QWidget> w(c.Open());
+        const TGridModel *m = c.Model(w.get());
+        QVERIFY(m->RecordCount() > 0);
+        const QString file = FDir.filePath(QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
+        files.enqueue(file);
+        c.Export(w.get());
+        const QJsonObject sheet = XlsxProbe::Sheet(file, c.Sheet);
+        const QJsonArray rows = SheetRows(sheet);
+        QCOMPARE(rows.size(), m->RecordCount() + 1);
+        for (const TColumnRule &rule : c.Rules) {
+            const int col = SheetColumn(sheet, Caption(m, rule.Field));
+            QVERIFY2(col >= 0, qPrintable(rule.Field));
+            int numbers = 0;
+            for (int r = 1; r < rows.size(); ++r) {
+                const QJsonObject cell = rows.at(r).toArray().at(col).toObject();
+                const QString type = cell.value("type").toString();
+                const QString where = QStringLiteral("%1 row %2: %3 %4")
+                                          .arg(rule.Field).arg(r + 1).arg(type, cell.value("v").toVariant().toString());
+                if (type == QStringLiteral("NoneType"))
+                    continue;
+                QVERIFY2(cell.value("kind").toString() != QStringLiteral("f"), qPrintable(where));
+                const bool number = type == QStringLiteral("int") || type == QStringLiteral("float");
+                switch (rule.Kind) {
+                case TCellKind::Text:
+                    QVERIFY2(type == QStringLiteral("str"), qPrintable(where));
+                    break;
+                case TCellKind::NumberOrDash:
+                    if (!number) {
+                        QVERIFY2(cell.value("v").toString() == QStringLiteral("-"), qPrintable(where));
+                        break;
+                    }
+                    [[fallthrough]];
+                case TCellKind::Number:
+                    QVERIFY2(number, qPrintable(where));
+                    QVERIFY2(cell.value("format").toString() == rule.Format, qPrintable(where));
+                    ++numbers;
+                    break;
+                }
+            }
+            if (rule.Kind == TCellKind::Number)
+                QVERIFY2(numbers > 0, qPrintable(rule.Field));
+        }
+        // A sum over a number column takes every row: the sum of the grid's values.
+        const int col = SheetColumn(sheet, Caption(m, c.SumField));
+        double sheetSum = 0, gridSum = 0;
+        for (int r = 1; r < rows.size(); ++r)
+            sheetSum += rows.at(r).toArray().at(col).toObject().value("v").toDouble();
+        for (int rec = 0; rec < m->RecordCount(); ++rec)
+            gridSum += m->Value(rec, c.SumField).toDouble();
+        QVERIFY(gridSum > 0);
+        QCOMPARE(sheetSum, gridSum);
+    }
+
+    // The operation information report draws each record over two lines, ring A's
+    // splits above ring B's: the workbook holds the same two lines, the one-line
+    // columns merged over both, the bands merged over their slots, the splits and
+    // cycles as numbers, the summary rows as their texts.
+    void operationReportAsDrawn()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TFormTcdvOperateInfoReport w;
+        w.edtYmd->setDate(kDay);
+        w.edtHour->setValue(10);
+        w.btnSearch->click();
+        const int records = w.Model->RecordCount();
+        const int summary = w.SummaryRecord();
+        QVERIFY(summary > 0);
+        const QString file = FDir.filePath(QStringLiteral("operate.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonArray rows = SheetRows(sheet);
+        QCOMPARE(rows.size(), 1 + 2 * records);
+        // Row 1: one band per one-line column (A to H) and the splits' band over I to P.
+        const QJsonArray merges = sheet.value("merges").toArray();
+        QVERIFY(merges.contains(QStringLiteral("I1:P1")));
+        for (int rec = 0; rec < records; ++rec)
+            for (const char *column : {"A", "B", "G", "H"})
+                QVERIFY2(merges.contains(QStringLiteral("%1%2:%1%3").arg(QLatin1String(column)).arg(2 + 2 * rec).arg(3 + 2 * rec)),
+                         qPrintable(QStringLiteral("%1 of record %2").arg(QLatin1String(column)).arg(rec)));
+        const int a1 = w.Model->ColumnIndex(QStringLiteral("INT_ASPLIT1"));
+        const int b1 = w.Model->ColumnIndex(QStringLiteral("INT_BSPLIT1"));
+        const int cycle = w.Model->ColumnIndex(QStringLiteral("INT_CYCLE"));
+        double cycles = 0, gridCycles = 0;
+        for (int rec = 0; rec < summary; ++rec) {
+            const QJsonArray top = rows.at(1 + 2 * rec).toArray(), bottom = rows.at(2 + 2 * rec).toArray();
+            QCOMPARE(top.at(0).toObject().value("v").toDouble(), w.Model->Value(rec, 0).toDouble());
+            QCOMPARE(top.at(1).toObject().value("type").toString(), QStringLiteral("str"));
+            QCOMPARE(top.at(8).toObject().value("v").toDouble(), w.Model->Value(rec, a1).toDouble());
+            QCOMPARE(bottom.at(8).toObject().value("v").toDouble(), w.Model->Value(rec, b1).toDouble());
+            QCOMPARE(bottom.at(8).toObject().value("type").toString(), QStringLiteral("int"));
+            cycles += top.at(6).toObject().value("v").toDouble();
+            gridCycles += w.Model->Value(rec, cycle).toDouble();
+        }
+        QCOMPARE(cycles, gridCycles);
+        // The summary rows: their texts, as the grid shows them.
+        const QJsonArray labels = rows.at(1 + 2 * summary).toArray();
+        QCOMPARE(labels.at(0).toObject().value("v").toString(), QStringLiteral("운영교차로수"));
+        QCOMPARE(rows.at(1 + 2 * (summary + 1)).toArray().at(0).toObject().value("type").toString(),
+                 QStringLiteral("str"));
+    }
+
+    // The event history's export (the search run again): numbers as numbers, the
+    // texts of the codes as strings.
+    void historyWorkbook()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmEventHistory w;
+        w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
+        THistoryPanel *p = w.Panel(etIntersection);
+        p->cbxSearchType->setCurrentIndex(1);
+        p->edtFromYmd->setDate(kDay);
+        p->edtFromHms->setTime(QTime(0, 0, 0));
+        p->edtToYmd->setDate(kDay);
+        p->edtToHms->setTime(QTime(23, 59, 59));
+        w.btnSearch->click();
+        QVERIFY(p->Count() > 0);
+        const QString file = FDir.filePath(QStringLiteral("events.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QJsonArray rows = SheetRows(XlsxProbe::Sheet(file));
+        QCOMPARE(qint64(rows.size()), p->Count() + 1);
+        while (p->Model->canFetchMore({}))
+            p->Model->fetchMore({});
+        double sum = 0, gridSum = 0;
+        for (int r = 1; r < rows.size(); ++r) {
+            const QJsonArray row = rows.at(r).toArray();
+            QCOMPARE(row.at(1).toObject().value("type").toString(), QStringLiteral("int"));
+            QCOMPARE(row.at(3).toObject().value("type").toString(), QStringLiteral("str"));
+            sum += row.at(1).toObject().value("v").toDouble();
+            gridSum += p->Model->Value(r - 1, 1).toDouble();
+        }
+        QCOMPARE(sum, gridSum);
+    }
+};
+
+QTEST_MAIN(TestWindowExports)
+#include "tst_window_exports.moc"
