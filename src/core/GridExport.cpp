@@ -168,26 +168,17 @@ static QString QuotedLiteral(const QString &text)
 
 static QString NumberSection(const QString &section)
 {
-    int start = 0;
-    while (start < section.size() && !QStringLiteral("0#,.").contains(section[start]))
-        ++start;
-    int end = start;
-    while (end < section.size() && QStringLiteral("0#,.").contains(section[end]))
-        ++end;
-    const QString pattern = section.mid(start, end - start);
-    if (pattern.isEmpty())
+    const TGridNumberSection n = TGridNumberSection::Parse(section);
+    if (n.Pattern.isEmpty())
         return QuotedLiteral(section);
-    const int dot = pattern.indexOf(QLatin1Char('.'));
-    const QString intPart = dot < 0 ? pattern : pattern.left(dot);
-    const QString fracPart = dot < 0 ? QString() : pattern.mid(dot + 1);
-    int minInt = int(intPart.count(QLatin1Char('0')));
-    const int decimals = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    int minInt = n.MinInt;
+    const int decimals = n.MaxFrac;
     // A fraction is shown with its whole part ("0.5", never ".5") and with fixed
     // decimals: a spreadsheet format cannot drop a trailing point.
     if (decimals > 0 && minInt == 0)
         minInt = 1;
     QString digits;
-    if (intPart.contains(QLatin1Char(','))) {
+    if (n.Thousands) {
         digits = QString(qMax(0, 4 - minInt), QLatin1Char('#')) + QString(minInt, QLatin1Char('0'));
         digits.insert(digits.size() - 3, QLatin1Char(','));
     } else {
@@ -195,7 +186,7 @@ static QString NumberSection(const QString &section)
     }
     if (decimals > 0)
         digits += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
-    return QuotedLiteral(section.left(start)) + digits + QuotedLiteral(section.mid(end));
+    return QuotedLiteral(n.Prefix) + digits + QuotedLiteral(n.Suffix);
 }
 
 static QString DateSection(const QString &format)

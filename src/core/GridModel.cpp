@@ -77,26 +77,36 @@ static bool IsNumeric(const QVariant &v, double *out)
     }
 }
 
-static QString FormatSection(const QString &section, double value)
+TGridNumberSection TGridNumberSection::Parse(const QString &section)
 {
+    TGridNumberSection n;
     int start = 0;
     while (start < section.size() && !QStringLiteral("0#,.").contains(section[start]))
         ++start;
     int end = start;
     while (end < section.size() && QStringLiteral("0#,.").contains(section[end]))
         ++end;
-    const QString prefix = section.left(start);
-    const QString pattern = section.mid(start, end - start);
-    const QString suffix = section.mid(end);
-    if (pattern.isEmpty())
+    n.Prefix = section.left(start);
+    n.Pattern = section.mid(start, end - start);
+    n.Suffix = section.mid(end);
+    const int dot = n.Pattern.indexOf('.');
+    const QString intPart = dot < 0 ? n.Pattern : n.Pattern.left(dot);
+    const QString fracPart = dot < 0 ? QString() : n.Pattern.mid(dot + 1);
+    n.Thousands = intPart.contains(',');
+    n.MinInt = int(intPart.count('0'));
+    n.MaxFrac = int(fracPart.count('0') + fracPart.count('#'));
+    n.MinFrac = int(fracPart.count('0'));
+    return n;
+}
+
+static QString FormatSection(const QString &section, double value)
+{
+    const TGridNumberSection n = TGridNumberSection::Parse(section);
+    if (n.Pattern.isEmpty())
         return section; // only literals
-    const int dot = pattern.indexOf('.');
-    const QString intPart = dot < 0 ? pattern : pattern.left(dot);
-    const QString fracPart = dot < 0 ? QString() : pattern.mid(dot + 1);
-    const bool thousands = intPart.contains(',');
-    const int minInt = int(intPart.count('0'));
-    const int maxFrac = int(fracPart.count('0') + fracPart.count('#'));
-    const int minFrac = int(fracPart.count('0'));
+    const QString &prefix = n.Prefix, &suffix = n.Suffix;
+    const bool thousands = n.Thousands;
+    const int minInt = n.MinInt, maxFrac = n.MaxFrac, minFrac = n.MinFrac;
 
     QString digits = QString::number(std::fabs(value), 'f', maxFrac);
     QString ip = digits, fp;

@@ -145,6 +145,17 @@ using TGridColumns = QList<TGridColumn>;
 // empty. Non-numbers are returned as text.
 QString FormatGridNumber(const QString &format, const QVariant &value);
 
+// One section of such a number format taken apart: the literals around the digits'
+// pattern, and what the pattern asks for.
+struct TGridNumberSection
+{
+    QString Prefix, Pattern, Suffix; // Pattern: the run of 0 # , . (empty: literals only)
+    bool Thousands = false;          // a comma in the whole part
+    int MinInt = 0;                  // whole digits always shown (0s of the whole part)
+    int MinFrac = 0, MaxFrac = 0;    // decimals always shown (0s) and at most (0s and #s)
+    static TGridNumberSection Parse(const QString &section);
+};
+
 class TGridModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QValueAxis>
 #include <cmath>
 
+#include "ChartPixels.h"
 #include "history/TrafficChart.h"
 
 namespace {
@@ -25,15 +26,6 @@ double Contrast(const QColor &c)
     auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     const double l = 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
     return 1.05 / (l + 0.05);
-}
-
-int PixelsOf(const QImage &img, const QColor &c)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += img.pixelColor(x, y).rgb() == c.rgb();
-    return n;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLineSeries>
 #include <QTest>
 
+#include "ChartPixels.h"
 #include "history/TrafficChart.h"
 
 namespace {
@@ -18,16 +19,6 @@ QList<TChartPoint> Points(const QStringList &labels, const QList<double> &values
     for (int i = 0; i < values.size(); ++i)
         p << TChartPoint{labels.value(i), values.at(i)};
     return p;
-}
-
-// Pixels of the picture whose colour is exactly `c`.
-int PixelsOf(const QImage &img, const QColor &c)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += img.pixelColor(x, y).rgb() == c.rgb();
-    return n;
 }
 
 } // namespace
