@@ -20,6 +20,9 @@
 #include "core/LcCheckTree.h"
 #include "core/Quorval.h"
 #include "history/ActControlCountForm.h"
+#include "history/CycleStatusWindows.h"
+#include "history/SpillbackCountForm.h"
+#include "history/untTFDT_NOW.h"
 #include "history/HistoryWindows.h"
 #include "history/TcdvOperateInfoReport.h"
 #include "history/untEventHistory.h"
@@ -89,7 +92,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(FDb.Open(QStringLiteral("tst_window_exports"), 3));
+        QVERIFY(FDb.Open(QStringLiteral("tst_window_exports"), 0, {QStringLiteral("--signal-set"), QStringLiteral("1,2,3,16,20")}));
         RegisterHistoryWindows();
     }
 
@@ -151,6 +154,54 @@ private slots:
         act.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_NAME", TCellKind::Text, {}}};
         act.SumField = QStringLiteral("INT_LCNO");
         QTest::newRow("actuated-control count") << act;
+
+        // Hours as columns "00".."23" and their sum: numbers, whatever their caption.
+        TExportCase spill;
+        spill.Open = [] {
+            auto *w = new TFormSpillbackCount;
+            w->edtYmd->setDate(kDay);
+            w->actSearch->trigger();
+            return w;
+        };
+        spill.Export = [](QWidget *w) { static_cast<TFormSpillbackCount *>(w)->actExport->trigger(); };
+        spill.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TFormSpillbackCount *>(w)->Model; };
+        spill.Rules = {{"INT_NAME", TCellKind::Text, {}}, {"00", TCellKind::Number, "General"},
+                       {"09", TCellKind::Number, "General"}, {"SUM_VALUE", TCellKind::Number, "General"}};
+        spill.SumField = QStringLiteral("SUM_VALUE");
+        QTest::newRow("spillback count") << spill;
+
+        // The detectors now: numbers of the intersection and channel, the congestion
+        // code as its text.
+        TExportCase now;
+        now.Open = [] {
+            auto *w = new TfrmTFDT_NOW;
+            w->SetTCDV_ID(13);
+            w->btnSearch->click();
+            return w;
+        };
+        now.Export = [](QWidget *w) { static_cast<TfrmTFDT_NOW *>(w)->Export(); };
+        now.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmTFDT_NOW *>(w)->Model; };
+        now.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"TFDT_NO", TCellKind::Number, "General"},
+                     {"INT_NAME", TCellKind::Text, {}}, {"TFDT_DOCSTATUS", TCellKind::Text, {}}};
+        now.SumField = QStringLiteral("TFDT_NO");
+        QTest::newRow("detectors now") << now;
+
+        // The cycle status history: the sheet by hour of the composed workbook.
+        TExportCase cycles;
+        cycles.Open = [] {
+            auto *w = new TFormTcdvCycleStatusHistoryByTime;
+            w->edtFromYmd->setDate(kDay.addDays(-1));
+            w->edtToYmd->setDate(kDay);
+            w->btnSearch->click();
+            return w;
+        };
+        cycles.Export = [](QWidget *w) { static_cast<TFormTcdvCycleStatusHistoryByTime *>(w)->Export(); };
+        cycles.Model = [](QWidget *w) -> const TGridModel * {
+            return static_cast<TFormTcdvCycleStatusHistoryByTime *>(w)->qryHour;
+        };
+        cycles.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_NAME", TCellKind::Text, {}}};
+        cycles.SumField = QStringLiteral("INT_LCNO");
+        QTest::newRow("cycle status history") << cycles;
     }
 
     void gridWorkbooks()
