@@ -405,28 +405,34 @@ private slots:
 
     // The workbook: the phase table, the history and the map picture from row 1,
     // column 1 to row 19, column 6, in Korean (2004) and English (2010); the
-    // temporary copies stay in the working folder.
+    // temporary copies stay in the working folder. The history is written as its
+    // grid draws it: a 2004 controller's ring A in one row under band and column
+    // captions; any other's ring A over ring B, two lines per record under one row
+    // of captions.
     void exportWorkbook_data()
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("lc");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("phaseBands");
-        QTest::addColumn<QStringList>("historyHeader");
-        QTest::addColumn<QStringList>("firstRecord");
+        QTest::addColumn<int>("firstRow");               // the first history row checked
+        QTest::addColumn<QList<QStringList>>("history"); // from there: captions, then the first record
+        QTest::addColumn<int>("historyRows");
         QTest::newRow("Korean, 2004")
             << int(TsiLangDispatcher::LangKorean) << 1 << QStringList{"현시구성", "현시운영이력", "Map"}
-            << QStringList{"구분", "", "1현시", "2현시", "3현시", "4현시", "5현시", "6현시", "7현시", "8현시"}
-            << QStringList{"주기운영 종료시각", "주기", "A-1현시", "A-2현시", "A-3현시", "A-4현시", "A-5현시", "A-6현시",
-                           "A-7현시", "A-8현시"}
-            << QStringList{"26-03-20, 08:00:00", "120", "40", "30", "25", "25", "0", "0", "0", "0"};
+            << QStringList{"구분", "", "1현시", "2현시", "3현시", "4현시", "5현시", "6현시", "7현시", "8현시"} << 1
+            << QList<QStringList>{{"주기운영 종료시각", "주기", "A-1현시", "A-2현시", "A-3현시", "A-4현시", "A-5현시",
+                                   "A-6현시", "A-7현시", "A-8현시"},
+                                  {"26-03-20, 08:00:00", "120", "40", "30", "25", "25", "0", "0", "0", "0"}}
+            << 2 + 2;
         QTest::newRow("English, 2010")
             << int(TsiLangDispatcher::LangEnglish) << 2 << QStringList{"Phase", "Operation History", "Map"}
-            << QStringList{"Items", "", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"}
-            << QStringList{"Collect Time", "Cycle Length", "A-P1", "B-P1", "A-P2", "B-P2", "A-P3", "B-P3", "A-P4", "B-P4",
-                           "A-P5", "B-P5", "A-P6", "B-P6", "A-P7", "B-P7", "A-P8", "B-P8"}
-            << QStringList{"26-03-20, 08:00:00", "120", "40", "40", "30", "30", "25", "20", "25", "30", "0", "0", "0", "0",
-                           "0", "0", "0", "0"};
+            << QStringList{"Items", "", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"} << 0
+            << QList<QStringList>{{"Collect Time", "Cycle Length", "A-P1\nB-P1", "A-P2\nB-P2", "A-P3\nB-P3",
+                                   "A-P4\nB-P4", "A-P5\nB-P5", "A-P6\nB-P6", "A-P7\nB-P7", "A-P8\nB-P8"},
+                                  {"26-03-20, 08:00:00", "120", "40", "30", "25", "25", "0", "0", "0", "0"},
+                                  {"", "", "40", "30", "20", "30", "0", "0", "0", "0"}}
+            << 1 + 2 * 2;
     }
 
     void exportWorkbook()
@@ -435,8 +441,9 @@ private slots:
         QFETCH(int, lc);
         QFETCH(QStringList, names);
         QFETCH(QStringList, phaseBands);
-        QFETCH(QStringList, historyHeader);
-        QFETCH(QStringList, firstRecord);
+        QFETCH(int, firstRow);
+        QFETCH(QList<QStringList>, history);
+        QFETCH(int, historyRows);
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
         struct TKoreanAgain
         {
@@ -473,10 +480,10 @@ private slots:
             QCOMPARE(Row(phase, 2).mid(0, 3), QStringList({"Move\nment", "A", "1"}));
             QCOMPARE(Row(phase, 2 + 1).mid(0, 3), QStringList({"Move\nment", "A", "①"}));
         }
-        const QJsonArray history = sheets.at(1).toArray();
-        QCOMPARE(Row(history, 1), historyHeader);
-        QCOMPARE(Row(history, 2), firstRecord);
-        QCOMPARE(history.at(1).toArray().size(), 2 + 2);
+        const QJsonArray historySheet = sheets.at(1).toArray();
+        for (int r = 0; r < history.size(); ++r)
+            QCOMPARE(Row(historySheet, firstRow + r), history.at(r));
+        QCOMPARE(historySheet.at(1).toArray().size(), historyRows);
         const QJsonArray map = sheets.at(2).toArray();
         QCOMPARE(map.at(1).toArray().size(), 0);
         QCOMPARE(map.at(2).toArray(), QJsonArray({QJsonArray({"Map", 0, 0, 0, 0, 18, 5, 0, 0})}));
