@@ -367,7 +367,7 @@ QColor TStatsWindow::SwatchColour(int k) const
 void TStatsWindow::SetSwatchColour(int k, const QColor &c)
 {
     FSwatch[k] = c;
-    shpLegend.at(k)->setStyleSheet(SwatchStyle(c));
+    shpLegend.at(k)->setStyleSheet(SwatchStyle(ReadableOnWhite(c))); // as the chart draws it
 }
 
 void TStatsWindow::PickColour(int k)

@@ -39,6 +39,7 @@
 #include "history/DetectorSql.h"
 #include "history/HistoryQuery.h"
 #include "history/TickColumnDelegate.h"
+#include "history/TrafficChart.h"
 #include "history/untGrph_Prop.h"
 
 QPointer<TfrmEmAnalysis> frmEmAnalysis;
@@ -103,9 +104,9 @@ public:
             painter->drawPolyline(QPolygon({QPoint(x0, y1 - h3), QPoint(x0 + w3, y1 - h3 - h2),
                                             QPoint(x0 + w3 + w4, y1 - h3), QPoint(x1, y1 - h3 - h2)}));
         }
-        // 3. the series colour
+        // 3. the series colour, as the chart draws it
         const QRect swatch(QPoint(icon.right() + 2, T + 1), QPoint(icon.right() + 2 + 12, B - 1));
-        painter->fillRect(swatch, index.data(RoleColour).value<QColor>());
+        painter->fillRect(swatch, ReadableOnWhite(index.data(RoleColour).value<QColor>()));
         painter->setPen(QColor(100, 100, 100));
         painter->drawRect(swatch.adjusted(0, 0, -1, -1));
         // 4. the title

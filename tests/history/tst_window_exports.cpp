@@ -5,10 +5,13 @@
 // equals the sum of the grid's values.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 #include "CoreKitSupport.h"
@@ -310,6 +313,38 @@ private slots:
         QCOMPARE(labels.at(0).toObject().value("v").toString(), QStringLiteral("운영교차로수"));
         QCOMPARE(rows.at(1 + 2 * (summary + 1)).toArray().at(0).toObject().value("type").toString(),
                  QStringLiteral("str"));
+    }
+
+    // The legend of the detector statistics shows each series in the colour the chart
+    // and its workbook picture draw it: the volume's cyan (00FFFF), unreadable on
+    // white, as a darker cyan that reads (contrast of at least 3).
+    void legendAsDrawn()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmTFDT_HS_Stt w;
+        w.resize(1200, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SetTCDV_ID(30);
+        w.cbxSearchType->setCurrentIndex(1);
+        w.edtSttYmd->setDate(kDay);
+        QVERIFY(w.Search());
+        w.btnReverseDayPlanCbx->click(); // Redraw
+        for (int k = 0; k < w.DBChart->SeriesCount(); ++k)
+            w.DBChart->SetShown(k, k == 4); // the volume alone
+        const QImage swatch = w.shpLegend.at(4)->grab().toImage();
+        const QColor shown = swatch.pixelColor(swatch.width() / 2, swatch.height() / 2);
+        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const double l = 0.2126 * lin(shown.redF()) + 0.7152 * lin(shown.greenF()) + 0.0722 * lin(shown.blueF());
+        QVERIFY2(1.05 / (l + 0.05) >= 3, qPrintable(shown.name()));
+        QCOMPARE(shown.red(), 0);
+        QCOMPARE(shown.green(), shown.blue());
+        const QImage picture = w.DBChart->Picture();
+        int same = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                same += picture.pixelColor(x, y) == shown;
+        QVERIFY(same > 50);
     }
 
     // The event history's export (the search run again): numbers as numbers, the
