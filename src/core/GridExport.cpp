@@ -31,16 +31,45 @@ static bool ShowsItsValues(const TGridView *view, const TGridColumn &column, int
            || mo == &TGridSpinDelegate::staticMetaObject;
 }
 
+static bool IsNumberType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::SChar: case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a column holds numbers: any of its values is one. (An operator's edit
+// posts the typed text; the column stays a column of numbers.)
+static bool HoldsNumbers(const TGridModel *m, int col)
+{
+    for (int rec = 0; rec < m->RecordCount(); ++rec)
+        if (IsNumberType(m->Value(rec, col)))
+            return true;
+    return false;
+}
+
 // The value a cell stands for: what the model's display hook shows, else the
-// value held; invalid when the cell shows a text of its own.
-static QVariant CellValue(const TGridModel *m, bool typed, int rec, int col)
+// value held (a number's text in a column of numbers read as the number); invalid
+// when the cell shows a text of its own.
+static QVariant CellValue(const TGridModel *m, bool typed, bool numbers, int rec, int col)
 {
     if (!typed)
         return QVariant();
     if (m->DisplayHook)
         if (const QVariant shown = m->DisplayHook(rec, col); shown.isValid())
             return shown;
-    return m->Value(rec, col);
+    const QVariant v = m->Value(rec, col);
+    if (numbers && v.typeId() == QMetaType::QString) {
+        static const QRegularExpression plain(QStringLiteral("^\\s*-?[0-9]+(\\.[0-9]+)?\\s*$"));
+        if (plain.match(v.toString()).hasMatch())
+            return v.toString().trimmed().toDouble();
+    }
+    return v;
 }
 
 TXlsxTable GridToTable(const TGridView *view)
@@ -92,7 +121,7 @@ TXlsxTable GridToTable(const TGridView *view)
                         continue;
                     }
                     row.append(text(rec, c));
-                    values.append(CellValue(m, ShowsItsValues(view, m->Column(c), c), rec, c));
+                    values.append(CellValue(m, ShowsItsValues(view, m->Column(c), c), HoldsNumbers(m, c), rec, c));
                     formats.append(m->Column(c).DisplayFormat);
                     if (layout.LinesOf(c) > 1)
                         t.Merges.append(QRect(i, top + line, 1, layout.LinesOf(c)));
@@ -121,12 +150,13 @@ TXlsxTable GridToTable(const TGridView *view)
             i += span;
         }
     }
-    QList<bool> typed;
+    QList<bool> typed, numbers;
     for (int c : cols) {
         t.Header.append(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         t.Widths.append(view->columnWidth(c));
         t.Formats.append(m->Column(c).DisplayFormat);
         typed.append(ShowsItsValues(view, m->Column(c), c));
+        numbers.append(HoldsNumbers(m, c));
     }
     for (int rec : records) {
         QStringList row;
@@ -135,7 +165,7 @@ TXlsxTable GridToTable(const TGridView *view)
         values.reserve(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
             row.append(text(rec, cols[i]));
-            values.append(CellValue(m, typed[i], rec, cols[i]));
+            values.append(CellValue(m, typed[i], numbers[i], rec, cols[i]));
         }
         t.Rows.append(row);
         t.Values.append(values);
@@ -254,12 +284,11 @@ bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *
     if (!value.isValid() || value.isNull())
         return false;
     static const QDate epoch(1899, 12, 30); // day 0 of the spreadsheet's serial dates
-    switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::SChar: case QMetaType::UChar:
+    if (IsNumberType(value)) {
         *number = value.toDouble();
         return std::isfinite(*number);
+    }
+    switch (value.typeId()) {
     case QMetaType::QDate:
         *number = double(epoch.daysTo(value.toDate()));
         return value.toDate().isValid();

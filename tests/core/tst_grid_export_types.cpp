@@ -127,6 +127,29 @@ private slots:
         QCOMPARE(sum, 3677.0);
     }
 
+    // An operator's edit posts the typed text: the edited cell of a column of
+    // numbers is still written as a number, a text typed into it stays a text.
+    void editedNumbersStayNumbers()
+    {
+        QTemporaryDir dir;
+        TGridModel m;
+        m.SetColumns({TGridColumn("ID", "번호"), TGridColumn("QTY", "수량").Fmt("###,###.")});
+        m.AddLoaded({1, 1200}, TRowKey{"1"});
+        m.AddLoaded({2, 30}, TRowKey{"2"});
+        TGridView v;
+        v.SetGridModel(&m);
+        QVERIFY(v.model()->setData(v.model()->index(1, 1), QStringLiteral("2500"), Qt::EditRole));
+        QVERIFY(v.model()->setData(v.model()->index(0, 0), QStringLiteral("x1"), Qt::EditRole));
+        const QString file = dir.filePath("edited.xlsx");
+        QString error;
+        QVERIFY2(ExportGridToXlsx(&v, file, &error), qPrintable(error));
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        QCOMPARE(Described(CellAt(sheet, 2, 1)), QStringLiteral("int|2500|#,###"));
+        QCOMPARE(Described(CellAt(sheet, 1, 1)), QStringLiteral("int|1200|#,###"));
+        QCOMPARE(Described(CellAt(sheet, 1, 0)), QStringLiteral("str|x1|General"));
+        QCOMPARE(Described(CellAt(sheet, 2, 0)), QStringLiteral("int|2|General"));
+    }
+
     // Records over two lines as the grid draws them: key columns two lines high
     // (merged), ring A above ring B, the bands merged over their slots, each line's
     // cells with their own column's format.
