@@ -56,16 +56,19 @@ QString XlsxNumberFormat(const QString &displayFormat, bool dateValue);
 // How a value is written: a number (*number set, true), or not (false: the cell
 // gets its text as a string). A date, a date and time or a time becomes the
 // spreadsheet's serial day number. A text counts as a number only when
-// `numberFormat` is a number format and the text is a plain C-locale number.
+// `displayFormat` is a grid number format and the text is a plain C-locale number
+// ("1234.5", as a database gives a decimal; never "1,000" or "12a").
 bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *number);
 
-// The table of texts a grid shows (what ExportGridToXlsx writes).
+// The table a grid shows (what ExportGridToXlsx writes): its texts, and the values
+// and formats behind them; a value list's, a password's or a window's own
+// delegate's cells only as texts.
 TXlsxTable GridToTable(const TGridView *view);
 
-// Writes a table into a new workbook (one sheet). A text that reads exactly as a
-// number's usual form ("12", "-3.5", not "0012" nor "1,000") is stored as a
-// number so that the spreadsheet can compute with it; every other text as text.
-// False with the reason in *error when the file cannot be written.
+// Writes a table into a new workbook (one sheet), each cell typed from its value
+// (XlsxCellValue) with its column's number format (XlsxNumberFormat), every other
+// cell as its text, a string. False with the reason in *error when the file
+// cannot be written.
 bool WriteXlsxTable(const QString &fileName, const TXlsxTable &table, QString *error = nullptr,
                     const QString &sheetName = QString());
 
