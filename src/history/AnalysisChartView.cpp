@@ -74,9 +74,10 @@ protected:
         for (int k = int(shown.size()) - 1; k >= 0; --k) {
             const TAnalysisSeries &s = *shown.at(k);
             const QPointF front = step * k, rear = step * (k + 1);
-            QColor fill = s.Color;
+            const QColor colour = ReadableOnWhite(s.Color); // as the flat chart draws it
+            QColor fill = colour;
             fill.setAlpha(150);
-            p.setPen(QPen(s.Color.darker(130), 1));
+            p.setPen(QPen(colour.darker(130), 1));
             p.setBrush(fill);
             if (s.Kind == stSRS_BAR) {
                 const double half = area.width() / qMax(1.0, x1 - x0) * 0.3;
