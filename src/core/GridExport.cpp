@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -72,6 +73,24 @@ static QVariant CellValue(const TGridModel *m, bool typed, bool numbers, int rec
     return v;
 }
 
+// The header's bands over the given sections (columns, or slots of a grid over
+// several lines) in their order: one run per band, a section in no band alone with
+// the caption `outside` gives it.
+static QList<QPair<QString, int>> BandRuns(const TGridHeaderView *gh, const QList<int> &sections,
+                                           const std::function<QString(int)> &outside)
+{
+    QList<QPair<QString, int>> runs;
+    for (int i = 0; i < sections.size();) {
+        const int b = gh ? gh->BandOf(sections[i]) : -1;
+        int span = 1;
+        while (i + span < sections.size() && b >= 0 && gh->BandOf(sections[i + span]) == b)
+            ++span;
+        runs.append({b >= 0 ? gh->Bands().at(b).Caption : outside(sections[i]), span});
+        i += span;
+    }
+    return runs;
+}
+
 TXlsxTable GridToTable(const TGridView *view)
 {
     TXlsxTable t;
@@ -96,16 +115,15 @@ TXlsxTable GridToTable(const TGridView *view)
         for (int v = 0; v < h->count(); ++v)
             if (const int s = h->logicalIndex(v); s >= 0 && !view->isColumnHidden(s))
                 places.append(s);
-        for (int i = 0; i < places.size();) {
-            const int b = gh ? gh->BandOf(places[i]) : -1;
-            int span = 1;
-            while (i + span < places.size() && b >= 0 && gh->BandOf(places[i + span]) == b)
-                ++span;
-            t.Bands.append({b >= 0 ? gh->Bands().at(b).Caption : layout.SlotBand(m->Columns(), places[i]), span});
-            i += span;
-        }
-        for (int s : places)
+        t.Bands = BandRuns(gh, places, [&](int s) { return layout.SlotBand(m->Columns(), s); });
+        QHash<int, bool> typed, numbers; // by model column
+        for (int s : places) {
             t.Widths.append(layout.SlotWidth(m->Columns(), s));
+            for (int c : layout.ColumnsOfSlot(s)) {
+                typed.insert(c, ShowsItsValues(view, m->Column(c), c));
+                numbers.insert(c, HoldsNumbers(m, c));
+            }
+        }
         const int lines = layout.Lines();
         for (int rec : records) {
             const int top = int(t.Rows.size());
@@ -121,7 +139,7 @@ TXlsxTable GridToTable(const TGridView *view)
                         continue;
                     }
                     row.append(text(rec, c));
-                    values.append(CellValue(m, ShowsItsValues(view, m->Column(c), c), HoldsNumbers(m, c), rec, c));
+                    values.append(CellValue(m, typed.value(c), numbers.value(c), rec, c));
                     formats.append(m->Column(c).DisplayFormat);
                     if (layout.LinesOf(c) > 1)
                         t.Merges.append(QRect(i, top + line, 1, layout.LinesOf(c)));
@@ -140,16 +158,8 @@ TXlsxTable GridToTable(const TGridView *view)
             continue;
         cols.append(c);
     }
-    if (gh && gh->HasBands()) {
-        for (int i = 0; i < cols.size();) {
-            const int b = gh->BandOf(cols[i]);
-            int span = 1;
-            while (i + span < cols.size() && b >= 0 && gh->BandOf(cols[i + span]) == b)
-                ++span;
-            t.Bands.append({b >= 0 ? gh->Bands().at(b).Caption : QString(), span});
-            i += span;
-        }
-    }
+    if (gh && gh->HasBands())
+        t.Bands = BandRuns(gh, cols, [](int) { return QString(); });
     QList<bool> typed, numbers;
     for (int c : cols) {
         t.Header.append(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
