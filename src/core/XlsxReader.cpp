@@ -510,8 +510,9 @@ struct TPartReader
         }
         QXmlStreamReader x(&entry);
         const bool kept = parse(x);
-        // What the parser left is read as well, so that the check sum covers the part.
-        const bool whole = kept && !x.hasError() && entry.Finish();
+        // What the parser left is read as well, so that the check sum covers the part
+        // (a damage is named as such, though it may also have broken the XML).
+        const bool whole = kept && entry.Finish();
         Unpacked += entry.Inflated();
         if (bytes)
             *bytes = entry.Inflated();

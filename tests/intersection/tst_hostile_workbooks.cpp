@@ -702,8 +702,9 @@ private slots:
         const QMap<QString, QStringList> capped = RunCapped(file);
         QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
         QCOMPARE(capped["reader"].value(0), QString("0"));
-        QCOMPARE(capped["reader"].value(1).toInt(), int(TXlsxRefusal::None));
-        QVERIFY2(capped["reader"].value(2).startsWith(file + ": "), qPrintable(capped["reader"].value(2)));
+        // Damaged (its check sum does not match what the stated size lets unpack), not beyond a bound.
+        QCOMPARE(capped["reader"].value(1).toInt(), int(TXlsxRefusal::Damaged));
+        QCOMPARE(capped["reader"].value(2), file + ": the workbook is damaged (part xl/worksheets/hostile.xml)");
         const QStringList before = Checksums();
         QCOMPARE(ImportWorkbookFile(DM->Con(), file, AllImportFlags(), {}).Error, TImportError::Workbook);
         QCOMPARE(Checksums(), before);
