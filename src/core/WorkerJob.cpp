@@ -24,16 +24,19 @@ void RunWorkerJob(QWidget *owner, const TWorkerJob &job)
     progress.setAutoReset(false);
     progress.setValue(0);
     bool cancelled = false;
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+    auto cancel = [&] {
         if (cancelled)
             return;
         cancelled = true;
         if (job.Cancel)
             job.Cancel();
-    });
+    };
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, cancel);
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
+        if (progress.wasCanceled())
+            cancel(); // whichever way the window was cancelled (button, Esc, closed)
         if (cancelled)
             return; // the window went away with the Cancel; the work ends by itself
         const int percent = job.Percent ? job.Percent() : -1;

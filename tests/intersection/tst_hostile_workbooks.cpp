@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -632,6 +634,66 @@ private slots:
             QVERIFY2(pulse.Gap() < 1000, qPrintable(QString::number(pulse.Gap())));
             // Nothing to write: DB Insert stores the list as it came from the database.
             QVERIFY(w.Model()->rowCount() == 0 || w.Model()->rowCount() == listed);
+        }
+        QCOMPARE(Checksums(), before);
+    }
+
+    // A long reading shows its progress and ends at the operator's Cancel: nothing is
+    // loaded or imported, no box, the window keeps what it showed.
+    void readingCancelled()
+    {
+        const QString base = tmp.filePath("cancel-base.xlsx");
+        QVERIFY(WriterBook(base));
+        const QString file = tmp.filePath("cancel.xlsx");
+        // A million rows of two cells each (41 MB of sheet): seconds of reading.
+        const TPart rows = Inflating(SheetHead(), QByteArray("<row><c><v>1</v></c><c><v>2</v></c></row>").repeated(1024),
+                                     1000, kSheetTail);
+        QVERIFY(WriteZip(file, Replaced(PartsOf(base), "xl/worksheets/sheet1.xml", rows)));
+        // Presses Cancel on the progress window once it shows; the percent it showed.
+        auto cancelWhenShown = [](int *percent) {
+            auto *poll = new QTimer;
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, percent] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible()) {
+                        *percent = p->value();
+                        QPushButton *button = p->findChild<QPushButton *>();
+                        if (button)
+                            button->click(); // as the operator does
+                        else
+                            p->cancel();
+                        poll->deleteLater();
+                        return;
+                    }
+            });
+            poll->start(50);
+        };
+        {
+            TFormSaTool w;
+            const int listed = w.Model()->rowCount();
+            ScriptedMsgDlg boxes;
+            ScriptedFileDialog files;
+            files.enqueue(file);
+            int percent = -2;
+            cancelWhenShown(&percent);
+            QElapsedTimer took;
+            took.start();
+            const bool loaded = w.actLoadExecute();
+            QVERIFY2(!loaded, qPrintable(QString("loaded in %1 ms").arg(took.elapsed())));
+            QVERIFY2(percent >= -1, qPrintable(QString("no progress window in %1 ms, %2 boxes %3")
+                                                   .arg(took.elapsed()).arg(boxes.count())
+                                                   .arg(boxes.count() ? boxes.last().detail : QString())));
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(w.Model()->rowCount(), listed);
+            qInfo("outline load cancelled after %lld ms", took.elapsed());
+        }
+        const QStringList before = Checksums();
+        {
+            int percent = -2;
+            cancelWhenShown(&percent);
+            const TWindowImport window = ImportFromWindow(file);
+            QVERIFY2(percent >= -1, "no progress window");
+            QCOMPARE(window.Boxes, 0);
+            QVERIFY(!window.Imported);
         }
         QCOMPARE(Checksums(), before);
     }
