@@ -1,7 +1,8 @@
 // Stored and typed names that are markup made to run script show as text on the map
 // pages that had none of the page text helper: the network editor (node and
-// detector tooltips from the tables and the layer, names typed into its grid) and
-// the device playback page (the device's tooltip). Read back from the page: no
+// detector tooltips from the tables and the layer, names typed into its grid), the
+// priority route page (link tooltips) and the device playback page (the device's
+// tooltip). Read back from the page: no
 // element, attribute or handler was made of a name, nothing ran, and the tooltip
 // shows the name as it was written. The network editor's files-only save refuses a
 // text that is not the layer's collection and writes nothing.
@@ -28,6 +29,7 @@
 #include "network/NetworkData.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
+#include "network/PPCLinkUnit.h"
 
 namespace {
 const char *const kDb = "tst_page_names";
@@ -217,6 +219,37 @@ private slots:
         QFile node(layers + "/nodeGeoJson.js");
         QVERIFY(node.open(QIODevice::ReadOnly));
         QCOMPARE(node.readAll(), QByteArray("\xEF\xBB\xBFvar nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[]};"));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The priority route page: the links of the stored layer by their identifiers.
+    void routePage()
+    {
+        DM->G_LINK_EDITOR_URL = Page("html/link_editor.html");
+        DM->G_MAP_BOUNDS = TMapBounds();
+        DM->G_NodeGeoJson = NetworkData::EmptyCollection();
+        DM->G_LinkGeoJson = QStringLiteral(
+            "{\"type\":\"FeatureCollection\",\"features\":["
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%1,\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.0,37.5],[127.001,37.5]]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%2,\"F_NODE\":\"2\",\"T_NODE\":\"3\"},"
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.001,37.5],[127.002,37.5]]}}]}")
+                                 .arg(JsonText(kImg), JsonText(kSvg));
+        QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const TTips links = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
+        QCOMPARE(links.Markup, 0);
+        QCOMPARE(links.Texts, (QStringList{kImg, kSvg}));
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
     }
