@@ -597,6 +597,9 @@ int TImportProgress::Percent() const
     return 80 + 20 * SheetsRead.load() / sheets;
 }
 
+namespace {
+
+// Each sheet's cells for the chosen tables, watching the cancel.
 TImportBook ReadImportBook(const TXlsxReader &book, const TImportFlags &flags, TImportProgress *progress)
 {
     TImportBook read;
@@ -617,6 +620,8 @@ TImportBook ReadImportBook(const TXlsxReader &book, const TImportFlags &flags, T
     }
     return read;
 }
+
+} // namespace
 
 TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, TImportProgress *progress)
 {
@@ -698,18 +703,6 @@ TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TI
     }
     r.Sheets = sheets;
     return r;
-}
-
-TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TImportFlags &flags,
-                             const TNameQuestion &confirmName)
-{
-    return StoreImportBook(db, ReadImportBook(book, flags), flags, confirmName);
-}
-
-TImportResult ImportWorkbookFile(QSqlDatabase db, const QString &file, const TImportFlags &flags,
-                                 const TNameQuestion &confirmName)
-{
-    return StoreImportBook(db, ReadImportWorkbook(file, flags), flags, confirmName);
 }
 
 } // namespace TcdvConf

@@ -130,21 +130,13 @@ struct TImportProgress
     int Percent() const;
 };
 // The reading: the workbook opened and each sheet's cells taken (no connection, no
-// window: the plan sheet runs it on a worker).
+// window: the plan sheet runs it on a worker). A file that is no workbook gives
+// Failed.Error Workbook.
 TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, TImportProgress *progress = nullptr);
-TImportBook ReadImportBook(const TXlsxReader &book, const TImportFlags &flags, TImportProgress *progress = nullptr);
 // The storing of what was read (user-interface thread): the checking pass with the
 // name question, then every sheet in one transaction (rolled back on any error).
 TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
                               const TNameQuestion &confirmName);
-
-// The whole import of an opened workbook: checking pass, then every sheet in one
-// transaction (rolled back on any error).
-TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TImportFlags &flags,
-                             const TNameQuestion &confirmName);
-// The same from a file; a file that is no workbook gives Workbook and writes nothing.
-TImportResult ImportWorkbookFile(QSqlDatabase db, const QString &file, const TImportFlags &flags,
-                                 const TNameQuestion &confirmName);
 
 // The writing routines (true when every statement succeeded; *error: the database's text).
 bool SaveGroupRow(QSqlDatabase db, int saNo, int ctrlMode, QString *error = nullptr);

@@ -32,6 +32,7 @@
 #include "core/XlsxReader.h"
 #include "core/XlsxTemplate.h"
 #include "intersection/TcdvConfImport.h"
+#include "PlanSheetFileImport.h"
 #include "intersection/untTCDV_Conf.h"
 #include "plans/SaOutlines.h"
 #include "plans/untSaTool.h"
