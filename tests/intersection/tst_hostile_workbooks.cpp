@@ -714,6 +714,59 @@ private slots:
         QCOMPARE(rows[199].LatLngs, QString("{\"type\":\"Feature\",\"properties\":{}}"));
     }
 
+    // The sheets a workbook names and the cells of a part named by several sheets:
+    // 1,024 sheets read, one more is refused; a part of 4,000 cells counts them for
+    // each sheet on it: beside the valid sheet's 6 cells and each sheet's name and
+    // relationship, 999 sheets on it make 3,998,006 items and read, 1,000 make
+    // 4,002,008 and are refused.
+    void sheetAndCellBounds_data()
+    {
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message"); // %1 the file
+        QTest::newRow("1,024 sheets") << 1023 << 1 << int(TXlsxRefusal::None) << QString();
+        QTest::newRow("1,025 sheets") << 1024 << 1 << int(TXlsxRefusal::Sheets)
+                                      << QStringLiteral("%1: 통합 문서의 시트가 1024개를 넘습니다.");
+        QTest::newRow("999 sheets on 4,000 cells") << 999 << 4000 << int(TXlsxRefusal::None) << QString();
+        QTest::newRow("1,000 sheets on 4,000 cells") << 1000 << 4000 << int(TXlsxRefusal::Items)
+                                         << QStringLiteral("%1: 통합 문서의 셀, 문자열, 서식이 4000000개를 넘습니다.");
+    }
+    void sheetAndCellBounds()
+    {
+        QFETCH(int, sheets);
+        QFETCH(int, cells);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const QString file = tmp.filePath(QStringLiteral("bounds-%1-%2.xlsx").arg(sheets).arg(cells));
+        QByteArray rows;
+        const int own = cells;
+        for (int r = 1; r <= own; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                    QByteArray::number(r) + "</v></c></row>";
+        QVERIFY(WriteBook(file, Plain(SheetXml(rows)), sheets));
+        TXlsxReader r;
+        QString error;
+        const bool read = r.Open(file, &error);
+        QCOMPARE(int(r.Refusal().Kind), kind);
+        if (kind == int(TXlsxRefusal::None)) {
+            QVERIFY2(read, qPrintable(error));
+            QCOMPARE(r.SheetCount(), sheets + 1);
+            QCOMPARE(r.Cell(sheets, own, 1), QString::number(own));
+            return;
+        }
+        QVERIFY(!read);
+        QCOMPARE(r.SheetCount(), 0);
+        // What the operator reads from the outline load.
+        TFormSaTool w;
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        files.enqueue(file);
+        QVERIFY(!w.actLoadExecute());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().detail, message.arg(file));
+    }
+
     // The last row and the last column a workbook may have read fine, sparsely:
     // under the same cap, the cell in XFD1048576 and the valid sheet beside it.
     void lastRowAndColumnRead()
