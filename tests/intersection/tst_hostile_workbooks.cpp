@@ -392,6 +392,39 @@ struct TUiPulse
     qint64 Gap() { return qMax(LongestGap, Since.elapsed()); }
 };
 
+// The outline tool's Load as an operator runs it, the workbook picked in the file dialog.
+struct TToolLoad
+{
+    bool Loaded = false;
+    int Boxes = 0;        // message boxes shown
+    TMsgDlgRequest Last;  // the last of them
+    int Listed = 0;       // rows the tool showed before
+    int Shown = 0;        // rows it shows after
+    qint64 Ms = 0;        // how long the Load took
+    qint64 Gap = 0;       // the longest pause of the user-interface thread meanwhile
+};
+
+TToolLoad LoadFromTool(const QString &file)
+{
+    TToolLoad r;
+    TFormSaTool w;
+    r.Listed = w.Model()->rowCount();
+    ScriptedMsgDlg boxes;
+    ScriptedFileDialog files;
+    files.enqueue(file);
+    TUiPulse pulse;
+    QElapsedTimer took;
+    took.start();
+    r.Loaded = w.actLoadExecute();
+    r.Ms = took.elapsed();
+    r.Gap = pulse.Gap();
+    r.Boxes = boxes.count();
+    if (r.Boxes > 0)
+        r.Last = boxes.last();
+    r.Shown = w.Model()->rowCount();
+    return r;
+}
+
 } // namespace
 
 // The capped child ended normally (a reader that overran the cap ends in bad_alloc).
@@ -525,14 +558,11 @@ private slots:
 
         // The outline load from the outline tool: the same message, no rows to store.
         {
-            TFormSaTool w;
-            ScriptedMsgDlg boxes;
-            ScriptedFileDialog files;
-            files.enqueue(file);
-            QVERIFY(!w.actLoadExecute());
-            QCOMPARE(boxes.count(), 1);
-            QCOMPARE(boxes.last().caption, QString("엑셀 가져오기 오류"));
-            QCOMPARE(boxes.last().detail, expected);
+            const TToolLoad load = LoadFromTool(file);
+            QVERIFY(!load.Loaded);
+            QCOMPARE(load.Boxes, 1);
+            QCOMPARE(load.Last.caption, QString("엑셀 가져오기 오류"));
+            QCOMPARE(load.Last.detail, expected);
         }
         QCOMPARE(Checksums(), before);
     }
@@ -617,24 +647,16 @@ private slots:
         }
         QCOMPARE(Checksums(), before);
         {
-            TFormSaTool w;
-            const int listed = w.Model()->rowCount();
-            ScriptedMsgDlg boxes;
-            ScriptedFileDialog files;
-            files.enqueue(file);
-            TUiPulse pulse;
-            QElapsedTimer took;
-            took.start();
-            QVERIFY(!w.actLoadExecute());
-            qInfo("outline load: %lld ms, longest pause of the user-interface thread %lld ms", took.elapsed(),
-                  pulse.Gap());
-            QCOMPARE(boxes.count(), 1);
-            QCOMPARE(boxes.last().caption, outlineCaption);
-            QCOMPARE(boxes.last().text, outlineText);
-            QCOMPARE(boxes.last().detail, outlineDetail.arg(file));
-            QVERIFY2(pulse.Gap() < 1000, qPrintable(QString::number(pulse.Gap())));
+            const TToolLoad load = LoadFromTool(file);
+            qInfo("outline load: %lld ms, longest pause of the user-interface thread %lld ms", load.Ms, load.Gap);
+            QVERIFY(!load.Loaded);
+            QCOMPARE(load.Boxes, 1);
+            QCOMPARE(load.Last.caption, outlineCaption);
+            QCOMPARE(load.Last.text, outlineText);
+            QCOMPARE(load.Last.detail, outlineDetail.arg(file));
+            QVERIFY2(load.Gap < 1000, qPrintable(QString::number(load.Gap)));
             // Nothing to write: DB Insert stores the list as it came from the database.
-            QVERIFY(w.Model()->rowCount() == 0 || w.Model()->rowCount() == listed);
+            QVERIFY(load.Shown == 0 || load.Shown == load.Listed);
         }
         QCOMPARE(Checksums(), before);
     }
@@ -669,23 +691,14 @@ private slots:
             poll->start(50);
         };
         {
-            TFormSaTool w;
-            const int listed = w.Model()->rowCount();
-            ScriptedMsgDlg boxes;
-            ScriptedFileDialog files;
-            files.enqueue(file);
             int percent = -2;
             cancelWhenShown(&percent);
-            QElapsedTimer took;
-            took.start();
-            const bool loaded = w.actLoadExecute();
-            QVERIFY2(!loaded, qPrintable(QString("loaded in %1 ms").arg(took.elapsed())));
-            QVERIFY2(percent >= -1, qPrintable(QString("no progress window in %1 ms, %2 boxes %3")
-                                                   .arg(took.elapsed()).arg(boxes.count())
-                                                   .arg(boxes.count() ? boxes.last().detail : QString())));
-            QCOMPARE(boxes.count(), 0);
-            QCOMPARE(w.Model()->rowCount(), listed);
-            qInfo("outline load cancelled after %lld ms", took.elapsed());
+            const TToolLoad load = LoadFromTool(file);
+            QVERIFY2(!load.Loaded, qPrintable(QString("loaded in %1 ms").arg(load.Ms)));
+            QVERIFY2(percent >= -1, qPrintable(QString("no progress window in %1 ms").arg(load.Ms)));
+            QCOMPARE(load.Boxes, 0);
+            QCOMPARE(load.Shown, load.Listed);
+            qInfo("outline load cancelled after %lld ms", load.Ms);
         }
         const QStringList before = Checksums();
         {
@@ -758,13 +771,10 @@ private slots:
         QVERIFY(!read);
         QCOMPARE(r.SheetCount(), 0);
         // What the operator reads from the outline load.
-        TFormSaTool w;
-        ScriptedMsgDlg boxes;
-        ScriptedFileDialog files;
-        files.enqueue(file);
-        QVERIFY(!w.actLoadExecute());
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().detail, message.arg(file));
+        const TToolLoad load = LoadFromTool(file);
+        QVERIFY(!load.Loaded);
+        QCOMPARE(load.Boxes, 1);
+        QCOMPARE(load.Last.detail, message.arg(file));
     }
 
     // The last row and the last column a workbook may have read fine, sparsely:
