@@ -10,6 +10,8 @@
  *   ovikTextNode(value)    a <span> holding the value as text
  *   ovikRich(parts)        a <span> built from parts, each a text (as text),
  *                          { b: text } (bold text) or { br: true } (line break)
+ *   ovikNameTip(name, id)  a name over its identifier in brackets ("-" for no
+ *                          name), as the network's tooltips show an object
  *
  * Leaflet writes a string given as the content of a tooltip or a popup, and the
  * name of a layer in the layer control, into innerHTML. On our pages a string
@@ -53,6 +55,11 @@
     return el;
   }
 
+  function ovikNameTip(name, id) {
+    var n = ovikText(name);
+    return ovikRich([n.length ? n : '-', { br: true }, '(' + ovikText(id) + ')']);
+  }
+
   /* A node for any content: nodes stay, everything else becomes text. */
   function contentNode(content) {
     if (content instanceof Node) { return content; }
@@ -62,6 +69,7 @@
   window.ovikText = ovikText;
   window.ovikTextNode = ovikTextNode;
   window.ovikRich = ovikRich;
+  window.ovikNameTip = ovikNameTip;
 
   if (typeof L === 'undefined') { return; }
 

@@ -27,8 +27,9 @@ inline QString KitAppTitle()
 // language file lacks the text.
 inline QString XlsxRefusalText(const QString &fileName, const TXlsxRefusal &refusal)
 {
-    static const char *const keys[] = {nullptr, "strRowLimit", "strColumnLimit", "strEntryLimit", "strWorkbookLimit",
-                                       "strItemLimit"};
+    static const char *const keys[] = {nullptr,          "strRowLimit",  "strColumnLimit", "strEntryLimit",
+                                       "strWorkbookLimit", "strItemLimit", "strSheetLimit",  "strDamaged",
+                                       "strCancelled"};
     const char *key = keys[refusal.Kind];
     if (!key)
         return QString();

@@ -9,17 +9,21 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
+#include <quazip/unzip.h>
 #include <algorithm>
 
 namespace {
 
 // One archive entry as a device for the XML reader: inflates as it is read and
 // stops at the limit (the entry's own bound or what is left of the workbook's),
-// so a part is never held whole and never unpacks past its bound.
+// so a part is never held whole and never unpacks past its bound. It reaches its
+// end on every way out: the data ending before the size the header states (the
+// entry itself would stay "not at end" and hand out nothing for ever), data that
+// cannot be inflated, the bound, or the watcher's cancel.
 class TBoundedEntry : public QIODevice
 {
 public:
-    TBoundedEntry(QuaZip *zip, qint64 limit) : FFile(zip), FLimit(limit) {}
+    TBoundedEntry(QuaZip *zip, qint64 limit, TXlsxWatch *watch = nullptr) : FFile(zip), FLimit(limit), FWatch(watch) {}
     bool Start()
     {
         if (!FFile.open(QIODevice::ReadOnly))
@@ -27,22 +31,51 @@ public:
         return open(QIODevice::ReadOnly);
     }
     bool isSequential() const override { return true; }
-    bool atEnd() const override { return FOver || FFailed || (FFile.atEnd() && QIODevice::bytesAvailable() == 0); }
+    bool atEnd() const override
+    {
+        return Stopped() || (FFile.atEnd() && QIODevice::bytesAvailable() == 0);
+    }
     qint64 Inflated() const { return FRead; }
     bool Over() const { return FOver; }
-    bool Failed() const { return FFailed; }
+    bool Cancelled() const { return FCancelled; }
+    // Short, not inflatable, or (after Finish) a wrong check sum.
+    bool Damaged() const { return FFailed || FShort; }
+    // Reads what the parser left (within the bound), closes the entry and checks its
+    // sum; false when the entry is damaged, over its bound or cancelled.
+    bool Finish()
+    {
+        char rest[16 * 1024];
+        while (!Stopped() && read(rest, sizeof rest) > 0) {
+        }
+        if (Stopped())
+            return false;
+        FFile.close();
+        if (FFile.getZipError() != UNZ_OK)
+            FFailed = true;
+        return !FFailed;
+    }
 
 protected:
     qint64 readData(char *data, qint64 max) override
     {
-        if (FOver || FFailed)
+        if (Stopped() || max <= 0)
             return 0;
+        if (FWatch && FWatch->Cancel.load(std::memory_order_relaxed)) {
+            FCancelled = true;
+            return 0;
+        }
         const qint64 n = FFile.read(data, qMin(max, FLimit - FRead + 1));
         if (n < 0) {
             FFailed = true;
             return 0;
         }
+        if (n == 0) {
+            FShort = !FFile.atEnd();
+            return 0;
+        }
         FRead += n;
+        if (FWatch)
+            FWatch->Unpacked.fetch_add(n, std::memory_order_relaxed);
         if (FRead > FLimit) {
             FOver = true;
             return 0;
@@ -52,12 +85,24 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    bool Stopped() const { return FOver || FFailed || FShort || FCancelled; }
+
     QuaZipFile FFile;
     qint64 FLimit;
+    TXlsxWatch *FWatch;
     qint64 FRead = 0;
     bool FOver = false;
     bool FFailed = false;
+    bool FShort = false;
+    bool FCancelled = false;
 };
+
+// False once the XML reader has nothing more to give: its end, or any error (a
+// premature end included, which would otherwise wait for data that never comes).
+bool More(const QXmlStreamReader &x)
+{
+    return !x.atEnd() && !x.hasError();
+}
 
 // The size an entry's header states (0 when it cannot be read).
 qint64 StatedSize(QuaZip &zip)
@@ -73,7 +118,7 @@ QString StringItem(QXmlStreamReader &x)
     const QString end = x.name().toString();
     QString text;
     int phonetic = 0;
-    while (!x.atEnd()) {
+    while (More(x)) {
         x.readNext();
         if (x.isStartElement()) {
             if (x.name() == QLatin1String("rPh"))
@@ -283,8 +328,11 @@ QString FormatDateTime(double serial, const QList<TToken> &tokens, bool date1904
 
 } // namespace
 
-int TXlsxReader::ColumnNumber(const QString &letters)
+namespace {
+
+int ColumnOf(QStringView letters)
 {
+    constexpr int MaxColumns = TXlsxReader::MaxColumns;
     int n = 0;
     for (const QChar c : letters) {
         const QChar u = c.toUpper();
@@ -294,6 +342,13 @@ int TXlsxReader::ColumnNumber(const QString &letters)
             n = qMin(n * 26 + (u.unicode() - 'A' + 1), MaxColumns + 1);
     }
     return n;
+}
+
+} // namespace
+
+int TXlsxReader::ColumnNumber(const QString &letters)
+{
+    return ColumnOf(letters);
 }
 
 QString TXlsxReader::GeneralNumber(const QString &stored)
@@ -328,7 +383,7 @@ bool TXlsxReader::ReadEntry(QuaZip &zip, qint64 limit, QByteArray *data, bool *t
             break;
         data->append(chunk, n);
     }
-    if (entry.Over() || entry.Failed()) {
+    if (!entry.Finish()) {
         if (tooLarge)
             *tooLarge = entry.Over();
         data->clear();
@@ -402,6 +457,7 @@ struct TPartReader
     QString FileName;
     TXlsxRefusal *Refusal;
     QString *Error;
+    TXlsxWatch *Watch = nullptr;
     qint64 Unpacked = 0;
     qint64 Items = 0;
 
@@ -418,12 +474,14 @@ struct TPartReader
     {
         return ++Items <= TXlsxReader::MaxItems || Refuse(TXlsxRefusal::Items, TXlsxReader::MaxItems);
     }
-    // Counts the bytes of a part once more (a part named by another sheet).
-    bool Count(qint64 bytes)
+    // Counts the bytes and cells of a part once more (a part named by another sheet).
+    bool Count(qint64 bytes, qint64 items)
     {
         Unpacked += bytes;
-        return Unpacked <= TXlsxReader::MaxWorkbookBytes ||
-               Refuse(TXlsxRefusal::WorkbookSize, TXlsxReader::MaxWorkbookBytes);
+        Items += items;
+        if (Unpacked > TXlsxReader::MaxWorkbookBytes)
+            return Refuse(TXlsxRefusal::WorkbookSize, TXlsxReader::MaxWorkbookBytes);
+        return Items <= TXlsxReader::MaxItems || Refuse(TXlsxRefusal::Items, TXlsxReader::MaxItems);
     }
 
     enum TResult { Missing, Done, Failed };
@@ -445,29 +503,36 @@ struct TPartReader
         };
         if (StatedSize(Zip) > limit)
             return refuseSize(); // refused before anything is unpacked
-        TBoundedEntry entry(&Zip, limit);
+        TBoundedEntry entry(&Zip, limit, Watch);
         if (!entry.Start()) {
-            *Error = QStringLiteral("%1: cannot read %2").arg(FileName, name);
+            Refuse(TXlsxRefusal::Damaged, 0, name);
             return Failed;
         }
         QXmlStreamReader x(&entry);
         const bool kept = parse(x);
+        // What the parser left is read as well, so that the check sum covers the part
+        // (a damage is named as such, though it may also have broken the XML).
+        const bool whole = kept && entry.Finish();
         Unpacked += entry.Inflated();
         if (bytes)
             *bytes = entry.Inflated();
-        if (entry.Over())
-            return refuseSize();
-        if (!kept)
-            return Failed;
-        if (entry.Failed()) {
-            *Error = QStringLiteral("%1: damaged part %2").arg(FileName, name);
+        if (entry.Cancelled()) {
+            Refuse(TXlsxRefusal::Cancelled, 0);
             return Failed;
         }
+        if (entry.Over())
+            return refuseSize();
+        if (entry.Damaged()) {
+            Refuse(TXlsxRefusal::Damaged, 0, name);
+            return Failed;
+        }
+        if (!kept)
+            return Failed;
         if (x.hasError()) {
             *Error = QStringLiteral("%1: %2").arg(FileName, x.errorString());
             return Failed;
         }
-        return Done;
+        return whole ? Done : Failed;
     }
 };
 
@@ -497,13 +562,19 @@ QString TXlsxReader::RefusalText(const QString &fileName, const TXlsxRefusal &re
         return QStringLiteral("%1: the workbook holds more than %2 cells, texts and formats")
             .arg(fileName)
             .arg(refusal.Limit);
+    case TXlsxRefusal::Sheets:
+        return QStringLiteral("%1: the workbook names more than %2 sheets").arg(fileName).arg(refusal.Limit);
+    case TXlsxRefusal::Damaged:
+        return QStringLiteral("%1: the workbook is damaged (part %2)").arg(fileName, refusal.Part);
+    case TXlsxRefusal::Cancelled:
+        return QStringLiteral("%1: the reading was cancelled").arg(fileName);
     case TXlsxRefusal::None:
         break;
     }
     return QString();
 }
 
-bool TXlsxReader::Open(const QString &fileName, QString *error)
+bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watch)
 {
     FNames.clear();
     FSheets.clear();
@@ -519,12 +590,19 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
     QuaZip zip(fileName);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(zip.getZipError()));
-    TPartReader parts{zip, fileName, &FRefusal, &reason};
+    TPartReader parts{zip, fileName, &FRefusal, &reason, watch};
+    if (watch) {
+        // What the entries claim, for the progress bar only.
+        qint64 stated = 0;
+        for (const QuaZipFileInfo64 &info : zip.getFileInfoList64())
+            stated += qint64(qMin<quint64>(info.uncompressedSize, quint64(MaxEntryBytes)));
+        watch->Stated = qMin(stated, MaxWorkbookBytes);
+    }
 
     // Relationship id -> part of the workbook.
     QMap<QString, QString> targets;
     auto readRels = [&](QXmlStreamReader &x) {
-        while (!x.atEnd()) {
+        while (More(x)) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
                 if (!parts.Item())
@@ -540,13 +618,15 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
     QStringList sheetParts;
     bool date1904 = false;
     auto readWorkbook = [&](QXmlStreamReader &x) {
-        while (!x.atEnd()) {
+        while (More(x)) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("workbookPr")) {
                 const QString v = x.attributes().value("date1904").toString();
                 date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             }
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
+                if (FNames.size() >= MaxSheets)
+                    return parts.Refuse(TXlsxRefusal::Sheets, MaxSheets);
                 if (!parts.Item())
                     return false;
                 FNames << x.attributes().value("name").toString();
@@ -571,7 +651,7 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
 
     QStringList shared;
     auto readShared = [&](QXmlStreamReader &x) {
-        while (!x.atEnd()) {
+        while (More(x)) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("si")) {
                 if (!parts.Item())
@@ -590,7 +670,7 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
     auto readStyles = [&](QXmlStreamReader &x) {
         QMap<int, QString> custom;
         bool inXfs = false;
-        while (!x.atEnd()) {
+        while (More(x)) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
                 if (!parts.Item())
@@ -614,10 +694,11 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
 
     // One sheet part: its cells in order, empty ones too (they keep a row's width).
     TSheet sheet;
+    qint64 sheetItems = 0; // cells of the part, shown or not
     auto readSheet = [&](QXmlStreamReader &x) {
         int rowNo = 0;
         int lastColumn = 0; // of the current row
-        while (!x.atEnd()) {
+        while (More(x)) {
             x.readNext();
             if (!x.isStartElement())
                 continue;
@@ -637,15 +718,16 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
             }
             if (x.name() != QLatin1String("c"))
                 continue;
-            const QString ref = x.attributes().value("r").toString();
-            const QString type = x.attributes().value("t").toString();
-            const int style = x.attributes().value("s").toInt();
+            const QXmlStreamAttributes attributes = x.attributes();
+            const QStringView ref = attributes.value("r");
+            const QString type = attributes.value("t").toString();
+            const int style = attributes.value("s").toInt();
             int col = 0;
             if (!ref.isEmpty()) {
-                int i = 0;
+                qsizetype i = 0;
                 while (i < ref.size() && ref[i].isLetter())
                     ++i;
-                col = ColumnNumber(ref.left(i));
+                col = ColumnOf(ref.left(i));
             }
             if (col <= 0)
                 col = lastColumn + 1;
@@ -660,7 +742,7 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
                 return false;
             QString value, text;
             bool inlineText = false;
-            while (!x.atEnd()) {
+            while (More(x)) {
                 x.readNext();
                 if (x.isStartElement()) {
                     if (x.name() == QLatin1String("v"))
@@ -688,23 +770,27 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
                 shown = number && !tokens.isEmpty() && d >= 0 && d < 2958466 ? FormatDateTime(d, tokens, date1904)
                                                                             : GeneralNumber(value);
             }
-            sheet.Cells.append({rowNo, col, shown});
+            if (!shown.isEmpty())
+                sheet.Cells.append({rowNo, col, shown});
+            ++sheetItems;
         }
         return true;
     };
 
     // Each part is read once, however many sheets name it.
     QHash<QString, int> readParts;   // part -> index of the first sheet on it
-    QHash<QString, qint64> partBytes; // part -> unpacked size
+    QHash<QString, std::pair<qint64, qint64>> partSize; // part -> unpacked bytes, cells
     for (const QString &part : sheetParts) {
         const QString key = part.toLower();
         if (readParts.contains(key)) {
-            if (!parts.Count(partBytes.value(key)))
+            const std::pair<qint64, qint64> size = partSize.value(key);
+            if (!parts.Count(size.first, size.second))
                 return fail();
             FSheets << FSheets.at(readParts.value(key));
             continue;
         }
         sheet = TSheet();
+        sheetItems = 0;
         qint64 bytes = 0;
         switch (parts.Parse(part, readSheet, &bytes)) {
         case TPartReader::Missing:
@@ -728,7 +814,7 @@ bool TXlsxReader::Open(const QString &fileName, QString *error)
         }
         sheet.Cells = cells;
         readParts.insert(key, FSheets.size());
-        partBytes.insert(key, bytes);
+        partSize.insert(key, {bytes, sheetItems});
         FSheets << sheet;
     }
     zip.close();

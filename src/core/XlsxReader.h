@@ -12,20 +12,44 @@
 // the whole unpacked workbook counted while they inflate (MaxEntryBytes,
 // MaxWorkbookBytes; a sheet part named by several sheets counts for each of them
 // but is read once), and MaxItems cells, texts and formats in all. Cells are kept
-// sparse: nothing is set aside for rows or columns that hold nothing. A workbook
-// beyond a bound is refused whole (Refusal() tells which bound).
+// sparse: nothing is set aside for rows or columns that hold nothing, nor for a
+// cell that shows nothing. The sheets a workbook names are bounded (MaxSheets), and
+// a sheet part named by several sheets counts its cells for each of them. A
+// workbook beyond a bound is refused whole (Refusal() tells which bound).
+//
+// A damaged workbook is refused whole as well (Refusal kind Damaged, naming the
+// part): a part whose data ends before the size its header states, a part that
+// cannot be inflated, a part whose check sum does not match what it unpacked to.
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class QuaZip;
+
+// Watches a reading from another thread: Cancel ends it (Refusal kind Cancelled);
+// Unpacked counts the bytes inflated so far and Stated what the archive's entries
+// claim to hold (for a progress bar only: nothing else trusts it).
+struct TXlsxWatch
+{
+    std::atomic<bool> Cancel{false};
+    std::atomic<qint64> Unpacked{0};
+    std::atomic<qint64> Stated{0};
+    // Per cent of the stated bytes unpacked (0 to 99 while reading).
+    int Percent() const
+    {
+        const qint64 stated = Stated.load();
+        return stated > 0 ? int(qMin<qint64>(99, Unpacked.load() * 100 / stated)) : 0;
+    }
+};
 
 struct TXlsxRefusal
 {
-    enum TKind { None, Rows, Columns, EntrySize, WorkbookSize, Items };
+    enum TKind { None, Rows, Columns, EntrySize, WorkbookSize, Items, Sheets, Damaged, Cancelled };
     TKind Kind = None;
     qint64 Limit = 0; // the bound passed (rows, columns, bytes or items)
-    QString Part;     // the archive entry, for EntrySize
+    QString Part;     // the archive entry, for EntrySize and Damaged
 };
 
 class TXlsxReader
@@ -36,9 +60,13 @@ public:
     static constexpr qint64 MaxEntryBytes = 64LL * 1024 * 1024;
     static constexpr qint64 MaxWorkbookBytes = 256LL * 1024 * 1024;
     static constexpr qint64 MaxItems = 4000000;
+    // Sheets a workbook may name: a plan-sheet workbook carries one per intersection
+    // (1 to 1,024); nothing the console reads needs more.
+    static constexpr int MaxSheets = 1024;
 
-    // Opens and reads the whole workbook; false with the reason in *error.
-    bool Open(const QString &fileName, QString *error = nullptr);
+    // Opens and reads the whole workbook; false with the reason in *error. A watcher
+    // (optional) sees the progress and may cancel from another thread.
+    bool Open(const QString &fileName, QString *error = nullptr, TXlsxWatch *watch = nullptr);
     // Why the last Open refused the workbook (Kind None when it did not, or when the
     // file was unreadable rather than beyond a bound).
     const TXlsxRefusal &Refusal() const { return FRefusal; }
@@ -49,11 +77,12 @@ public:
     QStringList SheetNames() const { return FNames; }
     int SheetCount() const { return FSheets.size(); }
     // The rows of a sheet (0 = the first), from row 1 to the last row the sheet holds;
-    // empty for an unknown index.
+    // empty for an unknown index. Each row is laid out up to its last cell: for
+    // small sheets only (callers that walk a sheet use RowNumbers and Cell).
     QList<QStringList> Rows(int sheet) const;
     // The numbers (from 1, ascending) of the rows of a sheet that hold a cell.
     QList<int> RowNumbers(int sheet) const;
-    // One row (from 1), up to its last cell; empty when the row holds none.
+    // One row (from 1), laid out up to its last cell; empty when the row holds none.
     QStringList Row(int sheet, int row) const;
     // The text of one cell (row and column from 1), "" outside the used range.
     QString Cell(int sheet, int row, int column) const;
@@ -66,7 +95,8 @@ public:
 
     // Reads the current entry of an archive open for unpacking, counting the bytes
     // as they inflate (the size its header states is not trusted): false when it
-    // cannot be read or, with *tooLarge set, when it unpacks to more than `limit`.
+    // cannot be read, is damaged (short, not inflatable, wrong check sum) or, with
+    // *tooLarge set, when it unpacks to more than `limit`.
     static bool ReadEntry(QuaZip &zip, qint64 limit, QByteArray *data, bool *tooLarge = nullptr);
 
 private:

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include "foundation/IniFile.h"
+#include "foundation/QuorvalCipher.h"
 #include "foundation/LinkGeometry.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -111,6 +113,14 @@ void TDM::ReadDBSettings()
 {
     TIniFile ini(IniFileName());
     FDB = ::ReadDBSettings(ini, &G_ORA_FUNC);
+    // The settings hold the database password: said once (the data module reads them
+    // once, at start) when others may read them.
+    QString mode;
+    if (QFile::exists(ini.FileName()) && !PasswordKeyFileIsPrivate(ini.FileName(), &mode)) {
+        qWarning("settings file %s holds the database password and is readable by others (mode %s); "
+                 "make it readable by its owner only (chmod 600)",
+                 qPrintable(QDir::toNativeSeparators(ini.FileName())), qPrintable(mode));
+    }
 }
 
 void TDM::LoadConfig()

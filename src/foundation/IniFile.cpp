@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct IniText
@@ -45,6 +49,14 @@ bool writeText(const QString &fileName, const IniText &t)
     QByteArray data = text.toUtf8();
     if (t.bom)
         data.prepend("\xEF\xBB\xBF");
+    // A settings file may hold a password: one the console creates is its owner's
+    // only (created so in one step; the rewrite below keeps a file's mode).
+    if (!QFile::exists(fileName)) {
+        const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        if (fd >= 0)
+            ::close(fd);
+    }
     QSaveFile f(fileName);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))

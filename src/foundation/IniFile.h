@@ -3,7 +3,8 @@
 // key names are compared case-insensitively, values are taken raw (trimmed, no
 // quoting or escaping), a write changes only its own line and keeps every other
 // line of the file as it was. The file is read for each call and written at once;
-// nothing holds it open.
+// nothing holds it open. A file a write creates is readable by its owner only
+// (mode 0600: settings may hold a password); a rewrite keeps the file's mode.
 #include <QString>
 #include <QStringList>
 

@@ -589,11 +589,63 @@ bool SaveIntersectionPlans(QSqlDatabase db, const TImportSheet &s, const TImport
     return true;
 }
 
-TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TImportFlags &flags,
-                             const TNameQuestion &confirmName)
+int TImportProgress::Percent() const
+{
+    const int sheets = Sheets.load();
+    if (sheets <= 0)
+        return Watch.Percent() * 8 / 10;
+    return 80 + 20 * SheetsRead.load() / sheets;
+}
+
+namespace {
+
+// Each sheet's cells for the chosen tables, watching the cancel.
+TImportBook ReadImportBook(const TXlsxReader &book, const TImportFlags &flags, TImportProgress *progress)
+{
+    TImportBook read;
+    read.SheetNames = book.SheetNames();
+    const int sheets = book.SheetCount();
+    if (progress)
+        progress->Sheets = sheets;
+    read.Sheets.reserve(sheets);
+    for (int i = 0; i < sheets; ++i) {
+        if (progress && progress->Watch.Cancel.load()) {
+            read.Cancelled = true;
+            read.Sheets.clear();
+            return read;
+        }
+        read.Sheets << ReadImportSheet(book, i, flags);
+        if (progress)
+            progress->SheetsRead = i + 1;
+    }
+    return read;
+}
+
+} // namespace
+
+TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, TImportProgress *progress)
+{
+    TXlsxReader book;
+    QString reason;
+    if (!book.Open(file, &reason, progress ? &progress->Watch : nullptr) || book.SheetCount() == 0) {
+        TImportBook read;
+        read.Cancelled = book.Refusal().Kind == TXlsxRefusal::Cancelled;
+        read.Failed.Error = TImportError::Workbook;
+        // A workbook beyond the reader's bounds or damaged is named with the reason.
+        const QString refused = XlsxRefusalText(file, book.Refusal());
+        read.Failed.Detail = !refused.isEmpty() ? refused : reason.isEmpty() ? file : reason;
+        return read;
+    }
+    return ReadImportBook(book, flags, progress);
+}
+
+TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
+                              const TNameQuestion &confirmName)
 {
     TImportResult r;
-    const int sheets = book.SheetCount();
+    if (book.Failed.Error != TImportError::None)
+        return book.Failed;
+    const int sheets = book.Sheets.size();
     auto fail = [&r](TImportError e, int sheet, const QString &detail = QString()) {
         r.Error = e;
         r.Sheet = sheet;
@@ -602,9 +654,9 @@ TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TIm
     };
     // Checking pass: nothing is written unless every sheet passes.
     for (int i = 0; i < sheets; ++i) {
-        const TImportSheet s = ReadImportSheet(book, i, flags);
+        const TImportSheet &s = book.Sheets.at(i);
         if (s.BadCell.Bad()) {
-            r.SheetName = book.SheetNames().value(i);
+            r.SheetName = book.SheetNames.value(i);
             r.BadCell = s.BadCell;
             return fail(TImportError::Cell, i + 1);
         }
@@ -626,7 +678,7 @@ TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TIm
         return fail(e, sheet, detail);
     };
     for (int i = 0; i < sheets; ++i) {
-        const TImportSheet s = ReadImportSheet(book, i, flags);
+        const TImportSheet &s = book.Sheets.at(i);
         if (s.SaNo < 0 || s.SaNo > kImportMaxSaNo || (s.SaNo == 0 && AnyGroupTable(flags)))
             return rollback(TImportError::SaNo, i + 1);
         if (s.LcNo < 1 || s.LcNo > kImportMaxLcNo)
@@ -651,22 +703,6 @@ TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TIm
     }
     r.Sheets = sheets;
     return r;
-}
-
-TImportResult ImportWorkbookFile(QSqlDatabase db, const QString &file, const TImportFlags &flags,
-                                 const TNameQuestion &confirmName)
-{
-    TXlsxReader book;
-    QString reason;
-    if (!book.Open(file, &reason) || book.SheetCount() == 0) {
-        TImportResult r;
-        r.Error = TImportError::Workbook;
-        // A workbook beyond the reader's bounds is named with the bound it passed.
-        const QString refused = XlsxRefusalText(file, book.Refusal());
-        r.Detail = !refused.isEmpty() ? refused : reason.isEmpty() ? file : reason;
-        return r;
-    }
-    return ImportWorkbook(db, book, flags, confirmName);
 }
 
 } // namespace TcdvConf

@@ -7,12 +7,15 @@
 //
 // Only the rows the sheet carries are replaced: plans 1-4 (again as 6-9), phase
 // class 1, the sheet's signal-map classes, special days 1-16, reservations 1-6.
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
 
-class TXlsxReader;
+#include "core/XlsxReader.h"
 
 namespace TcdvConf {
 
@@ -109,13 +112,31 @@ QString ImportCellText(const TImportResult &result);
 // the import before anything is written.
 using TNameQuestion = std::function<bool(int sheet, const QString &stored, const QString &sheetName)>;
 
-// The whole import of an opened workbook: checking pass, then every sheet in one
-// transaction (rolled back on any error).
-TImportResult ImportWorkbook(QSqlDatabase db, const TXlsxReader &book, const TImportFlags &flags,
-                             const TNameQuestion &confirmName);
-// The same from a file; a file that is no workbook gives Workbook and writes nothing.
-TImportResult ImportWorkbookFile(QSqlDatabase db, const QString &file, const TImportFlags &flags,
-                                 const TNameQuestion &confirmName);
+// What the reading of a workbook gives the storing: each sheet's cells for the
+// chosen tables, or why the workbook could not be read.
+struct TImportBook
+{
+    TImportResult Failed;       // Error Workbook (Detail: the reason) when unreadable
+    QList<TImportSheet> Sheets;
+    QStringList SheetNames;
+    bool Cancelled = false;     // the operator cancelled the reading: nothing to store
+};
+// Progress of a reading on a worker; Watch.Cancel ends it.
+struct TImportProgress
+{
+    TXlsxWatch Watch;
+    std::atomic<int> Sheets{0};
+    std::atomic<int> SheetsRead{0};
+    int Percent() const;
+};
+// The reading: the workbook opened and each sheet's cells taken (no connection, no
+// window: the plan sheet runs it on a worker). A file that is no workbook gives
+// Failed.Error Workbook.
+TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, TImportProgress *progress = nullptr);
+// The storing of what was read (user-interface thread): the checking pass with the
+// name question, then every sheet in one transaction (rolled back on any error).
+TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
+                              const TNameQuestion &confirmName);
 
 // The writing routines (true when every statement succeeded; *error: the database's text).
 bool SaveGroupRow(QSqlDatabase db, int saNo, int ctrlMode, QString *error = nullptr);

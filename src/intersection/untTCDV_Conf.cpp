@@ -35,6 +35,7 @@
 #include "foundation/QuorvalBase.h"
 #include "intersection/TcdvConfExport.h"
 #include "intersection/TcdvConfImport.h"
+#include "core/WorkerJob.h"
 #include "core/SelectTableDlgForm.h"
 #include "core/XlsxReader.h"
 
@@ -799,6 +800,18 @@ void TfrmTCDV_Conf::actImportExecute()
         selection = dlg.SelectedTable();
     }
     const TImportFlags flags = ImportFlagsFromSelection(selection);
+    // The workbook is read and its sheets taken on a worker, with progress and cancel;
+    // the console goes on meanwhile. What was read is stored here in one transaction.
+    TImportBook book;
+    TImportProgress progress;
+    TWorkerJob job;
+    job.Caption = Tx("ImportProgress");
+    job.Work = [&] { book = ReadImportWorkbook(file, flags, &progress); };
+    job.Percent = [&progress] { return progress.Percent(); };
+    job.Cancel = [&progress] { progress.Watch.Cancel = true; };
+    RunWorkerJob(this, job);
+    if (book.Cancelled || progress.Watch.Cancel)
+        return;
     const bool cursor = !FAllExecutorVisible;
     if (cursor)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -810,7 +823,7 @@ void TfrmTCDV_Conf::actImportExecute()
         return ShowMsgDlg(this, DM->G_APP_TITLE, Tx("NameCheckMsg"), Tx("NameCheckCaption"), filled, mkQuestion) ==
                mrYes;
     };
-    const TImportResult r = ImportWorkbookFile(DM->Con(), file, flags, ask);
+    const TImportResult r = StoreImportBook(DM->Con(), book, flags, ask);
     if (cursor)
         QApplication::restoreOverrideCursor();
     if (r.Error == TImportError::Declined)

@@ -214,8 +214,13 @@ public:
             *error = QStringLiteral("%1: folder not found").arg(QDir::toNativeSeparators(dir.path()));
             return false;
         }
-        return One(dir.filePath(QStringLiteral("nodeGeoJson.js")), LayerFileBytes("nodeGeoJson", node), error)
-            && One(dir.filePath(QStringLiteral("linkGeoJson.js")), LayerFileBytes("linkGeoJson", link), error);
+        // The files are scripts the pages run: only a feature collection goes in, and
+        // only as it was parsed and written out again (nothing after it, no code).
+        QString nodeText, linkText;
+        if (!Collection(node, "nodeGeoJson", &nodeText, error) || !Collection(link, "linkGeoJson", &linkText, error))
+            return false;
+        return One(dir.filePath(QStringLiteral("nodeGeoJson.js")), LayerFileBytes("nodeGeoJson", nodeText), error)
+            && One(dir.filePath(QStringLiteral("linkGeoJson.js")), LayerFileBytes("linkGeoJson", linkText), error);
     }
     bool Commit(QString *error)
     {
@@ -233,6 +238,18 @@ public:
     }
 
 private:
+    static bool Collection(const QString &text, const char *name, QString *written, QString *error)
+    {
+        TNetJson j;
+        QString why;
+        if (!TNetJson::Parse(text.toUtf8(), &j, &why) || !Features(j)) {
+            *error = QStringLiteral("%1: not a feature collection%2")
+                         .arg(QString::fromLatin1(name), why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+            return false;
+        }
+        *written = QString::fromUtf8(j.Write());
+        return true;
+    }
     bool One(const QString &path, const QByteArray &bytes, QString *error)
     {
         auto f = std::make_unique<QSaveFile>(path);
@@ -438,11 +455,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         LinkStep(db, in, &link);
         TfdtStep(db, in);
         if (in.WriteFiles) {
-            // The page's collections must at least be JSON before they become files.
-            TNetJson check;
-            if (!TNetJson::Parse(in.PageNode.toUtf8(), &check, &error)
-                || !TNetJson::Parse(in.PageLink.toUtf8(), &check, &error))
-                throw EGridSaveError(error);
+            // The page's collections become files only as feature collections.
             if (!files.Write(in.AppPath, in.PageNode, in.PageLink, &error))
                 throw EGridSaveError(error);
         }
@@ -583,12 +596,8 @@ QString TfdtLayerScript(const QString &collection)
         QStringLiteral("});"), QStringLiteral("},"),
         QStringLiteral("onEachFeature: function (feature, layer) {"),
         QStringLiteral("feature.properties.TFDT_ID = parseInt(feature.properties.TFDT_ID);"),
-        QStringLiteral("if (typeof feature.properties.TFDT_NAME == \"undefined\" ||"),
-        QStringLiteral("feature.properties.TFDT_NAME.length == 0) {"),
-        QStringLiteral("layer.bindTooltip(\"-<br>(\"+feature.properties.TFDT_ID.toString()+\")\");"),
-        QStringLiteral("} else {"),
-        QStringLiteral("layer.bindTooltip(feature.properties.TFDT_NAME+\"<br>(\"+"),
-        QStringLiteral("feature.properties.TFDT_ID.toString()+\")\");"), QStringLiteral("}"),
+        // The name and number as text (libs/ovik-text.js), never as markup.
+        QStringLiteral("layer.bindTooltip(ovikNameTip(feature.properties.TFDT_NAME, feature.properties.TFDT_ID));"),
         QStringLiteral("tfdtObj[feature.properties.TFDT_ID.toString()] = layer;"),
         QStringLiteral("objectLayer.addLayer(layer);"), QStringLiteral("}"), QStringLiteral("});")};
     return QStringLiteral(" window.gridBeginUpdateEx(TFDT); L.geoJson(") + collection + options.join(QLatin1Char(' '))

@@ -72,7 +72,8 @@ TNetJson *Features(TNetJson &collection);
 // The page-layer file bytes: EF BB BF, "var <name> = ", the collection, ";".
 QByteArray LayerFileBytes(const char *varName, const QString &collection);
 // Writes layers/nodeGeoJson.js and layers/linkGeoJson.js under appPath (the folder
-// must exist) at once; false with *error.
+// must exist) at once; false with *error. Each text must parse as a feature
+// collection and is written as parsed (a text with anything else is refused).
 bool WriteLayerFiles(const QString &appPath, const QString &nodeCollection,
                      const QString &linkCollection, QString *error);
 

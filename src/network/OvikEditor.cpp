@@ -259,16 +259,13 @@ void TOvikEditorModel::CellEdited(int layer, int row, TOvikCol col, const QStrin
                               "l.bindTooltip(l.feature.properties.TCDV_ID); ").arg(head, IdNum(value)));
     } else if (col == TOvikCol::ID) {
         // Detectors have no counter of their own: nodeSeq follows both.
+        // The tooltip shows the name and number as text (libs/ovik-text.js), never as markup.
         Script(QStringLiteral(" var l = %1; l.feature.properties.%3 = %2; if (nodeSeq < %2) nodeSeq = %2; "
-                              "if (typeof l.feature.properties.%4 == \"undefined\" || l.feature.properties.%4.length == 0) "
-                              "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.%3.toString()+\")\"); } else "
-                              "{ l.bindTooltip(l.feature.properties.%4+\"<br>(\"+l.feature.properties.%3.toString()+\")\"); } ")
+                              "l.bindTooltip(ovikNameTip(l.feature.properties.%4, l.feature.properties.%3)); ")
                    .arg(head, IdNum(value), idName, nameName));
     } else if (col == TOvikCol::Name && layer != OvikLayer::Tcdv) {
         Script(QStringLiteral(" var l = %1; l.feature.properties.%4 = %2; "
-                              "if (typeof l.feature.properties.%3 == \"undefined\" || l.feature.properties.%3.length == 0) "
-                              "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.%4+\")\"); } else "
-                              "{ l.bindTooltip(l.feature.properties.%4+\"<br>(\"+l.feature.properties.%3.toString()+\")\"); } ")
+                              "l.bindTooltip(ovikNameTip(l.feature.properties.%4, l.feature.properties.%3)); ")
                    .arg(head, JsStr(value), idName, nameName));
     } else {
         const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);

@@ -15,9 +15,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <atomic>
+
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
+#include "core/WorkerJob.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 
@@ -167,9 +170,18 @@ void TNetworkToolForm::btnLoadClick()
 void TNetworkToolForm::LoadFile(const QString &path)
 {
     FUtf8 = rbUtf8->isChecked();
-    TWaitCursor wait;
+    // The file is read and decoded on a worker; the console goes on meanwhile.
     QString text, error;
-    if (!NetworkImport::LoadImportFile(path, FUtf8, &text, &error)) text.clear();
+    bool read = false;
+    std::atomic<bool> cancelled{false};
+    TWorkerJob job;
+    job.Caption = Tx("strLoadProgress");
+    job.Work = [&] { read = NetworkImport::LoadImportFile(path, FUtf8, &text, &error); };
+    job.Percent = [] { return -1; };
+    job.Cancel = [&cancelled] { cancelled = true; };
+    RunWorkerJob(this, job);
+    if (cancelled) return; // the text shown stays
+    if (!read) text.clear();
     mmGeoJSON->setPlainText(text);
 }
 

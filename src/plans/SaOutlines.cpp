@@ -73,10 +73,10 @@ bool ExportOutlines(const QString &fileName, const QList<TOutline> &rows, const 
     return WriteXlsxTable(fileName, t, error);
 }
 
-bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error)
+bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error, TXlsxWatch *watch)
 {
     TXlsxReader reader;
-    if (!reader.Open(fileName, error)) {
+    if (!reader.Open(fileName, error, watch)) {
         const QString refused = XlsxRefusalText(fileName, reader.Refusal());
         if (error && !refused.isEmpty())
             *error = refused;
@@ -86,15 +86,15 @@ bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error
     for (const int r : reader.RowNumbers(0)) {
         if (r < 2)
             continue;
-        const QStringList cells = reader.Row(0, r);
+        // Only the three cells read: a row is never laid out to its last column.
         bool ok = false;
-        const int no = cells.value(0).trimmed().toInt(&ok);
+        const int no = reader.Cell(0, r, 1).trimmed().toInt(&ok);
         if (!ok || no <= 0)
             continue;
         TOutline o;
         o.SaNo = no;
-        o.Name = cells.value(1).trimmed();
-        o.LatLngs = cells.value(2).trimmed();
+        o.Name = reader.Cell(0, r, 2).trimmed();
+        o.LatLngs = reader.Cell(0, r, 3).trimmed();
         rows->append(o);
     }
     return true;

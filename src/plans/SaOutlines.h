@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+struct TXlsxWatch;
+
 namespace SaOutlines {
 
 // The most characters a workbook cell holds.
@@ -35,8 +37,11 @@ int FirstTooLong(const QList<TOutline> &rows);
 bool ExportOutlines(const QString &fileName, const QList<TOutline> &rows, const QStringList &captions,
                     QString *error = nullptr);
 // Reads sheet 1 from row 2: columns A, B, C trimmed; a row whose A is not a whole
-// number above 0 is skipped. The rows read before a failure stay in *rows.
-bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error = nullptr);
+// number above 0 is skipped. The rows read before a failure stay in *rows. Needs
+// no window and no connection: the outline tool runs it on a worker (the watcher
+// sees its progress and may cancel it).
+bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error = nullptr,
+                  TXlsxWatch *watch = nullptr);
 
 // Writes the outline of every row whose number is above 0 (CP949 bytes; a blank
 // outline gives NULL). Only SA_LATLNGS is touched; a group that does not exist

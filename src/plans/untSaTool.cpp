@@ -16,6 +16,8 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
+#include "core/WorkerJob.h"
+#include "core/XlsxReader.h"
 #include "core/untDM.h"
 
 TFormSaTool::TFormSaTool(QWidget *owner) : TfrmBase(owner)
@@ -130,16 +132,29 @@ bool TFormSaTool::actLoadExecute()
     if (file.isEmpty())
         return false;
     DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
-    TWaitCursor wait;
-    FRows.clear();
+    // The workbook is read on a worker; the console goes on meanwhile.
+    QList<SaOutlines::TOutline> rows;
     QString error;
-    const bool ok = SaOutlines::LoadOutlines(file, &FRows, &error);
+    bool ok = false;
+    TXlsxWatch watch;
+    TWorkerJob job;
+    job.Caption = Tx(QStringLiteral("IDS_LoadProgress"));
+    job.Work = [&] { ok = SaOutlines::LoadOutlines(file, &rows, &error, &watch); };
+    job.Percent = [&watch] { return watch.Percent(); };
+    job.Cancel = [&watch] { watch.Cancel = true; };
+    RunWorkerJob(this, job);
+    if (watch.Cancel)
+        return false; // the list stays as it was
+    FRows = rows;
     FLoaded = !FRows.isEmpty();
     ShowRows();
     if (!ok)
         ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_LoadFailMsg")), Tx(QStringLiteral("IDS_LoadFailCaption")),
                    error, mkInformation);
-    return ok;
+    else if (FRows.isEmpty())
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_LoadEmptyMsg")),
+                   Tx(QStringLiteral("IDS_LoadFailCaption")), file, mkInformation);
+    return ok && !FRows.isEmpty();
 }
 
 bool TFormSaTool::actSaveToDBExecute()

@@ -21,6 +21,7 @@
 #include "core/untDM.h"
 #include "core/untLogin.h"
 #include "core/untStartup.h"
+#include "foundation/IniFile.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalCipher.h"
 #include "TestConsoleFolder.h"
@@ -260,6 +261,84 @@ private slots:
         QCOMPARE(JsNumText(text), script);
         if (script == "0")
             QCOMPARE(JsNumText(text, QString()), QString()); // callers that test for "no number"
+    }
+
+    // --- settings files that hold the database password -----------------------------
+
+    // A settings file the console creates is its owner's only, whatever the umask; a
+    // rewrite keeps the file's own mode. The demo's settings script makes its file
+    // 0600 even over an older file others could read.
+    void settingsFilesAreOwnersOnly()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("new.ini");
+        const mode_t old = ::umask(0);
+        const bool written = TIniFile(file).WriteString("MARIADB", "USER_PW", "scs");
+        ::umask(old);
+        QVERIFY(written);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+        QVERIFY(TIniFile(file).WriteString("FORM", "LEFT", "10"));
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(TIniFile(file).ReadString("MARIADB", "USER_PW", ""), QString("scs"));
+
+        const QString demo = dir.filePath("signal-console.ini");
+        writeFile(demo, "[MARIADB]\nUSER_PW=old\n");
+        QVERIFY(::chmod(QFile::encodeName(demo).constData(), 0644) == 0);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *key : {"SC_CTRL_PORT", "SC_MNTR_PORT", "SC_APP_PORT", "SC_DB_PORT", "SC_FORM_LEFT", "SC_FORM_TOP"})
+            env.insert(QString::fromLatin1(key), "1234");
+        p.setProcessEnvironment(env);
+        p.start("bash", {"-c", "umask 0; exec \"$0\" \"$1\"", TestDb::sourceDir() + "/scripts/demo-settings", demo});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(::stat(QFile::encodeName(demo).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        TIniFile ini(demo);
+        QCOMPARE(ini.ReadString("MARIADB", "USER_PW", ""), QString("scs"));
+        QCOMPARE(ini.ReadString("MARIADB", "PORT", ""), QString("1234"));
+    }
+
+    // The console says once in its log when its settings file is readable by others,
+    // and says nothing of a private one.
+    void readableSettingsAreWarnedOnce_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("0644") << 0644 << 1;
+        QTest::newRow("0640") << 0640 << 1;
+        QTest::newRow("0604") << 0604 << 1;
+        QTest::newRow("0600") << 0600 << 0;
+        QTest::newRow("0400") << 0400 << 0;
+    }
+    void readableSettingsAreWarnedOnce()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, warnings);
+        TestConsole::Folder folder(kDb);
+        QVERIFY(::chmod(QFile::encodeName(folder.ini()).constData(), mode_t(mode)) == 0);
+        static QStringList seen;
+        seen.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                    const QString &text) {
+            if (type == QtWarningMsg && text.contains("readable by others"))
+                seen << text;
+        });
+        {
+            TDM dm(folder.path(), "signal-console");
+            DM = &dm;
+            dm.LoadConfig(); // what the start reads of its settings, once
+        }
+        DM = nullptr;
+        qInstallMessageHandler(previous);
+        QCOMPARE(seen.size(), warnings);
+        if (warnings)
+            QVERIFY2(seen[0].contains(folder.ini()) && seen[0].contains(QString("%1").arg(mode, 4, 8, QLatin1Char('0'))),
+                     qPrintable(seen[0]));
     }
 
     // --- the login ------------------------------------------------------------------

@@ -10,9 +10,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QtEndian>
 #include <QTextStream>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -27,9 +32,11 @@
 #include "core/XlsxReader.h"
 #include "core/XlsxTemplate.h"
 #include "intersection/TcdvConfImport.h"
+#include "PlanSheetFileImport.h"
 #include "intersection/untTCDV_Conf.h"
 #include "plans/SaOutlines.h"
 #include "plans/untSaTool.h"
+#include "foundation/XlsxWriterLib.h"
 
 using namespace TcdvConf;
 
@@ -248,6 +255,178 @@ QStringList Checksums()
 
 } // namespace
 
+namespace {
+
+// A workbook as the console's own writer makes it: sheet "outlines" with the
+// captions in row 1 and groups 2 to 201 below (number, name, outline), plenty
+// for a damage in the middle of each part.
+bool WriterBook(const QString &file)
+{
+    const TXlsxWriterApi *x = XlsxWriterApi();
+    if (!x)
+        return false;
+    lxw_workbook *wb = x->workbook_new(file.toLocal8Bit().constData());
+    lxw_worksheet *ws = x->workbook_add_worksheet(wb, "outlines");
+    x->worksheet_write_string(ws, 0, 0, "SA_NO", nullptr);
+    x->worksheet_write_string(ws, 0, 1, "SA_NAME", nullptr);
+    x->worksheet_write_string(ws, 0, 2, "SA_LATLNGS", nullptr);
+    for (int r = 1; r <= 200; ++r) {
+        x->worksheet_write_number(ws, lxw_row_t(r), 0, r + 1, nullptr);
+        x->worksheet_write_string(ws, lxw_row_t(r), 1, QByteArray("group " + QByteArray::number(r + 1)).constData(),
+                                  nullptr);
+        x->worksheet_write_string(ws, lxw_row_t(r), 2, "{\"type\":\"Feature\",\"properties\":{}}", nullptr);
+    }
+    return x->workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// Where an archive entry sits in the file's bytes.
+struct TEntryAt
+{
+    qsizetype Central = -1; // its central directory record
+    qsizetype Local = -1;   // its local header
+    qsizetype Data = -1;    // its stored data
+    quint32 Stored = 0;     // stored (compressed) size
+};
+
+TEntryAt FindEntry(const QByteArray &zip, const QByteArray &name)
+{
+    TEntryAt at;
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return at;
+    auto u16 = [&zip](qsizetype i) { return qFromLittleEndian<quint16>(zip.constData() + i); };
+    auto u32 = [&zip](qsizetype i) { return qFromLittleEndian<quint32>(zip.constData() + i); };
+    qsizetype p = u32(end + 16);
+    for (int n = u16(end + 10); n > 0; --n) {
+        const int nameLen = u16(p + 28);
+        if (zip.mid(p + 46, nameLen) == name) {
+            at.Central = p;
+            at.Local = u32(p + 42);
+            at.Stored = u32(p + 20);
+            at.Data = at.Local + 30 + u16(at.Local + 26) + u16(at.Local + 28);
+            return at;
+        }
+        p += 46 + nameLen + u16(p + 30) + u16(p + 32);
+    }
+    return at;
+}
+
+enum TDamage { StatedLarger, CrcBit, DataBit, NotInflatable };
+
+// One damage done byte-wise to the entry `part` of the workbook `from`, written to `to`.
+bool Damage(const QString &from, const QString &to, const QByteArray &part, TDamage damage)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray zip = in.readAll();
+    const TEntryAt at = FindEntry(zip, part);
+    if (at.Central < 0)
+        return false;
+    auto add32 = [&zip](qsizetype i, quint32 v) {
+        qToLittleEndian<quint32>(qFromLittleEndian<quint32>(zip.constData() + i) + v, zip.data() + i);
+    };
+    switch (damage) {
+    case StatedLarger: // the headers claim 1,000 bytes more than the data unpacks to
+        add32(at.Central + 24, 1000);
+        add32(at.Local + 22, 1000);
+        break;
+    case CrcBit: // one bit of the check sum, in both headers alike
+        zip[at.Central + 16] = char(zip[at.Central + 16] ^ 0x01);
+        zip[at.Local + 14] = char(zip[at.Local + 14] ^ 0x01);
+        break;
+    case DataBit: // one bit in the middle of the deflated data
+        zip[at.Data + at.Stored / 2] = char(zip[at.Data + at.Stored / 2] ^ 0x10);
+        break;
+    case NotInflatable: // a block of a type that does not exist
+        zip[at.Data] = char(0xFF);
+        break;
+    }
+    QFile out(to);
+    return out.open(QIODevice::WriteOnly) && out.write(zip) == zip.size();
+}
+
+// The parts of a workbook, to be written again with some replaced.
+QList<TPart> PartsOf(const QString &file)
+{
+    QList<TPart> parts;
+    QuaZip zip(file);
+    if (!zip.open(QuaZip::mdUnzip))
+        return parts;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        parts << TPart{zip.getCurrentFileName(), f.readAll()};
+    }
+    return parts;
+}
+
+QList<TPart> Replaced(QList<TPart> parts, const QString &name, const TPart &with)
+{
+    for (TPart &p : parts)
+        if (p.Name == name) {
+            p = with;
+            p.Name = name;
+        }
+    return parts;
+}
+
+// Counts how long the user-interface thread went without serving a timer.
+struct TUiPulse
+{
+    QTimer Timer;
+    QElapsedTimer Since;
+    qint64 LongestGap = 0;
+    int Ticks = 0;
+    TUiPulse()
+    {
+        Timer.setInterval(20);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            LongestGap = qMax(LongestGap, Since.restart());
+            ++Ticks;
+        });
+        Since.start();
+        Timer.start();
+    }
+    qint64 Gap() { return qMax(LongestGap, Since.elapsed()); }
+};
+
+// The outline tool's Load as an operator runs it, the workbook picked in the file dialog.
+struct TToolLoad
+{
+    bool Loaded = false;
+    int Boxes = 0;        // message boxes shown
+    TMsgDlgRequest Last;  // the last of them
+    int Listed = 0;       // rows the tool showed before
+    int Shown = 0;        // rows it shows after
+    qint64 Ms = 0;        // how long the Load took
+    qint64 Gap = 0;       // the longest pause of the user-interface thread meanwhile
+};
+
+TToolLoad LoadFromTool(const QString &file)
+{
+    TToolLoad r;
+    TFormSaTool w;
+    r.Listed = w.Model()->rowCount();
+    ScriptedMsgDlg boxes;
+    ScriptedFileDialog files;
+    files.enqueue(file);
+    TUiPulse pulse;
+    QElapsedTimer took;
+    took.start();
+    r.Loaded = w.actLoadExecute();
+    r.Ms = took.elapsed();
+    r.Gap = pulse.Gap();
+    r.Boxes = boxes.count();
+    if (r.Boxes > 0)
+        r.Last = boxes.last();
+    r.Shown = w.Model()->rowCount();
+    return r;
+}
+
+} // namespace
+
 // The capped child ended normally (a reader that overran the cap ends in bad_alloc).
 bool Lived(const QMap<QString, QStringList> &capped)
 {
@@ -379,16 +558,223 @@ private slots:
 
         // The outline load from the outline tool: the same message, no rows to store.
         {
-            TFormSaTool w;
-            ScriptedMsgDlg boxes;
-            ScriptedFileDialog files;
-            files.enqueue(file);
-            QVERIFY(!w.actLoadExecute());
-            QCOMPARE(boxes.count(), 1);
-            QCOMPARE(boxes.last().caption, QString("엑셀 가져오기 오류"));
-            QCOMPARE(boxes.last().detail, expected);
+            const TToolLoad load = LoadFromTool(file);
+            QVERIFY(!load.Loaded);
+            QCOMPARE(load.Boxes, 1);
+            QCOMPARE(load.Last.caption, QString("엑셀 가져오기 오류"));
+            QCOMPARE(load.Last.detail, expected);
         }
         QCOMPARE(Checksums(), before);
+    }
+
+    // Damaged workbooks of the console's own writer: each ends the plan-sheet import
+    // and the outline load at once with its message, nothing stored, while the
+    // user-interface thread goes on serving its timers.
+    void damagedEndsWithItsMessage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("importDetail");  // %1 the file
+        QTest::addColumn<QString>("outlineCaption");
+        QTest::addColumn<QString>("outlineText");
+        QTest::addColumn<QString>("outlineDetail"); // %1 the file
+
+        const QString base = tmp.filePath("writer.xlsx");
+        QVERIFY(WriterBook(base));
+        const QString cannotOpen = QStringLiteral("워크북을 열 수 없습니다.\n");
+        const QString loadFail = QStringLiteral("엑셀 가져오기 도중 문제가 발생했습니다.");
+        const QString caption = QStringLiteral("엑셀 가져오기 오류");
+        auto damaged = [&](const char *name, const QByteArray &part, TDamage damage) {
+            const QString file = tmp.filePath(QString::fromLatin1(name) + ".xlsx");
+            const QString message = QStringLiteral("%1: 통합 문서가 손상되었습니다(파트 ") + QString::fromLatin1(part) + ").";
+            QTest::newRow(name) << (Damage(base, file, part, damage) ? file : QString()) << cannotOpen + message
+                                << caption << loadFail << message;
+        };
+        damaged("larger-rels", "xl/_rels/workbook.xml.rels", StatedLarger);
+        damaged("larger-workbook", "xl/workbook.xml", StatedLarger);
+        damaged("larger-strings", "xl/sharedStrings.xml", StatedLarger);
+        damaged("larger-sheet", "xl/worksheets/sheet1.xml", StatedLarger);
+        damaged("crc-bit", "xl/worksheets/sheet1.xml", CrcBit);
+        damaged("data-bit", "xl/sharedStrings.xml", DataBit);
+        damaged("not-inflatable", "xl/worksheets/sheet1.xml", NotInflatable);
+
+        // 20,000 sheets on the one sheet part.
+        QByteArray sheets;
+        for (int i = 1; i <= 20000; ++i)
+            sheets += "<sheet name=\"s" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i) +
+                      "\" r:id=\"rId1\"/>";
+        const QByteArray workbook =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
+            sheets + "</sheets></workbook>";
+        const QString many = tmp.filePath("sheets20000.xlsx");
+        const QString sheetLimit = QStringLiteral("%1: 통합 문서의 시트가 1024개를 넘습니다.");
+        QTest::newRow("20,000 sheet entries on one part")
+            << (WriteZip(many, Replaced(PartsOf(base), "xl/workbook.xml", Plain(workbook))) ? many : QString())
+            << cannotOpen + sheetLimit << caption << loadFail << sheetLimit;
+
+        // 1,048,576 rows of one empty cell in XFD: read sparsely; sheet 1 then holds no
+        // intersection and no group.
+        const QString xfd = tmp.filePath("xfd.xlsx");
+        const TPart rows = Inflating(SheetHead(), QByteArray("<row><c r=\"XFD1\" s=\"1\"/></row>").repeated(1024),
+                                     1024, kSheetTail);
+        QTest::newRow("1,048,576 rows with a cell in XFD")
+            << (WriteZip(xfd, Replaced(PartsOf(base), "xl/worksheets/sheet1.xml", rows)) ? xfd : QString())
+            << QStringLiteral("교차로번호를 확인바랍니다.") << caption
+            << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << QStringLiteral("%1");
+    }
+    void damagedEndsWithItsMessage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, importDetail);
+        QFETCH(QString, outlineCaption);
+        QFETCH(QString, outlineText);
+        QFETCH(QString, outlineDetail);
+        QVERIFY(!file.isEmpty());
+        const QStringList before = Checksums();
+        {
+            TUiPulse pulse;
+            QElapsedTimer took;
+            took.start();
+            const TWindowImport window = ImportFromWindow(file);
+            qInfo("plan-sheet import: %lld ms, longest pause of the user-interface thread %lld ms", took.elapsed(),
+                  pulse.Gap());
+            QCOMPARE(window.Boxes, 1);
+            QCOMPARE(window.Last.text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
+            QCOMPARE(window.Last.detail, importDetail.arg(file));
+            QVERIFY(!window.Imported);
+            QVERIFY2(pulse.Gap() < 1000, qPrintable(QString::number(pulse.Gap())));
+        }
+        QCOMPARE(Checksums(), before);
+        {
+            const TToolLoad load = LoadFromTool(file);
+            qInfo("outline load: %lld ms, longest pause of the user-interface thread %lld ms", load.Ms, load.Gap);
+            QVERIFY(!load.Loaded);
+            QCOMPARE(load.Boxes, 1);
+            QCOMPARE(load.Last.caption, outlineCaption);
+            QCOMPARE(load.Last.text, outlineText);
+            QCOMPARE(load.Last.detail, outlineDetail.arg(file));
+            QVERIFY2(load.Gap < 1000, qPrintable(QString::number(load.Gap)));
+            // Nothing to write: DB Insert stores the list as it came from the database.
+            QVERIFY(load.Shown == 0 || load.Shown == load.Listed);
+        }
+        QCOMPARE(Checksums(), before);
+    }
+
+    // A long reading shows its progress and ends at the operator's Cancel: nothing is
+    // loaded or imported, no box, the window keeps what it showed.
+    void readingCancelled()
+    {
+        const QString base = tmp.filePath("cancel-base.xlsx");
+        QVERIFY(WriterBook(base));
+        const QString file = tmp.filePath("cancel.xlsx");
+        // A million rows of two cells each (41 MB of sheet): seconds of reading.
+        const TPart rows = Inflating(SheetHead(), QByteArray("<row><c><v>1</v></c><c><v>2</v></c></row>").repeated(1024),
+                                     1000, kSheetTail);
+        QVERIFY(WriteZip(file, Replaced(PartsOf(base), "xl/worksheets/sheet1.xml", rows)));
+        // Presses Cancel on the progress window once it shows; the percent it showed.
+        auto cancelWhenShown = [](int *percent) {
+            auto *poll = new QTimer;
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, percent] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible()) {
+                        *percent = p->value();
+                        QPushButton *button = p->findChild<QPushButton *>();
+                        if (button)
+                            button->click(); // as the operator does
+                        else
+                            p->cancel();
+                        poll->deleteLater();
+                        return;
+                    }
+            });
+            poll->start(50);
+        };
+        {
+            int percent = -2;
+            cancelWhenShown(&percent);
+            const TToolLoad load = LoadFromTool(file);
+            QVERIFY2(!load.Loaded, qPrintable(QString("loaded in %1 ms").arg(load.Ms)));
+            QVERIFY2(percent >= -1, qPrintable(QString("no progress window in %1 ms").arg(load.Ms)));
+            QCOMPARE(load.Boxes, 0);
+            QCOMPARE(load.Shown, load.Listed);
+            qInfo("outline load cancelled after %lld ms", load.Ms);
+        }
+        const QStringList before = Checksums();
+        {
+            int percent = -2;
+            cancelWhenShown(&percent);
+            const TWindowImport window = ImportFromWindow(file);
+            QVERIFY2(percent >= -1, "no progress window");
+            QCOMPARE(window.Boxes, 0);
+            QVERIFY(!window.Imported);
+        }
+        QCOMPARE(Checksums(), before);
+    }
+
+    // The undamaged workbook of the same writer loads: the damage alone makes the refusals.
+    void writerBookLoads()
+    {
+        const QString file = tmp.filePath("writer-whole.xlsx");
+        QVERIFY(WriterBook(file));
+        QList<SaOutlines::TOutline> rows;
+        QString error;
+        QVERIFY2(SaOutlines::LoadOutlines(file, &rows, &error), qPrintable(error));
+        QCOMPARE(rows.size(), 200);
+        QCOMPARE(rows[0].SaNo, 2);
+        QCOMPARE(rows[0].Name, QString("group 2"));
+        QCOMPARE(rows[199].SaNo, 201);
+        QCOMPARE(rows[199].LatLngs, QString("{\"type\":\"Feature\",\"properties\":{}}"));
+    }
+
+    // The sheets a workbook names and the cells of a part named by several sheets:
+    // 1,024 sheets read, one more is refused; a part of 4,000 cells counts them for
+    // each sheet on it: beside the valid sheet's 6 cells and each sheet's name and
+    // relationship, 999 sheets on it make 3,998,006 items and read, 1,000 make
+    // 4,002,008 and are refused.
+    void sheetAndCellBounds_data()
+    {
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message"); // %1 the file
+        QTest::newRow("1,024 sheets") << 1023 << 1 << int(TXlsxRefusal::None) << QString();
+        QTest::newRow("1,025 sheets") << 1024 << 1 << int(TXlsxRefusal::Sheets)
+                                      << QStringLiteral("%1: 통합 문서의 시트가 1024개를 넘습니다.");
+        QTest::newRow("999 sheets on 4,000 cells") << 999 << 4000 << int(TXlsxRefusal::None) << QString();
+        QTest::newRow("1,000 sheets on 4,000 cells") << 1000 << 4000 << int(TXlsxRefusal::Items)
+                                         << QStringLiteral("%1: 통합 문서의 셀, 문자열, 서식이 4000000개를 넘습니다.");
+    }
+    void sheetAndCellBounds()
+    {
+        QFETCH(int, sheets);
+        QFETCH(int, cells);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const QString file = tmp.filePath(QStringLiteral("bounds-%1-%2.xlsx").arg(sheets).arg(cells));
+        QByteArray rows;
+        const int own = cells;
+        for (int r = 1; r <= own; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                    QByteArray::number(r) + "</v></c></row>";
+        QVERIFY(WriteBook(file, Plain(SheetXml(rows)), sheets));
+        TXlsxReader r;
+        QString error;
+        const bool read = r.Open(file, &error);
+        QCOMPARE(int(r.Refusal().Kind), kind);
+        if (kind == int(TXlsxRefusal::None)) {
+            QVERIFY2(read, qPrintable(error));
+            QCOMPARE(r.SheetCount(), sheets + 1);
+            QCOMPARE(r.Cell(sheets, own, 1), QString::number(own));
+            return;
+        }
+        QVERIFY(!read);
+        QCOMPARE(r.SheetCount(), 0);
+        // What the operator reads from the outline load.
+        const TToolLoad load = LoadFromTool(file);
+        QVERIFY(!load.Loaded);
+        QCOMPARE(load.Boxes, 1);
+        QCOMPARE(load.Last.detail, message.arg(file));
     }
 
     // The last row and the last column a workbook may have read fine, sparsely:
@@ -442,8 +828,9 @@ private slots:
         const QMap<QString, QStringList> capped = RunCapped(file);
         QVERIFY2(Lived(capped), qPrintable("the capped reading died: " + capped["exit"].join(' ')));
         QCOMPARE(capped["reader"].value(0), QString("0"));
-        QCOMPARE(capped["reader"].value(1).toInt(), int(TXlsxRefusal::None));
-        QVERIFY2(capped["reader"].value(2).startsWith(file + ": "), qPrintable(capped["reader"].value(2)));
+        // Damaged (its check sum does not match what the stated size lets unpack), not beyond a bound.
+        QCOMPARE(capped["reader"].value(1).toInt(), int(TXlsxRefusal::Damaged));
+        QCOMPARE(capped["reader"].value(2), file + ": the workbook is damaged (part xl/worksheets/hostile.xml)");
         const QStringList before = Checksums();
         QCOMPARE(ImportWorkbookFile(DM->Con(), file, AllImportFlags(), {}).Error, TImportError::Workbook);
         QCOMPARE(Checksums(), before);

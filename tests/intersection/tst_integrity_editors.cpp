@@ -21,6 +21,7 @@
 #include "core/Quorval.h"
 #include "core/untBaseGrid.h"
 #include "intersection/TcdvConfImport.h"
+#include "PlanSheetFileImport.h"
 #include "intersection/TcdvMaster.h"
 #include "intersection/untCarTimer.h"
 #include "intersection/untFirmwareInfo.h"

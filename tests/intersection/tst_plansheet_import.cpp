@@ -18,6 +18,7 @@
 #include "foundation/XlsxWriterLib.h"
 #include "intersection/TcdvConfExport.h"
 #include "intersection/TcdvConfImport.h"
+#include "PlanSheetFileImport.h"
 
 using namespace TcdvConf;
 using namespace ImportSheetCells;

@@ -111,9 +111,7 @@ private slots:
         m.CellEdited(1, 0, TOvikCol::ID, "25");
         QCOMPARE(scripts.value(0), QStringLiteral(
             " var l = nodeObj[15]; l.feature.properties.NODE_ID = 25; if (nodeSeq < 25) nodeSeq = 25; "
-            "if (typeof l.feature.properties.NODE_NAME == \"undefined\" || l.feature.properties.NODE_NAME.length == 0) "
-            "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.NODE_ID.toString()+\")\"); } else "
-            "{ l.bindTooltip(l.feature.properties.NODE_NAME+\"<br>(\"+l.feature.properties.NODE_ID.toString()+\")\"); } "));
+            "l.bindTooltip(ovikNameTip(l.feature.properties.NODE_NAME, l.feature.properties.NODE_ID)); "));
         m.PageMessage("controller", {1, 3, "15", "", "37.9", "127.9", "", "15"});
         QCOMPARE(m.Rows(1)[0].ID, "25");
         QCOMPARE(m.Rows(1)[0].Lat, "37.9");
@@ -130,15 +128,11 @@ private slots:
         QTest::newRow("node name with quote and line break")
             << 1 << int(TOvikCol::Name) << "a\"b\nc</script>"
             << " var l = nodeObj[7]; l.feature.properties.NODE_NAME = \"a\\\"b\\nc\\u003C/script\\u003E\"; "
-               "if (typeof l.feature.properties.NODE_ID == \"undefined\" || l.feature.properties.NODE_ID.length == 0) "
-               "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.NODE_NAME+\")\"); } else "
-               "{ l.bindTooltip(l.feature.properties.NODE_NAME+\"<br>(\"+l.feature.properties.NODE_ID.toString()+\")\"); } ";
+               "l.bindTooltip(ovikNameTip(l.feature.properties.NODE_NAME, l.feature.properties.NODE_ID)); ";
         QTest::newRow("detector id raises nodeSeq")
             << 3 << int(TOvikCol::ID) << "40"
             << " var l = tfdtObj[7]; l.feature.properties.TFDT_ID = 40; if (nodeSeq < 40) nodeSeq = 40; "
-               "if (typeof l.feature.properties.TFDT_NAME == \"undefined\" || l.feature.properties.TFDT_NAME.length == 0) "
-               "{ l.bindTooltip(\"-<br>(\"+l.feature.properties.TFDT_ID.toString()+\")\"); } else "
-               "{ l.bindTooltip(l.feature.properties.TFDT_NAME+\"<br>(\"+l.feature.properties.TFDT_ID.toString()+\")\"); } ";
+               "l.bindTooltip(ovikNameTip(l.feature.properties.TFDT_NAME, l.feature.properties.TFDT_ID)); ";
         QTest::newRow("latitude") << 1 << int(TOvikCol::Lat) << "37.25"
                                   << " nodeObj[7].setLatLng(L.latLng(37.25,127.1)); nodeObj[7].feature.geometry = [37.25, 127.1]; ";
         QTest::newRow("longitude not a number") << 3 << int(TOvikCol::Lng) << "1);alert(1"

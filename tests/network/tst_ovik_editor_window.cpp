@@ -239,10 +239,13 @@ private slots:
         QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
         w->actSaveToJS->trigger();
         QCOMPARE(FPage->Scripts.last(), QStringLiteral(" makeJSFile(false) "));
-        w->PageMessage("saveToDBEx", {"{\"a\":1}", "{\"b\":2}", false});
+        // The page's two collections (only a feature collection becomes a layer file).
+        w->PageMessage("saveToDBEx", {"{\"type\":\"FeatureCollection\",\"features\":[{\"a\":1}]}",
+                                      "{\"type\":\"FeatureCollection\",\"features\":[{\"b\":2}]}", false});
         QFile f(DM->G_APP_PATH + "layers/nodeGeoJson.js");
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBFvar nodeGeoJson = {\"a\":1};"));
+        QCOMPARE(f.readAll(),
+                 QByteArray("\xEF\xBB\xBFvar nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[{\"a\":1}]};"));
         QCOMPARE(FBoxes->last().text, QStringLiteral("변경내용이 반영되었습니다."));
         QVERIFY(w->close());
     }

@@ -63,6 +63,7 @@ struct Folder
         QFile::copy(LanguageFile(), dir.filePath("res/signal-console.sil"));
         QFile f(ini());
         f.open(QIODevice::WriteOnly);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner); // it holds the database password
         f.write((DbSettings(db, port) + "[L10N]\nSIL_FILE=signal-console.sil\nLANGUAGE=Korean\n" + extra
                  + SlowMachineTimeout()).toUtf8());
     }

@@ -23,7 +23,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <deque>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "AppSvrUnit.h"
@@ -334,8 +339,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 0, 2000);
     }
 
-    // At the bound a new connection is served and the one quiet longest is closed for
-    // it: idle ones before one with a request under way. The count never passes the bound.
+    // At the bound a new connection is served and another is closed for it: one
+    // without a whole request yet before one that has brought one, idle ones before one
+    // with a request under way. The count never passes the bound.
     void connectionBound()
     {
         TAppSvrLimits limits;
@@ -347,7 +353,11 @@ private slots:
             QVERIFY(clients.back()->Open(server->Port()));
             QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), i + 1, 2000);
         }
-        // The first is half-way through a request, so the second (idle, quiet longest of the idle) gives way.
+        // The first has been served once and is half-way through its next request, so
+        // the second (the oldest that has brought no request) gives way.
+        clients[0]->Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
+        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 3000));
+        clients[0]->received.clear();
         clients[0]->Send("GET /datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox) + " HTTP/1.1\r\n");
         QTest::qWait(50);
         RawClient extra;
@@ -409,6 +419,48 @@ private slots:
             reply->deleteLater();
             QVERIFY(server->OpenConnections() <= bound);
         }
+    }
+
+    // Another local client (a process of its own) holds every connection the server
+    // allows, each with half a request, and makes 300 new ones a second, each again with
+    // half a request: all of the page's 100 layer requests are answered.
+    void pageServedUnderReconnectChurn()
+    {
+        StartServer(TAppSvrLimits{});
+        QProcess churn;
+        churn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        churn.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--churn"), QString::number(server->Port()), QStringLiteral("64"),
+                     QStringLiteral("300")});
+        QVERIFY(churn.waitForStarted(5000));
+        QSignalSpy held(&churn, &QProcess::readyReadStandardOutput); // "held": its 64 connections are open
+        QVERIFY(held.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 64, 5000);
+        QNetworkAccessManager page;
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/LCList/%2")
+                           .arg(server->Port())
+                           .arg(QString::fromLatin1(kBox)));
+        int answered = 0;
+        QStringList failures;
+        for (int i = 0; i < 100; ++i) {
+            QNetworkReply *reply = page.get(QNetworkRequest(url));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            if (!done.wait(5000))
+                failures << QStringLiteral("%1: no answer").arg(i);
+            else if (reply->error() != QNetworkReply::NoError)
+                failures << QStringLiteral("%1: %2").arg(i).arg(reply->errorString());
+            else if (QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("result")).toString() ==
+                     QStringLiteral("{\"list\":[]}"))
+                ++answered;
+            reply->deleteLater();
+            QTest::qWait(10); // the page asks again as the map moves
+        }
+        churn.write("q");
+        churn.closeWriteChannel();
+        if (!churn.waitForFinished(5000))
+            churn.kill();
+        QVERIFY2(answered == 100, qPrintable(failures.mid(0, 5).join("; ")));
+        QVERIFY(server->OpenConnections() <= 64);
     }
 
     // The pipe: a request line that never ends is refused and the connection
@@ -546,5 +598,81 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppSvrHardening)
+// The other local client of pageServedUnderReconnectChurn: keeps `held` connections
+// open, each with half a request, opens a new one (and closes its oldest) `perSecond`
+// times a second, opens again whatever the server closed, until its standard input
+// brings a byte or closes.
+static int Churn(quint16 port, int held, int perSecond)
+{
+    const QByteArray half = "GET /datasnap/rest/TServerMethods/LCList/ HTTP/1.1\r\nHost: 1";
+    auto open = [&]() -> int {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
+        (void)!::write(fd, half.constData(), size_t(half.size()));
+        return fd;
+    };
+    std::deque<int> fds;
+    while (int(fds.size()) < held) {
+        const int fd = open();
+        if (fd < 0)
+            return 2;
+        fds.push_back(fd);
+    }
+    (void)!::write(1, "held\n", 5);
+    const qint64 stepNs = 1000000000LL / qMax(1, perSecond);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 next = 0;
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 0) > 0)
+            break;
+        // Closed by the server: open again.
+        for (int &fd : fds) {
+            pollfd p{fd, POLLIN, 0};
+            char c;
+            if (::poll(&p, 1, 0) > 0 && ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0) {
+                ::close(fd);
+                fd = open();
+            }
+        }
+        // One more reconnect.
+        if (clock.nsecsElapsed() >= next) {
+            next += stepNs;
+            if (!fds.empty()) {
+                if (fds.front() >= 0)
+                    ::close(fds.front());
+                fds.pop_front();
+            }
+            fds.push_back(open());
+        }
+        ::usleep(500);
+    }
+    for (int fd : fds)
+        if (fd >= 0)
+            ::close(fd);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--churn") == 0)
+        return Churn(quint16(atoi(argv[2])), atoi(argv[3]), atoi(argv[4]));
+#ifdef QT_GUI_LIB
+    QGuiApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    TestAppSvrHardening test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_appsvr_hardening.moc"

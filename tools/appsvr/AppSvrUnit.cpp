@@ -206,6 +206,7 @@ public:
         connect(socket, &QTcpSocket::readyRead, this, &THttpGuard::OnReadyRead);
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { FQuiet.start(); });
         FQuiet.start();
+        FAge.start();
         FIdle.setSingleShot(true);
         connect(&FIdle, &QTimer::timeout, this, &THttpGuard::OnIdle);
         FIdle.start(qMax(1, FLimits.IdleTimeoutMs));
@@ -214,6 +215,10 @@ public:
     void SetServer(QObject *http) { FHttp = http; }
     // Between requests, with nothing of the next one come yet.
     bool Idle() const { return FState == stLine && FLine.isEmpty(); }
+    // At least one whole request has come on the connection.
+    bool Served() const { return FRequests > 0; }
+    // Since when the connection is open.
+    qint64 AgeMs() const { return FAge.elapsed(); }
     // Since when the connection has neither brought nor been sent anything.
     qint64 QuietMs() const { return FQuiet.elapsed(); }
     bool Dead() const { return FState == stDead; }
@@ -326,6 +331,7 @@ private:
 
     void RequestDone()
     {
+        ++FRequests;
         FState = stLine;
         FIdle.start(qMax(1, FLimits.IdleTimeoutMs));
     }
@@ -363,6 +369,8 @@ private:
     QPointer<QObject> FHttp;
     QTimer FIdle;
     QElapsedTimer FQuiet;
+    QElapsedTimer FAge;
+    qint64 FRequests = 0;
     State FState = stLine;
     QByteArray FLine;
     int FHeaderBytes = 0;
@@ -377,9 +385,12 @@ private:
 } // namespace
 
 // The listening socket of the HTTP server: every connection gets its guard before the
-// HTTP server sees it. At the bound a new connection is still taken: the connection
-// quiet longest gives way, one idle between requests before one with a request under
-// way, so whoever holds connections open cannot keep the pages' requests out.
+// HTTP server sees it. At the bound a new connection is still taken and another gives
+// way: first the oldest of those that have not yet brought one whole request (a page
+// sends its request as soon as it has connected, so a connection just made outlives
+// every one that has been holding half a request), then of those that have, the
+// quietest, one idle between requests before one with a request under way. Whoever
+// holds connections open, or keeps making new ones, cannot keep the pages' requests out.
 class TGuardedTcpServer : public QTcpServer
 {
 public:
@@ -409,14 +420,20 @@ protected:
     }
 
 private:
-    // Closes the connection that makes room: one already closing, else an idle one
-    // before a busy one, the quietest of them.
+    // Closes the connection that makes room: one already closing; else the oldest
+    // of those without a whole request yet; else an idle one before a busy one, the
+    // quietest of them.
     void GiveWay()
     {
-        auto rank = [](const THttpGuard *g) { return g->Dead() ? 0 : g->Idle() ? 1 : 2; };
+        auto rank = [](const THttpGuard *g) { return g->Dead() ? 0 : !g->Served() ? 1 : g->Idle() ? 2 : 3; };
+        auto before = [&rank](const THttpGuard *g, const THttpGuard *other) {
+            if (rank(g) != rank(other))
+                return rank(g) < rank(other);
+            return rank(g) == 1 ? g->AgeMs() > other->AgeMs() : g->QuietMs() > other->QuietMs();
+        };
         THttpGuard *chosen = nullptr;
         for (THttpGuard *g : std::as_const(FGuards)) {
-            if (!chosen || rank(g) < rank(chosen) || (rank(g) == rank(chosen) && g->QuietMs() > chosen->QuietMs()))
+            if (!chosen || before(g, chosen))
                 chosen = g;
         }
         FGuards.removeOne(chosen);

@@ -44,8 +44,9 @@ QString DetectorFill(bool hasData, int saturation);
 // connection that brings no complete request within IdleTimeoutMs is closed; a pipe
 // request longer than MaxPipeLine without its line end is refused and the pipe
 // connection closed. At most MaxConnections HTTP connections stay open: a new one
-// beyond them is taken and the connection quiet longest is closed for it, one idle
-// between requests before one with a request under way.
+// beyond them is taken and another is closed for it: the oldest of those that have
+// not brought a whole request yet, else the one quiet longest, one idle between
+// requests before one with a request under way.
 struct TAppSvrLimits
 {
     int MaxRequestLine = 8 * 1024;

@@ -1,0 +1,25 @@
+#pragma once
+// Work that may take longer than an operator should wait with a frozen window
+// (reading a workbook or an import file) runs on a worker thread while the
+// user-interface thread goes on serving its events: the monitoring cycle, the map,
+// the other windows. The call returns when the work has ended, so the caller goes
+// on with the result as if it had run in line and applies it in one step.
+//
+// A progress window over the owner shows after a moment with the job's per cent
+// (or a moving bar) and a Cancel button; it is modal to the owner's window, so the
+// same work cannot be started twice, and nothing else of the console is held.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+struct TWorkerJob
+{
+    QString Caption;              // the progress window's text
+    std::function<void()> Work;   // runs on the worker; touches no window and no UI connection
+    std::function<int()> Percent; // read on the user-interface thread: 0-100, or -1 for a moving bar
+    std::function<void()> Cancel; // the operator pressed Cancel (user-interface thread); the work ends soon after
+};
+
+// Runs the job and returns when its work has ended (cancelled or not).
+void RunWorkerJob(QWidget *owner, const TWorkerJob &job);

@@ -1,0 +1,283 @@
+// Stored and typed names that are markup made to run script show as text on the map
+// pages that had none of the page text helper: the network editor (node and
+// detector tooltips from the tables and the layer, names typed into its grid), the
+// priority route page (link tooltips) and the device playback page (the device's
+// tooltip). Read back from the page: no
+// element, attribute or handler was made of a name, nothing ran, and the tooltip
+// shows the name as it was written. The network editor's files-only save refuses a
+// text that is not the layer's collection and writes nothing.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "CoreKitSupport.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "network/AppEmergencyLocationUnit.h"
+#include "network/MapWindowFrame.h"
+#include "network/NetworkData.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
+#include "network/PPCLinkUnit.h"
+
+namespace {
+const char *const kDb = "tst_page_names";
+// Each runs script when it becomes markup.
+const QString kImg = QStringLiteral("<img src=x onerror=\"window.ovikPwned=1\">");
+const QString kSvg = QStringLiteral("<svg onload=window.ovikPwned=2><b>굵게</b>");
+const QString kScript = QStringLiteral("</script><script>window.ovikPwned=3</script>");
+
+QString Page(const char *file)
+{
+    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(file))).toString();
+}
+
+TMapViewController *Controller(IMapBridge *page, QObject *owner, QStringList *errors)
+{
+    auto *bridge = dynamic_cast<TMapViewBridge *>(page);
+    if (!bridge)
+        return nullptr;
+    QObject::connect(bridge->Controller(), &TMapViewController::consoleMessage, owner,
+                     [errors](int level, const QString &message, int line, const QString &source) {
+                         if (level == QWebEnginePage::ErrorMessageLevel)
+                             *errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                     });
+    return bridge->Controller();
+}
+
+// Opens the tooltip of every layer in `objects` (a script expression of an object of
+// layers, or an array) and gives the texts the tooltips show, and the markup found
+// in them ("img", "svg", "script", "iframe", "b" elements or an on... attribute).
+struct TTips
+{
+    QStringList Texts;
+    int Markup = 0;
+};
+TTips OpenTooltips(TMapViewController *ctl, const QString &objects)
+{
+    const QString script = QStringLiteral(
+        "(function () { var o = %1, out = { texts: [], markup: 0 };"
+        " Object.keys(o).forEach(function (k) { var l = o[k]; if (!l || !l.getTooltip || !l.getTooltip()) { return; }"
+        "   if (!l._map) { l.addTo(map); }"
+        "   l.openTooltip(); var e = l.getTooltip().getElement(); if (!e) { return; }"
+        "   out.texts.push(e.textContent);"
+        "   out.markup += e.querySelectorAll('img, svg, script, iframe, b').length;"
+        "   Array.prototype.forEach.call(e.querySelectorAll('*'), function (c) {"
+        "     Array.prototype.forEach.call(c.attributes, function (a) { if (/^on/i.test(a.name)) { out.markup++; } }); });"
+        "   l.closeTooltip(); });"
+        " return JSON.stringify(out); })()").arg(objects);
+    const QJsonObject o = QJsonDocument::fromJson(ctl->EvaluateJavaScript(script, 20000).toString().toUtf8()).object();
+    TTips t;
+    for (const QJsonValue &v : o.value("texts").toArray())
+        t.Texts << v.toString();
+    t.Markup = o.value("markup").toInt(-1);
+    return t;
+}
+
+// What ran of the names ("undefined": nothing).
+QString Ran(TMapViewController *ctl)
+{
+    return ctl->EvaluateJavaScript("String(window.ovikPwned)").toString();
+}
+
+// A JSON string of a text.
+QString JsonText(const QString &text)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+} // namespace
+
+class TstPageNames : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    ScriptedMsgDlg *FBoxes = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, true));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        DM->G_OVIK_EDITOR_URL = Page("html/ovik_editor.html");
+        DM->G_LOCATION_URL = Page("html/location.html");
+        DM->G_TILE_URL.clear();
+        DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests
+        SetOvikEditorHost(OvikEditorHostOfProgram());
+        SetMapFrameHost(MapFrameHostOfProgram());
+        FBoxes = new ScriptedMsgDlg;
+        const QString now = QDateTime::currentDateTime().addSecs(-600).toString("yyyy-MM-dd HH:mm:ss");
+        const QList<std::pair<QString, QString>> rows = {
+            {QStringLiteral("UPDATE SCS_M_TFDT SET TFDT_NAME = ?"), kSvg},
+            {QStringLiteral("UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = ?"), kImg},
+            {QStringLiteral("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES "
+                            "('356938035643809', ?, '[{\"lat\":37.5673627275502,\"lng\":126.860374741337,"
+                            "\"dt\":1520000000},{\"lat\":37.6,\"lng\":127.0,\"dt\":1520000060}]')"),
+             now}};
+        for (const auto &[sql, value] : rows) {
+            QSqlQuery q(DM->Con());
+            QVERIFY(q.prepare(sql));
+            q.addBindValue(value);
+            QVERIFY2(q.exec(), qPrintable(sql + ": " + q.lastError().text()));
+        }
+    }
+    void cleanupTestCase()
+    {
+        delete FBoxes;
+        FDm.reset();
+    }
+
+    // The network editor: nodes of the stored layer, detectors of the table, a name
+    // typed into the grid; and the files-only save of a text that is no collection.
+    void networkEditor()
+    {
+        // The layer's two nodes are the table's first two (the grid's rows are the table's).
+        QStringList ids;
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT NODE_ID FROM SCS_M_NODE ORDER BY NODE_ID LIMIT 2"));
+        while (q.next())
+            ids << q.value(0).toString();
+        QCOMPARE(ids.size(), 2);
+        DM->G_NodeGeoJson = QStringLiteral(
+            "{\"type\":\"FeatureCollection\",\"features\":["
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"%3\",\"NODE_NAME\":%1},"
+            "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.0,37.5]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"%4\",\"NODE_NAME\":%2},"
+            "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.001,37.5]}}]}")
+                                 .arg(JsonText(kImg), JsonText(kScript), ids[0], ids[1]);
+        DM->G_LinkGeoJson = NetworkData::EmptyCollection();
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        w->resize(1000, 700);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size() > 0, 10000);
+
+        TTips nodes = OpenTooltips(ctl, QStringLiteral("nodeObj"));
+        QCOMPARE(nodes.Markup, 0);
+        // A name over its number: the number of a stored layer's node is kept as a number.
+        QCOMPARE(nodes.Texts, (QStringList{kImg + "(" + ids[0] + ")", kScript + "(" + ids[1] + ")"}));
+        const TTips detectors = OpenTooltips(ctl, QStringLiteral("tfdtObj"));
+        QCOMPARE(detectors.Markup, 0);
+        QVERIFY(!detectors.Texts.isEmpty());
+        for (const QString &t : detectors.Texts)
+            QVERIFY2(t.startsWith(kSvg + "("), qPrintable(t));
+
+        // Typed into the grid: the name and then the number of the first node.
+        int row = -1;
+        for (int i = 0; i < w->Model().Rows(OvikLayer::Node).size(); ++i)
+            if (QString::number(w->Model().Rows(OvikLayer::Node)[i].KeyValue) == ids[0])
+                row = i;
+        QVERIFY(row >= 0);
+        w->EditCell(int(OvikLayer::Node), row, TOvikCol::Name, kSvg);
+        w->EditCell(int(OvikLayer::Node), row, TOvikCol::ID, QStringLiteral("7"));
+        nodes = OpenTooltips(ctl, QStringLiteral("nodeObj"));
+        QCOMPARE(nodes.Markup, 0);
+        QVERIFY2(nodes.Texts.contains(kSvg + "(7)"), qPrintable(nodes.Texts.join(" | ")));
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+
+        // The files-only save of the page: a collection with code after it is refused,
+        // and the files stay as they were.
+        const QString layers = DM->G_APP_PATH + "layers";
+        QVERIFY(QDir().mkpath(layers));
+        QFile::remove(layers + "/nodeGeoJson.js");
+        QFile::remove(layers + "/linkGeoJson.js");
+        const int boxes = FBoxes->count();
+        QVERIFY(w->PageMessage("saveToDBEx", {NetworkData::EmptyCollection() + "; window.ovikPwned = 4",
+                                              NetworkData::EmptyCollection(), false}));
+        QCOMPARE(FBoxes->count(), boxes + 1);
+        QVERIFY2(FBoxes->last().detail.startsWith("nodeGeoJson: not a feature collection"),
+                 qPrintable(FBoxes->last().detail));
+        QVERIFY(!QFile::exists(layers + "/nodeGeoJson.js"));
+        QVERIFY(!QFile::exists(layers + "/linkGeoJson.js"));
+        QVERIFY(w->PageMessage("saveToDBEx", {QStringLiteral("[1, 2]"), NetworkData::EmptyCollection(), false}));
+        QVERIFY2(FBoxes->last().detail.startsWith("nodeGeoJson: not a feature collection"),
+                 qPrintable(FBoxes->last().detail));
+        QVERIFY(!QFile::exists(layers + "/nodeGeoJson.js"));
+        // A collection is written as parsed.
+        QVERIFY(w->PageMessage("saveToDBEx", {QStringLiteral(" {\"type\":\"FeatureCollection\",\"features\":[]} "),
+                                              NetworkData::EmptyCollection(), false}));
+        QFile node(layers + "/nodeGeoJson.js");
+        QVERIFY(node.open(QIODevice::ReadOnly));
+        QCOMPARE(node.readAll(), QByteArray("\xEF\xBB\xBFvar nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[]};"));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The priority route page: the links of the stored layer by their identifiers.
+    void routePage()
+    {
+        DM->G_LINK_EDITOR_URL = Page("html/link_editor.html");
+        DM->G_MAP_BOUNDS = TMapBounds();
+        DM->G_NodeGeoJson = NetworkData::EmptyCollection();
+        DM->G_LinkGeoJson = QStringLiteral(
+            "{\"type\":\"FeatureCollection\",\"features\":["
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%1,\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.0,37.5],[127.001,37.5]]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%2,\"F_NODE\":\"2\",\"T_NODE\":\"3\"},"
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.001,37.5],[127.002,37.5]]}}]}")
+                                 .arg(JsonText(kImg), JsonText(kSvg));
+        QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const TTips links = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
+        QCOMPARE(links.Markup, 0);
+        QCOMPARE(links.Texts, (QStringList{kImg, kSvg}));
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The device playback page: the device's name from the device table.
+    void devicePlayback()
+    {
+        QPointer<TAppEmergencyLocationForm> w = new TAppEmergencyLocationForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        w->actSearchUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
+        w->actSearch->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
+        QVERIFY(ctl->EvaluateJavaScript("imeiList.length").toInt() >= 1);
+        const TTips tips = OpenTooltips(ctl, QStringLiteral("playbackControl._tracks.map(function (t) { return t.marker; })"));
+        QCOMPARE(tips.Markup, 0);
+        QVERIFY(!tips.Texts.isEmpty());
+        for (const QString &t : tips.Texts)
+            QCOMPARE(t, kImg);
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+};
+
+QTEST_MAIN(TstPageNames)
+#include "tst_page_names.moc"
