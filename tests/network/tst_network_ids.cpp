@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "NetTestData.h"
+#include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
 #include "core/FileDialogService.h"
@@ -68,22 +69,8 @@ class TstNetworkIds : public QObject
 
     std::unique_ptr<TSimplePointEditor> Open(bool node)
     {
-        std::unique_ptr<TSimplePointEditor> w(node ? static_cast<TSimplePointEditor *>(new TfrmSimpleNodeEditor)
-                                                   : static_cast<TSimplePointEditor *>(new TfrmSimpleTFDTEditor));
-        w->SetLat("37.5");
-        w->SetLng("127.1");
-        w->SetZoom("13");
-        w->show();
-        // the stored points as the page appends them (stamps 101, 102, ...)
-        w->PageMessage("gridBeginUpdate", {});
-        QSqlQuery q(DM->Con());
-        q.exec(QString::fromLatin1(node ? kNodes : kTfdts));
-        int stamp = 101;
-        while (q.next())
-            w->PageMessage("appendNode", {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                          q.value(3).toString(), stamp++});
-        w->PageMessage("gridEndUpdate", {});
-        w->PageMessage("loadEnd", {});
+        auto w = PointEditorSteps::Open(node);
+        PointEditorSteps::AppendStored(w.get());
         return w;
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The difference marks a kind of the controller database window shows on one
-// side, read as an operator sees them. Header only: the programs that include it
-// link transfer.
+// side, read as an operator sees them, and per data kind the simulator store's
+// block and the upload action. Header only: the programs that include it link
+// transfer.
 #include <QLabel>
 #include <QStringList>
 #include <QTableWidget>
@@ -56,6 +57,49 @@ inline QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
         break;
     }
     return marks;
+}
+
+// One byte of a block with the bits of `mask` flipped.
+inline QByteArray Flip(QByteArray b, int at, int mask)
+{
+    b[at] = char(quint8(b.at(at)) ^ mask);
+    return b;
+}
+
+inline QString StoreName(TVerifyKind kind)
+{
+    switch (kind) {
+    case vkStartup: return QStringLiteral("StartUpCode");
+    case vkSignalMap: return QStringLiteral("SignalMap");
+    case vkFlashMap: return QStringLiteral("FlashMap");
+    case vkDetector: return QStringLiteral("Detector");
+    case vkDayPlan: return QStringLiteral("DayPlan");
+    case vkWeekPlan: return QStringLiteral("WeekPlan");
+    case vkHoliday: return QStringLiteral("HoliDayPlan");
+    case vkReservation: return QStringLiteral("FunctionTable");
+    case vkInOutPed: return QStringLiteral("InOutPed");
+    case vkConflictMap: return QStringLiteral("ConflictMap");
+    case vkCarTimer: return QStringLiteral("CarTimer");
+    default: return QString();
+    }
+}
+
+inline QString UploadAction(TVerifyKind kind)
+{
+    switch (kind) {
+    case vkStartup: return QStringLiteral("actUpLoadStartupCode");
+    case vkSignalMap: return QStringLiteral("actUpLoadSignalMap");
+    case vkFlashMap: return QStringLiteral("actUpLoadFlashMap");
+    case vkDetector: return QStringLiteral("actUpLoadDtrConfig");
+    case vkDayPlan: return QStringLiteral("actUpLoadDayPlan");
+    case vkWeekPlan: return QStringLiteral("actUpLoadWeekPlan");
+    case vkHoliday: return QStringLiteral("actUpLoadHolyDayPlan");
+    case vkReservation: return QStringLiteral("actUpLoadReservedPlan");
+    case vkInOutPed: return QStringLiteral("actUpLoadInOutPed");
+    case vkConflictMap: return QStringLiteral("actUpLoadConflictMap");
+    case vkCarTimer: return QStringLiteral("actUpCarTimer");
+    default: return QString();
+    }
 }
 
 } // namespace

@@ -58,36 +58,11 @@ const char *const kLargest =
     "ON DUPLICATE KEY UPDATE INT_GAPTIME = 255;"
     "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = 255, INT_LMTLOS = 255 WHERE INT_LCNO IN (901, 902, 903);";
 
-QByteArray Flip(QByteArray b, int at, int mask)
+// The kinds the all-upload reads and this test alters.
+bool Covered(TVerifyKind kind)
 {
-    b[at] = char(quint8(b.at(at)) ^ mask);
-    return b;
-}
-
-QString UploadAction(TVerifyKind kind)
-{
-    switch (kind) {
-    case vkStartup: return QStringLiteral("actUpLoadStartupCode");
-    case vkFlashMap: return QStringLiteral("actUpLoadFlashMap");
-    case vkWeekPlan: return QStringLiteral("actUpLoadWeekPlan");
-    case vkInOutPed: return QStringLiteral("actUpLoadInOutPed");
-    case vkConflictMap: return QStringLiteral("actUpLoadConflictMap");
-    default: return QString();
-    }
-}
-
-QString StoreName(TVerifyKind kind)
-{
-    switch (kind) {
-    case vkStartup: return QStringLiteral("StartUpCode");
-    case vkSignalMap: return QStringLiteral("SignalMap");
-    case vkFlashMap: return QStringLiteral("FlashMap");
-    case vkDayPlan: return QStringLiteral("DayPlan");
-    case vkWeekPlan: return QStringLiteral("WeekPlan");
-    case vkInOutPed: return QStringLiteral("InOutPed");
-    case vkConflictMap: return QStringLiteral("ConflictMap");
-    default: return QString();
-    }
+    return kind == vkStartup || kind == vkSignalMap || kind == vkFlashMap || kind == vkDayPlan || kind == vkWeekPlan
+           || kind == vkInOutPed || kind == vkConflictMap;
 }
 
 // The captions of the all-run rows that did not succeed.
@@ -160,8 +135,8 @@ void TransferVerifyAllTest::initTestCase()
         if (FormHolydayAllDownloadDlg)
             FormHolydayAllDownloadDlg->close();
         for (const TVerifySpec &spec : VerifyKinds())
-            if (const QString name = StoreName(spec.Kind); !name.isEmpty())
-                FDownloaded[lc][name] = F.Store->block(lc, name);
+            if (Covered(spec.Kind))
+                FDownloaded[lc][StoreName(spec.Kind)] = F.Store->block(lc, StoreName(spec.Kind));
     }
     // the controller now holds the largest values the centre sent
     QCOMPARE(quint8(FDownloaded[Lc3L][QStringLiteral("FlashMap")].at(16)), quint8(255));
@@ -228,7 +203,7 @@ void TransferVerifyAllTest::equalEverywhere()
     QCOMPARE(w->AllExecutorPanel()->FailCount(), 0);
     w->WMAllExecutorClose();
     for (const TVerifySpec &spec : VerifyKinds()) {
-        if (StoreName(spec.Kind).isEmpty() || (lc == Lc2004 && (spec.Kind == vkInOutPed || spec.Kind == vkConflictMap)))
+        if (!Covered(spec.Kind) || (lc == Lc2004 && (spec.Kind == vkInOutPed || spec.Kind == vkConflictMap)))
             continue;
         w->ShowTab(spec.Tab);
         for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})

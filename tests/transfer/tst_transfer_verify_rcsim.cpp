@@ -37,48 +37,6 @@ namespace {
 const QString kDb = QStringLiteral("transfer_verify_rcsim");
 constexpr int kLc = Lc4L;
 
-QByteArray Flip(QByteArray b, int at, int mask)
-{
-    b[at] = char(quint8(b.at(at)) ^ mask);
-    return b;
-}
-
-QString StoreName(TVerifyKind kind)
-{
-    switch (kind) {
-    case vkStartup: return QStringLiteral("StartUpCode");
-    case vkSignalMap: return QStringLiteral("SignalMap");
-    case vkFlashMap: return QStringLiteral("FlashMap");
-    case vkDetector: return QStringLiteral("Detector");
-    case vkDayPlan: return QStringLiteral("DayPlan");
-    case vkWeekPlan: return QStringLiteral("WeekPlan");
-    case vkHoliday: return QStringLiteral("HoliDayPlan");
-    case vkReservation: return QStringLiteral("FunctionTable");
-    case vkInOutPed: return QStringLiteral("InOutPed");
-    case vkConflictMap: return QStringLiteral("ConflictMap");
-    case vkCarTimer: return QStringLiteral("CarTimer");
-    default: return QString();
-    }
-}
-
-QString UploadAction(TVerifyKind kind)
-{
-    switch (kind) {
-    case vkStartup: return QStringLiteral("actUpLoadStartupCode");
-    case vkSignalMap: return QStringLiteral("actUpLoadSignalMap");
-    case vkFlashMap: return QStringLiteral("actUpLoadFlashMap");
-    case vkDetector: return QStringLiteral("actUpLoadDtrConfig");
-    case vkDayPlan: return QStringLiteral("actUpLoadDayPlan");
-    case vkWeekPlan: return QStringLiteral("actUpLoadWeekPlan");
-    case vkHoliday: return QStringLiteral("actUpLoadHolyDayPlan");
-    case vkReservation: return QStringLiteral("actUpLoadReservedPlan");
-    case vkInOutPed: return QStringLiteral("actUpLoadInOutPed");
-    case vkConflictMap: return QStringLiteral("actUpLoadConflictMap");
-    case vkCarTimer: return QStringLiteral("actUpCarTimer");
-    default: return QString();
-    }
-}
-
 QByteArray Centre(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
 {
     switch (kind) {
