@@ -4,7 +4,7 @@
 #include "foundation/QuorvalBase.h"
 #include "foundation/QuorvalSql.h"
 
-#include <QHash>
+#include <QSet>
 
 namespace AppRegisters {
 
@@ -125,18 +125,17 @@ void LoadProhibitions(TGridModel &model, QSqlQuery &query)
 
 int DuplicateBand(const TGridModel &model)
 {
-    // compared as times of day: an empty minute is minute 0
-    QHash<QPair<int, int>, int> seen;
+    // compared as the band's key text of its times of day: an empty minute is 0
+    QSet<QString> seen;
     for (int rec = 0; rec < model.RecordCount(); ++rec) {
         if (model.RowStateOf(rec) == TRowState::Deleted)
             continue;
-        const int from = VarToIntDef(model.Value(rec, QStringLiteral("FROM_TIME_HH")), 0) * 60
-                         + VarToIntDef(model.Value(rec, QStringLiteral("FROM_TIME_MM")), 0);
-        const int to = VarToIntDef(model.Value(rec, QStringLiteral("TO_TIME_HH")), 0) * 60
-                       + VarToIntDef(model.Value(rec, QStringLiteral("TO_TIME_MM")), 0);
-        if (seen.contains({from, to}))
+        const auto cell = [&](const char *column) { return VarToIntDef(model.Value(rec, QLatin1String(column)), 0); };
+        const QString band = BandKeyText(cell("FROM_TIME_HH"), cell("FROM_TIME_MM"), cell("TO_TIME_HH"),
+                                         cell("TO_TIME_MM"));
+        if (seen.contains(band))
             return rec;
-        seen.insert({from, to}, rec);
+        seen.insert(band);
     }
     return -1;
 }
