@@ -98,6 +98,8 @@ private slots:
     void equalEverywhere();
     void oneByte_data();
     void oneByte();
+    void optionBoardEqual_data();
+    void optionBoardEqual();
     void flashCodesComparedAsBytes_data();
     void flashCodesComparedAsBytes();
     void extCmdKeepsUneditedBits_data();
@@ -312,6 +314,69 @@ void TransferVerifyAllTest::oneByte()
     w->ShowTab(tab);
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(Marks(*w, kind, side), QStringList());
+}
+
+// The option-board kinds, uploaded by their own actions: the controller holding
+// the centre's copy verifies equal, without a mark; one changed bit marks one row
+// on both sides.
+void TransferVerifyAllTest::optionBoardEqual_data()
+{
+    QTest::addColumn<int>("lc");
+    QTest::addColumn<TVerifyKind>("kind");
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QString>("message");
+    for (int lc : {Lc3L, Lc4L}) {
+        const QString type = lc == Lc3L ? QStringLiteral("three-lamp ") : QStringLiteral("four-lamp ");
+        QTest::newRow(qPrintable(type + "spill-back")) << lc << vkSpillBack << "SpillBacks" << "actUpTFDTEx"
+                                                        << "검지기 구성이 일치합니다.";
+        QTest::newRow(qPrintable(type + "VMS messages")) << lc << vkVMSMsg << "VMSMsgs" << "actUpVMSMsg"
+                                                          << "VMS 메시지가 일치합니다.";
+        QTest::newRow(qPrintable(type + "VMS schedules")) << lc << vkVMSSchd << "VMSSchds" << "actUpVMSSchd"
+                                                           << "VMS 스케줄이 일치합니다.";
+    }
+}
+
+void TransferVerifyAllTest::optionBoardEqual()
+{
+    QFETCH(int, lc);
+    QFETCH(TVerifyKind, kind);
+    QFETCH(QString, block);
+    QFETCH(QString, upload);
+    QFETCH(QString, message);
+    auto w = Window(lc);
+    w->ShowTab(VerifyKindSpec(kind).Tab);
+    const QByteArray centre = kind == vkSpillBack ? w->HSpillBacks : kind == vkVMSMsg ? w->HVMSMsgs : w->HVMSSchds;
+    QCOMPARE(centre.size(), rcsim::ControllerDb::blockSize(block, w->LCType()));
+    QVERIFY(F.Store->setBlock(lc, block, centre));
+    w->Action(upload)->trigger();
+    FMsg->clear();
+    w->Action(VerifyKindSpec(kind).Action)->trigger();
+    QCOMPARE(FMsg->count(), 1);
+    QCOMPARE(FMsg->last().text, message);
+    QCOMPARE(FMsg->last().kind, mkInformation);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, kind, side), QStringList());
+
+    // the lowest bit of the centre's first byte in use, changed in the controller:
+    // the verify says so and marks the same single row on both sides
+    // (the three-lamp controller has no entries of these kinds: its empty copies
+    // verify equal above)
+    if (lc == Lc3L)
+        return;
+    int at = 0;
+    while (at < centre.size() && centre.at(at) == 0)
+        ++at;
+    QVERIFY2(at < centre.size(), "the centre holds entries of this kind");
+    QVERIFY(F.Store->setBlock(lc, block, Flip(centre, at, 0x01)));
+    w->Action(upload)->trigger();
+    FMsg->clear();
+    w->Action(VerifyKindSpec(kind).Action)->trigger();
+    QCOMPARE(FMsg->count(), 1);
+    QCOMPARE(FMsg->last().kind, mkWarning);
+    const QStringList marks = Marks(*w, kind, QLatin1Char('H'));
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(Marks(*w, kind, QLatin1Char('L')), marks);
 }
 
 // Flash outputs are compared by their stored codes: two codes that have no name
