@@ -347,11 +347,22 @@ bool CompareShownKind(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, bool *compared)
 
 } // namespace
 
+int VerifiedKey(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    // the signal map per plan class, the day plan per plan number
+    int item = 0;
+    if (kind == vkSignalMap && w.GennType())
+        item = w.GennType()->currentIndex() + 1;
+    else if (kind == vkDayPlan && w.DayPlanSpinner())
+        item = w.DayPlanSpinner()->value();
+    return int(kind) * VerifiedItems + item;
+}
+
 void RepaintVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
 {
     ClearVerifyMarks(w, tab);
     for (const TVerifySpec &spec : VerifyKinds())
-        if (int(spec.Tab) == tab && w.VerifiedKinds.contains(int(spec.Kind))) {
+        if (int(spec.Tab) == tab && w.VerifiedKinds.contains(VerifiedKey(w, spec.Kind))) {
             bool compared = false;
             CompareShownKind(w, spec.Kind, &compared);
         }
@@ -379,7 +390,7 @@ bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
     const bool ok = CompareShownKind(w, kind, &compared);
     if (!compared)
         return true; // grids of different size: no mark, no message, no result
-    w.VerifiedKinds.insert(int(kind));
+    w.VerifiedKinds.insert(VerifiedKey(w, kind));
     if (!w.MarkAllExecutorResult(sender, ok))
         ShowMsgDlg(&w, QApplication::applicationName(), ok ? match : mismatch, VerifyTx(QStringLiteral("IDS_510")),
                    QString(), ok ? mkInformation : mkWarning);

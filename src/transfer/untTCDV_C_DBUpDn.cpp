@@ -1175,7 +1175,7 @@ void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
     // the controller side is new: its earlier comparisons no longer hold
     for (const TVerifySpec &spec : VerifyKinds())
         if (int(spec.Tab) == int(tab))
-            VerifiedKinds.remove(int(spec.Kind));
+            VerifiedKinds.removeIf([&spec](int key) { return key / VerifiedItems == int(spec.Kind); });
     ClearVerifyMarks(*this, tab);
 }
 

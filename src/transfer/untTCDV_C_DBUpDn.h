@@ -115,8 +115,9 @@ public:
     QHash<QString, QList<int>> FVMSColumnWidths; // by grid name, as made
     // The countdown-timer difference marks (row x 16 + direction), set by the verify.
     QList<int> ChkCarTimer = QList<int>(128, 0);
-    // The kinds verified since their controller side was last filled: their marks
-    // are painted again whenever the centre side of their tab is reloaded.
+    // The kinds verified since their controller side was last filled (by
+    // VerifiedKey, per plan class and day plan): their marks are painted again
+    // whenever the centre side of their tab is shown again.
     QSet<int> VerifiedKinds;
 
     // Tab show handlers: reload the centre side of a tab.

@@ -98,6 +98,7 @@ private slots:
     void equalEverywhere();
     void oneByte_data();
     void oneByte();
+    void signalMapMarksFollowTheClass();
     void optionBoardEqual_data();
     void optionBoardEqual();
     void flashCodesComparedAsBytes_data();
@@ -314,6 +315,43 @@ void TransferVerifyAllTest::oneByte()
     w->ShowTab(tab);
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(Marks(*w, kind, side), QStringList());
+}
+
+// Marks belong to the plan class that was verified: another class shown has none
+// until it is verified, and the verified class shown again has its marks again.
+void TransferVerifyAllTest::signalMapMarksFollowTheClass()
+{
+    const QString name = QStringLiteral("SignalMap");
+    // class 1 ring A step 3 and class 2 ring A step 4 differ in the controller
+    QVERIFY(F.Store->setBlock(Lc4L, name, Flip(Flip(FDownloaded[Lc4L][name], SignalStepOffset(1, 1, 3) + 3, 0x01),
+                                                SignalStepOffset(2, 1, 4) + 3, 0x01)));
+    TfrmTCDV_C_DBUpDn *w = &Uploaded(Lc4L);
+    w->ShowTab(ttSignalMap);
+    for (int item : {1, 2}) {
+        w->GennType()->setCurrentIndex(item - 1);
+        w->Action(UploadAction(vkSignalMap))->trigger();
+    }
+    w->GennType()->setCurrentIndex(0);
+    FMsg->clear();
+    w->Action(VerifyKindSpec(vkSignalMap).Action)->trigger();
+    QCOMPARE(FMsg->last().kind, mkWarning);
+    const QStringList classOne{"RingA:2"};
+    QCOMPARE(Marks(*w, vkSignalMap, QLatin1Char('L')), classOne);
+    w->GennType()->setCurrentIndex(1);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, vkSignalMap, side), QStringList());
+    w->GennType()->setCurrentIndex(0);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, vkSignalMap, side), classOne);
+    w->ShowTab(ttSignalMap); // the tab shown again
+    QCOMPARE(Marks(*w, vkSignalMap, QLatin1Char('H')), classOne);
+
+    // the controller as it was
+    QVERIFY(F.Store->setBlock(Lc4L, name, FDownloaded[Lc4L][name]));
+    for (int item : {1, 2}) {
+        w->GennType()->setCurrentIndex(item - 1);
+        w->Action(UploadAction(vkSignalMap))->trigger();
+    }
 }
 
 // The option-board kinds, uploaded by their own actions: the controller holding
