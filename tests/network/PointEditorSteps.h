@@ -8,10 +8,33 @@
 #include <memory>
 
 #include "core/untDM.h"
+#include "NetTestData.h"
+#include "QuietMapPage.h"
 #include "network/PointEditor.h"
 #include "network/untSimpleNodeEditor.h"
 
 namespace PointEditorSteps {
+
+// The editors' pages are recording pages, *page the latest; only the page's
+// loadEnd message ends a loading.
+inline void InstallRecordingPages(std::shared_ptr<TRecordingLoadPage> *page)
+{
+    TPointEditorHost host;
+    host.MakePage = [page](QWidget *, QWidget *, const QString &) {
+        *page = std::make_shared<TRecordingLoadPage>();
+        (*page)->Hang = true;
+        return std::static_pointer_cast<IMapBridge>(*page);
+    };
+    SetPointEditorHost(host);
+}
+
+// The small network in database `db`, nothing else of the network tables.
+inline void ResetNetwork(const QString &db)
+{
+    QVERIFY(TestDb::runScript(db, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
+                                  "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
+    QVERIFY(TestDb::runScriptFile(db, NetTestData("small_network.sql")));
+}
 
 inline std::unique_ptr<TSimplePointEditor> Open(bool node)
 {

@@ -82,13 +82,7 @@ private slots:
         QVERIFY(FDm->ok);
         QVERIFY(CoreKit::LoadLanguage());
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
-        TPointEditorHost host;
-        host.MakePage = [this](QWidget *, QWidget *, const QString &) {
-            FPage = std::make_shared<TRecordingLoadPage>();
-            FPage->Hang = true;
-            return std::static_pointer_cast<IMapBridge>(FPage);
-        };
-        SetPointEditorHost(host);
+        PointEditorSteps::InstallRecordingPages(&FPage);
         FBoxes = new ScriptedMsgDlg;
     }
     void cleanupTestCase()
@@ -100,9 +94,9 @@ private slots:
     void init()
     {
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
-                                       "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
-        QVERIFY(TestDb::runScriptFile(kDb, NetTestData("small_network.sql")));
+        PointEditorSteps::ResetNetwork(kDb);
+        if (QTest::currentTestFailed())
+            return;
         QFile::remove(QDir(DM->G_APP_PATH).filePath("layers/nodeGeoJson.js"));
         FBoxes->clear();
     }

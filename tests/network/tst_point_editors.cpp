@@ -70,13 +70,7 @@ private slots:
         QVERIFY(FDm->ok);
         QVERIFY(CoreKit::LoadLanguage());
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
-        TPointEditorHost host;
-        host.MakePage = [this](QWidget *, QWidget *, const QString &) {
-            FPage = std::make_shared<TRecordingLoadPage>();
-            FPage->Hang = true; // only the page's loadEnd message ends the loading
-            return std::static_pointer_cast<IMapBridge>(FPage);
-        };
-        SetPointEditorHost(host);
+        PointEditorSteps::InstallRecordingPages(&FPage);
         FBoxes = new ScriptedMsgDlg;
     }
     void cleanupTestCase()
@@ -87,9 +81,9 @@ private slots:
     }
     void init()
     {
-        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
-                                       "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
-        QVERIFY(TestDb::runScriptFile(kDb, NetTestData("small_network.sql")));
+        PointEditorSteps::ResetNetwork(kDb);
+        if (QTest::currentTestFailed())
+            return;
         DM->G_NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}"); // not what the editor draws
         DM->G_LinkGeoJson = BlobText(QVariant(QByteArray("{\"type\":\"FeatureCollection\",\"features\":[]}")));
         DM->G_MAP_BOUNDS = TMapBounds();
