@@ -21,6 +21,8 @@ public:
             dlg.setOption(QFileDialog::ShowDirsOnly);
         if (!r.defaultExtension.isEmpty())
             dlg.setDefaultSuffix(r.defaultExtension);
+        if (r.filterIndex > 0 && r.filterIndex < dlg.nameFilters().size())
+            dlg.selectNameFilter(dlg.nameFilters().at(r.filterIndex));
         if (!r.fileName.isEmpty())
             dlg.selectFile(QDir(r.folder).filePath(r.fileName));
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
@@ -76,7 +78,7 @@ QString ShowSaveDialog(QWidget *owner, const QString &caption, const QString &fo
 }
 
 QString ShowOpenDialog(QWidget *owner, const QString &caption, const QString &folder,
-                       const QString &filter)
+                       const QString &filter, int filterIndex)
 {
     TFileDialogRequest r;
     r.kind = TFileDialogRequest::Open;
@@ -84,6 +86,7 @@ QString ShowOpenDialog(QWidget *owner, const QString &caption, const QString &fo
     r.caption = caption;
     r.folder = folder;
     r.filter = filter;
+    r.filterIndex = filterIndex;
     return Service()->Execute(r);
 }
 

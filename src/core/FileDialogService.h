@@ -24,6 +24,7 @@ struct TFileDialogRequest
     QString fileName;         // proposed file name (without folder)
     QString filter;           // as given by the caller
     QString defaultExtension; // without dot ("xlsx")
+    int filterIndex = 0;      // the filter entry chosen when the dialog opens (from 0)
 };
 
 class TFileDialogService
@@ -40,8 +41,10 @@ TFileDialogService *SetFileDialogService(TFileDialogService *service);
 QString ShowSaveDialog(QWidget *owner, const QString &caption, const QString &folder,
                        const QString &fileName, const QString &filter,
                        const QString &defaultExtension = QString());
+// filterIndex: the entry of the filter chosen when the dialog opens (from 0; an
+// index past the entries leaves the first).
 QString ShowOpenDialog(QWidget *owner, const QString &caption, const QString &folder,
-                       const QString &filter);
+                       const QString &filter, int filterIndex = 0);
 // A folder (existing folders only); empty when cancelled.
 QString ShowFolderDialog(QWidget *owner, const QString &caption, const QString &folder);
 

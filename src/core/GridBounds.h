@@ -6,6 +6,7 @@
 // The grid view shows it whenever its model refuses a typed value
 // (TGridModel::EditRefused); pastes and imports show it for the field they refuse.
 #include <QString>
+#include <functional>
 
 #include "core/GridModel.h"
 
@@ -14,6 +15,20 @@ class QWidget;
 // "<caption>: enter a value from <min> to <max>." ([TDM] strOutOfRange).
 QString BoundText(const TGridColumn &column);
 // The same text for a caption and a range of one's own (sheets, imports).
-QString BoundText(const QString &caption, int min, int max);
+QString BoundText(const QString &caption, qint64 min, qint64 max);
 // An error box with BoundText(column).
 void ShowBoundRefusal(QWidget *owner, const TGridColumn &column);
+
+// The first value of an inserted or modified record that is out of its column's
+// bounds: a number column's range (TGridColumn::Fits) or the range of the number
+// editor the column names from the repository (a whole number outside it). Saves
+// refuse it with the text the cell editors show for a typed value.
+struct TBoundBreach
+{
+    int Record = -1;   // -1: every value is within its bounds
+    int Column = -1;
+    QString Text;      // BoundText of the column
+};
+// captionOf: the caption the operator reads over a column (the model's header
+// text when not given).
+TBoundBreach FirstBoundBreach(const TGridModel &model, const std::function<QString(int column)> &captionOf = {});

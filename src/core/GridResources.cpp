@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include "core/GridBounds.h"
+#include "core/KitTexts.h"
+#include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 
@@ -450,6 +453,18 @@ void TRepositoryDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
         else
             model->setData(index, d->dateTime(), Qt::EditRole);
     } else if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+        // A whole number past the editor's range is refused with its bounds,
+        // never cut to them: the cell keeps its value.
+        if (FItem.EditKind == TRepositoryItem::Spin) {
+            bool number = false;
+            const qint64 typed = e->text().trimmed().toLongLong(&number);
+            if (number && (typed < FItem.Min || typed > FItem.Max)) {
+                const QString caption = model->headerData(index.column(), Qt::Horizontal).toString();
+                ShowMsgDlg(editor->window(), KitAppTitle(), BoundText(caption, FItem.Min, FItem.Max), QString(),
+                           QString(), mkError);
+                return;
+            }
+        }
         bool ok = false;
         const QVariant v = GridResources::ValueFromText(FItem, e->text(), &ok);
         if (ok)

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/GridView.h"
 #include "core/untDM.h"
 #include "network/AppRegisters.h"
 
@@ -17,9 +18,22 @@ TAppEmergencyProhibitionForm::TAppEmergencyProhibitionForm(QWidget *owner)
 void TAppEmergencyProhibitionForm::Load()
 {
     QSqlQuery q = NewQuery();
-    q.prepare(AppRegisters::ProhibitionSearchSql());
+    q.prepare(AppRegisters::ProhibitionSearchSql(DM ? DM->DBInfo().DBType : dtMariaDB));
     if (DM && DM->QueryOpen(q, this))
         AppRegisters::LoadProhibitions(*GridModel(), q);
+}
+
+TRtnBoolStr TAppEmergencyProhibitionForm::Validate(TGridView *TableView, bool DuplicationCheck)
+{
+    const TRtnBoolStr r = TfrmRegisterGrid::Validate(TableView, DuplicationCheck);
+    if (!r.rtn || !DuplicationCheck || !TableView || !TableView->GridModel())
+        return r;
+    // the cells' texts may differ where the bands do not (an empty minute is 0)
+    const int rec = AppRegisters::DuplicateBand(*TableView->GridModel());
+    if (rec < 0)
+        return r;
+    TableView->FocusRecord(rec);
+    return {false, DM ? DM->T_DuplicateDataMsg : QString()};
 }
 
 void TAppEmergencyProhibitionForm::SaveRow(const TGridRow &row)

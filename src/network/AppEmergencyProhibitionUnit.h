@@ -14,5 +14,6 @@ public:
 
 protected:
     void Load() override;
+    TRtnBoolStr Validate(TGridView *TableView, bool DuplicationCheck) override;
     void SaveRow(const TGridRow &row) override;
 };

@@ -2,6 +2,9 @@
 
 #include "core/GridSave.h"
 #include "foundation/QuorvalBase.h"
+#include "foundation/QuorvalSql.h"
+
+#include <QSet>
 
 namespace AppRegisters {
 
@@ -79,9 +82,15 @@ TGridColumns ProhibitionColumns()
     };
 }
 
-QString ProhibitionSearchSql()
+QString ProhibitionSearchSql(TDBType type)
 {
-    return QStringLiteral("SELECT FROM_TIME ,TO_TIME FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME, TO_TIME");
+    // the times also as the texts stored (24:00:00 and seconds included), by
+    // which a row is found again
+    const QString mask = QStringLiteral("HH24:MI:SS");
+    return QStringLiteral("SELECT FROM_TIME ,TO_TIME ,%1 AS FROM_TEXT ,%2 AS TO_TEXT FROM SCS_M_APP_PROHIBITION "
+                          "ORDER BY FROM_TIME, TO_TIME")
+        .arg(GetToCharStr(type, QStringLiteral("FROM_TIME"), true, QString(), mask).trimmed(),
+             GetToCharStr(type, QStringLiteral("TO_TIME"), true, QString(), mask).trimmed());
 }
 
 QString BandKeyText(int fromHour, int fromMinute, int toHour, int toMinute)
@@ -91,18 +100,12 @@ QString BandKeyText(int fromHour, int fromMinute, int toHour, int toMinute)
 
 namespace {
 
-// A TIME field as a time of day (the driver gives a QTime, or its text).
-QTime FieldTime(const QVariant &v)
+// The hour and minute of a stored time text "hh:mm:ss"; the end of the day
+// (24:00:00) shows as midnight, 0:00, the same time of day.
+QVariantList HourMinute(const QString &text)
 {
-    if (v.metaType().id() == QMetaType::QTime)
-        return v.toTime();
-    return QTime::fromString(v.toString().left(8), QStringLiteral("hh:mm:ss"));
-}
-
-// A key half "hh:mm:ss" read back as a time of day.
-QTime KeyTime(const QString &text)
-{
-    return QTime::fromString(text.trimmed(), QStringLiteral("hh:mm:ss"));
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    return {parts.value(0).toInt() % 24, parts.value(1).toInt()};
 }
 
 } // namespace
@@ -112,12 +115,29 @@ void LoadProhibitions(TGridModel &model, QSqlQuery &query)
     if (!query.isValid()) // not yet on a first row (QueryOpen leaves it on one)
         query.next();
     for (; query.isValid(); query.next()) {
-        const QTime from = FieldTime(query.value(0));
-        const QTime to = FieldTime(query.value(1));
-        // The key as loaded: the band's key text, one part per half.
-        const QStringList key = BandKeyText(from.hour(), from.minute(), to.hour(), to.minute()).split(QLatin1Char(','));
-        model.AddLoaded({from.hour(), from.minute(), to.hour(), to.minute()}, TRowKey{key.value(0), key.value(1)});
+        // The key as loaded: the times as stored, one part per half; for a band
+        // of whole minutes that is the band's key text.
+        const QString from = query.value(2).toString().trimmed();
+        const QString to = query.value(3).toString().trimmed();
+        model.AddLoaded(HourMinute(from) + HourMinute(to), TRowKey{from, to});
     }
+}
+
+int DuplicateBand(const TGridModel &model)
+{
+    // compared as the band's key text of its times of day: an empty minute is 0
+    QSet<QString> seen;
+    for (int rec = 0; rec < model.RecordCount(); ++rec) {
+        if (model.RowStateOf(rec) == TRowState::Deleted)
+            continue;
+        const auto cell = [&](const char *column) { return VarToIntDef(model.Value(rec, QLatin1String(column)), 0); };
+        const QString band = BandKeyText(cell("FROM_TIME_HH"), cell("FROM_TIME_MM"), cell("TO_TIME_HH"),
+                                         cell("TO_TIME_MM"));
+        if (seen.contains(band))
+            return rec;
+        seen.insert(band);
+    }
+    return -1;
 }
 
 QTime CellTime(const QVariant &hour, const QVariant &minute)
@@ -129,8 +149,9 @@ void SaveProhibitionRow(QSqlDatabase db, const TGridRow &row)
 {
     const QVariant from = CellTime(row[QStringLiteral("FROM_TIME_HH")], row[QStringLiteral("FROM_TIME_MM")]);
     const QVariant to = CellTime(row[QStringLiteral("TO_TIME_HH")], row[QStringLiteral("TO_TIME_MM")]);
-    const QVariant keyFrom = KeyTime(row.KeyValue.Part(0).toString());
-    const QVariant keyTo = KeyTime(row.KeyValue.Part(1).toString());
+    // the band as stored, bound as its text so that 24:00:00 and seconds find it
+    const QVariant keyFrom = row.KeyValue.Part(0).toString().trimmed();
+    const QVariant keyTo = row.KeyValue.Part(1).toString().trimmed();
     QString sql;
     QVariantMap values;
     switch (row.State) {

@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include "core/GridModel.h"
+#include "foundation/QuorvalSql.h"
 
 namespace AppRegisters {
 
@@ -31,13 +32,19 @@ bool ImeiKeyAccepted(char32_t code);
 TGridColumns ProhibitionColumns();
 inline const QStringList ProhibitionKeys{QStringLiteral("FROM_TIME_HH"), QStringLiteral("FROM_TIME_MM"),
                                          QStringLiteral("TO_TIME_HH"), QStringLiteral("TO_TIME_MM")};
-QString ProhibitionSearchSql();
+// The Part's statement with the two times also as their stored texts
+// (FROM_TEXT, TO_TEXT, "hh:mm:ss") in the dialect of `type`.
+QString ProhibitionSearchSql(TDBType type);
 // The band's key text "hh:mm:00,hh:mm:00" (07:30:00,09:00:00).
 QString BandKeyText(int fromHour, int fromMinute, int toHour, int toMinute);
-// One record per row, the times split into hour and minute (seconds dropped); the
-// key as loaded holds the start and the end as "hh:mm:00", so that its text is
-// the band's key text.
+// One record per row, the times split into hour and minute (seconds dropped, an
+// end of 24:00:00 shown as 0:00); the key as loaded holds the start and the
+// end as stored, so that a band of whole minutes keys as its key text and every
+// band is found again by its update or delete.
 void LoadProhibitions(TGridModel &model, QSqlQuery &query);
+// The first record (not deleted) whose band equals an earlier one as times of
+// day (an empty minute counts as 0), -1 when none.
+int DuplicateBand(const TGridModel &model);
 // The time of day of an hour cell and a minute cell (an empty minute is 0).
 QTime CellTime(const QVariant &hour, const QVariant &minute);
 void SaveProhibitionRow(QSqlDatabase db, const TGridRow &row);

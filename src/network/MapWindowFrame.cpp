@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/MainContracts.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/JsEscape.h"
 
@@ -149,4 +151,17 @@ void TMapWindowFrame::showEvent(QShowEvent *e)
 void TMapWindowFrame::closeEvent(QCloseEvent *e)
 {
     QWidget::closeEvent(e);
+}
+
+void ShowNetworkSaved(QWidget *owner, const QString &layerFailure)
+{
+    if (!DM)
+        return;
+    if (layerFailure.isEmpty()) {
+        ShowMsgDlg(owner, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+        return;
+    }
+    ShowMsgDlg(owner, DM->G_APP_TITLE,
+               siText(QStringLiteral("TDM"), QStringLiteral("strLayerFileNotWritten")).arg(layerFailure),
+               DM->T_SaveSuccessCaption, QString(), mkWarning);
 }

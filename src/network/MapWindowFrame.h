@@ -29,6 +29,11 @@ QString InitializeCall(const QString &lat, const QString &lng, const QString &zo
                        const QString &mapName);
 } // namespace MapFrameScripts
 
+// The box of a committed save of the network editors: "saved", or, when a layer
+// file could not be put in place after the commit, "saved" with that failure
+// named (a warning; the rows stay saved).
+void ShowNetworkSaved(QWidget *owner, const QString &layerFailure);
+
 // What the frame takes of the program: its page (the address it loads) in a panel
 // of the window. Tests give a recording page.
 struct TMapFrameHost

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/GridSave.h"
@@ -50,7 +52,16 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
     QString raw;
     if (!position.IsArray() || int(position.Items().size()) < 2 || !TextOf(&position.Items()[index], &raw))
         return false;
-    *out = CutCoordinate(raw.trimmed());
+    raw = raw.trimmed();
+    if (!TNetJson::IsJsonNumber(raw.toLatin1())) return false;
+    // read as a number before it is cut: exponent notation gives its value's digits
+    if (raw.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(raw, &ok);
+        if (!ok || !std::isfinite(v)) return false;
+        raw = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    }
+    *out = CutCoordinate(raw);
     return out->size() <= kCoordWidth && TNetJson::IsJsonNumber(out->toLatin1());
 }
 

@@ -1,5 +1,7 @@
 #include "network/OvikEditor.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include "foundation/JsEscape.h"
@@ -326,7 +328,17 @@ void TOvikEditorModel::LoaderFailed(int layer)
 
 void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
 {
-    Rows(layer) = rows;
+    // What the operator drew before the loader answered stays, above the stored
+    // rows (where new rows go); a row of a loaded object is the loader's.
+    QSet<qint64> loaded;
+    for (const TNetRow &r : rows)
+        loaded.insert(r.KeyValue);
+    QList<TNetRow> merged;
+    for (const TNetRow &r : std::as_const(Rows(layer)))
+        if (!loaded.contains(r.KeyValue))
+            merged << r;
+    merged << rows;
+    Rows(layer) = merged;
     Changed(layer);
 }
 
@@ -353,4 +365,31 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
         }
     }
     return true;
+}
+
+namespace {
+
+// Identifiers (and a link's node numbers) are whole numbers 0 to 9999999999,
+// coordinates digits, a point and digits.
+const QString kIdPattern = QStringLiteral("[0-9]{1,10}");
+const QString kCoordPattern = QStringLiteral("[0-9]+\\.[0-9]+");
+
+QString PatternOf(TOvikCol c)
+{
+    switch (c) {
+    case TOvikCol::ID:
+    case TOvikCol::FNode:
+    case TOvikCol::TNode: return kIdPattern;
+    case TOvikCol::Lat:
+    case TOvikCol::Lng: return kCoordPattern;
+    default: return QString();
+    }
+}
+
+} // namespace
+
+bool OvikCellFits(TOvikCol c, const QString &v)
+{
+    const QString pattern = PatternOf(c);
+    return pattern.isEmpty() || QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(v).hasMatch();
 }

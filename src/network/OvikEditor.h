@@ -20,6 +20,11 @@ enum : int { Node = 1, Link = 2, Tfdt = 3, Tcdv = 4, All = 5 };
 // The cells of a grid row, in the order of the grids' visible and hidden columns.
 enum class TOvikCol { ID, Name, Lat, Lng, FNode, TNode, Length, Detail };
 
+// Whether an edited value fits its column: identifiers (and a link's node
+// numbers) whole numbers of at most 10 digits, coordinates digits, a point and
+// digits; other columns any text. The network, node and detector editors share it.
+bool OvikCellFits(TOvikCol c, const QString &v);
+
 class TOvikEditorModel
 {
 public:
@@ -71,7 +76,8 @@ public:
     bool LayersLoaded() const { return FLoadEnd[0] && FLoadEnd[1] && FLoadEnd[2]; }
     // A loader's failure ends that layer's loading all the same.
     void LoaderFailed(int layer);
-    // Fill a grid from a loader (rows in state N).
+    // Fill a grid from a loader (rows in state N), keeping the rows the operator
+    // drew before it answered (above the stored ones).
     void SetLoaded(int layer, const QList<TNetRow> &rows);
 
     // Edited flags of the node, link and detector grids (set by edits and by the

@@ -94,30 +94,6 @@ QVariant CellOf(const TNetRow &r, TOvikCol c)
     return QVariant();
 }
 
-// Identifiers (and a link's node numbers) are whole numbers 0 to 9999999999,
-// coordinates digits, a point and digits.
-const QString kIdPattern = QStringLiteral("[0-9]{1,10}");
-const QString kCoordPattern = QStringLiteral("[0-9]+\\.[0-9]+");
-
-QString PatternOf(TOvikCol c)
-{
-    switch (c) {
-    case TOvikCol::ID:
-    case TOvikCol::FNode:
-    case TOvikCol::TNode: return kIdPattern;
-    case TOvikCol::Lat:
-    case TOvikCol::Lng: return kCoordPattern;
-    default: return QString();
-    }
-}
-
-// Whether an edited value fits its column.
-bool Fits(TOvikCol c, const QString &v)
-{
-    const QString pattern = PatternOf(c);
-    return pattern.isEmpty() || QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(v).hasMatch();
-}
-
 } // namespace
 
 void SetOvikEditorHost(const TOvikEditorHost &host) { EditorHostRef() = host; }
@@ -448,7 +424,7 @@ void TFormOvikEditor::GridEdited(int layer, int rec, int col)
     if (col < 0 || col >= cols.size()) return;
     const TOvikCol c = cols.at(col).Col;
     const QString text = FGridModels[layer - 1]->Text(rec, col).trimmed();
-    if (!Fits(c, text)) {
+    if (!OvikCellFits(c, text)) {
         FillGrid(layer);
         return;
     }
@@ -574,15 +550,18 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     if (FPage) FPage->SetIsLoading(true);
     TWaitCursor wait;
     const NetworkData::TSaveResult r = NetworkData::SaveNetwork(DM->Con(), in);
-    if (!r.Ok || !r.Msg.isEmpty()) {
+    if (!r.Ok) {
         // Nothing was written: the grids keep their edits and the page its state.
         if (FPage) FPage->SetIsLoading(false);
         UpdateActions();
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
-        if (!r.Ok) return false;
+        return false;
     }
     DM->G_NodeGeoJson = r.NodeGeoJson;
     DM->G_LinkGeoJson = r.LinkGeoJson;
+    // The rows are committed; a layer file that could not be put in place after
+    // the commit is named with the success, the save is not reported as failed.
+    FLayerFailure = r.Msg;
     return true;
 }
 
@@ -590,7 +569,7 @@ void TFormOvikEditor::Save()
 {
     if (!FModel.AnyEdited() || !Validated()) return;
     if (!SaveDb(false, QString(), QString())) return;
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    ShowNetworkSaved(this, FLayerFailure);
     Reload();
 }
 
@@ -598,6 +577,8 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
 {
     if (toDb) {
         if (!Validated() || !SaveDb(true, node, link)) return;
+        if (!FLayerFailure.isEmpty())
+            ShowNetworkSaved(this, FLayerFailure);
         Reload();
         return;
     }

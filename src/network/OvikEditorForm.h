@@ -121,6 +121,7 @@ private:
     void Script(const QString &s);
     bool Validated();
     bool SaveDb(bool writeFiles, const QString &node, const QString &link);
+    QString FLayerFailure; // the layer file that failed after the last committed save
     QString LayerScript() const;
 
     TOvikEditorModel FModel;

@@ -121,6 +121,15 @@ bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, 
     TNetRow &r = FRows[row];
     const QString key = JsNum(r.KeyValue);
     const QString id = QLatin1String(IdName(FKind)), nm = QLatin1String(NameName(FKind));
+    // An identifier that is not a whole number of at most 10 digits, or a
+    // coordinate that is not a number, is refused: nothing changes.
+    if ((col == TOvikCol::ID || col == TOvikCol::Lat || col == TOvikCol::Lng) && !value.trimmed().isEmpty()
+        && !OvikCellFits(col, value.trimmed())) {
+        if (emptyCoordinate)
+            *emptyCoordinate = col == TOvikCol::ID ? QStringLiteral("ID") : col == TOvikCol::Lat ? QStringLiteral("Lat")
+                                                                                                  : QStringLiteral("Lng");
+        return false;
+    }
     if (col == TOvikCol::Lat || col == TOvikCol::Lng) {
         const QString lat = col == TOvikCol::Lat ? value : r.Lat;
         const QString lng = col == TOvikCol::Lng ? value : r.Lng;
@@ -142,12 +151,12 @@ bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, 
     if (col == TOvikCol::ID) {
         Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
                               "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(l.feature.properties.%2); } "
-                              "else { l.bindTooltip(l.feature.properties.%4+\"<br>(\"+l.feature.properties.%2+\")\"); } ")
+                              "else { l.bindTooltip(pointTooltip(l.feature.properties.%4, l.feature.properties.%2)); } ")
                    .arg(key, id, JsStr(value), nm));
     } else if (col == TOvikCol::Name) {
         Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
                               "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(l.feature.properties.%2); } "
-                              "else { l.bindTooltip(l.feature.properties.%2+\"<br>(\"+l.feature.properties.%4+\")\"); } ")
+                              "else { l.bindTooltip(pointTooltip(l.feature.properties.%2, l.feature.properties.%4)); } ")
                    .arg(key, nm, JsStr(value), id));
     } else {
         const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);
@@ -170,7 +179,8 @@ QString TPointEditorModel::PanScript(int row) const
         .arg(k);
 }
 
-bool TPointEditorModel::Validate(const QString &requiredMsg, const QString &duplicateMsg, int *row, QString *msg) const
+bool TPointEditorModel::Validate(const QString &requiredMsg, const QString &duplicateMsg, int *row, QString *msg,
+                                 const std::function<QString(TOvikCol)> &badValueMsg) const
 {
     for (int i = 0; i < FRows.size(); ++i) {
         const TNetRow &r = FRows.at(i);
@@ -178,6 +188,14 @@ bool TPointEditorModel::Validate(const QString &requiredMsg, const QString &dupl
         if (r.State.isEmpty() || r.State == QLatin1String("N") || r.State == QLatin1String("D")) continue;
         bool missing = false;
         for (const QString &s : {r.ID, r.Name, r.Lat, r.Lng}) missing = missing || s.trimmed().isEmpty();
+        // the values by the rule of the cell edits, whatever put them there
+        for (const auto &[col, text] : {std::pair{TOvikCol::ID, r.ID}, std::pair{TOvikCol::Lat, r.Lat},
+                                        std::pair{TOvikCol::Lng, r.Lng}})
+            if (!missing && !OvikCellFits(col, text.trimmed())) {
+                *row = i;
+                *msg = badValueMsg ? badValueMsg(col) : requiredMsg;
+                return false;
+            }
         bool dup = false;
         for (int j = 0; !missing && j < FRows.size(); ++j) dup = dup || (j != i && FRows.at(j).State != QLatin1String("D") && FRows.at(j).ID == r.ID);
         if (missing || dup) {
@@ -208,7 +226,12 @@ QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInp
                             "latlng) { return L.circleMarker(latlng, {radius: 3}); }}).addTo(map); ")
                  .arg(PageCollection(in.NodeGeoJson));
     }
-    s << QStringLiteral(" deleteMarkerLayer = new L.LayerGroup().addTo(map); redMarker = L.AwesomeMarkers.icon({ icon: "
+    // A point's tooltip: its name over its identifier in brackets, two lines made
+    // of text nodes (no markup is parsed from either).
+    s << QStringLiteral(" function pointTooltip(name, id) { var d = document.createElement(\"div\"); "
+                        "d.appendChild(document.createTextNode(String(name))); d.appendChild(document.createElement(\"br\")); "
+                        "d.appendChild(document.createTextNode(\"(\" + id + \")\")); return d; } "
+                        "deleteMarkerLayer = new L.LayerGroup().addTo(map); redMarker = L.AwesomeMarkers.icon({ icon: "
                         "\"square-o\", prefix: \"fa\", markerColor: \"red\" }); ");
     const QString appendId = node ? QStringLiteral("e.layer.feature.properties.NODE_ID.toString()")
                                   : QStringLiteral("e.layer.feature.properties.TFDT_ID");
@@ -233,16 +256,16 @@ QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInp
         s << QStringLiteral(" var nodeLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 0.5, "
                             "color: \"#ff0000\", fillOpacity: 1, fillColor: \"#f5c272\"}; }, pointToLayer: function (feature, "
                             "latlng) { var circleMarker = new L.CircleMarker(latlng, {radius: 4, draggable: true}); return "
-                            "circleMarker; }, onEachFeature: function (feature, layer) { layer.bindTooltip("
-                            "(feature.properties.NODE_NAME ? feature.properties.NODE_NAME : \"-\") + \"<br>(\" + "
-                            "feature.properties.NODE_ID + \")\"); }}).addTo(map); ")
+                            "circleMarker; }, onEachFeature: function (feature, layer) { layer.bindTooltip(pointTooltip("
+                            "feature.properties.NODE_NAME ? feature.properties.NODE_NAME : \"-\", "
+                            "feature.properties.NODE_ID)); }}).addTo(map); ")
                  .arg(PageCollection(in.Points));
     else
         s << QStringLiteral(" var tfdtLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 1, "
                             "color: \"#4c4c4c\", fillOpacity: 0.5, fillColor: \"#ffffff\"}; }, pointToLayer: function (feature, "
                             "latlng) { return L.circle(latlng, {radius: 4, draggable: true}); }, onEachFeature: function "
-                            "(feature, layer) { layer.bindTooltip((feature.properties.TFDT_NAME ? feature.properties.TFDT_NAME "
-                            ": \"-\") + \"<br>(\" + feature.properties.TFDT_ID + \")\"); }}).addTo(map); ")
+                            "(feature, layer) { layer.bindTooltip(pointTooltip(feature.properties.TFDT_NAME ? "
+                            "feature.properties.TFDT_NAME : \"-\", feature.properties.TFDT_ID)); }}).addTo(map); ")
                  .arg(PageCollection(in.Points));
     s << QStringLiteral(" window.gridEndUpdate();");
     s << QStringLiteral(" var textBox = L.DomUtil.get(\"ovik-textbox\"); function visibleTextBox (e) { textBox.style.display = "

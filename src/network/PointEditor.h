@@ -52,13 +52,17 @@ public:
     bool PageMessage(const QString &name, const QVariantList &args);
 
     // An operator edit of a cell (ID, Name, Lat, Lng): stored, the row's state
-    // follows, the marker follows. False with *error (nothing changed) when a
-    // coordinate edit leaves one of the two empty: *error names it ("Lat"/"Lng" key).
+    // follows, the marker follows. False (nothing changed) when a coordinate edit
+    // leaves one of the two empty or a value does not fit its column
+    // (OvikCellFits): *emptyCoordinate names the column ("ID", "Lat" or "Lng").
     bool CellEdited(int row, TOvikCol col, const QString &value, QString *emptyCoordinate);
     QString PanScript(int row) const;
 
-    // Required cells of changed rows and unique identifiers; false with the row and message.
-    bool Validate(const QString &requiredMsg, const QString &duplicateMsg, int *row, QString *msg) const;
+    // Required cells of changed rows, their identifiers and coordinates by the rule
+    // of the cell edits (OvikCellFits; badValueMsg gives the message of the column)
+    // and unique identifiers; false with the row and message.
+    bool Validate(const QString &requiredMsg, const QString &duplicateMsg, int *row, QString *msg,
+                  const std::function<QString(TOvikCol)> &badValueMsg = {}) const;
 
     // Grid emptied before a page load.
     void Reset();

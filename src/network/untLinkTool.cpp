@@ -162,7 +162,9 @@ bool TNetworkToolForm::TableNamesValid()
 
 void TNetworkToolForm::btnLoadClick()
 {
-    const QString path = ShowOpenDialog(this, windowTitle(), DM ? DM->G_DIALOG_PATH : QString(), Tx(qPrintable(OpenFilterKey())));
+    // the second entry (*.js) chosen when the dialog opens
+    const QString path =
+        ShowOpenDialog(this, windowTitle(), DM ? DM->G_DIALOG_PATH : QString(), Tx(qPrintable(OpenFilterKey())), 1);
     if (path.isEmpty()) return;
     LoadFile(path);
 }

@@ -24,6 +24,11 @@ TfrmPPCBoard::TfrmPPCBoard(QWidget *owner)
     // Page 1 is the base window's number row, grid and buttons.
     gtvPPC = cxGrid;
     gtvPPC->setObjectName(QStringLiteral("gtvPPC"));
+    // The intersection box applies its number on Enter (Up and Down, the picker);
+    // typing only names the intersection typed so far.
+    disconnect(edtTCDV, &QLineEdit::textEdited, this, nullptr);
+    connect(edtTCDV, &QLineEdit::textEdited, this,
+            [this](const QString &text) { lblTCDV_NAME->setText(GetLcName(text.trimmed().toInt())); });
 
     auto *root = static_cast<QVBoxLayout *>(layout());
     pgcPPCBoard = new QTabWidget(this);

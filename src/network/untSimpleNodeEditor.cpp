@@ -17,6 +17,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "core/untTFDT_S.h"
+#include "network/MapWindowFrame.h"
 
 namespace {
 TPointEditorHost &HostRef()
@@ -214,8 +215,8 @@ bool TSimplePointEditor::PageMessage(const QString &name, const QVariantList &ar
         if (FPage) FPage->SetIsLoading(false);
         if (FModel.Saved) {
             FModel.Saved = false;
-            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_SaveSuccessMsg : QString(),
-                       DM ? DM->T_SaveSuccessCaption : QString(), QString(), mkInformation);
+            ShowNetworkSaved(this, FLayerFailure);
+            FLayerFailure.clear();
         }
         UpdateActions();
         return true;
@@ -238,7 +239,10 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
     if (!DM) return;
     int row = -1;
     QString msg;
-    if (!FModel.Validate(DM->T_CheckRequiredField, DM->T_DuplicateDataMsg, &row, &msg)) {
+    if (!FModel.Validate(DM->T_CheckRequiredField, DM->T_DuplicateDataMsg, &row, &msg,
+                         [this](TOvikCol col) { return ValueCheckText(col == TOvikCol::ID ? QStringLiteral("ID")
+                                                                      : col == TOvikCol::Lat ? QStringLiteral("Lat")
+                                                                                             : QStringLiteral("Lng")); })) {
         if (row >= 0) gtvList->setCurrentIndex(FGrid->index(row, 0));
         ShowMsgDlg(this, DM->G_APP_TITLE, msg, DM->T_ValidationCaption, QString(), mkError);
         return;
@@ -255,7 +259,8 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
         return;
     }
-    if (!r.Msg.isEmpty()) ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
+    // committed: a layer file that failed afterwards is named with the success
+    FLayerFailure = r.Msg;
     FModel.Edited = false;
     FModel.Saved = true;
     Reload();
@@ -278,12 +283,21 @@ bool TSimplePointEditor::EditCell(int row, int column, const QString &value)
     QString empty;
     if (!FModel.CellEdited(row, kCols[column], value, &empty)) {
         if (!empty.isEmpty())
-            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(),
-                       FLang->Text(QStringLiteral("IDS_0")).replace(QStringLiteral("%s"), FLang->Text(empty == QLatin1String("Lat") ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2"))),
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), ValueCheckText(empty),
                        DM ? DM->T_ValidationCaption : QString(), QString(), mkError);
         return false;
     }
     return true;
+}
+
+// "Check the <column> value." of the identifier ("ID", its column's caption) or
+// a coordinate ("Lat", "Lng").
+QString TSimplePointEditor::ValueCheckText(const QString &column) const
+{
+    const QString name = column == QLatin1String("ID")
+                             ? FGrid->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString()
+                             : FLang->Text(column == QLatin1String("Lat") ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2"));
+    return FLang->Text(QStringLiteral("IDS_0")).replace(QStringLiteral("%s"), name);
 }
 
 void TSimplePointEditor::PanTo(int row) { Script(FModel.PanScript(row)); }

@@ -73,6 +73,8 @@ private:
     TPointGridModel *FGrid = nullptr;
     std::shared_ptr<IMapBridge> FPage;
     TsiLangLinked *FLang = nullptr;
+    QString FLayerFailure; // the layer file that failed after the last committed save
+    QString ValueCheckText(const QString &column) const;
     QString FLat, FLng, FZoom;
     bool FShown = false;
 };

@@ -165,25 +165,43 @@ TLcTypeEx TReservePlanEdits::TypeOf(int lcNo) const
     return LcTypeOf ? LcTypeOf(lcNo) : GetLcTypeEx(lcNo);
 }
 
+namespace {
+
+// The one rule of a value in its column, for typed values and for saves alike: a
+// number column or a list takes a whole number from its least to its largest
+// value (the day up to dayMax); an empty value always fits.
+TEditResult ValueInRange(const TGridColumn &c, const QVariant &value, int dayMax)
+{
+    TEditResult r;
+    if (IsEmpty(value) || (!c.Spin && c.Items.isEmpty()))
+        return r;
+    bool ok = false;
+    const int v = value.toString().trimmed().toInt(&ok);
+    int lo = int(c.SpinMin), hi = int(c.SpinMax);
+    if (!c.Spin && !c.Items.isEmpty()) {
+        lo = c.Items.first().Value.toInt();
+        hi = c.Items.last().Value.toInt();
+    }
+    if (c.Name == QLatin1String("INT_RSRVDAY"))
+        hi = dayMax;
+    if (!ok || v < lo || v > hi) {
+        r.Ok = false;
+        r.Message = Tx(QStringLiteral("strOutOfRange")).arg(c.Caption).arg(lo).arg(hi);
+    }
+    return r;
+}
+
+} // namespace
+
 TEditResult TReservePlanEdits::Edit(TGridModel *model, int rec, int col, const QVariant &value)
 {
     TEditResult r;
     const TGridColumn &c = model->Column(col);
     if (!IsEmpty(value) && (c.Spin || !c.Items.isEmpty())) {
-        bool ok = false;
-        const int v = value.toString().trimmed().toInt(&ok);
-        int lo = int(c.SpinMin), hi = int(c.SpinMax);
-        if (!c.Spin && !c.Items.isEmpty()) {
-            lo = c.Items.first().Value.toInt();
-            hi = c.Items.last().Value.toInt();
-        }
-        if (c.Name == QLatin1String("INT_RSRVDAY"))
-            hi = DayMax;
-        if (!ok || v < lo || v > hi) {
-            r.Ok = false;
-            r.Message = Tx(QStringLiteral("strOutOfRange")).arg(c.Caption).arg(lo).arg(hi);
+        r = ValueInRange(c, value, DayMax);
+        if (!r.Ok)
             return r;
-        }
+        const int v = value.toString().trimmed().toInt();
         if (c.Name == QLatin1String("INT_CNTLSPCNO")
             && !EmapEditable(*model, rec, TypeOf(IntOf(model->Value(rec, QStringLiteral("INT_LCNO")))))) {
             r.Ok = false;
@@ -227,7 +245,7 @@ bool TReservePlanEdits::EmapShown(const TGridModel &model, int rec)
     return IntOf(model.Value(rec, QStringLiteral("INT_CNTLTYPE")), -1) == 4;
 }
 
-TCheckResult CheckReservePlanRows(const TGridModel &model)
+TCheckResult CheckReservePlanRows(const TGridModel &model, int year)
 {
     TCheckResult r;
     const int lcCol = model.ColumnIndex(QStringLiteral("INT_LCNO"));
@@ -251,6 +269,24 @@ TCheckResult CheckReservePlanRows(const TGridModel &model)
             r.Column = idxCol;
             r.Message = Tx(QStringLiteral("strIndexRange")).arg(MaxEntries);
             return r;
+        }
+        // every value of the row by the rule of its cell editor (the EMAP
+        // number among them), whatever put it there
+        const int month = IntOf(model.Value(rec, QStringLiteral("INT_RSRVMONTH")));
+        const int dayMax = month >= 1 && month <= 12 ? DaysInMonth(month, year) : 31;
+        for (int col = 0; col < model.ColumnCount(); ++col) {
+            const QVariant value = model.Value(rec, col);
+            // an EMAP number of 0 is "none" (the cell shows nothing)
+            if (model.Column(col).Name == QLatin1String("INT_CNTLSPCNO") && IntOf(value) == 0)
+                continue;
+            const TEditResult v = ValueInRange(model.Column(col), value, dayMax);
+            if (!v.Ok) {
+                r.Ok = false;
+                r.Record = rec;
+                r.Column = col;
+                r.Message = v.Message;
+                return r;
+            }
         }
     }
     return r;

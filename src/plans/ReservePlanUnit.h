@@ -105,7 +105,10 @@ struct TCheckResult
     int Record = -1;
     int Column = -1;
 };
-TCheckResult CheckReservePlanRows(const TGridModel &model);
+// Also every value of a changed row by the rule its cell editor applies (ranges,
+// lists, the day of the row's month in `year`), so that a value set past it by
+// code is refused before anything is written.
+TCheckResult CheckReservePlanRows(const TGridModel &model, int year = QDate::currentDate().year());
 
 // The statement of one changed row (throws EGridSaveError). Every value is an
 // integer, an empty cell 0; the EMAP number is kept only for control type 4 on

@@ -14,6 +14,8 @@
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "plans/TcdvTodUnit.h"
+#include "plans/TodOutputMapUnit.h"
+#include "core/siLang.h"
 
 TRuleCellDelegate::TRuleCellDelegate(QWidget *form, TGridView *view, QObject *parent)
     : QStyledItemDelegate(parent ? parent : view), FForm(form), FView(view), FSpin(new TGridSpinDelegate(this))
@@ -194,3 +196,38 @@ void TMvmtPictureDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->drawPixmap(r, pic);
     }
 }
+
+QStringList TLampPairLabelDelegate::Parts(const QModelIndex &index)
+{
+    if (!TodOutputMap::IsLsuNumberRow(index.row()))
+        return {};
+    return {index.data(Qt::DisplayRole).toString(), siText(TcdvTod::TextTable, QStringLiteral("IDS_910")),
+            siText(TcdvTod::TextTable, QStringLiteral("IDS_911"))};
+}
+
+void TLampPairLabelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    const QStringList parts = Parts(index);
+    if (parts.isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // option.rect spans both rows of the pair
+    const QRect r = option.rect.adjusted(0, 0, -1, -1);
+    const int half = r.width() / 2;
+    const QRect left(r.left(), r.top(), half, r.height());
+    const QRect top(r.left() + half, r.top(), r.width() - half, r.height() / 2);
+    const QRect bottom(top.left(), top.bottom() + 1, top.width(), r.bottom() - top.bottom());
+    painter->save();
+    painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
+    painter->setPen(option.palette.color(QPalette::Mid));
+    for (const QRect &part : {left, top, bottom})
+        painter->drawRect(part);
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(left, Qt::AlignCenter, parts[0]);
+    painter->drawText(top, Qt::AlignCenter, parts[1]);
+    painter->drawText(bottom, Qt::AlignCenter, parts[2]);
+    painter->restore();
+}
+

@@ -76,3 +76,18 @@ public:
     // The picture of a cell value (GetMvmtImageIndex: 1..8, 17, 18); null for none.
     static QPixmap Picture(const QVariant &value);
 };
+
+// The item label of an output-map lamp pair (rows 4 and 5, ... 14 and 15): one
+// cell over both rows, drawn in three framed parts: the lamp name in the left half,
+// "LSU번호" above "종류" in the right half. Other rows are drawn as they stand.
+class TLampPairLabelDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The three texts of the pair's cell that starts at `index`, left half first;
+    // empty for a cell that is no pair's.
+    static QStringList Parts(const QModelIndex &index);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+

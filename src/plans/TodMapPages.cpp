@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QRegularExpressionValidator>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -122,6 +124,16 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
             const TodSignalMap::TCellCheck c = TodSignalMap::EditRingCell(m, rec, col, value, FType);
             return TCellRuleResult{c.Ok, c.Message, Tx(QStringLiteral("IDS_676"))};
         };
+        // MIN and MAX take typed digits as they stand, so that a value past the
+        // range gets the rule's message instead of being cut by a number editor
+        cells->MakeEditor = [m](QWidget *parent, int, int col) -> QWidget * {
+            const QString name = m->Column(col).Name;
+            if (name != QLatin1String("INT_MINSPLIT") && name != QLatin1String("INT_MAXSPLIT"))
+                return nullptr;
+            auto *edit = new QLineEdit(parent);
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
+            return edit;
+        };
         for (const QString &name : TodSignalMap::LampColumns() + QStringList{QStringLiteral("INT_MINSPLIT"), QStringLiteral("INT_MAXSPLIT")})
             view->SetColumnDelegate(m->ColumnIndex(name), cells);
         FRingDelegates[ring - 1] = cells;
@@ -222,6 +234,7 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     gtvInOutPed = new TGridView(outputPage);
     gtvInOutPed->setObjectName(QStringLiteral("gtvInOutPed"));
     gtvInOutPed->SetGridModel(FOutputs);
+    gtvInOutPed->SetColumnDelegate(1, new TLampPairLabelDelegate(gtvInOutPed));
     gtvLSUType = new TGridView(outputPage);
     gtvLSUType->setObjectName(QStringLiteral("gtvLSUType"));
     gtvLSUType->SetGridModel(FLsuTypes);
@@ -425,6 +438,15 @@ void TTodMapPages::BuildSession()
                 return TRtnBoolStr{false, DM->T_CheckRequiredField};
             }
         }
+        // the values by the rule of the cell editors, however they got there
+        for (int ring = 1; ring <= 2; ++ring) {
+            int rec = -1, col = -1;
+            const TodSignalMap::TCellCheck c = TodSignalMap::CheckRingValues(*RingModel(ring), FType, &rec, &col);
+            if (!c.Ok) {
+                RingView(ring)->FocusRecord(rec, col);
+                return TRtnBoolStr{false, c.Message};
+            }
+        }
         return TRtnBoolStr();
     };
     signal.Prepare = [this] {
@@ -589,6 +611,10 @@ void TTodMapPages::LoadOutputMap()
                    mkError);
     }
     MergeEqualNeighbourCells(gtvInOutPed, 0);
+    // each lamp pair's item label: one cell over its two rows, in three parts
+    if (FOutputs->RecordCount() == TodOutputMap::OutputRows)
+        for (int row = 4; row <= 14; row += 2)
+            gtvInOutPed->setSpan(row, 1, 2, 1);
     FOutputEdited = false;
     actInOutPedSave->setEnabled(false);
 }

@@ -401,6 +401,53 @@ TCellCheck EditRingCell(TGridModel *model, int rec, int col, const QVariant &val
     return r;
 }
 
+namespace {
+
+// Writes pasted text (tab between cells, line break between rows) from the cell
+// (rec, col) on; cells past the grid or in the step and hidden columns are passed
+// over; changed records are marked. Only PasteChecked calls it, after its checks.
+int WritePasted(TGridModel *model, int rec, int col, const QString &text)
+{
+    const QStringList lines = PastedLines(text);
+    if (lines.isEmpty() || rec < 0 || col < 0)
+        return 0;
+    const QStringList contents = ContentColumns();
+    int changed = 0;
+    TUpdateLock lock(model);
+    for (int i = 0; i < lines.size(); ++i) {
+        const int r = rec + i;
+        if (r >= model->RecordCount())
+            break;
+        const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+        bool any = false;
+        for (int j = 0; j < fields.size(); ++j) {
+            const int c = col + j;
+            if (c >= model->ColumnCount())
+                break;
+            const QString name = model->Column(c).Name;
+            if (!contents.contains(name))
+                continue;
+            QVariant v = fields.at(j).trimmed();
+            if (!IsLampColumn(name)) {
+                bool ok = false;
+                const int n = v.toString().toInt(&ok);
+                v = ok ? QVariant(n) : QVariant();
+            }
+            if (SameContents({model->Value(r, c)}, {v}))
+                continue;
+            model->SetValue(r, c, v);
+            any = true;
+        }
+        if (any) {
+            MarkByRule(model, r);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
 int PasteChecked(TGridModel *model, int rec, int col, const QString &text, TLcTypeEx type, QString *refused)
 {
     const QStringList lines = PastedLines(text);
@@ -438,7 +485,7 @@ int PasteChecked(TGridModel *model, int rec, int col, const QString &text, TLcTy
         }
         normalised += (i ? QStringLiteral("\n") : QString()) + fields.join(QLatin1Char('\t'));
     }
-    return PasteText(model, rec, col, normalised);
+    return WritePasted(model, rec, col, normalised);
 }
 
 int ColumnSum(const TGridModel &model, const QString &column)
@@ -555,46 +602,6 @@ void FillEmptyCells(TGridModel *model, const QString &text)
     }
 }
 
-int PasteText(TGridModel *model, int rec, int col, const QString &text)
-{
-    const QStringList lines = PastedLines(text);
-    if (lines.isEmpty() || rec < 0 || col < 0)
-        return 0;
-    const QStringList contents = ContentColumns();
-    int changed = 0;
-    TUpdateLock lock(model);
-    for (int i = 0; i < lines.size(); ++i) {
-        const int r = rec + i;
-        if (r >= model->RecordCount())
-            break;
-        const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
-        bool any = false;
-        for (int j = 0; j < fields.size(); ++j) {
-            const int c = col + j;
-            if (c >= model->ColumnCount())
-                break;
-            const QString name = model->Column(c).Name;
-            if (!contents.contains(name))
-                continue;
-            QVariant v = fields.at(j).trimmed();
-            if (!IsLampColumn(name)) {
-                bool ok = false;
-                const int n = v.toString().toInt(&ok);
-                v = ok ? QVariant(n) : QVariant();
-            }
-            if (SameContents({model->Value(r, c)}, {v}))
-                continue;
-            model->SetValue(r, c, v);
-            any = true;
-        }
-        if (any) {
-            MarkByRule(model, r);
-            ++changed;
-        }
-    }
-    return changed;
-}
-
 QString CopyText(const TGridModel &model, const QList<int> &records, const QList<int> &columns)
 {
     QStringList lines;
@@ -636,6 +643,30 @@ int CheckRingRequired(const TGridModel &model)
                 return rec;
     }
     return -1;
+}
+
+TCellCheck CheckRingValues(const TGridModel &model, TLcTypeEx type, int *rec, int *col)
+{
+    const QStringList contents = ContentColumns();
+    for (int r = 0; r < model.RecordCount(); ++r) {
+        if (!RowState::IsChanged(model.State(r)) || model.RowStateOf(r) == TRowState::Deleted)
+            continue;
+        for (int c = 0; c < model.ColumnCount(); ++c) {
+            const QString name = model.Column(c).Name;
+            if (!contents.contains(name))
+                continue;
+            const QVariant other = name == kMin ? model.Value(r, kMax) : name == kMax ? model.Value(r, kMin) : QVariant();
+            const TCellCheck check = CheckRingValue(model, c, model.Value(r, c), type, other);
+            if (!check.Ok) {
+                if (rec)
+                    *rec = r;
+                if (col)
+                    *col = c;
+                return check;
+            }
+        }
+    }
+    return {};
 }
 
 TPairSums SumPhasePairSplits(const TGridModel &model)

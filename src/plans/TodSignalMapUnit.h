@@ -120,10 +120,6 @@ void ClearSteps(TGridModel *model, const QList<int> &records);
 void CloneRing(const TGridModel &source, TGridModel *target);
 // Every empty lamp cell of every step gets `text`; then all 32 steps are marked.
 void FillEmptyCells(TGridModel *model, const QString &text = QStringLiteral("R"));
-// Writes clipboard text (tab between cells, line break between rows) from the
-// cell (rec, col) on; cells past the grid or in the step and hidden columns are
-// passed over. Changed records are marked. Returns the records changed.
-int PasteText(TGridModel *model, int rec, int col, const QString &text);
 // The text of a block of cells (tab between cells, CR LF between rows).
 QString CopyText(const TGridModel &model, const QList<int> &records, const QList<int> &columns);
 // Empties the given cells (contents columns only) and marks their records.
@@ -133,6 +129,10 @@ void CutCells(TGridModel *model, const QList<int> &records, const QList<int> &co
 
 // The first changed step (state not "N") with an empty required cell, -1 when none.
 int CheckRingRequired(const TGridModel &model);
+// Every cell of the changed steps by the rule of typed values (CheckRingValue:
+// lamp codes of the type, MIN and MAX in range and not both above 0), whatever
+// put the value there; the first refusal with its step and column.
+TCellCheck CheckRingValues(const TGridModel &model, TLcTypeEx type, int *rec, int *col);
 
 struct TPairSums
 {

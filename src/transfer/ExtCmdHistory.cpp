@@ -45,7 +45,7 @@ QByteArray BuildExtCmd(const TControls &c)
     QByteArray b(BlockSize, 0);
     for (int i = 0; i < 8; ++i)
         b[i] = char(c.Spin[i] & 0xFF);
-    b[8] = char(Bits(c.Cmd09, 4));
+    b[8] = char(Bits(c.Cmd09, 4) | (c.Cmd09Kept & 0xF0));
     b[9] = char(Bits(c.Cmd10, 8));
     b[10] = char(Bits(c.Cmd11, 8));
     b[11] = char((c.Cmd12_1 & 0x0F) | ((c.Cmd12_5 & 0x0F) << 4));
@@ -68,6 +68,7 @@ TControls DisplayExtCmd(const QByteArray &block, int *cmd15Item)
     for (int i = 0; i < 8; ++i)
         c.Spin[i] = at(i);
     Ticks(at(8), c.Cmd09, 4);
+    c.Cmd09Kept = at(8) & 0xF0;
     Ticks(at(9), c.Cmd10, 8);
     Ticks(at(10), c.Cmd11, 8);
     c.Cmd12_1 = at(11) & 0x0F;

@@ -19,6 +19,7 @@ struct TControls
 {
     int Spin[8] = {};          // cmd01..cmd08, 0..255
     bool Cmd09[4] = {};        // bits 0..3
+    quint8 Cmd09Kept = 0;      // bits 4..7 as read: no control edits them, they go back unchanged
     bool Cmd10[8] = {}, Cmd11[8] = {}, Cmd14[8] = {}, Cmd16[8] = {}, Cmd17[8] = {};
     int Cmd12_1 = 0, Cmd12_5 = 0;            // bits 0-3, 4-7 (0..8)
     int Cmd13_1 = 0, Cmd13_4 = 0, Cmd13_7 = 0; // bits 0-2, 3-5, 6-7

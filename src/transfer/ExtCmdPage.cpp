@@ -201,6 +201,7 @@ ExtCmd::TControls TExtCmdPage::Controls() const
             into[i] = boxes[i]->isChecked();
     };
     ticks(ExtCmd09, c.Cmd09, 4);
+    c.Cmd09Kept = FCmd09Kept;
     ticks(ExtCmd10, c.Cmd10, 8);
     ticks(ExtCmd11, c.Cmd11, 8);
     ticks(ExtCmd14, c.Cmd14, 8);
@@ -228,6 +229,7 @@ void TExtCmdPage::DisplayExtCmd()
             boxes[i]->setChecked(from[i]);
     };
     ticks(ExtCmd09, c.Cmd09, 4);
+    FCmd09Kept = c.Cmd09Kept;
     ticks(ExtCmd10, c.Cmd10, 8);
     ticks(ExtCmd11, c.Cmd11, 8);
     ticks(ExtCmd14, c.Cmd14, 8);

@@ -31,6 +31,14 @@ bool CompareKindGrids(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind);
 // Takes the difference marks of a tab's kinds away from both sides (the tab's
 // data was refilled on either side).
 void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &window, int tab);
+// After the centre side of a tab was reloaded: the kinds verified since their
+// controller side was filled are compared again and their marks painted, as the
+// verify left them (no message, no all-run row); the others are cleared.
+void RepaintVerifyMarks(TfrmTCDV_C_DBUpDn &window, int tab);
+// The key of a kind's verification in TfrmTCDV_C_DBUpDn::VerifiedKinds: the kind
+// and, for the signal map and the day plan, the plan class or day plan shown.
+inline constexpr int VerifiedItems = 100;
+int VerifiedKey(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind);
 // Whether a label of the flash map or weekly plan shows its difference mark, and
 // whether holiday column i (1..30) of a holiday grid is marked.
 bool VerifyLabelMarked(const QLabel *label);

@@ -273,9 +273,10 @@ QList<TLabelPair> VerifyLabelPairs(TVerifyKind kind, const QByteArray &centre, c
             const int n = i % 2 ? (i + 1) / 2 : i / 2;
             p.CentreHidden = n > count;
             const bool vehicle = i % 2;
-            p.Centre = (vehicle ? FlashVehicleLabel(centre, type, n) : FlashPedestrianLabel(centre, type, n)).Text;
-            p.Controller =
-                (vehicle ? FlashVehicleLabel(controller, type, n) : FlashPedestrianLabel(controller, type, n)).Text;
+            p.Centre =
+                FlashCompareKey(vehicle ? FlashVehicleLabel(centre, type, n) : FlashPedestrianLabel(centre, type, n));
+            p.Controller = FlashCompareKey(vehicle ? FlashVehicleLabel(controller, type, n)
+                                                   : FlashPedestrianLabel(controller, type, n));
         } else if (i == 33) {
             p.Centre = QString::number(FlashTime(centre, type));
             p.Controller = QString::number(FlashTime(controller, type));

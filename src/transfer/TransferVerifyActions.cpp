@@ -14,6 +14,7 @@
 #include "transfer/TransferCentreRows.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
+#include "transfer/TransferWindowRules.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
 namespace {
@@ -165,8 +166,15 @@ bool CompareLabels(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
         TLabelPair p;
         p.Exists = h && l;
         p.CentreHidden = h && h->isHidden();
-        p.Centre = h ? h->text() : QString();
-        p.Controller = l ? l->text() : QString();
+        // the flash outputs compare their stored codes with their texts
+        const auto shown = [](const QLabel *label) {
+            if (!label)
+                return QString();
+            const QVariant key = label->property(FlashCompareProperty);
+            return key.isValid() ? key.toString() : label->text();
+        };
+        p.Centre = shown(h);
+        p.Controller = shown(l);
         pairs << p;
     }
     HideMarks(w, all);
@@ -316,6 +324,50 @@ bool CompareKindGrids(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
     return ok;
 }
 
+namespace {
+
+// Compares one kind as it is shown and paints its marks; false in *compared when
+// the kind's grids cannot be compared (countdown timers of different size).
+bool CompareShownKind(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, bool *compared)
+{
+    *compared = true;
+    switch (kind) {
+    case vkFlashMap:
+    case vkWeekPlan:
+        return CompareLabels(w, kind);
+    case vkHoliday:
+        return CompareHolidays(w);
+    case vkCarTimer:
+        return CompareCarTimers(w, *compared);
+    default:
+        // kinds of two pairs compare both, always
+        return CompareKindGrids(w, kind);
+    }
+}
+
+} // namespace
+
+int VerifiedKey(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    // the signal map per plan class, the day plan per plan number
+    int item = 0;
+    if (kind == vkSignalMap && w.GennType())
+        item = w.GennType()->currentIndex() + 1;
+    else if (kind == vkDayPlan && w.DayPlanSpinner())
+        item = w.DayPlanSpinner()->value();
+    return int(kind) * VerifiedItems + item;
+}
+
+void RepaintVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
+{
+    ClearVerifyMarks(w, tab);
+    for (const TVerifySpec &spec : VerifyKinds())
+        if (int(spec.Tab) == tab && w.VerifiedKinds.contains(VerifiedKey(w, spec.Kind))) {
+            bool compared = false;
+            CompareShownKind(w, spec.Kind, &compared);
+        }
+}
+
 bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
 {
     const TVerifySpec &spec = VerifyKindSpec(kind);
@@ -334,27 +386,11 @@ bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
         caption.replace(QLatin1String("%s"), w.GennType() ? w.GennType()->currentText() : QString());
 
     w.AddAllExecutorContainer(caption);
-    bool ok = true;
-    switch (kind) {
-    case vkFlashMap:
-    case vkWeekPlan:
-        ok = CompareLabels(w, kind);
-        break;
-    case vkHoliday:
-        ok = CompareHolidays(w);
-        break;
-    case vkCarTimer: {
-        bool compared = false;
-        ok = CompareCarTimers(w, compared);
-        if (!compared)
-            return true; // grids of different size: no mark, no message, no result
-        break;
-    }
-    default:
-        // kinds of two pairs compare both, always
-        ok = CompareKindGrids(w, kind);
-        break;
-    }
+    bool compared = false;
+    const bool ok = CompareShownKind(w, kind, &compared);
+    if (!compared)
+        return true; // grids of different size: no mark, no message, no result
+    w.VerifiedKinds.insert(VerifiedKey(w, kind));
     if (!w.MarkAllExecutorResult(sender, ok))
         ShowMsgDlg(&w, QApplication::applicationName(), ok ? match : mismatch, VerifyTx(QStringLiteral("IDS_510")),
                    QString(), ok ? mkInformation : mkWarning);

@@ -298,6 +298,12 @@ TFlashLabel Label(const QString &text)
     return {text, kGreen};
 }
 
+TFlashLabel Coded(TFlashLabel label, int code)
+{
+    label.Code = code;
+    return label;
+}
+
 } // namespace
 
 int FlashMapLsuCount(TLcTypeEx type)
@@ -307,27 +313,38 @@ int FlashMapLsuCount(TLcTypeEx type)
 
 TFlashLabel FlashVehicleLabel(const QByteArray &block, TLcTypeEx type, int n)
 {
-    if (type == lct2010_3L)
-        return Label(FlashMap3LampName(At(block, n - 1) & 0x0F));
-    switch (At(block, 2 * (n - 1))) {
-    case 0x00: return Label(QStringLiteral("RED"));
-    case 0x10: return Label(QStringLiteral("YELLOW"));
-    case 0x20: return Label(QStringLiteral("ARROW"));
-    case 0x30: return Label(QStringLiteral("GREEN"));
-    default: return Label({});
+    if (type == lct2010_3L) {
+        const int code = At(block, n - 1) & 0x0F;
+        return Coded(Label(FlashMap3LampName(code)), code);
+    }
+    const int code = At(block, 2 * (n - 1));
+    switch (code) {
+    case 0x00: return Coded(Label(QStringLiteral("RED")), code);
+    case 0x10: return Coded(Label(QStringLiteral("YELLOW")), code);
+    case 0x20: return Coded(Label(QStringLiteral("ARROW")), code);
+    case 0x30: return Coded(Label(QStringLiteral("GREEN")), code);
+    default: return Coded(Label({}), code);
     }
 }
 
 TFlashLabel FlashPedestrianLabel(const QByteArray &block, TLcTypeEx type, int n)
 {
-    if (type == lct2010_3L)
-        return Label(FlashMap3LampName(At(block, n - 1) >> 4));
-    switch (At(block, 2 * n - 1)) {
-    case 0x00: return Label(QStringLiteral("OFF"));
-    case 0x10: return Label(QStringLiteral("RED"));
-    case 0x20: return Label(QStringLiteral("GREEN"));
-    default: return Label({});
+    if (type == lct2010_3L) {
+        const int code = At(block, n - 1) >> 4;
+        return Coded(Label(FlashMap3LampName(code)), code);
     }
+    const int code = At(block, 2 * n - 1);
+    switch (code) {
+    case 0x00: return Coded(Label(QStringLiteral("OFF")), code);
+    case 0x10: return Coded(Label(QStringLiteral("RED")), code);
+    case 0x20: return Coded(Label(QStringLiteral("GREEN")), code);
+    default: return Coded(Label({}), code);
+    }
+}
+
+QString FlashCompareKey(const TFlashLabel &label)
+{
+    return label.Text + QLatin1Char('\x1f') + QString::number(label.Code);
 }
 
 int FlashTime(const QByteArray &block, TLcTypeEx type) { return At(block, type == lct2004 ? 13 : 16); }

@@ -107,8 +107,14 @@ struct TFlashLabel
 {
     QString Text;
     QColor Colour; // white when empty
+    int Code = 0;  // the field as stored: the byte, or the three-lamp nibble
     bool operator==(const TFlashLabel &o) const { return Text == o.Text && Colour == o.Colour; }
 };
+// What verification compares of a flash label: its text and the stored code, so
+// that two codes without a name (both shown empty) still differ.
+QString FlashCompareKey(const TFlashLabel &label);
+// The property of a shown flash label that holds its FlashCompareKey.
+inline constexpr char FlashCompareProperty[] = "FlashCompareKey";
 
 // Number of LSUs shown by type: 6 for 2004, 8 four-lamp, 16 three-lamp.
 int FlashMapLsuCount(TLcTypeEx type);

@@ -36,6 +36,7 @@
 #include "core/AllExecutorPanelUnit.h"
 #include "core/GridView.h"
 #include "transfer/TransferActions.h"
+#include "transfer/TransferVerify.h"
 #include "transfer/CommonCmdPage.h"
 #include "transfer/ExtCmdPage.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
@@ -317,6 +318,7 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
                 return;
             DisplayRings(false);
             DisplayRings(true);
+            RepaintVerifyMarks(*this, ttSignalMap);
         });
         ButtonRow(page, QStringLiteral("SignalMap"));
         pair(QStringLiteral("RingA"), 21, page);
@@ -854,7 +856,7 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
     case ttInOutPed:
         memset(FCorrectValue, 0, sizeof(FCorrectValue));
         HInOutPed = haveDb && FTCDV_ID > 0 ? LoadHInOutPed(db, FTCDV_ID, FCorrectValue) : QByteArray(119, 0);
-        DisplayInOutPed(Grid(QStringLiteral("gtvHInOutPed")), Grid(QStringLiteral("gtvHLSUType")), HInOutPed, true);
+        DisplayInOutPed(Grid(QStringLiteral("gtvHInOutPed")), Grid(QStringLiteral("gtvHLSUType")), HInOutPed);
         break;
     case ttVMSMsg:
         HVMSMsgs = haveDb && FTCDV_ID > 0 ? LoadHVMSMsgs(db, FTCDV_ID) : QByteArray(int(sizeof(TVMSMsgs)), 0);
@@ -884,7 +886,7 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
     default:
         break;
     }
-    ClearVerifyMarks(*this, tab);
+    RepaintVerifyMarks(*this, tab);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayStartup(QTableWidget *grid, const QByteArray &block)
@@ -967,6 +969,7 @@ void TfrmTCDV_C_DBUpDn::DisplayFlashMap(bool controller)
         for (const auto &[label, value] : {std::pair{veh, FlashVehicleLabel(block, FLCType, n)},
                                            std::pair{ped, FlashPedestrianLabel(block, FLCType, n)}}) {
             label->setText(value.Text);
+            label->setProperty(FlashCompareProperty, FlashCompareKey(value));
             QPalette p = label->palette();
             p.setColor(QPalette::Window, value.Colour);
             label->setPalette(p);
@@ -1021,7 +1024,7 @@ void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, const QByteArray 
     }
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block, bool centre)
+void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block)
 {
     ClearGrid(grid, 23);
     const char *const captions[23][2] = {
@@ -1038,7 +1041,9 @@ void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGri
         SetCell(grid, r, 0, Tx(captions[r][0]));
         SetCell(grid, r, 1, Tx(captions[r][1]));
     }
-    const QList<QList<int>> cells = OutputMapCells(block, centre ? FCorrectValue : nullptr);
+    // A packed 0 is LSU 1 with sort 0 wherever the centre rows name that output,
+    // on both sides alike: the same bytes show the same cells.
+    const QList<QList<int>> cells = OutputMapCells(block, FCorrectValue);
     for (int r = 0; r < 23; ++r)
         for (int d = 0; d < 10; ++d)
             SetCell(grid, r, d + 2, cells[r][d]);
@@ -1133,7 +1138,7 @@ void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
     case ttInOutPed: {
         QTableWidget *out = Grid(QStringLiteral("gtvLInOutPed"));
         QTableWidget *lsu = Grid(QStringLiteral("gtvLLSUType"));
-        DisplayInOutPed(out, lsu, b.LInOutPed, false);
+        DisplayInOutPed(out, lsu, b.LInOutPed);
         if (!FUploaded.Has(QStringLiteral("InOutPed"))) {
             // Every value row (0-22) of the ten directions and the lamp types empty.
             for (int r = 0; r < 23; ++r)
@@ -1167,6 +1172,10 @@ void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
     default:
         break;
     }
+    // the controller side is new: its earlier comparisons no longer hold
+    for (const TVerifySpec &spec : VerifyKinds())
+        if (int(spec.Tab) == int(tab))
+            VerifiedKinds.removeIf([&spec](int key) { return key / VerifiedItems == int(spec.Kind); });
     ClearVerifyMarks(*this, tab);
 }
 
@@ -1181,6 +1190,7 @@ void TfrmTCDV_C_DBUpDn::spnSA_TODNOChange(int value)
     FExecutor.DayPlanNo = value;
     DisplayDayPlan(false);
     DisplayDayPlan(true);
+    RepaintVerifyMarks(*this, ttDayPlan);
 }
 
 void TfrmTCDV_C_DBUpDn::PaintDifferences(const QString &pair, int compareColumn)

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -114,6 +115,10 @@ public:
     QHash<QString, QList<int>> FVMSColumnWidths; // by grid name, as made
     // The countdown-timer difference marks (row x 16 + direction), set by the verify.
     QList<int> ChkCarTimer = QList<int>(128, 0);
+    // The kinds verified since their controller side was last filled (by
+    // VerifiedKey, per plan class and day plan): their marks are painted again
+    // whenever the centre side of their tab is shown again.
+    QSet<int> VerifiedKinds;
 
     // Tab show handlers: reload the centre side of a tab.
     void ShowTab(TTransferTab tab);
@@ -174,7 +179,7 @@ private:
     void DisplayDayPlan(bool controller);
     void DisplayHoliday(QTableWidget *grid, const QByteArray &block);
     void DisplayReservation(QTableWidget *grid, const QByteArray &block);
-    void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block, bool centre);
+    void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block);
     void ApplyConflictLayout(QTableWidget *grid);
     void LsuTypeMouse(QTableWidget *grid, QEvent *e);
     void spnSA_TODNOChange(int value);

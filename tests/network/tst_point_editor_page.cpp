@@ -113,6 +113,11 @@ private slots:
         QCOMPARE(rows.first().Lat, QStringLiteral("37.55"));
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("mode").toString(), QString(), 5000);
 
+        // A stored node's tooltip: its name over its number, two lines of text.
+        const QString tip = "nodeLayer.getLayers()[0].getTooltip().getContent()";
+        QCOMPARE(ctl->EvaluateJavaScript(tip + ".textContent").toString(), QStringLiteral("시청앞(15)"));
+        QCOMPARE(ctl->EvaluateJavaScript(tip + ".getElementsByTagName('br').length").toInt(), 1);
+
         // A stored node dragged: M.
         ctl->ExecuteJavaScript("var n = nodeLayer.getLayers()[0]; n.setLatLng([37.45, 127.05]); n.fire('dragend');");
         QTRY_VERIFY_WITH_TIMEOUT(rows.at(1).State == QLatin1String("M"), 10000);
@@ -124,6 +129,10 @@ private slots:
         QCOMPARE(FBoxes->last().text, DM->T_CheckRequiredField);
         QVERIFY(w->EditCell(0, 0, "18"));
         QVERIFY(w->EditCell(0, 1, "새 \"노드\""));
+        // the new point's tooltip follows its cells, the name as typed
+        const QString newTip = QStringLiteral("map._layers[%1].getTooltip().getContent()").arg(rows.first().KeyValue);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript(newTip + ".textContent").toString(),
+                                  QStringLiteral("새 \"노드\"(18)"), 5000);
         w->actSave->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 20000);
         QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "NetTestData.h"
+#include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
 #include "core/MainContracts.h"
@@ -58,31 +59,8 @@ class TstPointEditors : public QObject
     ScriptedMsgDlg *FBoxes = nullptr;
 
     // An editor shown on the recording page, its stored points appended as the page does.
-    std::unique_ptr<TSimplePointEditor> Open(bool node)
-    {
-        std::unique_ptr<TSimplePointEditor> w(node ? static_cast<TSimplePointEditor *>(new TfrmSimpleNodeEditor)
-                                                   : static_cast<TSimplePointEditor *>(new TfrmSimpleTFDTEditor));
-        w->SetLat("37.5");
-        w->SetLng("127.1");
-        w->SetZoom("13");
-        w->show();
-        return w;
-    }
-    // What the page sends for the table's points (stamps 101, 102, ...).
-    void AppendStored(TSimplePointEditor *w)
-    {
-        w->PageMessage("gridBeginUpdate", {});
-        QSqlQuery q(DM->Con());
-        QVERIFY(q.exec(w->Model().Kind() == TPointKind::Node
-                           ? "SELECT NODE_ID, COALESCE(NODE_NAME,'-'), NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID"
-                           : "SELECT TFDT_ID, COALESCE(TFDT_NAME,'-'), TFDT_LAT, TFDT_LNG FROM SCS_M_TFDT ORDER BY TFDT_ID"));
-        int stamp = 101;
-        while (q.next())
-            w->PageMessage("appendNode", {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                          q.value(3).toString(), stamp++});
-        w->PageMessage("gridEndUpdate", {});
-        w->PageMessage("loadEnd", {});
-    }
+    std::unique_ptr<TSimplePointEditor> Open(bool node) { return PointEditorSteps::Open(node); }
+    void AppendStored(TSimplePointEditor *w) { PointEditorSteps::AppendStored(w); }
 
 private slots:
     void initTestCase()
@@ -92,13 +70,7 @@ private slots:
         QVERIFY(FDm->ok);
         QVERIFY(CoreKit::LoadLanguage());
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
-        TPointEditorHost host;
-        host.MakePage = [this](QWidget *, QWidget *, const QString &) {
-            FPage = std::make_shared<TRecordingLoadPage>();
-            FPage->Hang = true; // only the page's loadEnd message ends the loading
-            return std::static_pointer_cast<IMapBridge>(FPage);
-        };
-        SetPointEditorHost(host);
+        PointEditorSteps::InstallRecordingPages(&FPage);
         FBoxes = new ScriptedMsgDlg;
     }
     void cleanupTestCase()
@@ -109,9 +81,9 @@ private slots:
     }
     void init()
     {
-        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
-                                       "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
-        QVERIFY(TestDb::runScriptFile(kDb, NetTestData("small_network.sql")));
+        PointEditorSteps::ResetNetwork(kDb);
+        if (QTest::currentTestFailed())
+            return;
         DM->G_NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}"); // not what the editor draws
         DM->G_LinkGeoJson = BlobText(QVariant(QByteArray("{\"type\":\"FeatureCollection\",\"features\":[]}")));
         DM->G_MAP_BOUNDS = TMapBounds();

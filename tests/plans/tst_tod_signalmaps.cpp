@@ -351,7 +351,7 @@ private slots:
         else if (command == "clear")
             ClearSteps(&a, {0, 2});
         else if (command == "paste")
-            QCOMPARE(PasteText(&a, 2, veh1, "10\t20\r\n\t\t10\r\n"), 2);
+            QCOMPARE(PasteChecked(&a, 2, veh1, "10\t20\r\n\t\t10\r\n", lct2010_4L, nullptr), 2);
         else if (command == "cut")
             CutCells(&a, {0, 1}, {a.ColumnIndex("INT_STEPNO"), veh1});
         else if (command == "cloneB")

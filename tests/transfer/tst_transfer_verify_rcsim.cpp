@@ -19,6 +19,7 @@
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
+#include "VerifyMarks.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -35,94 +36,6 @@ Q_DECLARE_METATYPE(TVerifyKind)
 namespace {
 const QString kDb = QStringLiteral("transfer_verify_rcsim");
 constexpr int kLc = Lc4L;
-
-QByteArray Flip(QByteArray b, int at, int mask)
-{
-    b[at] = char(quint8(b.at(at)) ^ mask);
-    return b;
-}
-
-// Every mark a kind shows, one side ("H" centre, "L" controller): grid rows as
-// "Pair:row", labels by name, holidays as "holiday:position", countdown-timer
-// entries as "cell:entry".
-QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
-{
-    QStringList marks;
-    const TVerifySpec &spec = VerifyKindSpec(kind);
-    switch (kind) {
-    case vkFlashMap:
-    case vkWeekPlan:
-        for (int i = 1; i <= (kind == vkFlashMap ? 34 : 7); ++i) {
-            const QString name = kind == vkFlashMap ? FlashMapLabelNames(i).at(side == QLatin1Char('H') ? 0 : 1)
-                                                    : QStringLiteral("lbl%1WeekPlan%2").arg(side).arg(i);
-            if (VerifyLabelMarked(w.Label(name)))
-                marks << name.mid(4);
-        }
-        break;
-    case vkHoliday: {
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
-        for (int i = 1; g && i < g->columnCount(); ++i)
-            if (VerifyHolidayMarked(g, i))
-                marks << QStringLiteral("holiday:%1").arg(i);
-        break;
-    }
-    case vkCarTimer: {
-        // the painted cells of the side's grid
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1CarTimer").arg(side));
-        for (int r = 0; g && r < g->rowCount(); ++r)
-            for (int c = 2; c < g->columnCount(); ++c)
-                if (g->item(r, c) && g->item(r, c)->font().bold())
-                    marks << QStringLiteral("cell:%1").arg(r * 16 + c - 2);
-        break;
-    }
-    default:
-        for (const TVerifyGrid &pair : spec.Grids) {
-            QTableWidget *g = w.Grid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
-            for (int r = 0; g && r < g->rowCount(); ++r)
-                if (const QTableWidgetItem *item = g->item(r, pair.CompareColumn);
-                    item && item->text() == QLatin1String("1"))
-                    marks << QStringLiteral("%1:%2").arg(pair.Pair).arg(r);
-        }
-        break;
-    }
-    return marks;
-}
-
-QString StoreName(TVerifyKind kind)
-{
-    switch (kind) {
-    case vkStartup: return QStringLiteral("StartUpCode");
-    case vkSignalMap: return QStringLiteral("SignalMap");
-    case vkFlashMap: return QStringLiteral("FlashMap");
-    case vkDetector: return QStringLiteral("Detector");
-    case vkDayPlan: return QStringLiteral("DayPlan");
-    case vkWeekPlan: return QStringLiteral("WeekPlan");
-    case vkHoliday: return QStringLiteral("HoliDayPlan");
-    case vkReservation: return QStringLiteral("FunctionTable");
-    case vkInOutPed: return QStringLiteral("InOutPed");
-    case vkConflictMap: return QStringLiteral("ConflictMap");
-    case vkCarTimer: return QStringLiteral("CarTimer");
-    default: return QString();
-    }
-}
-
-QString UploadAction(TVerifyKind kind)
-{
-    switch (kind) {
-    case vkStartup: return QStringLiteral("actUpLoadStartupCode");
-    case vkSignalMap: return QStringLiteral("actUpLoadSignalMap");
-    case vkFlashMap: return QStringLiteral("actUpLoadFlashMap");
-    case vkDetector: return QStringLiteral("actUpLoadDtrConfig");
-    case vkDayPlan: return QStringLiteral("actUpLoadDayPlan");
-    case vkWeekPlan: return QStringLiteral("actUpLoadWeekPlan");
-    case vkHoliday: return QStringLiteral("actUpLoadHolyDayPlan");
-    case vkReservation: return QStringLiteral("actUpLoadReservedPlan");
-    case vkInOutPed: return QStringLiteral("actUpLoadInOutPed");
-    case vkConflictMap: return QStringLiteral("actUpLoadConflictMap");
-    case vkCarTimer: return QStringLiteral("actUpCarTimer");
-    default: return QString();
-    }
-}
 
 QByteArray Centre(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
 {

@@ -1,0 +1,66 @@
+#pragma once
+// The node and detector editors as the tests open them: shown at a fixed centre on
+// the page the test's host makes, with the stored points appended as the page
+// appends them (stamps 101, 102, ... in identifier order). Header only: the
+// programs that include it link network and core.
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+#include "core/untDM.h"
+#include "NetTestData.h"
+#include "QuietMapPage.h"
+#include "network/PointEditor.h"
+#include "network/untSimpleNodeEditor.h"
+
+namespace PointEditorSteps {
+
+// The editors' pages are recording pages, *page the latest; only the page's
+// loadEnd message ends a loading.
+inline void InstallRecordingPages(std::shared_ptr<TRecordingLoadPage> *page)
+{
+    TPointEditorHost host;
+    host.MakePage = [page](QWidget *, QWidget *, const QString &) {
+        *page = std::make_shared<TRecordingLoadPage>();
+        (*page)->Hang = true;
+        return std::static_pointer_cast<IMapBridge>(*page);
+    };
+    SetPointEditorHost(host);
+}
+
+// The small network in database `db`, nothing else of the network tables.
+inline void ResetNetwork(const QString &db)
+{
+    QVERIFY(TestDb::runScript(db, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
+                                  "DELETE FROM SCS_M_TFDT; DELETE FROM SCS_M_LAYER;"));
+    QVERIFY(TestDb::runScriptFile(db, NetTestData("small_network.sql")));
+}
+
+inline std::unique_ptr<TSimplePointEditor> Open(bool node)
+{
+    std::unique_ptr<TSimplePointEditor> w(node ? static_cast<TSimplePointEditor *>(new TfrmSimpleNodeEditor)
+                                               : static_cast<TSimplePointEditor *>(new TfrmSimpleTFDTEditor));
+    w->SetLat("37.5");
+    w->SetLng("127.1");
+    w->SetZoom("13");
+    w->show();
+    return w;
+}
+
+// What the page sends for the table's points, then its loadEnd.
+inline void AppendStored(TSimplePointEditor *w)
+{
+    w->PageMessage("gridBeginUpdate", {});
+    QSqlQuery q(DM->Con());
+    QVERIFY(q.exec(w->Model().Kind() == TPointKind::Node
+                       ? "SELECT NODE_ID, COALESCE(NODE_NAME,'-'), NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID"
+                       : "SELECT TFDT_ID, COALESCE(TFDT_NAME,'-'), TFDT_LAT, TFDT_LNG FROM SCS_M_TFDT ORDER BY TFDT_ID"));
+    int stamp = 101;
+    while (q.next())
+        w->PageMessage("appendNode", {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                      q.value(3).toString(), stamp++});
+    w->PageMessage("gridEndUpdate", {});
+    w->PageMessage("loadEnd", {});
+}
+
+} // namespace PointEditorSteps

@@ -1,0 +1,495 @@
+// Equal data verifies equal everywhere in the controller database window, and a
+// real byte difference fails its row in the all-verify and the single verify
+// alike, marked on both sides. Against the simulated centre server, whose
+// controller store gets the centre's data through the window's own all-download:
+// the 2004, three-lamp and four-lamp controllers (the three-lamp one has an
+// output of LSU 1 with sort 0, whose packed byte is 0) with fields at their
+// largest values. Also the extended-command block: bits no control edits go back
+// to the controller as they were read.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+#include "RcCtrlDb.h"
+#include "RcSim.h"
+#include "RcSimEndpoint.h"
+#include "TestConsoleFolder.h"
+#include "TransferTestSupport.h"
+#include "VerifyMarks.h"
+#include "core/AllExecutorPanelUnit.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "transfer/ExtCmdHistory.h"
+#include "transfer/ExtCmdPage.h"
+#include "transfer/HolydayAllDownloadDlgForm.h"
+#include "transfer/TransferVerify.h"
+#include "transfer/UPDNUnit.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
+
+using namespace TransferFixture;
+
+Q_DECLARE_METATYPE(TVerifyKind)
+
+namespace {
+
+const QString kDb = QStringLiteral("transfer_verify_all");
+
+// Fields of the centre tables at their largest values: the flash time, gap time
+// and loss limit whole bytes, the pedestrian times as large as their columns hold,
+// the pedestrian extension a nibble.
+const char *const kLargest =
+    "UPDATE SCS_M_INTOUTPED SET INT_PEDSOLID = 127, INT_PEDFLASH = 127, INT_PEDEXT = 15 "
+    "WHERE INT_LCNO IN (902, 903) AND INT_OUTDIR = 1;"
+    "UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = 255 WHERE INT_LCNO IN (901, 902, 903);"
+    "INSERT INTO SCS_M_INTSTARTUP (INT_LCNO, INT_GAPTIME, INT_LMTLOS) VALUES (903, 255, 255) "
+    "ON DUPLICATE KEY UPDATE INT_GAPTIME = 255;"
+    "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = 255, INT_LMTLOS = 255 WHERE INT_LCNO IN (901, 902, 903);";
+
+// The kinds the all-upload reads and this test alters.
+bool Covered(TVerifyKind kind)
+{
+    return kind == vkStartup || kind == vkSignalMap || kind == vkFlashMap || kind == vkDayPlan || kind == vkWeekPlan
+           || kind == vkInOutPed || kind == vkConflictMap;
+}
+
+// The captions of the all-run rows that did not succeed.
+QStringList FailedRows(TfrmTCDV_C_DBUpDn &w)
+{
+    QStringList rows;
+    if (w.AllExecutorPanel())
+        for (TItemPanel *item : w.AllExecutorPanel()->Items())
+            if (item->ResultImageIndex() != 2)
+                rows << item->Caption()->text();
+    return rows;
+}
+
+// Whether a cell of row `row` of a grid is painted as differing (red bold).
+bool RowPainted(QTableWidget *g, int row)
+{
+    for (int c = 0; g && c < g->columnCount(); ++c)
+        if (g->item(row, c) && g->item(row, c)->font().bold())
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TransferVerifyAllTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void equalEverywhere_data();
+    void equalEverywhere();
+    void oneByte_data();
+    void oneByte();
+    void signalMapMarksFollowTheClass();
+    void optionBoardEqual_data();
+    void optionBoardEqual();
+    void flashCodesComparedAsBytes_data();
+    void flashCodesComparedAsBytes();
+    void extCmdKeepsUneditedBits_data();
+    void extCmdKeepsUneditedBits();
+    void extCmdPageSendsBackWhatItRead();
+
+private:
+    std::unique_ptr<TfrmTCDV_C_DBUpDn> Window(int lc);
+    // A window per controller that has run its all-upload once.
+    TfrmTCDV_C_DBUpDn &Uploaded(int lc);
+
+    TRcSimConsole F;
+    ScriptedMsgDlg *FMsg = nullptr;
+    // What the all-download left in the controller store, per controller and block.
+    QHash<int, QHash<QString, QByteArray>> FDownloaded;
+    std::map<int, std::unique_ptr<TfrmTCDV_C_DBUpDn>> FUploaded;
+};
+
+void TransferVerifyAllTest::initTestCase()
+{
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    FMsg = new ScriptedMsgDlg;
+    FMsg->setDefaultAnswer(mrYes);
+    TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    for (const QString &sql : QString::fromLatin1(kLargest).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QSqlQuery q(DM->Con());
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    for (int lc : {Lc2004, Lc3L, Lc4L}) {
+        auto w = Window(lc);
+        w->actAllExecutorExecute(1);
+        QCOMPARE(FailedRows(*w), QStringList());
+        w->WMAllExecutorClose();
+        if (FormHolydayAllDownloadDlg)
+            FormHolydayAllDownloadDlg->close();
+        for (const TVerifySpec &spec : VerifyKinds())
+            if (Covered(spec.Kind))
+                FDownloaded[lc][StoreName(spec.Kind)] = F.Store->block(lc, StoreName(spec.Kind));
+    }
+    // the controller now holds the largest values the centre sent
+    QCOMPARE(quint8(FDownloaded[Lc3L][QStringLiteral("FlashMap")].at(16)), quint8(255));
+    QCOMPARE(quint8(FDownloaded[Lc2004][QStringLiteral("FlashMap")].at(13)), quint8(255));
+}
+
+void TransferVerifyAllTest::cleanupTestCase()
+{
+    FUploaded.clear();
+    delete FMsg;
+    F.Close();
+}
+
+void TransferVerifyAllTest::init()
+{
+    TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    F.Sim->clearFailure();
+    FMsg->clear();
+    FMsg->setDefaultAnswer(mrYes);
+    for (auto lc = FDownloaded.cbegin(); lc != FDownloaded.cend(); ++lc)
+        for (auto b = lc->cbegin(); b != lc->cend(); ++b)
+            F.Store->setBlock(lc.key(), b.key(), b.value());
+}
+
+std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferVerifyAllTest::Window(int lc)
+{
+    auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->Executor().ShowProgress = false;
+    w->WalkPauseMs = 0;
+    w->show();
+    w->SetTCDV_ID(lc);
+    return w;
+}
+
+TfrmTCDV_C_DBUpDn &TransferVerifyAllTest::Uploaded(int lc)
+{
+    std::unique_ptr<TfrmTCDV_C_DBUpDn> &w = FUploaded[lc];
+    if (!w) {
+        w = Window(lc);
+        w->actAllUploadExecute();
+        w->WMAllExecutorClose();
+    }
+    return *w;
+}
+
+void TransferVerifyAllTest::equalEverywhere_data()
+{
+    QTest::addColumn<int>("lc");
+    QTest::newRow("2004") << Lc2004;
+    QTest::newRow("three-lamp, an output of LSU 1 sort 0") << Lc3L;
+    QTest::newRow("four-lamp") << Lc4L;
+}
+
+// The same bytes on both sides: no failed row, no mark on any tab, also after the
+// operator opens each tab; the output map shows the LSU 1 output alike on both.
+void TransferVerifyAllTest::equalEverywhere()
+{
+    QFETCH(int, lc);
+    TfrmTCDV_C_DBUpDn *w = &Uploaded(lc);
+    QCOMPARE(FailedRows(*w), QStringList()); // the all-upload's rows
+    w->actAllExecutorExecute(4);
+    QCOMPARE(FailedRows(*w), QStringList());
+    QCOMPARE(w->AllExecutorPanel()->FailCount(), 0);
+    w->WMAllExecutorClose();
+    for (const TVerifySpec &spec : VerifyKinds()) {
+        if (!Covered(spec.Kind) || (lc == Lc2004 && (spec.Kind == vkInOutPed || spec.Kind == vkConflictMap)))
+            continue;
+        w->ShowTab(spec.Tab);
+        for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+            QVERIFY2(Marks(*w, spec.Kind, side).isEmpty(), qPrintable(StoreName(spec.Kind)));
+    }
+    if (lc == Lc3L) {
+        // direction 1's left-turn output: LSU 1, sort 0 on both sides
+        QTableWidget *h = w->Grid(QStringLiteral("gtvHInOutPed"));
+        QTableWidget *l = w->Grid(QStringLiteral("gtvLInOutPed"));
+        QCOMPARE(h->item(6, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(l->item(6, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(h->item(7, 2)->text(), QStringLiteral("0"));
+        QCOMPARE(l->item(7, 2)->text(), QStringLiteral("0"));
+    }
+}
+
+// One byte changed in the controller's store per data kind: the all-verify fails
+// exactly that kind's row; the operator opening its tab sees the differing row
+// marked and painted on both sides; the single verify says it differs and marks
+// the same.
+void TransferVerifyAllTest::oneByte_data()
+{
+    QTest::addColumn<int>("lc");
+    QTest::addColumn<TVerifyKind>("kind");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<QString>("message");
+    // start-up: byte 6 is the gap time, row 6 of a 2010 grid and row 4 of a 2004 one
+    QTest::newRow("2004 start-up gap time") << Lc2004 << vkStartup << 6 << 0x01 << QStringList{"Startup:4"}
+                                            << "STARTUP 코드가 일치하지 않습니다.";
+    QTest::newRow("three-lamp start-up gap time") << Lc3L << vkStartup << 6 << 0x80 << QStringList{"Startup:6"}
+                                                  << "STARTUP 코드가 일치하지 않습니다.";
+    QTest::newRow("four-lamp start-up gap time") << Lc4L << vkStartup << 6 << 0x01 << QStringList{"Startup:6"}
+                                                 << "STARTUP 코드가 일치하지 않습니다.";
+    // three-lamp flash map: byte n-1 holds LSU n, the vehicle in the low nibble
+    QTest::newRow("three-lamp flash vehicle 2") << Lc3L << vkFlashMap << 1 << 0x01 << QStringList{"VEH2"}
+                                                << "플래시 맵이 일치하지 않습니다.";
+    QTest::newRow("three-lamp flash pedestrian 3") << Lc3L << vkFlashMap << 2 << 0x10 << QStringList{"PED3"}
+                                                   << "플래시 맵이 일치하지 않습니다.";
+    QTest::newRow("four-lamp flash vehicle 2") << Lc4L << vkFlashMap << 2 << 0x10 << QStringList{"VEH2"}
+                                               << "플래시 맵이 일치하지 않습니다.";
+    QTest::newRow("2004 weekly plan wednesday") << Lc2004 << vkWeekPlan << 2 << 0x01 << QStringList{"WeekPlan3"}
+                                                << "주간 계획이 일치하지 않습니다.";
+    // output map: direction 2's first byte, row 0 (vehicle) of its column; direction
+    // 1's left-turn byte (LSU 1, sort 0 packed as 0) changed to sort 1: row 1 of
+    // the left-turn pair, which the grid shows in rows 6 and 7
+    QTest::newRow("three-lamp output map direction 2")
+        << Lc3L << vkInOutPed << 11 << 0x01 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다.";
+    QTest::newRow("three-lamp output LSU 1 sort 0 becomes sort 1")
+        << Lc3L << vkInOutPed << 2 << 0x01 << QStringList{"InOutPed:7"} << "방향별 출력맵이 일치하지 않습니다.";
+    QTest::newRow("four-lamp conflict map row 0 lamp 1")
+        << Lc4L << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다.";
+}
+
+void TransferVerifyAllTest::oneByte()
+{
+    QFETCH(int, lc);
+    QFETCH(TVerifyKind, kind);
+    QFETCH(int, at);
+    QFETCH(int, mask);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, message);
+    const QString name = StoreName(kind);
+    QVERIFY(F.Store->setBlock(lc, name, Flip(FDownloaded[lc][name], at, mask)));
+    TfrmTCDV_C_DBUpDn *w = &Uploaded(lc);
+    w->Action(UploadAction(kind))->trigger();
+    w->actAllExecutorExecute(4);
+    QCOMPARE(w->AllExecutorPanel()->FailCount(), 1);
+    QCOMPARE(FailedRows(*w).size(), 1);
+    w->WMAllExecutorClose();
+
+    // the operator opens the kind's tab
+    const TTransferTab tab = VerifyKindSpec(kind).Tab;
+    auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pgcUpDn"));
+    QVERIFY(tabs);
+    if (tabs->currentIndex() == int(tab))
+        w->ShowTab(tab);
+    else
+        tabs->setCurrentIndex(int(tab));
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, kind, side), marks);
+    const auto painted = [&](const QString &mark) {
+        const QStringList parts = mark.split(QLatin1Char(':'));
+        if (parts.size() != 2)
+            return true; // a label's mark is what it shows
+        return RowPainted(w->Grid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt())
+               && RowPainted(w->Grid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt());
+    };
+    for (const QString &mark : marks)
+        QVERIFY2(painted(mark), qPrintable(mark));
+
+    // the single verify of the kind
+    FMsg->clear();
+    w->Action(VerifyKindSpec(kind).Action)->trigger();
+    QCOMPARE(FMsg->count(), 1);
+    QCOMPARE(FMsg->last().text, message);
+    QCOMPARE(FMsg->last().kind, mkWarning);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, kind, side), marks);
+
+    // the controller as it was: a new upload takes the marks away until the
+    // kind is verified again
+    QVERIFY(F.Store->setBlock(lc, name, FDownloaded[lc][name]));
+    w->Action(UploadAction(kind))->trigger();
+    w->ShowTab(tab);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, kind, side), QStringList());
+}
+
+// Marks belong to the plan class that was verified: another class shown has none
+// until it is verified, and the verified class shown again has its marks again.
+void TransferVerifyAllTest::signalMapMarksFollowTheClass()
+{
+    const QString name = QStringLiteral("SignalMap");
+    // class 1 ring A step 3 and class 2 ring A step 4 differ in the controller
+    QVERIFY(F.Store->setBlock(Lc4L, name, Flip(Flip(FDownloaded[Lc4L][name], SignalStepOffset(1, 1, 3) + 3, 0x01),
+                                                SignalStepOffset(2, 1, 4) + 3, 0x01)));
+    TfrmTCDV_C_DBUpDn *w = &Uploaded(Lc4L);
+    w->ShowTab(ttSignalMap);
+    for (int item : {1, 2}) {
+        w->GennType()->setCurrentIndex(item - 1);
+        w->Action(UploadAction(vkSignalMap))->trigger();
+    }
+    w->GennType()->setCurrentIndex(0);
+    FMsg->clear();
+    w->Action(VerifyKindSpec(vkSignalMap).Action)->trigger();
+    QCOMPARE(FMsg->last().kind, mkWarning);
+    const QStringList classOne{"RingA:2"};
+    QCOMPARE(Marks(*w, vkSignalMap, QLatin1Char('L')), classOne);
+    w->GennType()->setCurrentIndex(1);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, vkSignalMap, side), QStringList());
+    w->GennType()->setCurrentIndex(0);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, vkSignalMap, side), classOne);
+    w->ShowTab(ttSignalMap); // the tab shown again
+    QCOMPARE(Marks(*w, vkSignalMap, QLatin1Char('H')), classOne);
+
+    // the controller as it was
+    QVERIFY(F.Store->setBlock(Lc4L, name, FDownloaded[Lc4L][name]));
+    for (int item : {1, 2}) {
+        w->GennType()->setCurrentIndex(item - 1);
+        w->Action(UploadAction(vkSignalMap))->trigger();
+    }
+}
+
+// The option-board kinds, uploaded by their own actions: the controller holding
+// the centre's copy verifies equal, without a mark; one changed bit marks one row
+// on both sides.
+void TransferVerifyAllTest::optionBoardEqual_data()
+{
+    QTest::addColumn<int>("lc");
+    QTest::addColumn<TVerifyKind>("kind");
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QString>("message");
+    for (int lc : {Lc3L, Lc4L}) {
+        const QString type = lc == Lc3L ? QStringLiteral("three-lamp ") : QStringLiteral("four-lamp ");
+        QTest::newRow(qPrintable(type + "spill-back")) << lc << vkSpillBack << "SpillBacks" << "actUpTFDTEx"
+                                                        << "검지기 구성이 일치합니다.";
+        QTest::newRow(qPrintable(type + "VMS messages")) << lc << vkVMSMsg << "VMSMsgs" << "actUpVMSMsg"
+                                                          << "VMS 메시지가 일치합니다.";
+        QTest::newRow(qPrintable(type + "VMS schedules")) << lc << vkVMSSchd << "VMSSchds" << "actUpVMSSchd"
+                                                           << "VMS 스케줄이 일치합니다.";
+    }
+}
+
+void TransferVerifyAllTest::optionBoardEqual()
+{
+    QFETCH(int, lc);
+    QFETCH(TVerifyKind, kind);
+    QFETCH(QString, block);
+    QFETCH(QString, upload);
+    QFETCH(QString, message);
+    auto w = Window(lc);
+    w->ShowTab(VerifyKindSpec(kind).Tab);
+    const QByteArray centre = kind == vkSpillBack ? w->HSpillBacks : kind == vkVMSMsg ? w->HVMSMsgs : w->HVMSSchds;
+    QCOMPARE(centre.size(), rcsim::ControllerDb::blockSize(block, w->LCType()));
+    QVERIFY(F.Store->setBlock(lc, block, centre));
+    w->Action(upload)->trigger();
+    FMsg->clear();
+    w->Action(VerifyKindSpec(kind).Action)->trigger();
+    QCOMPARE(FMsg->count(), 1);
+    QCOMPARE(FMsg->last().text, message);
+    QCOMPARE(FMsg->last().kind, mkInformation);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, kind, side), QStringList());
+
+    // the lowest bit of the centre's first byte in use, changed in the controller:
+    // the verify says so and marks the same single row on both sides
+    // (the three-lamp controller has no entries of these kinds: its empty copies
+    // verify equal above)
+    if (lc == Lc3L)
+        return;
+    int at = 0;
+    while (at < centre.size() && centre.at(at) == 0)
+        ++at;
+    QVERIFY2(at < centre.size(), "the centre holds entries of this kind");
+    QVERIFY(F.Store->setBlock(lc, block, Flip(centre, at, 0x01)));
+    w->Action(upload)->trigger();
+    FMsg->clear();
+    w->Action(VerifyKindSpec(kind).Action)->trigger();
+    QCOMPARE(FMsg->count(), 1);
+    QCOMPARE(FMsg->last().kind, mkWarning);
+    const QStringList marks = Marks(*w, kind, QLatin1Char('H'));
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(Marks(*w, kind, QLatin1Char('L')), marks);
+}
+
+// Flash outputs are compared by their stored codes: two codes that have no name
+// (both shown empty) differ; equal codes do not.
+void TransferVerifyAllTest::flashCodesComparedAsBytes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("centre");
+    QTest::addColumn<int>("controller");
+    QTest::addColumn<QList<int>>("pairs");
+    QTest::newRow("three-lamp vehicle codes 7 and 6") << int(lct2010_3L) << 0 << 0x77 << 0x76 << QList<int>{1};
+    QTest::newRow("three-lamp pedestrian codes 7 and 6") << int(lct2010_3L) << 4 << 0x71 << 0x61 << QList<int>{10};
+    QTest::newRow("three-lamp same unnamed code") << int(lct2010_3L) << 0 << 0x77 << 0x77 << QList<int>{};
+    QTest::newRow("four-lamp vehicle 0x40 and 0x50") << int(lct2010_4L) << 0 << 0x40 << 0x50 << QList<int>{1};
+    QTest::newRow("2004 pedestrian 0x30 and 0x40") << int(lct2004) << 1 << 0x30 << 0x40 << QList<int>{2};
+}
+
+void TransferVerifyAllTest::flashCodesComparedAsBytes()
+{
+    QFETCH(int, type);
+    QFETCH(int, at);
+    QFETCH(int, centre);
+    QFETCH(int, controller);
+    QFETCH(QList<int>, pairs);
+    const int size = type == lct2004 ? 14 : 17;
+    QByteArray h(size, 0), l(size, 0);
+    h[at] = char(centre);
+    l[at] = char(controller);
+    const TVerifyResult r = VerifyBlocks(vkFlashMap, h, l, TLcTypeEx(type));
+    QCOMPARE(r.Labels, pairs);
+    QCOMPARE(r.Match, pairs.isEmpty());
+}
+
+// cmd09 bits 4-7 have no control: a block shown and built again is the block read.
+void TransferVerifyAllTest::extCmdKeepsUneditedBits_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    // byte 8 cmd09, byte 14 cmd15 (one of the combo's 10, 20, 30)
+    QTest::newRow("0xB6") << QByteArray::fromHex("0000000000000000" "b6" "0000000000" "0a" "0000");
+    QTest::newRow("0xF0, no control bit") << QByteArray::fromHex("0102030405060708" "f0" "ff11237a55" "14" "00ff");
+    QRandomGenerator random(59);
+    for (int i = 0; i < 20; ++i) {
+        QByteArray b(ExtCmd::BlockSize, 0);
+        for (int k = 0; k < b.size(); ++k)
+            b[k] = char(random.bounded(256));
+        // the fields with a bounded control hold what the controls can show
+        b[11] = char(random.bounded(9) | (random.bounded(9) << 4));
+        b[14] = char(10 * (1 + random.bounded(3)));
+        QTest::addRow("random %d", i) << b;
+    }
+}
+
+void TransferVerifyAllTest::extCmdKeepsUneditedBits()
+{
+    QFETCH(QByteArray, block);
+    int item = -1;
+    const ExtCmd::TControls c = ExtCmd::DisplayExtCmd(block, &item);
+    QCOMPARE(ExtCmd::BuildExtCmd(c), block);
+}
+
+// The page: an upload then a download sends the controller's cmd09 back unchanged.
+void TransferVerifyAllTest::extCmdPageSendsBackWhatItRead()
+{
+    const QByteArray block = QByteArray::fromHex("0000000000000000" "b6" "0000000000" "1e" "0000");
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("ExtCmd"), block));
+    auto w = Window(Lc3L);
+    auto *page = w->Tab(ttSDProtocol)->findChild<TExtCmdPage *>();
+    QVERIFY(page);
+    page->actExtCmdUpload->trigger();
+    QCOMPARE(w->Executor().Buffers.FExtCmd, block);
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("ExtCmd"), QByteArray(ExtCmd::BlockSize, 0)));
+    page->actExtCmdDownload->trigger();
+    COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("ExtCmd")), block);
+}
+
+QTEST_MAIN(TransferVerifyAllTest)
+#include "tst_transfer_verify_all.moc"
