@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/EditSession.h"
 #include "network/PointEditor.h"
 
 class IMapBridge;
@@ -75,6 +76,8 @@ private:
     TsiLangLinked *FLang = nullptr;
     QString FLat, FLng, FZoom;
     bool FShown = false;
+    // The close guard: the points with their unsaved edits.
+    TEditSession FSession;
 };
 
 class TfrmSimpleNodeEditor : public TSimplePointEditor
