@@ -347,21 +347,6 @@ bool TGridController::Save(const TGridRowSaveProc &proc, bool ask, bool dupCheck
     return SaveToDB(proc);
 }
 
-bool TGridController::ConfirmDiscard()
-{
-    if (FGridView)
-        FGridView->PostEdit();
-    return !Edited() || ConfirmDiscardEdits(OwnerWindow());
-}
-
-bool ConfirmDiscardEdits(QWidget *owner)
-{
-    const QString table = QStringLiteral("TfrmBase");
-    return ShowMsgDlg(owner, AppTitle(), siText(table, QStringLiteral("strDiscardEditsMsg")),
-                      siText(table, QStringLiteral("strDiscardEditsCaption")), QString(), mkQuestion)
-           == mrYes;
-}
-
 bool TGridController::SaveToExcel()
 {
     return SaveGridToExcel(FGridView);

@@ -133,9 +133,6 @@ public:
     bool SaveToExcel();
     // Cancel: reloads (discarding the edits) when a search is set.
     void CancelEdits();
-    // Before the edits would be lost (closing, another number): true when the grid
-    // holds no edits or the operator agrees to discard them (question box).
-    bool ConfirmDiscard();
 
     // ---- actions ----
     struct TActions

@@ -58,7 +58,7 @@ TFormSaTool::TFormSaTool(QWidget *owner) : TfrmBase(owner)
         SaOutlines::InsertOutlines(db, FRows);
         return int(FRows.size());
     };
-    FSession.Add(outlines);
+    Session().Add(outlines);
     InitLanguage();
     ListOutlines();
 }
@@ -151,10 +151,6 @@ bool TFormSaTool::actSaveToDBExecute()
     o.QuestionCaption = KIT_T(T_DialogCaption);
     o.SuccessAlways = true;
     o.OnCommitted = [this](const TEditWriteResult &) { FLoaded = false; };
-    return EditSessionSave(this, FSession, o);
+    return EditSessionSave(this, Session(), o);
 }
 
-bool TFormSaTool::CanClose()
-{
-    return EditSessionConfirmDiscard(this, FSession);
-}

@@ -658,7 +658,7 @@ void TFormTcdvTod::spnTODNoChanged(int value)
 {
     // Another plan number reloads the time plan: its unsaved edits ask first.
     if (ClampPlanNumber(value) != FPlanShown
-        && !EditSessionConfirmDiscard(this, FSession, QString(), QString(), {FSplitMember})) {
+        && !ConfirmDiscard({FSplitMember})) {
         const QSignalBlocker block(spnTODNo);
         spnTODNo->setValue(FPlanShown);
         return;
@@ -821,14 +821,14 @@ void TFormTcdvTod::SaveFirstPage()
     TEditSaveOptions o;
     o.Members = {FPhaseMember, FSplitMember};
     o.OnCommitted = [this](const TEditWriteResult &) { FREFRESH_TCDV_TOD = true; };
-    EditSessionSave(this, FSession, o);
+    EditSessionSave(this, Session(), o);
     UpdateActions();
 }
 
 bool TFormTcdvTod::ChooseTCDV_ID(int lcNo)
 {
     // The same number loads again as well: it asks too.
-    if (!EditSessionConfirmDiscard(this, FSession)) {
+    if (!ConfirmDiscard()) {
         // No: the edits and the intersection shown stay.
         const QSignalBlocker block(edtTCDV);
         edtTCDV->setText(QString::number(FTCDV_ID));
@@ -841,7 +841,7 @@ bool TFormTcdvTod::ChooseTCDV_ID(int lcNo)
 
 bool TFormTcdvTod::ChoosePLAN_CLSS(int index)
 {
-    if (!EditSessionConfirmDiscard(this, FSession)) {
+    if (!ConfirmDiscard()) {
         const QSignalBlocker block(cbxGennType);
         cbxGennType->setCurrentIndex(FPLAN_CLSS - 1);
         return false;
@@ -864,7 +864,7 @@ void TFormTcdvTod::BuildSession()
         return r.Count;
     };
     phases.Reload = [this] { actPhaseSearchExecute(); };
-    FPhaseMember = FSession.Add(phases);
+    FPhaseMember = Session().Add(phases);
 
     TEditMember splits;
     splits.Name = QStringLiteral("splits");
@@ -895,11 +895,11 @@ void TFormTcdvTod::BuildSession()
         return r.Count;
     };
     splits.Reload = [this] { actSplitSearchExecute(); };
-    FSplitMember = FSession.Add(splits);
+    FSplitMember = Session().Add(splits);
 
     // The map pages save on their own page; their unsaved edits ask before they are dropped.
-    FSession.Add(FMaps->SignalMapMember());
-    FSession.Add(FMaps->OutputMapMember());
+    Session().Add(FMaps->SignalMapMember());
+    Session().Add(FMaps->OutputMapMember());
 }
 
 void TFormTcdvTod::actSplitMultiCopyExecute()
@@ -1017,7 +1017,3 @@ void TFormTcdvTod::RaiseRefresh()
     FREFRESH_TCDV_TOD = false;
 }
 
-bool TFormTcdvTod::CanClose()
-{
-    return EditSessionConfirmDiscard(this, FSession);
-}
