@@ -362,14 +362,11 @@ bool SaveGridToExcel(TGridView *view)
     // A window with several grids names each grid's workbook itself: the grid's
     // property "ExportFileName", when it holds a text, is the proposed name.
     const QString own = view->property("ExportFileName").toString();
-    const QString folder = DM ? DM->G_DIALOG_PATH : QDir::homePath();
     const QString filter = Tdm(&TDM::T_SAVEDIALOG_FILTER, "strSAVEDIALOG_FILTER");
-    const QString file = ShowSaveDialog(win, caption, folder, RemoveInvalidFileChars(own.isEmpty() ? caption : own),
-                                        filter, QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(win, caption, RemoveInvalidFileChars(own.isEmpty() ? caption : own),
+                                     filter, QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    if (DM)
-        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QString error;
     bool ok = false;
     {

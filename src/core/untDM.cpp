@@ -78,9 +78,6 @@ bool TDM::DataModuleCreate()
 {
     LoadConfig();
     BuildPaths();
-    G_DIALOG_PATH = GetDeskTopPath();
-    if (G_DIALOG_PATH.isEmpty() || !QFileInfo(G_DIALOG_PATH).isDir())
-        G_DIALOG_PATH = QDir::homePath();
     FS = QLocale::system();
     LoadLanguage();
 

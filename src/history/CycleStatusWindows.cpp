@@ -342,11 +342,10 @@ bool TFormTcdvCycleStatusHistoryByTime::Export()
 {
     if (!actExport->isEnabled())
         return false;
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ExportName(), DM->T_SAVEDIALOG_FILTER,
-                                        QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, QString(), ExportName(), DM->T_SAVEDIALOG_FILTER,
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     TWorkbookSaveResult result;
     QString error;
     {

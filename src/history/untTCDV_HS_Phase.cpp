@@ -851,11 +851,10 @@ QImage TfrmTCDV_HS_Phase::MapSnapshot() const
 
 void TfrmTCDV_HS_Phase::Export()
 {
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, windowTitle(),
-                                        Tx(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, QString(), windowTitle(),
+                                     Tx(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     // Temporary copies of the three parts in the working folder.
     const QString work = GetAppDataPath();
     QDir().mkpath(work);
@@ -882,11 +881,10 @@ void TfrmTCDV_HS_Phase::Export()
 
 void TfrmTCDV_HS_Phase::SaveMapView()
 {
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, windowTitle(),
-                                        QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral("bmp"));
+    const QString file = AskSaveFile(this, QString(), windowTitle(),
+                                     QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral("bmp"));
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QFile::remove(file);
     if (!MapSnapshot().save(file, "BMP"))
         ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_10")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_11")),

@@ -159,7 +159,7 @@ bool TNetworkToolForm::TableNamesValid()
 
 void TNetworkToolForm::btnLoadClick()
 {
-    const QString path = ShowOpenDialog(this, windowTitle(), DM ? DM->G_DIALOG_PATH : QString(), Tx(qPrintable(OpenFilterKey())));
+    const QString path = ShowOpenDialog(this, windowTitle(), DialogFolder(), Tx(qPrintable(OpenFilterKey())));
     if (path.isEmpty()) return;
     LoadFile(path);
 }
@@ -238,7 +238,7 @@ void TNetworkToolForm::btnSaveJSClick()
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_DialogCaption, error, mkError);
         return;
     }
-    const QString path = ShowSaveDialog(this, windowTitle(), DM->G_DIALOG_PATH, QString(), Tx("strSaveFilter"),
+    const QString path = ShowSaveDialog(this, windowTitle(), DialogFolder(), QString(), Tx("strSaveFilter"),
                                         QStringLiteral("js"));
     if (path.isEmpty()) return;
     QSaveFile out(path);

@@ -104,11 +104,10 @@ bool TFormSaTool::actSaveToExcelExecute()
         return false;
     }
     const QString caption = windowTitle();
-    const QString file = ShowSaveDialog(this, caption, DM->G_DIALOG_PATH, RemoveInvalidFileChars(caption),
-                                        KIT_T(T_SAVEDIALOG_FILTER), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, caption, RemoveInvalidFileChars(caption),
+                                     KIT_T(T_SAVEDIALOG_FILTER), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QString error;
     bool ok = false;
     {
@@ -126,10 +125,9 @@ bool TFormSaTool::actSaveToExcelExecute()
 
 bool TFormSaTool::actLoadExecute()
 {
-    const QString file = ShowOpenDialog(this, windowTitle(), DM->G_DIALOG_PATH, KIT_T(T_SAVEDIALOG_FILTER));
+    const QString file = AskOpenFile(this, windowTitle(), KIT_T(T_SAVEDIALOG_FILTER));
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     TWaitCursor wait;
     FRows.clear();
     QString error;

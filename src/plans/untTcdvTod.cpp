@@ -967,11 +967,10 @@ void TFormTcdvTod::actSplitDelExecute()
 void TFormTcdvTod::ExportGrid(TGridView *grid, const QString &prefixKey)
 {
     const QString name = lblTCDV_NAME->text() + Tx(prefixKey) + cbxGennType->currentText() + QStringLiteral(")");
-    const QString file = ShowSaveDialog(this, windowTitle(), DM->G_DIALOG_PATH, name,
-                                        QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, windowTitle(), name,
+                                     QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QString error;
     if (!ExportGridToXlsx(grid, file, &error)) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
