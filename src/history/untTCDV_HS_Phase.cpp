@@ -43,8 +43,6 @@
 #include "history/HistorySql.h"
 #include "history/PhaseHistory.h"
 
-QPointer<TfrmTCDV_HS_Phase> frmTCDV_HS_Phase;
-
 namespace {
 
 const QString kPhaseTable = QStringLiteral("TfrmTCDV_HS_Phase");
@@ -169,7 +167,6 @@ TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window
 {
     setObjectName(QStringLiteral("frmTCDV_HS_Phase"));
     setAttribute(Qt::WA_DeleteOnClose);
-    frmTCDV_HS_Phase = this;
     BuildUi();
     // The period of yesterday.
     const QDate yesterday = QDateTime::currentDateTime().addSecs(-24 * 3600).date();
@@ -204,8 +201,6 @@ TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window
 TfrmTCDV_HS_Phase::~TfrmTCDV_HS_Phase()
 {
     FPage.reset();
-    if (frmTCDV_HS_Phase == this)
-        frmTCDV_HS_Phase = nullptr;
 }
 
 void TfrmTCDV_HS_Phase::BuildUi()
