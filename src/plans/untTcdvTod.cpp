@@ -43,6 +43,7 @@
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
+#include "plans/TodOutputMapUnit.h"
 
 using namespace TcdvTod;
 
@@ -561,7 +562,7 @@ void TFormTcdvTod::SetupByLcType()
     // The grids hold the class the list shows: a moved index takes the class along.
     if (s.Index != remembered || FPLAN_CLSS > s.Entries.size())
         FPLAN_CLSS = s.Index + 1;
-    const bool inOut = FLCType != lct2004 && !IsVirtual();
+    const bool inOut = TodOutputMap::HasOutputMap(FLCType, IsVirtual());
     if (!inOut && pclTCDVTOD->currentWidget() == tshInOutPed)
         pclTCDVTOD->setCurrentWidget(sbxPhase);
     pclTCDVTOD->setTabVisible(2, inOut);
