@@ -471,8 +471,7 @@ void TfrmMain::FormClose()
     SaveSettings();
     if (DM) {
         // 4. Bookmarks (an error is ignored).
-        if (FBookmarkJsonObject)
-            MainLists::SaveBookmarks(DM->Con(), DM->G_APP_USER.ID, BookmarksJson(FBookmarkJsonObject));
+        SaveBookmarks(FBookmarkJsonObject, DM->Con(), DM->G_APP_USER.ID);
         // 5. Logout event.
         DM->WriteEventControl(DM->G_APP_USER.ID, 160, 1, 3, false, 0, Tx(QStringLiteral("IDS_1")));
     }
