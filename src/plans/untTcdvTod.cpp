@@ -126,10 +126,7 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner)
         return FSearched && PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual());
     };
     FPhaseModel->EditHook = [this](int rec, int col) { PhaseCellEdited(FPhaseModel, rec, col); };
-    FSplitModel->CanEdit = [this](int rec, int col) {
-        return FSearched && SplitCellEditable(rec, FSplitModel->Column(col).Name, IsVirtual());
-    };
-    FSplitModel->EditHook = [this](int rec, int col) { SplitCellEdited(FSplitModel, rec, col); };
+    InstallSplitRules(FSplitModel, [this] { return FSearched; }, [this] { return IsVirtual(); });
     connect(FPhaseModel, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
     connect(FPhaseModel, &TGridModel::RecordsChanged, this, &TFormTcdvTod::UpdateActions);
     connect(FSplitModel, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
