@@ -20,8 +20,7 @@
 
 #include <memory>
 
-#include "MainWindowTestEnv.h"
-#include "RcSimEndpoint.h"
+#include "ConsoleUnderTest.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
@@ -160,17 +159,9 @@ int OtherNumber(bool group, int current)
 
 } // namespace
 
-class TestWindowGuards : public QObject
+class TestWindowGuards : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
-    std::unique_ptr<MainTest::ConsoleFolder> folder;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<ScriptedMsgDlg> boxes;
-    std::unique_ptr<TScopedMainServices> services;
-    std::unique_ptr<rcsim::RcSim> sim;
-    TRcEndpoint endpoint;
-    std::unique_ptr<TRecordingMapBridge> bridge;
-    std::unique_ptr<TfrmMain> main;
 
     // The windows shown now besides the main window.
     QSet<QWidget *> ShownWindows() const
@@ -245,52 +236,11 @@ class TestWindowGuards : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(MainTest::LoadLanguage());
-        QVERIFY(TestDb::create(kDb, true));
-        SetPasswordKeyFile(TestDb::sourceDir() + "/db/mariadb/demo.key");
-        QString error;
-        sim = TestRcSim::Start(endpoint, 1500, rcsim::Options(), &error);
-        QVERIFY2(sim, qPrintable(error));
-        RegisterConsoleWindows();
-        services = std::make_unique<TScopedMainServices>([](TMainServices &s) {
-            s.AppServerLauncher = [](const QString &) { return false; };
-            s.AppServerSender = [](const QString &, bool *connected) {
-                *connected = false;
-                return 0;
-            };
-        });
-        boxes = std::make_unique<ScriptedMsgDlg>();
-        folder = std::make_unique<MainTest::ConsoleFolder>(
-            kDb, QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=60\nADMIN_MODE=1\n")
-                     .arg(sim->mntrPort()));
-        dm = MainTest::OpenAdminDataModule(folder->path());
-        QVERIFY(dm);
-        dm->G_ADMIN_MODE = true;
-        dm->G_APP_USER.RoleName = "메인관리자";
-        bridge = std::make_unique<TRecordingMapBridge>();
-        main = std::make_unique<TfrmMain>(nullptr, bridge.get());
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-        main->SetSelection(kGroup, kLc);
+        const QString failed = StartConsole(kDb, kGroup, kLc);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
-    void cleanupTestCase()
-    {
-        if (main) {
-            boxes->setDefaultAnswer(mrYes);
-            main->close();
-            main.reset();
-        }
-        TWindowRegistry::CloseAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        services.reset();
-        dm.reset();
-        DM = nullptr;
-        folder.reset();
-        TestRcSim::Stop(sim);
-        boxes.reset();
-    }
+    void cleanupTestCase() { StopConsole(); }
 
     void everyWindowAsksOnceBeforeDroppingEdits_data()
     {
