@@ -201,14 +201,6 @@ struct THostPacketT
     }
     bool AddDazavaData(const void *pData, quint32 _DataSize) { return AddData(pData, _DataSize); }
     bool AddDazavaData(const QByteArray &bytes) { return AddData(bytes); }
-    // Appends the XOR of the data bytes 2 .. DataSize-1 (0 when DataSize < 3).
-    bool MakeDazavaLrcCode()
-    {
-        quint8 lrc = 0;
-        for (int i = 2; i < DataSize; ++i)
-            lrc ^= Data[i];
-        return AddData(&lrc, 1);
-    }
     void ConvertRecvHead() { Head.ConvertRecvHead(); }
 
     // The wire image: header and DataSize data bytes.

@@ -184,8 +184,7 @@ bool TRcClient::SendClosing(THostSimplePacket &buffer)
 {
     if (!Connected())
         return true;
-    buffer.Reset();
-    buffer.SetHead(opClose, ktNone, 0);
+    MakeClosePacket(buffer);
     return Send(buffer.WireBytes(), RC_HEAD_SIZE);
 }
 

@@ -235,13 +235,10 @@ bool TfrmTCDV_M_State::ExportToExcel()
 {
     if (gtvLCList->rowCount() == 0)
         return false;
-    const QString folder = DM ? DM->G_DIALOG_PATH : QDir::homePath();
-    const QString file = ShowSaveDialog(this, windowTitle(), folder, windowTitle(),
-                                        FLang->Text(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, windowTitle(), windowTitle(),
+                                     FLang->Text(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    if (DM)
-        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     // The texts the grid shows, visible columns in order.
     TXlsxTable table;
     QList<int> columns;

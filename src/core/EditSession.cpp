@@ -1,12 +1,14 @@
 #include "core/EditSession.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include "core/GridControllerUnit.h"
 #include "core/GridView.h"
 #include "core/KitTexts.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
+#include "core/siLang.h"
 #include "core/untDM.h"
 
 namespace {
@@ -72,6 +74,19 @@ int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *vie
     m.Reload = std::move(reload);
     if (view)
         m.FocusProblem = [view] { view->OpenFocusedEditor(); };
+    return Add(std::move(m));
+}
+
+int TEditSession::AddController(const QString &name, TGridController *controller)
+{
+    TEditMember m;
+    m.Name = name;
+    const QPointer<TGridController> c(controller);
+    m.Dirty = [c] { return c && c->Edited(); };
+    m.Post = [c] {
+        if (c && c->Grid())
+            c->Grid()->PostEdit();
+    };
     return Add(std::move(m));
 }
 
@@ -202,7 +217,11 @@ bool EditSessionConfirmDiscard(QWidget *owner, const TEditSession &session, cons
     session.Post();
     if (session.DirtyMembers(members).isEmpty())
         return true;
-    if (text.isEmpty())
-        return ConfirmDiscardEdits(owner);
+    if (text.isEmpty()) {
+        const QString table = QStringLiteral("TfrmBase");
+        return ShowMsgDlg(owner, KitAppTitle(), siText(table, QStringLiteral("strDiscardEditsMsg")),
+                          siText(table, QStringLiteral("strDiscardEditsCaption")), QString(), mkQuestion)
+               == mrYes;
+    }
     return ShowMsgDlg(owner, KitAppTitle(), text, caption, QString(), mkQuestion) == mrYes;
 }

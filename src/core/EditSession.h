@@ -24,6 +24,7 @@
 #include "core/GridModel.h"
 
 class QWidget;
+class TGridController;
 class TGridView;
 
 // One grid or page of a session.
@@ -84,6 +85,10 @@ public:
     int AddGrid(const QString &name, TGridModel *model, TGridView *view, TGridRowSaveProc rowSave,
                 std::function<void()> reload, bool dupCheck = true, const QString &requiredText = QString(),
                 const QString &duplicateText = QString());
+
+    // A grid whose save is its controller's (a close-guard member without a
+    // write): dirty while the controller says edited; its open editor is posted.
+    int AddController(const QString &name, TGridController *controller);
 
     int Count() const { return FMembers.size(); }
     TEditMember &Member(int i) { return FMembers[i]; }

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "foundation/QuorvalBase.h"
+
 namespace {
 
 class TDefaultFileDialog : public TFileDialogService
@@ -98,6 +100,60 @@ QString ShowFolderDialog(QWidget *owner, const QString &caption, const QString &
     r.caption = caption;
     r.folder = folder;
     return Service()->Execute(r);
+}
+
+namespace {
+QString &KeptFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString CleanFolder(const QString &folder)
+{
+    return folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+}
+} // namespace
+
+QString DialogFolder()
+{
+    QString &kept = KeptFolder();
+    if (kept.isEmpty()) {
+        const QString desktop = GetDeskTopPath();
+        kept = CleanFolder(!desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
+    }
+    return kept;
+}
+
+void SetDialogFolder(const QString &folder)
+{
+    KeptFolder() = CleanFolder(folder);
+}
+
+QString AskSaveFile(QWidget *owner, const QString &caption, const QString &fileName, const QString &filter,
+                    const QString &defaultExtension)
+{
+    const QString file = ShowSaveDialog(owner, caption, DialogFolder(), fileName, filter, defaultExtension);
+    if (!file.isEmpty())
+        SetDialogFolder(QFileInfo(file).absolutePath());
+    return file;
+}
+
+QString AskOpenFile(QWidget *owner, const QString &caption, const QString &filter)
+{
+    const QString file = ShowOpenDialog(owner, caption, DialogFolder(), filter);
+    if (!file.isEmpty())
+        SetDialogFolder(QFileInfo(file).absolutePath());
+    return file;
+}
+
+QString AskFolder(QWidget *owner, const QString &caption)
+{
+    const QString folder = ShowFolderDialog(owner, caption, DialogFolder());
+    if (folder.isEmpty())
+        return folder;
+    SetDialogFolder(folder);
+    return DialogFolder();
 }
 
 ScriptedFileDialog::ScriptedFileDialog(bool installNow)

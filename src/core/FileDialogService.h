@@ -2,9 +2,13 @@
 // File dialogs of the console behind one replaceable service, so that tests
 // answer them from a script and no dialog ever waits for a person.
 //
-//     QString file = ShowSaveDialog(this, caption, DM->G_DIALOG_PATH, name,
-//                                   DM->T_SAVEDIALOG_FILTER, "xlsx");
+//     QString file = AskSaveFile(this, caption, name, DM->T_SAVEDIALOG_FILTER, "xlsx");
 //     if (file.isEmpty()) return;   // cancelled
+//
+// The operator's files are asked for with AskSaveFile, AskOpenFile and AskFolder:
+// they open in the folder where the last one was chosen and keep the folder of
+// the new choice, so no window keeps a folder of its own. ShowSaveDialog and its
+// kin take a folder of the caller's and keep nothing.
 //
 // Filters are given in the "description|pattern|description|pattern" form of
 // the language texts ("Excel File(*.xlsx)|*.xlsx"); Qt's form is accepted too.
@@ -47,6 +51,21 @@ QString ShowOpenDialog(QWidget *owner, const QString &caption, const QString &fo
                        const QString &filter, int filterIndex = 0);
 // A folder (existing folders only); empty when cancelled.
 QString ShowFolderDialog(QWidget *owner, const QString &caption, const QString &folder);
+
+// The folder the operator's file dialogs open in: where the last file or folder
+// was chosen through AskSaveFile, AskOpenFile or AskFolder; at first the desktop
+// (the home folder where there is none). An absolute path without a trailing
+// separator (the root folder excepted).
+QString DialogFolder();
+// Sets that folder; a trailing separator is dropped, a relative path is taken
+// from the current folder; an empty text starts again from the desktop.
+void SetDialogFolder(const QString &folder);
+// The dialogs of the operator's files: shown at DialogFolder(); a choice keeps its
+// folder (AskFolder: the folder itself) for the next one. Empty when cancelled.
+QString AskSaveFile(QWidget *owner, const QString &caption, const QString &fileName, const QString &filter,
+                    const QString &defaultExtension = QString());
+QString AskOpenFile(QWidget *owner, const QString &caption, const QString &filter);
+QString AskFolder(QWidget *owner, const QString &caption);
 
 // "desc|pat|desc|pat" -> "desc (pat);;desc (pat)" (a Qt filter stays as it is).
 QString ToQtFileFilter(const QString &filter);

@@ -364,21 +364,6 @@ bool TGridController::Save(const TGridRowSaveProc &proc, bool ask, bool dupCheck
     return SaveToDB(proc);
 }
 
-bool TGridController::ConfirmDiscard()
-{
-    if (FGridView)
-        FGridView->PostEdit();
-    return !Edited() || ConfirmDiscardEdits(OwnerWindow());
-}
-
-bool ConfirmDiscardEdits(QWidget *owner)
-{
-    const QString table = QStringLiteral("TfrmBase");
-    return ShowMsgDlg(owner, AppTitle(), siText(table, QStringLiteral("strDiscardEditsMsg")),
-                      siText(table, QStringLiteral("strDiscardEditsCaption")), QString(), mkQuestion)
-           == mrYes;
-}
-
 bool TGridController::SaveToExcel()
 {
     return SaveGridToExcel(FGridView);
@@ -394,14 +379,11 @@ bool SaveGridToExcel(TGridView *view)
     // A window with several grids names each grid's workbook itself: the grid's
     // property "ExportFileName", when it holds a text, is the proposed name.
     const QString own = view->property("ExportFileName").toString();
-    const QString folder = DM ? DM->G_DIALOG_PATH : QDir::homePath();
     const QString filter = Tdm(&TDM::T_SAVEDIALOG_FILTER, "strSAVEDIALOG_FILTER");
-    const QString file = ShowSaveDialog(win, caption, folder, RemoveInvalidFileChars(own.isEmpty() ? caption : own),
-                                        filter, QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(win, caption, RemoveInvalidFileChars(own.isEmpty() ? caption : own),
+                                     filter, QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    if (DM)
-        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QString error;
     bool ok = false;
     {

@@ -127,15 +127,12 @@ public:
     // cell focused and opened), then SaveToDB with the save procedure.
     bool Save(bool ask = true, bool dupCheck = true);
     bool Save(const TGridRowSaveProc &proc, bool ask = true, bool dupCheck = true);
-    // Export: save dialog (T_SAVEDIALOG_FILTER, G_DIALOG_PATH, the window caption as
-    // file name), the grid written as XLSX, then OpenExcel. An export error is shown
+    // Export: save dialog (T_SAVEDIALOG_FILTER, the dialog folder, the window caption
+    // as file name), the grid written as XLSX, then OpenExcel. An export error is shown
     // in an error box. True when written.
     bool SaveToExcel();
     // Cancel: reloads (discarding the edits) when a search is set.
     void CancelEdits();
-    // Before the edits would be lost (closing, another number): true when the grid
-    // holds no edits or the operator agrees to discard them (question box).
-    bool ConfirmDiscard();
 
     // ---- actions ----
     struct TActions
@@ -203,13 +200,9 @@ private:
     TGridCustomDrawIndicatorCell FDrawIndicator;
 };
 
-// The question before unsaved edits of a window are dropped ("저장하지 않은 변경
-// 내용이 있습니다..."): true when the operator agrees to discard them.
-bool ConfirmDiscardEdits(QWidget *owner);
-
-// The export of a grid as the operator starts it: save dialog (T_SAVEDIALOG_FILTER,
-// G_DIALOG_PATH, the caption of the grid's window as file name; the chosen folder
-// is kept in G_DIALOG_PATH), every row of the grid written as XLSX, then OpenExcel.
+// The export of a grid as the operator starts it: save dialog (AskSaveFile:
+// T_SAVEDIALOG_FILTER, the caption of the grid's window as file name; the chosen
+// folder is kept for the next dialog), every row of the grid written as XLSX, then OpenExcel.
 // An export error is shown in an error box. True when written. Every export of the
 // grid kit (controller, base grid window, pickers) goes through here.
 bool SaveGridToExcel(TGridView *view);

@@ -50,6 +50,7 @@ TFormSimpleEditDlg::TFormSimpleEditDlg(QWidget *owner, const QStringList &ACapti
     FCtrl->SetSearchProc([this] { LoadList(); });
     FCtrl->SetSaveProc([this](const TGridRow &row) { SaveRow(row); });
     FCtrl->AttachActions({.Add = actAdd, .Delete = actDel, .Cancel = actCancel});
+    Session().AddController(QStringLiteral("codes"), FCtrl);
     connect(actSave, &QAction::triggered, this, &TFormSimpleEditDlg::actSaveExecute);
     connect(FCtrl, &TGridController::EditedChanged, this, [this](bool e) { actSave->setEnabled(e); });
     actSave->setEnabled(false);
@@ -142,11 +143,6 @@ void TFormSimpleEditDlg::SaveRow(const TGridRow &row)
 bool TFormSimpleEditDlg::actSaveExecute()
 {
     return FCtrl->Save(true, true);
-}
-
-bool TFormSimpleEditDlg::CanClose()
-{
-    return FCtrl->ConfirmDiscard();
 }
 
 void TFormSimpleEditDlg::showEvent(QShowEvent *e)

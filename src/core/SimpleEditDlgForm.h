@@ -33,7 +33,6 @@ public:
     QToolButton *btnEditMode = nullptr;
     QPushButton *btnCancel = nullptr, *btnSave = nullptr, *btnAdd = nullptr, *btnDel = nullptr;
 
-    bool CanClose() override;
 
 public slots:
     void LoadList();

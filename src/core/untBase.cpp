@@ -76,6 +76,19 @@ QSqlQuery TfrmBase::NewQuery() const
     return DM ? QSqlQuery(DM->Con()) : QSqlQuery();
 }
 
+bool TfrmBase::ConfirmDiscard(const QList<int> &members)
+{
+    if (FDiscardTextKey.isEmpty())
+        return EditSessionConfirmDiscard(this, FSession, QString(), QString(), members);
+    return EditSessionConfirmDiscard(this, FSession, Tx(FDiscardTextKey), Tx(FDiscardCaptionKey), members);
+}
+
+void TfrmBase::SetDiscardTextKeys(const QString &textKey, const QString &captionKey)
+{
+    FDiscardTextKey = textKey;
+    FDiscardCaptionKey = captionKey;
+}
+
 bool TfrmBase::MayClose()
 {
     if (!FCloseAgreed)

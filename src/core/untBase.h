@@ -2,10 +2,15 @@
 // TfrmBase: the common frame of the simpler editors and pickers: a window
 // centred on its owner, a fixed set of actions, the window's text table, and
 // the modal-or-not close behaviour (actClose ends a modal run with OK, else it
-// closes the window). Every way of closing (actClose, Esc, the window's close
-// button) asks CanClose() first, once.
+// closes the window), and the window's edit session. Every way of closing
+// (actClose, Esc, the window's close button) asks CanClose() first, once; by
+// default CanClose() asks through the edit session, so a window only adds its
+// grids and pages to Session() (an empty session: a read-only window closes
+// without a question). Another number asks the same through ConfirmDiscard().
 #include <QDialog>
 #include <QSqlQuery>
+
+#include "core/EditSession.h"
 
 class QAction;
 class TsiLangLinked;
@@ -46,8 +51,18 @@ public:
     static constexpr int mrOK = 1;
     static constexpr int mrCancel = 2;
 
-    // Whether the window may close now (a window with unsaved edits asks).
-    virtual bool CanClose() { return true; }
+    // The window's edit session: its grids and pages with unsaved edits.
+    TEditSession &Session() { return FSession; }
+    const TEditSession &Session() const { return FSession; }
+    // The question before the edits of `members` (all when empty) are dropped
+    // (another number, a reload): true when none holds edits or the operator agrees.
+    bool ConfirmDiscard(const QList<int> &members = {});
+    // The keys of the window's own question text and caption in its table
+    // (empty: the kit's question).
+    void SetDiscardTextKeys(const QString &textKey, const QString &captionKey);
+
+    // Whether the window may close now (ConfirmDiscard() over the whole session).
+    virtual bool CanClose() { return ConfirmDiscard(); }
 
 public slots:
     virtual void actCloseExecute();
@@ -69,6 +84,8 @@ protected:
 
 private:
     TsiLangLinked *FLang = nullptr;
+    TEditSession FSession;
+    QString FDiscardTextKey, FDiscardCaptionKey;
     QString FTable;
     bool FIsModal = false;
     bool FCentred = false;

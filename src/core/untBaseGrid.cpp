@@ -79,6 +79,9 @@ TfrmBaseGrid::TfrmBaseGrid(QWidget *owner, const QString &table) : TfrmBase(owne
     FController->SetSaveProc([this](const TGridRow &row) { SaveRow(row); });
     FController->SetValidateProc([this](bool dup) { return Validate(cxGrid, dup); });
     connect(FController, &TGridController::EditedChanged, this, &TfrmBaseGrid::UpdateActions);
+    // The grid is the first member of the window's edit session: closing and
+    // another number ask while it holds edits (a window adds its other grids).
+    Session().AddController(QStringLiteral("grid"), FController);
     connect(cxGrid, &TGridView::GridModelChanged, this, &TfrmBaseGrid::UpdateActions);
 
     connect(actSearch, &QAction::triggered, this, [this] { actSearchExecute(); });
@@ -195,6 +198,12 @@ void TfrmBaseGrid::SetTCDV_ID(int Value)
     const bool exists = LcExists(Value);
     ShowNumber(FTCDVEdit, FTCDVName, Value, GetLcName(Value), exists);
     SearchOrClear(exists);
+}
+
+void TfrmBaseGrid::KeepTCDV_ID(int Value)
+{
+    FTCDV_ID = Value;
+    FLCType = GetLcTypeEx(Value);
 }
 
 void TfrmBaseGrid::SearchOrClear(bool exists)
@@ -378,11 +387,6 @@ bool TfrmBaseGrid::SaveWithoutQuestion()
     return ok;
 }
 
-bool TfrmBaseGrid::CanClose()
-{
-    return FController->ConfirmDiscard();
-}
-
 void TfrmBaseGrid::actExportExecute()
 {
     if (HasView())
@@ -434,7 +438,7 @@ void TfrmBaseGrid::ApplyNumber(int kind, int value)
     // The number already shown: nothing to load (Enter keeps the edits).
     if (value == current && FSearched)
         return;
-    if (!FController->ConfirmDiscard()) {
+    if (!ConfirmDiscard()) {
         if (edit) {
             const QSignalBlocker block(edit);
             edit->setText(QString::number(current));

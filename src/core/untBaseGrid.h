@@ -6,8 +6,10 @@
 // number boxes with their pickers, and the save: confirmation, validation with
 // the duplicate check, every changed row through SaveRow in one transaction,
 // the boxes, reload and refocus. A failed save rolls back and keeps every edit
-// and row state in the grid. Closing (Esc, the window's close button, Close) or
-// choosing another number while the grid holds unsaved edits asks first.
+// and row state in the grid. The grid is the first member of the window's edit
+// session (Session()), so closing (Esc, the window's close button, Close) or
+// choosing another number while it (or another member) holds unsaved edits asks
+// first, once.
 //
 // A descendant gives only what is its own (see core/README.md and the example
 // editor core/untExampleEditor.h):
@@ -106,10 +108,6 @@ public:
     virtual bool PickTCDV(int *value);
     virtual bool PickSA(int *value);
 
-    // The question before unsaved edits are dropped; true when there are none or
-    // the operator agrees.
-    bool CanClose() override;
-
     // The save of the windows that save without asking: the open editor posted,
     // validation with the duplicate check, every changed row, reload on success.
     // False when invalid or failed.
@@ -129,6 +127,9 @@ public slots:
     void UpdateActions();
 
 protected:
+    // Takes the number a descendant shows without loading (a list of every row that
+    // only focuses it), so that a refused other number shows it again.
+    void KeepTCDV_ID(int Value);
     // The descendant's load: fills GridModel() with the rows of the current number.
     virtual void Load() {}
     // Runs a prepared load statement and stands on its first row: true with a

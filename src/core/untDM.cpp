@@ -80,9 +80,6 @@ bool TDM::DataModuleCreate()
 {
     LoadConfig();
     BuildPaths();
-    G_DIALOG_PATH = GetDeskTopPath();
-    if (G_DIALOG_PATH.isEmpty() || !QFileInfo(G_DIALOG_PATH).isDir())
-        G_DIALOG_PATH = QDir::homePath();
     LoadLanguage();
 
     // This computer's IPv4 address (no name look-up: the interfaces are asked).

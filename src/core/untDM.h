@@ -172,7 +172,6 @@ public:
     QString G_TFDT_EDITOR_URL;     // html/tfdt_editor[.eng].html
     QString G_OVIK_EDITOR_URL;     // html/ovik_editor.html
     QString G_DEFAULT_URL = QStringLiteral("about:blank");
-    QString G_DIALOG_PATH;         // folder of the last file dialog
     TFormatSettings FS;            // format settings of dates in queries and reports
     QString G_LOCAL_IP;
     QString G_APP_TITLE;           // strAPP_TITLE

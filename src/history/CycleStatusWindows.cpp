@@ -25,9 +25,6 @@
 #include "history/CycleStatusSql.h"
 #include "history/HistoryQuery.h"
 
-QPointer<TFormTcdvCycleStatusTodByTime> FormTcdvCycleStatusTodByTime;
-QPointer<TFormTcdvCycleStatusHistoryByTime> FormTcdvCycleStatusHistoryByTime;
-
 namespace {
 
 const QString kTodTable = QStringLiteral("TFormTcdvCycleStatusTodByTime");
@@ -153,7 +150,6 @@ TFormTcdvCycleStatusTodByTime::TFormTcdvCycleStatusTodByTime(QWidget *owner) : Q
 {
     setObjectName(QStringLiteral("FormTcdvCycleStatusTodByTime"));
     setAttribute(Qt::WA_DeleteOnClose);
-    FormTcdvCycleStatusTodByTime = this;
     auto *root = new QVBoxLayout(this);
     BuildBar(this, root);
     auto *top = new QHBoxLayout;
@@ -177,12 +173,6 @@ TFormTcdvCycleStatusTodByTime::TFormTcdvCycleStatusTodByTime(QWidget *owner) : Q
     Retranslate();
     UpdateActions();
     resize(1500, 700);
-}
-
-TFormTcdvCycleStatusTodByTime::~TFormTcdvCycleStatusTodByTime()
-{
-    if (FormTcdvCycleStatusTodByTime == this)
-        FormTcdvCycleStatusTodByTime = nullptr;
 }
 
 void TFormTcdvCycleStatusTodByTime::Retranslate()
@@ -221,7 +211,6 @@ TFormTcdvCycleStatusHistoryByTime::TFormTcdvCycleStatusHistoryByTime(QWidget *ow
 {
     setObjectName(QStringLiteral("FormTcdvCycleStatusHistoryByTime"));
     setAttribute(Qt::WA_DeleteOnClose);
-    FormTcdvCycleStatusHistoryByTime = this;
     auto *root = new QVBoxLayout(this);
     BuildBar(this, root);
     auto *top = new QHBoxLayout;
@@ -271,12 +260,6 @@ TFormTcdvCycleStatusHistoryByTime::TFormTcdvCycleStatusHistoryByTime(QWidget *ow
     Retranslate();
     UpdateActions();
     resize(1500, 700);
-}
-
-TFormTcdvCycleStatusHistoryByTime::~TFormTcdvCycleStatusHistoryByTime()
-{
-    if (FormTcdvCycleStatusHistoryByTime == this)
-        FormTcdvCycleStatusHistoryByTime = nullptr;
 }
 
 void TFormTcdvCycleStatusHistoryByTime::Retranslate()
@@ -342,11 +325,10 @@ bool TFormTcdvCycleStatusHistoryByTime::Export()
 {
     if (!actExport->isEnabled())
         return false;
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ExportName(), DM->T_SAVEDIALOG_FILTER,
-                                        QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, QString(), ExportName(), DM->T_SAVEDIALOG_FILTER,
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     TWorkbookSaveResult result;
     QString error;
     {

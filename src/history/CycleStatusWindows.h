@@ -22,7 +22,6 @@ class TFormTcdvCycleStatusTodByTime : public QWidget, public THistoryBar
     Q_OBJECT
 public:
     explicit TFormTcdvCycleStatusTodByTime(QWidget *owner = nullptr);
-    ~TFormTcdvCycleStatusTodByTime() override;
 
     QLabel *lblSearch = nullptr;
     QDateEdit *edtYmd = nullptr;
@@ -45,7 +44,6 @@ class TFormTcdvCycleStatusHistoryByTime : public QWidget, public THistoryBar
     Q_OBJECT
 public:
     explicit TFormTcdvCycleStatusHistoryByTime(QWidget *owner = nullptr);
-    ~TFormTcdvCycleStatusHistoryByTime() override;
 
     QLabel *lblSearch = nullptr;
     QDateEdit *edtFromYmd = nullptr;
@@ -80,5 +78,3 @@ private:
     void UpdateActions();
 };
 
-extern QPointer<TFormTcdvCycleStatusTodByTime> FormTcdvCycleStatusTodByTime;
-extern QPointer<TFormTcdvCycleStatusHistoryByTime> FormTcdvCycleStatusHistoryByTime;

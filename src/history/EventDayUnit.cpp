@@ -15,12 +15,9 @@
 #include "core/untDM.h"
 #include "history/HistorySql.h"
 
-QPointer<TEventDayForm> EventDayForm;
-
 TEventDayForm::TEventDayForm(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TEventDayForm"))
 {
     setObjectName(QStringLiteral("EventDayForm"));
-    EventDayForm = this;
     THistorySearchType t{QString(), THistoryNumberKind::Intersection};
     t.NumberOptional = true;
     FPanel->SetSearchTypes({t});
@@ -96,12 +93,6 @@ TEventDayForm::TEventDayForm(QWidget *owner) : THistoryWindow(owner, QStringLite
     FillCodes();
     Retranslate();
     resize(1000, 650);
-}
-
-TEventDayForm::~TEventDayForm()
-{
-    if (EventDayForm == this)
-        EventDayForm = nullptr;
 }
 
 void TEventDayForm::Retranslate()

@@ -16,7 +16,6 @@ class TEventDayForm : public THistoryWindow
     Q_OBJECT
 public:
     explicit TEventDayForm(QWidget *owner = nullptr);
-    ~TEventDayForm() override;
 
     // The intersection (0: all); searches at once.
     void SetTCDV_ID(int tcdvId);
@@ -43,4 +42,3 @@ private:
     int FTCDV_ID = 0;
 };
 
-extern QPointer<TEventDayForm> EventDayForm;

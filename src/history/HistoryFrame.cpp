@@ -522,9 +522,7 @@ void THistoryWindow::UpdateActions()
 
 QString AskExportFile(QWidget *owner, const QString &proposedName)
 {
-    const QString file = ShowSaveDialog(owner, QString(), DM->G_DIALOG_PATH, proposedName, DM->T_SAVEDIALOG_FILTER,
-                                        QStringLiteral("xlsx"));
-    if (!file.isEmpty())
-        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
+    const QString file = AskSaveFile(owner, QString(), proposedName, DM->T_SAVEDIALOG_FILTER,
+                                     QStringLiteral("xlsx"));
     return file;
 }

@@ -282,12 +282,11 @@ void TReportWindow::actExportExecute()
 {
     if (!HasRows())
         return;
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ProposedExportName(),
-                                        siText(QStringLiteral("TReportWindow"), QStringLiteral("SaveFilter")),
-                                        QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, QString(), ProposedExportName(),
+                                     siText(QStringLiteral("TReportWindow"), QStringLiteral("SaveFilter")),
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     if (WriteExport(file))
         OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
 }

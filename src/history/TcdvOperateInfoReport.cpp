@@ -21,8 +21,6 @@
 #include "core/untDM.h"
 #include "history/HistoryQuery.h"
 
-QPointer<TFormTcdvOperateInfoReport> FormTcdvOperateInfoReport;
-
 namespace {
 
 const QString kOperateTable = QStringLiteral("TFormTcdvOperateInfoReport");
@@ -41,7 +39,6 @@ bool IsTextColumn(const QString &name)
 TFormTcdvOperateInfoReport::TFormTcdvOperateInfoReport(QWidget *owner) : TReportWindow(owner, kOperateTable)
 {
     setObjectName(QStringLiteral("FormTcdvOperateInfoReport"));
-    FormTcdvOperateInfoReport = this;
     lblSearchCaption = new QLabel(pnlMenu);
     edtYmd = new QDateEdit(QDate::currentDate(), pnlMenu);
     edtYmd->setObjectName(QStringLiteral("edtYmd"));
@@ -109,12 +106,6 @@ TFormTcdvOperateInfoReport::TFormTcdvOperateInfoReport(QWidget *owner) : TReport
     // Band captions two lines high, wrapped over both lines.
     gtvGrid->Header()->SetBandWrap(true);
     FinishCreate();
-}
-
-TFormTcdvOperateInfoReport::~TFormTcdvOperateInfoReport()
-{
-    if (FormTcdvOperateInfoReport == this)
-        FormTcdvOperateInfoReport = nullptr;
 }
 
 void TFormTcdvOperateInfoReport::Retranslate()

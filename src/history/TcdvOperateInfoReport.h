@@ -21,7 +21,6 @@ class TFormTcdvOperateInfoReport : public TReportWindow
     Q_OBJECT
 public:
     explicit TFormTcdvOperateInfoReport(QWidget *owner = nullptr);
-    ~TFormTcdvOperateInfoReport() override;
 
     QLabel *lblSearchCaption = nullptr;
     QDateEdit *edtYmd = nullptr;
@@ -57,4 +56,3 @@ private:
     int FSummaryRecord = -1;
 };
 
-extern QPointer<TFormTcdvOperateInfoReport> FormTcdvOperateInfoReport;

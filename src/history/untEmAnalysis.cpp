@@ -918,11 +918,10 @@ void TfrmEmAnalysis::actExportExecute()
 {
     if (lstItems->count() == 0)
         return;
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, ExportName(), Tx(QStringLiteral("SaveDialog.Filter")),
-                                        QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, QString(), ExportName(), Tx(QStringLiteral("SaveDialog.Filter")),
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     const QImage picture = DBChart->Picture();
     picture.save(GetAppDataPath() + QStringLiteral("temp_emanalysis_chart.bmp"), "BMP");
     TWorkbookSheet sheet;

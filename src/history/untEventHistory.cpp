@@ -20,8 +20,6 @@
 #include "core/untDM.h"
 #include "core/untUSER_S.h"
 
-QPointer<TfrmEventHistory> frmEventHistory;
-
 namespace {
 
 // Tab index -> (page, sheet name, suffix).
@@ -73,7 +71,6 @@ TfrmEventHistory::TfrmEventHistory(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmEventHistory"));
-    frmEventHistory = this;
     auto *root = new QVBoxLayout(this);
     BuildBar(this, root);
     pclHistoryEvent = new QTabWidget(this);
@@ -94,12 +91,6 @@ TfrmEventHistory::TfrmEventHistory(QWidget *owner) : QWidget(owner, Qt::Window)
     FillCodes(cbxDataType4, etOperator);
     UpdateActions();
     resize(1200, 700);
-}
-
-TfrmEventHistory::~TfrmEventHistory()
-{
-    if (frmEventHistory == this)
-        frmEventHistory = nullptr;
 }
 
 void TfrmEventHistory::BuildTab(int tab, const QString &sheet)

@@ -26,7 +26,6 @@ class TfrmEventHistory : public QWidget, public THistoryBar
     Q_OBJECT
 public:
     explicit TfrmEventHistory(QWidget *owner = nullptr);
-    ~TfrmEventHistory() override;
 
     // Presets the group tabs to one group (each tab whose combo shows a group scope).
     void SA_ID(int saId);
@@ -96,5 +95,3 @@ private:
     bool FShownOnce = false;
 };
 
-// The window's instance (cleared when it is destroyed).
-extern QPointer<TfrmEventHistory> frmEventHistory;

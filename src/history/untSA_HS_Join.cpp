@@ -3,20 +3,11 @@
 #include "core/untDM.h"
 #include "history/HistorySql.h"
 
-QPointer<TfrmSA_HS_Join> frmSA_HS_Join;
-
 TfrmSA_HS_Join::TfrmSA_HS_Join(QWidget *owner) : TSaHistoryWindow(owner, QStringLiteral("TfrmSA_HS_Join"), false)
 {
     setObjectName(QStringLiteral("frmSA_HS_Join"));
-    frmSA_HS_Join = this;
     Retranslate();
     resize(1000, 600);
-}
-
-TfrmSA_HS_Join::~TfrmSA_HS_Join()
-{
-    if (frmSA_HS_Join == this)
-        frmSA_HS_Join = nullptr;
 }
 
 void TfrmSA_HS_Join::Retranslate()

@@ -10,11 +10,9 @@ class TfrmSA_HS_Join : public TSaHistoryWindow
     Q_OBJECT
 public:
     explicit TfrmSA_HS_Join(QWidget *owner = nullptr);
-    ~TfrmSA_HS_Join() override;
 
 protected:
     THistorySearch Compose(bool current) override;
     void Retranslate() override;
 };
 
-extern QPointer<TfrmSA_HS_Join> frmSA_HS_Join;

@@ -6,20 +6,11 @@
 #include "core/untDM.h"
 #include "history/HistorySql.h"
 
-QPointer<TfrmSA_HS_Sgnl> frmSA_HS_Sgnl;
-
 TfrmSA_HS_Sgnl::TfrmSA_HS_Sgnl(QWidget *owner) : TSaHistoryWindow(owner, QStringLiteral("TfrmSA_HS_Sgnl"), true)
 {
     setObjectName(QStringLiteral("frmSA_HS_Sgnl"));
-    frmSA_HS_Sgnl = this;
     Retranslate();
     resize(1500, 650);
-}
-
-TfrmSA_HS_Sgnl::~TfrmSA_HS_Sgnl()
-{
-    if (frmSA_HS_Sgnl == this)
-        frmSA_HS_Sgnl = nullptr;
 }
 
 void TfrmSA_HS_Sgnl::Retranslate()

@@ -11,7 +11,6 @@ class TfrmSA_HS_Sgnl : public TSaHistoryWindow
     Q_OBJECT
 public:
     explicit TfrmSA_HS_Sgnl(QWidget *owner = nullptr);
-    ~TfrmSA_HS_Sgnl() override;
     // caption(number)_yyyyMMdd
     QString ExportName() const override;
 
@@ -20,4 +19,3 @@ protected:
     void Retranslate() override;
 };
 
-extern QPointer<TfrmSA_HS_Sgnl> frmSA_HS_Sgnl;

@@ -43,8 +43,6 @@
 #include "history/HistorySql.h"
 #include "history/PhaseHistory.h"
 
-QPointer<TfrmTCDV_HS_Phase> frmTCDV_HS_Phase;
-
 namespace {
 
 const QString kPhaseTable = QStringLiteral("TfrmTCDV_HS_Phase");
@@ -169,7 +167,6 @@ TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window
 {
     setObjectName(QStringLiteral("frmTCDV_HS_Phase"));
     setAttribute(Qt::WA_DeleteOnClose);
-    frmTCDV_HS_Phase = this;
     BuildUi();
     // The period of yesterday.
     const QDate yesterday = QDateTime::currentDateTime().addSecs(-24 * 3600).date();
@@ -204,8 +201,6 @@ TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window
 TfrmTCDV_HS_Phase::~TfrmTCDV_HS_Phase()
 {
     FPage.reset();
-    if (frmTCDV_HS_Phase == this)
-        frmTCDV_HS_Phase = nullptr;
 }
 
 void TfrmTCDV_HS_Phase::BuildUi()
@@ -851,11 +846,10 @@ QImage TfrmTCDV_HS_Phase::MapSnapshot() const
 
 void TfrmTCDV_HS_Phase::Export()
 {
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, windowTitle(),
-                                        Tx(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, QString(), windowTitle(),
+                                     Tx(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     // Temporary copies of the three parts in the working folder.
     const QString work = GetAppDataPath();
     QDir().mkpath(work);
@@ -882,11 +876,10 @@ void TfrmTCDV_HS_Phase::Export()
 
 void TfrmTCDV_HS_Phase::SaveMapView()
 {
-    const QString file = ShowSaveDialog(this, QString(), DM->G_DIALOG_PATH, windowTitle(),
-                                        QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral("bmp"));
+    const QString file = AskSaveFile(this, QString(), windowTitle(),
+                                     QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral("bmp"));
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QFile::remove(file);
     if (!MapSnapshot().save(file, "BMP"))
         ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_10")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_11")),

@@ -143,4 +143,3 @@ private:
     TsiLangLinked *FLang = nullptr;
 };
 
-extern QPointer<TfrmTCDV_HS_Phase> frmTCDV_HS_Phase;

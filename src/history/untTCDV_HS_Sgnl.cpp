@@ -19,8 +19,6 @@
 #include "core/untDM.h"
 #include "history/HistorySql.h"
 
-QPointer<TfrmTCDV_HS_Sgnl> frmTCDV_HS_Sgnl;
-
 namespace {
 
 // The control mode column shows the mode's text (code 0 none); the ring columns
@@ -73,7 +71,6 @@ QString PhaseText(QString text, const QString &phase)
 TfrmTCDV_HS_Sgnl::TfrmTCDV_HS_Sgnl(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTCDV_HS_Sgnl"))
 {
     setObjectName(QStringLiteral("frmTCDV_HS_Sgnl"));
-    frmTCDV_HS_Sgnl = this;
     using K = THistoryNumberKind;
     FPanel->SetSearchTypes({{DM->T_SRCHTYPE_TCDV_RESULT, K::Intersection},
                             {DM->T_SRCHTYPE_TCDV_REQUEST, K::Intersection},
@@ -110,12 +107,6 @@ TfrmTCDV_HS_Sgnl::TfrmTCDV_HS_Sgnl(QWidget *owner) : THistoryWindow(owner, QStri
     connect(FPanel->cbxSearchType, &QComboBox::currentIndexChanged, this, &TfrmTCDV_HS_Sgnl::ApplyType);
     Retranslate();
     resize(1500, 650);
-}
-
-TfrmTCDV_HS_Sgnl::~TfrmTCDV_HS_Sgnl()
-{
-    if (frmTCDV_HS_Sgnl == this)
-        frmTCDV_HS_Sgnl = nullptr;
 }
 
 void TfrmTCDV_HS_Sgnl::SetTCDV_ID(int tcdvId)

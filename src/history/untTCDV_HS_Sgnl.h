@@ -16,7 +16,6 @@ class TfrmTCDV_HS_Sgnl : public THistoryWindow
     Q_OBJECT
 public:
     explicit TfrmTCDV_HS_Sgnl(QWidget *owner = nullptr);
-    ~TfrmTCDV_HS_Sgnl() override;
 
     // The intersection: number into the edit, its name shown; does not search.
     void SetTCDV_ID(int tcdvId);
@@ -53,4 +52,3 @@ private:
     bool FSortDescending = false;
 };
 
-extern QPointer<TfrmTCDV_HS_Sgnl> frmTCDV_HS_Sgnl;

@@ -12,12 +12,9 @@
 #include "core/untDM.h"
 #include "history/HistorySql.h"
 
-QPointer<TfrmTCDV_TR> frmTCDV_TR;
-
 TfrmTCDV_TR::TfrmTCDV_TR(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTCDV_TR"))
 {
     setObjectName(QStringLiteral("frmTCDV_TR"));
-    frmTCDV_TR = this;
     using K = THistoryNumberKind;
     FPanel->SetSearchTypes({{DM->T_SRCHTYPE_TCDV, K::Intersection},
                             {DM->T_SRCHTYPE_TCDV_SA_CURRENT, K::Group, true},
@@ -73,12 +70,6 @@ TfrmTCDV_TR::TfrmTCDV_TR(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     connect(FPanel, &THistoryPanel::SearchTypeApplied, this, &TfrmTCDV_TR::ApplyType);
     Retranslate();
     resize(1400, 650);
-}
-
-TfrmTCDV_TR::~TfrmTCDV_TR()
-{
-    if (frmTCDV_TR == this)
-        frmTCDV_TR = nullptr;
 }
 
 void TfrmTCDV_TR::SetTCDV_ID(int tcdvId)

@@ -16,7 +16,6 @@ class TfrmTCDV_TR : public THistoryWindow
     Q_OBJECT
 public:
     explicit TfrmTCDV_TR(QWidget *owner = nullptr);
-    ~TfrmTCDV_TR() override;
 
     // The intersection (number and name shown) and its group; does not search.
     void SetTCDV_ID(int tcdvId);
@@ -41,4 +40,3 @@ private:
     QList<QCheckBox *> FDirections;
 };
 
-extern QPointer<TfrmTCDV_TR> frmTCDV_TR;

@@ -7,8 +7,6 @@
 
 #include "core/untDM.h"
 
-QPointer<TfrmTCDV_TR_Stt> frmTCDV_TR_Stt;
-
 namespace {
 
 TStatsWindowDef IntersectionStatsDefinition()
@@ -47,7 +45,6 @@ TStatsWindowDef IntersectionStatsDefinition()
 TfrmTCDV_TR_Stt::TfrmTCDV_TR_Stt(QWidget *owner) : TStatsWindow(owner, IntersectionStatsDefinition())
 {
     setObjectName(QStringLiteral("frmTCDV_TR_Stt"));
-    frmTCDV_TR_Stt = this;
     lblDirection = new QLabel(this);
     lblDirection->setObjectName(QStringLiteral("lblDirection"));
     grpUseKind = new QGroupBox(this);
@@ -66,12 +63,6 @@ TfrmTCDV_TR_Stt::TfrmTCDV_TR_Stt(QWidget *owner) : TStatsWindow(owner, Intersect
     ExtraLayout->addStretch();
     Retranslate();
     DrawChart();
-}
-
-TfrmTCDV_TR_Stt::~TfrmTCDV_TR_Stt()
-{
-    if (frmTCDV_TR_Stt == this)
-        frmTCDV_TR_Stt = nullptr;
 }
 
 void TfrmTCDV_TR_Stt::Retranslate()

@@ -17,7 +17,6 @@ class TfrmTCDV_TR_Stt : public TStatsWindow
     Q_OBJECT
 public:
     explicit TfrmTCDV_TR_Stt(QWidget *owner = nullptr);
-    ~TfrmTCDV_TR_Stt() override;
 
     QLabel *lblDirection = nullptr;
     QGroupBox *grpUseKind = nullptr;
@@ -29,4 +28,3 @@ protected:
     void Retranslate() override;
 };
 
-extern QPointer<TfrmTCDV_TR_Stt> frmTCDV_TR_Stt;

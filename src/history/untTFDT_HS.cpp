@@ -17,12 +17,9 @@
 #include "core/untDM.h"
 #include "history/DetectorListView.h"
 
-QPointer<TfrmTFDT_HS> frmTFDT_HS;
-
 TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTFDT_HS"))
 {
     setObjectName(QStringLiteral("frmTFDT_HS"));
-    frmTFDT_HS = this;
     using K = THistoryNumberKind;
     // One kind of search: an intersection and the period; no search-type box.
     FPanel->SetSearchTypes({{QString(), K::Intersection}});
@@ -52,12 +49,6 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     };
     Retranslate();
     resize(1400, 800);
-}
-
-TfrmTFDT_HS::~TfrmTFDT_HS()
-{
-    if (frmTFDT_HS == this)
-        frmTFDT_HS = nullptr;
 }
 
 void TfrmTFDT_HS::Retranslate()

@@ -14,7 +14,6 @@ class TfrmTFDT_HS : public THistoryWindow
     Q_OBJECT
 public:
     explicit TfrmTFDT_HS(QWidget *owner = nullptr);
-    ~TfrmTFDT_HS() override;
 
     // The registered detectors of the intersection, ticked for the search.
     TDetectorListBox *DetectorList = nullptr;
@@ -35,4 +34,3 @@ private:
     void LoadDetectors();
 };
 
-extern QPointer<TfrmTFDT_HS> frmTFDT_HS;

@@ -12,8 +12,6 @@
 #include "core/untDM.h"
 #include "history/DetectorListView.h"
 
-QPointer<TfrmTFDT_HS_Stt> frmTFDT_HS_Stt;
-
 namespace {
 
 const QString kMeasureFormat = QStringLiteral("###,###.##");
@@ -59,7 +57,6 @@ TStatsWindowDef DetectorStatsDefinition()
 TfrmTFDT_HS_Stt::TfrmTFDT_HS_Stt(QWidget *owner) : TStatsWindow(owner, DetectorStatsDefinition())
 {
     setObjectName(QStringLiteral("frmTFDT_HS_Stt"));
-    frmTFDT_HS_Stt = this;
     // The detector list in place of a direction filter, its buttons beside it.
     DetectorList = new TDetectorListBox(this);
     DetectorList->lblTFDT->setObjectName(QStringLiteral("RzLabel4"));
@@ -68,12 +65,6 @@ TfrmTFDT_HS_Stt::TfrmTFDT_HS_Stt(QWidget *owner) : TStatsWindow(owner, DetectorS
     ExtraLayout->addStretch();
     Retranslate();
     DrawChart();
-}
-
-TfrmTFDT_HS_Stt::~TfrmTFDT_HS_Stt()
-{
-    if (frmTFDT_HS_Stt == this)
-        frmTFDT_HS_Stt = nullptr;
 }
 
 void TfrmTFDT_HS_Stt::Retranslate()

@@ -17,7 +17,6 @@ class TfrmTFDT_HS_Stt : public TStatsWindow
     Q_OBJECT
 public:
     explicit TfrmTFDT_HS_Stt(QWidget *owner = nullptr);
-    ~TfrmTFDT_HS_Stt() override;
 
     // The registered detectors of the intersection, ticked for the search.
     TDetectorListBox *DetectorList = nullptr;
@@ -33,4 +32,3 @@ protected:
     void Retranslate() override;
 };
 
-extern QPointer<TfrmTFDT_HS_Stt> frmTFDT_HS_Stt;

@@ -30,8 +30,6 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 
-QPointer<TfrmTFDT_NOW> frmTFDT_NOW;
-
 namespace {
 
 const QString kTable = QStringLiteral("TfrmTFDT_NOW");
@@ -63,7 +61,6 @@ TfrmTFDT_NOW::TfrmTFDT_NOW(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmTFDT_NOW"));
     setAttribute(Qt::WA_DeleteOnClose);
-    frmTFDT_NOW = this;
     auto *root = new QVBoxLayout(this);
     BuildBar(this, root);
 
@@ -152,12 +149,6 @@ TfrmTFDT_NOW::TfrmTFDT_NOW(QWidget *owner) : QWidget(owner, Qt::Window)
     Retranslate();
     UpdateActions();
     resize(1400, 700);
-}
-
-TfrmTFDT_NOW::~TfrmTFDT_NOW()
-{
-    if (frmTFDT_NOW == this)
-        frmTFDT_NOW = nullptr;
 }
 
 void TfrmTFDT_NOW::Retranslate()

@@ -24,7 +24,6 @@ class TfrmTFDT_NOW : public QWidget, public THistoryBar
     Q_OBJECT
 public:
     explicit TfrmTFDT_NOW(QWidget *owner = nullptr);
-    ~TfrmTFDT_NOW() override;
 
     QLabel *lblTCDV = nullptr;
     QLineEdit *edtSrchValue = nullptr;
@@ -67,4 +66,3 @@ private:
     bool FShown = false;
 };
 
-extern QPointer<TfrmTFDT_NOW> frmTFDT_NOW;

@@ -58,14 +58,6 @@ QString Upper(const TXlsxReader &book, int sheet, int row, int col)
 
 } // namespace
 
-TImportFlags AllImportFlags()
-{
-    TImportFlags f{};
-    for (int k = 1; k <= 10; ++k)
-        f[k] = true;
-    return f;
-}
-
 TImportFlags ImportFlagsFromSelection(const QList<quint8> &selection)
 {
     TImportFlags f{};

@@ -23,7 +23,6 @@ namespace TcdvConf {
 // 3 day plans, 4 week plan, 5 special days, 6 intersection row, 7 phases,
 // 8 time plans, 9 reservations, 10 signal maps.
 using TImportFlags = std::array<bool, 11>;
-TImportFlags AllImportFlags();
 // From the table-choice dialog's eleven entries (entry 1 "all", then the ten
 // tables; 1 means chosen).
 TImportFlags ImportFlagsFromSelection(const QList<quint8> &selection);

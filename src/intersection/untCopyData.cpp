@@ -108,7 +108,7 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
         CopyData::Copy(db, DM->DBInfo().DBType, FKind, Request(), FSel);
         return 1;
     };
-    FSession.Add(copy);
+    Session().Add(copy);
 }
 
 void TFormCopyBase::Retranslate()
@@ -215,7 +215,7 @@ bool TFormCopyBase::actCopyExecute()
     o.OnCommitted = [this](const TEditWriteResult &) { FSetUp = false; };
     actCopy->setEnabled(false);
     actClose->setEnabled(false);
-    const bool ok = EditSessionSave(this, FSession, o);
+    const bool ok = EditSessionSave(this, Session(), o);
     actCopy->setEnabled(true);
     actClose->setEnabled(true);
     // The names follow what is stored now; a failed copy keeps what was typed.
@@ -278,7 +278,3 @@ bool TFormCopyInt::Pick(int *number)
     return true;
 }
 
-bool TFormCopyBase::CanClose()
-{
-    return EditSessionConfirmDiscard(this, FSession);
-}

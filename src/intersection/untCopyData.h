@@ -30,9 +30,7 @@ public:
     QAction *actCopy = nullptr;
 
     const CopyData::TSelection &FSelection() const { return FSel; }
-    const TEditSession &Session() const { return FSession; }
     // Unsaved edits of the session ask before they are dropped.
-    bool CanClose() override;
     // Option k (1 to N) as its button or picture toggles it.
     void SelectButtonClick(int k);
 
@@ -54,7 +52,6 @@ private:
     CopyData::TRequest Request() const;
     const CopyData::TCopyKind &FKind;
     CopyData::TSelection FSel;
-    TEditSession FSession;
     bool FSetUp = false; // a copy set up since the window opened or the last copy
 };
 

@@ -149,7 +149,7 @@ bool TfrmFirmwareInfo::LoadImage(int rec)
     TGridModel *m = GridModel();
     if (!m || rec < 0 || rec >= m->RecordCount())
         return false;
-    const QString file = ShowOpenDialog(this, Tx(QStringLiteral("strOpenImage")), DM ? DM->G_DIALOG_PATH : QString(),
+    const QString file = ShowOpenDialog(this, Tx(QStringLiteral("strOpenImage")), DialogFolder(),
                                         Tx(QStringLiteral("strFirmwareFilter")));
     if (file.isEmpty())
         return false;

@@ -596,11 +596,10 @@ void TfrmTCDV_Conf::actSaveMapViewExecute()
 {
     if (FMapView && FMapView->IsLoading())
         return;
-    const QString file = ShowSaveDialog(this, Tx("actSaveMapView.Caption"), DM->G_DIALOG_PATH, windowTitle(),
-                                        "Bitmaps (*.bmp)|*.bmp", "bmp");
+    const QString file = AskSaveFile(this, Tx("actSaveMapView.Caption"), windowTitle(),
+                                     "Bitmaps (*.bmp)|*.bmp", "bmp");
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath() + '/';
     const QImage img = MapPicture();
     if (!img.isNull())
         img.save(file, "BMP");
@@ -664,11 +663,10 @@ void TfrmTCDV_Conf::actExportExecute()
     }
     const QString proposed = RemoveInvalidFileChars(
         QStringLiteral("%1 %2 %3").arg(FTCDV_ID, 4, 10, QLatin1Char('0')).arg(lblTcdvName->text(), lblSA_NAME->text()));
-    const QString file = ShowSaveDialog(this, Tx("actExport.Caption"), DM->G_DIALOG_PATH, proposed,
-                                        Tx("XlsxFilter") + "|*.xlsx", "xlsx");
+    const QString file = AskSaveFile(this, Tx("actExport.Caption"), proposed,
+                                     Tx("XlsxFilter") + "|*.xlsx", "xlsx");
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath() + '/';
     const QString tmpl = TemplatePath(DM->G_APP_PATH, FLCType, TsiLangDispatcher::instance()->ActiveLanguage());
     QString detail;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -681,12 +679,11 @@ void TfrmTCDV_Conf::actExportExecute()
 
 void TfrmTCDV_Conf::actExportAllExecute()
 {
-    QString folder = ShowFolderDialog(this, Tx("actExportAll.Caption"), DM->G_DIALOG_PATH);
+    QString folder = AskFolder(this, Tx("actExportAll.Caption"));
     if (folder.isEmpty())
         return;
     if (!folder.endsWith('/'))
         folder += '/';
-    DM->G_DIALOG_PATH = folder;
     QSqlQuery q(DM->Con());
     if (!q.exec("SELECT INT_LCNO FROM SCS_M_INTLC ORDER BY INT_LCNO")) {
         ReportDbError(false, q.lastError().text());
@@ -784,11 +781,9 @@ void TfrmTCDV_Conf::resizeEvent(QResizeEvent *e)
 
 void TfrmTCDV_Conf::actImportExecute()
 {
-    const QString file = ShowOpenDialog(this, Tx("actImport.Caption"), DM->G_DIALOG_PATH,
-                                        Tx("XlsxFilter") + "|*.xlsx");
+    const QString file = AskOpenFile(this, Tx("actImport.Caption"), Tx("XlsxFilter") + "|*.xlsx");
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath() + '/';
     QList<quint8> selection;
     if (ChooseTables) {
         if (!ChooseTables(&selection))

@@ -125,7 +125,7 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
         lblTCDV_NAME->setText(GetLcName(t.trimmed().toInt()));
         UpdateActions();
     });
-    InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); }, {}, false,
+    InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { ApplyTCDV(n); }, {}, false,
                       TIdEditStep::Apply);
     QAction *pick = edtTCDV->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                        QLineEdit::TrailingPosition);
@@ -262,6 +262,16 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
     ClearPanel(true);
     InitTableView_Without_KeyValue(LinkQueueModel(), LinkQueueModel()->StateIdx(), kPreparedRows);
     InitTableView_Without_KeyValue(SpillBackModel(), SpillBackModel()->StateIdx(), kPreparedRows);
+    // The parameters and both grids are one member of the window's edit session:
+    // closing and another number ask while any of them holds edits.
+    TEditMember edits;
+    edits.Name = QStringLiteral("parameters");
+    edits.Dirty = [this] { return FContolsEdited || LinkQueueEdited() || SpillBackEdited(); };
+    edits.Post = [this] {
+        gtvLinkQueue->PostEdit();
+        gtvSpillBack->PostEdit();
+    };
+    Session().Add(edits);
     InitLanguage();
     UpdateActions();
 }
@@ -396,15 +406,20 @@ void TfrmTCDV_E_Algorithm::PickTCDV()
     dlg.chxOnlySgnl->setVisible(false);
     dlg.FTCDV_ID = FTCDV_ID;
     if (dlg.exec() == QDialog::Accepted)
-        SetTCDV_ID(dlg.qryTCDVINT_LCNO().toString().toInt());
+        ApplyTCDV(dlg.qryTCDVINT_LCNO().toString().toInt());
 }
 
-bool TfrmTCDV_E_Algorithm::CanClose()
+void TfrmTCDV_E_Algorithm::ApplyTCDV(int Value)
 {
-    gtvLinkQueue->PostEdit();
-    gtvSpillBack->PostEdit();
-    const bool edited = FContolsEdited || LinkQueueEdited() || SpillBackEdited();
-    return !edited || ConfirmDiscardEdits(this);
+    // Another number drops the edits of this one only when the operator agrees;
+    // otherwise the box shows this number again.
+    if (!ConfirmDiscard()) {
+        const QSignalBlocker block(edtTCDV);
+        edtTCDV->setText(QString::number(FTCDV_ID));
+        lblTCDV_NAME->setText(GetLcName(FTCDV_ID));
+        return;
+    }
+    SetTCDV_ID(Value);
 }
 
 void TfrmTCDV_E_Algorithm::actSearchExecute()

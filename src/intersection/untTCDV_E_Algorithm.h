@@ -38,6 +38,9 @@ public:
 
     int TCDV_ID() const { return FTCDV_ID; }
     void SetTCDV_ID(int Value);
+    // The number box's Enter, Up/Down and picker: asks before unsaved edits are
+    // dropped, then SetTCDV_ID.
+    void ApplyTCDV(int Value);
     bool Searched() const { return FSearched; }
     bool ControlsEdited() const { return FContolsEdited; }
     bool LinkQueueEdited() const;
@@ -53,7 +56,6 @@ public:
     TGridModel *LinkQueueModel() const { return gtvLinkQueue->GridModel(); }
     TGridModel *SpillBackModel() const { return gtvSpillBack->GridModel(); }
 
-    bool CanClose() override;
 
 public slots:
     void actSearchExecute();

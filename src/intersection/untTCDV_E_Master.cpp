@@ -227,6 +227,7 @@ void TfrmTCDV_E_Master::SetTCDV_ID(int Value)
     lblTCDV_NAME->setText(name);
     if (!LcExists(Value))
         return;
+    KeepTCDV_ID(Value);
     if (edtTCDV->text().trimmed() != QString::number(Value)) {
         const QSignalBlocker block(edtTCDV);
         edtTCDV->setText(QString::number(Value));

@@ -164,6 +164,7 @@ TfrmVMSMsgPlan::TfrmVMSMsgPlan(QWidget *owner) : TfrmBaseGrid(owner)
     FSchd->SetSearchProc([this] { SearchSchedules(); });
     FSchd->SetSaveProc([this](const TGridRow &row) { SaveSchedule(row); });
     FSchd->SetValidateProc([this](bool dup) { return Validate(gtvSchd, dup); });
+    Session().AddController(QStringLiteral("schedules"), FSchd);
     auto action = [this](const char *name) {
         auto *a = new QAction(this);
         a->setObjectName(name);
@@ -274,11 +275,6 @@ void TfrmVMSMsgPlan::SetTCDV_ID(int Value)
     }
     FSchd->UpdateActions();
     actAdd1->setEnabled(FSchd->Searched());
-}
-
-bool TfrmVMSMsgPlan::CanClose()
-{
-    return TfrmBaseGrid::CanClose() && FSchd->ConfirmDiscard();
 }
 
 void TfrmVMSMsgPlan::Load()

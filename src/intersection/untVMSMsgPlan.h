@@ -31,7 +31,6 @@ public:
 
     void SetTCDV_ID(int Value) override;
     TRtnBoolStr Validate(TGridView *TableView, bool DuplicationCheck) override;
-    bool CanClose() override;
 
 public slots:
     void actAddExecute() override;

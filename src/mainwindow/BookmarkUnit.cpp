@@ -149,15 +149,3 @@ bool SaveBookmarks(const std::optional<QJsonObject> &bookmarks, QSqlDatabase db,
     return true;
 }
 
-QString ReadBookmarks(QSqlDatabase db, const QString &userId, bool *ok)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(" SELECT BOOKMARKS FROM SCS_M_USER WHERE USER_ID = :USER_ID "));
-    q.bindValue(QStringLiteral(":USER_ID"), userId);
-    const bool good = q.exec();
-    if (ok)
-        *ok = good;
-    if (!good || !q.next())
-        return QString();
-    return q.value(0).toString();
-}

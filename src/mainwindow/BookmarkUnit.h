@@ -53,5 +53,3 @@ QString SaveBookmarksSql();
 // the caller ignores.
 bool SaveBookmarks(const std::optional<QJsonObject> &bookmarks, QSqlDatabase db, const QString &userId,
                    QString *error = nullptr);
-// Reads the operator's stored text (empty when NULL or no row).
-QString ReadBookmarks(QSqlDatabase db, const QString &userId, bool *ok = nullptr);

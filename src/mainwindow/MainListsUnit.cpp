@@ -300,19 +300,4 @@ bool SaSingleNodePos(const QSqlDatabase &db, int saNo, QString *lat, QString *ln
     return true;
 }
 
-QString SaveBookmarksSql() { return QStringLiteral(" UPDATE SCS_M_USER SET BOOKMARKS = :BOOKMARKS WHERE USER_ID = :USER_ID "); }
-
-bool SaveBookmarks(const QSqlDatabase &db, const QString &userId, const QString &json, QSqlError *error)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(SaveBookmarksSql())) {
-        if (error)
-            *error = q.lastError();
-        return false;
-    }
-    q.bindValue(QStringLiteral(":BOOKMARKS"), json);
-    q.bindValue(QStringLiteral(":USER_ID"), userId);
-    return run(q, error);
-}
-
 } // namespace MainLists

@@ -83,9 +83,4 @@ int SaLcCount(const QSqlDatabase &db, int saNo, QSqlError *error = nullptr);
 QString SaSingleNodeSql();
 bool SaSingleNodePos(const QSqlDatabase &db, int saNo, QString *lat, QString *lng, QSqlError *error = nullptr);
 
-// Bookmarks of the operator at shutdown.
-QString SaveBookmarksSql();
-bool SaveBookmarks(const QSqlDatabase &db, const QString &userId, const QString &json,
-                   QSqlError *error = nullptr);
-
 } // namespace MainLists

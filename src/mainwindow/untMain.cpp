@@ -471,8 +471,7 @@ void TfrmMain::FormClose()
     SaveSettings();
     if (DM) {
         // 4. Bookmarks (an error is ignored).
-        if (FBookmarkJsonObject)
-            MainLists::SaveBookmarks(DM->Con(), DM->G_APP_USER.ID, BookmarksJson(FBookmarkJsonObject));
+        SaveBookmarks(FBookmarkJsonObject, DM->Con(), DM->G_APP_USER.ID);
         // 5. Logout event.
         DM->WriteEventControl(DM->G_APP_USER.ID, 160, 1, 3, false, 0, Tx(QStringLiteral("IDS_1")));
     }
@@ -1221,14 +1220,10 @@ void TfrmMain::actSaveMapViewExecute()
 {
     if (FBridge && FBridge->IsLoading())
         return;
-    const QString folder = DM ? DM->G_DIALOG_PATH : QString();
-    const QString file = ShowSaveDialog(this, Action(QStringLiteral("actSaveMapView"))->text(), folder,
-                                        Tx(QStringLiteral("IDS_62")), QStringLiteral("Bitmaps (*.bmp)|*.bmp"),
-                                        QStringLiteral("bmp"));
+    const QString file = AskSaveFile(this, Action(QStringLiteral("actSaveMapView"))->text(), Tx(QStringLiteral("IDS_62")),
+                                     QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral("bmp"));
     if (file.isEmpty())
         return;
-    if (DM)
-        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QWidget *view = (FBridge && FBridge->View()) ? FBridge->View() : FUi.MapView;
     const QPixmap picture = view->grab();
     picture.save(file, "BMP");

@@ -274,6 +274,15 @@ void TFormOvikEditor::Build()
         if (layer == OvikLayer::Link) linkLay->addWidget(view);
         else if (layer != OvikLayer::Tcdv) tabGrids->addTab(view, QString());
     }
+    // The grids of the edited layers (the controller grid is never saved).
+    TEditMember grids;
+    grids.Name = QStringLiteral("network");
+    grids.Dirty = [this] { return FModel.AnyEdited(); };
+    grids.Post = [this] {
+        for (int layer : {OvikLayer::Node, OvikLayer::Link, OvikLayer::Tfdt})
+            if (TGridView *v = FGrids[layer - 1]) v->PostEdit();
+    };
+    FSession.Add(grids);
     FGrids[3]->setParent(this);
     FGrids[3]->hide(); // the controller grid is kept but not shown
     split->addWidget(pnlMapView);
@@ -689,6 +698,11 @@ void TFormOvikEditor::showEvent(QShowEvent *e)
 void TFormOvikEditor::closeEvent(QCloseEvent *e)
 {
     if (FPage && FPage->IsLoading()) {
+        e->ignore();
+        return;
+    }
+    // Unsaved edits of the grids and the page are dropped only when the operator agrees.
+    if (!EditSessionConfirmDiscard(this, FSession)) {
         e->ignore();
         return;
     }

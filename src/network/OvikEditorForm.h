@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/EditSession.h"
 #include "network/OvikEditor.h"
 
 class IMapBridge;
@@ -132,4 +133,6 @@ private:
     QPushButton *btnSearch = nullptr;
     TsiLangLinked *FLang = nullptr;
     bool FShown = false;
+    // The close guard: the node, link and detector grids with their unsaved edits.
+    TEditSession FSession;
 };

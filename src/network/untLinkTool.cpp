@@ -163,8 +163,7 @@ bool TNetworkToolForm::TableNamesValid()
 void TNetworkToolForm::btnLoadClick()
 {
     // the second entry (*.js) chosen when the dialog opens
-    const QString path =
-        ShowOpenDialog(this, windowTitle(), DM ? DM->G_DIALOG_PATH : QString(), Tx(qPrintable(OpenFilterKey())), 1);
+    const QString path = ShowOpenDialog(this, windowTitle(), DialogFolder(), Tx(qPrintable(OpenFilterKey())), 1);
     if (path.isEmpty()) return;
     LoadFile(path);
 }
@@ -252,7 +251,7 @@ void TNetworkToolForm::btnSaveJSClick()
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_DialogCaption, error, mkError);
         return;
     }
-    const QString path = ShowSaveDialog(this, windowTitle(), DM->G_DIALOG_PATH, QString(), Tx("strSaveFilter"),
+    const QString path = ShowSaveDialog(this, windowTitle(), DialogFolder(), QString(), Tx("strSaveFilter"),
                                         QStringLiteral("js"));
     if (path.isEmpty()) return;
     QSaveFile out(path);

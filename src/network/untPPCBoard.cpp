@@ -78,6 +78,7 @@ TfrmPPCBoard::TfrmPPCBoard(QWidget *owner)
     FManager->SetSearchProc([this] { SearchManagers(); });
     FManager->SetSaveProc([](const TGridRow &row) { PpcBoard::SaveManagerRow(DM->Con(), row); });
     FManager->SetValidateProc([this](bool) { return FManager->Validate(false); });
+    Session().AddController(QStringLiteral("managers"), FManager);
     FManager->AttachActions({.Search = actSearchManager, .Add = actAddManager, .Delete = actDelManager,
                              .Save = actSaveManager, .Export = actExportManager, .Close = actCloseManager});
     FManager->SetSearched(true);
@@ -162,10 +163,5 @@ void TfrmPPCBoard::SearchManagers()
 TRtnBoolStr TfrmPPCBoard::Validate(TGridView *TableView, bool)
 {
     return TfrmPpcEntries::Validate(TableView, false);
-}
-
-bool TfrmPPCBoard::CanClose()
-{
-    return TfrmPpcEntries::CanClose() && FManager->ConfirmDiscard();
 }
 

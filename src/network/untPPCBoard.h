@@ -29,7 +29,6 @@ public:
 
     // Page 1 checks its required cells only: a repeated key goes to the database.
     TRtnBoolStr Validate(TGridView *TableView, bool DuplicationCheck) override;
-    bool CanClose() override;
 
 public slots:
     void SearchManagers();

@@ -143,6 +143,10 @@ TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QS
     connect(gtvList, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { PanTo(i.row()); });
     if (PointEditorHost().MakePage) FPage = PointEditorHost().MakePage(this, panel, Url());
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
+    TEditMember points;
+    points.Name = QStringLiteral("points");
+    points.Dirty = [this] { return FModel.Edited; };
+    FSession.Add(points);
     FLang->Retranslate();
     UpdateActions();
 }
@@ -184,6 +188,11 @@ void TSimplePointEditor::showEvent(QShowEvent *e)
 
 void TSimplePointEditor::closeEvent(QCloseEvent *e)
 {
+    // Unsaved points are dropped only when the operator agrees.
+    if (!EditSessionConfirmDiscard(this, FSession)) {
+        e->ignore();
+        return;
+    }
     if (FPage) FPage->SetMapViewInit({});
     e->accept();
 }

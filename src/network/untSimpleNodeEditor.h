@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/EditSession.h"
 #include "network/PointEditor.h"
 
 class IMapBridge;
@@ -77,6 +78,8 @@ private:
     QString ValueCheckText(const QString &column) const;
     QString FLat, FLng, FZoom;
     bool FShown = false;
+    // The close guard: the points with their unsaved edits.
+    TEditSession FSession;
 };
 
 class TfrmSimpleNodeEditor : public TSimplePointEditor

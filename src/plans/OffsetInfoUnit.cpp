@@ -133,9 +133,4 @@ void SaveOffsetRow(QSqlDatabase db, TDBType type, const TGridRow &row)
     }
 }
 
-TGridSaveResult SaveOffsets(QSqlDatabase db, TDBType type, const TGridModel &model)
-{
-    return SaveGridRows(model, db, [&](const TGridRow &row) { SaveOffsetRow(db, type, row); });
-}
-
 } // namespace OffsetInfo

@@ -37,6 +37,5 @@ QString SaveOffsetSql(TDBType type);
 QVariant OffsetValue(const QVariant &cell);
 // The sixteen upserts of one changed row (throws EGridSaveError).
 void SaveOffsetRow(QSqlDatabase db, TDBType type, const TGridRow &row);
-TGridSaveResult SaveOffsets(QSqlDatabase db, TDBType type, const TGridModel &model);
 
 } // namespace OffsetInfo

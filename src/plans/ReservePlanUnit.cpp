@@ -331,9 +331,4 @@ void SaveReservePlanRow(QSqlDatabase db, const TGridRow &row, const TLcTypeOf &l
     ExecSqlOrThrow(db, sql, p);
 }
 
-TGridSaveResult SaveReservePlans(QSqlDatabase db, const TGridModel &model, const TLcTypeOf &lcTypeOf)
-{
-    return SaveGridRows(model, db, [&](const TGridRow &row) { SaveReservePlanRow(db, row, lcTypeOf); });
-}
-
 } // namespace ReservePlan

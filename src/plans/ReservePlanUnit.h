@@ -114,7 +114,5 @@ TCheckResult CheckReservePlanRows(const TGridModel &model, int year = QDate::cur
 // integer, an empty cell 0; the EMAP number is kept only for control type 4 on
 // a 2010 intersection. "M" moves the key as loaded to the row's key.
 void SaveReservePlanRow(QSqlDatabase db, const TGridRow &row, const TLcTypeOf &lcTypeOf = {});
-// Every changed row in one transaction; the model is unchanged.
-TGridSaveResult SaveReservePlans(QSqlDatabase db, const TGridModel &model, const TLcTypeOf &lcTypeOf = {});
 
 } // namespace ReservePlan

@@ -168,7 +168,9 @@ TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod:
         return FLastSave.Count;
     };
     plans.Reload = [this] { FPlans.Reload(); };
-    FSession.Add(plans);
+    Session().Add(plans);
+    // Closing and another group ask the window's own question.
+    SetDiscardTextKeys(QStringLiteral("strNotSaved"), QStringLiteral("strConfirm"));
     FPlans.ConfirmDiscard = [this] { return ConfirmDiscard(); };
     InitLanguage();
     LoadSAList();
@@ -358,7 +360,7 @@ bool TFormTcdvForceTod::actSaveExecute()
     TEditSaveOptions o;
     o.Ask = false;
     o.Connection = FPlans.Connection;
-    const bool ok = EditSessionSave(this, FSession, o);
+    const bool ok = EditSessionSave(this, Session(), o);
     if (ok && !FLastSave.LastKeys.isEmpty()) {
         AfterLoad();
         for (int p = 0; p < gtvGridPlans.size(); ++p) {
@@ -415,12 +417,3 @@ void TFormTcdvForceTod::actClearExecute()
     UpdateActions();
 }
 
-bool TFormTcdvForceTod::CanClose()
-{
-    return ConfirmDiscard();
-}
-
-bool TFormTcdvForceTod::ConfirmDiscard()
-{
-    return EditSessionConfirmDiscard(this, FSession, Tx(QStringLiteral("strNotSaved")), Tx(QStringLiteral("strConfirm")));
-}

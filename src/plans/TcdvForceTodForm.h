@@ -46,12 +46,6 @@ public:
     // The grid of the active page.
     TGridView *ActiveGrid() const;
     bool Edited() const;
-    const TEditSession &Session() const { return FSession; }
-    // Unsaved edits of the session ask before they are dropped.
-    bool CanClose() override;
-    // The window's own question before unsaved edits are dropped ("strNotSaved").
-    bool ConfirmDiscard();
-
 public slots:
     bool actSaveExecute();
     void actCopyExecute();
@@ -72,7 +66,6 @@ private:
     void UpdateActions();
     void PickSA();
     ForceTod::TForceTodPlans FPlans;
-    TEditSession FSession;
     ForceTod::TForceSaveResult FLastSave;
     TGridModel *FSAList = nullptr;
     int FSaId = 0;

@@ -733,24 +733,12 @@ void SplitCellEdited(TGridModel *model, int rec, int col)
     }
 }
 
-TEditResult EditSplitCell(TGridModel *model, int rec, int col, const QVariant &value, bool isVirtual)
+void InstallSplitRules(TGridModel *model, std::function<bool()> enabled, std::function<bool()> isVirtual)
 {
-    TEditResult r;
-    if (col < 0 || !SplitCellEditable(rec, model->Column(col).Name, isVirtual)) {
-        r.Ok = false;
-        r.Message = Tx(QStringLiteral("strVirtualReadOnly"));
-        return r;
-    }
-    if (!InRange(*model, col, value, &r.Message)) {
-        r.Ok = false;
-        return r;
-    }
-    QVariant v = value;
-    if (model->Column(col).Spin)
-        v = v.isNull() || v.toString().isEmpty() ? QVariant() : QVariant(v.toInt());
-    model->SetValue(rec, col, v);
-    SplitCellEdited(model, rec, col);
-    return r;
+    model->CanEdit = [model, enabled, isVirtual](int rec, int col) {
+        return enabled() && SplitCellEditable(rec, model->Column(col).Name, isVirtual());
+    };
+    model->EditHook = [model](int rec, int col) { SplitCellEdited(model, rec, col); };
 }
 
 QString SplitRowText(const TGridModel &model, int rec)

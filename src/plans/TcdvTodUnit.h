@@ -137,8 +137,11 @@ bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int p
                    QString *error = nullptr, QSqlError *sqlError = nullptr);
 
 bool SplitCellEditable(int rec, const QString &column, bool isVirtual);
-// An operator's edit of a time-plan cell (range, editability, state, derived values).
-TEditResult EditSplitCell(TGridModel *model, int rec, int col, const QVariant &value, bool isVirtual);
+// The rules of the operator's edits of the time-plan grid, on its model: a cell
+// takes a value only while `enabled` says so and SplitCellEditable allows it, a
+// value outside the column's range is refused by the model, and a taken value runs
+// SplitCellEdited (state, derived values).
+void InstallSplitRules(TGridModel *model, std::function<bool()> enabled, std::function<bool()> isVirtual);
 // The range of a split cell's editor: minimum and maximum split plus the yellow
 // time of the phase row of the column's phase and ring (empty cells 0); {0, 0}
 // when the phase grid has no such row. `phaseRec` gets that row (-1 when none).

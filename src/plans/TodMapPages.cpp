@@ -642,11 +642,10 @@ bool TTodMapPages::ExportRings(const QString &name)
 {
     gtvRingA->PostEdit();
     gtvRingB->PostEdit();
-    const QString file = ShowSaveDialog(FForm, FForm->windowTitle(), DM->G_DIALOG_PATH, name,
-                                        Tx(QStringLiteral("strRingExportFilter")), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(FForm, FForm->windowTitle(), name,
+                                     Tx(QStringLiteral("strRingExportFilter")), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QString error;
     const QString temp = GetAppDataPath();
     QDir().mkpath(temp);

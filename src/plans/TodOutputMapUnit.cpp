@@ -207,7 +207,7 @@ void InitLsuTypeGrid(TGridModel *model)
 
 bool HasOutputMap(TLcTypeEx type, bool isVirtual)
 {
-    return !isVirtual && (type == lct2010_3L || type == lct2010_4L);
+    return !isVirtual && type != lct2004;
 }
 
 bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error,

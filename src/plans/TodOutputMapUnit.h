@@ -58,7 +58,8 @@ void InitOutputMapGrid(TGridModel *model);
 // 2 rows: the LSU numbers "1".."16", then the empty lamp types.
 void InitLsuTypeGrid(TGridModel *model);
 
-// Whether a controller type has the page (a 2010 controller that is not virtual).
+// Whether the TOD plan editor shows the page: a controller type other than the
+// 2004 controller's, on an intersection that is not virtual.
 bool HasOutputMap(TLcTypeEx type, bool isVirtual);
 
 // Loads both grids of an intersection. Directions outside 1..10 are skipped;

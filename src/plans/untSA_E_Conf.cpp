@@ -268,7 +268,7 @@ void TfrmSA_E_Conf::BuildSession()
 {
     // The group list: a grid member (reloaded with the group that was focused
     // focused again, which shows its members) with the group rules as its check.
-    FSAMember = FSession.AddGrid(
+    FSAMember = Session().AddGrid(
         QStringLiteral("groups"), FSAModel, gtvSAList,
         [this](const TGridRow &row) { SaMembers::SaveGroupRow(FSACtrl->Connection(), row); },
         [this] {
@@ -283,7 +283,7 @@ void TfrmSA_E_Conf::BuildSession()
             else if (n > 0) // a deleted group: the row at its place, else the last one
                 gtvSAList->FocusDisplayRow(noted >= 0 && noted < n ? noted : n - 1);
         });
-    FSession.Member(FSAMember).Check = [this] { return ValidateGroups(true); };
+    Session().Member(FSAMember).Check = [this] { return ValidateGroups(true); };
 
     TEditMember members;
     members.Name = QStringLiteral("members");
@@ -301,7 +301,7 @@ void TfrmSA_E_Conf::BuildSession()
         return qMax(1, FLCModel->RecordCount());
     };
     members.Reload = [this] { actLCSearchExecute(); };
-    FLCMember = FSession.Add(members);
+    FLCMember = Session().Add(members);
 }
 
 void TfrmSA_E_Conf::SaveAll()
@@ -309,7 +309,7 @@ void TfrmSA_E_Conf::SaveAll()
     TEditSaveOptions o;
     o.OnCommitted = [](const TEditWriteResult &) { RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF); };
     o.Connection = [this] { return FSACtrl->Connection(); };
-    EditSessionSave(this, FSession, o);
+    EditSessionSave(this, Session(), o);
     UpdateActions();
 }
 
@@ -320,7 +320,7 @@ void TfrmSA_E_Conf::GroupRowFocused()
     const int rec = gtvSAList->FocusedRecord();
     const int group = rec >= 0 ? GroupStore::CellInt(FSAModel->Value(rec, QStringLiteral("SA_NO"))) : 0;
     if (FSelectedSANo != 0 && group != FSelectedSANo
-        && !EditSessionConfirmDiscard(this, FSession, QString(), QString(), {FLCMember})) {
+        && !ConfirmDiscard({FLCMember})) {
         // No: the members keep their edits and their group stays focused.
         for (int r = 0; r < FSAModel->RecordCount(); ++r)
             if (GroupStore::CellInt(FSAModel->Value(r, QStringLiteral("SA_NO"))) == FSelectedSANo) {
@@ -760,7 +760,3 @@ bool TfrmSA_E_Conf::eventFilter(QObject *watched, QEvent *event)
     return TfrmBase::eventFilter(watched, event);
 }
 
-bool TfrmSA_E_Conf::CanClose()
-{
-    return EditSessionConfirmDiscard(this, FSession);
-}

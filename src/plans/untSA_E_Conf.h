@@ -63,9 +63,7 @@ public:
     bool SAEdited() const;
     bool LCEdited() const;
     IMapBridge *Page() const { return FPage.get(); }
-    const TEditSession &Session() const { return FSession; }
     // Unsaved edits of the session ask before they are dropped.
-    bool CanClose() override;
 
     // A page message; true when the window handles it.
     bool PageMessage(const QString &name, const QVariantList &args);
@@ -126,7 +124,6 @@ private:
     TGridModel *FSAModel = nullptr, *FLCModel = nullptr, *FNotGroupedModel = nullptr;
     TGridController *FSACtrl = nullptr, *FLCCtrl = nullptr;
     QPoint FDragStart;
-    TEditSession FSession;
     int FSAMember = -1, FLCMember = -1;
     bool FRefocusing = false;
 };

@@ -164,13 +164,10 @@ void TfrmSA_S_Conf::Load()
 void TfrmSA_S_Conf::actExportExecute()
 {
     const QString caption = windowTitle();
-    const QString file = ShowSaveDialog(this, caption, DM ? DM->G_DIALOG_PATH : QDir::homePath(),
-                                        RemoveInvalidFileChars(caption), KIT_T(T_SAVEDIALOG_FILTER),
-                                        QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, caption, RemoveInvalidFileChars(caption), KIT_T(T_SAVEDIALOG_FILTER),
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    if (DM)
-        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     const TXlsxTable members = GridToTable(cxGrid);
     const TXlsxTable merges = GridToTable(gtvMerge);
     // Each list is also left as its own workbook in the program's data folder.

@@ -60,7 +60,7 @@ TFormSaTool::TFormSaTool(QWidget *owner) : TfrmBase(owner)
         SaOutlines::InsertOutlines(db, FRows);
         return int(FRows.size());
     };
-    FSession.Add(outlines);
+    Session().Add(outlines);
     InitLanguage();
     ListOutlines();
 }
@@ -106,11 +106,10 @@ bool TFormSaTool::actSaveToExcelExecute()
         return false;
     }
     const QString caption = windowTitle();
-    const QString file = ShowSaveDialog(this, caption, DM->G_DIALOG_PATH, RemoveInvalidFileChars(caption),
-                                        KIT_T(T_SAVEDIALOG_FILTER), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, caption, RemoveInvalidFileChars(caption),
+                                     KIT_T(T_SAVEDIALOG_FILTER), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QString error;
     bool ok = false;
     {
@@ -128,10 +127,9 @@ bool TFormSaTool::actSaveToExcelExecute()
 
 bool TFormSaTool::actLoadExecute()
 {
-    const QString file = ShowOpenDialog(this, windowTitle(), DM->G_DIALOG_PATH, KIT_T(T_SAVEDIALOG_FILTER));
+    const QString file = AskOpenFile(this, windowTitle(), KIT_T(T_SAVEDIALOG_FILTER));
     if (file.isEmpty())
         return false;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     // The workbook is read on a worker; the console goes on meanwhile.
     QList<SaOutlines::TOutline> rows;
     QString error;
@@ -166,10 +164,6 @@ bool TFormSaTool::actSaveToDBExecute()
     o.QuestionCaption = KIT_T(T_DialogCaption);
     o.SuccessAlways = true;
     o.OnCommitted = [this](const TEditWriteResult &) { FLoaded = false; };
-    return EditSessionSave(this, FSession, o);
+    return EditSessionSave(this, Session(), o);
 }
 
-bool TFormSaTool::CanClose()
-{
-    return EditSessionConfirmDiscard(this, FSession);
-}

@@ -27,9 +27,7 @@ public:
     // The rows the list holds.
     QList<SaOutlines::TOutline> Outlines() const { return FRows; }
     TGridModel *Model() const;
-    const TEditSession &Session() const { return FSession; }
     // Unsaved edits of the session ask before they are dropped.
-    bool CanClose() override;
 
 public slots:
     void ListOutlines();
@@ -44,5 +42,4 @@ private:
     void ShowRows();
     QList<SaOutlines::TOutline> FRows;
     bool FLoaded = false; // the list comes from a workbook and is not written yet
-    TEditSession FSession;
 };

@@ -43,6 +43,7 @@
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
+#include "plans/TodOutputMapUnit.h"
 
 using namespace TcdvTod;
 
@@ -125,10 +126,7 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner)
         return FSearched && PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual());
     };
     FPhaseModel->EditHook = [this](int rec, int col) { PhaseCellEdited(FPhaseModel, rec, col); };
-    FSplitModel->CanEdit = [this](int rec, int col) {
-        return FSearched && SplitCellEditable(rec, FSplitModel->Column(col).Name, IsVirtual());
-    };
-    FSplitModel->EditHook = [this](int rec, int col) { SplitCellEdited(FSplitModel, rec, col); };
+    InstallSplitRules(FSplitModel, [this] { return FSearched; }, [this] { return IsVirtual(); });
     connect(FPhaseModel, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
     connect(FPhaseModel, &TGridModel::RecordsChanged, this, &TFormTcdvTod::UpdateActions);
     connect(FSplitModel, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
@@ -561,7 +559,7 @@ void TFormTcdvTod::SetupByLcType()
     // The grids hold the class the list shows: a moved index takes the class along.
     if (s.Index != remembered || FPLAN_CLSS > s.Entries.size())
         FPLAN_CLSS = s.Index + 1;
-    const bool inOut = FLCType != lct2004 && !IsVirtual();
+    const bool inOut = TodOutputMap::HasOutputMap(FLCType, IsVirtual());
     if (!inOut && pclTCDVTOD->currentWidget() == tshInOutPed)
         pclTCDVTOD->setCurrentWidget(sbxPhase);
     pclTCDVTOD->setTabVisible(2, inOut);
@@ -658,7 +656,7 @@ void TFormTcdvTod::spnTODNoChanged(int value)
 {
     // Another plan number reloads the time plan: its unsaved edits ask first.
     if (ClampPlanNumber(value) != FPlanShown
-        && !EditSessionConfirmDiscard(this, FSession, QString(), QString(), {FSplitMember})) {
+        && !ConfirmDiscard({FSplitMember})) {
         const QSignalBlocker block(spnTODNo);
         spnTODNo->setValue(FPlanShown);
         return;
@@ -821,14 +819,14 @@ void TFormTcdvTod::SaveFirstPage()
     TEditSaveOptions o;
     o.Members = {FPhaseMember, FSplitMember};
     o.OnCommitted = [this](const TEditWriteResult &) { FREFRESH_TCDV_TOD = true; };
-    EditSessionSave(this, FSession, o);
+    EditSessionSave(this, Session(), o);
     UpdateActions();
 }
 
 bool TFormTcdvTod::ChooseTCDV_ID(int lcNo)
 {
     // The same number loads again as well: it asks too.
-    if (!EditSessionConfirmDiscard(this, FSession)) {
+    if (!ConfirmDiscard()) {
         // No: the edits and the intersection shown stay.
         const QSignalBlocker block(edtTCDV);
         edtTCDV->setText(QString::number(FTCDV_ID));
@@ -841,7 +839,7 @@ bool TFormTcdvTod::ChooseTCDV_ID(int lcNo)
 
 bool TFormTcdvTod::ChoosePLAN_CLSS(int index)
 {
-    if (!EditSessionConfirmDiscard(this, FSession)) {
+    if (!ConfirmDiscard()) {
         const QSignalBlocker block(cbxGennType);
         cbxGennType->setCurrentIndex(FPLAN_CLSS - 1);
         return false;
@@ -864,7 +862,7 @@ void TFormTcdvTod::BuildSession()
         return r.Count;
     };
     phases.Reload = [this] { actPhaseSearchExecute(); };
-    FPhaseMember = FSession.Add(phases);
+    FPhaseMember = Session().Add(phases);
 
     TEditMember splits;
     splits.Name = QStringLiteral("splits");
@@ -895,11 +893,11 @@ void TFormTcdvTod::BuildSession()
         return r.Count;
     };
     splits.Reload = [this] { actSplitSearchExecute(); };
-    FSplitMember = FSession.Add(splits);
+    FSplitMember = Session().Add(splits);
 
     // The map pages save on their own page; their unsaved edits ask before they are dropped.
-    FSession.Add(FMaps->SignalMapMember());
-    FSession.Add(FMaps->OutputMapMember());
+    Session().Add(FMaps->SignalMapMember());
+    Session().Add(FMaps->OutputMapMember());
 }
 
 void TFormTcdvTod::actSplitMultiCopyExecute()
@@ -967,11 +965,10 @@ void TFormTcdvTod::actSplitDelExecute()
 void TFormTcdvTod::ExportGrid(TGridView *grid, const QString &prefixKey)
 {
     const QString name = lblTCDV_NAME->text() + Tx(prefixKey) + cbxGennType->currentText() + QStringLiteral(")");
-    const QString file = ShowSaveDialog(this, windowTitle(), DM->G_DIALOG_PATH, name,
-                                        QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, windowTitle(), name,
+                                     QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     QString error;
     if (!ExportGridToXlsx(grid, file, &error)) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
@@ -1017,7 +1014,3 @@ void TFormTcdvTod::RaiseRefresh()
     FREFRESH_TCDV_TOD = false;
 }
 
-bool TFormTcdvTod::CanClose()
-{
-    return EditSessionConfirmDiscard(this, FSession);
-}

@@ -67,9 +67,7 @@ public:
     // number shown. True when applied.
     bool ChooseTCDV_ID(int lcNo);
     bool ChoosePLAN_CLSS(int index);
-    const TEditSession &Session() const { return FSession; }
     // Unsaved edits of the session ask before they are dropped.
-    bool CanClose() override;
 
     // Reloads every page of the intersection shown.
     void LoadAll();
@@ -189,7 +187,6 @@ private:
     bool FLoading = false;
     TTodMapPages *FMaps = nullptr;
     TTodGroupPlans *FGroup = nullptr;
-    TEditSession FSession;
     int FPhaseMember = -1, FSplitMember = -1;
     bool FKeepCycles = false;
     int FPlanShown = 1;

@@ -301,15 +301,11 @@ void TSystemInfoPage::actClearDumpDataExecute() { FDump->Clear(); }
 void TSystemInfoPage::actFileDumpDataExecute()
 {
     QWidget *owner = window();
-    const QString folder = DM ? DM->G_DIALOG_PATH : QDir::homePath();
     const QString filter = DM ? DM->T_SAVEDIALOG_FILTER : QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx");
-    const QString file = ShowSaveDialog(owner, owner ? owner->windowTitle() : QString(), folder,
-                                        DumpHistory::WorkbookName(QDate::currentDate(), !English()), filter,
-                                        QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(owner, owner ? owner->windowTitle() : QString(), DumpHistory::WorkbookName(QDate::currentDate(), !English()), filter,
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    if (DM)
-        DM->G_DIALOG_PATH = QFileInfo(file).absolutePath();
     gtvDump->PostEdit();
     QString error;
     if (!ExportGridToXlsx(gtvDump, file, &error)) {

@@ -38,11 +38,11 @@ QString Cells(quint8 v, int firstBit)
         parts << QStringLiteral("셀#%1 : %2").arg(c + 1).arg(Pick(Bit(v, firstBit + c), {"정상", "교체필요"}));
     return parts.join(QStringLiteral(", "));
 }
-QString CellVoltages(const QByteArray &b, int at)
+QString CellVoltages(const quint8 (&cells)[4])
 {
     QStringList parts;
     for (int c = 0; c < 4; ++c)
-        parts << QStringLiteral("셀#%1 : %2 mV").arg(c + 1).arg(At(b, at + c));
+        parts << QStringLiteral("셀#%1 : %2 mV").arg(c + 1).arg(cells[c]);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -68,27 +68,35 @@ QStringList UpsVendorItems()
 
 TUpsStatusView UpsStatusView(const QByteArray &s)
 {
+    // The record as the transfer keeps it (a short reply reads as zero bytes).
+    TUPSStatus u;
+    std::memset(&u, 0, sizeof(u));
+    std::memcpy(&u, s.constData(), size_t(qMin<qsizetype>(s.size(), sizeof(u))));
     TUpsStatusView v;
-    const quint8 b0 = At(s, 0), b1 = At(s, 1);
-    v.ByPassMethod = Bit(b0, 6);
-    v.TestMode = Bit(b0, 7);
+    v.ByPassMethod = u.GetByte1Bits(BitFieldIndex(6, 1));
+    v.TestMode = u.GetByte1Bits(BitFieldIndex(7, 1));
     v.Empty = s.count('\0') == s.size();
     if (v.Empty)
         return v;
-    const auto word = [&](int at) { return (At(s, at) << 8) | At(s, at + 1); };
-    v.Values << Pick(b0 & 0x0F, {"정상", "BOOST", "BUCK", "정전", "저전압정전", "고전압정전", "주파수 정전", "TEST정전"})
-             << Pick(Bit(b0, 4), {"정지", "충전 중"}) << Pick(Bit(b0, 5), {"정상", "저전압이상"})
+    v.Values << Pick(u.GetByte1Bits(BitFieldIndex(0, 4)),
+                     {"정상", "BOOST", "BUCK", "정전", "저전압정전", "고전압정전", "주파수 정전", "TEST정전"})
+             << Pick(u.GetByte1Bits(BitFieldIndex(4, 1)), {"정지", "충전 중"})
+             << Pick(u.GetByte1Bits(BitFieldIndex(5, 1)), {"정상", "저전압이상"})
              << QStringLiteral("트랜스 : %1, 과부화 : %2")
-                    .arg(Pick(Bit(b1, 0), {"정상", "과열"}), Pick(Bit(b1, 1), {"정상", "BYPASS"}))
+                    .arg(Pick(u.GetByte2Bits(BitFieldIndex(0, 1)), {"정상", "과열"}),
+                         Pick(u.GetByte2Bits(BitFieldIndex(1, 1)), {"정상", "BYPASS"}))
              << QStringLiteral("모듈#1 : %1, 모듈#2 : %2, 모듈#3 : %3")
-                    .arg(Pick(Bit(b1, 4), {"NONE", "존재"}), Pick(Bit(b1, 5), {"NONE", "존재"}),
-                         Pick(Bit(b1, 6), {"NONE", "존재"}))
-             << Cells(At(s, 2), 0) << Cells(At(s, 2), 4) << Cells(At(s, 3), 0)
-             << QStringLiteral("%1 V").arg(word(4)) << QStringLiteral("%1 V").arg(word(6))
-             << QStringLiteral("%1 %").arg(At(s, 8)) << QStringLiteral("%1 mA").arg(At(s, 9) * 100)
-             << QStringLiteral("%1 %2도").arg(Pick(Bit(At(s, 10), 7), {"상온", "영하"})).arg(At(s, 10) & 0x7F)
-             << CellVoltages(s, 11) << CellVoltages(s, 15) << CellVoltages(s, 19)
-             << QStringLiteral("%1 %").arg(At(s, 23));
+                    .arg(Pick(u.GetByte2Bits(BitFieldIndex(4, 1)), {"NONE", "존재"}),
+                         Pick(u.GetByte2Bits(BitFieldIndex(5, 1)), {"NONE", "존재"}),
+                         Pick(u.GetByte2Bits(BitFieldIndex(6, 1)), {"NONE", "존재"}))
+             << Cells(u.Byte3, 0) << Cells(u.Byte3, 4) << Cells(u.Byte4, 0)
+             << QStringLiteral("%1 V").arg(u.InputVoltage()) << QStringLiteral("%1 V").arg(u.OutputVoltage())
+             << QStringLiteral("%1 %").arg(u.FLoad) << QStringLiteral("%1 mA").arg(u.LoadCurrentMilliAmps())
+             << QStringLiteral("%1 %2도")
+                    .arg(Pick(u.GetByte5Bits(BitFieldIndex(7, 1)), {"상온", "영하"}))
+                    .arg(qAbs(u.Temperature()))
+             << CellVoltages(u.FMod1CellVoltage) << CellVoltages(u.FMod2CellVoltage) << CellVoltages(u.FMod3CellVoltage)
+             << QStringLiteral("%1 %").arg(u.FRemainLevel);
     return v;
 }
 

@@ -339,9 +339,3 @@ TVerifyResult VerifyBlocks(TVerifyKind kind, const QByteArray &centre, const QBy
     }
     return result;
 }
-
-int CountMismatches(const QList<TVerifyResult> &results)
-{
-    return int(std::count_if(results.cbegin(), results.cend(),
-                             [](const TVerifyResult &r) { return r.Compared && !r.Match; }));
-}

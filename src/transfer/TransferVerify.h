@@ -143,5 +143,3 @@ QList<THolidayEntry> HolidayEntriesOf(const QByteArray &block);
 // The comparison of a kind from its two blocks, as the window marks it.
 TVerifyResult VerifyBlocks(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller,
                            TLcTypeEx type, int map = 1, int plan = 1);
-// The fail count of an all-verify: the compared kinds that do not match.
-int CountMismatches(const QList<TVerifyResult> &results);

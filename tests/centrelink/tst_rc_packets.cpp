@@ -33,7 +33,7 @@ private slots:
     void addDataCounts();
     void addDataNullPointer();
     void addDataNeverWritesPastTheDataArea();
-    void dazavaHeadAndLrc();
+    void dazavaHeadAndData();
     void closingPacket();
     void convertReceivedHeader_data();
     void convertReceivedHeader();
@@ -194,12 +194,11 @@ void TestRcPackets::addDataNeverWritesPastTheDataArea()
     QVERIFY(g.packet.AddData(QByteArray(24, '\x03'))); // exactly full
     QCOMPARE(g.packet.DataSize, 1024);
     QVERIFY(!g.packet.AddDazavaHead(1, 2));
-    QVERIFY(!g.packet.MakeDazavaLrcCode());
     for (quint8 c : g.canary)
         QCOMPARE(int(c), 0xAA);
 }
 
-void TestRcPackets::dazavaHeadAndLrc()
+void TestRcPackets::dazavaHeadAndData()
 {
     THostSimplePacket p;
     p.Reset();
@@ -207,15 +206,7 @@ void TestRcPackets::dazavaHeadAndLrc()
     QVERIFY(p.AddDazavaHead(1, 0x50));
     const quint8 rec[2] = {0x02, 0x03};
     QVERIFY(p.AddDazavaData(rec, 2));
-    QVERIFY(p.MakeDazavaLrcCode());
-    QCOMPARE(p.DataBytes().toHex(), QByteArray("0150020301"));
-
-    THostSimplePacket q;
-    q.Reset();
-    q.SetHead(0x10, 1, 3);
-    QVERIFY(q.AddDazavaHead(2, 0x10));
-    QVERIFY(q.MakeDazavaLrcCode());
-    QCOMPARE(q.DataBytes().toHex(), QByteArray("021000"));
+    QCOMPARE(p.DataBytes().toHex(), QByteArray("01500203"));
 }
 
 void TestRcPackets::closingPacket()

@@ -107,7 +107,7 @@ private slots:
         FDm->LoadConfig();
         FDm->UpdateStrings();
         DM = FDm;
-        DM->G_DIALOG_PATH = FDir.path();
+        SetDialogFolder(FDir.path());
         // The group number of an intersection record is in the server's order.
         SetServerBigEndian(true);
     }

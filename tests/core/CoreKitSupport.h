@@ -17,6 +17,7 @@
 #include "TestDb.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/FileDialogService.h"
 
 namespace CoreKit {
 
@@ -36,7 +37,7 @@ struct TDataModule
         dm = std::make_unique<TDM>(dir.path(), "signal-console");
         DM = dm.get();
         ok = dm->DataModuleCreate();
-        dm->G_DIALOG_PATH = dir.path();
+        SetDialogFolder(dir.path());
     }
     ~TDataModule()
     {

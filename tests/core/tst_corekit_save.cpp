@@ -2,6 +2,7 @@
 // one transaction for all rows, rollback with the edits kept, boxes, reload and
 // refocus; the base grid window with its number boxes and pickers; the code-table
 // and lookup dialogs.
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -555,7 +557,49 @@ private slots:
         const QList<QStringList> rows = CoreKit::ReadXlsx(dir.filePath("members.xlsx"));
         QCOMPARE(rows.size(), w.model->RecordCount() + 1);
         QCOMPARE(rows.at(0), QStringList({"LC번호", "교차로명"}));
-        QCOMPARE(DM->G_DIALOG_PATH, dir.path());
+        QCOMPARE(DialogFolder(), dir.path());
+    }
+
+    // The folder of the operator's file dialogs: one for every dialog, kept as an
+    // absolute path without a trailing separator, moved by a choice, not by a cancel.
+    void dialogFolderFollowsTheLastChoice_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain") << "/srv/exports" << "/srv/exports";
+        QTest::newRow("trailing separator") << "/srv/exports/" << "/srv/exports";
+        QTest::newRow("doubled separators") << "/srv//exports///" << "/srv/exports";
+        QTest::newRow("dot parts") << "/srv/a/../exports/." << "/srv/exports";
+        QTest::newRow("root") << "/" << "/";
+    }
+    void dialogFolderFollowsTheLastChoice()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, kept);
+        SetDialogFolder(given);
+        QCOMPARE(DialogFolder(), kept);
+
+        QTemporaryDir save, open, folder;
+        ScriptedFileDialog files;
+        files.enqueue(save.filePath("a.xlsx"));
+        QCOMPARE(AskSaveFile(nullptr, "t", "a", "Excel(*.xlsx)|*.xlsx", "xlsx"), save.filePath("a.xlsx"));
+        QCOMPARE(files.last().folder, kept);
+        QCOMPARE(DialogFolder(), save.path());
+        files.enqueue(QString()); // cancelled: the folder stays
+        QVERIFY(AskOpenFile(nullptr, "t", "Excel(*.xlsx)|*.xlsx").isEmpty());
+        QCOMPARE(files.last().folder, save.path());
+        QCOMPARE(DialogFolder(), save.path());
+        files.enqueue(open.filePath("b.xlsx"));
+        AskOpenFile(nullptr, "t", "Excel(*.xlsx)|*.xlsx");
+        QCOMPARE(DialogFolder(), open.path());
+        files.enqueue(folder.path() + "/");
+        QCOMPARE(AskFolder(nullptr, "t"), folder.path());
+        QCOMPARE(files.last().folder, open.path());
+        QCOMPARE(DialogFolder(), folder.path());
+        // Empty: the desktop (or home) again.
+        SetDialogFolder(QString());
+        QVERIFY(!DialogFolder().isEmpty());
+        QVERIFY(QFileInfo(DialogFolder()).isDir());
     }
 
     void baseGridModalClose()

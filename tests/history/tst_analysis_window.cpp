@@ -723,7 +723,7 @@ private slots:
         QCOMPARE(files.last().fileName,
                  QStringLiteral("교통정보분석(검지기,13)_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
         QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
-        QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
+        QCOMPARE(DialogFolder(), FDir.path());
         QVERIFY(QFileInfo::exists(GetAppDataPath() + QStringLiteral("temp_emanalysis_chart.bmp")));
         // One sheet named after the caption, the picture "Chart" from A1 to H17.
         static const char *script =

@@ -492,13 +492,13 @@ private slots:
         w.btnSearch->click();
         const QString file = FDir.filePath(QStringLiteral("history.xlsx"));
         files.enqueue(file);
-        DM->G_DIALOG_PATH = QDir::tempPath();
+        SetDialogFolder(QDir::tempPath());
         w.actExport->trigger();
         // The caption keeps its blank; today's date follows.
         QCOMPARE(files.last().fileName,
                  QStringLiteral("교차로시간대별주기현황 (이력)_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
         QCOMPARE(files.last().folder, QDir::tempPath());
-        QCOMPARE(QDir(DM->G_DIALOG_PATH), QDir(FDir.path()));
+        QCOMPARE(QDir(DialogFolder()), QDir(FDir.path()));
         const QList<WorkbookSheets::TSheet> book = WorkbookSheets::ReadSheets(file);
         QCOMPARE(book.size(), 3);
         QCOMPARE(book.at(0).first, QStringLiteral("시간단위"));

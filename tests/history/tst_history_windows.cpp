@@ -274,7 +274,7 @@ private slots:
         files.enqueue(file);
         w.actExport->trigger();
         QCOMPARE(files.last().fileName, QStringLiteral("이벤트이력(교차로이벤트)"));
-        QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
+        QCOMPARE(DialogFolder(), FDir.path());
         const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
         QCOMPARE(qint64(rows.size()), p->Count() + 1);
         QCOMPARE(rows.first(), (QStringList{"s:발생시각", "s:번호", "s:교차로명", "s:이벤트", "s:이벤트 상세", "s:내용"}));

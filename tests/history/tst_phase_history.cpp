@@ -462,7 +462,7 @@ private slots:
         w.actExport->trigger();
         QCOMPARE(files.last().fileName, w.windowTitle());
         QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
-        QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
+        QCOMPARE(DialogFolder(), FDir.path());
         const QJsonObject book = CoreKit::ReadWorkbook(file);
         const QJsonArray sheets = book.value(QStringLiteral("sheets")).toArray();
         QCOMPARE(sheets.size(), 3);

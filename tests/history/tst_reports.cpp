@@ -620,7 +620,7 @@ private slots:
         w->actExport->trigger();
         // The proposed name: the caption and today.
         QCOMPARE(files.last().fileName, u("교차로제어정보보고서_") + QDate::currentDate().toString("yyyyMMdd"));
-        QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
+        QCOMPARE(DialogFolder(), FDir.path());
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, mkQuestion); // open the file?
 

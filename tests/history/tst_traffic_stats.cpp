@@ -505,7 +505,7 @@ private slots:
         w.actExport->trigger();
         QCOMPARE(files.last().fileName,
                  QStringLiteral("교차로교통통계(3)_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-        QCOMPARE(DM->G_DIALOG_PATH, FDir.path());
+        QCOMPARE(DialogFolder(), FDir.path());
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
         QVERIFY(QFileInfo::exists(GetAppDataPath() + QStringLiteral("temp_tcdv_tr_stt_grid.xlsx")));

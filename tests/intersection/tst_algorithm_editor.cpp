@@ -106,6 +106,44 @@ private slots:
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 7"), QStringList({"1"}));
     }
 
+    // Unsaved parameters: another number from the box (Enter) or closing asks once;
+    // No keeps the number and the value, Yes on the number loads the other one.
+    void unsavedParametersAskBeforeAnotherNumber()
+    {
+        const QString question = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
+        ScriptedMsgDlg boxes;
+        TfrmTCDV_E_Algorithm w;
+        w.show();
+        w.SetTCDV_ID(7);
+        auto *alpha = w.findChild<QSpinBox *>("edtINT_ALPHA");
+        alpha->setValue(80);
+        auto *box = w.findChild<QLineEdit *>("edtTCDV");
+        QVERIFY(box);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "12");
+        boxes.enqueue(mrNo);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, question);
+        QCOMPARE(box->text(), QString("7"));
+        QCOMPARE(alpha->value(), 80);
+        QVERIFY(w.ControlsEdited());
+        boxes.enqueue(mrNo);
+        QVERIFY(!w.close());
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(alpha->value(), 80);
+        box->selectAll();
+        QTest::keyClicks(box, "12");
+        boxes.enqueue(mrYes);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(boxes.count(), 3);
+        QCOMPARE(box->text(), QString("12"));
+        QVERIFY(!w.ControlsEdited());
+        QVERIFY(w.close()); // nothing left to drop
+        QCOMPARE(boxes.count(), 3);
+    }
+
     void unknownIntersectionDisablesThePanel()
     {
         TfrmTCDV_E_Algorithm w;

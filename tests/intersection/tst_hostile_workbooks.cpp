@@ -230,7 +230,7 @@ int CappedRead(const char *file)
         return 0;
     }
     // Refused by the reader: neither import reaches the database.
-    const TImportResult r = ImportWorkbookFile(QSqlDatabase(), path, AllImportFlags(), {});
+    const TImportResult r = ImportWorkbookFile(QSqlDatabase(), path, ImportFlagsFromSelection(QList<quint8>(11, 1)), {});
     out << "import\t" << int(r.Error) << '\t' << r.Detail << '\n';
     QList<SaOutlines::TOutline> rows;
     QString outlineError;
@@ -832,7 +832,7 @@ private slots:
         QCOMPARE(capped["reader"].value(1).toInt(), int(TXlsxRefusal::Damaged));
         QCOMPARE(capped["reader"].value(2), file + ": the workbook is damaged (part xl/worksheets/hostile.xml)");
         const QStringList before = Checksums();
-        QCOMPARE(ImportWorkbookFile(DM->Con(), file, AllImportFlags(), {}).Error, TImportError::Workbook);
+        QCOMPARE(ImportWorkbookFile(DM->Con(), file, ImportFlagsFromSelection(QList<quint8>(11, 1)), {}).Error, TImportError::Workbook);
         QCOMPARE(Checksums(), before);
     }
 };

@@ -127,7 +127,7 @@ private slots:
         const QString path = FTmp.filePath(QStringLiteral("cell%1.xlsx").arg(QTest::currentDataTag()));
         QVERIFY(WriteBook(path, {sheet}));
         const auto before = Checksums();
-        const TcdvConf::TImportResult r = TcdvConf::ImportWorkbookFile(DM->Con(), path, TcdvConf::AllImportFlags(), {});
+        const TcdvConf::TImportResult r = TcdvConf::ImportWorkbookFile(DM->Con(), path, TcdvConf::ImportFlagsFromSelection(QList<quint8>(11, 1)), {});
         QCOMPARE(int(r.Error), int(TcdvConf::TImportError::Cell));
         QCOMPARE(r.Sheet, 1);
         QCOMPARE(TcdvConf::ImportCellText(r), message);
@@ -151,7 +151,7 @@ private slots:
         sheet["BA112"] = "255";
         const QString path = FTmp.filePath(QStringLiteral("largest.xlsx"));
         QVERIFY(WriteBook(path, {sheet}));
-        const TcdvConf::TImportResult r = TcdvConf::ImportWorkbookFile(DM->Con(), path, TcdvConf::AllImportFlags(), {});
+        const TcdvConf::TImportResult r = TcdvConf::ImportWorkbookFile(DM->Con(), path, TcdvConf::ImportFlagsFromSelection(QList<quint8>(11, 1)), {});
         QVERIFY2(r.Ok(), qPrintable(r.Detail));
         QCOMPARE(Column("SELECT SA_CYCLELENGTH FROM SCS_M_SAAPLAN WHERE SA_NO = 1 AND SA_APLAN = 1 AND SA_APLANINDEX = 1"),
                  QStringList{"255"});

@@ -190,7 +190,7 @@ private slots:
         QVERIFY(WriteBook(path, {c}));
         TXlsxReader book;
         QVERIFY(book.Open(path));
-        const TImportSheet s = ReadImportSheet(book, 0, AllImportFlags());
+        const TImportSheet s = ReadImportSheet(book, 0, ImportFlagsFromSelection(QList<quint8>(11, 1)));
         QCOMPARE(s.LcNo, 7);
         QCOMPARE(s.SaNo, 3);
         QCOMPARE(s.Name, "가나 교차로");
@@ -249,7 +249,7 @@ private slots:
         c["AY44"] = "2004";
         QVERIFY(WriteBook(path, {c}));
         QVERIFY(book.Open(path));
-        const TImportSheet t = ReadImportSheet(book, 0, AllImportFlags());
+        const TImportSheet t = ReadImportSheet(book, 0, ImportFlagsFromSelection(QList<quint8>(11, 1)));
         QCOMPARE(t.LcType, 1);
         QCOMPARE(t.Reserve[0][8], 0);
         QCOMPARE(t.Reserve[3][8], 0);
@@ -389,7 +389,7 @@ private slots:
         f.close();
         const auto before = Checksums();
         for (const QString &path : {zip, tmp.filePath("missing.xlsx")}) {
-            const TImportResult r = ImportWorkbookFile(DM->Con(), path, AllImportFlags(), {});
+            const TImportResult r = ImportWorkbookFile(DM->Con(), path, ImportFlagsFromSelection(QList<quint8>(11, 1)), {});
             QCOMPARE(r.Error, TImportError::Workbook);
             QVERIFY(!r.Detail.isEmpty());
         }
@@ -406,7 +406,7 @@ private slots:
         const QString path = tmp.filePath("twice.xlsx");
         QVERIFY(WriteBook(path, {first, second}));
         int questions = 0;
-        const TImportResult r = ImportWorkbookFile(DM->Con(), path, AllImportFlags(),
+        const TImportResult r = ImportWorkbookFile(DM->Con(), path, ImportFlagsFromSelection(QList<quint8>(11, 1)),
                                                    [&questions](int, const QString &, const QString &) {
                                                        ++questions;
                                                        return true;
@@ -460,7 +460,7 @@ INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_F
         const QStringList lc1Before = Rows("SELECT INT_NAME, INT_IMPORFLAG, INT_LCTYPE, INT_LAMPTYPE, INT_SANO "
                                            "FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 3) ORDER BY INT_LCNO");
         for (const QString &out : {out1, out3}) {
-            const TImportResult r = ImportWorkbookFile(DM->Con(), out, AllImportFlags(), {});
+            const TImportResult r = ImportWorkbookFile(DM->Con(), out, ImportFlagsFromSelection(QList<quint8>(11, 1)), {});
             QVERIFY2(r.Ok(), qPrintable(ImportErrorKey(r.Error) + " " + r.Detail));
         }
 

@@ -1,6 +1,7 @@
 // The VMS message and schedule editor against the fixture database: loading both
 // grids, the row limits, renumbering, the number box, the 48-byte text limit,
-// a failed save that keeps every edit, modal closing and the English value texts.
+// a failed save that keeps every edit, one question before the edits of either grid
+// are dropped, modal closing and the English value texts.
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -175,6 +176,42 @@ private slots:
         QCOMPARE(w.MsgModel()->RecordCount(), 2);
         QCOMPARE(w.MsgModel()->Text(1, 1), QString("열둘 둘"));
         QCOMPARE(w.lblTCDV_NAME->text(), QString("언주역사거리"));
+    }
+
+    // Both grids are one edit session: with edits in both, closing asks once; with
+    // edits in the schedules only, another number asks too; No keeps every edit.
+    void unsavedEditsAskOnce()
+    {
+        const QString question = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
+        ScriptedMsgDlg boxes;
+        TfrmVMSMsgPlan w;
+        w.show();
+        w.SetTCDV_ID(16);
+        const int text = w.MsgModel()->ColumnIndex("MSG_MESSAGE");
+        const int hour = w.SchdModel()->ColumnIndex("INT_STARTHOUR");
+        QVERIFY(text >= 0 && hour >= 0);
+        QVERIFY(w.SchdModel()->setData(w.SchdModel()->index(0, hour), 11, Qt::EditRole));
+        boxes.enqueue(mrNo);
+        w.edtTCDV->setFocus();
+        w.edtTCDV->selectAll();
+        QTest::keyClick(w.edtTCDV, Qt::Key_1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, question);
+        QCOMPARE(w.TCDV_ID(), 16);
+        QCOMPARE(w.edtTCDV->text(), QString("16"));
+        QCOMPARE(States(w.SchdModel()), QStringList({"M", "N"}));
+
+        QVERIFY(w.MsgModel()->setData(w.MsgModel()->index(0, text), QString("정체"), Qt::EditRole));
+        boxes.enqueue(mrNo);
+        QVERIFY(!w.close());
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(w.isVisible());
+        QCOMPARE(States(w.MsgModel()), QStringList({"M", "N", "N"}));
+        QCOMPARE(States(w.SchdModel()), QStringList({"M", "N"}));
+        boxes.enqueue(mrYes);
+        w.actClose->trigger();
+        QCOMPARE(boxes.count(), 3);
+        QVERIFY(!w.isVisible());
     }
 
     // 48 CP949 bytes fit (24 Korean characters), 49 do not: refused before anything is written.

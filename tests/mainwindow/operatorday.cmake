@@ -6,6 +6,13 @@ console_test(tst_operator_day LABEL operatorday DB
   LIBS consolewindows mainwindow centrelink core)
 if(TARGET rcsimlib)
   console_test(tst_all_windows LABEL operatorday DB TIMEOUT 900
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_all_windows.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_all_windows.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
+endif()
+# Every window the console opens asks once before it drops unsaved edits, and only
+# then (label windowkit).
+if(TARGET rcsimlib)
+  console_test(tst_window_guards LABEL windowkit DB TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_guards.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)
 endif()

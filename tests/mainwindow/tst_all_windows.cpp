@@ -38,8 +38,7 @@
 
 #include <memory>
 
-#include "MainWindowTestEnv.h"
-#include "RcSimEndpoint.h"
+#include "ConsoleUnderTest.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/WindowRegistry.h"
@@ -430,17 +429,9 @@ void CloseWindow(QWidget *w)
 
 } // namespace
 
-class TestAllWindows : public QObject
+class TestAllWindows : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
-    std::unique_ptr<MainTest::ConsoleFolder> folder;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<ScriptedMsgDlg> boxes;
-    std::unique_ptr<TScopedMainServices> services;
-    std::unique_ptr<rcsim::RcSim> sim;
-    TRcEndpoint endpoint;
-    std::unique_ptr<TRecordingMapBridge> bridge;
-    std::unique_ptr<TfrmMain> main;
 
     // Opens one window through `open`, checks it when it shows (a modal one while it
     // is open), and closes it. Findings, or the reason nothing opened.
@@ -496,53 +487,11 @@ class TestAllWindows : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(MainTest::LoadLanguage());
-        QVERIFY(TestDb::create(kDb, true));
-        SetPasswordKeyFile(TestDb::sourceDir() + "/db/mariadb/demo.key");
-        QString error;
-        sim = TestRcSim::Start(endpoint, 1500, rcsim::Options(), &error);
-        QVERIFY2(sim, qPrintable(error));
-        RegisterConsoleWindows();
-        services = std::make_unique<TScopedMainServices>([](TMainServices &s) {
-            s.AppServerLauncher = [](const QString &) { return false; };
-            s.AppServerSender = [](const QString &, bool *connected) {
-                *connected = false;
-                return 0;
-            };
-        });
-        boxes = std::make_unique<ScriptedMsgDlg>();
-        folder = std::make_unique<MainTest::ConsoleFolder>(
-            kDb, QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=60\nADMIN_MODE=1\n")
-                     .arg(sim->mntrPort()));
-        dm = MainTest::OpenAdminDataModule(folder->path());
-        QVERIFY(dm);
-        dm->G_ADMIN_MODE = true;
-        dm->G_APP_USER.RoleName = "메인관리자";
-        bridge = std::make_unique<TRecordingMapBridge>();
-        main = std::make_unique<TfrmMain>(nullptr, bridge.get());
-        main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-        main->SetSelection(kGroup, kLc);
+        const QString failed = StartConsole(kDb, kGroup, kLc);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
-    void cleanupTestCase()
-    {
-        if (main) {
-            boxes->enqueue(mrYes);
-            main->close();
-            main.reset();
-        }
-        TWindowRegistry::CloseAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        services.reset();
-        dm.reset();
-        DM = nullptr;
-        folder.reset();
-        TestRcSim::Stop(sim);
-        boxes.reset();
-    }
+    void cleanupTestCase() { StopConsole(); }
 
     void everyWindowFitsAndReadsWhole_data()
     {

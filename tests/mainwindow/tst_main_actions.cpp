@@ -71,6 +71,18 @@ QString ev(int code, int kind, int value, int target, const QString &text)
     return QStringLiteral("%1|%2|%3|%4|%5").arg(code).arg(kind).arg(value).arg(target).arg(text);
 }
 
+// The operator's stored bookmark text (empty when NULL or no row).
+QString StoredBookmarks(QSqlDatabase db, const QString &userId, bool *ok = nullptr)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT BOOKMARKS FROM SCS_M_USER WHERE USER_ID = :USER_ID"));
+    q.bindValue(QStringLiteral(":USER_ID"), userId);
+    const bool good = q.exec();
+    if (ok)
+        *ok = good;
+    return good && q.next() ? q.value(0).toString() : QString();
+}
+
 } // namespace
 
 class TstMainActions : public QObject
@@ -311,7 +323,7 @@ private slots:
     {
         // The demo administrator's stored bookmarks.
         bool ok = false;
-        std::optional<QJsonObject> marks = ParseBookmarks(ReadBookmarks(FDb, QStringLiteral("admin"), &ok));
+        std::optional<QJsonObject> marks = ParseBookmarks(StoredBookmarks(FDb, QStringLiteral("admin"), &ok));
         QVERIFY(ok);
         QVERIFY(marks.has_value());
         QCOMPARE(marks->keys(), (QStringList{"B1", "B2"}));
@@ -329,7 +341,7 @@ private slots:
 
         // Written back for the operator, read again, recalled.
         QVERIFY(SaveBookmarks(marks, FDb, QStringLiteral("operator")));
-        const QString stored = ReadBookmarks(FDb, QStringLiteral("operator"));
+        const QString stored = StoredBookmarks(FDb, QStringLiteral("operator"));
         QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object(), *marks);
         const std::optional<QJsonObject> again = ParseBookmarks(stored);
         QVERIFY(again.has_value());
@@ -374,7 +386,7 @@ private slots:
         // An absent object is never written over the stored text.
         exec(QStringLiteral("UPDATE SCS_M_USER SET BOOKMARKS = '{\"B1\":' WHERE USER_ID = 'manager'"));
         QVERIFY(SaveBookmarks(marks, FDb, QStringLiteral("manager")));
-        QCOMPARE(ReadBookmarks(FDb, QStringLiteral("manager")) == QLatin1String("{\"B1\":"), !usable);
+        QCOMPARE(StoredBookmarks(FDb, QStringLiteral("manager")) == QLatin1String("{\"B1\":"), !usable);
     }
 
     // ------------------------------------------------------------------ VIP panel

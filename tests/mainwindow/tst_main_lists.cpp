@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "mainwindow/BookmarkUnit.h"
 #include "mainwindow/MainListsUnit.h"
 #include "MainWindowTestEnv.h"
 
@@ -130,8 +131,8 @@ private slots:
 
     void bookmarksAreBound()
     {
-        const QString text = "{\"B1\":{\"zoom\":15,\"latlng\":[37.5,127.0]},\"x\":\"O'Brien\"}";
-        QVERIFY(MainLists::SaveBookmarks(db, "operator", text));
+        const QString text = "{\"B1\":{\"latlng\":[37.5,127.25],\"zoom\":15},\"x\":\"O'Brien\"}";
+        QVERIFY(SaveBookmarks(ParseBookmarks(text), db, "operator"));
         QSqlQuery q(db);
         QVERIFY(q.exec("SELECT BOOKMARKS FROM SCS_M_USER WHERE USER_ID = 'operator'") && q.next());
         QCOMPARE(q.value(0).toString(), text);

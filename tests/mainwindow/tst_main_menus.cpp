@@ -776,7 +776,9 @@ private slots:
 
         // Written at close; at the next start they come back from the operator's row.
         QSqlDatabase db = TestDb::open(kDb, "check");
-        const QString stored = ReadBookmarks(db, "admin");
+        QSqlQuery row(db);
+        QVERIFY(row.exec("SELECT BOOKMARKS FROM SCS_M_USER WHERE USER_ID = 'admin'") && row.next());
+        const QString stored = row.value(0).toString();
         QVERIFY2(ParseBookmarks(stored).value_or(QJsonObject()).contains("B3"), qPrintable(stored));
         makeConsole(1, false);
         DM->G_APP_USER.Bookmarks = stored;

@@ -189,7 +189,7 @@ private slots:
     }
 
     // A page save whose link step fails: no table, layer text or file changes, the
-    // edits stay, the loading ends and the window can close.
+    // edits stay, the loading ends and the window can close (after asking).
     void failedPageSave()
     {
         auto *w = Open();
@@ -207,7 +207,11 @@ private slots:
         QVERIFY(!QFile::exists(DM->G_APP_PATH + "layers/linkGeoJson.js"));
         QCOMPARE(w->Model().Rows(OvikLayer::Link)[0].State, "I");
         QVERIFY(!FPage->IsLoading());
+        // The kept edits are still unsaved: closing asks once before it drops them.
+        const int boxes = FBoxes->count();
+        FBoxes->enqueue(mrYes);
         QVERIFY(w->close());
+        QCOMPARE(FBoxes->count(), boxes + 1);
     }
 
     // A loader whose table is missing: its error is shown, its layer counts as
@@ -361,6 +365,45 @@ private slots:
         QVERIFY(w->close());
     }
 
+    // Closing: an editor without edits closes without a question; with unsaved
+    // edits (a cell whose editor is still open counts) it asks once, No keeps the
+    // window and every edit, the Close button asks the same, Yes closes it.
+    void closingAsksBeforeEditsAreDropped()
+    {
+        const QString question = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
+        auto *clean = Open();
+        FBoxes->clear();
+        QVERIFY(clean->close());
+        QCOMPARE(FBoxes->count(), 0);
+
+        auto *w = Open();
+        TGridView *v = w->Grid(OvikLayer::Node);
+        const int rec = w->Model().FindByKey(OvikLayer::Node, 16);
+        const int name = v->GridModel()->ColumnIndex("NAME");
+        const QModelIndex i = v->ViewIndex(rec, name);
+        w->tabGrids->setCurrentWidget(v);
+        v->setCurrentIndex(i);
+        v->edit(i);
+        auto *e = qobject_cast<QLineEdit *>(v->indexWidget(i));
+        QVERIFY(e);
+        e->setText("Renamed"); // not posted yet
+        FBoxes->clear();
+        FBoxes->enqueue(mrNo);
+        QVERIFY(!w->close());
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, question);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].Name, QStringLiteral("Renamed"));
+        QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].State, "M");
+        QVERIFY(w->actSave->isEnabled());
+        w->actClose->trigger();
+        QCOMPARE(FBoxes->count(), 2);
+        QVERIFY(w->isVisible());
+        FBoxes->enqueue(mrYes);
+        QVERIFY(w->close());
+        QCOMPARE(FBoxes->count(), 3);
+    }
+
     // Identifier cells take whole numbers of at most ten digits, coordinate cells
     // digits, a point and digits: other text is refused and changes nothing.
     void gridCellsRefuseBadText()
@@ -399,7 +442,11 @@ private slots:
                 QVERIFY2(w->Model().Rows(c.Layer)[rec].State == state, what);
             }
         }
+        // The taken values are unsaved edits: closing asks before it drops them.
+        const int boxes = FBoxes->count();
+        FBoxes->enqueue(mrYes);
         QVERIFY(w->close());
+        QCOMPARE(FBoxes->count(), boxes + 1);
     }
 
     // The length shows whole metres with thousands separators and the unit; an

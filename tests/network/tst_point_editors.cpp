@@ -3,7 +3,7 @@
 // messages and the row states they give, the cell scripts, the validation, the save
 // in one transaction with the layer file put in place after the commit, a failure
 // that changes nothing and keeps the edits, the success box once; the detector
-// collection and the openers.
+// collection, the question before unsaved points are dropped, and the openers.
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -253,6 +253,47 @@ private slots:
         QCOMPARE(FPage->Scripts.size(), loads);
         QVERIFY(!w->Page()->IsLoading());
         QVERIFY(w->actSave->isEnabled());
+    }
+
+    // Closing: without edits the window closes without a question; with unsaved
+    // points it asks once, No keeps the window and every edit, Yes closes it.
+    void closingAsksBeforeEditsAreDropped_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::newRow("node") << true;
+        QTest::newRow("detector") << false;
+    }
+    void closingAsksBeforeEditsAreDropped()
+    {
+        QFETCH(bool, node);
+        const QString question = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
+        auto clean = Open(node);
+        AppendStored(clean.get());
+        FBoxes->clear();
+        QVERIFY(clean->close());
+        QCOMPARE(FBoxes->count(), 0);
+
+        auto w = Open(node);
+        AppendStored(w.get());
+        w->PageMessage("insertNode", {"37.8", "127.4", 200});
+        QVERIFY(w->Model().Edited);
+        const QList<TNetRow> rows = w->Model().Rows();
+        FBoxes->clear();
+        FBoxes->enqueue(mrNo);
+        QVERIFY(!w->close());
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, question);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->Model().Edited);
+        QCOMPARE(w->Model().Rows().size(), rows.size());
+        QCOMPARE(w->Model().Rows().first().State, rows.first().State);
+        w->actClose->trigger(); // the Close button asks the same
+        QCOMPARE(FBoxes->count(), 2);
+        QVERIFY(w->isVisible());
+        FBoxes->enqueue(mrYes);
+        QVERIFY(w->close());
+        QCOMPARE(FBoxes->count(), 3);
+        QVERIFY(!w->isVisible());
     }
 
     // The detector collection: crs, by identifier, "-" for blank and missing names;

@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(sheets[1].second.size(), 1);
         QCOMPARE(sheets[1].second[0].first(), QString("그룹번호"));
         QCOMPARE(sheets[1].second[0].last(), QString("대상축"));
-        QCOMPARE(DM->G_DIALOG_PATH, dir.path());
+        QCOMPARE(DialogFolder(), dir.path());
         QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);          // offered to open
     }
 

@@ -73,6 +73,13 @@ void Type(TGridModel &m, int rec, int index, const QVariant &value)
     m.SetState(rec, GetStateVal(&m, rec, m.StateIdx(), m.KeyValueIdx()));
 }
 
+// The rows saved as the window's grid controller saves them: every changed row
+// through the window's row save, in one transaction.
+TGridSaveResult SaveAsTheWindow(const TGridModel &m)
+{
+    return SaveGridRows(m, DM->Con(), [](const TGridRow &row) { SaveOffsetRow(DM->Con(), dtMariaDB, row); });
+}
+
 } // namespace
 
 class TestOffsetInfo : public QObject
@@ -214,7 +221,7 @@ private slots:
         Type(m, 1, 1, 15);
         Type(m, 1, 5, 7);
         QCOMPARE(m.State(1), QStringLiteral("M"));
-        TGridSaveResult r = SaveOffsets(DM->Con(), dtMariaDB, m);
+        TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QStringList offsets = Repeat("NULL", 16);
         offsets[0] = "15";
@@ -223,7 +230,7 @@ private slots:
         QCOMPARE(StoredSplits(Lc(1)), Repeat("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", 16));
         QCOMPARE(Offsets(Lc(0)), QStringList());   // unchanged rows are not written
 
-        r = SaveOffsets(DM->Con(), dtMariaDB, m);
+        r = SaveAsTheWindow(m);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(Offsets(Lc(1)), Expected(offsets));
     }
@@ -240,7 +247,7 @@ private slots:
         QCOMPARE(m.State(0), QStringLiteral("M"));
         for (int i = 1; i <= 16; ++i)
             QVERIFY(m.Value(0, P(i)).toString().isEmpty());
-        const TGridSaveResult r = SaveOffsets(DM->Con(), dtMariaDB, m);
+        const TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(Offsets(Lc(0)), Expected(Repeat("NULL", 16)));
         QCOMPARE(StoredSplits(Lc(0)), splits);
@@ -302,7 +309,7 @@ private slots:
         TGridModel m;
         Load(m);
         QVERIFY(PasteRow(&m, 2, fields.join('\t')));
-        const TGridSaveResult r = SaveOffsets(DM->Con(), dtMariaDB, m);
+        const TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QStringList offsets;
         for (int i = 1; i <= 16; ++i)
@@ -325,7 +332,7 @@ private slots:
         for (int r = 0; r < 3; ++r)
             values << m.RecordValues(r);
 
-        const TGridSaveResult r = SaveOffsets(DM->Con(), dtMariaDB, m);
+        const TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY(!r.Ok);
         QCOMPARE(r.FailedRecord, 2);
         QVERIFY(!r.Error.isEmpty());

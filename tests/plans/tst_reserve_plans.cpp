@@ -51,6 +51,13 @@ int Col(const TGridModel &m, const char *name)
     return m.ColumnIndex(QString::fromLatin1(name));
 }
 
+// The rows saved as the window's grid controller saves them: every changed row
+// through the window's row save, in one transaction.
+TGridSaveResult SaveAsTheWindow(const TGridModel &m)
+{
+    return SaveGridRows(m, DM->Con(), [](const TGridRow &row) { SaveReservePlanRow(DM->Con(), row); });
+}
+
 } // namespace
 
 class TestReservePlans : public QObject
@@ -257,7 +264,7 @@ private slots:
         QVERIFY(!edits.Edit(&m, 1, Col(m, "INT_CNTLSPCNO"), 5).Ok);
         QVERIFY(!edits.Edit(&m, 2, Col(m, "INT_CNTLSPCNO"), 9).Ok);
         QVERIFY(edits.Edit(&m, 2, Col(m, "INT_CNTLSTARTHOUR"), 6).Ok);
-        const TGridSaveResult r = SaveReservePlans(DM->Con(), m);
+        const TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 3);
         QCOMPARE(Entries(kLc2010), (QStringList{"1 0 0 9 2 0", "2 0 0 9 4 9"}));
@@ -290,7 +297,7 @@ private slots:
         QCOMPARE(m.RecordCount(), 4);
 
         QVERIFY(CheckReservePlanRows(m).Ok);
-        const TGridSaveResult r = SaveReservePlans(DM->Con(), m);
+        const TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 3);
         QCOMPARE(Entries(kLc2010), (QStringList{"1 5 10 0 1 0", "4 12 0 0 0 0", "5 5 10 0 1 0"}));
@@ -312,7 +319,7 @@ private slots:
         const QStringList before = AllEntries();
         const QVariantList values0 = m.RecordValues(0), values1 = m.RecordValues(1), values2 = m.RecordValues(2);
 
-        const TGridSaveResult r = SaveReservePlans(DM->Con(), m);
+        const TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY(!r.Ok);
         QCOMPARE(r.FailedRecord, 2);
         QVERIFY(!r.Error.isEmpty());

@@ -160,10 +160,10 @@ private slots:
         ScriptedMsgDlg boxes;
         ScriptedFileDialog files;   // empty queue: every dialog cancelled
         TFormSaTool w;
-        const QString folder = DM->G_DIALOG_PATH;
+        const QString folder = DialogFolder();
         QVERIFY(!w.actSaveToExcelExecute());
         QVERIFY(!w.actLoadExecute());
-        QCOMPARE(DM->G_DIALOG_PATH, folder);
+        QCOMPARE(DialogFolder(), folder);
         QCOMPARE(w.Outlines().size(), 4);
         boxes.enqueue(mrNo);
         QVERIFY(!w.actSaveToDBExecute());

@@ -197,8 +197,9 @@ private slots:
         const QStringList days = DayRows(kSa, 1), specials = SpecialRows(kSa), weeks = WeekRows(kSa);
         TGridModel split, day, special;
         QVERIFY(TcdvTod::LoadSplitGrid(DM->Con(), &split, kLc, kSa, 1, 0));
-        QCOMPARE(TcdvTod::EditSplitCell(&split, 0, split.ColumnIndex("INT_OFFSET"), 33, false).Ok, true);
-        QCOMPARE(TcdvTod::EditSplitCell(&split, 0, split.ColumnIndex("SA_CYCLELENGTH"), 125, false).Ok, true);
+        TcdvTod::InstallSplitRules(&split, [] { return true; }, [] { return false; }); // as the window types
+        QCOMPARE(split.setData(split.index(0, split.ColumnIndex("INT_OFFSET")), 33, Qt::EditRole), true);
+        QCOMPARE(split.setData(split.index(0, split.ColumnIndex("SA_CYCLELENGTH")), 125, Qt::EditRole), true);
         QVERIFY(LoadDayPlan(DM->Con(), &day, kSa, 1) > 0);
         QVERIFY(LoadSpecialPlan(DM->Con(), &special, kSa) > 0);
         Edit(day, 0, "SA_OFFSET", 9);

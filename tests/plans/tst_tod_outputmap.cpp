@@ -261,6 +261,8 @@ private slots:
         QTest::newRow("2010 four lamps") << int(lct2010_4L) << false << true;
         QTest::newRow("2010 three lamps") << int(lct2010_3L) << false << true;
         QTest::newRow("virtual 2010") << int(lct2010_4L) << true << false;
+        QTest::newRow("type not known") << int(lctNone) << false << true;
+        QTest::newRow("virtual 2004") << int(lct2004) << true << false;
     }
     void pageByController()
     {

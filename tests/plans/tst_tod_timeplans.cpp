@@ -5,6 +5,7 @@
 // the copy to other plan numbers, and the dialect statements they use.
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "EditorFixture.h"
@@ -53,6 +54,14 @@ QString CopiedRow(const QString &active = QStringLiteral("Y"), const QString &a1
         f << "" << "";
     f << "50" << "50" << "100" << "100" << "7";
     return f.join(QLatin1Char('\t'));
+}
+
+// The operator types a value into a cell of the time-plan grid: true when the
+// grid took it (the window's rules on the model).
+bool TypeSplit(TGridModel &m, int rec, int col, const QVariant &value, bool isVirtual)
+{
+    TcdvTod::InstallSplitRules(&m, [] { return true; }, [isVirtual] { return isVirtual; });
+    return m.setData(m.index(rec, col), value, Qt::EditRole);
 }
 
 } // namespace
@@ -158,7 +167,7 @@ private slots:
     {
         TGridModel m;
         Load(m, 5);
-        QVERIFY(EditSplitCell(&m, 4, m.ColumnIndex("SA_CYCLELENGTH"), 120, false).Ok);
+        QVERIFY(TypeSplit(m, 4, m.ColumnIndex("SA_CYCLELENGTH"), 120, false));
         for (int rec : {4, 5, 6}) {
             QCOMPARE(m.Value(rec, "SA_CYCLELENGTH").toInt(), 120);
             QCOMPARE(m.Value(rec, "SA_ACTIVE").toInt(), 1);
@@ -168,7 +177,7 @@ private slots:
         QCOMPARE(m.State(7), QStringLiteral("N"));
         QVERIFY(m.Value(7, "SA_CYCLELENGTH").isNull());
         // Not on a row that only shows its cycle index's values.
-        QVERIFY(!EditSplitCell(&m, 5, m.ColumnIndex("SA_CYCLELENGTH"), 90, false).Ok);
+        QVERIFY(!TypeSplit(m, 5, m.ColumnIndex("SA_CYCLELENGTH"), 90, false));
         QCOMPARE(m.Value(5, "SA_CYCLELENGTH").toInt(), 120);
 
         for (int round = 0; round < 2; ++round) {
@@ -182,7 +191,7 @@ private slots:
         TGridModel again;
         Load(again, 5);
         QCOMPARE(again.KeyValue(4), (TRowKey{1, 5, 5}));
-        QVERIFY(EditSplitCell(&again, 4, again.ColumnIndex("SA_IORATIO"), 9, false).Ok);
+        QVERIFY(TypeSplit(again, 4, again.ColumnIndex("SA_IORATIO"), 9, false));
         QCOMPARE(again.State(4), QStringLiteral("M"));
         QCOMPARE(again.State(6), QStringLiteral("M"));
         QVERIFY(SaveSplits(DM->Con(), dtMariaDB, again, kLc, kSa, 5, false).Ok);
@@ -222,19 +231,19 @@ private slots:
     {
         TGridModel m;
         Load(m, 5);
-        QVERIFY(EditSplitCell(&m, 2, m.ColumnIndex("INT_ASPLIT1"), 30, false).Ok);
-        QVERIFY(EditSplitCell(&m, 2, m.ColumnIndex("INT_ASPLIT4"), 45, false).Ok);
-        QVERIFY(EditSplitCell(&m, 2, m.ColumnIndex("INT_BSPLIT2"), 80, false).Ok);
+        QVERIFY(TypeSplit(m, 2, m.ColumnIndex("INT_ASPLIT1"), 30, false));
+        QVERIFY(TypeSplit(m, 2, m.ColumnIndex("INT_ASPLIT4"), 45, false));
+        QVERIFY(TypeSplit(m, 2, m.ColumnIndex("INT_BSPLIT2"), 80, false));
         QCOMPARE(m.Value(2, "SumA").toInt(), 75);
         QCOMPARE(m.Value(2, "SumB").toInt(), 80);
         QCOMPARE(m.State(2), QStringLiteral("I"));
-        QVERIFY(EditSplitCell(&m, 2, m.ColumnIndex("INT_ASPLIT1"), QVariant(), false).Ok);
+        QVERIFY(TypeSplit(m, 2, m.ColumnIndex("INT_ASPLIT1"), QVariant(), false));
         QCOMPARE(m.Value(2, "SumA").toInt(), 45);
-        const TEditResult tooLong = EditSplitCell(&m, 2, m.ColumnIndex("INT_ASPLIT2"), 256, false);
-        QVERIFY(!tooLong.Ok);
-        QVERIFY(!tooLong.Message.isEmpty());
+        QSignalSpy refused(&m, &TGridModel::EditRefused); // the grid shows the column's range
+        QVERIFY(!TypeSplit(m, 2, m.ColumnIndex("INT_ASPLIT2"), 256, false));
+        QCOMPARE(refused.count(), 1);
         QVERIFY(m.Value(2, "INT_ASPLIT2").isNull());
-        QVERIFY(!EditSplitCell(&m, 3, m.ColumnIndex("INT_ASPLIT2"), 10, true).Ok);
+        QVERIFY(!TypeSplit(m, 3, m.ColumnIndex("INT_ASPLIT2"), 10, true));
         QCOMPARE(m.State(3), QStringLiteral("N"));
     }
 
@@ -316,11 +325,11 @@ private slots:
         QString mark;
         // Row 4 sums 120 on both rings against the cycle 120 of index 2: every stored row matches.
         QCOMPARE(ValidateSplits(&m, &mark), -1);
-        QVERIFY(EditSplitCell(&m, 2, m.ColumnIndex("INT_BSPLIT1"), 60, false).Ok);
+        QVERIFY(TypeSplit(m, 2, m.ColumnIndex("INT_BSPLIT1"), 60, false));
         QCOMPARE(ValidateSplits(&m, &mark), 2);
         QCOMPARE(mark, QStringLiteral("2"));
         QCOMPARE(m.Text(2, m.ColumnIndex("Validate")), QStringLiteral("2"));
-        QVERIFY(EditSplitCell(&m, 1, m.ColumnIndex("INT_ASPLIT2"), 10, false).Ok);
+        QVERIFY(TypeSplit(m, 1, m.ColumnIndex("INT_ASPLIT2"), 10, false));
         QCOMPARE(ValidateSplits(&m, &mark), 1);
         QCOMPARE(mark, QStringLiteral("1"));
         QCOMPARE(m.Text(2, m.ColumnIndex("Validate")), QString());
@@ -331,12 +340,12 @@ private slots:
         TGridModel m;
         Load(m, 5);
         QVERIFY(CheckSplitRows(m).Ok);
-        QVERIFY(EditSplitCell(&m, 9, m.ColumnIndex("INT_ASPLIT1"), 10, false).Ok);
+        QVERIFY(TypeSplit(m, 9, m.ColumnIndex("INT_ASPLIT1"), 10, false));
         const TGridCheckResult c = CheckSplitRows(m);
         QCOMPARE(c.Problem, TGridCheckResult::Required);
         QCOMPARE(c.Record, 9);
         QCOMPARE(c.Column, m.ColumnIndex("SA_CYCLELENGTH"));
-        QVERIFY(EditSplitCell(&m, 7, m.ColumnIndex("SA_CYCLELENGTH"), 80, false).Ok);
+        QVERIFY(TypeSplit(m, 7, m.ColumnIndex("SA_CYCLELENGTH"), 80, false));
         QVERIFY(CheckSplitRows(m).Ok);
     }
 
@@ -373,9 +382,9 @@ private slots:
                         "INSERT INTO TPLAN_GUARD (V) SELECT 77 FROM DUAL WHERE NEW.INT_OFFSET = 77;"));
         TGridModel m;
         Load(m, 6);
-        QVERIFY(EditSplitCell(&m, 0, m.ColumnIndex("INT_OFFSET"), 9, false).Ok);
-        QVERIFY(EditSplitCell(&m, 1, m.ColumnIndex("INT_ASPLIT1"), 71, false).Ok);
-        QVERIFY(EditSplitCell(&m, 2, m.ColumnIndex("INT_OFFSET"), 77, false).Ok);
+        QVERIFY(TypeSplit(m, 0, m.ColumnIndex("INT_OFFSET"), 9, false));
+        QVERIFY(TypeSplit(m, 1, m.ColumnIndex("INT_ASPLIT1"), 71, false));
+        QVERIFY(TypeSplit(m, 2, m.ColumnIndex("INT_OFFSET"), 77, false));
         const QStringList times = TimeRows(kLc, 6);
         const QStringList cycles = CycleRows(kSa, 6);
         const TSplitSaveResult r = SaveSplits(DM->Con(), dtMariaDB, m, kLc, kSa, 6, false);

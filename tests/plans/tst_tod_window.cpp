@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(boxes.last().text, QStringLiteral("파일을 여시겠습니까?"));
-        QCOMPARE(DM->G_DIALOG_PATH, dir.path());
+        QCOMPARE(DialogFolder(), dir.path());
     }
 
     // The time-plan grid: equal cycle indexes merged, the phase band with its

@@ -171,7 +171,7 @@ void TransferDumpTest::wholeHistoryWorkbook()
     }
 
     QTemporaryDir out;
-    const QString folderBefore = DM->G_DIALOG_PATH;
+    const QString folderBefore = DialogFolder();
     const QString file = out.filePath(QStringLiteral("history.xlsx"));
     ScriptedFileDialog dialog;
     dialog.enqueue(file);
@@ -187,7 +187,7 @@ void TransferDumpTest::wholeHistoryWorkbook()
     QCOMPARE(req.fileName, QStringLiteral("DumpData_") + QDate::currentDate().toString(dateFormat));
     QCOMPARE(req.filter, filter);
     QCOMPARE(req.defaultExtension, QStringLiteral("xlsx"));
-    QCOMPARE(QFileInfo(DM->G_DIALOG_PATH).canonicalFilePath(), QFileInfo(out.path()).canonicalFilePath());
+    QCOMPARE(QFileInfo(DialogFolder()).canonicalFilePath(), QFileInfo(out.path()).canonicalFilePath());
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().kind, mkQuestion);
     QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
@@ -207,7 +207,7 @@ void TransferDumpTest::wholeHistoryWorkbook()
         if (rows.at(r + 1).value(0).toInt() != index)
             QFAIL(qPrintable(QStringLiteral("workbook row %1 holds %2").arg(r + 2).arg(rows.at(r + 1).value(0))));
     }
-    DM->G_DIALOG_PATH = folderBefore;
+    SetDialogFolder(folderBefore);
 }
 
 // A cancelled dialog writes nothing, asks nothing and keeps the dialogs' folder.
@@ -216,14 +216,14 @@ void TransferDumpTest::cancelledDialog()
     TTransferExecutor ex;
     TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
     page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
-    const QString folderBefore = DM->G_DIALOG_PATH;
+    const QString folderBefore = DialogFolder();
     ScriptedFileDialog dialog;
     dialog.enqueue(QString());
     ScriptedMsgDlg boxes;
     page.actFileDumpDataExecute();
     QCOMPARE(dialog.requests().size(), 1);
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(DM->G_DIALOG_PATH, folderBefore);
+    QCOMPARE(DialogFolder(), folderBefore);
 }
 
 void TransferDumpTest::unwritableTarget_data()
@@ -246,7 +246,7 @@ void TransferDumpTest::unwritableTarget()
     TTransferExecutor ex;
     TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
     page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
-    const QString folderBefore = DM->G_DIALOG_PATH;
+    const QString folderBefore = DialogFolder();
     ScriptedFileDialog dialog;
     dialog.enqueue(file);
     ScriptedMsgDlg boxes;
@@ -260,7 +260,7 @@ void TransferDumpTest::unwritableTarget()
     QVERIFY(opened.files.isEmpty());
     QCOMPARE(QFileInfo(file).isDir(), folderInTheWay);
     QVERIFY(!QFileInfo(file).isFile());
-    DM->G_DIALOG_PATH = folderBefore;
+    SetDialogFolder(folderBefore);
 }
 
 QTEST_MAIN(TransferDumpTest)

@@ -287,22 +287,23 @@ private slots:
                     .Match); // empty reads as 0
     }
 
-    // The all-verify's fail count: one per compared kind that does not match.
-    void allVerifyCount()
+    // What an all-verify marks per kind: a changed byte of a week plan, a holiday
+    // or a countdown timer fails its kind, equal blocks pass.
+    void allVerifyResults()
     {
         const QByteArray week = Block(WeekPlanSize, {{0, 1}});
         const QByteArray timer(int(sizeof(TCarTimer)), 0);
-        QList<TVerifyResult> results{
+        const QList<TVerifyResult> results{
             VerifyBlocks(vkWeekPlan, week, Altered(week, 3, 2), lct2004),
             VerifyBlocks(vkWeekPlan, week, week, lct2004),
             VerifyBlocks(vkHoliday, HolidayBlock({{1, 1, 1}}), HolidayBlock({{1, 2, 1}}), lct2004),
             VerifyBlocks(vkCarTimer, timer, Altered(timer, 0, 1), lct2010_4L),
         };
-        TVerifyResult notCompared;
-        notCompared.Compared = false;
-        notCompared.Match = false;
-        results << notCompared;
-        QCOMPARE(CountMismatches(results), 3);
+        const QList<bool> match{false, true, false, false};
+        for (int i = 0; i < results.size(); ++i) {
+            QVERIFY2(results.at(i).Compared, qPrintable(QString::number(i)));
+            QCOMPARE(results.at(i).Match, match.at(i));
+        }
     }
 };
 

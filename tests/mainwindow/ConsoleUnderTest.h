@@ -1,0 +1,96 @@
+#pragma once
+// The console as an operator starts it, for the tests that open its windows: the
+// demo city on a test database, the centre-server simulator on loopback, the data
+// module as an administrator in admin mode, every library's windows registered,
+// no application server, and the main window shown on a recording map page. A test
+// class derives from it next to QObject and starts it in initTestCase. Header only:
+// the programs that include it link consolewindows, mainwindow and rcsimlib.
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+#include "MainWindowTestEnv.h"
+#include "RcSimEndpoint.h"
+#include "core/Quorval.h"
+#include "core/WindowRegistry.h"
+#include "core/untDM.h"
+#include "mainwindow/ConsoleWindows.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/untMain.h"
+#include "mapview/MapBridgeUnit.h"
+
+struct TConsoleUnderTest
+{
+    std::unique_ptr<MainTest::ConsoleFolder> folder;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<ScriptedMsgDlg> boxes;
+    std::unique_ptr<TScopedMainServices> services;
+    std::unique_ptr<rcsim::RcSim> sim;
+    TRcEndpoint endpoint;
+    std::unique_ptr<TRecordingMapBridge> bridge;
+    std::unique_ptr<TfrmMain> main;
+
+    // Starts the console on database `db` with the main window over the whole
+    // screen, selecting group `group` and intersection `lc`. Empty when it runs,
+    // else what failed.
+    QString StartConsole(const char *db, int group, int lc)
+    {
+        if (!MainTest::LoadLanguage())
+            return QStringLiteral("the language file does not load");
+        if (!TestDb::create(db, true))
+            return QStringLiteral("the database %1 is not made").arg(QString::fromLatin1(db));
+        SetPasswordKeyFile(TestDb::sourceDir() + "/db/mariadb/demo.key");
+        QString error;
+        sim = TestRcSim::Start(endpoint, 1500, rcsim::Options(), &error);
+        if (!sim)
+            return error;
+        RegisterConsoleWindows();
+        services = std::make_unique<TScopedMainServices>([](TMainServices &s) {
+            s.AppServerLauncher = [](const QString &) { return false; };
+            s.AppServerSender = [](const QString &, bool *connected) {
+                *connected = false;
+                return 0;
+            };
+        });
+        boxes = std::make_unique<ScriptedMsgDlg>();
+        folder = std::make_unique<MainTest::ConsoleFolder>(
+            db, QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=60\nADMIN_MODE=1\n")
+                    .arg(sim->mntrPort()));
+        dm = MainTest::OpenAdminDataModule(folder->path());
+        if (!dm)
+            return QStringLiteral("the data module does not start");
+        dm->G_ADMIN_MODE = true;
+        dm->G_APP_USER.RoleName = "메인관리자";
+        bridge = std::make_unique<TRecordingMapBridge>();
+        main = std::make_unique<TfrmMain>(nullptr, bridge.get());
+        main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        main->show();
+        if (!QTest::qWaitForWindowExposed(main.get()))
+            return QStringLiteral("the main window is not shown");
+        main->SetSelection(group, lc);
+        return QString();
+    }
+
+    // Closes the main window (Yes to its question) and every window, and stops
+    // what StartConsole started.
+    void StopConsole()
+    {
+        if (main) {
+            boxes->enqueue(mrYes);
+            main->close();
+            main.reset();
+        }
+        TWindowRegistry::CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bridge.reset();
+        services.reset();
+        dm.reset();
+        DM = nullptr;
+        folder.reset();
+        TestRcSim::Stop(sim);
+        boxes.reset();
+    }
+};

@@ -1,0 +1,366 @@
+// Every window the console can open, opened on the demo city as the operator opens
+// it, asks before it drops unsaved edits, and only then:
+//   - a window with an editable grid gets one value changed; closing and Esc (where
+//     Esc closes the window) each ask once, another number in its number box asks
+//     once where it would load other rows; No keeps the window and the edit, a
+//     language switch keeps it without a question, Yes on closing closes it;
+//   - a window without edits closes without a question.
+// The windows come from the main window's action table and from the registry of
+// window classes, so a window that a library registers later is checked as well. A
+// failure names the window and the step.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "ConsoleUnderTest.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/WindowRegistry.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "mainwindow/ConsoleWindows.h"
+#include "mainwindow/MainActionsUnit.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/untMain.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+
+namespace {
+
+const char *const kDb = "tst_window_guards";
+// The selection the windows are opened with: a group and one of its intersections.
+constexpr int kGroup = 2;
+constexpr int kLc = 41;
+// How long a window may refuse to close while its map page loads.
+constexpr int kLoadingMs = 8000;
+
+// The question before edits are dropped: the kit's, or the window's own where it
+// has one.
+bool IsDiscardQuestion(const TMsgDlgRequest &r, const QString &windowClass)
+{
+    static const QString kit = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
+    const QString own = siText(windowClass, QStringLiteral("strNotSaved"));
+    return r.kind == mkQuestion && (r.text == kit || (own != QLatin1String("strNotSaved") && r.text == own));
+}
+
+// The questions among the boxes shown from `from` on.
+int Questions(const ScriptedMsgDlg &boxes, int from)
+{
+    int n = 0;
+    const QList<TMsgDlgRequest> all = boxes.requests();
+    for (int i = from; i < all.size(); ++i)
+        n += all.at(i).kind == mkQuestion ? 1 : 0;
+    return n;
+}
+
+// An edit the operator made in a grid: where, and the value it left.
+struct TGridEdit
+{
+    QPointer<TGridModel> Model;
+    int Record = -1;
+    int Column = -1;
+    QVariant Value;
+    bool Kept() const { return Model && Model->RecordCount() > Record && Model->Value(Record, Column) == Value; }
+};
+
+// A value that differs from `old` and that a column of this kind takes.
+QList<QVariant> Candidates(const QVariant &old)
+{
+    bool number = false;
+    const qlonglong n = old.toLongLong(&number);
+    if (number && !old.toString().isEmpty())
+        return {n + 1, n - 1, 1, 0};
+    const QString t = old.toString();
+    return {t.isEmpty() ? QStringLiteral("1") : t.left(qMax(0, t.size() - 1)) + QStringLiteral("7"), QStringLiteral("1")};
+}
+
+// Changes one value of the first editable grid with rows (through the model, as a
+// posted cell editor does). An edit whose Model is null: the window has none.
+TGridEdit EditOneValue(QWidget *window)
+{
+    for (TGridView *v : window->findChildren<TGridView *>()) {
+        TGridModel *m = v->GridModel();
+        if (!m || m->ReadOnly() || m->RecordCount() == 0 || !v->isVisibleTo(window))
+            continue;
+        const int rec = qMax(0, v->FocusedRecord());
+        for (int col = 0; col < m->ColumnCount(); ++col) {
+            if (!m->Column(col).Visible)
+                continue;
+            const QModelIndex i = m->index(rec, col);
+            if (!(m->flags(i) & Qt::ItemIsEditable))
+                continue;
+            const QVariant old = m->Value(rec, col);
+            for (const QVariant &value : Candidates(old)) {
+                if (value.toString() == old.toString() || !m->setData(i, value, Qt::EditRole))
+                    continue;
+                if (!m->HasChanges())
+                    continue;
+                return {m, rec, col, m->Value(rec, col)};
+            }
+        }
+    }
+    return {};
+}
+
+// A window whose grids are empty: a row added with its Add action (a dialog that
+// it opens is cancelled), then one value changed.
+TGridEdit AddAndEditOneValue(QWidget *window)
+{
+    QAction *add = window->findChild<QAction *>(QStringLiteral("actAdd"));
+    if (!add || !add->isEnabled())
+        return {};
+    QTimer cancel;
+    cancel.setInterval(20);
+    QObject::connect(&cancel, &QTimer::timeout, [window] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != window)
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->reject();
+    });
+    cancel.start();
+    add->trigger();
+    cancel.stop();
+    QCoreApplication::processEvents();
+    return EditOneValue(window);
+}
+
+// The number box of a window that loads by intersection or group number.
+QLineEdit *NumberBox(QWidget *window, bool *group)
+{
+    for (const char *name : {"edtTCDV", "edtSA"}) {
+        auto *e = window->findChild<QLineEdit *>(QLatin1String(name));
+        if (e && e->isVisibleTo(window) && e->isEnabled() && !e->isReadOnly()) {
+            *group = QLatin1String(name) == QLatin1String("edtSA");
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+int OtherNumber(bool group, int current)
+{
+    QSqlQuery q(DM->Con());
+    q.exec(group ? QStringLiteral("SELECT SA_NO FROM SCS_M_SAOPERATE ORDER BY SA_NO")
+                 : QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC ORDER BY INT_LCNO"));
+    while (q.next())
+        if (q.value(0).toInt() != current && q.value(0).toInt() < 10)
+            return q.value(0).toInt();
+    return 0;
+}
+
+} // namespace
+
+class TestWindowGuards : public QObject, public TConsoleUnderTest
+{
+    Q_OBJECT
+
+    // The windows shown now besides the main window.
+    QSet<QWidget *> ShownWindows() const
+    {
+        QSet<QWidget *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && w != main.get())
+                out.insert(w);
+        return out;
+    }
+
+    // Opens a window of the class as its opener does (a modal one without its modal
+    // loop); the window, or null.
+    QWidget *Open(const QString &action, const QString &windowClass)
+    {
+        const QSet<QWidget *> before = ShownWindows();
+        const TMainActionDef *def = action.isEmpty() ? nullptr : FindMainActionDef(action);
+        const bool modal = def && (def->Pattern == opModal || def->Pattern == opModalFreed);
+        if (def && !modal) {
+            main->Action(action)->trigger();
+        } else {
+            const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
+            if (!hooks || !hooks->Create)
+                return nullptr;
+            TOpenContext ctx;
+            ctx.Main = main.get();
+            ctx.Owner = main.get();
+            ctx.SA_ID = kGroup;
+            ctx.TCDV_ID = kLc;
+            ctx.Caption = siText(windowClass, QStringLiteral("Caption"));
+            QWidget *w = hooks->Create(ctx);
+            if (!w)
+                return nullptr;
+            w->setWindowFlag(Qt::Window, true);
+            TOpenArgs args;
+            args.SA_ID = kGroup;
+            args.TCDV_ID = kLc;
+            TMainOpeners::Apply(*hooks, w, args);
+            if (hooks->BeforeShow)
+                hooks->BeforeShow(w, ctx);
+            w->show();
+        }
+        QCoreApplication::processEvents();
+        const QSet<QWidget *> opened = ShownWindows() - before;
+        for (QWidget *w : opened)
+            if (QString::fromLatin1(w->metaObject()->className()) == windowClass)
+                return w;
+        return opened.isEmpty() ? nullptr : *opened.begin();
+    }
+
+    // Closes the window, answering `answer` to a question; retried while the window
+    // refuses without a question (its page still loads). The questions asked.
+    int CloseAnswering(QWidget *w, int answer, const std::function<void(QWidget *)> &how)
+    {
+        QPointer<QWidget> guard(w);
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const int before = boxes->count();
+            boxes->enqueue(answer);
+            how(w);
+            QCoreApplication::processEvents();
+            const int asked = Questions(*boxes, before);
+            if (asked == 0)
+                boxes->clear(); // the answer was not taken
+            if (asked > 0 || !guard || !guard->isVisible() || t.elapsed() > kLoadingMs)
+                return asked;
+            QTest::qWait(200);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString failed = StartConsole(kDb, kGroup, kLc);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+
+    void cleanupTestCase() { StopConsole(); }
+
+    void everyWindowAsksOnceBeforeDroppingEdits_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        QSet<QString> classes;
+        for (const TMainActionDef &d : MainActionDefs()) {
+            const QString cls = QString::fromLatin1(d.WindowClass);
+            if (cls.isEmpty() || d.Pattern == opResident || !TMainOpeners::IsRegistered(cls) || classes.contains(cls))
+                continue;
+            classes.insert(cls);
+            QTest::newRow(d.Name) << QString::fromLatin1(d.Name) << cls;
+        }
+        for (const QString &cls : TMainOpeners::Classes())
+            if (!classes.contains(cls))
+                QTest::newRow(qPrintable(cls)) << QString() << cls;
+    }
+    void everyWindowAsksOnceBeforeDroppingEdits()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        main->SetSelection(kGroup, kLc);
+        boxes->clear();
+        QPointer<QWidget> w = Open(action, windowClass);
+        QVERIFY2(w, qPrintable(windowClass + ": no window opened"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(50);
+        boxes->clear();
+        TGridEdit edit = EditOneValue(w);
+        if (!edit.Model)
+            edit = AddAndEditOneValue(w);
+        const auto closeIt = [](QWidget *x) { x->close(); };
+        const auto escIt = [](QWidget *x) {
+            QWidget *target = x->focusWidget() ? x->focusWidget() : x;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+        };
+
+        if (!edit.Model) {
+            // Nothing edited: closing asks nothing. (A window whose map page never ends
+            // its loading here keeps refusing, as it does while a page loads.)
+            const int asked = CloseAnswering(w, mrNo, closeIt);
+            QVERIFY2(asked == 0, qPrintable(QStringLiteral("%1: asked %2 without edits: %3")
+                                                .arg(windowClass).arg(asked).arg(boxes->last().text)));
+            if (w && w->isVisible()) {
+                qWarning("%s: still loading, not closed", qPrintable(windowClass));
+                w->hide();
+                w->deleteLater();
+            }
+            TWindowRegistry::CloseAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
+
+        // Closing with the edit: one question; No keeps the window and the edit.
+        int asked = CloseAnswering(w, mrNo, closeIt);
+        QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing asked %2 times").arg(windowClass).arg(asked)));
+        QVERIFY2(IsDiscardQuestion(boxes->last(), windowClass), qPrintable(windowClass + ": " + boxes->last().text));
+        QVERIFY2(w && w->isVisible(), qPrintable(windowClass + ": closed after No"));
+        QVERIFY2(edit.Kept(), qPrintable(windowClass + ": the edit is gone after No"));
+
+        // Esc: a window that Esc closes asks once; No keeps it and the edit.
+        const bool escCloses = qobject_cast<QDialog *>(w.data()) != nullptr;
+        boxes->clear();
+        boxes->enqueue(mrNo);
+        escIt(w);
+        QCoreApplication::processEvents();
+        asked = Questions(*boxes, 0);
+        boxes->clear();
+        QVERIFY2(asked == (escCloses ? 1 : 0),
+                 qPrintable(QStringLiteral("%1: Esc asked %2 times").arg(windowClass).arg(asked)));
+        QVERIFY2(w && w->isVisible(), qPrintable(windowClass + ": closed by Esc after No"));
+        QVERIFY2(edit.Kept(), qPrintable(windowClass + ": the edit is gone after Esc"));
+
+        // Another number in the number box: a box that would load other rows asks
+        // once; one that only finds a row of the list asks nothing. Either way No
+        // keeps the edit.
+        bool group = false;
+        if (QLineEdit *box = NumberBox(w, &group)) {
+            const QString shown = box->text();
+            const int other = OtherNumber(group, shown.toInt());
+            QVERIFY(other > 0);
+            boxes->clear();
+            boxes->enqueue(mrNo);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QString::number(other));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            asked = Questions(*boxes, 0);
+            QVERIFY2(asked <= 1,
+                     qPrintable(QStringLiteral("%1: another number asked %2 times").arg(windowClass).arg(asked)));
+            QVERIFY2(edit.Kept(), qPrintable(windowClass + ": the edit is gone after another number"));
+            if (asked == 1)
+                QVERIFY2(IsDiscardQuestion(boxes->last(), windowClass), qPrintable(windowClass + ": " + boxes->last().text));
+            boxes->clear();
+        }
+
+        // A language switch keeps the edit and asks nothing.
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        QCOMPARE(Questions(*boxes, 0), 0);
+        QVERIFY2(edit.Kept(), qPrintable(windowClass + ": the edit is gone after a language switch"));
+
+        // Yes discards: the window closes.
+        asked = CloseAnswering(w, mrYes, closeIt);
+        QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing asked %2 times").arg(windowClass).arg(asked)));
+        QVERIFY2(!w || !w->isVisible(), qPrintable(windowClass + ": still open after Yes"));
+        TWindowRegistry::CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime(); // windows with a map page
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestWindowGuards t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_window_guards.moc"
