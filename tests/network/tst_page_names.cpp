@@ -219,6 +219,8 @@ private slots:
         QFile node(layers + "/nodeGeoJson.js");
         QVERIFY(node.open(QIODevice::ReadOnly));
         QCOMPARE(node.readAll(), QByteArray("\xEF\xBB\xBFvar nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[]};"));
+        // The names typed above are unsaved edits: closing asks, and Yes drops them.
+        FBoxes->enqueue(mrYes);
         w->close();
         QTRY_VERIFY(w.isNull());
     }
