@@ -29,10 +29,14 @@ BASE = {
     "core/untDM.h": "#pragma once\n",
     "centrelink/RC2MMIUnit.h": "#pragma once\n",
     "mapview/MapBridgeUnit.h": "#pragma once\n",
+    "windowkit/MapPageLink.h": "#pragma once\n",
     "control/untTCDV_M.h": "#pragma once\n",
     "intersection/untTCDV_Conf.h": "#pragma once\n",
     "plans/untSA_E_Conf.h": "#pragma once\n",
     "transfer/HolydayAllDownloadDlgForm.h": "#pragma once\n",
+    "transfer/UPDNUnit.h": "#pragma once\n",
+    "history/HistoryFrame.h": "#pragma once\n",
+    "network/NetworkData.h": "#pragma once\n",
     "mainwindow/untMain.h": "#pragma once\n",
 }
 
@@ -71,6 +75,86 @@ class MapViewLayer(unittest.TestCase):
                 files[f"{lib}/Unit.cpp"] = '#include "mapview/MapBridgeUnit.h"\n'
                 code, out = run_on(files)
                 self.assertEqual(code, 1, out)
+
+
+FEATURE_HEADERS = {
+    "control": "control/untTCDV_M.h",
+    "intersection": "intersection/untTCDV_Conf.h",
+    "plans": "plans/untSA_E_Conf.h",
+    "transfer": "transfer/UPDNUnit.h",
+    "history": "history/HistoryFrame.h",
+    "network": "network/NetworkData.h",
+}
+
+
+class WindowKitLayer(unittest.TestCase):
+    def test_every_feature_library_takes_the_window_kit(self):
+        for lib in FEATURE_HEADERS:
+            with self.subTest(library=lib):
+                files = dict(BASE)
+                files[f"{lib}/Windows.cpp"] = '#include "windowkit/MapPageLink.h"\n'
+                code, out = run_on(files)
+                self.assertEqual(code, 0, out)
+
+    def test_the_window_kit_takes_the_map_view_and_below(self):
+        files = dict(BASE)
+        files["windowkit/MapPageLink.cpp"] = (
+            '#include "foundation/TypeUnit.h"\n#include "core/untDM.h"\n#include "centrelink/RC2MMIUnit.h"\n'
+            '#include "mapview/MapBridgeUnit.h"\n#include "windowkit/MapPageLink.h"\n')
+        code, out = run_on(files)
+        self.assertEqual(code, 0, out)
+
+    def test_the_window_kit_refuses_the_feature_libraries_and_the_main_window(self):
+        for above in list(FEATURE_HEADERS.values()) + ["mainwindow/untMain.h"]:
+            with self.subTest(include=above):
+                files = dict(BASE)
+                files["windowkit/MapPageLink.cpp"] = f'#include "{above}"\n'
+                code, out = run_on(files)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"windowkit includes {above} of a library above it", out)
+
+    def test_the_libraries_below_refuse_the_window_kit(self):
+        for lib in ("foundation", "core", "centrelink", "mapview"):
+            with self.subTest(library=lib):
+                files = dict(BASE)
+                files[f"{lib}/Unit.cpp"] = '#include "windowkit/MapPageLink.h"\n'
+                code, out = run_on(files)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{lib} includes windowkit/MapPageLink.h of a library above it", out)
+
+
+class FeatureLibraries(unittest.TestCase):
+    def test_no_feature_library_includes_another(self):
+        # One tree in which every feature library includes every other one's header.
+        files = dict(BASE)
+        for lib in FEATURE_HEADERS:
+            files[f"{lib}/Windows.cpp"] = "".join(
+                f'#include "{h}"\n' for other, h in FEATURE_HEADERS.items() if other != lib)
+        code, out = run_on(files)
+        self.assertEqual(code, 1, out)
+        for lib in FEATURE_HEADERS:
+            for other, header in FEATURE_HEADERS.items():
+                if other != lib:
+                    with self.subTest(library=lib, include=header):
+                        self.assertIn(f"{lib}/Windows.cpp: {lib} includes {header} of a library beside it", out)
+
+    def test_the_controller_records_of_transfer_are_no_exception(self):
+        # The transfer library's controller records once passed for every editor.
+        for header in ("transfer/UPDNUnit.h", "transfer/TransferReaders.h", "transfer/TransferDispatch.h"):
+            with self.subTest(include=header):
+                files = dict(BASE)
+                files[header] = "#pragma once\n"
+                files["intersection/CarTimer.cpp"] = f'#include "{header}"\n'
+                code, out = run_on(files)
+                self.assertEqual(code, 1, out)
+
+    def test_a_library_takes_its_own_headers(self):
+        for lib, header in FEATURE_HEADERS.items():
+            with self.subTest(library=lib):
+                files = dict(BASE)
+                files[f"{lib}/Windows.cpp"] = f'#include "{header}"\n'
+                code, out = run_on(files)
+                self.assertEqual(code, 0, out)
 
 
 class HookHeaders(unittest.TestCase):

@@ -5,8 +5,8 @@
 // (`TGridColumn::Range(w.Min, w.Max)`), so that a value that would not fit is
 // refused where it is typed, pasted or imported, never cut at download.
 //
-// Header only: the editors of every library include it without linking the
-// transfer data.
+// Header only, beside the link's packets: the editors of every library include
+// it without linking the transfer data.
 
 namespace ControllerField {
 
