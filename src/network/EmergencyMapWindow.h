@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "core/GridModel.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 
 class QAction;
 class QDateEdit;

@@ -14,7 +14,7 @@
 #include "mapview/MapViewControllerUnit.h"
 #include "mapview/WindowMapPage.h"
 #include "network/PriorityWindows.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/OvikEditorForm.h"
 #include "network/untLinkTool.h"

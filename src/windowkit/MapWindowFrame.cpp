@@ -1,4 +1,4 @@
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 
 #include <QAction>
 #include <QCloseEvent>
