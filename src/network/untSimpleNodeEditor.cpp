@@ -208,16 +208,27 @@ void TSimplePointEditor::MapViewInit()
     for (const QString &s : TPointEditorModel::SetupScripts(FKind, in)) Script(s);
 }
 
+void TSimplePointEditor::PageLoadFailed()
+{
+    TMapPageLink::Failed(FPage.get());
+    PageEnded();
+}
+
+void TSimplePointEditor::PageEnded()
+{
+    // The page reloads after a save: its end confirms the save.
+    if (FModel.Saved) {
+        FModel.Saved = false;
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_SaveSuccessMsg : QString(),
+                   DM ? DM->T_SaveSuccessCaption : QString(), QString(), mkInformation);
+    }
+    UpdateActions();
+}
+
 bool TSimplePointEditor::PageMessage(const QString &name, const QVariantList &args)
 {
-    if (name == QLatin1String("loadEnd")) {
-        if (FPage) FPage->SetIsLoading(false);
-        if (FModel.Saved) {
-            FModel.Saved = false;
-            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_SaveSuccessMsg : QString(),
-                       DM ? DM->T_SaveSuccessCaption : QString(), QString(), mkInformation);
-        }
-        UpdateActions();
+    if (FMapLink.Handle(name, args, FPage.get(), this, TMapPageHost{}) == TMapPageLink::psLoadStep) {
+        PageEnded();
         return true;
     }
     if (name == QLatin1String("saveToFile")) {

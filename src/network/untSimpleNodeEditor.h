@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "network/PointEditor.h"
+#include "windowkit/MapPageLink.h"
 
 class IMapBridge;
 class QAction;
@@ -45,6 +46,8 @@ public:
 
     // A page message; false when the name is not the editor's.
     bool PageMessage(const QString &name, const QVariantList &args);
+    // The page could not load or its renderer ended: the loading ends.
+    void PageLoadFailed();
     void MapViewInit();
     void Save();                                // actSave: asks the page for its collection
     void SaveToFile(const QString &collection); // the page's answer
@@ -65,6 +68,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The page has ended loading (or failed to): a save is confirmed, the actions follow.
+    void PageEnded();
     QString Url() const;
     void UpdateActions();
     void Script(const QString &s);
@@ -72,6 +77,7 @@ private:
     TPointEditorModel FModel;
     TPointGridModel *FGrid = nullptr;
     std::shared_ptr<IMapBridge> FPage;
+    TMapPageLink FMapLink;
     TsiLangLinked *FLang = nullptr;
     QString FLat, FLng, FZoom;
     bool FShown = false;

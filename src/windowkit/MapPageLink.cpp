@@ -55,6 +55,8 @@ std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, c
     auto *c = new TMapViewController(window, panel, url, {});
     if (!options.WebSecurity)
         c->SetWebSecurity(false);
+    if (options.FocusUnderMouse)
+        c->SetFocusUnderMouse(true);
     const auto onMessage = options.OnMessage;
     for (const QString &name : TMapPageLink::Messages() + options.ExtraMessages)
         c->RegisterNative(name, [guard, onMessage, name](const QVariantList &args) {

@@ -67,13 +67,16 @@ private:
 };
 
 // The program's map page in `panel` of `window`, loading `url` when asked: the
-// hand-shake's messages and `extraMessages` go to onMessage, a failed load to
-// onFailed (when given); neither runs once the window is gone. webSecurity off
-// lets the page reach the map server's tiles from a local file.
+// hand-shake's messages and the window's own (ExtraMessages) go to OnMessage, a
+// failed load to OnFailed and the page's console to OnConsole (each when given);
+// none runs once the window is gone. WebSecurity off lets the page reach the map
+// server's tiles from a local file; FocusUnderMouse gives the browser the keyboard
+// focus while the mouse rests over it.
 struct TLinkedPageOptions
 {
     QStringList ExtraMessages;
     bool WebSecurity = false;
+    bool FocusUnderMouse = false;
     std::function<void(const QString &name, const QVariantList &args)> OnMessage;
     std::function<void()> OnFailed;
     std::function<void(const QString &message)> OnConsole;

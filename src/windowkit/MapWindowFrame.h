@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "foundation/TypeUnit.h"
+#include "windowkit/MapPageLink.h"
 
 class IMapBridge;
 class QAction;
@@ -58,9 +59,11 @@ public:
     void SetCentre(const QString &lat, const QString &lng, const QString &zoom);
     bool IsLoading() const;
 
-    // A page message: "loadEnd" ends the loading state; the window's own names go
-    // to PageMessageEx. True when handled.
+    // A page message: the map page hand-shake's end the loading state; the window's
+    // own names go to PageMessageEx. True when handled.
     bool BrowserMessageReceived(const QString &name, const QVariantList &args);
+    // The page failed to load or its renderer ended: the loading ends.
+    void PageLoadFailed();
     // The initialisation procedure (run by the page after each load).
     void MapViewInit();
     // IsMouseOverBrowser of a widget at a screen position: left and top edges in,
@@ -81,6 +84,7 @@ protected:
 
 private:
     std::shared_ptr<IMapBridge> FPage;
+    TMapPageLink FMapLink;
     QString FPageUrl;
     TInitStyle FStyle;
     QString FLat, FLng, FZoom;
