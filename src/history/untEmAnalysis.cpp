@@ -37,7 +37,7 @@
 #include "foundation/QuorvalBase.h"
 #include "history/AnalysisChartView.h"
 #include "history/DetectorSql.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 #include "history/TickColumnDelegate.h"
 #include "history/untGrph_Prop.h"
 

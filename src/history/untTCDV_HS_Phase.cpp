@@ -39,7 +39,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/PhaseHistory.h"
 

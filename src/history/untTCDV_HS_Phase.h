@@ -18,7 +18,7 @@
 
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 #include "history/PedestrianTimes.h"
 #include "windowkit/MapPageLink.h"
 

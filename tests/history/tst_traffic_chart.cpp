@@ -8,7 +8,7 @@
 #include <QLineSeries>
 #include <QTest>
 
-#include "history/TrafficChart.h"
+#include "windowkit/TrafficChart.h"
 
 namespace {
 

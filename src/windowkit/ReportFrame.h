@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "core/GridModel.h"
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 class QAction;
 class QHBoxLayout;

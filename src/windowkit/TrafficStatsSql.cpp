@@ -1,4 +1,4 @@
-#include "history/TrafficStatsSql.h"
+#include "windowkit/TrafficStatsSql.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 #include <QAction>
 #include <QCheckBox>
