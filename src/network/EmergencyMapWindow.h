@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/GridModel.h"
+#include "windowkit/HistoryPeriod.h"
 #include "windowkit/MapWindowFrame.h"
 
 class QAction;
@@ -58,4 +59,5 @@ protected:
 private:
     void Retranslate();
     TsiLangLinked *FLang = nullptr;
+    THistoryPeriodBoxes FPeriod;
 };
