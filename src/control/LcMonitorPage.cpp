@@ -9,18 +9,9 @@
 
 std::shared_ptr<IMapBridge> MakeLcMonitorPage(QWidget *window, QWidget *panel)
 {
-    QPointer<TfrmTCDV_M> monitor = qobject_cast<TfrmTCDV_M *>(window);
     // The monitor page is the one page whose loading runs the set-up.
-    TLinkedPageOptions o;
-    o.OnMessage = [monitor](const QString &name, const QVariantList &args) {
-        if (monitor)
-            monitor->PageMessage(name, args);
-    };
-    o.OnFailed = [monitor] {
-        if (monitor)
-            monitor->PageLoadFailed();
-    };
-    return MakeLinkedMapPage(window, panel, DM ? DM->G_MONITOR_URL : QString(), o);
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_MONITOR_URL : QString(),
+                             WindowPageOptions<TfrmTCDV_M>(window));
 }
 
 void StartLcMonitorLayerThreads(const QString &area, QWidget *window)

@@ -7,17 +7,8 @@
 
 std::shared_ptr<IMapBridge> MakePhaseHistoryPage(QWidget *window, QWidget *panel)
 {
-    QPointer<TfrmTCDV_HS_Phase> form = qobject_cast<TfrmTCDV_HS_Phase *>(window);
-    TLinkedPageOptions o;
-    o.OnMessage = [form](const QString &name, const QVariantList &args) {
-        if (form)
-            form->PageMessage(name, args);
-    };
-    o.OnFailed = [form] {
-        if (form)
-            form->PageLoadFailed();
-    };
-    return MakeLinkedMapPage(window, panel, DM ? DM->G_MONITOR_URL : QString(), o);
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_MONITOR_URL : QString(),
+                             WindowPageOptions<TfrmTCDV_HS_Phase>(window));
 }
 
 TPhaseHistoryHost PhaseHistoryHostOfProgram()

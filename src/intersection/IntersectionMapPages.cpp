@@ -45,19 +45,11 @@ private:
 
 std::shared_ptr<IMapBridge> MakeMvmtEditorPage(QWidget *window, QWidget *panel)
 {
+    TLinkedPageOptions o = WindowPageOptions<TfrmTCDV_E_PhaseMvmt>(window);
     QPointer<TfrmTCDV_E_PhaseMvmt> editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(window);
-    TLinkedPageOptions o;
-    o.OnMessage = [editor](const QString &name, const QVariantList &args) {
-        if (editor)
-            editor->PageMessage(name, args);
-    };
     o.OnConsole = [editor](const QString &message) {
         if (editor)
             editor->ConsoleMessage(message);
-    };
-    o.OnFailed = [editor] {
-        if (editor)
-            editor->PageLoadFailed();
     };
     return MakeLinkedMapPage(window, panel, DM ? DM->G_EDITOR_URL : QString(), o);
 }
@@ -75,13 +67,8 @@ TMvmtEditorHost MvmtEditorHostOfProgram()
 
 std::shared_ptr<IMapBridge> MakePlanSheetPage(QWidget *window, QWidget *panel)
 {
-    QPointer<TfrmTCDV_Conf> sheet = qobject_cast<TfrmTCDV_Conf *>(window);
-    TLinkedPageOptions o;
+    TLinkedPageOptions o = WindowPageOptions<TfrmTCDV_Conf>(window);
     o.WebSecurity = true;
-    o.OnMessage = [sheet](const QString &name, const QVariantList &args) {
-        if (sheet)
-            sheet->PageMessage(name, args);
-    };
     return MakeLinkedMapPage(window, panel, DM ? DM->G_MONITOR_URL : QString(), o);
 }
 

@@ -86,19 +86,12 @@ TPointEditorHost PointEditorHostOfProgram()
 {
     TPointEditorHost h;
     h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
-        QPointer<TSimplePointEditor> editor = qobject_cast<TSimplePointEditor *>(window);
-        TLinkedPageOptions o;
+        TLinkedPageOptions o = WindowPageOptions<TSimplePointEditor>(window);
         o.FocusUnderMouse = true;
         o.ExtraMessages = {QStringLiteral("gridBeginUpdate"), QStringLiteral("gridEndUpdate"),
                            QStringLiteral("appendNode"),      QStringLiteral("insertNode"),
                            QStringLiteral("updateNode"),      QStringLiteral("deleteNode"),
                            QStringLiteral("selectNode"),      QStringLiteral("saveToFile")};
-        o.OnMessage = [editor](const QString &name, const QVariantList &args) {
-            if (editor) editor->PageMessage(name, args);
-        };
-        o.OnFailed = [editor] {
-            if (editor) editor->PageLoadFailed();
-        };
         return MakeLinkedMapPage(window, panel, url, o);
     };
     // The intersections of the main window's list, shaped as its legend says.

@@ -10,19 +10,10 @@
 
 std::shared_ptr<IMapBridge> MakeSaConfPage(QWidget *window, QWidget *panel)
 {
-    QPointer<TfrmSA_E_Conf> editor = qobject_cast<TfrmSA_E_Conf *>(window);
-    TLinkedPageOptions o;
+    // A page that cannot load never reports its end: the lists load without it.
+    TLinkedPageOptions o = WindowPageOptions<TfrmSA_E_Conf>(window);
     o.FocusUnderMouse = true;
     o.ExtraMessages = {QStringLiteral("drawSA"), QStringLiteral("modified"), QStringLiteral("sync")};
-    o.OnMessage = [editor](const QString &name, const QVariantList &args) {
-        if (editor)
-            editor->PageMessage(name, args);
-    };
-    // A page that cannot load never reports its end: the lists load without it.
-    o.OnFailed = [editor] {
-        if (editor)
-            editor->PageLoadFailed();
-    };
     return MakeLinkedMapPage(window, panel, DM ? DM->G_MIN_URL : QString(), o);
 }
 

@@ -7,14 +7,15 @@
 // never left loading. A window keeps a TMapPageLink beside its page and hands it
 // the page's messages; MakeLinkedMapPage makes the program's page with those
 // messages routed to the window.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
 class IMapBridge;
-class QWidget;
 
 // What a map window takes of the program for its page: the page made in a panel
 // of the window (the map view controller in the program, a recording page in
@@ -83,3 +84,23 @@ struct TLinkedPageOptions
 };
 std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, const QString &url,
                                               const TLinkedPageOptions &options);
+
+// The options that hand the page's calls to PageMessage(name, args) of a window of
+// class TWindow, and a failed load to its PageLoadFailed() when it has one; neither
+// runs once the window is gone.
+template <class TWindow>
+TLinkedPageOptions WindowPageOptions(QWidget *window)
+{
+    QPointer<TWindow> w = qobject_cast<TWindow *>(window);
+    TLinkedPageOptions o;
+    o.OnMessage = [w](const QString &name, const QVariantList &args) {
+        if (w)
+            w->PageMessage(name, args);
+    };
+    if constexpr (requires(TWindow *t) { t->PageLoadFailed(); })
+        o.OnFailed = [w] {
+            if (w)
+                w->PageLoadFailed();
+        };
+    return o;
+}
