@@ -1,7 +1,6 @@
 #include "intersection/CarTimer.h"
 
 #include "core/GridHelpers.h"
-#include "foundation/QuorvalBase.h"
 #include "foundation/QuorvalSql.h"
 
 namespace CarTimer {
@@ -118,7 +117,7 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
             const QString display = Displays().at(i % 16);
             const int first = i < 16 ? 1 : 5;
             for (int k = 0; k < 4; ++k)
-                v.insert(CellName(display, first + k), int(GetBitsByOneByte(state, FlagIndexes[k])));
+                v.insert(CellName(display, first + k), int(GetCarTimerStateBits(state, FlagIndexes[k])));
         }
         for (int half = 1; half <= 2; ++half)
             v.insert(DirCell(half), DirText(half));
@@ -133,7 +132,7 @@ quint8 BuildByte(const TGridRow &row, const QString &display, bool left)
 {
     quint8 state = 0;
     for (int k = 0; k < 4; ++k)
-        state = SetBitsToOneByte(state, FlagIndexes[k],
+        state = SetCarTimerStateBits(state, FlagIndexes[k],
                                      row.Text(CellName(display, (left ? 5 : 1) + k)).trimmed().toInt() ? 1 : 0);
     return state;
 }
