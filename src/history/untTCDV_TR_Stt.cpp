@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "core/untDM.h"
+#include "history/TrafficStatsStatements.h"
 
 QPointer<TfrmTCDV_TR_Stt> frmTCDV_TR_Stt;
 

@@ -1,9 +1,9 @@
 #pragma once
-// The traffic statistics of an intersection (per approach and movement) and of its
-// detectors, per 15 minutes, hour, day or month: the period a kind covers, the
-// number of chart points, the statements of the two statistics windows, and the
-// titles of their chart series. Plain values in, plain values out, so that tests
-// run them without a window.
+// The periods of the traffic statistics, per 15 minutes, hour, day or month: the
+// period a kind covers, the number of chart points, the bottom axis, the date
+// picker, the titles of the chart series, and the statement a statistics window
+// gives for a period (history/TrafficStatsStatements.h holds the two windows').
+// Plain values in, plain values out, so that tests run them without a window.
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -38,22 +38,9 @@ QDate StatsPickerDay(const QDate &picked, int year, int month);
 // A series title: the caption, followed by " / " and the divisor when it is not 1.
 QString StatsSeriesTitle(const QString &caption, int divisor);
 
+// The statement a statistics window gives for a period: its SQL and bound values.
 struct TStatsStatement
 {
     QString Sql;
     QVariantMap Params;
 };
-
-// The intersection statistics of lc over the period, newest first. directionTexts:
-// the three CASE texts of the window (approach codes 1-4, 5-8, movement);
-// directions: box k ticked selects approach code k (none ticked selects nothing).
-TStatsStatement IntStatsStatement(TDBType type, const QString &directionTexts, const TStatsPeriod &period,
-                                  const QList<bool> &directions, int lc);
-// Its result fields, in select order.
-QStringList IntStatsFieldNames();
-
-// The detector statistics of the channels of lc over the period, by channel, oldest
-// first. A measure the detector's use does not have is "-" in its text column and 0
-// in its chart column (_CHT).
-TStatsStatement TfdtStatsStatement(TDBType type, const TStatsPeriod &period, const QList<int> &channels, int lc);
-QStringList TfdtStatsFieldNames();
