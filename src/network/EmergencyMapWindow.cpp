@@ -70,10 +70,7 @@ TEmergencyMapForm::TEmergencyMapForm(QWidget *owner, const QString &pageUrl, con
     const QDateTime from = now.addDays(-7);
     auto seconds = [](const QTime &t) { return QTime(t.hour(), t.minute(), t.second()); };
     FPeriod = THistoryPeriodBoxes::Make(this, from.date(), seconds(from.time()), now.date(), seconds(now.time()));
-    edtFromYmd = FPeriod.FromYmd;
-    edtFromHms = FPeriod.FromHms;
-    edtToYmd = FPeriod.ToYmd;
-    edtToHms = FPeriod.ToHms;
+    FPeriod.Give(edtFromYmd, edtFromHms, edtToYmd, edtToHms);
     search->addWidget(label);
     search->addWidget(edtSearchValue);
     search->addSpacing(12);

@@ -96,10 +96,7 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
     FPeriod = THistoryPeriodBoxes::Make(this, from.date(),
                                         QTime(from.time().hour(), from.time().minute(), from.time().second()),
                                         now.date(), now.time());
-    edtFromYmd = FPeriod.FromYmd;
-    edtFromHms = FPeriod.FromHms;
-    edtToYmd = FPeriod.ToYmd;
-    edtToHms = FPeriod.ToHms;
+    FPeriod.Give(edtFromYmd, edtFromHms, edtToYmd, edtToHms);
     FPeriod.AddTo(search);
     search->addStretch(1);
     root->insertLayout(1, search);

@@ -55,10 +55,7 @@ TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
     lblSearchValueName->setMinimumWidth(160);
     const QDate today = QDate::currentDate();
     FPeriod = THistoryPeriodBoxes::Make(this, today, QTime(0, 0, 0), today, QTime(23, 59, 59));
-    edtFromYmd = FPeriod.FromYmd;
-    edtFromHms = FPeriod.FromHms;
-    edtToYmd = FPeriod.ToYmd;
-    edtToHms = FPeriod.ToHms;
+    FPeriod.Give(edtFromYmd, edtFromHms, edtToYmd, edtToHms);
     search->addWidget(lblSearchValue);
     search->addWidget(edtSearchValue);
     search->addWidget(lblSearchValueName);

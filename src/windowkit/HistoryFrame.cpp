@@ -48,10 +48,7 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     lblSearchName->setMinimumWidth(140);
     const THistoryPeriodBoxes period = THistoryPeriodBoxes::Make(this, QDate::currentDate(), QTime(0, 0, 0),
                                                                  QDate::currentDate(), QTime(23, 59, 59), suffix);
-    edtFromYmd = period.FromYmd;
-    edtFromHms = period.FromHms;
-    edtToYmd = period.ToYmd;
-    edtToHms = period.ToHms;
+    period.Give(edtFromYmd, edtFromHms, edtToYmd, edtToHms);
     top->addWidget(cbxSearchType);
     top->addWidget(edtSrchValue);
     top->addWidget(btnPick);

@@ -47,6 +47,14 @@ void THistoryPeriodBoxes::AddTo(QHBoxLayout *row) const
     row->addWidget(ToHms);
 }
 
+void THistoryPeriodBoxes::Give(QDateEdit *&fromYmd, QTimeEdit *&fromHms, QDateEdit *&toYmd, QTimeEdit *&toHms) const
+{
+    fromYmd = FromYmd;
+    fromHms = FromHms;
+    toYmd = ToYmd;
+    toHms = ToHms;
+}
+
 QDateTime THistoryPeriodBoxes::From() const
 {
     return QDateTime(FromYmd->date(), FromHms->time());

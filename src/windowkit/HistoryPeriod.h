@@ -31,6 +31,8 @@ struct THistoryPeriodBoxes
                                     const QTime &toTime, const QString &suffix = QString());
     // Adds the boxes to `row` in their order, with the "~" between the two instants.
     void AddTo(QHBoxLayout *row) const;
+    // Hands the boxes to the window's members of the same names.
+    void Give(QDateEdit *&fromYmd, QTimeEdit *&fromHms, QDateEdit *&toYmd, QTimeEdit *&toHms) const;
     // The period as the boxes show it.
     QDateTime From() const;
     QDateTime To() const;
