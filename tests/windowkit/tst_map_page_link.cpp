@@ -1,6 +1,8 @@
 // The hand-shake of a map page with its window: the layers the page asks for, the
 // loading state through the layers' and the page's reports, a failed load, and a
 // new load starting the layers over; both layer rules, one table of message runs.
+// And the page options that hand a page's calls to its window, never to a window
+// that is gone or of another class.
 #include <QTest>
 
 #include "QuietMapPage.h"
@@ -15,6 +17,30 @@ struct TMessage
 };
 
 } // namespace
+
+// A map window as the page options see it: its page calls and a failed load.
+class TPageWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList Calls;
+    int Failures = 0;
+    bool PageMessage(const QString &name, const QVariantList &args)
+    {
+        Calls << name + QLatin1Char(':') + args.value(0).toString();
+        return true;
+    }
+    void PageLoadFailed() { ++Failures; }
+};
+
+// A window whose page never fails to it (it has no PageLoadFailed).
+class TPlainPageWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList Calls;
+    bool PageMessage(const QString &name, const QVariantList &) { Calls << name; return true; }
+};
 
 class TstMapPageLink : public QObject
 {
@@ -139,6 +165,38 @@ private slots:
                  TMapPageLink::psLoadStep);
         QCOMPARE(link.Handle(QStringLiteral("loadEnd"), {}, nullptr, nullptr, TMapPageHost{}),
                  TMapPageLink::psLoadStep);
+    }
+
+    void thePageOptionsReachTheWindowWhileItLives()
+    {
+        auto *window = new TPageWindow;
+        const TLinkedPageOptions o = WindowPageOptions<TPageWindow>(window);
+        QVERIFY(o.OnMessage && o.OnFailed);
+        o.OnMessage(QStringLiteral("loadEndEx"), {QStringLiteral("link")});
+        o.OnMessage(QStringLiteral("drawSA"), {});
+        o.OnFailed();
+        QCOMPARE(window->Calls, (QStringList{QStringLiteral("loadEndEx:link"), QStringLiteral("drawSA:")}));
+        QCOMPARE(window->Failures, 1);
+        // The page may call after its window is gone: nothing runs.
+        delete window;
+        o.OnMessage(QStringLiteral("loadEnd"), {});
+        o.OnFailed();
+
+        // A window of another class gets nothing.
+        TPlainPageWindow other;
+        const TLinkedPageOptions wrong = WindowPageOptions<TPageWindow>(&other);
+        wrong.OnMessage(QStringLiteral("loadEnd"), {});
+        QVERIFY(other.Calls.isEmpty());
+    }
+
+    void aWindowWithoutAFailureHandlerGetsNoneSet()
+    {
+        TPlainPageWindow window;
+        const TLinkedPageOptions o = WindowPageOptions<TPlainPageWindow>(&window);
+        QVERIFY(o.OnMessage);
+        QVERIFY(!o.OnFailed);
+        o.OnMessage(QStringLiteral("loadEnd"), {});
+        QCOMPARE(window.Calls, QStringList{QStringLiteral("loadEnd")});
     }
 };
 
