@@ -79,7 +79,10 @@ void StartOvikLoaders(TFormOvikEditor *window)
 
 TOvikEditorHost OvikEditorHostOfProgram()
 {
-    return {MakeOvikEditorPage, StartOvikLoaders};
+    TOvikEditorHost h;
+    h.MakePage = MakeOvikEditorPage;
+    h.StartLoaders = StartOvikLoaders;
+    return h;
 }
 
 TPointEditorHost PointEditorHostOfProgram()

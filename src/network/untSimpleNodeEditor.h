@@ -20,9 +20,9 @@ class TPointGridModel;
 class TsiLangLinked;
 class TSimplePointEditor;
 
-struct TPointEditorHost
+// The page (made for the editor's address) comes with the map frame host.
+struct TPointEditorHost : TMapFrameHost
 {
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
     // The detector editor's intersection markers (script), from the main window's list.
     std::function<QString()> LcScript;
 };

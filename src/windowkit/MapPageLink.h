@@ -27,6 +27,13 @@ struct TMapPageHost
     std::function<void(const QString &area, QWidget *window)> StartLayerThreads;
 };
 
+// The host of a window whose page address is its own (the route and history map
+// frame, the point editors): the page made in a panel for that address.
+struct TMapFrameHost
+{
+    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
+};
+
 class TMapPageLink
 {
 public:

@@ -3,7 +3,7 @@
 // editor, emergency run history, device location history, OBE trajectory
 // history): the page in `pnlMapView`, the two administrator actions (F12 developer
 // tools, F5 reload), the browser taking the keyboard focus while the mouse rests
-// over it, the page's loadEnd ending the loading state, and the initialisation
+// over it, the map page hand-shake ending the loading state, and the initialisation
 // script run once the page has loaded. A window derives from it, gives its page
 // and centre, adds its own layer scripts and page messages.
 #include <QPointer>
@@ -20,7 +20,7 @@ class IMapBridge;
 class QAction;
 class QTimer;
 
-// Page scripts shared by the map windows of this library.
+// Page scripts shared by the route and history map windows.
 namespace MapFrameScripts {
 // " map.setMaxBounds([[S, W], [N, E]]);" with each bound as a number; empty when the
 // bounds are empty (the page then keeps its own, and still ends its loading).
@@ -30,12 +30,7 @@ QString InitializeCall(const QString &lat, const QString &lng, const QString &zo
                        const QString &mapName);
 } // namespace MapFrameScripts
 
-// What the frame takes of the program: its page (the address it loads) in a panel
-// of the window. Tests give a recording page.
-struct TMapFrameHost
-{
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
-};
+// What the frame takes of the program: TMapFrameHost (windowkit/MapPageLink.h).
 void SetMapFrameHost(const TMapFrameHost &host);
 const TMapFrameHost &MapFrameHost();
 
