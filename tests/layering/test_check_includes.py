@@ -87,50 +87,44 @@ FEATURE_HEADERS = {
 }
 
 
-class WindowKitLayer(unittest.TestCase):
-    def test_every_feature_library_takes_the_window_kit(self):
-        for lib in FEATURE_HEADERS:
-            with self.subTest(library=lib):
-                files = dict(BASE)
-                files[f"{lib}/Windows.cpp"] = '#include "windowkit/MapPageLink.h"\n'
-                code, out = run_on(files)
-                self.assertEqual(code, 0, out)
+def run_with(files):
+    """The checker on BASE and `files` (path -> the headers it includes)."""
+    tree = dict(BASE)
+    for path, includes in files.items():
+        tree[path] = "".join(f'#include "{h}"\n' for h in includes)
+    return run_on(tree)
 
-    def test_the_window_kit_takes_the_map_view_and_below(self):
-        files = dict(BASE)
-        files["windowkit/MapPageLink.cpp"] = (
-            '#include "foundation/TypeUnit.h"\n#include "core/untDM.h"\n#include "centrelink/RC2MMIUnit.h"\n'
-            '#include "mapview/MapBridgeUnit.h"\n#include "windowkit/MapPageLink.h"\n')
-        code, out = run_on(files)
+
+class WindowKitLayer(unittest.TestCase):
+    def test_the_window_kit_takes_the_map_view_and_below_and_the_features_take_it(self):
+        files = {f"{lib}/Windows.cpp": ["windowkit/MapPageLink.h"] for lib in FEATURE_HEADERS}
+        files["windowkit/MapPageLink.cpp"] = ["foundation/TypeUnit.h", "core/untDM.h", "centrelink/RC2MMIUnit.h",
+                                              "mapview/MapBridgeUnit.h", "windowkit/MapPageLink.h"]
+        code, out = run_with(files)
         self.assertEqual(code, 0, out)
 
     def test_the_window_kit_refuses_the_feature_libraries_and_the_main_window(self):
-        for above in list(FEATURE_HEADERS.values()) + ["mainwindow/untMain.h"]:
-            with self.subTest(include=above):
-                files = dict(BASE)
-                files["windowkit/MapPageLink.cpp"] = f'#include "{above}"\n'
-                code, out = run_on(files)
-                self.assertEqual(code, 1, out)
-                self.assertIn(f"windowkit includes {above} of a library above it", out)
+        above = list(FEATURE_HEADERS.values()) + ["mainwindow/untMain.h"]
+        code, out = run_with({"windowkit/MapPageLink.cpp": above})
+        self.assertEqual(code, 1, out)
+        for header in above:
+            with self.subTest(include=header):
+                self.assertIn(f"windowkit/MapPageLink.cpp: windowkit includes {header} of a library above it", out)
 
     def test_the_libraries_below_refuse_the_window_kit(self):
-        for lib in ("foundation", "core", "centrelink", "mapview"):
+        below = ("foundation", "core", "centrelink", "mapview")
+        code, out = run_with({f"{lib}/Unit.cpp": ["windowkit/MapPageLink.h"] for lib in below})
+        self.assertEqual(code, 1, out)
+        for lib in below:
             with self.subTest(library=lib):
-                files = dict(BASE)
-                files[f"{lib}/Unit.cpp"] = '#include "windowkit/MapPageLink.h"\n'
-                code, out = run_on(files)
-                self.assertEqual(code, 1, out)
-                self.assertIn(f"{lib} includes windowkit/MapPageLink.h of a library above it", out)
+                self.assertIn(f"{lib}/Unit.cpp: {lib} includes windowkit/MapPageLink.h of a library above it", out)
 
 
 class FeatureLibraries(unittest.TestCase):
     def test_no_feature_library_includes_another(self):
         # One tree in which every feature library includes every other one's header.
-        files = dict(BASE)
-        for lib in FEATURE_HEADERS:
-            files[f"{lib}/Windows.cpp"] = "".join(
-                f'#include "{h}"\n' for other, h in FEATURE_HEADERS.items() if other != lib)
-        code, out = run_on(files)
+        code, out = run_with({f"{lib}/Windows.cpp": [h for other, h in FEATURE_HEADERS.items() if other != lib]
+                              for lib in FEATURE_HEADERS})
         self.assertEqual(code, 1, out)
         for lib in FEATURE_HEADERS:
             for other, header in FEATURE_HEADERS.items():
@@ -140,21 +134,18 @@ class FeatureLibraries(unittest.TestCase):
 
     def test_the_controller_records_of_transfer_are_no_exception(self):
         # The transfer library's controller records once passed for every editor.
-        for header in ("transfer/UPDNUnit.h", "transfer/TransferReaders.h", "transfer/TransferDispatch.h"):
+        records = ("transfer/UPDNUnit.h", "transfer/TransferReaders.h", "transfer/TransferDispatch.h")
+        files = {h: [] for h in records}
+        files["intersection/CarTimer.cpp"] = list(records)
+        code, out = run_with(files)
+        self.assertEqual(code, 1, out)
+        for header in records:
             with self.subTest(include=header):
-                files = dict(BASE)
-                files[header] = "#pragma once\n"
-                files["intersection/CarTimer.cpp"] = f'#include "{header}"\n'
-                code, out = run_on(files)
-                self.assertEqual(code, 1, out)
+                self.assertIn(f"intersection/CarTimer.cpp: intersection includes {header} of a library beside it", out)
 
     def test_a_library_takes_its_own_headers(self):
-        for lib, header in FEATURE_HEADERS.items():
-            with self.subTest(library=lib):
-                files = dict(BASE)
-                files[f"{lib}/Windows.cpp"] = f'#include "{header}"\n'
-                code, out = run_on(files)
-                self.assertEqual(code, 0, out)
+        code, out = run_with({f"{lib}/Windows.cpp": [h] for lib, h in FEATURE_HEADERS.items()})
+        self.assertEqual(code, 0, out)
 
 
 class HookHeaders(unittest.TestCase):
