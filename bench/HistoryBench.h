@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "TestDb.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 
 namespace HistoryBench {

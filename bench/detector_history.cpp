@@ -21,7 +21,7 @@
 #include "HistoryBench.h"
 #include "TestDb.h"
 #include "history/DetectorSql.h"
-#include "history/TrafficChart.h"
+#include "windowkit/TrafficChart.h"
 
 namespace {
 

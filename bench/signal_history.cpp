@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "TestDb.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "HistoryBench.h"
 

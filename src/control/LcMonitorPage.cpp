@@ -1,28 +1,17 @@
 #include "control/LcMonitorPage.h"
 
+#include <QPointer>
+
 #include "core/MainContracts.h"
 #include "core/untDM.h"
-#include "mapview/MapBridgeUnit.h"
-#include "mapview/MapViewControllerUnit.h"
 #include "mapview/WindowMapPage.h"
+#include "windowkit/MapPageLink.h"
 
 std::shared_ptr<IMapBridge> MakeLcMonitorPage(QWidget *window, QWidget *panel)
 {
-    auto *monitor = qobject_cast<TfrmTCDV_M *>(window);
     // The monitor page is the one page whose loading runs the set-up.
-    auto *c = new TMapViewController(window, panel, DM ? DM->G_MONITOR_URL : QString(), {});
-    c->SetWebSecurity(false);
-    for (const QString &name : {QStringLiteral("getLimitedNodeLink"), QStringLiteral("loadEndEx"),
-                                QStringLiteral("loadEnd")})
-        c->RegisterNative(name, [monitor, name](const QVariantList &args) {
-            if (monitor)
-                monitor->PageMessage(name, args);
-        });
-    OnMapPageFailure(c, window, [monitor] {
-        if (monitor)
-            monitor->PageLoadFailed();
-    });
-    return std::make_shared<TMapViewBridge>(c);
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_MONITOR_URL : QString(),
+                             WindowPageOptions<TfrmTCDV_M>(window));
 }
 
 void StartLcMonitorLayerThreads(const QString &area, QWidget *window)

@@ -299,7 +299,7 @@ void TfrmTCDV_M::BuildUi()
     actRefresh->setObjectName(QStringLiteral("actRefresh"));
     actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     connect(actRefresh, &QAction::triggered, this, [this] {
-        FLoadEnd[0] = FLoadEnd[1] = false;
+        FMapLink.Restart();
         LoadPage();
     });
     actShowDevTools = new QAction(this);
@@ -657,33 +657,12 @@ void TfrmTCDV_M::MapViewInit()
 
 bool TfrmTCDV_M::PageMessage(const QString &name, const QVariantList &args)
 {
-    if (name == QLatin1String("getLimitedNodeLink")) {
-        if (FHost.StartLayerThreads)
-            FHost.StartLayerThreads(args.value(0).toString(), this);
-        return true;
-    }
-    if (name == QLatin1String("loadEndEx")) {
-        if (args.value(0).toString() == QLatin1String("link"))
-            FLoadEnd[0] = true;
-        else
-            FLoadEnd[1] = true;
-        // Loading ends once both layers have arrived (never starts again here).
-        if (FPage && FLoadEnd[0] && FLoadEnd[1])
-            FPage->SetIsLoading(false);
-        return true;
-    }
-    if (name == QLatin1String("loadEnd")) {
-        if (FPage)
-            FPage->SetIsLoading(false);
-        return true;
-    }
-    return false;
+    return FMapLink.Handle(name, args, FPage.get(), this, FHost) != TMapPageLink::psNotMine;
 }
 
 void TfrmTCDV_M::PageLoadFailed()
 {
-    if (FPage)
-        FPage->SetIsLoading(false);
+    TMapPageLink::Failed(FPage.get());
 }
 
 void TfrmTCDV_M::RefreshFromImage(const TMonitorRefresh &refresh)
@@ -938,7 +917,7 @@ void TfrmTCDV_M::SetTCDV_ID(int n)
     FModel.Reset(info->Movements);
     FLCType = GetLcTypeEx(n);
     ShowIdentity();
-    FLoadEnd[0] = FLoadEnd[1] = false;
+    FMapLink.Restart();
     LoadPage();
     ApplyLayoutByType();
     if (!FDetailFolded)

@@ -15,6 +15,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "control/LcMonitorModel.h"
 #include "core/MainContracts.h"
+#include "windowkit/MapPageLink.h"
 
 class QGroupBox;
 class QLabel;
@@ -29,22 +30,19 @@ class QAction;
 class TsiLangLinked;
 
 // What the monitor takes from the main window.
-struct TLcMonitorHost
+// The page and its layer threads come with the map page host.
+struct TLcMonitorHost : TMapPageHost
 {
     // The live state set (not owned).
     const TLC_INFO_SET *LcInfoSet = nullptr;
     TLcMonitorLegend Legend;
     TLcMonitorPageConfig PageConfig;
-    // Creates the monitor page in the panel (the map view controller in the program).
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
     // The monitor list: the window monitoring an intersection (or null), and moving
     // this window's entry to another intersection.
     std::function<QWidget *(int lcNo)> FindMonitor;
     std::function<void(int oldNo, int newNo, QWidget *window)> Reregister;
     // The main window's texts of the controller database error codes.
     std::function<QString(int code)> DbErrorText;
-    // The page asks for the node and link layers of an area.
-    std::function<void(const QString &area, QWidget *window)> StartLayerThreads;
     // Opens an address clicked in the memo (the desktop's handler when empty).
     std::function<bool(const QUrl &url)> OpenUrl;
 };
@@ -146,7 +144,7 @@ private:
     TLcTypeEx FLCType = lct2004;
     TLcMonitorModel FModel;
     std::shared_ptr<IMapBridge> FPage;
-    bool FLoadEnd[2] = {false, false};
+    TMapPageLink FMapLink{TMapPageLink::lrEndsWithLayers};
     bool FMemoChanged = false;
     bool FDetailFolded = true;
     int FMainPanelWidth = LcMonitorMainPanelWidth();

@@ -1,7 +1,7 @@
 #pragma once
 // The bound of a number column as the operator reads it. A column takes its
 // range from the field it is stored into and, for data a download carries to a
-// controller, from the width of the controller's field (transfer/ControllerFields.h):
+// controller, from the width of the controller's field (centrelink/ControllerFields.h):
 // a value that would not fit is refused with this message, never cut later.
 // The grid view shows it whenever its model refuses a typed value
 // (TGridModel::EditRefused); pastes and imports show it for the field they refuse.

@@ -2,7 +2,7 @@
 // The actuated-control count: for one day and the intersections checked in the
 // tree, the cycle records of the actuated mode in which a phase ran in one ring
 // only, counted per intersection.
-#include "history/ReportFrame.h"
+#include "windowkit/ReportFrame.h"
 
 class QDateEdit;
 class QLabel;

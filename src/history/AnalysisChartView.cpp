@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-#include "history/TrafficChart.h"
+#include "windowkit/TrafficChart.h"
 
 namespace {
 

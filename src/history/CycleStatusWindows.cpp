@@ -23,7 +23,7 @@
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 
 namespace {
 

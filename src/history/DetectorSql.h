@@ -11,7 +11,7 @@
 #include <QVariantMap>
 
 #include "foundation/TypeUnit.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 
 class TGridModel;
 

@@ -4,7 +4,7 @@
 // optionally one event code and one detail value. Setting the intersection searches.
 #include <QPointer>
 
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 class QComboBox;
 class QLabel;

@@ -2,26 +2,13 @@
 
 #include "core/MainContracts.h"
 #include "core/untDM.h"
-#include "mapview/MapBridgeUnit.h"
-#include "mapview/MapViewControllerUnit.h"
 #include "mapview/WindowMapPage.h"
+#include "windowkit/MapPageLink.h"
 
 std::shared_ptr<IMapBridge> MakePhaseHistoryPage(QWidget *window, QWidget *panel)
 {
-    QPointer<TfrmTCDV_HS_Phase> form = qobject_cast<TfrmTCDV_HS_Phase *>(window);
-    auto *c = new TMapViewController(window, panel, DM ? DM->G_MONITOR_URL : QString(), {});
-    c->SetWebSecurity(false);
-    for (const QString &name :
-         {QStringLiteral("getLimitedNodeLink"), QStringLiteral("loadEndEx"), QStringLiteral("loadEnd")})
-        c->RegisterNative(name, [form, name](const QVariantList &args) {
-            if (form)
-                form->PageMessage(name, args);
-        });
-    OnMapPageFailure(c, window, [form] {
-        if (form)
-            form->PageLoadFailed();
-    });
-    return std::make_shared<TMapViewBridge>(c);
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_MONITOR_URL : QString(),
+                             WindowPageOptions<TfrmTCDV_HS_Phase>(window));
 }
 
 TPhaseHistoryHost PhaseHistoryHostOfProgram()

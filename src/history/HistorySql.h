@@ -10,7 +10,7 @@
 #include <QStringList>
 
 #include "foundation/TypeUnit.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 
 // ---------------------------------------------------------------- event history
 

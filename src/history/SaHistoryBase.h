@@ -6,7 +6,7 @@
 // merge history differ only in their table, columns and export name.
 #include <QList>
 
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 class TSaHistoryWindow : public THistoryWindow
 {

@@ -2,7 +2,7 @@
 // The spill-back control count: for one day, per intersection with an active
 // spill-back set-up and a police district and per hour, the cycle records in which a
 // barrier's ring A ran longer than ring B by at least the chosen difference.
-#include "history/ReportFrame.h"
+#include "windowkit/ReportFrame.h"
 
 class QDateEdit;
 class QLabel;

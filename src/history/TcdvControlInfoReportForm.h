@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "core/MainContracts.h"
-#include "history/ReportFrame.h"
+#include "windowkit/ReportFrame.h"
 
 class TLC_INFO_SET;
 struct TST_VESK_STATE;

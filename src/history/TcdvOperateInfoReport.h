@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include "history/OperateInfoSql.h"
-#include "history/ReportFrame.h"
+#include "windowkit/ReportFrame.h"
 
 class QDateEdit;
 class QLabel;

@@ -37,9 +37,9 @@
 #include "foundation/QuorvalBase.h"
 #include "history/AnalysisChartView.h"
 #include "history/DetectorSql.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 #include "history/TickColumnDelegate.h"
-#include "history/TrafficChart.h"
+#include "windowkit/TrafficChart.h"
 #include "history/untGrph_Prop.h"
 
 QPointer<TfrmEmAnalysis> frmEmAnalysis;

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 #include "history/HistorySql.h"
 
 class QAction;

@@ -39,7 +39,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/PhaseHistory.h"
 
@@ -288,7 +288,7 @@ void TfrmTCDV_HS_Phase::BuildUi()
     btnShowDevTools = button("btnShowDevTools", actShowDevTool);
     btnSaveMapView = button("btnSaveMapView", actSaveMapView);
     connect(actWebViewRefresh, &QAction::triggered, this, [this] {
-        FLoadEnd[0] = FLoadEnd[1] = false;
+        FMapLink.Restart();
         if (FPage)
             FPage->Reload();
     });
@@ -489,34 +489,15 @@ void TfrmTCDV_HS_Phase::DrawMovements()
 
 bool TfrmTCDV_HS_Phase::PageMessage(const QString &name, const QVariantList &args)
 {
-    if (name == QLatin1String("getLimitedNodeLink")) {
-        if (PhaseHistoryHost().StartLayerThreads)
-            PhaseHistoryHost().StartLayerThreads(args.value(0).toString(), this);
-        return true;
-    }
-    if (name == QLatin1String("loadEndEx")) {
-        if (args.value(0).toString() == QLatin1String("link"))
-            FLoadEnd[0] = true;
-        else
-            FLoadEnd[1] = true;
-        if (FPage)
-            FPage->SetIsLoading(!(FLoadEnd[0] && FLoadEnd[1]));
+    const TMapPageLink::TStep step = FMapLink.Handle(name, args, FPage.get(), this, PhaseHistoryHost());
+    if (step == TMapPageLink::psLoadStep)
         UpdateActions();
-        return true;
-    }
-    if (name == QLatin1String("loadEnd")) {
-        if (FPage)
-            FPage->SetIsLoading(false);
-        UpdateActions();
-        return true;
-    }
-    return false;
+    return step != TMapPageLink::psNotMine;
 }
 
 void TfrmTCDV_HS_Phase::PageLoadFailed()
 {
-    if (FPage)
-        FPage->SetIsLoading(false);
+    TMapPageLink::Failed(FPage.get());
     UpdateActions();
 }
 
@@ -724,7 +705,7 @@ void TfrmTCDV_HS_Phase::Search()
         return;
     }
     TWaitCursor wait;
-    FLoadEnd[0] = FLoadEnd[1] = false;
+    FMapLink.Restart();
     LoadPage();
     // The layout drops the rows of the last search; the history is read again below.
     FHistoryModel->Clear();

@@ -18,8 +18,9 @@
 
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 #include "history/PedestrianTimes.h"
+#include "windowkit/MapPageLink.h"
 
 class QComboBox;
 class QDateEdit;
@@ -31,12 +32,9 @@ class TGridModel;
 class TGridView;
 class TsiLangLinked;
 
-struct TPhaseHistoryHost
+// The map page and its layer threads come with the map page host.
+struct TPhaseHistoryHost : TMapPageHost
 {
-    // Creates the map page in the panel (the map view controller in the program).
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
-    // The page asks for the node and link layers of an area.
-    std::function<void(const QString &area, QWidget *window)> StartLayerThreads;
     // The main window's live record of an intersection (null when none).
     std::function<PSTT_LC_INFO(int lcNo)> LiveRecord;
     // The main window's legend: arrow colours and the movement-label box.
@@ -134,7 +132,7 @@ private:
     TSigPedRing stSigPedRingA, stSigPedRingB;
     QColor FGreenMvmtColor, FYellowMvmtColor;
     std::shared_ptr<IMapBridge> FPage;
-    bool FLoadEnd[2] = {false, false};
+    TMapPageLink FMapLink;
     QString FLat, FLng;
     TGridModel *FPhaseModel = nullptr;
     TGridModel *FHistoryModel = nullptr;

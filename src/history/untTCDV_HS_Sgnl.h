@@ -9,7 +9,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 class TfrmTCDV_HS_Sgnl : public THistoryWindow
 {

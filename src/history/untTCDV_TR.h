@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "core/untDM.h"
+#include "history/TrafficStatsStatements.h"
 
 namespace {
 

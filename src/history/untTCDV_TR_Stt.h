@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "history/StatsWindow.h"
+#include "windowkit/StatsWindow.h"
 
 class QCheckBox;
 class QGroupBox;

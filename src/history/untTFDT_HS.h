@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "history/DetectorSql.h"
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 class TDetectorListBox;
 

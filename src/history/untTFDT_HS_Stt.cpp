@@ -11,6 +11,7 @@
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "history/DetectorListView.h"
+#include "history/TrafficStatsStatements.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include "history/DetectorSql.h"
-#include "history/StatsWindow.h"
+#include "windowkit/StatsWindow.h"
 
 class TDetectorListBox;
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "history/DetectorSql.h"
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -2,7 +2,6 @@
 
 #include "core/GridHelpers.h"
 #include "foundation/QuorvalSql.h"
-#include "transfer/UPDNUnit.h"
 
 namespace CarTimer {
 

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "centrelink/ControllerFields.h"
 #include "core/GridModel.h"
 #include "foundation/TypeUnit.h"
 
@@ -21,7 +22,8 @@ const QStringList &Displays();
 // The 32 byte columns: the 16 straight ones, then NNL .. R8L.
 const QStringList &ByteColumns();
 // The bit-field indexes of the four flags, in line order.
-inline constexpr int FlagIndexes[4] = {1, 257, 513, 769};
+inline constexpr int FlagIndexes[4] = {CarTimerEnableIndex, CarTimerWirelessIndex, CarTimerPowerOffIndex,
+                                       CarTimerSpecialIndex};
 // The check cell of a display and line (1 to 8).
 QString CellName(const QString &display, int line);
 

@@ -5,9 +5,8 @@
 #include "core/AllExecutorPanelUnit.h"
 #include "core/MainContracts.h"
 #include "core/untDM.h"
-#include "mapview/MapBridgeUnit.h"
-#include "mapview/MapViewControllerUnit.h"
 #include "mapview/WindowMapPage.h"
+#include "windowkit/MapPageLink.h"
 
 namespace {
 
@@ -46,25 +45,13 @@ private:
 
 std::shared_ptr<IMapBridge> MakeMvmtEditorPage(QWidget *window, QWidget *panel)
 {
-    auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(window);
-    auto *c = new TMapViewController(window, panel, DM ? DM->G_EDITOR_URL : QString(), {});
-    c->SetWebSecurity(false);
-    for (const QString &name :
-         {QStringLiteral("getLimitedNodeLink"), QStringLiteral("loadEndEx"), QStringLiteral("loadEnd")})
-        c->RegisterNative(name, [editor, name](const QVariantList &args) {
-            if (editor)
-                editor->PageMessage(name, args);
-        });
-    QObject::connect(c, &TMapViewController::consoleMessage, window,
-                     [editor](int, const QString &message, int, const QString &) {
-                         if (editor)
-                             editor->ConsoleMessage(message);
-                     });
-    OnMapPageFailure(c, window, [editor] {
+    TLinkedPageOptions o = WindowPageOptions<TfrmTCDV_E_PhaseMvmt>(window);
+    QPointer<TfrmTCDV_E_PhaseMvmt> editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(window);
+    o.OnConsole = [editor](const QString &message) {
         if (editor)
-            editor->PageLoadFailed();
-    });
-    return std::make_shared<TMapViewBridge>(c);
+            editor->ConsoleMessage(message);
+    };
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_EDITOR_URL : QString(), o);
 }
 
 TMvmtEditorHost MvmtEditorHostOfProgram()
@@ -80,15 +67,9 @@ TMvmtEditorHost MvmtEditorHostOfProgram()
 
 std::shared_ptr<IMapBridge> MakePlanSheetPage(QWidget *window, QWidget *panel)
 {
-    auto *sheet = qobject_cast<TfrmTCDV_Conf *>(window);
-    auto *c = new TMapViewController(window, panel, DM ? DM->G_MONITOR_URL : QString(), {});
-    for (const QString &name :
-         {QStringLiteral("getLimitedNodeLink"), QStringLiteral("loadEndEx"), QStringLiteral("loadEnd")})
-        c->RegisterNative(name, [sheet, name](const QVariantList &args) {
-            if (sheet)
-                sheet->PageMessage(name, args);
-        });
-    return std::make_shared<TMapViewBridge>(c);
+    TLinkedPageOptions o = WindowPageOptions<TfrmTCDV_Conf>(window);
+    o.WebSecurity = true;
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_MONITOR_URL : QString(), o);
 }
 
 IPlanSheetProgress *MakePlanSheetProgress(QWidget *owner, const QString &title, int width, int parts, bool &running,

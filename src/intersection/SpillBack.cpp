@@ -1,6 +1,6 @@
 #include "intersection/SpillBack.h"
 
-#include "transfer/ControllerFields.h"
+#include "centrelink/ControllerFields.h"
 
 namespace SpillBack {
 

@@ -289,7 +289,7 @@ void TfrmTCDV_Conf::BuildUi()
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(btnSaveMap, &QPushButton::clicked, this, [this] { actSaveMapViewExecute(); });
     connect(btnRefresh, &QPushButton::clicked, this, [this] {
-        FLoadEnd[0] = FLoadEnd[1] = false;
+        FMapLink.Restart();
         if (FMapView)
             FMapView->Reload();
     });
@@ -358,7 +358,7 @@ void TfrmTCDV_Conf::actSearchExecute()
     if (cursor)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     if (FMapView) {
-        FLoadEnd[0] = FLoadEnd[1] = false;
+        FMapLink.Restart();
         FMapView->Load(DM->G_MONITOR_URL);
     }
     InitPhaseGrid();
@@ -530,23 +530,7 @@ void TfrmTCDV_Conf::LoadSpecialDayPlan()
 
 bool TfrmTCDV_Conf::PageMessage(const QString &name, const QVariantList &args)
 {
-    if (name == QLatin1String("getLimitedNodeLink")) {
-        if (PlanSheetHost().StartLayerThreads)
-            PlanSheetHost().StartLayerThreads(args.value(0).toString(), this);
-        return true;
-    }
-    if (name == QLatin1String("loadEndEx")) {
-        FLoadEnd[args.value(0).toString() == QLatin1String("link") ? 1 : 0] = true;
-        if (FMapView)
-            FMapView->SetIsLoading(!(FLoadEnd[0] && FLoadEnd[1]));
-        return true;
-    }
-    if (name == QLatin1String("loadEnd")) {
-        if (FMapView)
-            FMapView->SetIsLoading(false);
-        return true;
-    }
-    return false;
+    return FMapLink.Handle(name, args, FMapView.get(), this, PlanSheetHost()) != TMapPageLink::psNotMine;
 }
 
 QString TfrmTCDV_Conf::GetMovementScript() const

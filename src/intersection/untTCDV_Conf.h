@@ -13,6 +13,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
 #include "intersection/TcdvConfExport.h"
+#include "windowkit/MapPageLink.h"
 
 class QComboBox;
 class QLabel;
@@ -41,17 +42,15 @@ public:
 
 // What the sheet takes of the program around it (RegisterIntersectionWindows
 // installs the program's, intersection/IntersectionMapPages.h).
-struct TPlanSheetHost
+// The map page and its layer threads come with the map page host (no page: the
+// sheet has no map).
+struct TPlanSheetHost : TMapPageHost
 {
     // Creates the progress panel over `owner` (title, width, parts); it sets
     // `running` and calls `onClose` when its button is pressed. None: the bar.
     std::function<IPlanSheetProgress *(QWidget *owner, const QString &title, int width, int parts, bool &running,
                                        std::function<void()> onClose)>
         MakeProgress;
-    // Creates the map page in the panel; none: the sheet has no map.
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
-    // The page asks for the node and link layers of an area.
-    std::function<void(const QString &area, QWidget *window)> StartLayerThreads;
     // The movement legend's green colour and whether labels are shown.
     std::function<QColor()> GreenMvmtColor;
     std::function<bool()> MvmtLabels;
@@ -138,7 +137,7 @@ private:
     TLcTypeEx FLCType = lctNone;
     QList<int> FiDayPlanNOs;
     QString FLat, FLng;
-    bool FLoadEnd[2] = {false, false};
+    TMapPageLink FMapLink;
     std::shared_ptr<IMapBridge> FMapView;
     bool FAllExecutorVisible = false;
     QPointer<TFormShadow> Shadow;

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-#include "transfer/ControllerFields.h"
+#include "centrelink/ControllerFields.h"
 #include "core/GridResources.h"
 #include "core/untDM.h"
 

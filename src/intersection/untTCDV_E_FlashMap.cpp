@@ -26,7 +26,7 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "transfer/ControllerFields.h"
+#include "centrelink/ControllerFields.h"
 
 namespace {
 

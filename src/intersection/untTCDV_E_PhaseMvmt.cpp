@@ -222,7 +222,7 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
             FPage->ShowDevTools();
     });
     connect(actWebViewRefresh, &QAction::triggered, this, [this] {
-        FLoadEnd[0] = FLoadEnd[1] = false;
+        FMapLink.Restart();
         if (FPage && DM)
             FPage->Load(DM->G_EDITOR_URL);
     });
@@ -700,32 +700,13 @@ void TfrmTCDV_E_PhaseMvmt::InitMapView()
 
 void TfrmTCDV_E_PhaseMvmt::PageLoadFailed()
 {
-    if (FPage)
-        FPage->SetIsLoading(false);
+    TMapPageLink::Failed(FPage.get());
 }
 
 bool TfrmTCDV_E_PhaseMvmt::PageMessage(const QString &name, const QVariantList &args)
 {
-    if (name == QLatin1String("getLimitedNodeLink")) {
-        if (MvmtEditorHost().StartLayerThreads)
-            MvmtEditorHost().StartLayerThreads(args.value(0).toString(), this);
-        return true;
-    }
-    if (name == QLatin1String("loadEndEx")) {
-        if (args.value(0).toString() == QLatin1String("link"))
-            FLoadEnd[0] = true;
-        else
-            FLoadEnd[1] = true;
-        if (FPage)
-            FPage->SetIsLoading(!(FLoadEnd[0] && FLoadEnd[1]));
+    const TMapPageLink::TStep step = FMapLink.Handle(name, args, FPage.get(), this, MvmtEditorHost());
+    if (step == TMapPageLink::psLoadStep)
         btnSearchClick();
-        return true;
-    }
-    if (name == QLatin1String("loadEnd")) {
-        if (FPage)
-            FPage->SetIsLoading(false);
-        btnSearchClick();
-        return true;
-    }
-    return false;
+    return step != TMapPageLink::psNotMine;
 }

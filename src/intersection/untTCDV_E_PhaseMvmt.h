@@ -14,6 +14,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
 #include "intersection/PhaseMvmt.h"
+#include "windowkit/MapPageLink.h"
 
 class QAction;
 class QComboBox;
@@ -26,12 +27,9 @@ class QToolButton;
 class TsiLangLinked;
 
 // What the editor takes of the program around it.
-struct TMvmtEditorHost
+// The arrow page and its layer threads come with the map page host.
+struct TMvmtEditorHost : TMapPageHost
 {
-    // Creates the arrow page in the panel (the map view controller in the program).
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
-    // The page asks for the node and link layers of an area.
-    std::function<void(const QString &area, QWidget *window)> StartLayerThreads;
     // The colour dialog: true with *color when confirmed (platform colour integers).
     std::function<bool(QWidget *owner, int *color)> ChooseColor;
 };
@@ -158,7 +156,7 @@ private:
     TMovementBlock FMovements{};
     QString FLat, FLng;
     TLcTypeEx FLCType = lct2004;
-    bool FLoadEnd[2] = {false, false};
+    TMapPageLink FMapLink;
     bool FShown = false;
     bool FFilling = false;
     QString FIniFile;

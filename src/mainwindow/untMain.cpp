@@ -48,6 +48,7 @@
 #include "centrelink/untCOM_E.h"
 #include "core/untDM.h"
 #include "mainwindow/untLegend.h"
+#include "windowkit/MapPageLink.h"
 #include "core/untStartup.h"
 #include "centrelink/untTH_LogCom.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
@@ -906,7 +907,12 @@ void TfrmMain::RegisterPageMessages()
         FUi.spLng->setText(QStringLiteral("Lng : ") + FCurrentPos.Lng);
     });
     FPageMessages.AddNative(QStringLiteral("zoomEnd"), [this](const QVariantList &args) { FScale = NativeArgInt(args, 0); });
-    FPageMessages.AddNative(QStringLiteral("loadEnd"), [this](const QVariantList &) { FBridge->SetIsLoading(false); });
+    // The hand-shake of every map page: the main page's end ends its loading.
+    const auto mapLink = std::make_shared<TMapPageLink>();
+    for (const QString &name : TMapPageLink::Messages())
+        FPageMessages.AddNative(name, [this, mapLink, name](const QVariantList &args) {
+            mapLink->Handle(name, args, FBridge, this, TMapPageHost{});
+        });
     FPageMessages.AddNative(QStringLiteral("changeVisible"), [this](const QVariantList &args) { ChangeLayerVisible(args); });
     FPageMessages.AddNative(QStringLiteral("clearSelection"), [this](const QVariantList &) {
         SetSelection(0, 0);

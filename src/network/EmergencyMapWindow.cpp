@@ -68,31 +68,13 @@ TEmergencyMapForm::TEmergencyMapForm(QWidget *owner, const QString &pageUrl, con
     });
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime from = now.addDays(-7);
-    auto date = [this](const char *name, const QDate &d) {
-        auto *e = new QDateEdit(d, this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-        return e;
-    };
-    auto time = [this](const char *name, const QTime &t) {
-        auto *e = new QTimeEdit(QTime(t.hour(), t.minute(), t.second()), this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        return e;
-    };
-    edtFromYmd = date("edtFromYmd", from.date());
-    edtFromHms = time("edtFromHms", from.time());
-    edtToYmd = date("edtToYmd", now.date());
-    edtToHms = time("edtToHms", now.time());
+    auto seconds = [](const QTime &t) { return QTime(t.hour(), t.minute(), t.second()); };
+    FPeriod = THistoryPeriodBoxes::Make(this, from.date(), seconds(from.time()), now.date(), seconds(now.time()));
+    FPeriod.Give(edtFromYmd, edtFromHms, edtToYmd, edtToHms);
     search->addWidget(label);
     search->addWidget(edtSearchValue);
     search->addSpacing(12);
-    search->addWidget(edtFromYmd);
-    search->addWidget(edtFromHms);
-    search->addWidget(new QLabel(QStringLiteral("~"), this));
-    search->addWidget(edtToYmd);
-    search->addWidget(edtToHms);
+    FPeriod.AddTo(search);
     search->addStretch(1);
     for (auto [name, a] : {std::pair{"btnSearch", actSearch}, std::pair{"btnClose", actClose}}) {
         QPushButton *b = NewActionButton(this, name, a, true);
@@ -162,12 +144,7 @@ bool TEmergencyMapForm::SearchAllowed()
 {
     if (IsLoading())
         return false;
-    if (!ValidateSearchDate(edtFromYmd->date(), edtToYmd->date(), edtFromHms->time(), edtToHms->time())) {
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(),
-                   mkInformation);
-        return false;
-    }
-    return true;
+    return FPeriod.Check(this);
 }
 
 QDateTime TEmergencyMapForm::PeriodFrom() const

@@ -8,7 +8,8 @@
 #include <QString>
 
 #include "core/GridModel.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/HistoryPeriod.h"
+#include "windowkit/MapWindowFrame.h"
 
 class QAction;
 class QDateEdit;
@@ -58,4 +59,5 @@ protected:
 private:
     void Retranslate();
     TsiLangLinked *FLang = nullptr;
+    THistoryPeriodBoxes FPeriod;
 };

@@ -93,24 +93,11 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
     search->addWidget(new QLabel(Tx(QStringLiteral("lblPeriod.Caption")), this));
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime from = now.addSecs(-240 * 60);
-    edtFromYmd = new QDateEdit(from.date(), this);
-    edtFromHms = new QTimeEdit(QTime(from.time().hour(), from.time().minute(), from.time().second()), this);
-    edtToYmd = new QDateEdit(now.date(), this);
-    edtToHms = new QTimeEdit(now.time(), this);
-    for (QDateEdit *d : {edtFromYmd, edtToYmd}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    for (QTimeEdit *t : {edtFromHms, edtToHms}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    edtFromYmd->setObjectName(QStringLiteral("edtFromYmd"));
-    edtFromHms->setObjectName(QStringLiteral("edtFromHms"));
-    edtToYmd->setObjectName(QStringLiteral("edtToYmd"));
-    edtToHms->setObjectName(QStringLiteral("edtToHms"));
-    search->addWidget(edtFromYmd);
-    search->addWidget(edtFromHms);
-    search->addWidget(new QLabel(QStringLiteral("~"), this));
-    search->addWidget(edtToYmd);
-    search->addWidget(edtToHms);
+    FPeriod = THistoryPeriodBoxes::Make(this, from.date(),
+                                        QTime(from.time().hour(), from.time().minute(), from.time().second()),
+                                        now.date(), now.time());
+    FPeriod.Give(edtFromYmd, edtFromHms, edtToYmd, edtToHms);
+    FPeriod.AddTo(search);
     search->addStretch(1);
     root->insertLayout(1, search);
 
@@ -186,11 +173,8 @@ void TLinkLocationHistoryForm::edtSearchValueAltBtnClick()
 
 void TLinkLocationHistoryForm::actSearchExecute()
 {
-    if (!ValidateSearchDate(edtFromYmd->date(), edtToYmd->date(), edtFromHms->time(), edtToHms->time())) {
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(),
-                   mkInformation);
+    if (!FPeriod.Check(this))
         return;
-    }
     if (edtSearchValue->text().trimmed().isEmpty()) {
         ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("msgNoObe")), Tx(QStringLiteral("msgNoObeCaption")),
                    QString(), mkInformation);
@@ -226,14 +210,7 @@ void TLinkLocationHistoryForm::actRecentSearchExecute()
 void TLinkLocationHistoryForm::FillGrid(QSqlQuery &q)
 {
     FGridController->SetSearched(true);
-    FGridController->BeginLoad();
-    int rows = 0;
-    if (DM && DM->QueryOpen(q, this)) {
-        TWaitCursor wait;
-        rows = gtvGrid->GridModel()->LoadQuery(q);
-    }
-    FGridController->EndLoad();
-    spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
+    LoadSearchRows(FGridController, q, this, spStatus);
 }
 
 void TLinkLocationHistoryForm::btnViewMapClick()

@@ -2,7 +2,8 @@
 // TLinkLocationHistoryForm: the positions of one on-board unit in a period of
 // less than a day, or the newest position of every unit, in a grid and as bus
 // markers (raw positions dark blue, corrected ones orange) on the small map page.
-#include "network/MapWindowFrame.h"
+#include "windowkit/HistoryPeriod.h"
+#include "windowkit/MapWindowFrame.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -52,4 +53,5 @@ private:
     void FillGrid(QSqlQuery &q);
     void Run(const QString &script);
     TGridController *FGridController = nullptr;
+    THistoryPeriodBoxes FPeriod;
 };

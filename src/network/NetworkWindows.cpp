@@ -10,36 +10,33 @@
 #include "core/MapLegend.h"
 #include "foundation/QuorvalBase.h"
 #include "core/untDM.h"
-#include "mapview/MapBridgeUnit.h"
-#include "mapview/MapViewControllerUnit.h"
-#include "mapview/WindowMapPage.h"
 #include "network/PriorityWindows.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/OvikEditorForm.h"
 #include "network/untLinkTool.h"
 #include "network/untSimpleNodeEditor.h"
 #include "network/untNodeTool.h"
+#include "windowkit/MapPageLink.h"
 
 std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
 {
     QPointer<TFormOvikEditor> editor = qobject_cast<TFormOvikEditor *>(window);
-    auto *c = new TMapViewController(window, panel, DM ? DM->G_OVIK_EDITOR_URL : QString(), {});
-    c->SetWebSecurity(false);
-    c->SetFocusUnderMouse(true);
-    for (const QString &name : {QStringLiteral("loadEnd"), QStringLiteral("loadEndEx"), QStringLiteral("mouseMove"),
-                                QStringLiteral("zoomEnd"), QStringLiteral("gridBeginUpdateEx"),
-                                QStringLiteral("gridEndUpdateEx"), QStringLiteral("selectLayer"),
-                                QStringLiteral("controller"), QStringLiteral("saveToDBEx")})
-        c->RegisterNative(name, [editor, name](const QVariantList &args) {
-            if (editor) editor->PageMessage(name, args);
-        });
-    OnMapPageFailure(c, window, [editor] {
-        // A page that cannot load reports no layer: the editor stops waiting.
+    TLinkedPageOptions o;
+    o.FocusUnderMouse = true;
+    o.ExtraMessages = {QStringLiteral("mouseMove"),       QStringLiteral("zoomEnd"),
+                       QStringLiteral("gridBeginUpdateEx"), QStringLiteral("gridEndUpdateEx"),
+                       QStringLiteral("selectLayer"),     QStringLiteral("controller"),
+                       QStringLiteral("saveToDBEx")};
+    o.OnMessage = [editor](const QString &name, const QVariantList &args) {
+        if (editor) editor->PageMessage(name, args);
+    };
+    // A page that cannot load reports no layer: the editor stops waiting.
+    o.OnFailed = [editor] {
         if (editor)
             for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) editor->Model().LoaderFailed(l);
-    });
-    return std::make_shared<TMapViewBridge>(c);
+    };
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_OVIK_EDITOR_URL : QString(), o);
 }
 
 void StartOvikLoaders(TFormOvikEditor *window)
@@ -82,29 +79,23 @@ void StartOvikLoaders(TFormOvikEditor *window)
 
 TOvikEditorHost OvikEditorHostOfProgram()
 {
-    return {MakeOvikEditorPage, StartOvikLoaders};
+    TOvikEditorHost h;
+    h.MakePage = MakeOvikEditorPage;
+    h.StartLoaders = StartOvikLoaders;
+    return h;
 }
 
 TPointEditorHost PointEditorHostOfProgram()
 {
     TPointEditorHost h;
     h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
-        QPointer<TSimplePointEditor> editor = qobject_cast<TSimplePointEditor *>(window);
-        auto *c = new TMapViewController(window, panel, url, {});
-        c->SetWebSecurity(false);
-        c->SetFocusUnderMouse(true);
-        for (const QString &name : {QStringLiteral("loadEnd"), QStringLiteral("gridBeginUpdate"),
-                                    QStringLiteral("gridEndUpdate"), QStringLiteral("appendNode"),
-                                    QStringLiteral("insertNode"), QStringLiteral("updateNode"),
-                                    QStringLiteral("deleteNode"), QStringLiteral("selectNode"),
-                                    QStringLiteral("saveToFile")})
-            c->RegisterNative(name, [editor, name](const QVariantList &args) {
-                if (editor) editor->PageMessage(name, args);
-            });
-        OnMapPageFailure(c, window, [editor] {
-            if (editor) editor->PageMessage(QStringLiteral("loadEnd"), {});
-        });
-        return std::make_shared<TMapViewBridge>(c);
+        TLinkedPageOptions o = WindowPageOptions<TSimplePointEditor>(window);
+        o.FocusUnderMouse = true;
+        o.ExtraMessages = {QStringLiteral("gridBeginUpdate"), QStringLiteral("gridEndUpdate"),
+                           QStringLiteral("appendNode"),      QStringLiteral("insertNode"),
+                           QStringLiteral("updateNode"),      QStringLiteral("deleteNode"),
+                           QStringLiteral("selectNode"),      QStringLiteral("saveToFile")};
+        return MakeLinkedMapPage(window, panel, url, o);
     };
     // The intersections of the main window's list, shaped as its legend says.
     h.LcScript = [] {
@@ -137,21 +128,16 @@ TMapFrameHost MapFrameHostOfProgram()
     TMapFrameHost h;
     h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
         QPointer<TMapWindowFrame> frame = qobject_cast<TMapWindowFrame *>(window);
-        auto *c = new TMapViewController(window, panel, url, {});
-        c->SetWebSecurity(false); // the frame keeps the focus rule itself
-        c->RegisterNative(QStringLiteral("loadEnd"), [frame](const QVariantList &args) {
-            if (frame) frame->BrowserMessageReceived(QStringLiteral("loadEnd"), args);
-        });
+        TLinkedPageOptions o; // the frame keeps the focus rule itself
         // The route editor's page messages.
-        for (const QString &name : {QStringLiteral("loadStream"), QStringLiteral("saveToDB"),
-                                    QStringLiteral("saveToDetailDB")})
-            c->RegisterNative(name, [frame, name](const QVariantList &args) {
-                if (frame) frame->BrowserMessageReceived(name, args);
-            });
-        OnMapPageFailure(c, window, [frame] {
-            if (frame) frame->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
-        });
-        return std::make_shared<TMapViewBridge>(c);
+        o.ExtraMessages = {QStringLiteral("loadStream"), QStringLiteral("saveToDB"), QStringLiteral("saveToDetailDB")};
+        o.OnMessage = [frame](const QString &name, const QVariantList &args) {
+            if (frame) frame->BrowserMessageReceived(name, args);
+        };
+        o.OnFailed = [frame] {
+            if (frame) frame->PageLoadFailed();
+        };
+        return MakeLinkedMapPage(window, panel, url, o);
     };
     return h;
 }

@@ -34,7 +34,7 @@
 #include "core/untTCDV_S.h"
 #include "core/untTFDT_S.h"
 #include "foundation/JsEscape.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetJson.h"
 
 namespace {

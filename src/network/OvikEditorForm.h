@@ -16,6 +16,7 @@
 
 #include "core/EditSession.h"
 #include "network/OvikEditor.h"
+#include "windowkit/MapPageLink.h"
 
 class IMapBridge;
 class QAction;
@@ -34,9 +35,10 @@ class TFormOvikEditor;
 // What the editor takes of the program: its page, and the three loaders started
 // when the page has loaded (each reads with its own connection and hands its rows
 // and its page script back to the window).
-struct TOvikEditorHost
+// The page comes with the map page host; the editor reads its three layers with
+// loaders of its own (StartLoaders), not the page's node and link threads.
+struct TOvikEditorHost : TMapPageHost
 {
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
     std::function<void(TFormOvikEditor *window)> StartLoaders;
 };
 void SetOvikEditorHost(const TOvikEditorHost &host);

@@ -54,32 +54,13 @@ TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
     lblSearchValueName = new QLabel(this);
     lblSearchValueName->setMinimumWidth(160);
     const QDate today = QDate::currentDate();
-    auto date = [this, today](const char *name) {
-        auto *e = new QDateEdit(today, this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-        return e;
-    };
-    auto time = [this](const char *name, QTime t) {
-        auto *e = new QTimeEdit(t, this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        return e;
-    };
-    edtFromYmd = date("edtFromYmd");
-    edtFromHms = time("edtFromHms", QTime(0, 0, 0));
-    edtToYmd = date("edtToYmd");
-    edtToHms = time("edtToHms", QTime(23, 59, 59));
+    FPeriod = THistoryPeriodBoxes::Make(this, today, QTime(0, 0, 0), today, QTime(23, 59, 59));
+    FPeriod.Give(edtFromYmd, edtFromHms, edtToYmd, edtToHms);
     search->addWidget(lblSearchValue);
     search->addWidget(edtSearchValue);
     search->addWidget(lblSearchValueName);
     search->addSpacing(20);
-    search->addWidget(edtFromYmd);
-    search->addWidget(edtFromHms);
-    search->addWidget(new QLabel(QStringLiteral("~"), this));
-    search->addWidget(edtToYmd);
-    search->addWidget(edtToHms);
+    FPeriod.AddTo(search);
     search->addStretch(1);
     root->addLayout(search);
 
@@ -141,11 +122,8 @@ void TPPCIntOperateHistoryForm::edtSearchValueAltBtnClick()
 
 void TPPCIntOperateHistoryForm::actSearchExecute()
 {
-    if (!ValidateSearchDate(edtFromYmd->date(), edtToYmd->date(), edtFromHms->time(), edtToHms->time())) {
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(),
-                   mkInformation);
+    if (!FPeriod.Check(this))
         return;
-    }
     const QString lc = edtSearchValue->text().trimmed();
     QSqlQuery q = NewQuery();
     q.prepare(PpcOperateHistory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB, !lc.isEmpty()));
@@ -153,12 +131,5 @@ void TPPCIntOperateHistoryForm::actSearchExecute()
     q.bindValue(QStringLiteral(":YYMMDD2"), PpcOperateHistory::PeriodText(edtToYmd->date(), edtToHms->time()));
     if (!lc.isEmpty())
         q.bindValue(QStringLiteral(":INT_PPCINT"), lc);
-    FGridController->BeginLoad();
-    int rows = 0;
-    if (DM && DM->QueryOpen(q, this)) {
-        TWaitCursor wait;
-        rows = gtvGrid->GridModel()->LoadQuery(q);
-    }
-    FGridController->EndLoad();
-    spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
+    LoadSearchRows(FGridController, q, this, spStatus);
 }

@@ -4,6 +4,7 @@
 // intersections or of the one picked, newest first, read-only, with export.
 #include "core/GridControllerUnit.h"
 #include "core/untBase.h"
+#include "windowkit/HistoryPeriod.h"
 
 class QDateEdit;
 class QLabel;
@@ -42,4 +43,5 @@ protected:
 
 private:
     TGridController *FGridController = nullptr;
+    THistoryPeriodBoxes FPeriod;
 };

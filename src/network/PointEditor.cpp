@@ -7,7 +7,7 @@
 
 #include "core/GridSave.h"
 #include "foundation/JsEscape.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetJson.h"
 
 namespace {

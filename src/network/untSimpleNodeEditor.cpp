@@ -17,7 +17,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "core/untTFDT_S.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 
 namespace {
 TPointEditorHost &HostRef()
@@ -218,16 +218,27 @@ void TSimplePointEditor::MapViewInit()
     for (const QString &s : TPointEditorModel::SetupScripts(FKind, in)) Script(s);
 }
 
+void TSimplePointEditor::PageLoadFailed()
+{
+    TMapPageLink::Failed(FPage.get());
+    PageEnded();
+}
+
+void TSimplePointEditor::PageEnded()
+{
+    // The page reloads after a save: its end confirms the save.
+    if (FModel.Saved) {
+        FModel.Saved = false;
+        ShowNetworkSaved(this, FLayerFailure);
+        FLayerFailure.clear();
+    }
+    UpdateActions();
+}
+
 bool TSimplePointEditor::PageMessage(const QString &name, const QVariantList &args)
 {
-    if (name == QLatin1String("loadEnd")) {
-        if (FPage) FPage->SetIsLoading(false);
-        if (FModel.Saved) {
-            FModel.Saved = false;
-            ShowNetworkSaved(this, FLayerFailure);
-            FLayerFailure.clear();
-        }
-        UpdateActions();
+    if (FMapLink.Handle(name, args, FPage.get(), this, TMapPageHost{}) == TMapPageLink::psLoadStep) {
+        PageEnded();
         return true;
     }
     if (name == QLatin1String("saveToFile")) {

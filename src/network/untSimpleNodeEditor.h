@@ -12,6 +12,7 @@
 
 #include "core/EditSession.h"
 #include "network/PointEditor.h"
+#include "windowkit/MapPageLink.h"
 
 class IMapBridge;
 class QAction;
@@ -20,9 +21,9 @@ class TPointGridModel;
 class TsiLangLinked;
 class TSimplePointEditor;
 
-struct TPointEditorHost
+// The page (made for the editor's address) comes with the map frame host.
+struct TPointEditorHost : TMapFrameHost
 {
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
     // The detector editor's intersection markers (script), from the main window's list.
     std::function<QString()> LcScript;
 };
@@ -46,6 +47,8 @@ public:
 
     // A page message; false when the name is not the editor's.
     bool PageMessage(const QString &name, const QVariantList &args);
+    // The page could not load or its renderer ended: the loading ends.
+    void PageLoadFailed();
     void MapViewInit();
     void Save();                                // actSave: asks the page for its collection
     void SaveToFile(const QString &collection); // the page's answer
@@ -66,6 +69,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The page has ended loading (or failed to): a save is confirmed, the actions follow.
+    void PageEnded();
     QString Url() const;
     void UpdateActions();
     void Script(const QString &s);
@@ -73,6 +78,7 @@ private:
     TPointEditorModel FModel;
     TPointGridModel *FGrid = nullptr;
     std::shared_ptr<IMapBridge> FPage;
+    TMapPageLink FMapLink;
     TsiLangLinked *FLang = nullptr;
     QString FLayerFailure; // the layer file that failed after the last committed save
     QString ValueCheckText(const QString &column) const;

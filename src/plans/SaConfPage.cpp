@@ -6,27 +6,15 @@
 #include "core/MainContracts.h"
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
-#include "mapview/MapBridgeUnit.h"
-#include "mapview/MapViewControllerUnit.h"
+#include "windowkit/MapPageLink.h"
 
 std::shared_ptr<IMapBridge> MakeSaConfPage(QWidget *window, QWidget *panel)
 {
-    QPointer<TfrmSA_E_Conf> editor = qobject_cast<TfrmSA_E_Conf *>(window);
-    auto *c = new TMapViewController(window, panel, DM ? DM->G_MIN_URL : QString(), {});
-    c->SetWebSecurity(false);
-    c->SetFocusUnderMouse(true);
-    for (const QString &name : {QStringLiteral("drawSA"), QStringLiteral("modified"), QStringLiteral("loadEnd"),
-                                QStringLiteral("sync")})
-        c->RegisterNative(name, [editor, name](const QVariantList &args) {
-            if (editor)
-                editor->PageMessage(name, args);
-        });
     // A page that cannot load never reports its end: the lists load without it.
-    QObject::connect(c, &TMapViewController::pageLoadFailed, window, [editor] {
-        if (editor && editor->Page() && editor->Page()->IsLoading())
-            editor->PageMessage(QStringLiteral("loadEnd"), {});
-    });
-    return std::make_shared<TMapViewBridge>(c);
+    TLinkedPageOptions o = WindowPageOptions<TfrmSA_E_Conf>(window);
+    o.FocusUnderMouse = true;
+    o.ExtraMessages = {QStringLiteral("drawSA"), QStringLiteral("modified"), QStringLiteral("sync")};
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_MIN_URL : QString(), o);
 }
 
 // The markers of the set-up: the main window's marker list in its order, each with

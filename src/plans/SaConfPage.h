@@ -1,8 +1,8 @@
 #pragma once
-// The group membership editor's page as the program makes it, with the map view
-// library: a map view controller in the editor's panel whose calls drawSA,
-// modified, loadEnd and sync go to the editor, and what the page takes of the main
-// window (the legend's outline style and marker kinds, the marker list, the live
+// The group membership editor's page as the program makes it, with the window
+// kit: a map view controller in the editor's panel whose calls (the map page
+// hand-shake, drawSA, modified and sync) go to the editor, and what the page takes
+// of the main window (the legend's outline style and marker kinds, the marker list, the live
 // positions). RegisterPlansWindows installs this host; a test takes the same host
 // and changes what it needs.
 #include <memory>

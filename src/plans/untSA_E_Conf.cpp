@@ -357,7 +357,7 @@ void TfrmSA_E_Conf::showEvent(QShowEvent *e)
     if (FPage && DM)
         FPage->Load(DM->G_MIN_URL);
     else
-        PageMessage(QStringLiteral("loadEnd"), {}); // no map: the lists load at once
+        PageLoaded(); // no map: the lists load at once
 }
 
 void TfrmSA_E_Conf::closeEvent(QCloseEvent *e)
@@ -415,23 +415,35 @@ bool TfrmSA_E_Conf::PageMessage(const QString &name, const QVariantList &args)
     } else if (name == QLatin1String("modified")) {
         FOutlineModified = true;
         UpdateActions();
-    } else if (name == QLatin1String("loadEnd")) {
-        if (FPage)
-            FPage->SetIsLoading(false);
-        LoadNotGrouped();
-        LoadGroupList();
-        if (FSAModel->RecordCount() > 0) {
-            const QSignalBlocker block(gtvSAList);
-            gtvSAList->FocusRecord(0);
-        }
-        GroupFocusChanged();
-        gtvSAList->setFocus();
     } else if (name == QLatin1String("sync")) {
         FSAGeoJSON = args.value(0).toString();
     } else {
-        return false;
+        const TMapPageLink::TStep step = FMapLink.Handle(name, args, FPage.get(), this, HostRef());
+        if (step == TMapPageLink::psLoadStep)
+            PageLoaded();
+        return step != TMapPageLink::psNotMine;
     }
     return true;
+}
+
+void TfrmSA_E_Conf::PageLoadFailed()
+{
+    if (!FPage || !FPage->IsLoading())
+        return;
+    TMapPageLink::Failed(FPage.get());
+    PageLoaded();
+}
+
+void TfrmSA_E_Conf::PageLoaded()
+{
+    LoadNotGrouped();
+    LoadGroupList();
+    if (FSAModel->RecordCount() > 0) {
+        const QSignalBlocker block(gtvSAList);
+        gtvSAList->FocusRecord(0);
+    }
+    GroupFocusChanged();
+    gtvSAList->setFocus();
 }
 
 void TfrmSA_E_Conf::ClearSAOnMap()

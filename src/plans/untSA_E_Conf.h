@@ -19,6 +19,7 @@
 #include "core/MainContracts.h"
 #include "core/untBase.h"
 #include "plans/SaMembers.h"
+#include "windowkit/MapPageLink.h"
 
 class QAction;
 class QLabel;
@@ -26,12 +27,11 @@ class TGridController;
 class TGridModel;
 class TGridView;
 
-// What the window takes of the main window.
-struct TSaConfHost
+// What the window takes of the main window. The page comes with the map page
+// host; its calls of drawSA, modified and sync and the hand-shake's go to
+// TfrmSA_E_Conf::PageMessage.
+struct TSaConfHost : TMapPageHost
 {
-    // Creates the page in the panel; the page's calls of drawSA, modified, loadEnd
-    // and sync go to TfrmSA_E_Conf::PageMessage.
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
     // Fills the legend's marker colour and the markers of the set-up.
     std::function<void(SaMembers::TPageSetup &setup)> FillSetup;
     // The outline style of the group legend at the moment of a draw.
@@ -67,6 +67,8 @@ public:
 
     // A page message; true when the window handles it.
     bool PageMessage(const QString &name, const QVariantList &args);
+    // The page could not load or its renderer ended: the lists load without it.
+    void PageLoadFailed();
     // The set-up script run after every load of the page.
     void InitMapPage();
 
@@ -99,6 +101,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The page has loaded (or there is none): the lists are read.
+    void PageLoaded();
     void LoadGroupList();
     void GroupFocusChanged();
     void LoadLCList(int group);
@@ -121,6 +125,7 @@ private:
     bool FOutlineModified = false;
     bool FShown = false;
     std::shared_ptr<IMapBridge> FPage;
+    TMapPageLink FMapLink;
     TGridModel *FSAModel = nullptr, *FLCModel = nullptr, *FNotGroupedModel = nullptr;
     TGridController *FSACtrl = nullptr, *FLCCtrl = nullptr;
     QPoint FDragStart;

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "centrelink/ControllerFields.h"
 #include "foundation/QuorvalBase.h"
 #include "foundation/RecordBytes.h"
 #include "foundation/TypeUnit.h"
@@ -314,14 +315,7 @@ struct TVMSSchds
     TVMSSchd Items[10];
 };
 
-// Bits of a countdown-timer state byte.
-constexpr int CarTimerEnableIndex = 1;     // isEnable
-constexpr int CarTimerWirelessIndex = 257; // isWireless
-constexpr int CarTimerPowerOffIndex = 513; // isPowerOff
-constexpr int CarTimerSpecialIndex = 769;  // isSpecial
-
-inline quint8 GetCarTimerStateBits(quint8 state, int index) { return GetBitsByOneByte(state, index); }
-inline quint8 SetCarTimerStateBits(quint8 state, int index, quint8 value) { return SetBitsToOneByte(state, index, value); }
+// The bits of a countdown-timer state byte: centrelink/ControllerFields.h.
 
 struct TCarTimer
 {

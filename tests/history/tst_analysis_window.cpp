@@ -45,7 +45,7 @@
 #include "history/AnalysisChartView.h"
 #include "history/DetectorSql.h"
 #include "history/HistoryWindows.h"
-#include "history/TrafficChart.h"
+#include "windowkit/TrafficChart.h"
 #include "history/untEmAnalysis.h"
 #include "history/untGrph_Prop.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "ChartPixels.h"
-#include "history/TrafficChart.h"
+#include "windowkit/TrafficChart.h"
 
 namespace {
 

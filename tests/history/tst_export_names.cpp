@@ -8,8 +8,8 @@
 
 #include "CoreKitSupport.h"
 #include "TestDb.h"
-#include "history/HistoryQuery.h"
-#include "history/ReportFrame.h"
+#include "windowkit/HistoryQuery.h"
+#include "windowkit/ReportFrame.h"
 #include "history/TcdvOperateInfoReport.h"
 
 class TestExportNames : public QObject

@@ -9,7 +9,7 @@
 
 #include "HistoryFixture.h"
 #include "core/siLang.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 
 using namespace HistoryFixture;

@@ -38,7 +38,7 @@
 #include "core/siLang.h"
 #include "history/ActControlCountForm.h"
 #include "history/HistoryWindows.h"
-#include "history/ReportFrame.h"
+#include "windowkit/ReportFrame.h"
 #include "history/ReportSql.h"
 #include "history/SpillbackCountForm.h"
 #include "history/TcdvControlInfoReportForm.h"

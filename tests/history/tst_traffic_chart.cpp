@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "ChartPixels.h"
-#include "history/TrafficChart.h"
+#include "windowkit/TrafficChart.h"
 
 namespace {
 

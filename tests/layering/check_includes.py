@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: every project header is included with its
-folder ("core/untDM.h"), and no library includes a header of a library above it.
+folder ("core/untDM.h"), no library includes a header of a library above it, and
+no feature library includes a header of another one (what two of them share
+belongs to the window kit or below).
 The main window reaches the windows below it through the registries of core, so
 src/mainwindow holds no hook header (*Hook.h) for them to be installed through.
 
@@ -17,15 +19,12 @@ LEVELS = [
     ["core"],
     ["centrelink"],
     ["mapview"],
+    ["windowkit"],
     ["control", "intersection", "plans", "transfer", "history", "network"],
     ["mainwindow"],
 ]
 # The start-up road (coreapp) lives in core/ but stands above the window kit.
 APP_START = {"core/untStartup.h", "core/untLogin.h"}
-# The controller's records (library transferdata) live in transfer/ but need only
-# the foundation: they stand beside centrelink, so the editors may include them.
-TRANSFER_DATA = {"transfer/UPDNUnit.h", "transfer/TransferReaders.h", "transfer/TransferDispatch.h",
-                 "transfer/ControllerFields.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -60,16 +59,16 @@ def main(src):
                 if folder == "":
                     continue  # main.cpp composes everything
                 mine, theirs = level_of(folder), level_of(target)
-                if inc in TRANSFER_DATA and folder != target:
-                    theirs = level_of("centrelink")
                 if mine is None or theirs is None:
                     problems.append(f"{rel}: folder outside the known layers ({folder} -> {target})")
-                elif theirs > mine or (theirs == mine and target != folder):
-                    problems.append(f"{rel}: {folder} includes {inc} of a library above or beside it")
+                elif theirs == mine and target != folder:
+                    problems.append(f"{rel}: {folder} includes {inc} of a library beside it")
+                elif theirs > mine:
+                    problems.append(f"{rel}: {folder} includes {inc} of a library above it")
                 elif inc in APP_START and rel.replace(os.sep, "/") not in (
                         "core/untStartup.cpp", "core/untLogin.cpp", "core/untStartup.h", "core/untLogin.h"):
                     if folder in ("foundation", "core"):
-                        problems.append(f"{rel}: the window kit includes the application start {inc}")
+                        problems.append(f"{rel}: {folder} includes the application start {inc}")
     main_dir = os.path.join(src, "mainwindow")
     if os.path.isdir(main_dir):
         for name in sorted(os.listdir(main_dir)):

@@ -29,10 +29,14 @@ BASE = {
     "core/untDM.h": "#pragma once\n",
     "centrelink/RC2MMIUnit.h": "#pragma once\n",
     "mapview/MapBridgeUnit.h": "#pragma once\n",
+    "windowkit/MapPageLink.h": "#pragma once\n",
     "control/untTCDV_M.h": "#pragma once\n",
     "intersection/untTCDV_Conf.h": "#pragma once\n",
     "plans/untSA_E_Conf.h": "#pragma once\n",
     "transfer/HolydayAllDownloadDlgForm.h": "#pragma once\n",
+    "transfer/UPDNUnit.h": "#pragma once\n",
+    "history/HistoryFrame.h": "#pragma once\n",
+    "network/NetworkData.h": "#pragma once\n",
     "mainwindow/untMain.h": "#pragma once\n",
 }
 
@@ -71,6 +75,77 @@ class MapViewLayer(unittest.TestCase):
                 files[f"{lib}/Unit.cpp"] = '#include "mapview/MapBridgeUnit.h"\n'
                 code, out = run_on(files)
                 self.assertEqual(code, 1, out)
+
+
+FEATURE_HEADERS = {
+    "control": "control/untTCDV_M.h",
+    "intersection": "intersection/untTCDV_Conf.h",
+    "plans": "plans/untSA_E_Conf.h",
+    "transfer": "transfer/UPDNUnit.h",
+    "history": "history/HistoryFrame.h",
+    "network": "network/NetworkData.h",
+}
+
+
+def run_with(files):
+    """The checker on BASE and `files` (path -> the headers it includes)."""
+    tree = dict(BASE)
+    for path, includes in files.items():
+        tree[path] = "".join(f'#include "{h}"\n' for h in includes)
+    return run_on(tree)
+
+
+class WindowKitLayer(unittest.TestCase):
+    def test_the_window_kit_takes_the_map_view_and_below_and_the_features_take_it(self):
+        files = {f"{lib}/Windows.cpp": ["windowkit/MapPageLink.h"] for lib in FEATURE_HEADERS}
+        files["windowkit/MapPageLink.cpp"] = ["foundation/TypeUnit.h", "core/untDM.h", "centrelink/RC2MMIUnit.h",
+                                              "mapview/MapBridgeUnit.h", "windowkit/MapPageLink.h"]
+        code, out = run_with(files)
+        self.assertEqual(code, 0, out)
+
+    def test_the_window_kit_refuses_the_feature_libraries_and_the_main_window(self):
+        above = list(FEATURE_HEADERS.values()) + ["mainwindow/untMain.h"]
+        code, out = run_with({"windowkit/MapPageLink.cpp": above})
+        self.assertEqual(code, 1, out)
+        for header in above:
+            with self.subTest(include=header):
+                self.assertIn(f"windowkit/MapPageLink.cpp: windowkit includes {header} of a library above it", out)
+
+    def test_the_libraries_below_refuse_the_window_kit(self):
+        below = ("foundation", "core", "centrelink", "mapview")
+        code, out = run_with({f"{lib}/Unit.cpp": ["windowkit/MapPageLink.h"] for lib in below})
+        self.assertEqual(code, 1, out)
+        for lib in below:
+            with self.subTest(library=lib):
+                self.assertIn(f"{lib}/Unit.cpp: {lib} includes windowkit/MapPageLink.h of a library above it", out)
+
+
+class FeatureLibraries(unittest.TestCase):
+    def test_no_feature_library_includes_another(self):
+        # One tree in which every feature library includes every other one's header.
+        code, out = run_with({f"{lib}/Windows.cpp": [h for other, h in FEATURE_HEADERS.items() if other != lib]
+                              for lib in FEATURE_HEADERS})
+        self.assertEqual(code, 1, out)
+        for lib in FEATURE_HEADERS:
+            for other, header in FEATURE_HEADERS.items():
+                if other != lib:
+                    with self.subTest(library=lib, include=header):
+                        self.assertIn(f"{lib}/Windows.cpp: {lib} includes {header} of a library beside it", out)
+
+    def test_the_controller_records_of_transfer_are_no_exception(self):
+        # The transfer library's controller records once passed for every editor.
+        records = ("transfer/UPDNUnit.h", "transfer/TransferReaders.h", "transfer/TransferDispatch.h")
+        files = {h: [] for h in records}
+        files["intersection/CarTimer.cpp"] = list(records)
+        code, out = run_with(files)
+        self.assertEqual(code, 1, out)
+        for header in records:
+            with self.subTest(include=header):
+                self.assertIn(f"intersection/CarTimer.cpp: intersection includes {header} of a library beside it", out)
+
+    def test_a_library_takes_its_own_headers(self):
+        code, out = run_with({f"{lib}/Windows.cpp": [h] for lib, h in FEATURE_HEADERS.items()})
+        self.assertEqual(code, 0, out)
 
 
 class HookHeaders(unittest.TestCase):

@@ -17,7 +17,7 @@
 #include "core/untDM.h"
 #include "network/AppEmergencyHistory.h"
 #include "network/AppEmergencyHistoryUnit.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 
 namespace {
 const char *const kDb = "tst_app_emergency_history";

@@ -19,7 +19,7 @@
 #include "core/untDM.h"
 #include "network/AppEmergencyLocation.h"
 #include "network/AppEmergencyLocationUnit.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 
 namespace {
 const char *const kDb = "tst_app_emergency_location";

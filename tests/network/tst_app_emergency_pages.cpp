@@ -22,7 +22,7 @@
 #include "mapview/MapViewControllerUnit.h"
 #include "network/AppEmergencyHistoryUnit.h"
 #include "network/AppEmergencyLocationUnit.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "core/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
 

@@ -23,7 +23,7 @@
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "foundation/Cp949.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
 

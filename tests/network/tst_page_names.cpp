@@ -25,7 +25,7 @@
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "network/AppEmergencyLocationUnit.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"

@@ -12,7 +12,7 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/PPCLinkUnit.h"
 #include "network/PpcRoute.h"
 

@@ -18,7 +18,7 @@
 #include "foundation/Cp949.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCLinkUnit.h"

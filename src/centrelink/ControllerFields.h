@@ -3,10 +3,13 @@
 // range a value must keep to reach the controller unchanged through the readers
 // of transfer/TransferReaders.h. An editor column takes its bound from here
 // (`TGridColumn::Range(w.Min, w.Max)`), so that a value that would not fit is
-// refused where it is typed, pasted or imported, never cut at download.
+// refused where it is typed, pasted or imported, never cut at download. Below
+// them, the bits of the countdown-timer state byte.
 //
-// Header only: the editors of every library include it without linking the
-// transfer data.
+// Header only, beside the link's packets: the editors of every library include
+// it without linking the transfer data.
+
+#include "foundation/QuorvalBase.h"
 
 namespace ControllerField {
 
@@ -30,3 +33,14 @@ inline constexpr TWidth SpillBackRing{1, 2};
 inline constexpr TWidth SpillBackDirection{1, 8};
 
 } // namespace ControllerField
+
+// The bits of a countdown-timer state byte (the bit-field indexes of the
+// foundation's byte helpers), read and written the same way by the transfer of
+// the timer records and by the countdown-timer editor.
+constexpr int CarTimerEnableIndex = 1;     // isEnable
+constexpr int CarTimerWirelessIndex = 257; // isWireless
+constexpr int CarTimerPowerOffIndex = 513; // isPowerOff
+constexpr int CarTimerSpecialIndex = 769;  // isSpecial
+
+inline quint8 GetCarTimerStateBits(quint8 state, int index) { return GetBitsByOneByte(state, index); }
+inline quint8 SetCarTimerStateBits(quint8 state, int index, quint8 value) { return SetBitsToOneByte(state, index, value); }

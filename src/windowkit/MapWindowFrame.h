@@ -3,7 +3,7 @@
 // editor, emergency run history, device location history, OBE trajectory
 // history): the page in `pnlMapView`, the two administrator actions (F12 developer
 // tools, F5 reload), the browser taking the keyboard focus while the mouse rests
-// over it, the page's loadEnd ending the loading state, and the initialisation
+// over it, the map page hand-shake ending the loading state, and the initialisation
 // script run once the page has loaded. A window derives from it, gives its page
 // and centre, adds its own layer scripts and page messages.
 #include <QPointer>
@@ -14,12 +14,13 @@
 #include <memory>
 
 #include "foundation/TypeUnit.h"
+#include "windowkit/MapPageLink.h"
 
 class IMapBridge;
 class QAction;
 class QTimer;
 
-// Page scripts shared by the map windows of this library.
+// Page scripts shared by the route and history map windows.
 namespace MapFrameScripts {
 // " map.setMaxBounds([[S, W], [N, E]]);" with each bound as a number; empty when the
 // bounds are empty (the page then keeps its own, and still ends its loading).
@@ -34,12 +35,7 @@ QString InitializeCall(const QString &lat, const QString &lng, const QString &zo
 // named (a warning; the rows stay saved).
 void ShowNetworkSaved(QWidget *owner, const QString &layerFailure);
 
-// What the frame takes of the program: its page (the address it loads) in a panel
-// of the window. Tests give a recording page.
-struct TMapFrameHost
-{
-    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
-};
+// What the frame takes of the program: TMapFrameHost (windowkit/MapPageLink.h).
 void SetMapFrameHost(const TMapFrameHost &host);
 const TMapFrameHost &MapFrameHost();
 
@@ -63,9 +59,11 @@ public:
     void SetCentre(const QString &lat, const QString &lng, const QString &zoom);
     bool IsLoading() const;
 
-    // A page message: "loadEnd" ends the loading state; the window's own names go
-    // to PageMessageEx. True when handled.
+    // A page message: the map page hand-shake's end the loading state; the window's
+    // own names go to PageMessageEx. True when handled.
     bool BrowserMessageReceived(const QString &name, const QVariantList &args);
+    // The page failed to load or its renderer ended: the loading ends.
+    void PageLoadFailed();
     // The initialisation procedure (run by the page after each load).
     void MapViewInit();
     // IsMouseOverBrowser of a widget at a screen position: left and top edges in,
@@ -86,6 +84,7 @@ protected:
 
 private:
     std::shared_ptr<IMapBridge> FPage;
+    TMapPageLink FMapLink;
     QString FPageUrl;
     TInitStyle FStyle;
     QString FLat, FLng, FZoom;

@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "core/GridModel.h"
-#include "history/HistoryFrame.h"
-#include "history/TrafficChart.h"
-#include "history/TrafficStatsSql.h"
+#include "windowkit/HistoryFrame.h"
+#include "windowkit/TrafficChart.h"
+#include "windowkit/TrafficStatsSql.h"
 
 class QCheckBox;
 class QComboBox;

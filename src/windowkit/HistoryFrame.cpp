@@ -1,4 +1,4 @@
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +26,7 @@
 #include "core/untDM.h"
 #include "core/untSA_S.h"
 #include "core/untTCDV_S.h"
+#include "windowkit/HistoryPeriod.h"
 
 THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(parent)
 {
@@ -45,31 +46,15 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     lblSearchName = new QLabel(this);
     lblSearchName->setObjectName(QStringLiteral("lblSearchName") + suffix);
     lblSearchName->setMinimumWidth(140);
-    edtFromYmd = new QDateEdit(QDate::currentDate(), this);
-    edtFromYmd->setObjectName(QStringLiteral("edtFromYmd") + suffix);
-    edtFromYmd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edtFromYmd->setCalendarPopup(true);
-    edtFromHms = new QTimeEdit(QTime(0, 0, 0), this);
-    edtFromHms->setObjectName(QStringLiteral("edtFromHms") + suffix);
-    edtFromHms->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    edtToYmd = new QDateEdit(QDate::currentDate(), this);
-    edtToYmd->setObjectName(QStringLiteral("edtToYmd") + suffix);
-    edtToYmd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edtToYmd->setCalendarPopup(true);
-    edtToHms = new QTimeEdit(QTime(23, 59, 59), this);
-    edtToHms->setObjectName(QStringLiteral("edtToHms") + suffix);
-    edtToHms->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    auto *tilde = new QLabel(QStringLiteral("~"), this);
+    const THistoryPeriodBoxes period = THistoryPeriodBoxes::Make(this, QDate::currentDate(), QTime(0, 0, 0),
+                                                                 QDate::currentDate(), QTime(23, 59, 59), suffix);
+    period.Give(edtFromYmd, edtFromHms, edtToYmd, edtToHms);
     top->addWidget(cbxSearchType);
     top->addWidget(edtSrchValue);
     top->addWidget(btnPick);
     top->addWidget(lblSearchName);
     top->addSpacing(8);
-    top->addWidget(edtFromYmd);
-    top->addWidget(edtFromHms);
-    top->addWidget(tilde);
-    top->addWidget(edtToYmd);
-    top->addWidget(edtToHms);
+    period.AddTo(top);
     top->addStretch();
     root->addLayout(top);
     ExtraLayout = new QHBoxLayout;

@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 
 class QComboBox;
 class QDateEdit;

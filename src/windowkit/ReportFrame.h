@@ -13,7 +13,7 @@
 
 #include "core/GridModel.h"
 #include "core/untDM.h"
-#include "history/HistoryFrame.h"
+#include "windowkit/HistoryFrame.h"
 
 class QAction;
 class QHBoxLayout;

@@ -1,4 +1,4 @@
-#include "history/StatsWindow.h"
+#include "windowkit/StatsWindow.h"
 
 #include <QAction>
 #include <QCheckBox>

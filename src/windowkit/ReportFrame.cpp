@@ -1,4 +1,4 @@
-#include "history/ReportFrame.h"
+#include "windowkit/ReportFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +28,7 @@
 #include "core/WaitCursor.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 
 QString ReportDateTimeText(const QDateTime &time, const TFormatSettings &formats)
 {

@@ -1,4 +1,4 @@
-#include "network/MapWindowFrame.h"
+#include "windowkit/MapWindowFrame.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -97,11 +97,13 @@ bool TMapWindowFrame::IsLoading() const
 
 bool TMapWindowFrame::BrowserMessageReceived(const QString &name, const QVariantList &args)
 {
-    if (name == QLatin1String("loadEnd")) {
-        if (FPage) FPage->SetIsLoading(false);
-        return true;
-    }
+    if (FMapLink.Handle(name, args, FPage.get(), this, TMapPageHost{}) != TMapPageLink::psNotMine) return true;
     return PageMessageEx(name, args);
+}
+
+void TMapWindowFrame::PageLoadFailed()
+{
+    TMapPageLink::Failed(FPage.get());
 }
 
 void TMapWindowFrame::MapViewInit()

@@ -1,4 +1,4 @@
-#include "history/HistoryQuery.h"
+#include "windowkit/HistoryQuery.h"
 
 #include <QDate>
 #include <QDateTime>

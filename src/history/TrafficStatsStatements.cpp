@@ -1,4 +1,4 @@
-#include "history/TrafficStatsSql.h"
+#include "history/TrafficStatsStatements.h"
 
 #include <cmath>
 
@@ -11,7 +11,6 @@ namespace {
 
 const QString kKeyMask = QStringLiteral("YYYYMMDDHH24MISS");
 const QString kTimeMask = QStringLiteral("YY-MM-DD, HH24:MI:SS");
-const QString kDigits = QStringLiteral("yyyyMMddHHmmss");
 
 QString Bounds(TDBType type)
 {
@@ -24,57 +23,6 @@ const QString kSpeedUses = QStringLiteral("CASE WHEN T1.TFDT_USE = 3 OR T1.TFDT_
                                           "T1.TFDT_USE = 6 OR T1.TFDT_USE = 8 THEN ");
 
 } // namespace
-
-TStatsPeriod StatsPeriod(TStatsKind kind, bool detector, const QDate &day, int year, int month)
-{
-    TStatsPeriod p;
-    const QString prefix = detector ? QStringLiteral("SCS_S_TFDTTRAFFIC") : QStringLiteral("SCS_S_INTTRAFFIC");
-    QDate first, last;
-    switch (kind) {
-    case TStatsKind::Min15:
-    case TStatsKind::Hour:
-        p.Table = prefix + (kind == TStatsKind::Min15 ? QStringLiteral("15MIN") : QStringLiteral("HOUR"));
-        p.Mask = kind == TStatsKind::Min15 ? QStringLiteral("HH24:MI") : QStringLiteral("HH24");
-        p.Points = kind == TStatsKind::Min15 ? 20 : 24;
-        first = last = day;
-        break;
-    case TStatsKind::Day:
-        p.Table = prefix + QStringLiteral("DAY");
-        p.Mask = QStringLiteral("DD");
-        first = QDate(year, month, 1);
-        last = first.addMonths(1).addDays(-1);
-        p.Points = first.daysInMonth();
-        break;
-    case TStatsKind::Month:
-        p.Table = prefix + QStringLiteral("MON");
-        p.Mask = QStringLiteral("MM");
-        p.Points = 12;
-        first = QDate(year, 1, 1);
-        last = QDate(year, 12, 31);
-        break;
-    }
-    p.From = QDateTime(first, QTime(0, 0, 0)).toString(kDigits);
-    p.To = QDateTime(last, QTime(23, 59, 59)).toString(kDigits);
-    return p;
-}
-
-int StatsBottomMax(int points, int rows)
-{
-    if (rows <= 0)
-        return 0;
-    return rows < points ? rows - 1 : points - 1;
-}
-
-QDate StatsPickerDay(const QDate &picked, int year, int month)
-{
-    const QDate first(year, month, 1);
-    return QDate(year, month, std::min(picked.day(), first.daysInMonth()));
-}
-
-QString StatsSeriesTitle(const QString &caption, int divisor)
-{
-    return divisor == 1 ? caption : caption + QStringLiteral(" / ") + QString::number(divisor);
-}
 
 TStatsStatement IntStatsStatement(TDBType type, const QString &directionTexts, const TStatsPeriod &period,
                                   const QList<bool> &directions, int lc)

@@ -1,4 +1,4 @@
-#include "history/TrafficChart.h"
+#include "windowkit/TrafficChart.h"
 
 #include "core/GridModel.h"
 

@@ -1,0 +1,52 @@
+#pragma once
+// What every history search shows and checks of its period, and how it reports
+// what it found: the four period boxes (from day and time "~" to day and time,
+// named edtFromYmd, edtFromHms, edtToYmd and edtToHms, days as yyyy-MM-dd with a
+// calendar, times as HH:mm:ss), the period check with its message, and the
+// status line of a search. The history panel and the history windows of the
+// feature libraries that keep their own search bar build theirs with these.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QSqlQuery;
+class QTimeEdit;
+class QWidget;
+class TGridController;
+
+struct THistoryPeriodBoxes
+{
+    QDateEdit *FromYmd = nullptr;
+    QTimeEdit *FromHms = nullptr;
+    QDateEdit *ToYmd = nullptr;
+    QTimeEdit *ToHms = nullptr;
+
+    // The four boxes in `owner`, showing the days and times given; `suffix` follows
+    // each box's name (a window of two lists names the second list's boxes apart).
+    static THistoryPeriodBoxes Make(QWidget *owner, const QDate &fromDay, const QTime &fromTime, const QDate &toDay,
+                                    const QTime &toTime, const QString &suffix = QString());
+    // Adds the boxes to `row` in their order, with the "~" between the two instants.
+    void AddTo(QHBoxLayout *row) const;
+    // Hands the boxes to the window's members of the same names.
+    void Give(QDateEdit *&fromYmd, QTimeEdit *&fromHms, QDateEdit *&toYmd, QTimeEdit *&toHms) const;
+    // The period as the boxes show it.
+    QDateTime From() const;
+    QDateTime To() const;
+    // The period check of a search: the start strictly before the end. Otherwise
+    // the period message is shown over `owner` and the search stops (false).
+    bool Check(QWidget *owner) const;
+};
+
+// The status line after a search: the row count and the result text, or the text
+// of no result.
+QString SearchResultText(qint64 rows);
+
+// Reads the rows of a search into the browse grid of `controller` inside its load
+// bracket, under the wait cursor; a query that fails is reported by the data
+// module over `owner` and leaves the grid empty. `status` shows what was found.
+// The rows read.
+int LoadSearchRows(TGridController *controller, QSqlQuery &query, QWidget *owner, QLabel *status);

@@ -1,0 +1,79 @@
+#include "windowkit/MapPageLink.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/MainContracts.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "mapview/WindowMapPage.h"
+
+const QStringList &TMapPageLink::Messages()
+{
+    static const QStringList names{QStringLiteral("getLimitedNodeLink"), QStringLiteral("loadEndEx"),
+                                   QStringLiteral("loadEnd")};
+    return names;
+}
+
+TMapPageLink::TStep TMapPageLink::Handle(const QString &name, const QVariantList &args, IMapBridge *page,
+                                         QWidget *window, const TMapPageHost &host)
+{
+    if (name == QLatin1String("getLimitedNodeLink")) {
+        if (host.StartLayerThreads)
+            host.StartLayerThreads(args.value(0).toString(), window);
+        return psLayersAsked;
+    }
+    if (name == QLatin1String("loadEndEx")) {
+        if (args.value(0).toString() == QLatin1String("link"))
+            FLink = true;
+        else
+            FNode = true;
+        if (page && FRule == lrFollowsLayers)
+            page->SetIsLoading(!LayersArrived());
+        else if (page && LayersArrived())
+            page->SetIsLoading(false);
+        return psLoadStep;
+    }
+    if (name == QLatin1String("loadEnd")) {
+        if (page)
+            page->SetIsLoading(false);
+        return psLoadStep;
+    }
+    return psNotMine;
+}
+
+void TMapPageLink::Failed(IMapBridge *page)
+{
+    if (page)
+        page->SetIsLoading(false);
+}
+
+std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, const QString &url,
+                                              const TLinkedPageOptions &options)
+{
+    QPointer<QWidget> guard(window);
+    auto *c = new TMapViewController(window, panel, url, {});
+    if (!options.WebSecurity)
+        c->SetWebSecurity(false);
+    if (options.FocusUnderMouse)
+        c->SetFocusUnderMouse(true);
+    const auto onMessage = options.OnMessage;
+    for (const QString &name : TMapPageLink::Messages() + options.ExtraMessages)
+        c->RegisterNative(name, [guard, onMessage, name](const QVariantList &args) {
+            if (guard && onMessage)
+                onMessage(name, args);
+        });
+    if (options.OnConsole) {
+        const auto onConsole = options.OnConsole;
+        QObject::connect(c, &TMapViewController::consoleMessage, window,
+                         [onConsole](int, const QString &message, int, const QString &) { onConsole(message); });
+    }
+    if (options.OnFailed) {
+        const auto onFailed = options.OnFailed;
+        OnMapPageFailure(c, window, [guard, onFailed] {
+            if (guard)
+                onFailed();
+        });
+    }
+    return std::make_shared<TMapViewBridge>(c);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The page in a map window's panel and the hand-shake every map page keeps with
+// its window. The page asks for the node and link layers of the area it shows
+// ("getLimitedNodeLink" with the area), reports each of the two layers drawn
+// ("loadEndEx" with "link" or "node") and its own end ("loadEnd"); a page that
+// fails to load, or whose renderer ends, stops loading too, so that a window is
+// never left loading. A window keeps a TMapPageLink beside its page and hands it
+// the page's messages; MakeLinkedMapPage makes the program's page with those
+// messages routed to the window.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class IMapBridge;
+
+// What a map window takes of the program for its page: the page made in a panel
+// of the window (the map view controller in the program, a recording page in
+// tests) and the layer threads that answer the page's request for an area.
+// A window's own host adds what else it needs.
+struct TMapPageHost
+{
+    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel)> MakePage;
+    std::function<void(const QString &area, QWidget *window)> StartLayerThreads;
+};
+
+// The host of a window whose page address is its own (the route and history map
+// frame, the point editors): the page made in a panel for that address.
+struct TMapFrameHost
+{
+    std::function<std::shared_ptr<IMapBridge>(QWidget *window, QWidget *panel, const QString &url)> MakePage;
+};
+
+class TMapPageLink
+{
+public:
+    // What a page message was to the hand-shake.
+    enum TStep {
+        psNotMine,     // not a hand-shake message: the window's own
+        psLayersAsked, // the layers of an area were asked of the host
+        psLoadStep,    // a layer or the page itself has ended loading
+    };
+
+    // What a layer's report does to the loading state.
+    enum TLayerRule {
+        lrFollowsLayers, // loading := not both layers arrived (a layer alone after
+                         // the page's end makes it load again)
+        lrEndsWithLayers // the loading ends once both have arrived, and a layer never
+                         // starts it again (the intersection monitor)
+    };
+
+    explicit TMapPageLink(TLayerRule rule = lrFollowsLayers) : FRule(rule) {}
+
+    // The names of the hand-shake's messages, for the page factory to route.
+    static const QStringList &Messages();
+
+    // A new load of the page: neither layer has arrived.
+    void Restart() { FLink = FNode = false; }
+    // A page message. The loading of `page` (may be null) ends with "loadEnd";
+    // a layer's report sets it by the layer rule.
+    TStep Handle(const QString &name, const QVariantList &args, IMapBridge *page, QWidget *window,
+                 const TMapPageHost &host);
+    // The page failed to load or its renderer ended: the loading ends.
+    static void Failed(IMapBridge *page);
+
+    bool LayersArrived() const { return FLink && FNode; }
+
+private:
+    TLayerRule FRule;
+    bool FLink = false;
+    bool FNode = false;
+};
+
+// The program's map page in `panel` of `window`, loading `url` when asked: the
+// hand-shake's messages and the window's own (ExtraMessages) go to OnMessage, a
+// failed load to OnFailed and the page's console to OnConsole (each when given);
+// none runs once the window is gone. WebSecurity off lets the page reach the map
+// server's tiles from a local file; FocusUnderMouse gives the browser the keyboard
+// focus while the mouse rests over it.
+struct TLinkedPageOptions
+{
+    QStringList ExtraMessages;
+    bool WebSecurity = false;
+    bool FocusUnderMouse = false;
+    std::function<void(const QString &name, const QVariantList &args)> OnMessage;
+    std::function<void()> OnFailed;
+    std::function<void(const QString &message)> OnConsole;
+};
+std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, const QString &url,
+                                              const TLinkedPageOptions &options);
+
+// The options that hand the page's calls to PageMessage(name, args) of a window of
+// class TWindow, and a failed load to its PageLoadFailed() when it has one; neither
+// runs once the window is gone.
+template <class TWindow>
+TLinkedPageOptions WindowPageOptions(QWidget *window)
+{
+    QPointer<TWindow> w = qobject_cast<TWindow *>(window);
+    TLinkedPageOptions o;
+    o.OnMessage = [w](const QString &name, const QVariantList &args) {
+        if (w)
+            w->PageMessage(name, args);
+    };
+    if constexpr (requires(TWindow *t) { t->PageLoadFailed(); })
+        o.OnFailed = [w] {
+            if (w)
+                w->PageLoadFailed();
+        };
+    return o;
+}
