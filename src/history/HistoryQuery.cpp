@@ -34,6 +34,11 @@ void THistoryState::Compose(const THistorySearch &search)
 QString THistoryState::OrderSql() const
 {
     QString order = (FSQLOrderStr.isEmpty() ? DefaultOrder : FSQLOrderStr).trimmed();
+    // Rows equal in the operator's columns keep the default order among them: one
+    // order of all rows, so the blocks and the export agree.
+    QString within = DefaultOrder.trimmed();
+    if (!FSQLOrderStr.isEmpty() && within.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
+        order += QStringLiteral(", ") + within.mid(9).trimmed();
     if (TieBreak.isEmpty())
         return QLatin1Char(' ') + order + QLatin1Char(' ');
     order += order.isEmpty() ? QStringLiteral("ORDER BY ") : QStringLiteral(", ");

@@ -290,7 +290,7 @@ static const QString kModeCase = QStringLiteral(
     " CASE SA_CNTLMODE WHEN 0 THEN 'TOD' WHEN 1 THEN 'TRC' WHEN 2 THEN 'MAN' ELSE CONCAT(SA_CNTLMODE, '') END ");
 
 static THistorySearch GroupSearch(TDBType type, const TGroupHistoryQuery &q, const QString &logTable,
-                                  const QString &stateTable, const QString &columns, const QStringList &aliases)
+                                  const QString &stateTable, const QString &columns)
 {
     THistorySearch s;
     if (q.Current) {
@@ -306,9 +306,11 @@ static THistorySearch GroupSearch(TDBType type, const TGroupHistoryQuery &q, con
     s.SelectList = GetToCharStr(type, QStringLiteral("SA_CREDATE"), false, QStringLiteral("SA_CREDATE"), HistoryTimeMask)
         + columns
         + KeyValue(type, {GetToCharStr(type, QStringLiteral("SA_CREDATE"), true, QString(), HistoryKeyMask), QStringLiteral("SA_NO")});
-    s.DefaultOrder = QStringLiteral(" ORDER BY SA_CREDATE DESC, SA_NO ");
-    s.SeekColumn = QStringLiteral("SA_CREDATE");
-    Q_UNUSED(aliases);
+    // The stored time (the table's column, not the time text of the same name), so
+    // that the group's key serves the order.
+    const QString table = q.Current ? stateTable : logTable;
+    s.DefaultOrder = QStringLiteral(" ORDER BY ") + table + QStringLiteral(".SA_CREDATE DESC, SA_NO ");
+    s.SeekColumn = table + QStringLiteral(".SA_CREDATE");
     return s;
 }
 
@@ -316,8 +318,7 @@ THistorySearch GroupOperateSearch(TDBType type, const TGroupHistoryQuery &q, con
 {
     const QString columns = QStringLiteral(" SA_NO, ") + kModeCase + QStringLiteral(" AS SA_CNTLMODE, ") + ids31 + ids32
         + QStringLiteral(" AS SA_CNTLSTATUS, ") + kOperateColumns.join(QStringLiteral(", ")) + QStringLiteral(", ");
-    return GroupSearch(type, q, QStringLiteral("SCS_L_SAOPERATE"), QStringLiteral("SCS_T_SAOPERATE"), columns,
-                       GroupOperateColumnNames());
+    return GroupSearch(type, q, QStringLiteral("SCS_L_SAOPERATE"), QStringLiteral("SCS_T_SAOPERATE"), columns);
 }
 
 QStringList GroupOperateFilterExpressions(TDBType type, const QString &ids31, const QString &ids32)
@@ -338,8 +339,7 @@ THistorySearch GroupMergeSearch(TDBType type, const TGroupHistoryQuery &q, const
 {
     const QString columns = QStringLiteral(" SA_NO, CASE SA_MGSTATUS ") + ids14 + ids15
         + QStringLiteral(" AS SA_MGSTATUS, SA_MGSA, SA_CYCLE, SA_SPLITINDEX, SA_OFFSETINDEX, ");
-    return GroupSearch(type, q, QStringLiteral("SCS_L_SAMERGE"), QStringLiteral("SCS_T_SAMERGE"), columns,
-                       GroupMergeColumnNames());
+    return GroupSearch(type, q, QStringLiteral("SCS_L_SAMERGE"), QStringLiteral("SCS_T_SAMERGE"), columns);
 }
 
 QStringList GroupMergeColumnNames()
@@ -404,8 +404,10 @@ THistorySearch SignalHistorySearch(TDBType type, const TSignalHistoryQuery &q)
     s.Params.insert(QStringLiteral(":INT_LCNO"), q.TCDV_ID);
     s.Params.insert(QStringLiteral(":FROM_DATE"), q.From);
     s.Params.insert(QStringLiteral(":TO_DATE"), q.To);
-    s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC "); // one intersection: the key is the time
-    s.SeekColumn = QStringLiteral("INT_CREDATE");
+    // One intersection: the stored time is the rest of the key (the table's column,
+    // not the time text of the same name).
+    s.DefaultOrder = QStringLiteral(" ORDER BY ") + SignalLogTable(q.Log) + QStringLiteral(".INT_CREDATE DESC ");
+    s.SeekColumn = SignalLogTable(q.Log) + QStringLiteral(".INT_CREDATE");
     return s;
 }
 
