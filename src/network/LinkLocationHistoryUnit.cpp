@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTabBar>
@@ -226,9 +227,13 @@ void TLinkLocationHistoryForm::actRecentSearchExecute()
 void TLinkLocationHistoryForm::FillGrid(QSqlQuery &q)
 {
     FGridController->SetSearched(true);
+    const bool found = DM && DM->QueryOpen(q, this);
+    // A failed statement (its message shown) keeps the rows and the status pane.
+    if (!found && q.lastError().isValid())
+        return;
     FGridController->BeginLoad();
     int rows = 0;
-    if (DM && DM->QueryOpen(q, this)) {
+    if (found) {
         TWaitCursor wait;
         rows = gtvGrid->GridModel()->LoadQuery(q);
     }

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QSqlError>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,9 +154,13 @@ void TPPCIntOperateHistoryForm::actSearchExecute()
     q.bindValue(QStringLiteral(":YYMMDD2"), PpcOperateHistory::PeriodText(edtToYmd->date(), edtToHms->time()));
     if (!lc.isEmpty())
         q.bindValue(QStringLiteral(":INT_PPCINT"), lc);
+    const bool found = DM && DM->QueryOpen(q, this);
+    // A failed statement (its message shown) keeps the rows and the status pane.
+    if (!found && q.lastError().isValid())
+        return;
     FGridController->BeginLoad();
     int rows = 0;
-    if (DM && DM->QueryOpen(q, this)) {
+    if (found) {
         TWaitCursor wait;
         rows = gtvGrid->GridModel()->LoadQuery(q);
     }
