@@ -336,38 +336,10 @@ void THistoryPanel::ShowError(const QSqlError &error)
     DM->ShowDbError(window(), error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
 }
 
-bool THistoryPanel::RunAside(const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error)
-{
-    const TDBConnectionFactory factory = DM->ConnectionFactory();
-    bool ok = false;
-    QSqlError failure;
-    QThread *thread = QThread::create([&] {
-        const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
-        QString why;
-        ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
-            const bool r = work(db, e);
-            if (!r)
-                failure = *e;
-            return r;
-        }, &why);
-        if (!ok && !failure.isValid())
-            failure = QSqlError(why, why, QSqlError::ConnectionError);
-        TDBConnectionFactory::Close(name);
-    });
-    thread->start();
-    // The window keeps painting and its timers keep running meanwhile.
-    while (!thread->wait(QDeadlineTimer(20)))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    delete thread;
-    if (!ok && error)
-        *error = failure;
-    return ok;
-}
-
 bool THistoryPanel::CountRows(const QString &sql, const QVariantMap &params, qint64 *count)
 {
     QSqlError e;
-    const bool ok = RunAside([&](QSqlDatabase &db, QSqlError *error) {
+    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
         QSqlQuery q(db);
         if (!HistoryExec(q, sql, params, error))
             return false;
@@ -549,7 +521,7 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more)
     const QString emptyText = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty"));
     const bool time = column == TimeColumn();
     const THistoryState state = State;
-    const bool ok = RunAside([&](QSqlDatabase &db, QSqlError *error) {
+    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
         QSqlQuery q(db);
         if (time) {
             // The time column: ranges between the first and the last record.
@@ -662,7 +634,7 @@ bool THistoryPanel::Export(const QString &proposedName)
     FBusy = true;
     QSqlError e;
     TXlsxTable t;
-    const bool ok = RunAside([&](QSqlDatabase &db, QSqlError *error) {
+    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
         const bool read = HistoryResultTable(db, columns, sql, params, &t, error, [&](qint64 n) {
             rows = n;
             return !cancel.load();

@@ -107,7 +107,6 @@ public:
     // another column and the export keep the filter.
     void ApplyFilter(int column, const QVariant &value);
     void ApplyFilter(const THistoryFilter &filter);
-    qint64 FilteredCount() const { return FFilteredCount; }
     // Removes the filter: the list of the last search again.
     void ClearFilter();
     // The column's filter menu (a right click on its header): the entry for all, then
@@ -118,9 +117,6 @@ public:
     // written on a worker thread with its own connection, with progress and cancel;
     // a failure or a cancel leaves no file and says so.
     bool Export(const QString &proposedName);
-    // Runs `work` on a worker thread with its own connection while this thread keeps
-    // processing events; false with the statement's error.
-    static bool RunAside(const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error);
 
 protected:
     // Ctrl+Enter in the number edit opens the picker.

@@ -1,7 +1,10 @@
 #include "history/HistoryQuery.h"
 
 #include <QDate>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -10,6 +13,7 @@
 #include "core/GridResources.h"
 #include "core/SqlDialect.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 
 #include <algorithm>
 
@@ -308,6 +312,36 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
     if (error)
         *error = e;
     return false;
+}
+
+// ---------------------------------------------------------------- work aside
+
+bool HistoryRunAside(const TDBConnectionFactory &factory,
+                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error)
+{
+    bool ok = false;
+    QSqlError failure;
+    QThread *thread = QThread::create([&] {
+        const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
+        QString why;
+        ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
+            const bool r = work(db, e);
+            if (!r)
+                failure = *e;
+            return r;
+        }, &why);
+        if (!ok && !failure.isValid())
+            failure = QSqlError(why, why, QSqlError::ConnectionError);
+        TDBConnectionFactory::Close(name);
+    });
+    thread->start();
+    // The window keeps painting and its timers keep running meanwhile.
+    while (!thread->wait(QDeadlineTimer(20)))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    delete thread;
+    if (!ok && error)
+        *error = failure;
+    return ok;
 }
 
 // ---------------------------------------------------------------- THistoryListModel

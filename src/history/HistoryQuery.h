@@ -161,6 +161,14 @@ QList<THistoryFilterEntry> HistoryTimeRanges(const QDateTime &first, const QDate
 // parts of different lengths never give the same text.
 QString HistoryKeyConcat(TDBType type, const QStringList &parts);
 
+class TDBConnectionFactory;
+// Runs `work` on a worker thread with its own connection made by `factory`, while
+// the calling thread keeps processing its events (timers, painting; no input):
+// what a window waits for this way never freezes it. False with the statement's
+// error.
+bool HistoryRunAside(const TDBConnectionFactory &factory,
+                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error);
+
 // One result column of a history grid.
 struct THistoryColumn
 {

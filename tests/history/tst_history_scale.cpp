@@ -22,10 +22,12 @@
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
 #include "core/GridView.h"
+#include "core/LcCheckTree.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "history/HistoryFrame.h"
+#include "history/ActControlCountForm.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/untEventHistory.h"
@@ -121,7 +123,7 @@ class TestHistoryScale : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(FDb.Open(QStringLiteral("tst_history_scale")));
+        QVERIFY(FDb.Open(QStringLiteral("tst_history_scale"), 3)); // cycle records of intersections 1 to 3
         // Seven events to a second, 3,000 in all; every 17th description empty (NULL),
         // every 19th blank; 300 distinct texts otherwise.
         QVERIFY(Exec(QStringLiteral(
@@ -224,8 +226,13 @@ private slots:
         const qint64 filtered = Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + filteredWhere);
         QVERIFY(filtered > 0 && filtered < total);
         p->ApplyFilter(colValue, detail);
-        QCOMPARE(p->FilteredCount(), filtered);
-        QVERIFY(p->spStatus->text().contains(detail));
+        const QString filterStatus = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
+                                         .arg(p->Model->Columns().at(colValue).Caption, detail, QString::number(filtered));
+        // The count of the search, the filter with its rows, and the sort still in force.
+        QCOMPARE(p->spStatus->text(), QString::number(total) + DM->T_SearchResultMsg + QStringLiteral("  ") + filterStatus
+                                          + QStringLiteral("  ")
+                                          + siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortStatus"))
+                                                .arg(p->Model->Columns().at(colName).Caption + QStringLiteral(" ▼")));
         p->Header->setSortIndicator(colTime, Qt::AscendingOrder);
         const QStringList times = ColumnTexts(p, colTime);
         QCOMPARE(qint64(times.size()), filtered);
@@ -234,7 +241,7 @@ private slots:
         QStringList ascending = times;
         std::sort(ascending.begin(), ascending.end());
         QCOMPARE(times, ascending);
-        QVERIFY(p->spStatus->text().contains(detail));
+        QVERIFY(p->spStatus->text().contains(filterStatus));
 
         // The export: every filtered row in the grid's order, nothing else.
         const QString file = FDir.filePath(QStringLiteral("filtered.xlsx"));
@@ -284,7 +291,7 @@ private slots:
         QCOMPARE(qint64(descs.size()), nulls);
         for (int r = 0; r < p->Model->rowCount(); ++r)
             QVERIFY(p->Model->Value(r, colDesc).isNull());
-        QCOMPARE(p->FilteredCount(), nulls);
+        QVERIFY(p->spStatus->text().contains(QStringLiteral("(%1").arg(nulls)));
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -354,6 +361,47 @@ private slots:
         QCOMPARE(p->Model->KeyValue(0), first);
         QCOMPARE(p->Header->sortIndicatorSection(), -1);
         QVERIFY(p->State.FSQLOrderStr.isEmpty());
+    }
+
+    // A report whose statement fails keeps its rows and panes, as the history grids do.
+    void failedReportKeepsRows()
+    {
+        ScriptedMsgDlg boxes;
+        TFormActControlCount w;
+        w.Tree()->FillTree({{1, QStringLiteral("A"), 1, "A1", 0, 2}, {1, QStringLiteral("A"), 2, "A2", 0, 2},
+                            {1, QStringLiteral("A"), 3, "A3", 0, 2}});
+        w.edtYmd->setDate(kDay);
+        w.Tree()->actSelAllNode->trigger();
+        w.actSearch->trigger();
+        const int rows = w.Model->RecordCount();
+        QVERIFY(rows > 0);
+        const QString status = w.StatusPane->text();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST TO SCS_L_INTOPERATERST_AWAY")));
+        w.actSearch->trigger();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST_AWAY TO SCS_L_INTOPERATERST")));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(w.Model->RecordCount(), rows);
+        QCOMPARE(w.StatusPane->text(), status);
+        QVERIFY(w.actExport->isEnabled());
+    }
+
+    // A workbook that cannot be written: the message, and no file, whole or part.
+    void failedExportLeavesNoFile()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmEventHistory w;
+        w.show();
+        SearchBusyDay(w);
+        const QString file = FDir.filePath(QStringLiteral("missing/folder/events.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportFailed")));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
     }
 
     // Code 32 of intersection 11 with value 5 and of intersection 1 with value 15 in
