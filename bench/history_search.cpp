@@ -253,7 +253,7 @@ int main(int argc, char *argv[])
         t.restart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
-            return HistoryExec(q, state.TimeSpanSql(), state.ListParams(), error) && q.next();
+            return HistoryExec(q, state.TimeSpanSql(dtMariaDB), state.ListParams(), error) && q.next();
         }, &e);
         const double spanMs = Ms(t);
         std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the time (ranges)", spanMs,

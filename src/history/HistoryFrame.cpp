@@ -525,7 +525,7 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more)
         QSqlQuery q(db);
         if (time) {
             // The time column: ranges between the first and the last record.
-            if (!HistoryExec(q, state.TimeSpanSql(), state.ListParams(), error))
+            if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
                 return false;
             if (q.next())
                 entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column, state.SeekColumn,

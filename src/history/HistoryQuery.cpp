@@ -139,13 +139,20 @@ QString THistoryState::FilterListSql(TDBType type, const QString &expression, in
                     0, limit + 1);
 }
 
-QString THistoryState::TimeSpanSql() const
+QString THistoryState::TimeSpanSql(TDBType type) const
 {
     if (SeekColumn.isEmpty())
         return {};
     const QString condition = Filter.Active() && Filter.Kind != THistoryFilter::fkRange ? FilterCondition() : QString();
-    return QStringLiteral("SELECT MIN(") + SeekColumn + QStringLiteral(") AS T1, MAX(") + SeekColumn
-        + QStringLiteral(") AS T2 ") + SearchPart + condition;
+    // The first and the last record each read at one end of the time index.
+    auto end = [&](const QString &direction) {
+        return QStringLiteral("(") + BlockSql(type, QStringLiteral("SELECT ") + SeekColumn + QLatin1Char(' ') + SearchPart
+                                                        + condition + QStringLiteral(" ORDER BY ") + SeekColumn + direction,
+                                              0, 1)
+            + QStringLiteral(")");
+    };
+    return QStringLiteral("SELECT ") + end(QString()) + QStringLiteral(" AS T1, ") + end(QStringLiteral(" DESC"))
+        + QStringLiteral(" AS T2 ") + (type == dtMariaDB ? QString() : QStringLiteral("FROM DUAL"));
 }
 
 QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,

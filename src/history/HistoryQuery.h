@@ -125,7 +125,7 @@ public:
     // first, under the other columns' filter.
     QString FilterListSql(TDBType type, const QString &expression, int limit) const;
     // The first and last record time of the result (the time column's ranges).
-    QString TimeSpanSql() const;
+    QString TimeSpanSql(TDBType type) const;
     // The order of the list (ORDER BY ... with the tie-break).
     QString OrderSql() const;
     // " SELECT COUNT(*) AS CNT " + the search part and the filter.
