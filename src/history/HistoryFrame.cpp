@@ -322,10 +322,11 @@ bool THistoryPanel::Search()
     }
     gtvList->setCurrentIndex(Model->index(0, 0));
     qint64 count = 0;
-    if (CountRows(State.CountSql(), State.ListParams(), &count)) {
-        FCount = count;
-        FFilteredCount = count;
-    }
+    // A count that fails (its message shown) leaves the rows read so far as the count.
+    if (!CountRows(State.CountSql(), State.ListParams(), &count))
+        count = Model->rowCount();
+    FCount = count;
+    FFilteredCount = count;
     UpdateStatus();
     emit Searched(true);
     return true;
@@ -624,7 +625,9 @@ bool THistoryPanel::Export(const QString &proposedName)
                              siText(table, QStringLiteral("strExportCancel")), 0, 0, window());
     progress.setObjectName(QStringLiteral("ExportProgress"));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
+    // Shown at once: it is modal over the window while the rows are read.
+    progress.setMinimumDuration(0);
+    progress.show();
     connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
     QTimer tick;
     connect(&tick, &QTimer::timeout, this, [&] {
@@ -644,7 +647,9 @@ bool THistoryPanel::Export(const QString &proposedName)
         // Stopped by the operator (also after the last row): nothing is written.
         cancelled = !read || cancel.load();
         return true;
-    }, &e);
+    }, &e, true); // the progress window's cancel button is the only input
+    // A cancel that came after the last row still writes nothing.
+    cancelled = cancelled || cancel.load();
     // The workbook library serves only the thread that loaded it: the file is
     // written here, once every row has been read.
     if (ok && !cancelled)

@@ -324,7 +324,8 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
 // ---------------------------------------------------------------- work aside
 
 bool HistoryRunAside(const TDBConnectionFactory &factory,
-                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error)
+                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error,
+                     bool withInput)
 {
     bool ok = false;
     QSqlError failure;
@@ -344,7 +345,7 @@ bool HistoryRunAside(const TDBConnectionFactory &factory,
     thread->start();
     // The window keeps painting and its timers keep running meanwhile.
     while (!thread->wait(QDeadlineTimer(20)))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     delete thread;
     if (!ok && error)
         *error = failure;

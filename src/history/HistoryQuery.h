@@ -163,11 +163,12 @@ QString HistoryKeyConcat(TDBType type, const QStringList &parts);
 
 class TDBConnectionFactory;
 // Runs `work` on a worker thread with its own connection made by `factory`, while
-// the calling thread keeps processing its events (timers, painting; no input):
-// what a window waits for this way never freezes it. False with the statement's
-// error.
+// the calling thread keeps processing its events (timers, painting; input only with
+// `withInput`, when a modal dialog of the caller takes it): what a window waits for
+// this way never freezes it. False with the statement's error.
 bool HistoryRunAside(const TDBConnectionFactory &factory,
-                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error);
+                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error,
+                     bool withInput = false);
 
 // One result column of a history grid.
 struct THistoryColumn
