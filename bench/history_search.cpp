@@ -101,15 +101,28 @@ void Line(const char *what, double ms, const char *plainWhat, double plainMs, do
                 goal, ratio > goal ? "  OVER" : "");
 }
 
-// The plain indexed read of the 100 event rows from a position: at or before the
-// record time `at` in the index's order, past `skip` rows of that second.
-QString PlainEventBlock(const QString &where, const QString &at, int skip)
+// The plain indexed read of the 100 event rows from a position, with the grid's
+// columns: at or before the record time `at` in the index's order, past `skip` rows
+// of that second; `extra` narrows the search.
+QString PlainEventBlock(const THistoryState &state, const QString &extra, const QString &at, int skip)
 {
-    return QStringLiteral("SELECT E.* FROM SCS_L_EVENT E FORCE INDEX (IX_SCS_L_EVENT_SEEK) WHERE ") + where
+    QString from = state.SearchPart;
+    from.replace(QStringLiteral("FROM SCS_L_EVENT E "), QStringLiteral("FROM SCS_L_EVENT E FORCE INDEX (IX_SCS_L_EVENT_SEEK) "));
+    return QStringLiteral("SELECT ") + state.SelectList + from + extra
         + (at.isEmpty() ? QString() : QStringLiteral(" AND E.EVENT_CREDATE <= '") + at + QStringLiteral("'"))
         + QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, "
                          "E.EVENT_VALUE LIMIT 100 OFFSET %1")
               .arg(skip);
+}
+
+// The median of five timings after one to warm the cache.
+double Median5(const std::function<double()> &run)
+{
+    run();
+    QList<double> v;
+    for (int i = 0; i < 5; ++i)
+        v << run();
+    return HistoryBench::Median(v);
 }
 
 // The grid's position after its last row: the record time of the last row (from its
@@ -193,12 +206,18 @@ int main(int argc, char *argv[])
     // First block.
     QElapsedTimer t;
     t.start();
-    if (!model.Open(db, dtMariaDB, state.List(), &e)) {
+    bool opened = true;
+    const double firstMs = Median5([&] {
+        t.restart();
+        opened = opened && model.Open(db, dtMariaDB, state.List(), &e);
+        return Ms(t);
+    });
+    if (!opened) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
-    const double firstMs = Ms(t);
-    Line("first block", firstMs, "plain read of its 100 rows", PlainMs(db, PlainEventBlock(where, {}, 0), &rows));
+    Line("first block", firstMs, "plain read of its 100 rows",
+         Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 0), &rows, state.Params); }));
     settle();
 
     // Blocks at rows 10,000 and 1,000,000.
@@ -214,7 +233,8 @@ int main(int argc, char *argv[])
         model.fetchMore({});
         const double blockMs = Ms(t);
         const QByteArray what = QStringLiteral("block at row %L1").arg(at).toUtf8();
-        Line(what.constData(), blockMs, "plain read of its 100 rows", PlainMs(db, PlainEventBlock(where, instant, ties), &rows));
+        Line(what.constData(), blockMs, "plain read of its 100 rows",
+             Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); }));
         settle();
     }
 
@@ -271,11 +291,16 @@ int main(int argc, char *argv[])
             filtered.Filter.Value = code.value(0);
         THistoryListModel m;
         m.SetColumns(columns);
-        t.restart();
-        m.Open(db, dtMariaDB, filtered.List(), &e);
-        const double ms = Ms(t);
+        const double ms = Median5([&] {
+            t.restart();
+            m.Open(db, dtMariaDB, filtered.List(), &e);
+            return Ms(t);
+        });
         Line("filtered block (code 33)", ms, "plain read of its 100 rows",
-             PlainMs(db, PlainEventBlock(where + QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows));
+             Median5([&] {
+                 return PlainMs(db, PlainEventBlock(state, QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows,
+                                state.Params);
+             }));
         settle();
     }
 
@@ -356,15 +381,19 @@ int main(int argc, char *argv[])
             cols << THistoryColumn{n, n};
         THistoryListModel m;
         m.SetColumns(cols);
-        t.restart();
-        m.Open(db, dtMariaDB, signal.List(), &e);
-        const double firstSignal = Ms(t);
+        const double firstSignal = Median5([&] {
+            t.restart();
+            m.Open(db, dtMariaDB, signal.List(), &e);
+            return Ms(t);
+        });
         const QString plainWhere = QStringLiteral("INT_LCNO = 512 AND INT_CREDATE BETWEEN '%1' AND '%2 23:59:59'")
                                        .arg(FirstInstant(), kLast.toString(QStringLiteral("yyyy-MM-dd")));
         Line("signal history of one intersection: first", firstSignal, "plain read of its 100 rows",
-             PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
-                             + QStringLiteral(" ORDER BY INT_CREDATE DESC LIMIT 100"),
-                     &rows));
+             Median5([&] {
+                 return PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
+                                        + QStringLiteral(" ORDER BY INT_CREDATE DESC LIMIT 100"),
+                                &rows);
+             }));
         if (ScrollTo(m, 5000)) {
             const QString last = m.KeyValue(m.rowCount() - 1).left(14);
             const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
