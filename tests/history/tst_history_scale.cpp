@@ -7,6 +7,7 @@
 // are bounded and the time column offers ranges; a failed statement shows the
 // database's message and keeps the rows; two keys that once ran together stay apart;
 // and the smaller key and label rules of the windows.
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "CoreKitSupport.h"
@@ -444,6 +446,19 @@ private slots:
             w.btnSearch->click();
             QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
             QCOMPARE(boxes.last().caption, DM->T_SelectIntCaption);
+            // Ctrl+Enter in the number edit opens the picker (closed here at once).
+            QString picker;
+            const int before = boxes.count();
+            QTimer::singleShot(300, [&picker] {
+                if (QWidget *m = QApplication::activeModalWidget()) {
+                    picker = QString::fromLatin1(m->metaObject()->className());
+                    m->close();
+                }
+            });
+            p->edtSrchValue->setFocus();
+            QTest::keyClick(p->edtSrchValue, Qt::Key_Return, Qt::ControlModifier);
+            QTRY_VERIFY(!picker.isEmpty());
+            QCOMPARE(boxes.count(), before); // no search ran
         }
         {
             boxes.clear();
