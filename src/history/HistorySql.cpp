@@ -467,8 +467,12 @@ THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTraffi
         s.SearchPart = QStringLiteral(" FROM SCS_T_INTTRAFFIC T1 WHERE INT_DIR1 IN (") + dirs + QStringLiteral(") ");
         break;
     }
-    s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC, INT_LCNO, INT_DIR1, INT_DIR2 ");
-    s.SeekColumn = QStringLiteral("INT_CREDATE");
+    // The direction columns of the order are their texts; the stored codes after them
+    // keep rows whose texts are alike in one order.
+    const QString table = q.Scope == TTrafficScope::Intersection ? QStringLiteral("SCS_L_INTTRAFFIC") : QStringLiteral("T1");
+    s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC, INT_LCNO, INT_DIR1, INT_DIR2, ") + table
+        + QStringLiteral(".INT_DIR1, ") + table + QStringLiteral(".INT_DIR2 ");
+    s.SeekColumn = table + QStringLiteral(".INT_CREDATE");
     return s;
 }
 

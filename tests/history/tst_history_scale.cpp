@@ -39,6 +39,8 @@
 
 using namespace HistoryFixture;
 
+Q_DECLARE_METATYPE(THistorySearch)
+
 namespace {
 
 const QDate kBusy(2026, 3, 10);
@@ -75,6 +77,20 @@ QStringList ReadKeys(const THistoryState &state, int *firstBlock = nullptr)
     QStringList keys;
     for (int r = 0; r < model.rowCount(); ++r)
         keys << model.KeyValue(r);
+    return keys;
+}
+
+// Every key text of a list read in one statement (what the export reads).
+QStringList OneStatementKeys(const THistoryState &state)
+{
+    QSqlQuery q(DM->Con());
+    QSqlError e;
+    if (!HistoryExec(q, state.ListSql(), state.ListParams(), &e))
+        return {QStringLiteral("ERROR ") + e.text()};
+    const int key = q.record().indexOf(QStringLiteral("KEYVALUE"));
+    QStringList keys;
+    while (q.next())
+        keys << q.value(key).toString();
     return keys;
 }
 
@@ -167,8 +183,80 @@ private slots:
         QCOMPARE(first, qMin(100, int(expected.size())));
         QCOMPARE(keys, expected);
         // The whole list as one statement (what the export reads) in the same order.
-        QCOMPARE(Rows(QStringLiteral("SELECT KEYVALUE FROM (") + state.ListSql() + QStringLiteral(") L"), state.Params).size(),
-                 expected.size());
+        QCOMPARE(OneStatementKeys(state), expected);
+    }
+
+    // The other lists on the frame: read block after block (past row 1,000 where
+    // the rows reach it) they equal one statement of the same order and, where the
+    // order is the stored columns', the independent SQL; a re-sort read from its
+    // ordered copy equals the sorted statement.
+    void otherListsBySeekAndSort_data()
+    {
+        QTest::addColumn<THistorySearch>("search");
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("independent"); // key texts in the default order, or empty
+        const QString day = QStringLiteral(" BETWEEN '2026-03-13 00:00:00' AND '2026-03-14 23:59:59' ");
+        TSignalHistoryQuery signal;
+        signal.TCDV_ID = 1;
+        signal.From = QStringLiteral("20260313000000");
+        signal.To = QStringLiteral("20260314235959");
+        QTest::newRow("signal results of 1") << SignalHistorySearch(dtMariaDB, signal) << QStringLiteral("INT_CYCLE")
+            << QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO) FROM SCS_L_INTOPERATERST "
+                              "WHERE INT_LCNO = 1 AND INT_CREDATE") + day + QStringLiteral("ORDER BY INT_CREDATE DESC");
+        signal.Log = TSignalLog::Request;
+        QTest::newRow("signal requests of 1") << SignalHistorySearch(dtMariaDB, signal) << QStringLiteral("INT_OFFSET")
+            << QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO) FROM SCS_L_INTOPERATEREQ "
+                              "WHERE INT_LCNO = 1 AND INT_CREDATE") + day + QStringLiteral("ORDER BY INT_CREDATE DESC");
+        TTrafficQuery traffic;
+        traffic.Number = 1;
+        traffic.Directions = {true, true, true, true, true, true, true, true};
+        traffic.From = signal.From;
+        traffic.To = signal.To;
+        QTest::newRow("traffic of 1") << TrafficSearch(dtMariaDB, traffic, {QStringLiteral(" CASE INT_DIR1 WHEN 1 THEN 'N' "),
+                                                                           QStringLiteral(" ELSE 'X' END "),
+                                                                           QStringLiteral(" CONCAT('D', INT_DIR2) ")})
+                                      << QStringLiteral("INT_SUMVOL") << QString();
+        TGroupHistoryQuery group;
+        group.SA_ID = 2;
+        group.From = signal.From;
+        group.To = signal.To;
+        QTest::newRow("group 2 operation") << GroupOperateSearch(dtMariaDB, group, QStringLiteral(" CASE SA_CNTLSTATUS WHEN 0 THEN 'L' "),
+                                                                 QStringLiteral(" ELSE 'C' END "))
+                                           << QStringLiteral("SA_NOWCYCLE")
+            << QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(SA_CREDATE, '%Y%m%d%H%i%s'), SA_NO) FROM SCS_L_SAOPERATE "
+                              "WHERE SA_NO = 2 AND SA_CREDATE") + day + QStringLiteral("ORDER BY SA_CREDATE DESC");
+        TEventDayQuery events;
+        events.From = QDate(2026, 3, 13);
+        events.To = kDay;
+        QTest::newRow("daily event counts") << EventDaySearch(dtMariaDB, events) << QStringLiteral("EVENT_COUNT")
+            << QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(EVENT_CREDATE, '%Y%m%d'), EVENT_NO, EVENT_CODE, EVENT_VALUE) "
+                              "FROM SCS_S_EVENTDAY WHERE EVENT_CREDATE >= '2026-03-13' AND EVENT_CREDATE < '2026-03-15' "
+                              "AND EVENT_CODE <> 96 AND EVENT_KIND = 2 AND EVENT_ALL = 2 "
+                              "ORDER BY EVENT_CREDATE DESC, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE");
+    }
+    void otherListsBySeekAndSort()
+    {
+        QFETCH(THistorySearch, search);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, independent);
+        THistoryState state;
+        state.Compose(search);
+        const QStringList keys = ReadKeys(state);
+        QVERIFY(keys.size() > 10);
+        QCOMPARE(keys, OneStatementKeys(state));
+        if (!independent.isEmpty())
+            QCOMPARE(keys, Rows(independent));
+
+        state.FSQLOrderStr = QStringLiteral("ORDER BY ") + sortColumn + QStringLiteral(" DESC");
+        state.SortTable = QStringLiteral("HIST_SORT_TEST");
+        QSqlQuery q(DM->Con());
+        QSqlError e;
+        QVERIFY2(HistoryExec(q, state.SortTableSql(state.SortTable), state.ListParams(), &e), qPrintable(e.text()));
+        const QStringList sorted = ReadKeys(state);
+        QVERIFY(Exec(QStringLiteral("DROP TEMPORARY TABLE HIST_SORT_TEST")));
+        state.SortTable.clear();
+        QCOMPARE(sorted, OneStatementKeys(state));
+        QCOMPARE(sorted.size(), keys.size());
     }
 
     // The default order of every intersection is read through an index: no sort of
