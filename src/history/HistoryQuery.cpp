@@ -77,8 +77,10 @@ QString THistoryState::FilterCondition() const
 
 QVariantMap THistoryState::ListParams() const
 {
+    if (Filter.Kind == THistoryFilter::fkValue)
+        return FilteredParams(Filter.Value);
     QVariantMap p = Params;
-    if (Filter.Kind == THistoryFilter::fkValue || Filter.Kind == THistoryFilter::fkRange)
+    if (Filter.Kind == THistoryFilter::fkRange)
         p.insert(QStringLiteral(":F_VALUE"), Filter.Value);
     if (Filter.Kind == THistoryFilter::fkRange)
         p.insert(QStringLiteral(":F_TO"), Filter.To);
@@ -87,6 +89,8 @@ QVariantMap THistoryState::ListParams() const
 
 QString THistoryState::ListSql() const
 {
+    if (Filter.Kind == THistoryFilter::fkValue)
+        return FilteredListSql(Filter.Expression);
     return FInitQryStr + FilterCondition() + OrderSql();
 }
 
