@@ -383,7 +383,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous)
             ok = false;
     }
     if (ok)
-        ok = Model->Open(DM->Con(), DM->DBInfo().DBType, State.List(), &e);
+        ok = Model->Open(DM->Con(), DM->DBInfo().DBType, State.List(DM->DBInfo().DBType), &e);
     FBusy = false;
     if (!ok) {
         DropSortTable(State.SortTable);

@@ -94,7 +94,7 @@ QString THistoryState::ListSql() const
     return FInitQryStr + FilterCondition() + OrderSql();
 }
 
-THistoryList THistoryState::List() const
+THistoryList THistoryState::List(TDBType type) const
 {
     THistoryList l;
     l.Params = ListParams();
@@ -108,8 +108,13 @@ THistoryList THistoryState::List() const
         return l;
     }
     const bool seek = FSQLOrderStr.isEmpty() && !SeekColumn.isEmpty();
+    // The seek value as the server's text on MariaDB: a time with microseconds comes
+    // back whole (a date-time value would keep only milliseconds, and a block would
+    // start after rows of the same millisecond).
+    const QString seekItem = type == dtMariaDB ? QStringLiteral("CAST(") + SeekColumn + QStringLiteral(" AS CHAR)")
+                                               : SeekColumn;
     l.Sql = QStringLiteral(" SELECT ") + SelectList
-        + (seek ? QStringLiteral(", ") + SeekColumn + QStringLiteral(" AS HIST_SEEK ") : QString()) + SearchPart
+        + (seek ? QStringLiteral(", ") + seekItem + QStringLiteral(" AS HIST_SEEK ") : QString()) + SearchPart
         + FilterCondition();
     l.HasWhere = HasWhere || Filter.Active();
     l.Order = OrderSql();

@@ -117,7 +117,7 @@ public:
     QString FilterCondition() const;
     // What the grid reads: by seek in the default order; from the ordered copy when
     // there is one; else by position.
-    THistoryList List() const;
+    THistoryList List(TDBType type = dtMariaDB) const;
     // The statement that fills the ordered copy `table` of the operator's sort, with
     // a running number HIST_SEEK in the list's order.
     QString SortTableSql(const QString &table) const;

@@ -259,6 +259,27 @@ private slots:
         QCOMPARE(sorted.size(), keys.size());
     }
 
+    // Operator commands of one second apart only in their microseconds: every one is
+    // read, also where a block ends among them.
+    void microsecondsAcrossBlocks()
+    {
+        QVERIFY(Exec(QStringLiteral(
+            "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, CTL_DESC) "
+            "SELECT '2026-03-08 09:00:00' + INTERVAL (seq * 1234) MICROSECOND, 13, 1, 0, 5, 'bench', seq, 'x' FROM seq_1_to_250")));
+        TEventTabQuery q = BusyTab(etOperator, TEventScope::All);
+        q.From = QStringLiteral("20260308000000");
+        q.To = QStringLiteral("20260308235959");
+        THistoryState state;
+        const QString t = QStringLiteral("TfrmEventHistory");
+        state.Compose(EventTabSearch(dtMariaDB, q,
+                                     {siText(t, QStringLiteral("IDS_70")), siText(t, QStringLiteral("IDS_71")),
+                                      siText(t, QStringLiteral("IDS_72")), siText(t, QStringLiteral("IDS_73"))}));
+        QCOMPARE(qint64(ReadKeys(state).size()),
+                 Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL WHERE CTL_CREDATE BETWEEN '2026-03-08 00:00:00' "
+                                       "AND '2026-03-08 23:59:59'")));
+        QVERIFY2(ReadKeys(state).size() >= 250, qPrintable(ReadKeys(state).value(0)));
+    }
+
     // The default order of every intersection is read through an index: no sort of
     // the matching rows for a block.
     void defaultOrderNeedsNoSort()
