@@ -38,7 +38,7 @@ inline double SearchMs(QSqlDatabase db, const THistorySearch &s, const QStringLi
         cols << THistoryColumn{n};
     model.SetColumns(cols);
     QSqlError e;
-    if (!model.Open(db, dtMariaDB, state.ListSql(), state.Params, &e)) {
+    if (!model.Open(db, dtMariaDB, state.List(), &e)) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return -1;
     }

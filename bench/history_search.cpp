@@ -1,49 +1,147 @@
-// The event history's search over a large log: 1,000,000 generated SCS_L_EVENT
-// rows (30 days, 41 intersections, 4 groups) in the fixture's MariaDB; for an
-// intersection over a week, a group over a day and all intersections over a day,
-// the time until the first block of 100 rows is in the grid's model and the count
-// is known, beside a plain SELECT of the same rows through the same key
-// ((EVENT_KIND, EVENT_NO, EVENT_CREDATE) or (EVENT_CREDATE)), and their ratio.
-//   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-history_search [runs]
+// The history grids at a real centre's volume: two weeks of 1,024 intersections in
+// the fixture's MariaDB, 10,321,920 cycle records (one every two minutes each) and
+// 2,000,000 events, each table made by one INSERT ... SELECT over the sequence
+// engine. For the event history over every intersection and both weeks it times what
+// the operator waits for, each beside the plain indexed SELECT of the same rows in
+// the same run, as a ratio:
+//   the first block; the block at row 10,000 and at row 1,000,000 (read block after
+//   block as the grid scrolls); a re-sort and its next block (beside one plain sort of
+//   the keys); a filter list (goal under 0.5 s); a filtered block; the count; an
+//   export of 100,000 rows (read aside and written);
+// and the signal history of one intersection over both weeks (first block, block at
+// row 5,000). A 10 ms timer runs on this thread meanwhile; its longest lateness is
+// how long a window would have been frozen (the count, the filter list and the
+// export are waited for as the window waits, with events processed).
+// Then the day reports over three days: the actuated-control count and the cycle
+// status by time of day, beside a plain count of the same day's cycle records.
+//   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-history_search [days]
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
+#include "HistoryBench.h"
 #include "TestDb.h"
+#include "core/GridExport.h"
+#include "foundation/DbConnection.h"
+#include "history/CycleStatusSql.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
-#include "HistoryBench.h"
+#include "history/ReportSql.h"
 
 namespace {
 
-const QString kDb = QStringLiteral("bench_history");
-const QDate kDay(2026, 3, 14);
-constexpr int kRows = 1000000;
-constexpr int kDays = 30;
+const QString kDb = QStringLiteral("bench_history_scale");
+const QDate kLast(2026, 3, 14);
+constexpr int kIntersections = 1024;
+constexpr int kEvents = 2000000;
 
-// The log in one INSERT ... SELECT over MariaDB's number sequence (seq_1_to_N of the
-// sequence engine), the values spread by fixed multiplications: the same rows every run.
+int gDays = 14;
+qint64 gPool = 134217728; // the server's buffer pool before the run
+
+QString FirstInstant()
+{
+    return kLast.addDays(-(gDays - 1)).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+// The intersections, the cycle records (intersection after intersection, in the key's
+// order) and the events, each in one statement; the same rows every run.
 bool Generate(QSqlDatabase db)
 {
-    const QString first = kDay.addDays(-(kDays - 1)).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    using HistoryBench::Exec;
     QElapsedTimer t;
     t.start();
-    const QString sql = QStringLiteral(
+    const int perLc = gDays * 720;
+    const qint64 cycles = qint64(perLc) * kIntersections;
+    const QString first = FirstInstant();
+    // A centre's server keeps its busy tables' indexes in memory; the fixture's small
+    // buffer pool is widened for the run (given back at the end).
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT @@innodb_buffer_pool_size")) && q.next())
+            gPool = q.value(0).toLongLong();
+    }
+    Exec(db, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 2147483648"));
+    bool ok = Exec(db, QStringLiteral("INSERT IGNORE INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) "
+                                      "SELECT seq, CONCAT('교차로 ', seq), 1 + seq MOD 200 FROM seq_1_to_%1")
+                           .arg(kIntersections));
+    ok = ok && Exec(db, QStringLiteral(
+        "INSERT INTO SCS_L_INTOPERATERST (INT_CREDATE, INT_LCNO, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, "
+        "INT_ASPLIT1, INT_ASPLIT2, INT_ASPLIT3, INT_ASPLIT4, INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, INT_BSPLIT4) "
+        "SELECT '%1' + INTERVAL ((seq MOD %2) * 120 + (seq DIV %2) MOD 120) SECOND, 1 + seq DIV %2, "
+        "(seq * 7) MOD 6, 100 + (seq * 13) MOD 60, (seq * 3) MOD 100, 30, 25, IF(seq MOD 7 = 0, 0, 20), 25, "
+        "30, 25, 20, IF(seq MOD 5 = 0, 0, 25) FROM seq_0_to_%3")
+                             .arg(first).arg(perLc).arg(cycles - 1));
+    ok = ok && Exec(db, QStringLiteral(
         "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
-        "SELECT '%1' + INTERVAL ((seq * 7919 * 104729) MOD %2) SECOND, IF(r < 5, 3, 2), 2, "
-        "IF(r < 5, 1 + seq MOD 4, 1 + (seq * 31) MOD 41), "
-        "CASE WHEN r < 5 THEN 64 WHEN r < 10 THEN 96 WHEN r < 55 THEN 33 ELSE 32 END, (seq * 13) MOD 6, 'bench' "
-        "FROM (SELECT seq, (seq * 48271) MOD 100 AS r FROM seq_1_to_%3) S")
-                            .arg(first).arg(kDays * 86400).arg(kRows);
-    if (!HistoryBench::Exec(db, sql) || !HistoryBench::Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_EVENT")))
-        return false;
-    std::printf("generated %d SCS_L_EVENT rows in %.1f s\n", kRows, t.elapsed() / 1000.0);
-    return true;
+        "SELECT '%1' + INTERVAL ((seq * 7919 * 104729) MOD %2) SECOND, IF(r < 3, 3, 2), 2, "
+        "IF(r < 3, 1 + seq MOD 200, 1 + (seq * 31) MOD %3), "
+        "CASE WHEN r < 3 THEN 64 WHEN r < 8 THEN 96 WHEN r < 50 THEN 33 ELSE 32 END, (seq * 13) MOD 6, "
+        "IF(seq MOD 50 = 0, NULL, CONCAT('bench ', seq MOD 40)) "
+        "FROM (SELECT seq, (seq * 48271) MOD 100 AS r FROM seq_1_to_%4) S ORDER BY 1")
+                             .arg(first).arg(gDays * 86400).arg(kIntersections).arg(kEvents));
+    ok = ok && Exec(db, QStringLiteral("ANALYZE TABLE SCS_L_EVENT, SCS_L_INTOPERATERST, SCS_M_INTLC"));
+    if (ok)
+        std::printf("generated %lld cycle records and %d events in %.1f s\n", cycles, kEvents, t.elapsed() / 1000.0);
+    return ok;
+}
+
+double Ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+void Line(const char *what, double ms, const char *plainWhat, double plainMs, double goal = 2.0)
+{
+    const double ratio = plainMs > 0 ? ms / plainMs : 0;
+    std::printf("%-44s %9.2f ms   %-34s %9.2f ms   ratio %6.2f (goal %.1f)%s\n", what, ms, plainWhat, plainMs, ratio,
+                goal, ratio > goal ? "  OVER" : "");
+}
+
+// The plain indexed read of the 100 event rows from a position, with the grid's
+// columns: at or before the record time `at` in the index's order, past `skip` rows
+// of that second; `extra` narrows the search.
+QString PlainEventBlock(const THistoryState &state, const QString &extra, const QString &at, int skip)
+{
+    QString from = state.SearchPart;
+    from.replace(QStringLiteral("FROM SCS_L_EVENT E "), QStringLiteral("FROM SCS_L_EVENT E FORCE INDEX (IX_SCS_L_EVENT_SEEK) "));
+    return QStringLiteral("SELECT ") + state.SelectList + from + extra
+        + (at.isEmpty() ? QString() : QStringLiteral(" AND E.EVENT_CREDATE <= '") + at + QStringLiteral("'"))
+        + QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, "
+                         "E.EVENT_VALUE LIMIT 100 OFFSET %1")
+              .arg(skip);
+}
+
+// The median of five timings after one to warm the cache.
+double Median5(const std::function<double()> &run)
+{
+    run();
+    QList<double> v;
+    for (int i = 0; i < 5; ++i)
+        v << run();
+    return HistoryBench::Median(v);
+}
+
+// The grid's position after its last row: the record time of the last row (from its
+// key text) and how many rows of that second were read.
+void Position(const THistoryListModel &model, QString *at, int *ties)
+{
+    const QString last = model.KeyValue(model.rowCount() - 1).left(14);
+    *at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    *ties = 0;
+    for (int r = model.rowCount() - 1; r >= 0 && model.KeyValue(r).left(14) == last; --r)
+        ++*ties;
+}
+
+// Reads blocks until the grid holds `rows` rows; false on an error.
+bool ScrollTo(THistoryListModel &model, int rows)
+{
+    while (model.rowCount() < rows && model.canFetchMore({}))
+        model.fetchMore({});
+    return model.rowCount() >= rows && !model.LastError().isValid();
 }
 
 } // namespace
@@ -53,68 +151,294 @@ using namespace HistoryBench;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    if (argc > 1)
+        gDays = std::max(2, atoi(argv[1]));
     QSqlDatabase db = OpenGenerated(kDb, Generate);
     if (!db.isValid())
         return 1;
 
-    const QString dayFrom = kDay.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
-    const QString dayTo = kDay.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959");
-    const QString weekFrom = kDay.addDays(-6).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
-    const QString d0 = kDay.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-    const QString d1 = kDay.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
-    const QString w0 = kDay.addDays(-6).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    // How long this thread is kept from its events: a 10 ms timer's longest lateness.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0, worst = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - lastTick - 10);
+        lastTick = now;
+    });
+    ticker.start(10);
+    auto settle = [&] {
+        // The timer's own start, not the generation, is the reference.
+        QCoreApplication::processEvents();
+        lastTick = clock.elapsed();
+    };
+    settle();
 
-    struct TCase
-    {
-        const char *Name;
-        TEventTabQuery Query;
-        QString Plain;
-    };
-    TEventTabQuery lc;
-    lc.Scope = TEventScope::Intersection;
-    lc.Number = 7;
-    lc.From = weekFrom;
-    lc.To = dayTo;
-    TEventTabQuery group;
-    group.Scope = TEventScope::Group;
-    group.Number = 2;
-    group.From = dayFrom;
-    group.To = dayTo;
+    TDBInfo info;
+    info.DBType = dtMariaDB;
+    info.Server = QStringLiteral("127.0.0.1");
+    info.Port = QString::number(TestDb::port());
+    info.UserID = TestDb::user();
+    info.UserPW = TestDb::password();
+    info.DBName = kDb;
+    const TDBConnectionFactory factory(info, 10);
+
     TEventTabQuery all;
+    all.Tab = etIntersection;
     all.Scope = TEventScope::All;
-    all.From = dayFrom;
-    all.To = dayTo;
-    const QList<TCase> cases{
-        {"intersection 7 over a week", lc,
-         QStringLiteral("SELECT * FROM SCS_L_EVENT FORCE INDEX (IX_SCS_L_EVENT_NO) WHERE EVENT_KIND = 2 AND EVENT_NO = 7 "
-                        "AND EVENT_CREDATE BETWEEN '%1' AND '%2' AND EVENT_CODE <> 96").arg(w0, d1)},
-        {"group 2 over a day", group,
-         QStringLiteral("SELECT * FROM SCS_L_EVENT FORCE INDEX (IX_SCS_L_EVENT_DATE) WHERE EVENT_CREDATE BETWEEN '%1' AND '%2' "
-                        "AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_NO IN (SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_SANO = 2)")
-             .arg(d0, d1)},
-        {"all intersections over a day", all,
-         QStringLiteral("SELECT * FROM SCS_L_EVENT FORCE INDEX (IX_SCS_L_EVENT_DATE) WHERE EVENT_CREDATE BETWEEN '%1' AND '%2' "
-                        "AND EVENT_KIND = 2 AND EVENT_CODE <> 96").arg(d0, d1)},
-    };
-    for (const TCase &c : cases) {
-        QList<double> search, plain, list;
-        qint64 count = 0, rows = 0;
-        int fetched = 0;
-        for (int r = 0; r < runs; ++r) {
-            double l = 0;
-            const double s = SearchMs(db, EventTabSearch(dtMariaDB, c.Query), EventTabColumnNames(etIntersection), &count, &fetched, &l);
-            list << l;
-            const double p = PlainMs(db, c.Plain, &rows);
-            if (s < 0 || p < 0)
-                return 1;
-            search << s;
-            plain << p;
-        }
-        const double sm = Median(search), pm = Median(plain);
-        std::printf("%-30s first %d rows with count %lld: %8.2f ms (list %.2f ms)   plain SELECT of %lld rows by key: %8.2f ms   ratio %.2f\n",
-                    c.Name, fetched, count, sm, Median(list), rows, pm, pm > 0 ? sm / pm : 0.0);
+    all.From = kLast.addDays(-(gDays - 1)).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
+    all.To = kLast.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959");
+    const QString where = QStringLiteral("E.EVENT_CREDATE BETWEEN '%1' AND '%2 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")
+                              .arg(FirstInstant(), kLast.toString(QStringLiteral("yyyy-MM-dd")));
+    THistoryState state;
+    state.Compose(EventTabSearch(dtMariaDB, all));
+    QList<THistoryColumn> columns;
+    for (const QString &n : EventTabColumnNames(etIntersection))
+        columns << THistoryColumn{n, n};
+    THistoryListModel model;
+    model.SetColumns(columns);
+    qint64 rows = 0;
+    QSqlError e;
+    std::printf("\nevent history, every intersection, %d days\n", gDays);
+
+    // First block.
+    QElapsedTimer t;
+    t.start();
+    bool opened = true;
+    const double firstMs = Median5([&] {
+        t.restart();
+        opened = opened && model.Open(db, dtMariaDB, state.List(), &e);
+        return Ms(t);
+    });
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
     }
+    Line("first block", firstMs, "plain read of its 100 rows",
+         Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 0), &rows, state.Params); }));
+    settle();
+
+    // Blocks at rows 10,000 and 1,000,000.
+    for (const int at : {10000, 1000000}) {
+        if (!ScrollTo(model, at)) {
+            std::fprintf(stderr, "the list ended before row %d\n", at);
+            break;
+        }
+        QString instant;
+        int ties = 0;
+        Position(model, &instant, &ties);
+        t.restart();
+        model.fetchMore({});
+        const double blockMs = Ms(t);
+        const QByteArray what = QStringLiteral("block at row %L1").arg(at).toUtf8();
+        Line(what.constData(), blockMs, "plain read of its 100 rows",
+             Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); }));
+        settle();
+    }
+
+    // The count, waited for as the window waits (aside, events processed).
+    {
+        qint64 count = 0;
+        t.restart();
+        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
+            QSqlQuery q(aside);
+            if (!HistoryExec(q, state.CountSql(), state.ListParams(), error))
+                return false;
+            count = q.next() ? q.value(0).toLongLong() : 0;
+            return true;
+        }, &e);
+        const double countMs = Ms(t);
+        const double plain = PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where, &rows);
+        std::printf("(%lld rows)\n", count);
+        Line("count", countMs, "plain COUNT(*)", plain);
+    }
+
+    // A filter list (the code texts) aside.
+    {
+        const QString expression = EventTabFilterExpressions(dtMariaDB, etIntersection).at(3);
+        t.restart();
+        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
+            QSqlQuery q(aside);
+            if (!HistoryExec(q, state.FilterListSql(dtMariaDB, expression, 200), state.ListParams(), error))
+                return false;
+            bool more = false;
+            HistoryFilterEntries(q, 3, expression, 200, QStringLiteral("(empty)"), &more);
+            return true;
+        }, &e);
+        const double listMs = Ms(t);
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the event code", listMs,
+                    listMs > 500 ? "  OVER" : "");
+        t.restart();
+        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
+            QSqlQuery q(aside);
+            return HistoryExec(q, state.TimeSpanSql(dtMariaDB), state.ListParams(), error) && q.next();
+        }, &e);
+        const double spanMs = Ms(t);
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the time (ranges)", spanMs,
+                    spanMs > 500 ? "  OVER" : "");
+    }
+
+    // A filtered block: one event code's text.
+    {
+        THistoryState filtered = state;
+        filtered.Filter.Kind = THistoryFilter::fkValue;
+        filtered.Filter.Column = 3;
+        filtered.Filter.Expression = QStringLiteral("EC.EVENT_DESC");
+        QSqlQuery code(db);
+        if (code.exec(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")) && code.next())
+            filtered.Filter.Value = code.value(0);
+        THistoryListModel m;
+        m.SetColumns(columns);
+        const double ms = Median5([&] {
+            t.restart();
+            m.Open(db, dtMariaDB, filtered.List(), &e);
+            return Ms(t);
+        });
+        Line("filtered block (code 33)", ms, "plain read of its 100 rows",
+             Median5([&] {
+                 return PlainMs(db, PlainEventBlock(state, QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows,
+                                state.Params);
+             }));
+        settle();
+    }
+
+    // A re-sort by the intersection's name, read once into the ordered copy, and its
+    // next block.
+    {
+        THistoryState sorted = state;
+        sorted.FSQLOrderStr = QStringLiteral("ORDER BY LC_NAME DESC");
+        sorted.SortTable = QStringLiteral("HIST_SORT_BENCH");
+        THistoryListModel m;
+        m.SetColumns(columns);
+        t.restart();
+        QSqlQuery q(db);
+        const bool copied = HistoryExec(q, sorted.SortTableSql(sorted.SortTable), sorted.ListParams(), &e);
+        const bool opened = copied && m.Open(db, dtMariaDB, sorted.List(), &e);
+        const double resortMs = Ms(t);
+        if (!opened)
+            std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        const double keys = PlainMs(db, QStringLiteral("SELECT I.INT_NAME, E.EVENT_CREDATE, E.EVENT_KIND, E.EVENT_NO, "
+                                                       "E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE FROM SCS_L_EVENT E LEFT JOIN "
+                                                       "SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE ")
+                                            + where
+                                            + QStringLiteral(" ORDER BY I.INT_NAME DESC, E.EVENT_CREDATE DESC, E.EVENT_KIND, "
+                                                             "E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE"),
+                                    &rows);
+        Line("re-sort by name (first block)", resortMs, "one plain sort of the keys", keys);
+        t.restart();
+        m.fetchMore({});
+        const double nextMs = Ms(t);
+        Line("its next block", nextMs, "plain read of its 100 rows",
+             PlainMs(db, QStringLiteral("SELECT * FROM HIST_SORT_BENCH WHERE HIST_SEEK > 100 ORDER BY HIST_SEEK LIMIT 100"),
+                     &rows));
+        Exec(db, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS HIST_SORT_BENCH"));
+        settle();
+    }
+
+    // An export of 100,000 rows: the first hours of the last day, read aside and
+    // written as a workbook.
+    {
+        THistoryState part = state;
+        TEventTabQuery hours = all;
+        const qint64 perDay = kEvents / gDays;
+        const int seconds = int(std::min<qint64>(86399, 100000LL * 86400 / std::max<qint64>(1, perDay * 90 / 100)));
+        hours.From = kLast.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
+        hours.To = QDateTime(kLast, QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyyMMddHHmmss"));
+        part.Compose(EventTabSearch(dtMariaDB, hours));
+        TXlsxTable table;
+        t.restart();
+        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
+            return HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error);
+        }, &e);
+        const double readMs = Ms(t);
+        QString why;
+        const QString file = QStringLiteral("%1/bench_history_export.xlsx").arg(TestDb::serverDir());
+        WriteHistoryWorkbook(file, table, &why);
+        const double exportMs = Ms(t);
+        QFile::remove(file);
+        const QString plainWhere = QStringLiteral("E.EVENT_CREDATE BETWEEN '%1' AND '%2' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")
+                                       .arg(QDateTime(kLast, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                            QDateTime(kLast, QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const double plain = PlainMs(db, QStringLiteral("SELECT E.* FROM SCS_L_EVENT E WHERE ") + plainWhere
+                                             + QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC"), &rows);
+        std::printf("(%lld rows exported; reading them %.2f ms)\n", qint64(table.Rows.size()), readMs);
+        Line("export (read and written)", exportMs, "plain SELECT of its rows", plain, 10.0);
+        settle();
+    }
+
+    // The signal history of one intersection over both weeks.
+    {
+        TSignalHistoryQuery sq;
+        sq.TCDV_ID = 512;
+        sq.From = all.From;
+        sq.To = all.To;
+        THistoryState signal;
+        signal.Compose(SignalHistorySearch(dtMariaDB, sq));
+        QList<THistoryColumn> cols;
+        for (const QString &n : SignalHistoryColumnNames())
+            cols << THistoryColumn{n, n};
+        THistoryListModel m;
+        m.SetColumns(cols);
+        const double firstSignal = Median5([&] {
+            t.restart();
+            m.Open(db, dtMariaDB, signal.List(), &e);
+            return Ms(t);
+        });
+        const QString plainWhere = QStringLiteral("INT_LCNO = 512 AND INT_CREDATE BETWEEN '%1' AND '%2 23:59:59'")
+                                       .arg(FirstInstant(), kLast.toString(QStringLiteral("yyyy-MM-dd")));
+        Line("signal history of one intersection: first", firstSignal, "plain read of its 100 rows",
+             Median5([&] {
+                 return PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
+                                        + QStringLiteral(" ORDER BY INT_CREDATE DESC LIMIT 100"),
+                                &rows);
+             }));
+        if (ScrollTo(m, 5000)) {
+            const QString last = m.KeyValue(m.rowCount() - 1).left(14);
+            const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            t.restart();
+            m.fetchMore({});
+            const double blockMs = Ms(t);
+            Line("signal history: block at row 5,000", blockMs, "plain read of its 100 rows",
+                 PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
+                                 + QStringLiteral(" AND INT_CREDATE < '") + at
+                                 + QStringLiteral("' ORDER BY INT_CREDATE DESC LIMIT 100"),
+                         &rows));
+        }
+        settle();
+    }
+    std::printf("%-44s %9lld ms   goal under 100 ms%s\n", "longest time the thread was kept from its events", worst,
+                worst > 100 ? "  OVER" : "");
+
+    // The day reports over three days of every intersection, beside a plain count of
+    // the same day's cycle records.
+    std::printf("\nday reports, %d intersections\n", kIntersections);
+    QList<int> lcs;
+    for (int i = 1; i <= kIntersections; ++i)
+        lcs << i;
+    for (int d = 0; d < 3; ++d) {
+        const QDate day = kLast.addDays(-d);
+        const QString dayWhere = QStringLiteral("INT_CREDATE BETWEEN '%1 00:00:00' AND '%1 23:59:59'")
+                                     .arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+        const double plain = PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE ") + dayWhere, &rows);
+        const double act = PlainMs(db, ActControlCountSql(dtMariaDB, lcs), &rows, ActControlCountParams(day));
+        const QByteArray a = QStringLiteral("actuated-control count %1").arg(day.toString(Qt::ISODate)).toUtf8();
+        Line(a.constData(), act, "plain count of the day's cycles", plain);
+    }
+    {
+        const QDate from = kLast.addDays(-2);
+        const QString span = QStringLiteral("INT_CREDATE BETWEEN '%1 00:00:00' AND '%2 23:59:59'")
+                                 .arg(from.toString(QStringLiteral("yyyy-MM-dd")), kLast.toString(QStringLiteral("yyyy-MM-dd")));
+        const double plain = PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE ") + span, &rows);
+        Line("cycle status history by hour, 3 days", PlainMs(db, CycleHourSql(dtMariaDB), &rows, CycleHistoryParams(from, kLast)),
+             "plain count of the 3 days' cycles", plain);
+        Line("cycle status history by 30 min, 3 days",
+             PlainMs(db, CycleHalfHourSql(dtMariaDB), &rows, CycleHistoryParams(from, kLast)),
+             "plain count of the 3 days' cycles", plain);
+    }
+
+    Exec(db, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1").arg(gPool));
     const QString name = db.connectionName();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);

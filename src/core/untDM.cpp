@@ -766,5 +766,21 @@ bool TDM::CheckObjects()
             return fail();
         }
     }
+
+    // 5: indexes of the history and report statements (a table that is not there
+    // is left alone)
+    for (const SchemaSql::TSchemaIndex &i : SchemaSql::Indexes()) {
+        bool table = false, exists = false;
+        if (!existQuery(db, SchemaSql::ExistTable(type), existBinds(FDB, i.Table), &table, &err))
+            return fail();
+        if (!table)
+            continue;
+        QList<QPair<QString, QVariant>> binds = existBinds(FDB, i.Table);
+        binds.append({QStringLiteral(":INDEX_NAME"), i.Name});
+        if (!existQuery(db, SchemaSql::ExistIndex(type), binds, &exists, &err))
+            return fail();
+        if (!exists && !RunSchemaStatement(SchemaSql::AddIndex(i), &err))
+            return fail();
+    }
     return true;
 }

@@ -277,6 +277,37 @@ const QList<TSchemaColumn> &Columns()
     return columns;
 }
 
+const QList<TSchemaIndex> &Indexes()
+{
+    static const QList<TSchemaIndex> indexes{
+        {QStringLiteral("SCS_L_EVENT"), QStringLiteral("IX_SCS_L_EVENT_SEEK"),
+         QStringLiteral("EVENT_CREDATE DESC, EVENT_KIND, EVENT_NO, EVENT_CODE, EVENT_ALL, EVENT_VALUE")},
+        {QStringLiteral("SCS_L_EVENT"), QStringLiteral("IX_SCS_L_EVENT_NOSEEK"),
+         QStringLiteral("EVENT_KIND, EVENT_NO, EVENT_CREDATE DESC, EVENT_CODE, EVENT_ALL, EVENT_VALUE")},
+        {QStringLiteral("SCS_L_USERCONTROL"), QStringLiteral("IX_SCS_L_USERCONTROL_SEEK"),
+         QStringLiteral("CTL_CREDATE DESC, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID")},
+        {QStringLiteral("SCS_S_EVENTDAY"), QStringLiteral("IX_SCS_S_EVENTDAY_SEEK"),
+         QStringLiteral("EVENT_CREDATE DESC, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE")},
+        {QStringLiteral("SCS_L_INTOPERATERST"), QStringLiteral("IX_SCS_L_INTOPERATERST_CYCLE"),
+         QStringLiteral("INT_CREDATE, INT_LCNO, INT_CYCLE, INT_CNTLMODE")},
+    };
+    return indexes;
+}
+
+QString ExistIndex(TDBType type)
+{
+    if (type == dtMariaDB)
+        return QStringLiteral(" SELECT COUNT(*) AS CNT FROM information_schema.STATISTICS"
+                              " WHERE TABLE_SCHEMA = :SCHEMA AND TABLE_NAME = :TABLE_NAME AND INDEX_NAME = :INDEX_NAME ");
+    return QStringLiteral(" SELECT COUNT(*) AS CNT FROM USER_INDEXES WHERE TABLE_NAME = :TABLE_NAME AND INDEX_NAME = :INDEX_NAME ");
+}
+
+QString AddIndex(const TSchemaIndex &index)
+{
+    return QStringLiteral(" CREATE INDEX ") + index.Name + QStringLiteral(" ON ") + index.Table + QStringLiteral(" (")
+        + index.Columns + QStringLiteral(") ");
+}
+
 QString ExistTable(TDBType type)
 {
     switch (type) {

@@ -135,6 +135,16 @@ struct TSchemaColumn
 namespace SchemaSql {
 // Columns that the check adds when missing, in order.
 const QList<TSchemaColumn> &Columns();
+// Indexes the history and report statements read by, added to databases made before them.
+struct TSchemaIndex
+{
+    QString Table;
+    QString Name;
+    QString Columns; // "A DESC, B": the same text for every database type
+};
+const QList<TSchemaIndex> &Indexes();
+QString ExistIndex(TDBType type);          // binds :TABLE_NAME, :INDEX_NAME (and :SCHEMA on MariaDB)
+QString AddIndex(const TSchemaIndex &index);
 QString ExistTable(TDBType type);
 QString ExistColumn(TDBType type);
 QString LayerTable(TDBType type);      // empty for a type without DDL

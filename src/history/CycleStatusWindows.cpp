@@ -91,18 +91,17 @@ int LoadCycleRows(QSqlQuery &query, TGridModel *model)
 }
 
 // Runs a statement into the model; the status pane says what was found. A database
-// error is shown (once) and reads as no rows.
+// error is shown (once); the rows and the status pane shown before stay.
 bool RunCycleQuery(QWidget *window, const QString &sql, const QVariantMap &params, TGridModel *model,
                    TGridView *view, QLabel *status)
 {
-    model->Clear();
     QSqlQuery query(DM->Con());
     QSqlError e;
     if (!HistoryExec(query, sql, params, &e)) {
         DM->ShowDbError(window, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-        status->setText(DM->T_SearchNoResultMsg);
         return false;
     }
+    model->Clear();
     const int rows = LoadCycleRows(query, model);
     status->setText(rows > 0 ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
     if (rows > 0)

@@ -153,10 +153,10 @@ THistorySearch DetectorHistorySearch(TDBType type, const QStringList &statusText
         + QStringLiteral(" T2.INT_LCNO, T3.INT_NAME, T1.TFDT_ID, T2.TFDT_NO,") + MeasureItems(type);
     for (int k = 1; k <= DetectorStatusCount; ++k)
         select += statusTexts.value(k - 1) + QStringLiteral(" AS TFDT_STATUS%1, ").arg(k);
-    select += GetConcat(type,
-                        {GetToCharStr(type, QStringLiteral("T2.TFDT_CREDATE"), true, QString(), HistoryKeyMask),
-                         QStringLiteral("T2.TFDT_NO"), QStringLiteral("T2.INT_LCNO")},
-                        QStringLiteral("KEYVALUE"));
+    select += HistoryKeyConcat(type,
+                               {GetToCharStr(type, QStringLiteral("T2.TFDT_CREDATE"), true, QString(), HistoryKeyMask),
+                                QStringLiteral("T2.TFDT_NO"), QStringLiteral("T2.INT_LCNO")})
+        + QStringLiteral(" AS KEYVALUE");
     s.SelectList = select;
     QStringList channels;
     for (int c : q.Channels)
@@ -168,11 +168,12 @@ THistorySearch DetectorHistorySearch(TDBType type, const QStringList &statusText
         + GetToDateStr(type, QStringLiteral(":FROM_DATE"), true, HistoryKeyMask)
         + GetToDateStr(type, QStringLiteral(":TO_DATE"), false, HistoryKeyMask);
     s.HasWhere = true;
-    s.DefaultOrder = QStringLiteral(" ORDER BY TFDT_CREDATE DESC, T2.TFDT_NO ");
+    // The stored time: the same order as its text, and the seek reads it.
+    s.DefaultOrder = QStringLiteral(" ORDER BY T2.TFDT_CREDATE DESC, T2.TFDT_NO ");
+    s.SeekColumn = QStringLiteral("T2.TFDT_CREDATE");
     s.Params = {{QStringLiteral(":INT_LCNO"), q.TCDV_ID},
                 {QStringLiteral(":FROM_DATE"), q.From},
                 {QStringLiteral(":TO_DATE"), q.To}};
-    s.TieBreak = {QStringLiteral("KEYVALUE")};
     return s;
 }
 

@@ -26,14 +26,10 @@ QString TimeText(TDBType type, const QString &column)
 const QString kIntersectionCodes = QStringLiteral(
     " NOT(EVENT_CODE BETWEEN 60 AND 69) AND NOT(EVENT_CODE BETWEEN 90 AND 99) AND NOT(EVENT_CODE BETWEEN 160 AND 169) ");
 
-// KEYVALUE first, then every other result column.
-QStringList TieBreakOf(const QStringList &columns)
+// The hidden key column: the record time and the key columns, apart.
+QString KeyValue(TDBType type, const QStringList &parts)
 {
-    QStringList out{QStringLiteral("KEYVALUE")};
-    for (const QString &c : columns)
-        if (c != QStringLiteral("KEYVALUE"))
-            out << c;
-    return out;
+    return HistoryKeyConcat(type, parts) + QStringLiteral(" AS KEYVALUE");
 }
 
 QString OperatorKindCase(const TOperatorKindTexts &k)
@@ -109,12 +105,12 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
         s.SelectList = GetToCharStr(type, QStringLiteral("U.CTL_CREDATE"), false, QStringLiteral("CTL_CREDATE"), HistoryTimeMask)
             + QStringLiteral(" EC.EVENT_DESC AS CTL_CODE, ") + OperatorKindCase(kinds) + QStringLiteral(" CTL_KIND, U.CTL_ALL, U.CTL_NO, ")
             + OperatorNameCase(type, kinds) + QStringLiteral(" CTL_NAME, U.USER_ID, EV.EVENT_VALUE_DESC AS CTL_VALUE, U.CTL_DESC, ")
-            + GetConcat(type, {GetToCharStr(type, QStringLiteral("U.CTL_CREDATE"), true, QString(), HistoryKeyMask),
-                               QStringLiteral("U.CTL_CODE"), QStringLiteral("U.CTL_KIND"), QStringLiteral("U.CTL_ALL"),
-                               QStringLiteral("U.CTL_NO"), QStringLiteral("U.USER_ID")},
-                        QStringLiteral("KEYVALUE"));
-        s.DefaultOrder = QStringLiteral(" ORDER BY U.CTL_CREDATE DESC ");
-        s.TieBreak = TieBreakOf(EventTabColumnNames(etOperator));
+            + KeyValue(type, {GetToCharStr(type, QStringLiteral("U.CTL_CREDATE"), true, QString(), HistoryKeyMask),
+                              QStringLiteral("U.CTL_CODE"), QStringLiteral("U.CTL_KIND"), QStringLiteral("U.CTL_ALL"),
+                              QStringLiteral("U.CTL_NO"), QStringLiteral("U.USER_ID")});
+        // Newest first, then the key columns (IX_SCS_L_USERCONTROL_SEEK gives this order).
+        s.DefaultOrder = QStringLiteral(" ORDER BY U.CTL_CREDATE DESC, U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID ");
+        s.SeekColumn = QStringLiteral("U.CTL_CREDATE");
         return s;
     }
 
@@ -162,12 +158,14 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
         + QStringLiteral(" EC.EVENT_DESC AS EVENT_CODE, E.EVENT_KIND, E.EVENT_ALL, E.EVENT_NO, ")
         + (q.Tab != etGroup ? QStringLiteral(" I.INT_NAME AS LC_NAME, ") : QString())
         + QStringLiteral(" EV.EVENT_VALUE_DESC AS EVENT_VALUE, E.EVENT_DESC VALUE_DESC, ")
-        + GetConcat(type, {GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), true, QString(), HistoryKeyMask),
+        + KeyValue(type, {GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), true, QString(), HistoryKeyMask),
                            QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_ALL"), QStringLiteral("E.EVENT_NO"),
-                           QStringLiteral("E.EVENT_VALUE")},
-                    QStringLiteral("KEYVALUE"));
-    s.DefaultOrder = QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC ");
-    s.TieBreak = TieBreakOf(EventTabColumnNames(q.Tab));
+                           QStringLiteral("E.EVENT_VALUE")});
+    // Newest first, then the key columns (IX_SCS_L_EVENT_SEEK, and IX_SCS_L_EVENT_NOSEEK
+    // for one intersection or group, give this order).
+    s.DefaultOrder = QStringLiteral(
+        " ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE ");
+    s.SeekColumn = QStringLiteral("E.EVENT_CREDATE");
     return s;
 }
 
@@ -255,11 +253,12 @@ THistorySearch EventDaySearch(TDBType type, const TEventDayQuery &q)
     s.Params.insert(QStringLiteral(":YYMMDD2"), q.To.addDays(1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000"));
     s.SelectList = QStringLiteral(" E.EVENT_CREDATE, E.EVENT_NO, I.INT_NAME AS LC_NAME, C.EVENT_DESC AS EVENT_CODE,"
                                   " V.EVENT_VALUE_DESC AS EVENT_VALUE, E.EVENT_COUNT, ")
-        + GetConcat(type, {GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), true, QString(), QStringLiteral("YYYYMMDD")),
-                           QStringLiteral("E.EVENT_NO"), QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE")},
-                    QStringLiteral("KEYVALUE"));
-    s.DefaultOrder = QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC, E.EVENT_NO ");
-    s.TieBreak = {QStringLiteral("KEYVALUE")}; // day, intersection, code and value: one row each
+        + KeyValue(type, {GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), true, QString(), QStringLiteral("YYYYMMDD")),
+                           QStringLiteral("E.EVENT_NO"), QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE")});
+    // The key order of IX_SCS_S_EVENTDAY_SEEK (kind and class are fixed by the search).
+    s.DefaultOrder = QStringLiteral(
+        " ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_ALL, E.EVENT_NO, E.EVENT_CODE, E.EVENT_VALUE ");
+    s.SeekColumn = QStringLiteral("E.EVENT_CREDATE");
     return s;
 }
 
@@ -291,7 +290,7 @@ static const QString kModeCase = QStringLiteral(
     " CASE SA_CNTLMODE WHEN 0 THEN 'TOD' WHEN 1 THEN 'TRC' WHEN 2 THEN 'MAN' ELSE CONCAT(SA_CNTLMODE, '') END ");
 
 static THistorySearch GroupSearch(TDBType type, const TGroupHistoryQuery &q, const QString &logTable,
-                                  const QString &stateTable, const QString &columns, const QStringList &aliases)
+                                  const QString &stateTable, const QString &columns)
 {
     THistorySearch s;
     if (q.Current) {
@@ -306,10 +305,12 @@ static THistorySearch GroupSearch(TDBType type, const TGroupHistoryQuery &q, con
     }
     s.SelectList = GetToCharStr(type, QStringLiteral("SA_CREDATE"), false, QStringLiteral("SA_CREDATE"), HistoryTimeMask)
         + columns
-        + GetConcat(type, {GetToCharStr(type, QStringLiteral("SA_CREDATE"), true, QString(), HistoryKeyMask), QStringLiteral("SA_NO")},
-                    QStringLiteral("KEYVALUE"));
-    s.DefaultOrder = QStringLiteral(" ORDER BY SA_CREDATE DESC, SA_NO ");
-    s.TieBreak = TieBreakOf(aliases);
+        + KeyValue(type, {GetToCharStr(type, QStringLiteral("SA_CREDATE"), true, QString(), HistoryKeyMask), QStringLiteral("SA_NO")});
+    // The stored time (the table's column, not the time text of the same name), so
+    // that the group's key serves the order.
+    const QString table = q.Current ? stateTable : logTable;
+    s.DefaultOrder = QStringLiteral(" ORDER BY ") + table + QStringLiteral(".SA_CREDATE DESC, SA_NO ");
+    s.SeekColumn = table + QStringLiteral(".SA_CREDATE");
     return s;
 }
 
@@ -317,8 +318,7 @@ THistorySearch GroupOperateSearch(TDBType type, const TGroupHistoryQuery &q, con
 {
     const QString columns = QStringLiteral(" SA_NO, ") + kModeCase + QStringLiteral(" AS SA_CNTLMODE, ") + ids31 + ids32
         + QStringLiteral(" AS SA_CNTLSTATUS, ") + kOperateColumns.join(QStringLiteral(", ")) + QStringLiteral(", ");
-    return GroupSearch(type, q, QStringLiteral("SCS_L_SAOPERATE"), QStringLiteral("SCS_T_SAOPERATE"), columns,
-                       GroupOperateColumnNames());
+    return GroupSearch(type, q, QStringLiteral("SCS_L_SAOPERATE"), QStringLiteral("SCS_T_SAOPERATE"), columns);
 }
 
 QStringList GroupOperateFilterExpressions(TDBType type, const QString &ids31, const QString &ids32)
@@ -339,8 +339,7 @@ THistorySearch GroupMergeSearch(TDBType type, const TGroupHistoryQuery &q, const
 {
     const QString columns = QStringLiteral(" SA_NO, CASE SA_MGSTATUS ") + ids14 + ids15
         + QStringLiteral(" AS SA_MGSTATUS, SA_MGSA, SA_CYCLE, SA_SPLITINDEX, SA_OFFSETINDEX, ");
-    return GroupSearch(type, q, QStringLiteral("SCS_L_SAMERGE"), QStringLiteral("SCS_T_SAMERGE"), columns,
-                       GroupMergeColumnNames());
+    return GroupSearch(type, q, QStringLiteral("SCS_L_SAMERGE"), QStringLiteral("SCS_T_SAMERGE"), columns);
 }
 
 QStringList GroupMergeColumnNames()
@@ -396,9 +395,8 @@ THistorySearch SignalHistorySearch(TDBType type, const TSignalHistoryQuery &q)
     for (const QString &c : SignalPedestrianColumns())
         ped << (result ? c : QStringLiteral("0 AS ") + c);
     select += ped.join(QStringLiteral(", ")) + QStringLiteral(", ")
-        + GetConcat(type, {GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryKeyMask),
-                           QStringLiteral("INT_LCNO")},
-                    QStringLiteral("KEYVALUE"));
+        + KeyValue(type, {GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryKeyMask),
+                           QStringLiteral("INT_LCNO")});
     THistorySearch s;
     s.SelectList = select;
     s.SearchPart = QStringLiteral(" FROM ") + SignalLogTable(q.Log)
@@ -406,8 +404,10 @@ THistorySearch SignalHistorySearch(TDBType type, const TSignalHistoryQuery &q)
     s.Params.insert(QStringLiteral(":INT_LCNO"), q.TCDV_ID);
     s.Params.insert(QStringLiteral(":FROM_DATE"), q.From);
     s.Params.insert(QStringLiteral(":TO_DATE"), q.To);
-    s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC ");
-    s.TieBreak = {QStringLiteral("KEYVALUE")}; // the key is (INT_LCNO, INT_CREDATE): one row per key
+    // One intersection: the stored time is the rest of the key (the table's column,
+    // not the time text of the same name).
+    s.DefaultOrder = QStringLiteral(" ORDER BY ") + SignalLogTable(q.Log) + QStringLiteral(".INT_CREDATE DESC ");
+    s.SeekColumn = SignalLogTable(q.Log) + QStringLiteral(".INT_CREDATE");
     return s;
 }
 
@@ -446,9 +446,8 @@ THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTraffi
     s.SelectList = GetToCharStr(type, QStringLiteral("INT_CREDATE"), false, QString(), HistoryTimeMask)
         + QStringLiteral(" INT_LCNO, ") + texts.Ids14 + texts.Ids15 + QStringLiteral(" AS INT_DIR1, ") + texts.Ids16
         + QStringLiteral(" AS INT_DIR2, ") + kTrafficValues.join(QStringLiteral(", ")) + QStringLiteral(", ")
-        + GetConcat(type, {GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryKeyMask),
-                           QStringLiteral("INT_DIR1"), QStringLiteral("INT_DIR2"), QStringLiteral("INT_LCNO")},
-                    QStringLiteral("KEYVALUE"));
+        + KeyValue(type, {GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryKeyMask),
+                           QStringLiteral("INT_DIR1"), QStringLiteral("INT_DIR2"), QStringLiteral("INT_LCNO")});
     const QString dirs = TrafficDirectionList(q.Directions);
     switch (q.Scope) {
     case TTrafficScope::Intersection:
@@ -468,8 +467,12 @@ THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTraffi
         s.SearchPart = QStringLiteral(" FROM SCS_T_INTTRAFFIC T1 WHERE INT_DIR1 IN (") + dirs + QStringLiteral(") ");
         break;
     }
-    s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC, INT_LCNO, INT_DIR1, INT_DIR2 ");
-    s.TieBreak = {QStringLiteral("KEYVALUE")}; // time, directions and intersection: one row per key
+    // The direction columns of the order are their texts; the stored codes after them
+    // keep rows whose texts are alike in one order.
+    const QString table = q.Scope == TTrafficScope::Intersection ? QStringLiteral("SCS_L_INTTRAFFIC") : QStringLiteral("T1");
+    s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC, INT_LCNO, INT_DIR1, INT_DIR2, ") + table
+        + QStringLiteral(".INT_DIR1, ") + table + QStringLiteral(".INT_DIR2 ");
+    s.SeekColumn = table + QStringLiteral(".INT_CREDATE");
     return s;
 }
 

@@ -49,8 +49,21 @@ QString ActControlCountSql(TDBType type, const QList<int> &lcNos)
         phases += QStringLiteral(" ,CASE WHEN INT_ASPLIT%1 > 0 AND INT_BSPLIT%1 = 0 THEN 1 WHEN INT_ASPLIT%1 = 0 AND "
                                  "INT_BSPLIT%1 > 0 THEN 1 ELSE 0 END PHASE%1")
                       .arg(p);
-    // Derived tables need an alias on MariaDB; Oracle takes the text without them.
-    const QString inner = IsOracle(type) ? QString() : QStringLiteral(" P");
+    if (!IsOracle(type)) {
+        // The cycles are counted per intersection first and the names joined to the
+        // counts: the same rows, without carrying every cycle through the join.
+        QStringList oneRing;
+        for (int p = 1; p <= 8; ++p)
+            oneRing << QStringLiteral("(INT_ASPLIT%1 > 0 AND INT_BSPLIT%1 = 0) OR (INT_ASPLIT%1 = 0 AND INT_BSPLIT%1 > 0)").arg(p);
+        return QStringLiteral("SELECT T.INT_LCNO ,I.INT_NAME ,T.ACTCONTROL_COUNT FROM ( SELECT INT_LCNO ,SUM(CASE WHEN ")
+            + oneRing.join(QStringLiteral(" OR "))
+            + QStringLiteral(" THEN 1 ELSE 0 END) AS ACTCONTROL_COUNT FROM SCS_L_INTOPERATERST WHERE INT_CREDATE >= ")
+            + DayBound(type, QStringLiteral(":YYMMDD1")) + QStringLiteral(" AND INT_CREDATE <= ")
+            + DayBound(type, QStringLiteral(":YYMMDD2")) + QStringLiteral(" AND ")
+            + InListSql(QStringLiteral("INT_LCNO"), lcNos)
+            + QStringLiteral(" AND INT_CNTLMODE = 4 GROUP BY INT_LCNO ) T LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = T.INT_LCNO");
+    }
+    const QString inner;
     return QStringLiteral("SELECT T.INT_LCNO ,I.INT_NAME ,SUM(T.ACTCONTROL) AS ACTCONTROL_COUNT FROM ( SELECT "
                           "INT_LCNO ,INT_CREDATE ,")
            + actual + QStringLiteral(" FROM ( SELECT INT_LCNO ,INT_CREDATE") + phases

@@ -245,7 +245,7 @@ void TfrmEventHistory::FillSearchTypes()
     FPanels[etIntersection]->SetSearchTypes(lcTypes);
     FPanels[etMainEvents]->SetSearchTypes(lcTypes);
     FPanels[etGroup]->SetSearchTypes({{DM->T_SRCHTYPE_SA, K::Group}, {DM->T_SRCHTYPE_SA_ALL, K::None}});
-    FPanels[etDetector]->SetSearchTypes({{DM->T_SRCHTYPE_TFDT_TCDV, K::Detector}, {DM->T_SRCHTYPE_TFDT_ALL, K::None}});
+    FPanels[etDetector]->SetSearchTypes({{DM->T_SRCHTYPE_TFDT_TCDV, K::Intersection}, {DM->T_SRCHTYPE_TFDT_ALL, K::None}});
     FPanels[etOperator]->SetSearchTypes({{DM->T_SRCHTYPE_TCDV, K::Intersection}, {DM->T_SRCHTYPE_TCDV_ALL, K::None}});
     cbxUserType4->clear();
     cbxUserType4->addItems({DM->T_SRCHTYPE_USER_ALL, DM->T_SRCHTYPE_USER});

@@ -785,13 +785,16 @@ void TfrmTCDV_HS_Phase::LoadPedestrianTimes(TPhaseTableCells *cells)
 
 void TfrmTCDV_HS_Phase::LoadHistory()
 {
-    FHistoryModel->Clear();
     QSqlQuery q(DM->Con());
     const QSqlError e = Open(q, PhaseHistorySql(DM->DBInfo().DBType), PeriodParams());
-    if (e.isValid())
+    if (e.isValid()) {
+        // The database's message; the rows and the status pane of the last search stay.
         DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return;
+    }
+    FHistoryModel->Clear();
     int count = 0;
-    if (!e.isValid()) {
+    {
         const QSqlRecord rec = q.record();
         const int time = rec.indexOf(QStringLiteral("INT_CREDATE"));
         const int cycle = rec.indexOf(QStringLiteral("INT_CYCLE"));

@@ -59,7 +59,9 @@ TfrmTCDV_TR::TfrmTCDV_TR(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
                            {Tx(QStringLiteral("IDS_14")), Tx(QStringLiteral("IDS_15")), Tx(QStringLiteral("IDS_16"))});
         return true;
     };
-    InstallIdEditKeys(FPanel->edtSrchValue, IdEditKindLc, FPanel->lblSearchName, nullptr,
+    // The name label follows the edit through the panel, by the chosen type's kind
+    // (an intersection's or a group's name).
+    InstallIdEditKeys(FPanel->edtSrchValue, IdEditKindLc, nullptr, nullptr,
                       [this](int n) {
                           if (FPanel->cbxSearchType->currentIndex() == 1)
                               SetSA_ID(n);

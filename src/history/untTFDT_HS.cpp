@@ -33,7 +33,7 @@ TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral(
     // Every change of the number lists that intersection's detectors again.
     connect(FPanel->edtSrchValue, &QLineEdit::textChanged, this, &TfrmTFDT_HS::LoadDetectors);
     InstallIdEditKeys(FPanel->edtSrchValue, IdEditKindLc, FPanel->lblSearchName, nullptr,
-                      [this](int n) { SetTCDV_ID(n); }, {}, true);
+                      [this](int n) { SetTCDV_ID(n); }, [this] { actSearch->trigger(); }, true);
 
     // The search checks the ticked detectors before the number.
     actSearch->disconnect(this);

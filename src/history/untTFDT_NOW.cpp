@@ -213,16 +213,16 @@ bool TfrmTFDT_NOW::Search()
     for (QCheckBox *b : chkStatus)
         q.Statuses << b->isChecked();
     const TDetectorStatement st = DetectorNowStatement(DM->DBInfo().DBType, CodeTexts(), q);
-    Model->Clear();
-    gtvList->Proxy()->ClearFilters();
     QSqlQuery query(DM->Con());
     QSqlError e;
     if (!HistoryExec(query, st.Sql, st.Params, &e)) {
+        // The database's message; the rows and the status pane of the last search stay.
         DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-        spStatus->setText(DM->T_SearchNoResultMsg);
         UpdateActions();
         return false;
     }
+    Model->Clear();
+    gtvList->Proxy()->ClearFilters();
     const int rows = Model->LoadQuery(query);
     spStatus->setText(rows > 0 ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
     if (rows > 0)

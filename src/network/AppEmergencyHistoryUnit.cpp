@@ -36,8 +36,11 @@ void TAppEmergencyHistoryForm::actSearchExecute()
     QList<TAppService> runs;
     QString error;
     if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType)
-                   .LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs, &error))
+                   .LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs, &error)) {
+        // A failed search is the database's message: the runs shown stay.
         ShowDbError(error);
+        return;
+    }
     TGridModel *m = gtvAppEmergency->GridModel();
     gtvAppEmergencyLog->GridModel()->Clear();
     m->Clear();

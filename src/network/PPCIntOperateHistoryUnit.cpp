@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QSqlError>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -10,6 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimeEdit>
@@ -27,6 +35,7 @@
 #include "core/untSA_S.h"
 #include "core/untTCDV_S.h"
 #include "windowkit/HistoryPeriod.h"
+#include "foundation/DbConnection.h"
 
 THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(parent)
 {
@@ -89,6 +98,7 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
         ShowFilterMenu(Header->logicalIndexAt(pos), Header->mapToGlobal(pos));
     });
     connect(btnPick, &QToolButton::clicked, this, &THistoryPanel::PickNumber);
+    connect(Model, &THistoryListModel::BlockFailed, this, &THistoryPanel::ShowError);
     connect(edtSrchValue, &QLineEdit::textChanged, this, [this] { RefreshName(); });
     PeriodValid = [this] { return ValidateSearchDate(FromInstant(), ToInstant()); };
 }
@@ -187,6 +197,29 @@ void THistoryPanel::RefreshName()
     lblSearchName->setText(t.Kind == THistoryNumberKind::Group ? GetSaName(EditNumber()) : GetLcName(EditNumber()));
 }
 
+void THistoryPanel::showEvent(QShowEvent *event)
+{
+    // Installed after the window's own key handling of the edit, so it sees the key first.
+    if (!FPickerKey) {
+        edtSrchValue->installEventFilter(this);
+        FPickerKey = true;
+    }
+    QWidget::showEvent(event);
+}
+
+bool THistoryPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtSrchValue && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier)) {
+            if (edtSrchValue->isEnabled())
+                PickNumber();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void THistoryPanel::PickNumber()
 {
     const THistorySearchType t = CurrentType();
@@ -239,6 +272,8 @@ static void NumberMessage(QWidget *owner, THistoryNumberKind kind)
 
 bool THistoryPanel::Search()
 {
+    if (FBusy)
+        return false;
     if (PeriodValid && !PeriodValid()) {
         ShowMsgDlg(window(), DM->G_APP_TITLE, DM->T_SearchPeriodMsg, DM->T_SearchPeriodCaption, QString(),
                    mkInformation);
@@ -255,44 +290,122 @@ bool THistoryPanel::Search()
     THistorySearch search;
     if (!Composer || !Composer(&search))
         return false;
+    const THistoryState previous = State;
     State.Compose(search);
-    const bool found = OpenList(State.ListSql(), State.Params);
-    if (!found) {
-        FCount = 0;
-        spStatus->setText(DM->T_SearchNoResultMsg);
-        emit Searched(false);
-        return false;
-    }
-    QSqlQuery q(DM->Con());
-    QSqlError e;
-    FCount = 0;
-    if (HistoryExec(q, State.CountSql(), State.Params, &e) && q.next())
-        FCount = q.value(0).toLongLong();
-    else if (e.isValid())
-        DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-    spStatus->setText(QString::number(FCount) + DM->T_SearchResultMsg);
-    emit Searched(true);
-    return true;
-}
-
-bool THistoryPanel::OpenList(const QString &sql, const QVariantMap &params)
-{
-    QSqlError e;
-    if (!Model->Open(DM->Con(), DM->DBInfo().DBType, sql, params, &e)) {
-        DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    if (!Reopen(previous)) {
+        // The database's message was shown; the last result stays as it was.
+        emit Searched(HasRows());
         return false;
     }
     if (Model->rowCount() == 0) {
         Model->Close();
+        FCount = 0;
+        FFilteredCount = 0;
+        spStatus->setText(DM->T_SearchNoResultMsg);
+        emit Searched(false);
         return false;
     }
     gtvList->setCurrentIndex(Model->index(0, 0));
+    qint64 count = 0;
+    // A count that fails (its message shown) leaves the rows read so far as the count.
+    if (!CountRows(State.CountSql(), State.ListParams(), &count))
+        count = Model->rowCount();
+    FCount = count;
+    FFilteredCount = count;
+    UpdateStatus();
+    emit Searched(true);
+    return true;
+}
+
+void THistoryPanel::ShowError(const QSqlError &error)
+{
+    DM->ShowDbError(window(), error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+}
+
+bool THistoryPanel::CountRows(const QString &sql, const QVariantMap &params, qint64 *count)
+{
+    QSqlError e;
+    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
+        QSqlQuery q(db);
+        if (!HistoryExec(q, sql, params, error))
+            return false;
+        *count = q.next() ? q.value(0).toLongLong() : 0;
+        return true;
+    }, &e);
+    if (!ok)
+        ShowError(e);
+    return ok;
+}
+
+void THistoryPanel::DropSortTable(const QString &table)
+{
+    if (table.isEmpty() || !DM)
+        return;
+    QSqlQuery q(DM->Con());
+    q.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + table);
+}
+
+THistoryPanel::~THistoryPanel()
+{
+    DropSortTable(State.SortTable);
+}
+
+bool THistoryPanel::Reopen(const THistoryState &previous)
+{
+    static int tables = 0;
+    FBusy = true;
+    State.SortTable.clear();
+    QSqlError e;
+    bool ok = true;
+    // The operator's sort is paid once: the sorted rows go into an ordered copy on
+    // the server, whose blocks are then read by their running number.
+    if (!State.FSQLOrderStr.isEmpty() && DM->DBInfo().DBType == dtMariaDB) {
+        const QString table = QStringLiteral("HIST_SORT_%1").arg(++tables);
+        QSqlQuery q(DM->Con());
+        if (HistoryExec(q, State.SortTableSql(table), State.ListParams(), &e))
+            State.SortTable = table;
+        else if (ClassifyDbError(e) == TDbErrorClass::Connection)
+            ok = false;
+    }
+    if (ok)
+        ok = Model->Open(DM->Con(), DM->DBInfo().DBType, State.List(DM->DBInfo().DBType), &e);
+    FBusy = false;
+    if (!ok) {
+        DropSortTable(State.SortTable);
+        State = previous;
+        ShowError(e);
+        return false;
+    }
+    if (previous.SortTable != State.SortTable)
+        DropSortTable(previous.SortTable);
     return true;
 }
 
 bool THistoryPanel::HasRows() const
 {
     return Model->IsOpen() && Model->rowCount() > 0;
+}
+
+void THistoryPanel::UpdateStatus()
+{
+    if (!State.Searched() || !Model->IsOpen())
+        return;
+    QString text = QString::number(FCount) + DM->T_SearchResultMsg;
+    const QString table = QStringLiteral("THistoryPanel");
+    if (State.Filter.Active()) {
+        const QString caption = Model->Columns().value(State.Filter.Column).Caption;
+        text += QStringLiteral("  ")
+            + siText(table, QStringLiteral("strFilterStatus"))
+                  .arg(caption, State.Filter.Text, QString::number(FFilteredCount));
+    }
+    if (!State.FSQLOrderStr.isEmpty() && Header->sortIndicatorSection() >= 0) {
+        const int c = Header->sortIndicatorSection();
+        text += QStringLiteral("  ")
+            + siText(table, QStringLiteral("strSortStatus"))
+                  .arg(Model->Columns().value(c).Caption
+                       + (Header->sortIndicatorOrder() == Qt::DescendingOrder ? QStringLiteral(" ▼") : QStringLiteral(" ▲")));
+    }
+    spStatus->setText(text);
 }
 
 void THistoryPanel::OnHeaderSort(int column, Qt::SortOrder order)
@@ -314,7 +427,7 @@ void THistoryPanel::OnHeaderSort(int column, Qt::SortOrder order)
 
 void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
 {
-    if (!State.Searched())
+    if (!State.Searched() || FBusy)
         return;
     QList<QPair<QString, bool>> names;
     for (const auto &s : sorted)
@@ -322,15 +435,21 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
             names << qMakePair(Model->Columns().at(s.first).Name, s.second);
     const int row = gtvList->currentIndex().isValid() ? gtvList->currentIndex().row() : -1;
     const QString key = Model->KeyValue(row);
+    const THistoryState previous = State;
     State.FSQLOrderStr = THistoryState::OrderBy(names);
     {
         TWaitCursor wait;
-        QSqlError e;
-        if (!Model->Open(DM->Con(), DM->DBInfo().DBType, State.ListSql(), State.Params, &e)) {
-            DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        if (!Reopen(previous)) {
+            // The header shows the order the rows still have.
+            FInResort = true;
+            Header->setSortIndicator(FShownSort.first, FShownSort.second);
+            FInResort = false;
             return;
         }
     }
+    FShownSort = sorted.isEmpty() ? qMakePair(-1, Qt::AscendingOrder)
+                                  : qMakePair(sorted.first().first,
+                                              sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
     int found = Model->FindKey(key);
     if (found < 0)
         found = 0;
@@ -344,6 +463,7 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     else
         Header->setSortIndicator(sorted.first().first, sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
     FInResort = false;
+    UpdateStatus();
 }
 
 QList<QPair<QVariant, QString>> THistoryPanel::FilterValues(int column)
@@ -355,7 +475,7 @@ QList<QPair<QVariant, QString>> THistoryPanel::FilterValues(int column)
     QSqlQuery q(DM->Con());
     QSqlError e;
     if (!HistoryExec(q, State.FilterSql(FFilterExprs.at(column)), State.Params, &e)) {
-        DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        ShowError(e);
         return values;
     }
     while (q.next())
@@ -363,62 +483,177 @@ QList<QPair<QVariant, QString>> THistoryPanel::FilterValues(int column)
     return values;
 }
 
-void THistoryPanel::ApplyFilter(int column, const QVariant &value)
+int THistoryPanel::TimeColumn() const
 {
-    if (!State.Searched() || column < 0 || column >= FFilterExprs.size())
-        return;
+    if (State.SeekColumn.isEmpty())
+        return -1;
+    for (int c = 0; c < FFilterExprs.size(); ++c)
+        if (FFilterExprs.at(c).contains(State.SeekColumn))
+            return c;
+    return -1;
+}
+
+QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more)
+{
+    if (more)
+        *more = false;
+    QList<THistoryFilterEntry> entries;
+    if (!State.Searched() || column < 0 || column >= FFilterExprs.size() || FBusy)
+        return entries;
     TWaitCursor wait;
     QSqlError e;
-    if (!Model->Open(DM->Con(), DM->DBInfo().DBType, State.FilteredListSql(FFilterExprs.at(column)),
-                     State.FilteredParams(value), &e))
-        DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    const TDBType type = DM->DBInfo().DBType;
+    const QString expression = FFilterExprs.at(column);
+    const QString emptyText = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty"));
+    const bool time = column == TimeColumn();
+    const THistoryState state = State;
+    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
+        QSqlQuery q(db);
+        if (time) {
+            // The time column: ranges between the first and the last record.
+            if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
+                return false;
+            if (q.next())
+                entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column, state.SeekColumn,
+                                            FilterListLimit);
+            return true;
+        }
+        THistoryState own = state;
+        if (own.Filter.Expression == expression)
+            own.Filter = THistoryFilter();
+        if (!HistoryExec(q, state.FilterListSql(type, expression, FilterListLimit), own.ListParams(), error))
+            return false;
+        entries = HistoryFilterEntries(q, column, expression, FilterListLimit, emptyText, more);
+        return true;
+    }, &e);
+    if (!ok)
+        ShowError(e);
+    return entries;
+}
+
+void THistoryPanel::ApplyFilter(int column, const QVariant &value)
+{
+    if (column < 0 || column >= FFilterExprs.size())
+        return;
+    THistoryFilter f;
+    f.Kind = value.isNull() ? THistoryFilter::fkNull : THistoryFilter::fkValue;
+    f.Column = column;
+    f.Expression = FFilterExprs.at(column);
+    f.Value = value;
+    f.Text = value.isNull() ? siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty")) : value.toString();
+    ApplyFilter(f);
+}
+
+void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
+{
+    if (!State.Searched() || FBusy)
+        return;
+    TWaitCursor wait;
+    const THistoryState previous = State;
+    State.Filter = filter;
+    if (!Reopen(previous))
+        return;
+    qint64 count = 0;
+    if (!filter.Active())
+        FFilteredCount = FCount;
+    else if (CountRows(State.CountSql(), State.ListParams(), &count))
+        FFilteredCount = count;
+    if (Model->rowCount() > 0)
+        gtvList->setCurrentIndex(Model->index(0, 0));
+    UpdateStatus();
+    emit Searched(HasRows());
 }
 
 void THistoryPanel::ClearFilter()
 {
-    if (!State.Searched())
-        return;
-    TWaitCursor wait;
-    QSqlError e;
-    if (!Model->Open(DM->Con(), DM->DBInfo().DBType, State.ListSql(), State.Params, &e))
-        DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    ApplyFilter(THistoryFilter());
 }
 
 void THistoryPanel::ShowFilterMenu(int column, const QPoint &globalPos)
 {
     if (column < 0)
         return;
+    const QString table = QStringLiteral("THistoryPanel");
     QMenu menu(this);
-    menu.addAction(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterAll")), this, [this] { ClearFilter(); });
+    menu.addAction(siText(table, QStringLiteral("strFilterAll")), this, [this] { ClearFilter(); });
     // Before the first search only the entry for all.
-    for (const auto &v : FilterValues(column)) {
-        const QVariant value = v.first;
-        menu.addAction(v.second, this, [this, column, value] { ApplyFilter(column, value); });
+    bool more = false;
+    for (const THistoryFilterEntry &e : FilterEntries(column, &more)) {
+        const THistoryFilter f = e.Filter;
+        QAction *a = menu.addAction(e.Text, this, [this, f] { ApplyFilter(f); });
+        a->setCheckable(true);
+        a->setChecked(State.Filter.Active() && State.Filter.Column == f.Column && State.Filter.Kind == f.Kind
+                      && State.Filter.Value == f.Value);
     }
+    if (more)
+        menu.addAction(siText(table, QStringLiteral("strFilterMore")))->setEnabled(false);
     menu.exec(globalPos);
 }
 
 bool THistoryPanel::Export(const QString &proposedName)
 {
-    if (!HasRows())
+    if (!HasRows() || FBusy)
         return false;
     const QString file = AskExportFile(window(), proposedName);
     if (file.isEmpty())
         return false;
-    TXlsxTable table;
+    const QString table = QStringLiteral("THistoryPanel");
+    // Every row the grid shows, in its order: the list of the state with its filter.
+    const QString sql = State.ListSql();
+    const QVariantMap params = State.ListParams();
+    const QList<THistoryColumn> columns = Model->Columns();
+    std::atomic<qint64> rows{0};
+    std::atomic<bool> cancel{false};
+    QString writeError;
+    bool cancelled = false;
+    QProgressDialog progress(siText(table, QStringLiteral("strExportProgress")).arg(0),
+                             siText(table, QStringLiteral("strExportCancel")), 0, 0, window());
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    // Shown at once: it is modal over the window while the rows are read.
+    progress.setMinimumDuration(0);
+    progress.show();
+    connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        progress.setLabelText(siText(table, QStringLiteral("strExportProgress")).arg(rows.load()));
+    });
+    tick.start(100);
+    FBusy = true;
     QSqlError e;
-    bool ok;
-    {
-        TWaitCursor wait;
-        ok = HistoryResultTable(DM->Con(), Model->Columns(), Model->Sql(), State.Params, &table, &e);
-    }
+    TXlsxTable t;
+    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
+        const bool read = HistoryResultTable(db, columns, sql, params, &t, error, [&](qint64 n) {
+            rows = n;
+            return !cancel.load();
+        });
+        if (!read && error->isValid())
+            return false;
+        // Stopped by the operator (also after the last row): nothing is written.
+        cancelled = !read || cancel.load();
+        return true;
+    }, &e, true); // the progress window's cancel button is the only input
+    // A cancel that came after the last row still writes nothing.
+    cancelled = cancelled || cancel.load();
+    // The workbook library serves only the thread that loaded it: the file is
+    // written here, once every row has been read.
+    if (ok && !cancelled)
+        WriteHistoryWorkbook(file, t, &writeError);
+    FBusy = false;
+    tick.stop();
+    progress.reset();
     if (!ok) {
-        DM->ShowDbError(window(), e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        ShowError(e);
         return false;
     }
-    QString error;
-    if (!WriteXlsxTable(file, table, &error)) {
-        ShowMsgDlg(window(), DM->G_APP_TITLE, error, QString(), QString(), mkError);
+    if (cancelled) {
+        ShowMsgDlg(window(), DM->G_APP_TITLE, siText(table, QStringLiteral("strExportCancelled")), QString(), QString(),
+                   mkInformation);
+        return false;
+    }
+    if (!writeError.isEmpty()) {
+        ShowMsgDlg(window(), DM->G_APP_TITLE, siText(table, QStringLiteral("strExportFailed")), QString(), writeError,
+                   mkError);
         return false;
     }
     OpenExcel(window(), file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);

@@ -41,6 +41,7 @@ class THistoryPanel : public QWidget
     Q_OBJECT
 public:
     explicit THistoryPanel(QWidget *parent = nullptr, const QString &suffix = QString());
+    ~THistoryPanel() override;
 
     QComboBox *cbxSearchType = nullptr;
     QLineEdit *edtSrchValue = nullptr;
@@ -87,7 +88,8 @@ public:
     QDateTime FromInstant() const;
     QDateTime ToInstant() const;
     // Checks the period and the number, composes, opens the list and counts. True
-    // when rows were found.
+    // when rows were found. A statement that fails shows the database's message and
+    // leaves the rows, the count and the status pane of the last search.
     bool Search();
     bool HasRows() const;
     qint64 Count() const { return FCount; }
@@ -95,15 +97,31 @@ public:
     void Resort(const QList<QPair<int, bool>> &sorted);
     // The distinct values of a column's filter expression: (value, text).
     QList<QPair<QVariant, QString>> FilterValues(int column);
-    // Limits the open list to the rows whose column equals the value (the count stays).
+    // A column's filter list as the menu offers it: at most FilterListLimit values
+    // (the most frequent), the entry for empty cells, and for the time column ranges
+    // of an hour or a day. *more tells that the column holds more values.
+    QList<THistoryFilterEntry> FilterEntries(int column, bool *more = nullptr);
+    static constexpr int FilterListLimit = 200;
+    // Limits the list to the rows whose column equals the value (the search's count
+    // stays; the status pane shows the filter and its rows). A sort, a filter list of
+    // another column and the export keep the filter.
     void ApplyFilter(int column, const QVariant &value);
+    void ApplyFilter(const THistoryFilter &filter);
     // Removes the filter: the list of the last search again.
     void ClearFilter();
     // The column's filter menu (a right click on its header): the entry for all, then
     // the column's values; choosing one filters the list.
     void ShowFilterMenu(int column, const QPoint &globalPos);
-    // Writes every record of the last search to an XLSX file chosen in the save dialog.
+    // Writes every record the grid shows (the search with its filter, in the grid's
+    // order) to an XLSX file chosen in the save dialog. The rows are read and the file
+    // written on a worker thread with its own connection, with progress and cancel;
+    // a failure or a cancel leaves no file and says so.
     bool Export(const QString &proposedName);
+
+protected:
+    // Ctrl+Enter in the number edit opens the picker.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 signals:
     void SearchTypeApplied(int index);
@@ -114,12 +132,23 @@ private:
     void OnHeaderSort(int column, Qt::SortOrder order);
     void PickNumber();
     void RefreshName();
-    bool OpenList(const QString &sql, const QVariantMap &params);
+    // Opens the list of State (the operator's sort read once into an ordered copy);
+    // on a failure State and the rows stay as they were. The error is shown.
+    bool Reopen(const THistoryState &previous);
+    void DropSortTable(const QString &table);
+    void ShowError(const QSqlError &error);
+    bool CountRows(const QString &sql, const QVariantMap &params, qint64 *count);
+    void UpdateStatus();
+    int TimeColumn() const;
 
     QList<THistorySearchType> FTypes;
     QStringList FFilterExprs;
     qint64 FCount = 0;
+    qint64 FFilteredCount = 0;
     bool FInResort = false;
+    bool FBusy = false;
+    bool FPickerKey = false;
+    QPair<int, Qt::SortOrder> FShownSort{-1, Qt::AscendingOrder};
 };
 
 class QAction;

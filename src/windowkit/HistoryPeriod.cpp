@@ -1,5 +1,7 @@
 #include "windowkit/HistoryPeriod.h"
 
+#include <QSqlError>
+
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,9 +83,13 @@ QString SearchResultText(qint64 rows)
 
 int LoadSearchRows(TGridController *controller, QSqlQuery &query, QWidget *owner, QLabel *status)
 {
+    const bool found = DM && DM->QueryOpen(query, owner);
+    // A failed statement (its message shown) keeps the rows and the status pane.
+    if (!found && query.lastError().isValid())
+        return -1;
     controller->BeginLoad();
     int rows = 0;
-    if (DM && DM->QueryOpen(query, owner)) {
+    if (found) {
         TWaitCursor wait;
         rows = controller->GridView()->GridModel()->LoadQuery(query);
     }

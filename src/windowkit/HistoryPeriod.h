@@ -47,6 +47,6 @@ QString SearchResultText(qint64 rows);
 
 // Reads the rows of a search into the browse grid of `controller` inside its load
 // bracket, under the wait cursor; a query that fails is reported by the data
-// module over `owner` and leaves the grid empty. `status` shows what was found.
-// The rows read.
+// module over `owner` and keeps the rows and the status shown (-1). `status`
+// shows what was found. The rows read.
 int LoadSearchRows(TGridController *controller, QSqlQuery &query, QWidget *owner, QLabel *status);

@@ -1,7 +1,11 @@
 #include "windowkit/HistoryQuery.h"
 
 #include <QDate>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -9,6 +13,9 @@
 #include "core/GridResources.h"
 #include "core/SqlDialect.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- THistoryState
 
@@ -20,6 +27,10 @@ void THistoryState::Compose(const THistorySearch &search)
     DefaultOrder = search.DefaultOrder;
     Params = search.Params;
     TieBreak = search.TieBreak;
+    SeekColumn = search.SeekColumn;
+    SeekDesc = search.SeekDesc;
+    Filter = THistoryFilter();
+    SortTable.clear();
     FInitQryStr = QStringLiteral(" SELECT ") + SelectList + SearchPart;
     FFilterQryStr = QStringLiteral("SELECT %s AS LIST ") + SearchPart + QStringLiteral(" GROUP BY %0:s ORDER BY LIST");
 }
@@ -27,20 +38,220 @@ void THistoryState::Compose(const THistorySearch &search)
 QString THistoryState::OrderSql() const
 {
     QString order = (FSQLOrderStr.isEmpty() ? DefaultOrder : FSQLOrderStr).trimmed();
+    // Rows equal in the operator's columns keep the default order among them: one
+    // order of all rows, so the blocks and the export agree.
+    QString within = DefaultOrder.trimmed();
+    if (!FSQLOrderStr.isEmpty() && within.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
+        order += QStringLiteral(", ") + within.mid(9).trimmed();
     if (TieBreak.isEmpty())
         return QLatin1Char(' ') + order + QLatin1Char(' ');
     order += order.isEmpty() ? QStringLiteral("ORDER BY ") : QStringLiteral(", ");
     return QLatin1Char(' ') + order + TieBreak.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
 
+static QString JoinCondition(bool hasWhere, const QString &condition)
+{
+    return (hasWhere ? QStringLiteral(" AND (") : QStringLiteral(" WHERE (")) + condition + QStringLiteral(") ");
+}
+
+static QString FilterConditionOf(const THistoryFilter &f, bool hasWhere)
+{
+    switch (f.Kind) {
+    case THistoryFilter::fkValue:
+        return JoinCondition(hasWhere, QStringLiteral("(") + f.Expression + QStringLiteral(") = :F_VALUE"));
+    case THistoryFilter::fkNull:
+        return JoinCondition(hasWhere, QStringLiteral("(") + f.Expression + QStringLiteral(") IS NULL"));
+    case THistoryFilter::fkRange:
+        return JoinCondition(hasWhere, f.Expression + QStringLiteral(" >= :F_VALUE AND ") + f.Expression
+                                           + QStringLiteral(" < :F_TO"));
+    case THistoryFilter::fkNone:
+        break;
+    }
+    return {};
+}
+
+QString THistoryState::FilterCondition() const
+{
+    return FilterConditionOf(Filter, HasWhere);
+}
+
+QVariantMap THistoryState::ListParams() const
+{
+    if (Filter.Kind == THistoryFilter::fkValue)
+        return FilteredParams(Filter.Value);
+    QVariantMap p = Params;
+    if (Filter.Kind == THistoryFilter::fkRange)
+        p.insert(QStringLiteral(":F_VALUE"), Filter.Value);
+    if (Filter.Kind == THistoryFilter::fkRange)
+        p.insert(QStringLiteral(":F_TO"), Filter.To);
+    return p;
+}
+
 QString THistoryState::ListSql() const
 {
-    return FInitQryStr + OrderSql();
+    if (Filter.Kind == THistoryFilter::fkValue)
+        return FilteredListSql(Filter.Expression);
+    return FInitQryStr + FilterCondition() + OrderSql();
+}
+
+THistoryList THistoryState::List(TDBType type) const
+{
+    THistoryList l;
+    l.Params = ListParams();
+    l.Logical = ListSql();
+    if (!SortTable.isEmpty()) {
+        l.Sql = QStringLiteral(" SELECT * FROM ") + SortTable;
+        l.HasWhere = false;
+        l.Order = QStringLiteral(" ORDER BY HIST_SEEK ");
+        l.SeekColumn = QStringLiteral("HIST_SEEK");
+        l.SeekDesc = false;
+        return l;
+    }
+    const bool seek = FSQLOrderStr.isEmpty() && !SeekColumn.isEmpty();
+    // The seek value as the server's text on MariaDB: a time with microseconds comes
+    // back whole (a date-time value would keep only milliseconds, and a block would
+    // start after rows of the same millisecond).
+    const QString seekItem = type == dtMariaDB ? QStringLiteral("CAST(") + SeekColumn + QStringLiteral(" AS CHAR)")
+                                               : SeekColumn;
+    l.Sql = QStringLiteral(" SELECT ") + SelectList
+        + (seek ? QStringLiteral(", ") + seekItem + QStringLiteral(" AS HIST_SEEK ") : QString()) + SearchPart
+        + FilterCondition();
+    l.HasWhere = HasWhere || Filter.Active();
+    l.Order = OrderSql();
+    if (seek) {
+        l.SeekColumn = SeekColumn;
+        l.SeekDesc = SeekDesc;
+    }
+    return l;
+}
+
+QString THistoryState::SortTableSql(const QString &table) const
+{
+    return QStringLiteral("CREATE TEMPORARY TABLE ") + table
+        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) ") + ListSql();
 }
 
 QString THistoryState::CountSql() const
 {
-    return QStringLiteral(" SELECT COUNT(*) AS CNT ") + SearchPart;
+    return QStringLiteral(" SELECT COUNT(*) AS CNT ") + SearchPart + FilterCondition();
+}
+
+QString THistoryState::FilterListSql(TDBType type, const QString &expression, int limit) const
+{
+    // Another column's filter stays; the column's own filter is left out, so that
+    // its list offers the other values too.
+    const QString condition = Filter.Active() && Filter.Expression != expression ? FilterCondition() : QString();
+    return BlockSql(type,
+                    QStringLiteral("SELECT ") + expression + QStringLiteral(" AS LIST, COUNT(*) AS CNT ") + SearchPart
+                        + condition + QStringLiteral(" GROUP BY ") + expression
+                        + QStringLiteral(" ORDER BY CNT DESC, LIST"),
+                    0, limit + 1);
+}
+
+QString THistoryState::TimeSpanSql(TDBType type) const
+{
+    if (SeekColumn.isEmpty())
+        return {};
+    const QString condition = Filter.Active() && Filter.Kind != THistoryFilter::fkRange ? FilterCondition() : QString();
+    // The first and the last record each read at one end of the time index.
+    auto end = [&](const QString &direction) {
+        return QStringLiteral("(") + BlockSql(type, QStringLiteral("SELECT ") + SeekColumn + QLatin1Char(' ') + SearchPart
+                                                        + condition + QStringLiteral(" ORDER BY ") + SeekColumn + direction,
+                                              0, 1)
+            + QStringLiteral(")");
+    };
+    return QStringLiteral("SELECT ") + end(QString()) + QStringLiteral(" AS T1, ") + end(QStringLiteral(" DESC"))
+        + QStringLiteral(" AS T2 ") + (type == dtMariaDB ? QString() : QStringLiteral("FROM DUAL"));
+}
+
+QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,
+                                                const QString &emptyText, bool *more)
+{
+    QList<THistoryFilterEntry> out;
+    bool hasNull = false;
+    if (more)
+        *more = false;
+    while (query.next()) {
+        if (out.size() + (hasNull ? 1 : 0) >= limit) {
+            if (more)
+                *more = true;
+            break;
+        }
+        const QVariant v = query.value(0);
+        if (v.isNull()) {
+            hasNull = true;
+            continue;
+        }
+        THistoryFilterEntry e;
+        e.Filter.Kind = THistoryFilter::fkValue;
+        e.Filter.Column = column;
+        e.Filter.Expression = expression;
+        e.Filter.Value = v;
+        e.Text = v.toString();
+        out << e;
+    }
+    std::sort(out.begin(), out.end(), [](const THistoryFilterEntry &a, const THistoryFilterEntry &b) {
+        return a.Text < b.Text;
+    });
+    // Texts that look alike (an empty text, blanks around a value) are shown quoted.
+    for (int i = 0; i < out.size(); ++i) {
+        const QString shown = out.at(i).Text.trimmed();
+        bool alike = shown.isEmpty() && hasNull;
+        for (int j = 0; j < out.size() && !alike; ++j)
+            alike = j != i && out.at(j).Text.trimmed() == shown;
+        if (alike)
+            out[i].Text = QLatin1Char('"') + out.at(i).Text + QLatin1Char('"');
+    }
+    if (hasNull) {
+        THistoryFilterEntry e;
+        e.Filter.Kind = THistoryFilter::fkNull;
+        e.Filter.Column = column;
+        e.Filter.Expression = expression;
+        e.Text = emptyText;
+        out.prepend(e);
+    }
+    for (THistoryFilterEntry &e : out)
+        e.Filter.Text = e.Text;
+    return out;
+}
+
+QList<THistoryFilterEntry> HistoryTimeRanges(const QDateTime &first, const QDateTime &last, int column,
+                                             const QString &timeColumn, int limit)
+{
+    QList<THistoryFilterEntry> out;
+    if (!first.isValid() || !last.isValid() || last < first)
+        return out;
+    QDateTime from(first.date(), QTime(first.time().hour(), 0));
+    const qint64 hours = from.secsTo(last) / 3600 + 1;
+    const bool byDay = hours > limit;
+    if (byDay)
+        from = QDateTime(first.date(), QTime(0, 0));
+    while (from <= last && out.size() < limit) {
+        const QDateTime to = byDay ? from.addDays(1) : from.addSecs(3600);
+        THistoryFilterEntry e;
+        e.Filter.Kind = THistoryFilter::fkRange;
+        e.Filter.Column = column;
+        e.Filter.Expression = timeColumn;
+        e.Filter.Value = from;
+        e.Filter.To = to;
+        e.Text = byDay ? from.toString(QStringLiteral("yy-MM-dd"))
+                       : from.toString(QStringLiteral("yy-MM-dd, HH:00")) + QStringLiteral(" ~ ")
+                + to.toString(QStringLiteral("HH:00"));
+        e.Filter.Text = e.Text;
+        out << e;
+        from = to;
+    }
+    return out;
+}
+
+QString HistoryKeyConcat(TDBType type, const QStringList &parts)
+{
+    QStringList items;
+    for (const QString &p : parts)
+        items << (type == dtMariaDB ? QStringLiteral("COALESCE(") + p.trimmed() + QStringLiteral(", '')") : p.trimmed());
+    if (type == dtMariaDB)
+        return QStringLiteral("CONCAT_WS('|', ") + items.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return QLatin1Char('(') + items.join(QStringLiteral(" || '|' || ")) + QLatin1Char(')');
 }
 
 QString THistoryState::FilterSql(const QString &expression) const
@@ -119,17 +330,58 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
     return false;
 }
 
+// ---------------------------------------------------------------- work aside
+
+bool HistoryRunAside(const TDBConnectionFactory &factory,
+                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error,
+                     bool withInput)
+{
+    bool ok = false;
+    QSqlError failure;
+    QThread *thread = QThread::create([&] {
+        const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
+        QString why;
+        ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
+            const bool r = work(db, e);
+            if (!r)
+                failure = *e;
+            return r;
+        }, &why);
+        if (!ok && !failure.isValid())
+            failure = QSqlError(why, why, QSqlError::ConnectionError);
+        TDBConnectionFactory::Close(name);
+    });
+    thread->start();
+    // The window keeps painting and its timers keep running meanwhile.
+    while (!thread->wait(QDeadlineTimer(20)))
+        QCoreApplication::processEvents(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    delete thread;
+    if (!ok && error)
+        *error = failure;
+    return ok;
+}
+
 // ---------------------------------------------------------------- THistoryListModel
 
 THistoryListModel::THistoryListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void THistoryListModel::SetColumns(const QList<THistoryColumn> &columns)
 {
+    bool same = columns.size() == FColumns.size();
+    for (int c = 0; same && c < columns.size(); ++c)
+        same = columns.at(c).Name == FColumns.at(c).Name;
+    if (same) {
+        // New captions (a language switch): the rows read stay.
+        FColumns = columns;
+        if (!FColumns.isEmpty())
+            emit headerDataChanged(Qt::Horizontal, 0, FColumns.size() - 1);
+        return;
+    }
     beginResetModel();
     FColumns = columns;
     FRows.clear();
     FOpen = false;
-    FAtEnd = true;
+    FCursor = TCursor();
     endResetModel();
 }
 
@@ -144,25 +396,43 @@ int THistoryListModel::ColumnIndex(const QString &name) const
 bool THistoryListModel::Open(QSqlDatabase db, TDBType type, const QString &sql, const QVariantMap &params,
                              QSqlError *error)
 {
-    beginResetModel();
-    FRows.clear();
+    THistoryList list;
+    list.Sql = sql;
+    list.Order.clear();
+    list.Params = params;
+    list.Logical = sql;
+    return Open(db, type, list, error);
+}
+
+bool THistoryListModel::Open(QSqlDatabase db, TDBType type, const THistoryList &list, QSqlError *error)
+{
+    // The first block is read before anything changes: a statement that fails
+    // leaves the rows shown before.
+    const QSqlDatabase oldDb = FDb;
+    const TDBType oldType = FType;
+    const THistoryList oldList = FList;
     FDb = db;
     FType = type;
-    FSql = sql;
-    FParams = params;
-    FOpen = true;
-    FAtEnd = false;
+    FList = list;
     QVector<QVector<QVariant>> block;
-    const bool ok = ReadBlock(&block, error);
-    if (ok)
-        FRows = block;
-    else {
-        FRows.clear();
-        FOpen = false;
-        FAtEnd = true;
+    TCursor cursor;
+    QSqlError e;
+    if (!ReadBlock(TCursor(), 0, &block, &cursor, &e)) {
+        FDb = oldDb;
+        FType = oldType;
+        FList = oldList;
+        FLastError = e;
+        if (error)
+            *error = e;
+        return false;
     }
+    beginResetModel();
+    FRows = block;
+    FCursor = cursor;
+    FOpen = true;
+    FLastError = QSqlError();
     endResetModel();
-    return ok;
+    return true;
 }
 
 void THistoryListModel::Close()
@@ -170,19 +440,38 @@ void THistoryListModel::Close()
     beginResetModel();
     FRows.clear();
     FOpen = false;
-    FAtEnd = true;
+    FCursor = TCursor();
     endResetModel();
 }
 
-bool THistoryListModel::ReadBlock(QVector<QVector<QVariant>> *block, QSqlError *error)
+bool THistoryListModel::ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
+                                  QSqlError *error) const
 {
+    QString sql;
+    QVariantMap params = FList.Params;
+    const bool seek = !FList.SeekColumn.isEmpty() && from.LastSeek.isValid();
+    if (seek) {
+        // Seek: the rows at or after the last row's value, past the ones already read
+        // with that value (an index gives them in the same order each time).
+        sql = BlockSql(FType,
+                       FList.Sql + JoinCondition(FList.HasWhere, FList.SeekColumn
+                                                    + (FList.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
+                                                    + QStringLiteral(":HIST_SEEK_AT"))
+                           + FList.Order,
+                       from.Ties, HistoryBlockRows);
+        params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
+    } else {
+        sql = BlockSql(FType, FList.Sql + FList.Order, offset, HistoryBlockRows);
+    }
     QSqlQuery q(DM ? DM->Con() : FDb);
-    if (!HistoryExec(q, BlockSql(FType, FSql, FRows.size(), HistoryBlockRows), FParams, error))
+    if (!HistoryExec(q, sql, params, error))
         return false;
     const QSqlRecord rec = q.record();
     QVector<int> fieldOf(FColumns.size(), -1);
     for (int c = 0; c < FColumns.size(); ++c)
         fieldOf[c] = rec.indexOf(FColumns.at(c).Name);
+    const int seekField = FList.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
+    *to = from;
     int read = 0;
     while (q.next()) {
         QVector<QVariant> row(FColumns.size());
@@ -190,9 +479,18 @@ bool THistoryListModel::ReadBlock(QVector<QVector<QVariant>> *block, QSqlError *
             if (fieldOf[c] >= 0)
                 row[c] = q.value(fieldOf[c]);
         *block << row;
+        if (seekField >= 0) {
+            const QVariant v = q.value(seekField);
+            if (to->LastSeek.isValid() && v == to->LastSeek)
+                ++to->Ties;
+            else {
+                to->LastSeek = v;
+                to->Ties = 1;
+            }
+        }
         ++read;
     }
-    FAtEnd = read < HistoryBlockRows;
+    to->AtEnd = read < HistoryBlockRows;
     return true;
 }
 
@@ -279,7 +577,7 @@ QVariant THistoryListModel::headerData(int section, Qt::Orientation orientation,
 
 bool THistoryListModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && FOpen && !FAtEnd;
+    return !parent.isValid() && FOpen && !FCursor.AtEnd;
 }
 
 void THistoryListModel::fetchMore(const QModelIndex &parent)
@@ -287,10 +585,14 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     QVector<QVector<QVariant>> block;
-    if (!ReadBlock(&block, nullptr)) {
-        FAtEnd = true;
+    TCursor next;
+    if (!ReadBlock(FCursor, FRows.size(), &block, &next, &FLastError)) {
+        // The rows read stay; the list ends here (the panel shows the error).
+        FCursor.AtEnd = true;
+        emit BlockFailed(FLastError);
         return;
     }
+    FCursor = next;
     if (block.isEmpty())
         return;
     beginInsertRows({}, FRows.size(), FRows.size() + block.size() - 1);
@@ -301,7 +603,8 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
 // ---------------------------------------------------------------- export and names
 
 bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
-                        const QVariantMap &params, TXlsxTable *table, QSqlError *error)
+                        const QVariantMap &params, TXlsxTable *table, QSqlError *error,
+                        const std::function<bool(qint64)> &progress)
 {
     QSqlQuery q(db);
     if (!HistoryExec(q, sql, params, error))
@@ -342,6 +645,31 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
         }
         table->Rows << row;
         table->Values << values;
+        if (progress && table->Rows.size() % 1000 == 0 && !progress(table->Rows.size()))
+            return false;
+    }
+    return true;
+}
+
+bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error)
+{
+    const QString part = fileName + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!WriteXlsxTable(part, table, error)) {
+        QFile::remove(part);
+        return false;
+    }
+    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
+        QFile::remove(part);
+        if (error)
+            *error = QStringLiteral("%1: the file is in use").arg(fileName);
+        return false;
+    }
+    if (!QFile::rename(part, fileName)) {
+        QFile::remove(part);
+        if (error)
+            *error = QStringLiteral("%1: cannot be written").arg(fileName);
+        return false;
     }
     return true;
 }

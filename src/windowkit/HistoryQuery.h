@@ -12,9 +12,11 @@
 // The statements are plain text glued together; no format routine ever runs over
 // them (MariaDB date masks hold "%Y%m%d..."), and every value is bound.
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -44,6 +46,45 @@ struct THistorySearch
     // needs one order of all rows, or a block could repeat a row of the previous
     // one and miss another.
     QStringList TieBreak;
+    // The stored column that leads the default order (the record time, as the table
+    // keeps it; an index serves the default order): a block after the first is read
+    // from where the last one ended, not by skipping the rows before it. Empty: by
+    // position.
+    QString SeekColumn;
+    bool SeekDesc = true;
+};
+
+// A filter the operator chose in a column's filter list.
+struct THistoryFilter
+{
+    enum TKind { fkNone, fkValue, fkNull, fkRange };
+    TKind Kind = fkNone;
+    int Column = -1;
+    QString Expression; // the column's filter expression (Range: the stored time column)
+    QVariant Value;     // Value: the value; Range: the first instant
+    QVariant To;        // Range: the instant after the last
+    QString Text;       // the entry's text, for the status pane
+    bool Active() const { return Kind != fkNone; }
+};
+
+// One entry of a column's filter list.
+struct THistoryFilterEntry
+{
+    THistoryFilter Filter;
+    QString Text;
+};
+
+// What a history grid reads: the statement without its order, the order, and how
+// blocks after the first are found.
+struct THistoryList
+{
+    QString Sql;          // SELECT ... FROM ... WHERE ... (no ORDER BY)
+    bool HasWhere = true; // Sql ends inside a WHERE
+    QString Order;        // " ORDER BY ... "
+    QString SeekColumn;   // see THistorySearch; its value is read from the result as HIST_SEEK
+    bool SeekDesc = true;
+    QVariantMap Params;
+    QString Logical;      // the statement whose rows the grid shows, in their order
 };
 
 class THistoryState
@@ -58,16 +99,36 @@ public:
     QString DefaultOrder;
     QStringList TieBreak;
     QVariantMap Params;    // the values of the last search, bound again by count and filter lists
+    QString SeekColumn;
+    bool SeekDesc = true;
+    THistoryFilter Filter; // the operator's filter: list, count, filter lists, sort and export keep it
+    QString SortTable;     // the server-side ordered copy of the operator's sort (empty: none)
 
     bool Searched() const { return !FInitQryStr.isEmpty(); }
     // Takes a composed search (the order chosen by the operator stays).
     void Compose(const THistorySearch &search);
-    // The list: FInitQryStr followed by the operator's order, else the default one,
-    // and the tie-break.
+    // The list: FInitQryStr with the filter, followed by the operator's order, else
+    // the default one, and the tie-break.
     QString ListSql() const;
+    // The values the list, the count and the filter lists bind: the search's and the
+    // filter's.
+    QVariantMap ListParams() const;
+    // The filter's condition, joined to the search part (" AND (...)" or " WHERE (...)").
+    QString FilterCondition() const;
+    // What the grid reads: by seek in the default order; from the ordered copy when
+    // there is one; else by position.
+    THistoryList List(TDBType type = dtMariaDB) const;
+    // The statement that fills the ordered copy `table` of the operator's sort, with
+    // a running number HIST_SEEK in the list's order.
+    QString SortTableSql(const QString &table) const;
+    // A column's bounded filter list: at most `limit` + 1 values, the most frequent
+    // first, under the other columns' filter.
+    QString FilterListSql(TDBType type, const QString &expression, int limit) const;
+    // The first and last record time of the result (the time column's ranges).
+    QString TimeSpanSql(TDBType type) const;
     // The order of the list (ORDER BY ... with the tie-break).
     QString OrderSql() const;
-    // " SELECT COUNT(*) AS CNT " + the search part.
+    // " SELECT COUNT(*) AS CNT " + the search part and the filter.
     QString CountSql() const;
     // The filter-value query of a column's expression: the two slots of
     // FFilterQryStr filled literally.
@@ -84,6 +145,30 @@ public:
 // connection, the data module's connection is reopened and the statement runs once
 // more on it. False with the error in *error.
 bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error);
+
+// The values of a column's filter list read from FilterListSql (first field the
+// value, the second its count) as entries: at most `limit`, ordered by text; a NULL
+// value becomes the entry for empty cells (IS NULL); texts that would look alike are
+// told apart. *more is set when the result holds more values.
+QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,
+                                                const QString &emptyText, bool *more);
+// The time column's entries: ranges of an hour, or of a day when the span holds
+// more hours than `limit`, from the first to the last record time.
+QList<THistoryFilterEntry> HistoryTimeRanges(const QDateTime &first, const QDateTime &last, int column,
+                                             const QString &timeColumn, int limit);
+
+// The key text of a row (KEYVALUE): the parts joined with a separator, so that
+// parts of different lengths never give the same text.
+QString HistoryKeyConcat(TDBType type, const QStringList &parts);
+
+class TDBConnectionFactory;
+// Runs `work` on a worker thread with its own connection made by `factory`, while
+// the calling thread keeps processing its events (timers, painting; input only with
+// `withInput`, when a modal dialog of the caller takes it): what a window waits for
+// this way never freezes it. False with the statement's error.
+bool HistoryRunAside(const TDBConnectionFactory &factory,
+                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error,
+                     bool withInput = false);
 
 // One result column of a history grid.
 struct THistoryColumn
@@ -113,13 +198,17 @@ public:
 
     // Opens a list: the first block is read at once. False (the list stays closed
     // and empty) when the statement fails; the error in *error.
+    // A failed statement leaves the rows shown before as they were.
     bool Open(QSqlDatabase db, TDBType type, const QString &sql, const QVariantMap &params,
               QSqlError *error = nullptr);
+    bool Open(QSqlDatabase db, TDBType type, const THistoryList &list, QSqlError *error = nullptr);
     void Close();
     bool IsOpen() const { return FOpen; }
     // The rows fetched from the server so far.
     int FetchedRows() const { return FRows.size(); }
-    QString Sql() const { return FSql; }
+    QString Sql() const { return FList.Logical; }
+    // The error of the last block that could not be read (an invalid error otherwise).
+    QSqlError LastError() const { return FLastError; }
 
     QVariant Value(int row, int col) const;
     QVariant Value(int row, const QString &name) const { return Value(row, ColumnIndex(name)); }
@@ -140,24 +229,42 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+signals:
+    // A block after the first could not be read; the rows read so far stay.
+    void BlockFailed(const QSqlError &error);
+
 private:
-    bool ReadBlock(QVector<QVector<QVariant>> *block, QSqlError *error);
+    struct TCursor
+    {
+        QVariant LastSeek; // the seek value of the last row read
+        int Ties = 0;      // rows read with that value
+        bool AtEnd = true;
+    };
+    bool ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
+                   QSqlError *error) const;
 
     QList<THistoryColumn> FColumns;
     QVector<QVector<QVariant>> FRows;
     QSqlDatabase FDb;
     TDBType FType = dtMariaDB;
-    QString FSql;
-    QVariantMap FParams;
+    THistoryList FList;
+    TCursor FCursor;
+    QSqlError FLastError;
     bool FOpen = false;
-    bool FAtEnd = true;
 };
 
 // The texts of a whole result as a history export writes it: the visible columns'
 // captions (and bands), then every row of `sql` with the texts its cells show.
 // False with the error when the statement fails.
+// `progress` (when set) is told the rows read every 1,000 rows; it returns false
+// to stop (the result is then false with no error).
 bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
-                        const QVariantMap &params, TXlsxTable *table, QSqlError *error = nullptr);
+                        const QVariantMap &params, TXlsxTable *table, QSqlError *error = nullptr,
+                        const std::function<bool(qint64)> &progress = {});
+
+// Writes a table as a workbook through a file beside the target, which replaces the
+// target only when the whole workbook was written: a failure leaves no file behind.
+bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error);
 
 // Proposed export names.
 //   caption(12)_20180314: the caption, the number edit's text in parentheses when it is

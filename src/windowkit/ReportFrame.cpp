@@ -220,8 +220,8 @@ bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
     QSqlQuery q(DM->Con());
     QSqlError e;
     if (!HistoryExec(q, sql, params, &e)) {
+        // The database's message; the rows and the panes of the last search stay.
         DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-        ShowNoResult();
         return false;
     }
     QList<QVariantList> rows;

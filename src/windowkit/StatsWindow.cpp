@@ -307,14 +307,15 @@ bool TStatsWindow::Search()
     const TStatsPeriod period = Period();
     qryList->SetCaption(qryList->ColumnIndex(QStringLiteral("STT_DATE")), Tx(FDef.SttCaptionKeys.value(int(Kind()))));
     const TStatsStatement st = Statement(period);
-    qryList->Clear();
     QSqlQuery query(DM->Con());
     QSqlError e;
-    int rows = 0;
-    if (HistoryExec(query, st.Sql, st.Params, &e))
-        rows = qryList->LoadQuery(query);
-    else
+    if (!HistoryExec(query, st.Sql, st.Params, &e)) {
+        // The database's message; the rows and the status pane of the last search stay.
         DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return false;
+    }
+    qryList->Clear();
+    const int rows = qryList->LoadQuery(query);
     spStatus->setText(rows > 0 ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
     if (rows > 0)
         gtvList->FocusDisplayRow(0);

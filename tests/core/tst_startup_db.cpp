@@ -176,6 +176,14 @@ private slots:
         QTest::newRow("geometry off: link untouched")
             << QStringList{"ALTER TABLE SCS_M_LINK DROP COLUMN GEOM"} << QString("GEOMETRY_FUNC=0\n")
             << QStringList() << false;
+        // A database made before the history lists' indexes gets them.
+        QTest::newRow("history indexes missing")
+            << QStringList{"DROP INDEX IX_SCS_L_EVENT_SEEK ON SCS_L_EVENT",
+                           "DROP INDEX IX_SCS_L_INTOPERATERST_CYCLE ON SCS_L_INTOPERATERST"}
+            << QString()
+            << QStringList{"CREATE INDEX IX_SCS_L_EVENT_SEEK ON SCS_L_EVENT (EVENT_CREDATE DESC, EVENT_KIND, EVENT_NO",
+                           "CREATE INDEX IX_SCS_L_INTOPERATERST_CYCLE ON SCS_L_INTOPERATERST (INT_CREDATE, INT_LCNO, INT_CYCLE"}
+            << true;
         QTest::newRow("nothing missing") << QStringList() << QString() << QStringList() << true;
     }
     void schemaCheck()

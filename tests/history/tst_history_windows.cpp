@@ -118,7 +118,8 @@ private slots:
         // The focused row gone: the first row gets the focus.
         p->gtvList->setCurrentIndex(p->Model->index(5, 0));
         const QString gone = p->Model->KeyValue(5);
-        QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE CONCAT_WS('', DATE_FORMAT(EVENT_CREDATE, '%Y%m%d%H%i%s'), EVENT_CODE, EVENT_ALL, EVENT_NO, EVENT_VALUE) = '")
+        QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE CONCAT_WS('|', DATE_FORMAT(EVENT_CREDATE, '%Y%m%d%H%i%s'), EVENT_CODE, "
+                                    "COALESCE(EVENT_ALL, ''), EVENT_NO, COALESCE(EVENT_VALUE, '')) = '")
                      + gone + QStringLiteral("'")));
         p->Header->setSortIndicator(0, Qt::AscendingOrder);
         QCOMPARE(p->gtvList->currentIndex().row(), 0);

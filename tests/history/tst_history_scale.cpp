@@ -1,0 +1,618 @@
+// The history grids on a busier day than the demo's: 3,000 generated events with
+// seven to a second (so blocks end inside a second), empty and blank texts, and 300
+// distinct descriptions. Every block read from where the last one ended gives the
+// rows and order of an independent SQL; the operator's sort, a filter, the count, the
+// filter lists and the export share one state (a sort keeps the filter, the workbook
+// holds exactly the filtered grid); the empty entry finds the NULL rows; filter lists
+// are bounded and the time column offers ranges; a failed statement shows the
+// database's message and keeps the rows; two keys that once ran together stay apart;
+// and the smaller key and label rules of the windows.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "CoreKitSupport.h"
+#include "HistoryFixture.h"
+#include "core/FileDialogService.h"
+#include "core/GridView.h"
+#include "core/LcCheckTree.h"
+#include "core/LookupUnit.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "windowkit/HistoryFrame.h"
+#include "history/ActControlCountForm.h"
+#include "windowkit/HistoryQuery.h"
+#include "history/HistorySql.h"
+#include "history/untEventHistory.h"
+#include "history/untSA_HS_Sgnl.h"
+#include "history/untTCDV_TR.h"
+#include "history/untTFDT_HS.h"
+
+using namespace HistoryFixture;
+
+Q_DECLARE_METATYPE(THistorySearch)
+
+namespace {
+
+const QDate kBusy(2026, 3, 10);
+const QString kBusyWhere = QStringLiteral(" E.EVENT_CREDATE BETWEEN '2026-03-10 00:00:00' AND '2026-03-10 23:59:59' ");
+// The key text of a row as the grid keeps it: time and key columns, apart.
+const QString kKey = QStringLiteral(
+    "CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_CODE, COALESCE(E.EVENT_ALL, ''), E.EVENT_NO, "
+    "COALESCE(E.EVENT_VALUE, ''))");
+const QString kKeyOrder = QStringLiteral(" E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE ");
+
+TEventTabQuery BusyTab(TEventTab tab, TEventScope scope, int number = 0)
+{
+    TEventTabQuery q;
+    q.Tab = tab;
+    q.Scope = scope;
+    q.Number = number;
+    q.From = QStringLiteral("20260310000000");
+    q.To = QStringLiteral("20260310235959");
+    return q;
+}
+
+// Every row of a state's list through the grid model, block after block: the key texts.
+QStringList ReadKeys(const THistoryState &state, int *firstBlock = nullptr)
+{
+    THistoryListModel model;
+    model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}});
+    QSqlError e;
+    if (!model.Open(DM->Con(), dtMariaDB, state.List(), &e))
+        return {QStringLiteral("ERROR ") + e.text()};
+    if (firstBlock)
+        *firstBlock = model.rowCount();
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QStringList keys;
+    for (int r = 0; r < model.rowCount(); ++r)
+        keys << model.KeyValue(r);
+    return keys;
+}
+
+// Every key text of a list read in one statement (what the export reads).
+QStringList OneStatementKeys(const THistoryState &state)
+{
+    QSqlQuery q(DM->Con());
+    QSqlError e;
+    if (!HistoryExec(q, state.ListSql(), state.ListParams(), &e))
+        return {QStringLiteral("ERROR ") + e.text()};
+    const int key = q.record().indexOf(QStringLiteral("KEYVALUE"));
+    QStringList keys;
+    while (q.next())
+        keys << q.value(key).toString();
+    return keys;
+}
+
+void BusyDay(THistoryPanel *p)
+{
+    p->edtFromYmd->setDate(kBusy);
+    p->edtFromHms->setTime(QTime(0, 0, 0));
+    p->edtToYmd->setDate(kBusy);
+    p->edtToHms->setTime(QTime(23, 59, 59));
+}
+
+THistoryPanel *SearchBusyDay(TfrmEventHistory &w)
+{
+    w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
+    THistoryPanel *p = w.Panel(etIntersection);
+    p->cbxSearchType->setCurrentIndex(1); // every intersection
+    BusyDay(p);
+    w.btnSearch->click();
+    return p;
+}
+
+void FetchAll(THistoryPanel *p)
+{
+    while (p->Model->canFetchMore({}))
+        p->Model->fetchMore({});
+}
+
+// The texts of one column of the whole grid.
+QStringList ColumnTexts(THistoryPanel *p, int column)
+{
+    FetchAll(p);
+    QStringList out;
+    for (int r = 0; r < p->Model->rowCount(); ++r)
+        out << p->Model->Text(r, column);
+    return out;
+}
+
+enum { colTime = 0, colNo = 1, colName = 2, colCode = 3, colValue = 4, colDesc = 5 };
+
+} // namespace
+
+class TestHistoryScale : public QObject
+{
+    Q_OBJECT
+    THistoryDb FDb;
+    QTemporaryDir FDir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(QStringLiteral("tst_history_scale"), 3)); // cycle records of intersections 1 to 3
+        // Seven events to a second, 3,000 in all; every 17th description empty (NULL),
+        // every 19th blank; 300 distinct texts otherwise.
+        QVERIFY(Exec(QStringLiteral(
+            "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+            "SELECT '2026-03-10 00:00:00' + INTERVAL ((seq DIV 7) * 13) SECOND, 2, IF(seq MOD 11 = 0, NULL, 2), "
+            "1 + (seq * 7) MOD 41, IF(seq MOD 3 = 0, 33, 32), (seq * 5) MOD 9, "
+            "CASE WHEN seq MOD 17 = 0 THEN NULL WHEN seq MOD 19 = 0 THEN '' ELSE CONCAT('d', seq MOD 300) END "
+            "FROM seq_1_to_3000")));
+        QVERIFY(Exec(QStringLiteral("ANALYZE TABLE SCS_L_EVENT")));
+    }
+
+    // Blocks read by seek give the independent SQL's rows in its order, also where
+    // a block ends inside a second and past row 1,000.
+    void blocksBySeek_data()
+    {
+        QTest::addColumn<TEventTabQuery>("query");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("every intersection") << BusyTab(etIntersection, TEventScope::All)
+                                            << QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        QTest::newRow("intersection 8") << BusyTab(etIntersection, TEventScope::Intersection, 8)
+                                        << QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 AND E.EVENT_NO = 8");
+        TEventTabQuery code = BusyTab(etIntersection, TEventScope::All);
+        code.HasCode = true;
+        code.Code = 32;
+        QTest::newRow("code 32") << code << QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE = 32");
+    }
+    void blocksBySeek()
+    {
+        QFETCH(TEventTabQuery, query);
+        QFETCH(QString, where);
+        THistoryState state;
+        state.Compose(EventTabSearch(dtMariaDB, query));
+        int first = 0;
+        const QStringList keys = ReadKeys(state, &first);
+        const QStringList expected =
+            Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E WHERE ") + kBusyWhere + where
+                 + QStringLiteral(" ORDER BY ") + kKeyOrder);
+        QVERIFY(expected.size() > 50);
+        QCOMPARE(first, qMin(100, int(expected.size())));
+        QCOMPARE(keys, expected);
+        // The whole list as one statement (what the export reads) in the same order.
+        QCOMPARE(OneStatementKeys(state), expected);
+    }
+
+    // The other lists on the frame: read block after block (past row 1,000 where
+    // the rows reach it) they equal one statement of the same order and, where the
+    // order is the stored columns', the independent SQL; a re-sort read from its
+    // ordered copy equals the sorted statement.
+    void otherListsBySeekAndSort_data()
+    {
+        QTest::addColumn<THistorySearch>("search");
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("independent"); // key texts in the default order, or empty
+        const QString day = QStringLiteral(" BETWEEN '2026-03-13 00:00:00' AND '2026-03-14 23:59:59' ");
+        TSignalHistoryQuery signal;
+        signal.TCDV_ID = 1;
+        signal.From = QStringLiteral("20260313000000");
+        signal.To = QStringLiteral("20260314235959");
+        QTest::newRow("signal results of 1") << SignalHistorySearch(dtMariaDB, signal) << QStringLiteral("INT_CYCLE")
+            << QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO) FROM SCS_L_INTOPERATERST "
+                              "WHERE INT_LCNO = 1 AND INT_CREDATE") + day + QStringLiteral("ORDER BY INT_CREDATE DESC");
+        signal.Log = TSignalLog::Request;
+        QTest::newRow("signal requests of 1") << SignalHistorySearch(dtMariaDB, signal) << QStringLiteral("INT_OFFSET")
+            << QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO) FROM SCS_L_INTOPERATEREQ "
+                              "WHERE INT_LCNO = 1 AND INT_CREDATE") + day + QStringLiteral("ORDER BY INT_CREDATE DESC");
+        TTrafficQuery traffic;
+        traffic.Number = 1;
+        traffic.Directions = {true, true, true, true, true, true, true, true};
+        traffic.From = signal.From;
+        traffic.To = signal.To;
+        QTest::newRow("traffic of 1") << TrafficSearch(dtMariaDB, traffic, {QStringLiteral(" CASE INT_DIR1 WHEN 1 THEN 'N' "),
+                                                                           QStringLiteral(" ELSE 'X' END "),
+                                                                           QStringLiteral(" CONCAT('D', INT_DIR2) ")})
+                                      << QStringLiteral("INT_SUMVOL") << QString();
+        TGroupHistoryQuery group;
+        group.SA_ID = 2;
+        group.From = signal.From;
+        group.To = signal.To;
+        QTest::newRow("group 2 operation") << GroupOperateSearch(dtMariaDB, group, QStringLiteral(" CASE SA_CNTLSTATUS WHEN 0 THEN 'L' "),
+                                                                 QStringLiteral(" ELSE 'C' END "))
+                                           << QStringLiteral("SA_NOWCYCLE")
+            << QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(SA_CREDATE, '%Y%m%d%H%i%s'), SA_NO) FROM SCS_L_SAOPERATE "
+                              "WHERE SA_NO = 2 AND SA_CREDATE") + day + QStringLiteral("ORDER BY SA_CREDATE DESC");
+        TEventDayQuery events;
+        events.From = QDate(2026, 3, 13);
+        events.To = kDay;
+        QTest::newRow("daily event counts") << EventDaySearch(dtMariaDB, events) << QStringLiteral("EVENT_COUNT")
+            << QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(EVENT_CREDATE, '%Y%m%d'), EVENT_NO, EVENT_CODE, EVENT_VALUE) "
+                              "FROM SCS_S_EVENTDAY WHERE EVENT_CREDATE >= '2026-03-13' AND EVENT_CREDATE < '2026-03-15' "
+                              "AND EVENT_CODE <> 96 AND EVENT_KIND = 2 AND EVENT_ALL = 2 "
+                              "ORDER BY EVENT_CREDATE DESC, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE");
+    }
+    void otherListsBySeekAndSort()
+    {
+        QFETCH(THistorySearch, search);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, independent);
+        THistoryState state;
+        state.Compose(search);
+        const QStringList keys = ReadKeys(state);
+        QVERIFY(keys.size() > 10);
+        QCOMPARE(keys, OneStatementKeys(state));
+        if (!independent.isEmpty())
+            QCOMPARE(keys, Rows(independent));
+
+        state.FSQLOrderStr = QStringLiteral("ORDER BY ") + sortColumn + QStringLiteral(" DESC");
+        state.SortTable = QStringLiteral("HIST_SORT_TEST");
+        QSqlQuery q(DM->Con());
+        QSqlError e;
+        QVERIFY2(HistoryExec(q, state.SortTableSql(state.SortTable), state.ListParams(), &e), qPrintable(e.text()));
+        const QStringList sorted = ReadKeys(state);
+        QVERIFY(Exec(QStringLiteral("DROP TEMPORARY TABLE HIST_SORT_TEST")));
+        state.SortTable.clear();
+        QCOMPARE(sorted, OneStatementKeys(state));
+        QCOMPARE(sorted.size(), keys.size());
+    }
+
+    // Operator commands of one second apart only in their microseconds: every one is
+    // read, also where a block ends among them.
+    void microsecondsAcrossBlocks()
+    {
+        QVERIFY(Exec(QStringLiteral(
+            "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, CTL_DESC) "
+            "SELECT '2026-03-08 09:00:00' + INTERVAL (seq * 1234) MICROSECOND, 13, 1, 0, 5, 'bench', seq, 'x' FROM seq_1_to_250")));
+        TEventTabQuery q = BusyTab(etOperator, TEventScope::All);
+        q.From = QStringLiteral("20260308000000");
+        q.To = QStringLiteral("20260308235959");
+        THistoryState state;
+        const QString t = QStringLiteral("TfrmEventHistory");
+        state.Compose(EventTabSearch(dtMariaDB, q,
+                                     {siText(t, QStringLiteral("IDS_70")), siText(t, QStringLiteral("IDS_71")),
+                                      siText(t, QStringLiteral("IDS_72")), siText(t, QStringLiteral("IDS_73"))}));
+        QCOMPARE(qint64(ReadKeys(state).size()),
+                 Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL WHERE CTL_CREDATE BETWEEN '2026-03-08 00:00:00' "
+                                       "AND '2026-03-08 23:59:59'")));
+        QVERIFY2(ReadKeys(state).size() >= 250, qPrintable(ReadKeys(state).value(0)));
+    }
+
+    // The default order of every intersection is read through an index: no sort of
+    // the matching rows for a block.
+    void defaultOrderNeedsNoSort()
+    {
+        THistoryState state;
+        state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
+        const THistoryList list = state.List();
+        QSqlQuery q(DM->Con());
+        q.prepare(QStringLiteral("EXPLAIN ") + list.Sql + QStringLiteral(" AND E.EVENT_CREDATE <= '2026-03-10 02:00:00' ")
+                  + list.Order + QStringLiteral(" LIMIT 100 OFFSET 3"));
+        for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
+                    + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
+        QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QStringLiteral("filesort")), qPrintable(plan.join(QLatin1Char('\n'))));
+    }
+
+    // The operator's sort read once into an ordered copy: the whole grid in the
+    // order of the sorted statement; a filter then a sort keeps the filter; the
+    // export writes exactly the filtered grid in its order.
+    void sortFilterExportShareOneState()
+    {
+        ScriptedMsgDlg boxes; // the offer to open the file is declined
+        ScriptedFileDialog files;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        const qint64 total = Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + kBusyWhere + lc);
+        QCOMPARE(p->Count(), total);
+
+        p->Header->setSortIndicator(colName, Qt::DescendingOrder);
+        QCOMPARE(p->State.FSQLOrderStr, QStringLiteral("ORDER BY LC_NAME DESC"));
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E LEFT JOIN SCS_M_INTLC I ON "
+                                                                          "I.INT_LCNO = E.EVENT_NO WHERE ")
+                            + kBusyWhere + lc + QStringLiteral(" ORDER BY I.INT_NAME DESC, ") + kKeyOrder));
+
+        // Filter on the detail code's text, then sort by time: the filter stays.
+        const QString detail = Rows(QStringLiteral("SELECT V.EVENT_VALUE_DESC FROM SCS_L_EVENT E JOIN SCS_M_EVENT_VALUE V ON "
+                                                   "V.EVENT_CODE = E.EVENT_CODE AND V.EVENT_VALUE = E.EVENT_VALUE WHERE ")
+                                    + kBusyWhere + lc + QStringLiteral(" GROUP BY V.EVENT_VALUE_DESC ORDER BY COUNT(*) DESC"))
+                                   .value(0);
+        QVERIFY(!detail.isEmpty());
+        const QString filteredWhere = kBusyWhere + lc
+            + QStringLiteral(" AND (SELECT V.EVENT_VALUE_DESC FROM SCS_M_EVENT_VALUE V WHERE V.EVENT_CODE = E.EVENT_CODE "
+                             "AND V.EVENT_VALUE = E.EVENT_VALUE) = '")
+            + detail + QStringLiteral("'");
+        const qint64 filtered = Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + filteredWhere);
+        QVERIFY(filtered > 0 && filtered < total);
+        p->ApplyFilter(colValue, detail);
+        const QString filterStatus = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
+                                         .arg(p->Model->Columns().at(colValue).Caption, detail, QString::number(filtered));
+        // The count of the search, the filter with its rows, and the sort still in force.
+        QCOMPARE(p->spStatus->text(), QString::number(total) + DM->T_SearchResultMsg + QStringLiteral("  ") + filterStatus
+                                          + QStringLiteral("  ")
+                                          + siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortStatus"))
+                                                .arg(p->Model->Columns().at(colName).Caption + QStringLiteral(" ▼")));
+        p->Header->setSortIndicator(colTime, Qt::AscendingOrder);
+        const QStringList times = ColumnTexts(p, colTime);
+        QCOMPARE(qint64(times.size()), filtered);
+        for (const QString &t : ColumnTexts(p, colValue))
+            QCOMPARE(t, detail);
+        QStringList ascending = times;
+        std::sort(ascending.begin(), ascending.end());
+        QCOMPARE(times, ascending);
+        QVERIFY(p->spStatus->text().contains(filterStatus));
+
+        // The export: every filtered row in the grid's order, nothing else.
+        const QString file = FDir.filePath(QStringLiteral("filtered.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
+        QCOMPARE(qint64(rows.size()), filtered + 1);
+        for (int r = 0; r < p->Model->rowCount(); ++r) {
+            QCOMPARE(rows.at(r + 1).at(colTime), QStringLiteral("s:") + p->Model->Text(r, colTime));
+            QCOMPARE(rows.at(r + 1).at(colValue), QStringLiteral("s:") + p->Model->Text(r, colValue));
+        }
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+
+        // The entry for all: the whole search again, still sorted.
+        p->ClearFilter();
+        QCOMPARE(qint64(ColumnTexts(p, colTime).size()), total);
+        QVERIFY(!p->spStatus->text().contains(detail));
+    }
+
+    // The description's list: the entry for empty cells first, finding the NULL
+    // rows; a blank text told apart from it; at most the bound, with the note that
+    // more exist.
+    void filterListBoundedWithEmptyEntry()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        bool more = false;
+        const QList<THistoryFilterEntry> entries = p->FilterEntries(colDesc, &more);
+        QVERIFY(more); // 300 texts, a blank and the empty cells
+        QCOMPARE(entries.size(), THistoryPanel::FilterListLimit);
+        QCOMPARE(entries.first().Filter.Kind, THistoryFilter::fkNull);
+        QCOMPARE(entries.first().Text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty")));
+        QSet<QString> texts;
+        for (const THistoryFilterEntry &e : entries) {
+            QVERIFY2(!texts.contains(e.Text.trimmed()), qPrintable(e.Text));
+            texts.insert(e.Text.trimmed());
+        }
+        QVERIFY(texts.contains(QStringLiteral("\"\"")));
+
+        p->ApplyFilter(entries.first().Filter);
+        const qint64 nulls = Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+                                    + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 AND E.EVENT_DESC IS NULL"));
+        QVERIFY(nulls > 0);
+        const QStringList descs = ColumnTexts(p, colDesc);
+        QCOMPARE(qint64(descs.size()), nulls);
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            QVERIFY(p->Model->Value(r, colDesc).isNull());
+        QVERIFY(p->spStatus->text().contains(QStringLiteral("(%1").arg(nulls)));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The time column offers hours between the first and the last record, and an
+    // hour finds its records.
+    void timeColumnByRange()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        const QList<THistoryFilterEntry> hours = p->FilterEntries(colTime);
+        // 3,000 events, 7 a second, 13 seconds apart: 00:00:00 to 01:32:49.
+        QCOMPARE(hours.size(), 2);
+        QCOMPARE(hours.at(0).Filter.Kind, THistoryFilter::fkRange);
+        QCOMPARE(hours.at(0).Text, QStringLiteral("26-03-10, 00:00 ~ 01:00"));
+        QCOMPARE(hours.at(1).Text, QStringLiteral("26-03-10, 01:00 ~ 02:00"));
+        p->ApplyFilter(hours.at(1).Filter);
+        const qint64 second = Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE E.EVENT_CREDATE >= "
+                                                    "'2026-03-10 01:00:00' AND E.EVENT_CREDATE < '2026-03-10 02:00:00' "
+                                                    "AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96"));
+        const QStringList times = ColumnTexts(p, colTime);
+        QCOMPARE(qint64(times.size()), second);
+        for (const QString &t : times)
+            QVERIFY2(t.startsWith(QStringLiteral("26-03-10, 01:")), qPrintable(t));
+        // More hours than the bound: whole days.
+        const QList<THistoryFilterEntry> days =
+            HistoryTimeRanges(QDateTime(kBusy, QTime(5, 0)), QDateTime(kBusy.addDays(9), QTime(1, 0)), 0,
+                              QStringLiteral("T"), 200);
+        QCOMPARE(days.size(), 10);
+        QCOMPARE(days.first().Text, QStringLiteral("26-03-10"));
+        QCOMPARE(days.first().Filter.Value.toDateTime(), QDateTime(kBusy, QTime(0, 0)));
+        QCOMPARE(days.first().Filter.To.toDateTime(), QDateTime(kBusy.addDays(1), QTime(0, 0)));
+    }
+
+    // A statement that fails is the database's message, never "no results": the rows,
+    // the count and the status pane of the last search stay; so after a failed sort.
+    void failedStatementKeepsRows()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        const int rows = p->Model->rowCount();
+        const qint64 count = p->Count();
+        const QString status = p->spStatus->text();
+        const QString first = p->Model->KeyValue(0);
+        QVERIFY(rows > 0);
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
+        w.btnSearch->click();
+        const bool restored = Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT_AWAY TO SCS_L_EVENT"));
+        QVERIFY(restored);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY(!boxes.last().detail.isEmpty());
+        QCOMPARE(p->Model->rowCount(), rows);
+        QCOMPARE(p->Model->KeyValue(0), first);
+        QCOMPARE(p->Count(), count);
+        QCOMPARE(p->spStatus->text(), status);
+        QVERIFY(p->spStatus->text() != DM->T_SearchNoResultMsg);
+        QVERIFY(w.actExport->isEnabled());
+
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
+        p->Header->setSortIndicator(colName, Qt::AscendingOrder);
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT_AWAY TO SCS_L_EVENT")));
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(p->Model->KeyValue(0), first);
+        QCOMPARE(p->Header->sortIndicatorSection(), -1);
+        QVERIFY(p->State.FSQLOrderStr.isEmpty());
+    }
+
+    // A report whose statement fails keeps its rows and panes, as the history grids do.
+    void failedReportKeepsRows()
+    {
+        ScriptedMsgDlg boxes;
+        TFormActControlCount w;
+        w.Tree()->FillTree({{1, QStringLiteral("A"), 1, "A1", 0, 2}, {1, QStringLiteral("A"), 2, "A2", 0, 2},
+                            {1, QStringLiteral("A"), 3, "A3", 0, 2}});
+        w.edtYmd->setDate(kDay);
+        w.Tree()->actSelAllNode->trigger();
+        w.actSearch->trigger();
+        const int rows = w.Model->RecordCount();
+        QVERIFY(rows > 0);
+        const QString status = w.StatusPane->text();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST TO SCS_L_INTOPERATERST_AWAY")));
+        w.actSearch->trigger();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST_AWAY TO SCS_L_INTOPERATERST")));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(w.Model->RecordCount(), rows);
+        QCOMPARE(w.StatusPane->text(), status);
+        QVERIFY(w.actExport->isEnabled());
+    }
+
+    // A workbook that cannot be written: the message, and no file, whole or part.
+    void failedExportLeavesNoFile()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmEventHistory w;
+        w.show();
+        SearchBusyDay(w);
+        const QString file = FDir.filePath(QStringLiteral("missing/folder/events.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportFailed")));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+
+    // Code 32 of intersection 11 with value 5 and of intersection 1 with value 15 in
+    // one second once gave one key text; they stay apart and a re-sort finds the row.
+    void keysStayApart()
+    {
+        ScriptedMsgDlg boxes;
+        QVERIFY(Exec(QStringLiteral(
+            "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) VALUES "
+            "('2026-03-08 10:00:00', 2, 2, 11, 32, 5, 'a'), ('2026-03-08 10:00:00', 2, 2, 1, 32, 15, 'b')")));
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = w.Panel(etIntersection);
+        p->cbxSearchType->setCurrentIndex(1);
+        p->edtFromYmd->setDate(QDate(2026, 3, 8));
+        p->edtToYmd->setDate(QDate(2026, 3, 8));
+        w.btnSearch->click();
+        QCOMPARE(p->Model->rowCount(), 2);
+        QVERIFY(p->Model->KeyValue(0) != p->Model->KeyValue(1));
+        const int eleven = p->Model->Value(0, colNo).toInt() == 11 ? 0 : 1;
+        p->gtvList->setCurrentIndex(p->Model->index(eleven, 0));
+        p->Header->setSortIndicator(colDesc, Qt::DescendingOrder); // 'b' first
+        QCOMPARE(p->Model->Value(p->gtvList->currentIndex().row(), colNo).toInt(), 11);
+        QCOMPARE(p->gtvList->currentIndex().row(), 1);
+    }
+
+    // The smaller rules: the detector tab asks for an intersection; Enter in the
+    // detector history's number edit searches; Up on the traffic history's group type
+    // names the group; a language switch keeps the group history's rows.
+    void windowKeysAndLabels()
+    {
+        ScriptedMsgDlg boxes;
+        {
+            TfrmEventHistory w;
+            w.show();
+            w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etDetector));
+            THistoryPanel *p = w.Panel(etDetector);
+            p->cbxSearchType->setCurrentIndex(0);
+            p->edtSrchValue->clear();
+            w.btnSearch->click();
+            QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+            QCOMPARE(boxes.last().caption, DM->T_SelectIntCaption);
+            // Ctrl+Enter in the number edit opens the picker (closed here at once).
+            QString picker;
+            const int before = boxes.count();
+            QTimer::singleShot(300, [&picker] {
+                if (QWidget *m = QApplication::activeModalWidget()) {
+                    picker = QString::fromLatin1(m->metaObject()->className());
+                    m->close();
+                }
+            });
+            p->edtSrchValue->setFocus();
+            QTest::keyClick(p->edtSrchValue, Qt::Key_Return, Qt::ControlModifier);
+            QTRY_VERIFY(!picker.isEmpty());
+            QCOMPARE(boxes.count(), before); // no search ran
+        }
+        {
+            boxes.clear();
+            TfrmTFDT_HS w;
+            w.show();
+            w.Panel()->edtSrchValue->setText(QStringLiteral("3"));
+            QTest::keyClick(w.Panel()->edtSrchValue, Qt::Key_Return);
+            QVERIFY(boxes.count() > 0 || w.Panel()->State.Searched()); // the search ran (its detector check or a search)
+        }
+        {
+            TfrmTCDV_TR w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            THistoryPanel *p = w.Panel();
+            p->cbxSearchType->setCurrentIndex(1);
+            p->edtSrchValue->setEnabled(true);
+            p->edtSrchValue->setText(QStringLiteral("1"));
+            p->edtSrchValue->setFocus();
+            QTest::keyClick(p->edtSrchValue, Qt::Key_Up);
+            QCOMPARE(p->edtSrchValue->text(), QStringLiteral("2"));
+            QCOMPARE(p->lblSearchName->text(), GetSaName(2));
+            QVERIFY(GetSaName(2) != GetLcName(2));
+        }
+        {
+            boxes.clear();
+            TfrmSA_HS_Sgnl g;
+            g.show();
+            g.SetSA_ID(2);
+            THistoryPanel *p = g.Panel();
+            p->edtFromYmd->setDate(kDay);
+            p->edtToYmd->setDate(kDay);
+            g.btnSearch->click();
+            const int rows = p->Model->rowCount();
+            QVERIFY(rows > 0);
+            struct TKoreanAgain
+            {
+                ~TKoreanAgain() { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); }
+            } again;
+            TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+            QCOMPARE(p->Model->rowCount(), rows);
+            QVERIFY(p->HasRows());
+            QCOMPARE(boxes.count(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestHistoryScale)
+#include "tst_history_scale.moc"
