@@ -495,6 +495,52 @@ private slots:
         QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 복구됨"));
     }
 
+    // A commit that went out and was never answered (the session ended right after
+    // the last statement): whether it was stored is unknown, so the operator is
+    // asked; the grids load the stored rows only on Yes and keep every edit on No.
+    void commitUnanswered_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("keep the edits") << int(mrNo);
+        QTest::newRow("load the stored rows") << int(mrYes);
+    }
+    void commitUnanswered()
+    {
+        QFETCH(int, answer);
+        ScriptedMsgDlg boxes;
+        TSessionCase c;
+        c.Lc1 = FLc1;
+        c.Lc2 = FLc2;
+        c.Open();
+        c.Edit();
+        const QStringList edited = c.Shown();
+        TEditMember last;
+        last.Name = "session end";
+        last.Dirty = [] { return true; };
+        last.Write = [this](QSqlDatabase) {
+            Kill(SessionId());
+            return 0;
+        };
+        c.W->Session.Add(last);
+        const int loads = c.W->Loads;
+        boxes.enqueue({mrYes, answer});
+        c.Save();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().kind, mkQuestion);
+        QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+        QCOMPARE(boxes.last().text, QString("저장을 요청한 뒤 데이터베이스 연결이 끊어져 저장되었는지 알 수 없습니다. "
+                                            "저장된 내용을 다시 조회하시겠습니까? (아니오: 입력한 내용을 그대로 둡니다)"));
+        // The server ended the session before the commit: nothing was stored.
+        QCOMPARE(Stored(FLc1), QString("1001:a,1002:b"));
+        if (answer == mrNo) {
+            QCOMPARE(c.Shown(), edited);
+            QCOMPARE(c.W->Loads, loads);
+        } else {
+            QCOMPARE(c.Shown(), QStringList({"1001:a:N", "1002:b:N", "2001:c:N"}));
+            QVERIFY(!DM->ConnectionLost());
+        }
+    }
+
     // ------------------------------------------------------------ reads
 
     // A search on a killed session runs again on the new connection (no box); with
