@@ -286,7 +286,18 @@ void TfrmBaseGrid::actSearchExecute()
     m->SetReadOnly(false);
     m->BeginUpdate();
     m->Clear();
+    // A load that reads through QueryOpen learns of a lost connection here as well.
+    if (DM)
+        DM->BeginQuietLoss();
     Load();
+    if (DM) {
+        const QSqlError lost = DM->EndQuietLoss();
+        if (lost.isValid() && !FLoadLost.isValid()) {
+            FLoadLost = lost;
+            if (FLoadError.isNull())
+                FLoadError = lost.text().trimmed();
+        }
+    }
     const bool keep = !FLoadError.isNull() && FLoadLost.isValid() && hadRows;
     if (keep) {
         m->RestoreRecords(before);

@@ -696,9 +696,25 @@ bool TDM::ConError(const QSqlError &error)
     return true;
 }
 
+QSqlError TDM::EndQuietLoss()
+{
+    if (FQuietLoss > 0)
+        --FQuietLoss;
+    const QSqlError e = FQuietLost;
+    if (FQuietLoss == 0)
+        FQuietLost = QSqlError();
+    return e;
+}
+
 void TDM::ShowDbError(QWidget *owner, const QSqlError &error, const QString &text,
                       const QString &caption)
 {
+    if (FQuietLoss > 0 && IsConnectionLost(error)) {
+        // The operation around it shows the one box.
+        ConError(error);
+        FQuietLost = error;
+        return;
+    }
     if (ConError(error))
         ShowMsgDlg(owner, G_APP_TITLE, text,
                    IsConnectionLost(error) ? Text(QStringLiteral("strDbLostCaption")) : caption,

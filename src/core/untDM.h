@@ -126,6 +126,11 @@ public:
     // A prepared read: prepares `sql` on Con() into `query`, binds `params` (named
     // ":NAME" values that the text holds) and runs it, through RunRead.
     bool ExecRead(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error = nullptr);
+    // An operation that shows its own box for a lost connection (a window's search)
+    // runs its reads between these: ShowDbError keeps a lost connection's error
+    // instead of showing it, and EndQuietLoss returns it (invalid when none).
+    void BeginQuietLoss() { ++FQuietLoss; }
+    QSqlError EndQuietLoss();
     // The status bar's text of the connection: lost while it is away, restored
     // after it came back; empty before any loss.
     QString ConnectionStatusText() const;
@@ -312,6 +317,8 @@ private:
     QElapsedTimer FLastAttempt;
     QTimer *FReconnectTimer = nullptr;
     bool FProbeRunning = false;
+    int FQuietLoss = 0;
+    QSqlError FQuietLost;
     QStringList FSchemaStatements;
 };
 

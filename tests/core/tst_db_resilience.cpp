@@ -25,6 +25,7 @@
 #include "foundation/DbConnection.h"
 #include "history/HistoryQuery.h"
 #include "history/ReportFrame.h"
+#include "network/AppDeviceUnit.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ public:
     }
 };
 
-QString Rows(QSqlDatabase db, const QString &sql)
+QString RowsOf(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
@@ -186,8 +187,40 @@ public:
     // adds 1003: the first statement succeeds before the second waits.
     virtual void Edit() = 0;
     virtual void Save() = 0;
-    // The grid: "number:comment:state" per record.
+    // The grid: "key:text:state" per record.
     virtual QStringList Shown() const = 0;
+    // The window's rows as an independent client reads them, before and after the edits.
+    virtual QString Stored(QSqlDatabase reader) const = 0;
+    virtual QString Before() const = 0;
+    virtual QString After() const = 0;
+    // Locks the row whose update the save reaches second.
+    virtual QString LockSql() const = 0;
+    // The edited rows the grid shows ("1001", "1002", "1003" and their texts).
+    virtual QStringList EditedRows() const { return {"1001:a2:M", "1002:b2:M", "1003:new:I"}; }
+};
+
+QString RowsOf(QSqlDatabase db, const QString &sql);
+
+// The priority entries of one intersection or two.
+class TPpcCase : public TWindowCase
+{
+public:
+    int Lc1 = 0, Lc2 = 0;
+    bool BothGrids = false;
+    QString Stored(QSqlDatabase reader) const override
+    {
+        const QString sql = "SELECT PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = %1 ORDER BY PPC_NUMBER";
+        return RowsOf(reader, sql.arg(Lc1)) + '|' + RowsOf(reader, sql.arg(Lc2));
+    }
+    QString Before() const override { return "1001:a,1002:b|2001:c"; }
+    QString After() const override
+    {
+        return BothGrids ? "1001:a2,1002:b2,1003:new|2001:c2" : "1001:a2,1002:b2,1003:new|2001:c";
+    }
+    QString LockSql() const override
+    {
+        return QString("SELECT * FROM SCS_M_INTPPC WHERE INT_LCNO = %1 AND PPC_NUMBER = 1002 FOR UPDATE").arg(Lc1);
+    }
 };
 
 QStringList ShownRows(const TGridModel *m)
@@ -218,16 +251,15 @@ void EditRows(TGridView *view, const std::function<int()> &append)
 }
 
 // A one-grid editor: the kit's example editor, saved through its save action.
-class TOneGridCase : public TWindowCase
+class TOneGridCase : public TPpcCase
 {
 public:
-    int Lc = 0;
     std::unique_ptr<TfrmExampleEditor> W;
     void Open() override
     {
         W = std::make_unique<TfrmExampleEditor>();
         W->show();
-        W->SetTCDV_ID(Lc);
+        W->SetTCDV_ID(Lc1);
     }
     void Edit() override
     {
@@ -301,11 +333,11 @@ public:
     }
 };
 
-class TSessionCase : public TWindowCase
+class TSessionCase : public TPpcCase
 {
 public:
-    int Lc1 = 0, Lc2 = 0;
     std::unique_ptr<TSessionWindow> W;
+    TSessionCase() { BothGrids = true; }
     void Open() override
     {
         W = std::make_unique<TSessionWindow>(Lc1, Lc2);
@@ -321,6 +353,49 @@ public:
     }
     void Save() override { EditSessionSave(W.get(), W->Session, {}); }
     QStringList Shown() const override { return ShownRows(&W->Model[0]) + ShownRows(&W->Model[1]); }
+};
+
+// A register of the road network's applications: the devices, saved without a question.
+class TRegisterCase : public TWindowCase
+{
+public:
+    std::unique_ptr<TAppDeviceForm> W;
+    void Open() override
+    {
+        W = std::make_unique<TAppDeviceForm>();
+        W->show();
+        W->actSearch->trigger();
+    }
+    void Edit() override
+    {
+        TGridView *v = W->gtvGrid;
+        EditCell(v, 0, "DEVICE_NAME", "a2");
+        EditCell(v, 1, "DEVICE_NAME", "b2");
+        W->actAdd->trigger();
+        const int rec = W->GridModel()->RecordCount() - 1;
+        EditCell(v, rec, "IMEI_NO", "350000000001003");
+        EditCell(v, rec, "DEVICE_NAME", "new");
+    }
+    void Save() override { W->actSave->trigger(); }
+    QStringList Shown() const override
+    {
+        QStringList rows;
+        const TGridModel *m = W->GridModel();
+        for (int r = 0; r < m->RecordCount(); ++r)
+            rows << m->Value(r, "IMEI_NO").toString().right(4) + ':' + m->Value(r, "DEVICE_NAME").toString() + ':'
+                        + m->State(r);
+        return rows;
+    }
+    QString Stored(QSqlDatabase reader) const override
+    {
+        return RowsOf(reader, "SELECT RIGHT(IMEI_NO, 4), DEVICE_NAME FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO");
+    }
+    QString Before() const override { return "1001:a,1002:b"; }
+    QString After() const override { return "1001:a2,1002:b2,1003:new"; }
+    QString LockSql() const override
+    {
+        return "SELECT * FROM SCS_M_APP_DEVICE WHERE IMEI_NO = '350000000001002' FOR UPDATE";
+    }
 };
 
 // A report: its search runs the frame's statement.
@@ -354,8 +429,8 @@ class TestDbResilience : public QObject
 
     QString Stored(int lc)
     {
-        return Rows(Reader(), QString("SELECT PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = %1"
-                                      " ORDER BY PPC_NUMBER").arg(lc));
+        return RowsOf(Reader(), QString("SELECT PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = %1"
+                                        " ORDER BY PPC_NUMBER").arg(lc));
     }
     qint64 SessionId() { return TestConsole::Scalar(DM->Con(), "SELECT CONNECTION_ID()"); }
     void Kill(qint64 id) { QVERIFY(Exec(FServer.Open("killer"), QString("KILL CONNECTION %1").arg(id))); }
@@ -372,6 +447,10 @@ class TestDbResilience : public QObject
         QVERIFY(Exec(Reader(), QString("DELETE FROM SCS_M_INTPPC WHERE INT_LCNO IN (%1, %2)").arg(FLc1).arg(FLc2)));
         QVERIFY(Exec(Reader(), QString("INSERT INTO SCS_M_INTPPC VALUES (%1, 1, 1001, 'a'), (%1, 1, 1002, 'b'),"
                                        " (%2, 1, 2001, 'c')").arg(FLc1).arg(FLc2)));
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_APP_DEVICE"));
+        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES"
+                               " ('350000000001001', 'a', '2026-01-01 00:00:00'),"
+                               " ('350000000001002', 'b', '2026-01-02 00:00:00')"));
     }
 
 private slots:
@@ -411,7 +490,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("fault");
-        for (const char *kind : {"one grid editor", "several grids"}) {
+        for (const char *kind : {"one grid editor", "several grids", "register"}) {
             QTest::newRow(qPrintable(QString("%1, killed before").arg(kind))) << kind << int(TFault::KilledBefore);
             QTest::newRow(qPrintable(QString("%1, killed in the save").arg(kind))) << kind << int(TFault::KilledInSave);
             QTest::newRow(qPrintable(QString("%1, server restarted").arg(kind))) << kind << int(TFault::ServerRestart);
@@ -423,12 +502,14 @@ private slots:
         QFETCH(int, fault);
         ScriptedMsgDlg boxes;
         std::unique_ptr<TWindowCase> w;
-        if (kind == "one grid editor") {
-            auto c = std::make_unique<TOneGridCase>();
-            c->Lc = FLc1;
-            w = std::move(c);
+        if (kind == "register") {
+            w = std::make_unique<TRegisterCase>();
         } else {
-            auto c = std::make_unique<TSessionCase>();
+            std::unique_ptr<TPpcCase> c;
+            if (kind == "one grid editor")
+                c = std::make_unique<TOneGridCase>();
+            else
+                c = std::make_unique<TSessionCase>();
             c->Lc1 = FLc1;
             c->Lc2 = FLc2;
             w = std::move(c);
@@ -436,8 +517,10 @@ private slots:
         w->Open();
         w->Edit();
         const QStringList edited = w->Shown();
-        QVERIFY2(edited.contains("1001:a2:M") && edited.contains("1002:b2:M") && edited.contains("1003:new:I"),
-                 qPrintable(edited.join(' ')));
+        for (const QString &row : w->EditedRows())
+            QVERIFY2(edited.contains(row), qPrintable(edited.join(' ')));
+        QCOMPARE(w->Stored(Reader()), w->Before());
+        const bool asks = kind != "register"; // the register saves without a question
         boxes.clear();
 
         std::unique_ptr<TKillWhenWaiting> killer;
@@ -448,21 +531,21 @@ private slots:
             // Row 1002 locked by another client: the save's second statement waits there.
             locker = FServer.Open("locker");
             QVERIFY(locker.transaction());
-            QVERIFY(Exec(locker, QString("SELECT * FROM SCS_M_INTPPC WHERE INT_LCNO = %1 AND PPC_NUMBER = 1002"
-                                         " FOR UPDATE").arg(FLc1)));
+            QVERIFY(Exec(locker, w->LockSql()));
             killer = std::make_unique<TKillWhenWaiting>(FServer, SessionId());
         } else {
             QVERIFY(FServer.Stop());
         }
 
-        boxes.enqueue(mrYes); // "저장하시겠습니까?"
+        if (asks)
+            boxes.enqueue(mrYes); // "저장하시겠습니까?"
         w->Save();
         const bool killed = killer ? killer->Wait() : true;
         if (locker.isOpen())
             locker.rollback();
         QVERIFY(killed);
         // The box names the failure and says the edits are kept.
-        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.count(), asks ? 2 : 1);
         QCOMPARE(boxes.last().kind, mkError);
         QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
         QCOMPARE(boxes.last().text, QString("데이터베이스 연결이 끊어져 저장하지 못했습니다. 입력한 내용은 그대로 "
@@ -478,19 +561,18 @@ private slots:
             QSqlDatabase::database("reader", false).close();
         }
         // Nothing of the failed save was stored.
-        QCOMPARE(Stored(FLc1), QString("1001:a,1002:b"));
-        QCOMPARE(Stored(FLc2), QString("2001:c"));
+        QCOMPARE(w->Stored(Reader()), w->Before());
 
         // The next save, once the server is back, writes every edit: no reload
         // before it, no second error box.
         boxes.clear();
-        boxes.enqueue(mrYes);
+        if (asks)
+            boxes.enqueue(mrYes);
         w->Save();
-        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.count(), asks ? 2 : 1);
         QCOMPARE(boxes.last().kind, mkInformation);
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));
-        QCOMPARE(Stored(FLc1), QString("1001:a2,1002:b2,1003:new"));
-        QCOMPARE(Stored(FLc2), kind == "several grids" ? QString("2001:c2") : QString("2001:c"));
+        QCOMPARE(w->Stored(Reader()), w->After());
         QVERIFY(!DM->ConnectionLost());
         QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 복구됨"));
     }
@@ -550,7 +632,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("fault");
-        for (const char *kind : {"one grid editor", "report", "history search"}) {
+        for (const char *kind : {"one grid editor", "register", "report", "history search"}) {
             QTest::newRow(qPrintable(QString("%1, killed before").arg(kind))) << kind << int(TFault::KilledBefore);
             QTest::newRow(qPrintable(QString("%1, server restarted").arg(kind))) << kind << int(TFault::ServerRestart);
         }
@@ -562,6 +644,7 @@ private slots:
         ScriptedMsgDlg boxes;
         std::unique_ptr<TfrmExampleEditor> editor;
         std::unique_ptr<TPpcReport> report;
+        TRegisterCase reg;
         QStringList history;
         std::function<bool()> search;
         std::function<QStringList()> shown;
@@ -574,6 +657,14 @@ private slots:
             };
             shown = [&] { return ShownRows(editor->GridModel()); };
             editor->SetTCDV_ID(FLc1);
+        } else if (kind == "register") {
+            // Its load reads through the data module's query opener.
+            reg.Open();
+            search = [&] {
+                reg.W->actSearch->trigger();
+                return true;
+            };
+            shown = [&] { return reg.Shown(); };
         } else if (kind == "report") {
             report = std::make_unique<TPpcReport>(FLc1);
             report->show();
@@ -606,6 +697,11 @@ private slots:
             shown = [&] { return history; };
             search();
         }
+        // A stored change that only a search after the failure can show.
+        const auto Change = [&] {
+            QVERIFY(Exec(Reader(), "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = 'z' WHERE PPC_NUMBER = 1001"));
+            QVERIFY(Exec(Reader(), "UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = 'z' WHERE IMEI_NO = '350000000001001'"));
+        };
         const QStringList before = shown();
         QVERIFY2(before.join(' ').contains("1001"), qPrintable(before.join(' ')));
         QCOMPARE(boxes.count(), 0);
@@ -613,7 +709,7 @@ private slots:
         if (fault == int(TFault::KilledBefore)) {
             const qint64 id = SessionId();
             Kill(id);
-            QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = 'z' WHERE PPC_NUMBER = 1001")));
+            Change();
             QVERIFY(search());
             QCOMPARE(boxes.count(), 0);
             QVERIFY2(shown().join(' ').contains("1001:z"), qPrintable(shown().join(' ')));
@@ -636,7 +732,7 @@ private slots:
         QVERIFY(DM->ConnectionLost());
         QVERIFY(FServer.Start());
         QSqlDatabase::database("reader", false).close();
-        QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = 'z' WHERE PPC_NUMBER = 1001")));
+        Change();
         boxes.clear();
         QTest::qWait(600); // past the pause between two attempts of one outage
         QVERIFY(search());
