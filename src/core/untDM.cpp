@@ -633,20 +633,24 @@ QString TDM::ConnectionStatusText() const
 bool TDM::RunRead(const TReadWork &work, QSqlError *error)
 {
     QSqlError e;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QSqlDatabase db = attempt == 0 ? Con() : QSqlDatabase::database(FConName, false);
-        e = QSqlError();
-        if (db.isOpen() && work(db, &e))
-            return true;
-        if (!db.isOpen() && (!e.isValid() || !IsConnectionLost(e)))
-            e = NotOpenError();
-        if (!IsConnectionLost(e))
-            break;
+    // Con() has just tried to open a closed connection (or tried a moment ago):
+    // a connection still closed is not tried again here.
+    QSqlDatabase db = Con();
+    bool ok = db.isOpen() && work(db, &e);
+    if (!ok && db.isOpen() && IsConnectionLost(e)) {
         NoteConnectionError(db, e);
         // Once more on the new connection (a read may run twice).
-        if (attempt == 0 && !Reconnect())
-            break;
+        if (Reconnect()) {
+            db = QSqlDatabase::database(FConName, false);
+            e = QSqlError();
+            ok = work(db, &e);
+        }
     }
+    if (ok)
+        return true;
+    if (!db.isOpen() && (!e.isValid() || !IsConnectionLost(e)))
+        e = NotOpenError();
+    NoteConnectionError(db, e);
     if (error)
         *error = e;
     return false;
