@@ -453,6 +453,19 @@ class TestDbResilience : public QObject
                                " ('350000000001002', 'b', '2026-01-02 00:00:00')"));
     }
 
+    // The table of window kinds, each in each fault.
+    static void FaultTable(const QStringList &kinds, const QList<TFault> &faults)
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("fault");
+        const QMap<TFault, QString> names{{TFault::KilledBefore, "killed before"},
+                                          {TFault::KilledInSave, "killed in the save"},
+                                          {TFault::ServerRestart, "server restarted"}};
+        for (const QString &kind : kinds)
+            for (TFault f : faults)
+                QTest::newRow(qPrintable(kind + ", " + names.value(f))) << kind << int(f);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -488,13 +501,8 @@ private slots:
 
     void saveSurvivesALostConnection_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("fault");
-        for (const char *kind : {"one grid editor", "several grids", "register"}) {
-            QTest::newRow(qPrintable(QString("%1, killed before").arg(kind))) << kind << int(TFault::KilledBefore);
-            QTest::newRow(qPrintable(QString("%1, killed in the save").arg(kind))) << kind << int(TFault::KilledInSave);
-            QTest::newRow(qPrintable(QString("%1, server restarted").arg(kind))) << kind << int(TFault::ServerRestart);
-        }
+        FaultTable({"one grid editor", "several grids", "register"},
+                   {TFault::KilledBefore, TFault::KilledInSave, TFault::ServerRestart});
     }
     void saveSurvivesALostConnection()
     {
@@ -630,12 +638,8 @@ private slots:
     // search after the server is back fills the grid without a box.
     void searchSurvivesALostConnection_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("fault");
-        for (const char *kind : {"one grid editor", "register", "report", "history search"}) {
-            QTest::newRow(qPrintable(QString("%1, killed before").arg(kind))) << kind << int(TFault::KilledBefore);
-            QTest::newRow(qPrintable(QString("%1, server restarted").arg(kind))) << kind << int(TFault::ServerRestart);
-        }
+        FaultTable({"one grid editor", "register", "report", "history search"},
+                   {TFault::KilledBefore, TFault::ServerRestart});
     }
     void searchSurvivesALostConnection()
     {
