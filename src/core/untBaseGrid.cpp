@@ -285,18 +285,27 @@ void TfrmBaseGrid::actSearchExecute()
     FLoadFailed = false;
     m->SetReadOnly(false);
     m->BeginUpdate();
-    m->Clear();
-    // A load that reads through QueryOpen learns of a lost connection here as well.
-    if (DM)
-        DM->BeginQuietLoss();
-    Load();
-    if (DM) {
-        const QSqlError lost = DM->EndQuietLoss();
-        if (lost.isValid() && !FLoadLost.isValid()) {
-            FLoadLost = lost;
-            if (FLoadError.isNull())
-                FLoadError = lost.text().trimmed();
+    const auto load = [this, m] {
+        m->Clear();
+        // A load that reads through QueryOpen learns of a lost connection here as well.
+        if (DM)
+            DM->BeginQuietLoss();
+        Load();
+        if (DM) {
+            const QSqlError lost = DM->EndQuietLoss();
+            if (lost.isValid() && !FLoadLost.isValid()) {
+                FLoadLost = lost;
+                if (FLoadError.isNull())
+                    FLoadError = lost.text().trimmed();
+            }
         }
+    };
+    load();
+    if (FLoadLost.isValid() && DM && DM->Reconnect()) {
+        // The server dropped the connection: the whole load once more on a new one.
+        FLoadError.clear();
+        FLoadLost = QSqlError();
+        load();
     }
     const bool keep = !FLoadError.isNull() && FLoadLost.isValid() && hadRows;
     if (keep) {
