@@ -761,11 +761,18 @@ private slots:
         }, &e));
         QVERIFY2(IsConnectionLost(e), qPrintable(e.text()));
         QVERIFY(DM->ConnectionLost());
+        QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 끊김 - 재연결 중"));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        QCOMPARE(DM->ConnectionStatusText(), QString("Database connection lost - reconnecting"));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QTRY_VERIFY(DM->ReconnectDelay() > 0); // after the attempt made at once
         QVERIFY(DM->ReconnectDelay() <= 10000);
         QVERIFY(FServer.Start());
         QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), 15000);
         QVERIFY(DM->Connected());
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        QCOMPARE(DM->ConnectionStatusText(), QString("Database connection restored"));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QCOMPARE(boxes.count(), 0);
     }
 
