@@ -18,11 +18,15 @@ void ExecOrThrow(QSqlQuery &query)
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw EGridSaveError(StatementError(q));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
+    bool ok = q.prepare(sql);
+    for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(':') ? it.key() : ':' + it.key(), it.value());
-    ExecOrThrow(q);
+    ok = ok && q.exec();
+    if (!ok) {
+        const QSqlError e = StatementError(q);
+        NoteConnectionError(db, e); // a lost connection: its owner reconnects
+        throw EGridSaveError(e);
+    }
     return q.numRowsAffected();
 }
 
@@ -62,11 +66,27 @@ static void SetTx(const QSqlDatabase &db, bool open)
     TxOpen().insert(db.connectionName(), open);
 }
 
+static QSqlError ConnectionCallError(const QSqlDatabase &db);
+
+// A connection call that failed because the connection is gone is reported to the
+// connection's owner, which reconnects (every caller of these, not only
+// RunInTransaction, finds the connection usable at its next save).
+static void NoteFailedCall(const QSqlDatabase &db)
+{
+    const QSqlError e = ConnectionCallError(db);
+    if (IsConnectionLost(e)) {
+        SetTx(db, false);
+        NoteConnectionError(db, e);
+    }
+}
+
 bool ConStartTransaction(QSqlDatabase db)
 {
     const bool ok = db.transaction();
     if (ok)
         SetTx(db, true);
+    else
+        NoteFailedCall(db);
     return ok;
 }
 
@@ -75,6 +95,8 @@ bool ConCommit(QSqlDatabase db)
     const bool ok = db.commit();
     if (ok)
         SetTx(db, false);
+    else
+        NoteFailedCall(db);
     return ok;
 }
 
@@ -82,6 +104,8 @@ bool ConRollback(QSqlDatabase db)
 {
     const bool ok = db.rollback();
     SetTx(db, false);
+    if (!ok)
+        NoteFailedCall(db);
     return ok;
 }
 
