@@ -631,6 +631,54 @@ private slots:
         }
     }
 
+    // Windows that run their own transaction (the network editor, the copy windows)
+    // with the kit's transaction calls: a start, statement or commit that finds the
+    // session gone hands it to the data module, so that their next save works.
+    void ownTransactionsFindTheConnectionAgain_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("transaction start") << "start";
+        QTest::newRow("statement") << "statement";
+        QTest::newRow("commit") << "commit";
+    }
+    void ownTransactionsFindTheConnectionAgain()
+    {
+        QFETCH(QString, where);
+        ScriptedMsgDlg boxes;
+        const auto insert = [this](int number) {
+            ExecSqlOrThrow(DM->Con(), "INSERT INTO SCS_M_INTPPC VALUES (:LC, 1, :N, 'own')", {{":LC", FLc1}, {":N", number}});
+        };
+        const qint64 id = SessionId();
+        if (where == "start") {
+            Kill(id);
+            QVERIFY(!ConStartTransaction(DM->Con()));
+        } else {
+            QVERIFY(ConStartTransaction(DM->Con()));
+            insert(1004);
+            Kill(id);
+            if (where == "statement") {
+                bool failed = false;
+                try {
+                    insert(1005);
+                } catch (const EGridSaveError &e) {
+                    failed = IsConnectionLost(e.DbError());
+                }
+                QVERIFY(failed);
+                ConRollback(DM->Con());
+            } else {
+                QVERIFY(!ConCommit(DM->Con()));
+            }
+        }
+        QCOMPARE(Stored(FLc1), QString("1001:a,1002:b")); // the server rolled the session back
+        // The next transaction runs on a new session and is stored.
+        QVERIFY(ConStartTransaction(DM->Con()));
+        insert(1006);
+        QVERIFY(ConCommit(DM->Con()));
+        QVERIFY(SessionId() != id);
+        QCOMPARE(Stored(FLc1), QString("1001:a,1002:b,1006:own"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
     // ------------------------------------------------------------ reads
 
     // A search on a killed session runs again on the new connection (no box); with
