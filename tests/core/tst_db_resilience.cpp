@@ -25,6 +25,7 @@
 #include "foundation/DbConnection.h"
 #include "history/HistoryQuery.h"
 #include "history/ReportFrame.h"
+#include "mainwindow/TfdtInfoThreadUnit.h"
 #include "network/AppDeviceUnit.h"
 
 namespace {
@@ -822,6 +823,34 @@ private slots:
         QCOMPARE(DM->ConnectionStatusText(), QString("Database connection restored"));
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // The main window's detector counter reads with a connection of its own: when
+    // its session is killed, its next round counts again on a new one.
+    void detectorCounterComesBack()
+    {
+        QSqlQuery row(Reader());
+        QVERIFY(row.exec("SELECT INT_LCNO, TFDT_NO FROM SCS_M_TFDTOPERATE WHERE TFDT_REGFLAG = 1 LIMIT 1"));
+        QVERIFY(row.next());
+        const QString key = QString("INT_LCNO = %1 AND TFDT_NO = %2").arg(row.value(0).toInt()).arg(row.value(1).toInt());
+        TTfdtInfoThread counter(DM->ConnectionFactory(), 200, nullptr, nullptr, nullptr);
+        QList<int> unused;
+        connect(&counter, &TTfdtInfoThread::countsReady, this, [&](int, int, int u) { unused << u; });
+        QTRY_VERIFY_WITH_TIMEOUT(!unused.isEmpty(), 10000);
+        const int before = unused.last();
+        // Every session of the database but the killer's own, the counter's among them.
+        QSqlDatabase killer = FServer.Open("killer");
+        QSqlQuery ids(killer);
+        QVERIFY(ids.exec(QString("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                                 " AND ID <> CONNECTION_ID()").arg(kDb)));
+        int killed = 0;
+        while (ids.next())
+            killed += QSqlQuery(killer).exec(QString("KILL CONNECTION %1").arg(ids.value(0).toLongLong())) ? 1 : 0;
+        QVERIFY(killed >= 2); // the data module's and the counter's
+        QVERIFY(Exec(Reader(), "UPDATE SCS_M_TFDTOPERATE SET TFDT_REGFLAG = 0 WHERE " + key));
+        QTRY_COMPARE_WITH_TIMEOUT(unused.last(), before + 1, 10000);
+        QVERIFY(Exec(Reader(), "UPDATE SCS_M_TFDTOPERATE SET TFDT_REGFLAG = 1 WHERE " + key));
+        counter.Stop();
     }
 
     // A worker thread's own connection (the layer and detector-count threads) comes
