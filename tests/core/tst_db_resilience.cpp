@@ -27,6 +27,7 @@
 #include "history/ReportFrame.h"
 #include "mainwindow/TfdtInfoThreadUnit.h"
 #include "network/AppDeviceUnit.h"
+#include "network/NetworkData.h"
 
 namespace {
 
@@ -678,6 +679,52 @@ private slots:
         QVERIFY(SessionId() != id);
         QCOMPARE(Stored(FLc1), QString("1001:a,1002:b,1006:own"));
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // The network editor's save (nodes, links and detectors in one transaction) on a
+    // session killed while its second node waits on a lock: the result names the
+    // lost connection, nothing is stored, and the same rows save on the next try.
+    void networkEditorSaveKilledInTheSave()
+    {
+        QSqlQuery q(Reader());
+        QVERIFY(q.exec("SELECT NODE_ID, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID LIMIT 2"));
+        QList<TNetRow> nodes;
+        while (q.next()) {
+            TNetRow r;
+            r.State = "M";
+            r.ID = r.TmpID = q.value(0).toString();
+            r.Name = "renamed " + r.ID;
+            r.Lat = q.value(1).toString();
+            r.Lng = q.value(2).toString();
+            nodes << r;
+        }
+        QCOMPARE(nodes.size(), 2);
+        const QString names = QString("SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE WHERE NODE_ID IN ('%1', '%2')"
+                                      " ORDER BY NODE_ID").arg(nodes[0].ID, nodes[1].ID);
+        const QString before = RowsOf(Reader(), names);
+        NetworkData::TSaveInput in;
+        in.Nodes = nodes;
+        in.NodeGeoJson = in.LinkGeoJson = NetworkData::EmptyCollection();
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = DM->G_GEOMETRY_FUNC;
+        in.AppPath = FFolder->path() + "/";
+
+        QSqlDatabase locker = FServer.Open("locker");
+        QVERIFY(locker.transaction());
+        QVERIFY(Exec(locker, QString("SELECT * FROM SCS_M_NODE WHERE NODE_ID = '%1' FOR UPDATE").arg(nodes[1].ID)));
+        TKillWhenWaiting killer(FServer, SessionId());
+        const NetworkData::TSaveResult failed = NetworkData::SaveNetwork(DM->Con(), in);
+        const bool killed = killer.Wait();
+        locker.rollback();
+        QVERIFY(killed);
+        QVERIFY(!failed.Ok);
+        QVERIFY2(IsConnectionLost(failed.DbError), qPrintable(failed.Msg));
+        QVERIFY(!failed.OutcomeUnknown);
+        QCOMPARE(RowsOf(Reader(), names), before);
+
+        const NetworkData::TSaveResult saved = NetworkData::SaveNetwork(DM->Con(), in);
+        QVERIFY2(saved.Ok, qPrintable(saved.Msg));
+        QCOMPARE(RowsOf(Reader(), names), QString("%1:renamed %1,%2:renamed %2").arg(nodes[0].ID, nodes[1].ID));
     }
 
     // ------------------------------------------------------------ reads
