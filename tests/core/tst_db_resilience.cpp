@@ -20,6 +20,7 @@
 #include "TestDb.h"
 #include "core/EditSession.h"
 #include "core/GridView.h"
+#include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/untExampleEditor.h"
 #include "foundation/DbConnection.h"
@@ -839,6 +840,31 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         QVERIFY2(shown().join(' ').contains("1001:z"), qPrintable(shown().join(' ')));
         QVERIFY(!DM->ConnectionLost());
+    }
+
+    // Statements the operator did not start (lookups, the monitoring refresh) show
+    // one box for an outage, not one per statement; a new outage shows one again,
+    // and a killed session costs a lookup nothing.
+    void backgroundErrorsShowOneBoxPerOutage()
+    {
+        ScriptedMsgDlg boxes;
+        const QString name = GetLcName(FLc1);
+        QVERIFY(name != DM->T_NotExist);
+        for (int outage = 1; outage <= 2; ++outage) {
+            QVERIFY(FServer.Stop());
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(GetLcName(FLc1), DM->T_NotExist);
+            QCOMPARE(boxes.count(), outage);
+            QCOMPARE(boxes.last().kind, mkError);
+            QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+            QVERIFY(FServer.Start());
+            QTest::qWait(600); // past the pause between two attempts of one outage
+            QCOMPARE(GetLcName(FLc1), name);
+            QVERIFY(!DM->ConnectionLost());
+        }
+        Kill(SessionId());
+        QCOMPARE(GetLcName(FLc1), name);
+        QCOMPARE(boxes.count(), 2);
     }
 
     // With the server away, the data module tries again in the background with a
