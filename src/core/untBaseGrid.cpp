@@ -301,8 +301,9 @@ void TfrmBaseGrid::actSearchExecute()
         }
     };
     load();
-    if (FLoadLost.isValid() && DM && DM->Reconnect()) {
-        // The server dropped the connection: the whole load once more on a new one.
+    if (FLoadLost.isValid() && DM && DM->Con().isOpen()) {
+        // The server dropped the connection: the whole load once more on a new one
+        // (Con() opens it again unless a read of this load has just tried).
         FLoadError.clear();
         FLoadLost = QSqlError();
         load();
