@@ -157,9 +157,10 @@ TfrmTCDV_M::TfrmTCDV_M(QWidget *owner, const PSTT_LC_INFO &info, const TLcMonito
         QSqlQuery q(DM->Con());
         q.prepare(QStringLiteral(" SELECT FW_SIZE        FROM SCS_M_FIRMWARE   WHERE FW_ID = :FW_ID "));
         q.bindValue(QStringLiteral(":FW_ID"), fwId.toInt());
-        if (!q.exec()) {
+        QSqlError e;
+        if (!DM->ExecPrepared(q, &e)) { // a read: once more on a new connection
             *failed = true;
-            ReportDbErrorOnce(QStringLiteral("SCS_M_FIRMWARE"), q.lastError());
+            ReportDbErrorOnce(QStringLiteral("SCS_M_FIRMWARE"), e);
             return std::nullopt;
         }
         if (!q.next())
@@ -798,7 +799,9 @@ void TfrmTCDV_M::LoadSpillbackList()
         return;
     QList<TSpillbackRow> rows;
     QSqlError error;
-    if (!::LoadSpillbackList(DM->Con(), DM->DBInfo().DBType, FTCDV_ID, &rows, &error)) {
+    const TDBType type = DM->DBInfo().DBType;
+    if (!DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return ::LoadSpillbackList(db, type, FTCDV_ID, &rows, e); },
+                     &error)) {
         rows.clear();
         ReportDbErrorOnce(QStringLiteral("SCS_M_INTSPILLBACK"), error);
     }
@@ -823,7 +826,13 @@ void TfrmTCDV_M::LoadComments()
     if (!DM)
         return;
     QSqlError error;
-    const std::optional<QString> text = ::LoadComments(DM->Con(), FTCDV_ID, &error);
+    std::optional<QString> text;
+    DM->RunRead(
+        [&](QSqlDatabase db, QSqlError *e) {
+            text = ::LoadComments(db, FTCDV_ID, e);
+            return text.has_value() || !e->isValid();
+        },
+        &error);
     if (!text) {
         // As the data module's query opener reports it (the filter decides).
         if (error.isValid())
@@ -848,6 +857,9 @@ bool TfrmTCDV_M::SaveMemo()
     const bool ok = ::SaveComments(DM->Con(), FTCDV_ID, edtMemo->toPlainText(), &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
+        // A lost connection is handed to the data module, which reconnects; the memo stays.
+        if (IsConnectionLost(error))
+            DM->ConError(error);
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_DialogCaption, error.text(), mkInformation);
         return false;
     }

@@ -67,6 +67,8 @@ int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *vie
     };
     m.Write = [model, rowSave](QSqlDatabase db) {
         const TGridSaveResult r = SaveGridRows(*model, db, rowSave);
+        if (!r.Ok && r.DbError.isValid())
+            throw EGridSaveError(r.DbError);
         if (!r.Ok)
             throw EGridSaveError(r.Error);
         return r.Count;
@@ -152,6 +154,9 @@ TEditWriteResult TEditSession::Write(QSqlDatabase db, const QList<int> &members)
     });
     r.Ok = tx.Ok;
     r.Error = tx.Error;
+    r.ConnectionLost = tx.ConnectionLost;
+    r.OutcomeUnknown = tx.OutcomeUnknown;
+    r.DbError = tx.DbError;
     if (r.Ok)
         r.Written = members;
     return r;
@@ -198,8 +203,13 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
         r = session.Write(db, dirty);
     }
     if (!r.Ok) {
-        // Nothing reloads: every member keeps its edits and row states.
-        ShowMsgDlg(owner, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), r.Error, mkError);
+        // Nothing reloads: every member keeps its edits and row states. Only a
+        // commit whose outcome is unknown reloads, when the operator asks for it.
+        if (!DM) {
+            ShowMsgDlg(owner, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), r.Error, mkError);
+        } else if (DM->ShowSaveFailure(owner, r.Error, r.DbError, r.OutcomeUnknown)) {
+            session.Reload(dirty);
+        }
         return false;
     }
     if (r.Count > 0 || options.SuccessAlways)

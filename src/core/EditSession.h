@@ -17,6 +17,7 @@
 // ShowMsgDlg. See core/README.md, "A window of several grids".
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <functional>
 
@@ -70,6 +71,9 @@ struct TEditWriteResult
     int FailedMember = -1; // member whose write failed (-1: the transaction itself)
     QString Error;
     QList<int> Written;    // the members written (in order), when committed
+    bool ConnectionLost = false; // the connection was lost: nothing is stored...
+    bool OutcomeUnknown = false; // ...unless the commit went out unanswered
+    QSqlError DbError;
 };
 
 class TEditSession

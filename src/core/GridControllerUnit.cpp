@@ -293,12 +293,21 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         r = SaveGridRows(*m, Connection(), proc);
     }
     if (!r.Ok) {
-        ShowMsgDlg(OwnerWindow(), AppTitle(), Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
-                   Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), r.Error, mkError);
         // Nothing reloads: the edits and row states stay in the grid, the
-        // record that failed is focused.
-        if (r.FailedRecord >= 0)
+        // record that failed is focused. Only a commit whose outcome is unknown
+        // reloads, when the operator asks for it.
+        bool reload = false;
+        if (DM)
+            reload = DM->ShowSaveFailure(OwnerWindow(), r.Error, r.DbError, r.OutcomeUnknown);
+        else
+            ShowMsgDlg(OwnerWindow(), AppTitle(), Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
+                       Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), r.Error, mkError);
+        if (reload && (FActionSearch || FSearchProc)) {
+            FEditedForced = false;
+            RunSearch();
+        } else if (r.FailedRecord >= 0) {
             FGridView->FocusRecord(r.FailedRecord);
+        }
         emit SaveFailed(r.Error);
         return false;
     }

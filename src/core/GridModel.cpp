@@ -254,6 +254,19 @@ void TGridModel::Clear()
     emit RecordsChanged();
 }
 
+void TGridModel::RestoreRecords(const TRecords &records)
+{
+    if (FUpdateLock) {
+        FRows = records;
+        FResetPending = true;
+        return;
+    }
+    beginResetModel();
+    FRows = records;
+    endResetModel();
+    emit RecordsChanged();
+}
+
 void TGridModel::SetRecordCount(int count)
 {
     count = qMax(0, count);

@@ -192,6 +192,11 @@ public:
     // ---- records (record order) ----
     int RecordCount() const { return FRows.size(); }
     void Clear();
+    // Every record with its values, state and key as loaded, and the same put
+    // back (a search that failed keeps the rows the grid had).
+    using TRecords = QVector<QVector<QVariant>>;
+    TRecords Records() const { return FRows; }
+    void RestoreRecords(const TRecords &records);
     // Sets the number of records (new ones empty, no state); shortening drops the tail.
     void SetRecordCount(int count);
     // Appends an empty record with empty state; returns its record index.

@@ -5,22 +5,28 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "foundation/DbConnection.h"
+
 // ---------------------------------------------------------------- errors
 
 void ExecOrThrow(QSqlQuery &query)
 {
     if (!query.exec())
-        throw EGridSaveError(query.lastError().text());
+        throw EGridSaveError(StatementError(query));
 }
 
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw EGridSaveError(q.lastError().text());
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
+    bool ok = q.prepare(sql);
+    for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(':') ? it.key() : ':' + it.key(), it.value());
-    ExecOrThrow(q);
+    ok = ok && q.exec();
+    if (!ok) {
+        const QSqlError e = StatementError(q);
+        NoteConnectionError(db, e); // a lost connection: its owner reconnects
+        throw EGridSaveError(e);
+    }
     return q.numRowsAffected();
 }
 
@@ -60,11 +66,27 @@ static void SetTx(const QSqlDatabase &db, bool open)
     TxOpen().insert(db.connectionName(), open);
 }
 
+static QSqlError ConnectionCallError(const QSqlDatabase &db);
+
+// A connection call that failed because the connection is gone is reported to the
+// connection's owner, which reconnects (every caller of these, not only
+// RunInTransaction, finds the connection usable at its next save).
+static void NoteFailedCall(const QSqlDatabase &db)
+{
+    const QSqlError e = ConnectionCallError(db);
+    if (IsConnectionLost(e)) {
+        SetTx(db, false);
+        NoteConnectionError(db, e);
+    }
+}
+
 bool ConStartTransaction(QSqlDatabase db)
 {
     const bool ok = db.transaction();
     if (ok)
         SetTx(db, true);
+    else
+        NoteFailedCall(db);
     return ok;
 }
 
@@ -73,6 +95,8 @@ bool ConCommit(QSqlDatabase db)
     const bool ok = db.commit();
     if (ok)
         SetTx(db, false);
+    else
+        NoteFailedCall(db);
     return ok;
 }
 
@@ -80,7 +104,19 @@ bool ConRollback(QSqlDatabase db)
 {
     const bool ok = db.rollback();
     SetTx(db, false);
+    if (!ok)
+        NoteFailedCall(db);
     return ok;
+}
+
+// The error of a connection call (transaction, commit) that failed; a connection
+// that is not open leaves none behind.
+static QSqlError ConnectionCallError(const QSqlDatabase &db)
+{
+    const QSqlError e = db.lastError();
+    if (!db.isOpen() && (!e.isValid() || !IsConnectionLost(e)))
+        return NotOpenError();
+    return e.isValid() ? e : QSqlError(QStringLiteral("database error"), QString(), QSqlError::UnknownError);
 }
 
 TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()> &body)
@@ -89,23 +125,42 @@ TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()>
     r.OwnTransaction = !ConInTransaction(db);
     if (r.OwnTransaction && !ConStartTransaction(db)) {
         r.Ok = false;
-        r.Error = db.lastError().text();
+        r.DbError = ConnectionCallError(db);
+        r.Error = r.DbError.text().trimmed();
+        r.ConnectionLost = NoteConnectionError(db, r.DbError);
+        SetTx(db, false);
         return r;
     }
+    bool committing = false;
     try {
         if (body)
             body();
+        committing = r.OwnTransaction;
         if (r.OwnTransaction && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
+            throw EGridSaveError(ConnectionCallError(db));
+        committing = false;
     } catch (const EGridSaveError &e) {
         r.Ok = false;
         r.Error = e.Message();
+        r.DbError = e.DbError();
     } catch (const std::exception &e) {
         r.Ok = false;
         r.Error = QString::fromUtf8(e.what());
     }
-    if (!r.Ok && r.OwnTransaction)
-        ConRollback(db);
+    if (r.Ok)
+        return r;
+    if (r.DbError.isValid() && IsConnectionLost(r.DbError)) {
+        r.ConnectionLost = true;
+        // A commit that went out and was never answered may have been stored.
+        r.OutcomeUnknown = committing;
+        // The server rolls back what a lost session left open; the connection
+        // is closed and opened again by its owner.
+        SetTx(db, false);
+        NoteConnectionError(db, r.DbError);
+        return r;
+    }
+    if (r.OwnTransaction && !ConRollback(db))
+        NoteConnectionError(db, ConnectionCallError(db));
     return r;
 }
 
@@ -257,5 +312,8 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
     r.Ok = tx.Ok;
     r.Error = tx.Error;
     r.OwnTransaction = tx.OwnTransaction;
+    r.ConnectionLost = tx.ConnectionLost;
+    r.OutcomeUnknown = tx.OutcomeUnknown;
+    r.DbError = tx.DbError;
     return r;
 }

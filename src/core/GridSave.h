@@ -5,6 +5,7 @@
 // through a caller's procedure). GridHelpers.h adds the forms on a view.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -23,10 +24,20 @@ class EGridSaveError : public std::runtime_error
 public:
     explicit EGridSaveError(const QString &message)
         : std::runtime_error(message.toStdString()), FMessage(message) {}
+    // A statement's failure: its text, and the error itself, so that a lost
+    // connection is told apart from a refused row.
+    explicit EGridSaveError(const QSqlError &error)
+        : EGridSaveError(error.text().trimmed().isEmpty() ? QStringLiteral("database error")
+                                                          : error.text().trimmed())
+    {
+        FError = error;
+    }
     QString Message() const { return FMessage; }
+    QSqlError DbError() const { return FError; }
 
 private:
     QString FMessage;
+    QSqlError FError;
 };
 
 // Runs a prepared query; throws EGridSaveError with the database's text when it fails.
@@ -52,6 +63,13 @@ struct TTransactionResult
     bool Ok = true;
     QString Error;               // reason of a failure (the exception's text)
     bool OwnTransaction = false; // the call started (and so ended) the transaction
+    // The connection was lost (found at the start, in a statement or at the
+    // commit): nothing of the body is stored, except after an unknown outcome.
+    bool ConnectionLost = false;
+    // The commit was sent and its answer never came: the server may have
+    // stored the work or not.
+    bool OutcomeUnknown = false;
+    QSqlError DbError;           // the database's error, when one ended the work
 };
 
 // Runs `body` in a transaction on `db`: one is started unless the caller has one
@@ -59,6 +77,9 @@ struct TTransactionResult
 // when `body` throws (any std::exception) or the commit fails; one the caller had
 // open is left to the caller (neither committed nor rolled back). EGridSaveError
 // gives its Message() as the error, any other exception its what().
+// A lost connection (at the start, in a statement of the body or at the commit)
+// is reported to the connection's owner (NoteConnectionError), which reconnects;
+// the work is never run again here: a save is written once or not at all.
 TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()> &body);
 
 // ---------------------------------------------------------------- numbered grids
@@ -113,6 +134,9 @@ struct TGridSaveResult
     int LastRecord = -1;    // last record passed on
     TRowKey LastKey;        // its key as loaded (empty when none)
     bool OwnTransaction = false; // the save started (and so ended) the transaction
+    bool ConnectionLost = false; // as TTransactionResult
+    bool OutcomeUnknown = false;
+    QSqlError DbError;
 };
 
 // The procedure that writes one changed row (throws to fail the save).

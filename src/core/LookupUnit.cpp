@@ -32,10 +32,11 @@ bool OpenOne(QSqlQuery &q, const QString &sql, const QString &param, int value)
     if (!DM)
         return false;
     q = QSqlQuery(DM->Con());
-    if (!q.prepare(sql))
-        return DM->QueryOpen(q); // shows the error
+    // Bound even when the prepare failed: a read that found the connection lost
+    // runs once more on a new one with the same statement and value.
+    q.prepare(sql);
     q.bindValue(':' + param, value);
-    return DM->QueryOpen(q);
+    return DM->QueryOpen(q); // shows the error
 }
 
 } // namespace

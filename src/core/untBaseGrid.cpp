@@ -285,35 +285,69 @@ void TfrmBaseGrid::actSearchExecute()
     if (!m)
         return;
     FLoadError.clear();
+    FLoadLost = QSqlError();
+    // The rows the grid had: a search that cannot reach the database keeps them,
+    // edits and row states included.
+    const bool hadRows = FSearched && !FLoadFailed && m->RecordCount() > 0;
+    const TGridModel::TRecords before = hadRows ? m->Records() : TGridModel::TRecords();
+    const bool edited = Edited();
     FLoadFailed = false;
     m->SetReadOnly(false);
     m->BeginUpdate();
-    m->Clear();
-    Load();
-    if (!FLoadError.isNull()) {
+    const auto load = [this, m] {
+        m->Clear();
+        // A load that reads through QueryOpen learns of a lost connection here as well.
+        if (DM)
+            DM->BeginQuietLoss();
+        Load();
+        if (DM) {
+            const QSqlError lost = DM->EndQuietLoss();
+            if (lost.isValid() && !FLoadLost.isValid()) {
+                FLoadLost = lost;
+                if (FLoadError.isNull())
+                    FLoadError = lost.text().trimmed();
+            }
+        }
+    };
+    load();
+    if (FLoadLost.isValid() && DM && DM->Con().isOpen()) {
+        // The server dropped the connection: the whole load once more on a new one
+        // (Con() opens it again unless a read of this load has just tried).
+        FLoadError.clear();
+        FLoadLost = QSqlError();
+        load();
+    }
+    const bool keep = !FLoadError.isNull() && FLoadLost.isValid() && hadRows;
+    if (keep) {
+        m->RestoreRecords(before);
+    } else if (!FLoadError.isNull()) {
         // Nothing of a failed load may be edited or saved over the stored rows.
         m->Clear();
         m->SetReadOnly(true);
         FLoadFailed = true;
     }
     m->EndUpdate();
-    FController->SetEdited(false);
+    FController->SetEdited(keep && edited);
     UpdateActions();
-    if (FLoadFailed) {
-        const auto kit = [](const char *key) {
-            return DM ? DM->Text(QString::fromLatin1(key)) : siText(QStringLiteral("TDM"), QString::fromLatin1(key));
-        };
+    const auto kit = [](const char *key) {
+        return DM ? DM->Text(QString::fromLatin1(key)) : siText(QStringLiteral("TDM"), QString::fromLatin1(key));
+    };
+    if (FLoadLost.isValid() && DM)
+        DM->ShowOperationError(this, FLoadLost, FLoadText.isEmpty() ? kit("IDS_5") : FLoadText,
+                               FLoadCaption.isEmpty() ? kit("IDS_4") : FLoadCaption);
+    else if (FLoadFailed)
         ShowMsgDlg(this, AppTitle(), FLoadText.isEmpty() ? kit("IDS_5") : FLoadText,
                    FLoadCaption.isEmpty() ? kit("IDS_4") : FLoadCaption, FLoadError, mkError);
-    }
 }
 
 bool TfrmBaseGrid::OpenLoadQuery(QSqlQuery &query)
 {
-    // A failed prepare (a connection the server closed) is the error; exec() would forget it.
-    QSqlError e = query.lastError();
-    if (!e.isValid() && !query.exec())
-        e = query.lastError();
+    // A read: a connection the server dropped is opened again and the statement
+    // runs once more on it.
+    QSqlError e;
+    const bool ok = DM ? DM->ExecPrepared(query, &e) : query.exec();
+    if (!DM && !ok)
+        e = StatementError(query);
     if (e.isValid()) {
         query.finish();
         LoadFailed(e);
@@ -324,8 +358,12 @@ bool TfrmBaseGrid::OpenLoadQuery(QSqlQuery &query)
 
 void TfrmBaseGrid::LoadFailed(const QSqlError &error)
 {
-    if (DM)
-        DM->ConError(error); // a dead connection is closed so that the next statement reopens it
+    if (IsConnectionLost(error)) {
+        // Reported to the data module, which reconnects; the rows shown stay.
+        if (DM)
+            DM->ConError(error);
+        FLoadLost = error;
+    }
     LoadFailed(error.text().trimmed());
 }
 

@@ -170,6 +170,7 @@ private:
     bool FSearched = false;
     bool FLoadFailed = false;
     QString FLoadError, FLoadText, FLoadCaption;
+    QSqlError FLoadLost; // the load failed because the connection was lost
     int FSA_ID = 0;
     int FTCDV_ID = 0;
     TLcTypeEx FLCType = lct2004;

@@ -11,11 +11,13 @@
 #include <QNetworkInterface>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <QPointer>
 #include <QThread>
 
 #include "foundation/IniFile.h"
 #include "foundation/QuorvalCipher.h"
 #include "foundation/LinkGeometry.h"
+#include "core/GridSave.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
 
@@ -53,6 +55,15 @@ TDM::TDM(const QString &appPath, const QString &programName, QObject *parent)
     if (FProgramName.isEmpty())
         FProgramName = QStringLiteral("signal-console");
     FConName = QStringLiteral("DM_Con_%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
+    FReconnectTimer = new QTimer(this);
+    FReconnectTimer->setSingleShot(true);
+    connect(FReconnectTimer, &QTimer::timeout, this, &TDM::ReconnectTick);
+    // Every statement that finds this connection lost reports it here
+    // (RunInTransaction, the filters below); the user-interface thread owns it.
+    SetConnectionLostHandler(FConName, [this](QSqlDatabase &db, const QSqlError &error) {
+        if (QThread::currentThread() == thread())
+            ConnectionLostFound(db, error);
+    });
     BuildPaths();
     connect(TsiLangDispatcher::instance(), &TsiLangDispatcher::languageChanged, this,
             &TDM::siLangChangeLanguage);
@@ -60,6 +71,7 @@ TDM::TDM(const QString &appPath, const QString &programName, QObject *parent)
 
 TDM::~TDM()
 {
+    SetConnectionLostHandler(FConName, {});
     if (QSqlDatabase::contains(FConName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(FConName, false);
@@ -498,8 +510,11 @@ QSqlDatabase TDM::Con()
     if (!QSqlDatabase::contains(FConName))
         return QSqlDatabase::database(FConName, false);
     QSqlDatabase db = QSqlDatabase::database(FConName, false);
-    if (FConnectedOnce && !db.isOpen())
-        db.open(); // found closed: reopened before the next statement
+    // Found closed: reopened before the next statement. While the server is away
+    // the statements of one action do not each wait for a connection attempt.
+    if (FConnectedOnce && !db.isOpen()
+        && (!FLost || !FLastAttempt.isValid() || FLastAttempt.elapsed() >= 500))
+        Reconnect();
     return db;
 }
 
@@ -508,41 +523,280 @@ QSqlQuery TDM::NewQuery()
     return QSqlQuery(Con());
 }
 
+// ---------------------------------------------------------------------------
+// A lost connection
+// ---------------------------------------------------------------------------
+
+void TDM::ConnectionLostFound(QSqlDatabase &db, const QSqlError &)
+{
+    // The connection is of no use any more: closed, and opened again by Con(),
+    // RunRead and the background attempts below.
+    db.close();
+    if (QSqlDatabase::contains(FConName))
+        QSqlDatabase::database(FConName, false).close();
+    if (FLost)
+        return;
+    FLost = true;
+    FOutageBoxShown = false;
+    FBackoffStep = 0;
+    FLastAttempt.invalidate();
+    emit connectionStateChanged(true);
+    ScheduleReconnect();
+}
+
+int TDM::ReconnectDelay() const
+{
+    // At once, then 1, 2, 4 and 8 seconds, then every 10 seconds.
+    if (FBackoffStep <= 0)
+        return 0;
+    return qMin(10000, 1000 << qMin(FBackoffStep - 1, 4));
+}
+
+void TDM::ScheduleReconnect()
+{
+    if (FLost && FConnectedOnce && !FProbeRunning)
+        FReconnectTimer->start(ReconnectDelay());
+}
+
+void TDM::ReconnectTick()
+{
+    if (!FLost || FProbeRunning)
+        return;
+    if (Connected()) {
+        Restored();
+        return;
+    }
+    // The attempt runs on a thread of its own with a connection of its own, so
+    // that a server that does not answer never holds the windows; the data
+    // module's connection is opened when the server has answered.
+    FProbeRunning = true;
+    ++FBackoffStep;
+    const TDBConnectionFactory factory = ConnectionFactory();
+    const QPointer<TDM> self(this);
+    QThread *probe = QThread::create([factory, self] {
+        bool ok = false;
+        {
+            const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("DM_Probe"));
+            ok = factory.Open(name).isOpen();
+            TDBConnectionFactory::Close(name);
+        }
+        QMetaObject::invokeMethod(
+            qApp ? static_cast<QObject *>(qApp) : nullptr,
+            [self, ok] {
+                if (!self)
+                    return;
+                self->FProbeRunning = false;
+                if (!self->FLost)
+                    return;
+                if (!(ok && self->Reconnect()))
+                    self->ScheduleReconnect();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(probe, &QThread::finished, probe, &QObject::deleteLater);
+    probe->start();
+}
+
+bool TDM::Reconnect()
+{
+    if (!QSqlDatabase::contains(FConName) || !FConnectedOnce)
+        return false;
+    FLastAttempt.restart();
+    QSqlDatabase db = QSqlDatabase::database(FConName, false);
+    if (!db.isOpen())
+        db.open();
+    if (db.isOpen()) {
+        if (FLost)
+            Restored();
+        return true;
+    }
+    if (!FLost) {
+        FLost = true;
+        FOutageBoxShown = false;
+        FBackoffStep = 1; // this was the attempt made at once
+        emit connectionStateChanged(true);
+        ScheduleReconnect();
+    }
+    return false;
+}
+
+void TDM::Restored()
+{
+    FLost = false;
+    FBackoffStep = 0;
+    FRestoredOnce = true;
+    FReconnectTimer->stop();
+    emit connectionStateChanged(false);
+}
+
+QString TDM::ConnectionStatusText() const
+{
+    if (FLost)
+        return Text(QStringLiteral("strDbConnectionLost"));
+    return FRestoredOnce ? Text(QStringLiteral("strDbConnectionRestored")) : QString();
+}
+
+bool TDM::RunRead(const TReadWork &work, QSqlError *error)
+{
+    QSqlError e;
+    // Con() has just tried to open a closed connection (or tried a moment ago):
+    // a connection still closed is not tried again here.
+    QSqlDatabase db = Con();
+    bool ok = db.isOpen() && work(db, &e);
+    if (!ok && db.isOpen() && IsConnectionLost(e)) {
+        NoteConnectionError(db, e);
+        // Once more on the new connection (a read may run twice).
+        if (Reconnect()) {
+            db = QSqlDatabase::database(FConName, false);
+            e = QSqlError();
+            ok = work(db, &e);
+        }
+    }
+    if (ok)
+        return true;
+    if (!db.isOpen() && (!e.isValid() || !IsConnectionLost(e)))
+        e = NotOpenError();
+    NoteConnectionError(db, e);
+    if (error)
+        *error = e;
+    return false;
+}
+
+bool TDM::ExecRead(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error)
+{
+    const bool forwardOnly = query.isForwardOnly();
+    return RunRead(
+        [&](QSqlDatabase db, QSqlError *e) {
+            query = QSqlQuery(db);
+            query.setForwardOnly(forwardOnly);
+            if (query.prepare(sql)) {
+                for (auto it = params.cbegin(); it != params.cend(); ++it) {
+                    const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key()
+                                                                               : QLatin1Char(':') + it.key();
+                    if (sql.contains(name))
+                        query.bindValue(name, it.value());
+                }
+                if (query.exec())
+                    return true;
+            }
+            *e = StatementError(query);
+            return false;
+        },
+        error);
+}
+
 bool TDM::ConError(const QSqlError &error)
 {
     const TDbErrorClass cls = ClassifyDbError(error, false);
     if (cls == TDbErrorClass::NoError)
         return false;
     if (cls == TDbErrorClass::Connection) {
-        // The connection is of no use any more: close it, the next statement reopens it.
         if (QSqlDatabase::contains(FConName)) {
             QSqlDatabase db = QSqlDatabase::database(FConName, false);
-            db.close();
+            ConnectionLostFound(db, error);
         }
-        return !FErrorFilterActive;
+        if (!FErrorFilterActive)
+            return true;
+        // One box for an outage; the status bar tells the rest.
+        if (FOutageBoxShown)
+            return false;
+        FOutageBoxShown = true;
+        return true;
     }
     return true;
+}
+
+QSqlError TDM::EndQuietLoss()
+{
+    if (FQuietLoss > 0)
+        --FQuietLoss;
+    const QSqlError e = FQuietLost;
+    if (FQuietLoss == 0)
+        FQuietLost = QSqlError();
+    return e;
 }
 
 void TDM::ShowDbError(QWidget *owner, const QSqlError &error, const QString &text,
                       const QString &caption)
 {
+    if (FQuietLoss > 0 && IsConnectionLost(error)) {
+        // The operation around it shows the one box.
+        ConError(error);
+        FQuietLost = error;
+        return;
+    }
     if (ConError(error))
-        ShowMsgDlg(owner, G_APP_TITLE, text, caption, error.text(), mkError);
+        ShowMsgDlg(owner, G_APP_TITLE, text,
+                   IsConnectionLost(error) ? Text(QStringLiteral("strDbLostCaption")) : caption,
+                   error.text(), mkError);
+}
+
+void TDM::ShowOperationError(QWidget *owner, const QSqlError &error, const QString &text,
+                             const QString &caption, const QString &lostText)
+{
+    const bool lost = IsConnectionLost(error);
+    if (lost && FLost)
+        FOutageBoxShown = true; // the outage's box: background errors stay in the status bar
+    ShowMsgDlg(owner, G_APP_TITLE, lost ? (lostText.isEmpty() ? Text(QStringLiteral("strDbLostReadMsg")) : lostText) : text,
+               lost ? Text(QStringLiteral("strDbLostCaption")) : caption, error.text(), mkError);
+}
+
+bool TDM::ShowSaveFailure(QWidget *owner, const QString &error, const QSqlError &dbError, bool outcomeUnknown,
+                          const QString &text, const QString &caption)
+{
+    const QString detail = error.isEmpty() ? dbError.text() : error;
+    if (outcomeUnknown) {
+        if (FLost)
+            FOutageBoxShown = true;
+        return ShowMsgDlg(owner, G_APP_TITLE, Text(QStringLiteral("strDbUnknownSaveMsg")),
+                          Text(QStringLiteral("strDbLostCaption")), detail, mkQuestion)
+               == mrYes;
+    }
+    if (dbError.isValid() && IsConnectionLost(dbError)) {
+        ShowOperationError(owner, dbError, text, caption, Text(QStringLiteral("strDbLostSaveMsg")));
+        return false;
+    }
+    ShowMsgDlg(owner, G_APP_TITLE, text.isEmpty() ? T_SaveFailMsg : text,
+               caption.isEmpty() ? T_SaveFailCaption : caption, detail, mkError);
+    return false;
+}
+
+bool TDM::ExecPrepared(QSqlQuery &Query, QSqlError *error)
+{
+    // A failed prepare (e.g. on a connection the server dropped) is the error to report;
+    // exec() would forget it.
+    QSqlError e = Query.lastError();
+    if (!e.isValid() && !Query.exec())
+        e = StatementError(Query);
+    if (e.isValid() && IsConnectionLost(e)) {
+        // A read: once more on the new connection, with the same statement and values.
+        const QString sql = Query.lastQuery();
+        const QVariantList values = Query.boundValues();
+        const bool forwardOnly = Query.isForwardOnly();
+        Query.finish();
+        NoteConnectionError(QSqlDatabase::database(FConName, false), e);
+        if (!sql.isEmpty() && Reconnect()) {
+            QSqlQuery again(QSqlDatabase::database(FConName, false));
+            again.setForwardOnly(forwardOnly);
+            bool ok = again.prepare(sql);
+            for (int i = 0; ok && i < values.size(); ++i)
+                again.bindValue(i, values.at(i));
+            ok = ok && again.exec();
+            e = ok ? QSqlError() : StatementError(again);
+            Query = again;
+            if (!ok)
+                NoteConnectionError(QSqlDatabase::database(FConName, false), e);
+        }
+    }
+    if (error)
+        *error = e;
+    return !e.isValid();
 }
 
 bool TDM::QueryOpen(QSqlQuery &Query, QWidget *owner)
 {
-    // A failed prepare (e.g. on a connection the server dropped) is the error to report;
-    // exec() would forget it.
-    const QSqlError prepared = Query.lastError();
-    if (prepared.isValid()) {
-        Query.finish();
-        ShowDbError(owner, prepared, Text(QStringLiteral("IDS_5")), Text(QStringLiteral("IDS_4")));
-        return false;
-    }
-    if (!Query.exec()) {
-        const QSqlError e = Query.lastError();
+    QSqlError e;
+    if (!ExecPrepared(Query, &e)) {
         Query.finish();
         ShowDbError(owner, e, Text(QStringLiteral("IDS_5")), Text(QStringLiteral("IDS_4")));
         return false;
@@ -556,13 +810,11 @@ bool TDM::QueryOpen(QSqlQuery &Query, QWidget *owner)
 
 bool TDM::ExecSQL(QSqlQuery &Query, QWidget *owner)
 {
-    const QSqlError prepared = Query.lastError();
-    if (prepared.isValid()) {
-        ShowDbError(owner, prepared, Text(QStringLiteral("IDS_5")), Text(QStringLiteral("IDS_4")));
-        return false;
-    }
-    if (!Query.exec()) {
-        const QSqlError e = Query.lastError();
+    QSqlError e = Query.lastError();
+    if (!e.isValid() && !Query.exec())
+        e = StatementError(Query);
+    if (e.isValid()) {
+        // A write is not run again: the caller learns that it failed.
         ShowDbError(owner, e, Text(QStringLiteral("IDS_5")), Text(QStringLiteral("IDS_4")));
         return false;
     }

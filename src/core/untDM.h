@@ -7,7 +7,11 @@
 //
 // Threads: everything here belongs to the user-interface thread, except
 // ConnectionFactory(), whose copy worker threads use to open their own connections.
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QTimer>
+#include <QVariantMap>
+#include <functional>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -88,9 +92,12 @@ public:
     bool IsExistTable(const QString &TableName);
     bool IsExistColumn(const QString &TableName, const QString &ColumnName);
 
-    // Error filter of the main connection. Connection-class errors close the
-    // connection (reopened before the next statement); once the main window exists
-    // (SetErrorFilterActive) they are also dropped. True when the error must be shown.
+    // Error filter of the main connection. A connection-class error means the
+    // connection is lost: it is closed and opened again at once and then with a
+    // short back-off until the server answers (ConnectionLost, the status text).
+    // Once the main window exists (SetErrorFilterActive) only the first such error
+    // of an outage is to be shown, so that a server that is away brings no storm
+    // of boxes. Every other error is shown. True when the error must be shown.
     bool ConError(const QSqlError &error);
     void SetErrorFilterActive(bool active) { FErrorFilterActive = active; }
     bool ErrorFilterActive() const { return FErrorFilterActive; }
@@ -98,6 +105,47 @@ public:
     // text) unless the filter drops it.
     void ShowDbError(QWidget *owner, const QSqlError &error, const QString &text,
                      const QString &caption);
+    // The box of an operation the operator started (a search, a save) that failed:
+    // always shown, as the one box of the outage. A lost connection is named by its
+    // own text (lostText, default the read's) in place of `text`.
+    void ShowOperationError(QWidget *owner, const QSqlError &error, const QString &text,
+                            const QString &caption, const QString &lostText = QString());
+
+    // The box of a failed save. A lost connection says that nothing was saved and
+    // the edits are kept (lostText, default T_DbLostSaveMsg); a commit whose answer
+    // never came asks whether to load the stored data again: true when the operator
+    // wants that. Any other failure shows `text` / `caption` (default the save
+    // failure's) with the error as detail.
+    bool ShowSaveFailure(QWidget *owner, const QString &error, const QSqlError &dbError, bool outcomeUnknown,
+                         const QString &text = QString(), const QString &caption = QString());
+
+    // --- a lost connection ----------------------------------------------------------
+    // True from the statement that found the connection lost until it is open again.
+    bool ConnectionLost() const { return FLost; }
+    // Opens the connection again now when it is lost or closed; true when open.
+    bool Reconnect();
+    // A read (search, lookup, load) on Con(): when it fails because the connection
+    // was lost, the connection is opened again and the read runs once more on it.
+    // False with the error (a closed connection's "database not open" included).
+    using TReadWork = std::function<bool(QSqlDatabase db, QSqlError *error)>;
+    bool RunRead(const TReadWork &work, QSqlError *error = nullptr);
+    // Runs the caller's prepared read; when the connection was lost, the same
+    // statement with the same values runs once more on the new connection (into
+    // `query`). False with the error, "database not open" included.
+    bool ExecPrepared(QSqlQuery &query, QSqlError *error = nullptr);
+    // A prepared read: prepares `sql` on Con() into `query`, binds `params` (named
+    // ":NAME" values that the text holds) and runs it, through RunRead.
+    bool ExecRead(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error = nullptr);
+    // An operation that shows its own box for a lost connection (a window's search)
+    // runs its reads between these: ShowDbError keeps a lost connection's error
+    // instead of showing it, and EndQuietLoss returns it (invalid when none).
+    void BeginQuietLoss() { ++FQuietLoss; }
+    QSqlError EndQuietLoss();
+    // The status bar's text of the connection: lost while it is away, restored
+    // after it came back; empty before any loss.
+    QString ConnectionStatusText() const;
+    // Milliseconds before the next background attempt of an outage (0 at once).
+    int ReconnectDelay() const;
 
     // Appends one row to SCS_L_USERCONTROL. False after an error, which has been shown.
     bool WriteEventControl(const QString &UserID, int EventID, int EventValue, int CtlKind,
@@ -251,8 +299,14 @@ public:
 signals:
     // After UpdateStrings ran for a new language.
     void stringsUpdated();
+    // The connection was found lost (lost true) or is open again (false).
+    void connectionStateChanged(bool lost);
 
 private:
+    void ConnectionLostFound(QSqlDatabase &db, const QSqlError &error);
+    void ScheduleReconnect();
+    void ReconnectTick();
+    void Restored();
     void siLangChangeLanguage(int language);
     void ReadDBSettings();
     bool RunSchemaStatement(const QString &sql, QSqlError *error);
@@ -263,6 +317,17 @@ private:
     QString FConName;
     bool FConnectedOnce = false;
     bool FErrorFilterActive = false;
+    // An outage: lost since, whether its one box was shown, the back-off step, and
+    // whether a connection was ever restored (status text).
+    bool FLost = false;
+    bool FOutageBoxShown = false;
+    bool FRestoredOnce = false;
+    int FBackoffStep = 0;
+    QElapsedTimer FLastAttempt;
+    QTimer *FReconnectTimer = nullptr;
+    bool FProbeRunning = false;
+    int FQuietLoss = 0;
+    QSqlError FQuietLost;
     QStringList FSchemaStatements;
 };
 

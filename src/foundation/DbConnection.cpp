@@ -1,6 +1,8 @@
 #include "foundation/DbConnection.h"
 
 #include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,6 +54,12 @@ TDbErrorClass ClassifyDbError(const QSqlError &error, bool workerThread)
     switch (n) {
     case 2002: case 2003: case 2006: case 2013: case 2055: case 3113: case 3114:
         return TDbErrorClass::Connection;
+    case 1053: case 1927: case 4031:
+        // MariaDB server errors: shutdown in progress, connection killed, idle
+        // session closed by the server. Not for Oracle's codes of those numbers.
+        if (!error.nativeErrorCode().trimmed().startsWith(QLatin1String("ORA-"), Qt::CaseInsensitive))
+            return TDbErrorClass::Connection;
+        break;
     case 2139:
         return workerThread ? TDbErrorClass::Other : TDbErrorClass::Connection;
     default:
@@ -60,6 +68,64 @@ TDbErrorClass ClassifyDbError(const QSqlError &error, bool workerThread)
     if (n == 0 && error.type() == QSqlError::ConnectionError)
         return TDbErrorClass::Connection;
     return TDbErrorClass::Other;
+}
+
+QSqlError NotOpenError()
+{
+    return QSqlError(QStringLiteral("database not open"), QStringLiteral("database not open"),
+                     QSqlError::ConnectionError);
+}
+
+QSqlError StatementError(const QSqlQuery &query)
+{
+    const QSqlError e = query.lastError();
+    if (e.isValid())
+        return e;
+    const QSqlDriver *driver = query.driver();
+    if (!driver || !driver->isOpen() || driver->isOpenError())
+        return NotOpenError();
+    return e;
+}
+
+namespace {
+
+QMutex &lostMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, TConnectionLostHandler> &lostHandlers()
+{
+    static QHash<QString, TConnectionLostHandler> h;
+    return h;
+}
+
+} // namespace
+
+void SetConnectionLostHandler(const QString &connectionName, TConnectionLostHandler handler)
+{
+    QMutexLocker lock(&lostMutex());
+    if (handler)
+        lostHandlers().insert(connectionName, std::move(handler));
+    else
+        lostHandlers().remove(connectionName);
+}
+
+bool NoteConnectionError(QSqlDatabase db, const QSqlError &error, bool workerThread)
+{
+    if (!IsConnectionLost(error, workerThread))
+        return false;
+    TConnectionLostHandler handler;
+    {
+        QMutexLocker lock(&lostMutex());
+        handler = lostHandlers().value(db.connectionName());
+    }
+    if (handler)
+        handler(db, error);
+    else
+        db.close();
+    return true;
 }
 
 bool TUniHelper::OnError(QSqlDatabase &db, const QSqlError &error)

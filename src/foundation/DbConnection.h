@@ -4,6 +4,7 @@
 // the database settings of the INI file and the schema check's SQL text.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <functional>
 #include <QSqlError>
@@ -24,6 +25,28 @@ class TIniFile;
 enum class TDbErrorClass { NoError, Connection, Other };
 // workerThread: the rules of worker-thread connections (code 2139 not counted).
 TDbErrorClass ClassifyDbError(const QSqlError &error, bool workerThread = false);
+// Whether an error means that the connection is gone (the server went away, the
+// session was killed, the connection was found closed).
+inline bool IsConnectionLost(const QSqlError &error, bool workerThread = false)
+{
+    return ClassifyDbError(error, workerThread) == TDbErrorClass::Connection;
+}
+// The error of a statement that failed. Qt leaves no error behind when a query
+// is prepared or run on a connection that is not open ("database not open" is
+// only logged); that case becomes a connection error of its own, so that it is
+// never taken for an empty result.
+QSqlError StatementError(const QSqlQuery &query);
+QSqlError NotOpenError();
+
+// Where a lost connection is reported, on any thread. The owner of a connection
+// (the data module for the user-interface thread's) installs a handler for its
+// name; a connection without one is simply closed, so that it is opened again
+// before its next statement. The handler runs on the thread that found the loss.
+using TConnectionLostHandler = std::function<void(QSqlDatabase &db, const QSqlError &error)>;
+void SetConnectionLostHandler(const QString &connectionName, TConnectionLostHandler handler);
+// Reports the error of a statement on `db`: a connection-class error goes to the
+// connection's handler (or closes it). True when it was such an error.
+bool NoteConnectionError(QSqlDatabase db, const QSqlError &error, bool workerThread = false);
 
 // ---------------------------------------------------------------------------
 // Connections

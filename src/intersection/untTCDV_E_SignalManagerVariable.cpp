@@ -231,10 +231,22 @@ void TfrmTCDV_E_SignalManagerVariable::Load()
     QVariantList values;
     QString error;
     QSqlError sqlError;
-    if (Startup::Load(DM->Con(), TCDV_ID(), TCDV_LC_TYPE(), &values, &error, &sqlError) == Startup::TLoad::Failed) {
+    // A read: once more on a new connection when the server dropped this one.
+    Startup::TLoad loaded = Startup::TLoad::Failed;
+    DM->RunRead(
+        [&](QSqlDatabase db, QSqlError *e) {
+            values.clear();
+            error.clear();
+            loaded = Startup::Load(db, TCDV_ID(), TCDV_LC_TYPE(), &values, &error, e);
+            return loaded != Startup::TLoad::Failed;
+        },
+        &sqlError);
+    if (loaded == Startup::TLoad::Failed) {
         FRows.clear();
-        DM->ConError(sqlError); // a connection the server closed is reopened by the next statement
-        LoadFailed(error, Tx(QStringLiteral("IDS_LoadFail")), Tx(QStringLiteral("Caption")));
+        if (IsConnectionLost(sqlError))
+            LoadFailed(sqlError); // the database cannot be reached: the rows shown stay
+        else
+            LoadFailed(error, Tx(QStringLiteral("IDS_LoadFail")), Tx(QStringLiteral("Caption")));
         return;
     }
     const int language = TsiLangDispatcher::instance()->ActiveLanguage();

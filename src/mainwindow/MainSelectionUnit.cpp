@@ -63,7 +63,7 @@ void TMainSelection::BuildSaTree()
     QList<MainLists::TTreeRow> rows;
     int groups = 0;
     QSqlError error;
-    const bool ok = MainLists::LoadSaTree(DM->Con(), &rows, &groups, &error);
+    const bool ok = DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return MainLists::LoadSaTree(db, &rows, &groups, e); }, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         FMain->ShowDbError(error);
@@ -86,7 +86,7 @@ void TMainSelection::BuildLcTree()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<TNodeData> nodes;
     QSqlError error;
-    const bool ok = MainLists::LoadLcTree(DM->Con(), DM->DBInfo().DBType, &nodes, &error);
+    const bool ok = DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return MainLists::LoadLcTree(db, DM->DBInfo().DBType, &nodes, e); }, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         FMain->ShowDbError(error);

@@ -205,11 +205,14 @@ void BuildUi(QMainWindow *window, TMainWindowUi &ui)
     ui.spUserID->setTextFormat(Qt::PlainText); // the operator's stored account shows as written
     ui.spLat = NamedLabel(window, "spLat");
     ui.spLng = NamedLabel(window, "spLng");
+    // The database connection while it is lost and after it came back.
+    ui.spDbConnection = NamedLabel(window, "spDbConnection");
     QStatusBar *bar = window->statusBar();
     bar->addWidget(ui.gsConnection);
     bar->addWidget(ui.gsRequest);
     bar->addWidget(ui.gsReceive);
     bar->addWidget(ui.spUserID);
+    bar->addWidget(ui.spDbConnection);
     bar->addPermanentWidget(ui.spLat);
     bar->addPermanentWidget(ui.spLng);
 }

@@ -66,6 +66,7 @@ struct TMainWindowUi
     QLabel *gsRequest = nullptr;
     QLabel *gsReceive = nullptr;
     QLabel *spUserID = nullptr;
+    QLabel *spDbConnection = nullptr;
     QLabel *spLat = nullptr;
     QLabel *spLng = nullptr;
 

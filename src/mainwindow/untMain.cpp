@@ -260,6 +260,12 @@ void TfrmMain::FormCreate()
     if (DM)
         FBookmarkJsonObject = ParseBookmarks(DM->G_APP_USER.Bookmarks);
 
+    // The status bar says while the database connection is lost and when it is back.
+    if (DM) {
+        connect(DM, &TDM::connectionStateChanged, this, [this] { ShowDbConnectionState(); });
+        connect(DM, &TDM::stringsUpdated, this, [this] { ShowDbConnectionState(); });
+    }
+
     // 11. The detector counter.
     if (DM && DM->Connected())
         FTfdtInfoThread = new TTfdtInfoThread(DM->ConnectionFactory(), 10000, FUi.Legend->lblTfdtOperCnt,
@@ -567,6 +573,15 @@ void TfrmMain::SaveSettings()
 // Lists
 // ---------------------------------------------------------------------------
 
+void TfrmMain::ShowDbConnectionState()
+{
+    if (!DM || !FUi.spDbConnection)
+        return;
+    FUi.spDbConnection->setText(DM->ConnectionStatusText());
+    FUi.spDbConnection->setStyleSheet(DM->ConnectionLost() ? QStringLiteral("color: #c00000; font-weight: bold;")
+                                                           : QString());
+}
+
 void TfrmMain::ShowDbError(const QSqlError &error)
 {
     if (DM)
@@ -579,7 +594,7 @@ bool TfrmMain::LoadLcInfos()
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QSqlError error;
-    const bool ok = G_LC_INFO_SET.LoadFromDb(DM->Con(), &error);
+    const bool ok = DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return G_LC_INFO_SET.LoadFromDb(db, e); }, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
         ShowDbError(error);
@@ -591,7 +606,7 @@ void TfrmMain::LCInfosPhase(int TCDV_ID)
     if (!DM)
         return;
     QSqlError error;
-    if (!G_LC_INFO_SET.LoadMovementsFromDb(DM->Con(), TCDV_ID, &error))
+    if (!DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return G_LC_INFO_SET.LoadMovementsFromDb(db, TCDV_ID, e); }, &error))
         ShowDbError(error);
 }
 
@@ -601,7 +616,7 @@ bool TfrmMain::LoadSaList()
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QSqlError error;
-    const bool ok = MainLists::LoadSaList(DM->Con(), &FSA_NameList, &FSA_BoundsList, &error);
+    const bool ok = DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return MainLists::LoadSaList(db, &FSA_NameList, &FSA_BoundsList, e); }, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
         ShowDbError(error);
@@ -614,7 +629,7 @@ bool TfrmMain::LoadDBErrorCodes()
         return false;
     QSqlError error;
     QMap<int, QString> codes;
-    if (!MainLists::LoadDBErrorCodes(DM->Con(), &codes, &error)) {
+    if (!DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return MainLists::LoadDBErrorCodes(db, &codes, e); }, &error)) {
         ShowDbError(error);
         return false;
     }
@@ -629,7 +644,7 @@ bool TfrmMain::LoadMapLayers()
     if (!DM)
         return false;
     QSqlError error;
-    const bool ok = MainLists::LoadMapLayers(DM->Con(), &DM->G_NodeGeoJson, &DM->G_LinkGeoJson, &error);
+    const bool ok = DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return MainLists::LoadMapLayers(db, &DM->G_NodeGeoJson, &DM->G_LinkGeoJson, e); }, &error);
     if (!ok)
         ShowDbError(error);
     return ok;
@@ -814,7 +829,7 @@ void TfrmMain::InitMapPage()
     QList<int> all;
     QSet<int> withDetectors;
     QSqlError error;
-    if (!LoadLcMarkerSources(DM->Con(), &all, &withDetectors, &error))
+    if (!DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return LoadLcMarkerSources(db, &all, &withDetectors, e); }, &error))
         ShowDbError(error);
     const QList<TLcMarkerSpec> markers = CollectLcMarkers(all, withDetectors, G_LC_INFO_SET);
     QList<QPair<int, QString>> outlines;
@@ -841,7 +856,7 @@ void TfrmMain::DrawLCMarkers(QString &script)
     QList<int> all;
     QSet<int> withDetectors;
     QSqlError error;
-    if (!LoadLcMarkerSources(DM->Con(), &all, &withDetectors, &error))
+    if (!DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return LoadLcMarkerSources(db, &all, &withDetectors, e); }, &error))
         ShowDbError(error);
     MainMapPage::DrawLCMarkers(script, Legend(), CollectLcMarkers(all, withDetectors, G_LC_INFO_SET), &FMarkerLists);
 }

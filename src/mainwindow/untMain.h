@@ -284,6 +284,8 @@ public:
     // --- shared with the window's controllers ---------------------------------------
     QString Tx(const QString &key) const;
     void ShowDbError(const QSqlError &error);
+    // The status bar's text of the database connection (lost, restored).
+    void ShowDbConnectionState();
     bool PageReady() const;
     void RunScript(const QString &script);
 

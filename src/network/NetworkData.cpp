@@ -11,6 +11,7 @@
 
 #include "core/GridSave.h"
 #include "foundation/Cp949.h"
+#include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 #include "network/NetJson.h"
 
@@ -447,9 +448,10 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
     TSaveResult res;
     TLayerFiles files;
     const bool own = !ConInTransaction(db);
+    bool committing = false;
     try {
         if (own && !ConStartTransaction(db))
-            throw EGridSaveError(db.lastError().text());
+            throw EGridSaveError(db.lastError());
         QString node, link, error;
         NodeStep(db, in, &node);
         LinkStep(db, in, &link);
@@ -459,14 +461,21 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
             if (!files.Write(in.AppPath, in.PageNode, in.PageLink, &error))
                 throw EGridSaveError(error);
         }
+        committing = own;
         if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
+            throw EGridSaveError(db.lastError());
+        committing = false;
         res.NodeGeoJson = node;
         res.LinkGeoJson = link;
     } catch (const std::exception &e) {
-        if (own) ConRollback(db);
         const auto *ge = dynamic_cast<const EGridSaveError *>(&e);
         res.Msg = ge ? ge->Message() : QString::fromUtf8(e.what());
+        res.DbError = ge ? ge->DbError() : QSqlError();
+        // A lost connection: the server rolled the session back; a commit that went
+        // out unanswered leaves the outcome unknown.
+        const bool lost = res.DbError.isValid() && IsConnectionLost(res.DbError);
+        res.OutcomeUnknown = lost && committing;
+        if (own) ConRollback(db);
         return res;
     }
     QString error;

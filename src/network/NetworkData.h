@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -98,6 +99,8 @@ struct TSaveResult
     bool Ok = false;
     QString Msg;                      // reason of a failure
     QString NodeGeoJson, LinkGeoJson; // the new layer texts (after a success)
+    QSqlError DbError;                // the database's error, when one ended the save
+    bool OutcomeUnknown = false;      // the commit went out and was never answered
 };
 
 // Runs the node, link and detector steps in one transaction on `db` (one the

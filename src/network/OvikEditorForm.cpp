@@ -563,6 +563,13 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         // Nothing was written: the grids keep their edits and the page its state.
         if (FPage) FPage->SetIsLoading(false);
         UpdateActions();
+        if (!r.Ok && (r.OutcomeUnknown || IsConnectionLost(r.DbError))) {
+            // The connection was lost: said so; after an unknown outcome the stored
+            // network is loaded again only when the operator asks.
+            if (DM->ShowSaveFailure(this, r.Msg, r.DbError, r.OutcomeUnknown))
+                Reload();
+            return false;
+        }
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
         return false;
     }

@@ -88,6 +88,11 @@ void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
         else
             w.MarkAllExecutorResult(nullptr, true);
         w.ShowTab(tab);
+    } else if (sender && DM && (r.OutcomeUnknown || IsConnectionLost(r.DbError))) {
+        // The connection was lost: said so, the controller side kept; the centre
+        // side is read again only when the operator asks after an unknown outcome.
+        if (DM->ShowSaveFailure(&w, r.Error, r.DbError, r.OutcomeUnknown))
+            w.ShowTab(tab);
     } else if (sender) {
         ShowMsgDlg(&w, title, DM ? DM->T_SaveFailMsg : QString(), DM ? DM->T_SaveFailCaption : QString(), r.Error,
                    mkError);

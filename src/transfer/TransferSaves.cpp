@@ -22,6 +22,8 @@ TTransferSaveResult Run(QSqlDatabase db, const std::function<void()> &body)
     TTransferSaveResult r;
     r.Ok = tx.Ok;
     r.Error = tx.Error;
+    r.DbError = tx.DbError;
+    r.OutcomeUnknown = tx.OutcomeUnknown;
     return r;
 }
 

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -24,6 +25,8 @@ struct TTransferSaveResult
     bool Refused = false; // nothing was run (a rule refused the save)
     bool Skipped = false; // nothing to save (the car-timer grid without rows)
     QString Error;
+    QSqlError DbError;            // the database's error, when one ended the save
+    bool OutcomeUnknown = false;  // the commit went out and was never answered
 };
 
 // Signal map of plan class planClass (1..): delete that class's rows of the

@@ -309,24 +309,14 @@ static bool ExecOnce(QSqlQuery &query, const QString &sql, const QVariantMap &pa
 bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error)
 {
     query.setForwardOnly(true);
+    // On the data module's connection a read that finds it lost runs once more on
+    // the new one (the data module decides what a lost connection means).
+    if (DM && query.driver() == DM->Con().driver())
+        return DM->ExecRead(query, sql, params, error);
     if (ExecOnce(query, sql, params))
         return true;
-    QSqlError e = query.lastError();
-    if (DM) {
-        // A connection the server dropped: the data module closes it, and the next
-        // statement reopens it; the statement runs once more on the new one.
-        QSqlDatabase db = DM->Con();
-        DM->ConError(e);
-        if (!db.isOpen()) {
-            query = QSqlQuery(DM->Con());
-            query.setForwardOnly(true);
-            if (ExecOnce(query, sql, params))
-                return true;
-            e = query.lastError();
-        }
-    }
     if (error)
-        *error = e;
+        *error = StatementError(query);
     return false;
 }
 

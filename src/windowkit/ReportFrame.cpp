@@ -220,6 +220,11 @@ bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
     QSqlQuery q(DM->Con());
     QSqlError e;
     if (!HistoryExec(q, sql, params, &e)) {
+        if (IsConnectionLost(e)) {
+            // The database cannot be reached: said so, and the rows shown stay.
+            DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+            return false;
+        }
         // The database's message; the rows and the panes of the last search stay.
         DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return false;

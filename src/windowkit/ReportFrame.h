@@ -68,7 +68,8 @@ public:
     // database returns it, each model column from the field of the same name
     // (numbers as 32-bit integers, texts as strings, NULL empty). A connection the
     // server dropped is reopened and the statement run once more. No row, or an
-    // error (shown), gives the no-result state. True when rows were written.
+    // error (shown), gives the no-result state; a database that still cannot be
+    // reached is shown and the rows stay. True when rows were written.
     bool FillFromQuery(const QString &sql, const QVariantMap &params);
     // Empty grid, T_SearchNoResultMsg, no searched time.
     void ShowNoResult();

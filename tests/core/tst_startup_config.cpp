@@ -385,6 +385,10 @@ private slots:
         QTest::newRow("2139 main only") << "2139" << "x" << int(QSqlError::StatementError) << conn << other;
         QTest::newRow("oracle channel") << "ORA-03113" << "end-of-file" << int(QSqlError::StatementError) << conn << conn;
         QTest::newRow("generic io") << "-1" << " Generic I/O error.   " << int(QSqlError::StatementError) << conn << conn;
+        QTest::newRow("session killed") << "1927" << "Connection was killed" << int(QSqlError::StatementError) << conn << conn;
+        QTest::newRow("server shutting down") << "1053" << "Server shutdown in progress" << int(QSqlError::StatementError) << conn << conn;
+        QTest::newRow("not open") << "" << "database not open" << int(QSqlError::ConnectionError) << conn << conn;
+        QTest::newRow("oracle 1927 is no loss") << "ORA-01927" << "cannot REVOKE" << int(QSqlError::StatementError) << other << other;
         QTest::newRow("oracle unique constraint") << "1" << "ORA-00001: unique constraint" << int(QSqlError::StatementError) << other << other;
         QTest::newRow("duplicate key") << "1062" << "Duplicate entry" << int(QSqlError::StatementError) << other << other;
         QTest::newRow("foreign key") << "1452" << "foreign key constraint fails" << int(QSqlError::StatementError) << other << other;

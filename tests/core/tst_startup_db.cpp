@@ -396,8 +396,8 @@ private slots:
         QVERIFY(dm.WriteEventControl("reopen", 13, 1, 3, false, 0, "after close"));
         QVERIFY(dm.Connected());
 
-        // killed by the server: the failing statement is dropped silently (no result),
-        // the next one runs on a reopened connection
+        // killed by the server: the read runs once more on a reopened connection,
+        // with its values, and nothing is shown
         const int id = Scalar(dm.Con(), "SELECT CONNECTION_ID()");
         QVERIFY(id > 0);
         QSqlDatabase raw = TestDb::open(kDb, "db_raw");
@@ -405,8 +405,10 @@ private slots:
         QSqlQuery lost = dm.NewQuery();
         lost.prepare("SELECT USER_ID FROM SCS_M_USER WHERE USER_ID = :ID");
         lost.bindValue(":ID", "admin");
-        QVERIFY(!dm.QueryOpen(lost));
+        QVERIFY(dm.QueryOpen(lost));
+        QCOMPARE(lost.value(0).toString(), QString("admin"));
         QCOMPARE(boxes.count(), 0);
+        QVERIFY(!dm.ConnectionLost());
         QSqlQuery next = dm.NewQuery();
         next.prepare("SELECT USER_ID FROM SCS_M_USER WHERE USER_ID = :ID");
         next.bindValue(":ID", "admin");

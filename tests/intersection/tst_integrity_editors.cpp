@@ -159,7 +159,8 @@ private slots:
     }
 
     // Every editor whose load fails: the error shown, nothing editable, save
-    // disabled, nothing written; the next search that succeeds lifts it.
+    // disabled, nothing written; the next search that succeeds lifts it. A killed
+    // session only costs the read a second run on a new connection.
     void loadFailure_data()
     {
         QTest::addColumn<TMakeEditor>("make");
@@ -221,6 +222,16 @@ private slots:
             QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
         raw.close();
 
+        if (killed) {
+            // A killed session is no failed load: the search runs once more on a new
+            // connection and loads, without a box (a server that stays away:
+            // tests/core/tst_db_resilience.cpp).
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(w->GridModel()->RecordCount(), loaded);
+            QVERIFY(!w->GridModel()->ReadOnly());
+            QCOMPARE(Checksum(table), before);
+            return;
+        }
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, mkError);
         QVERIFY(!boxes.last().detail.isEmpty());

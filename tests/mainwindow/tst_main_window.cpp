@@ -496,6 +496,10 @@ private slots:
         }
         steps.value(step)();
         QCOMPARE(boxes->count(), 0);
+        // The status bar tells that the connection was lost and is back.
+        const QLabel *status = w.findChild<QLabel *>("spDbConnection");
+        QVERIFY(status);
+        QCOMPARE(status->text(), QString("데이터베이스 연결 복구됨"));
         QVERIFY(w.LoadLcInfos());
         QVERIFY(MainTest::Scalar(dm->Con(), "SELECT CONNECTION_ID()") != id);
         QCOMPARE(boxes->count(), 0);

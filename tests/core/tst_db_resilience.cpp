@@ -1,0 +1,971 @@
+// A lost database connection never costs an edit: windows of each kind against a
+// MariaDB server of this program alone, whose session is killed before the action,
+// killed while a save waits on a lock held by another client, or whose server is
+// stopped and started again. For each: the box names the failure, nothing of a
+// failed save is stored (an independent connection reads the table), every edit and
+// row state stays in the grid, and the next save or search once the server is back
+// succeeds without a reload and without a second box.
+#include <QAction>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
+#include <atomic>
+#include <memory>
+
+#include "TestConsoleFolder.h"
+#include "TestDb.h"
+#include "core/EditSession.h"
+#include "core/GridView.h"
+#include "core/LookupUnit.h"
+#include "core/Quorval.h"
+#include "core/untExampleEditor.h"
+#include "foundation/DbConnection.h"
+#include "history/HistoryQuery.h"
+#include "history/ReportFrame.h"
+#include "mainwindow/TfdtInfoThreadUnit.h"
+#include "network/AppDeviceUnit.h"
+#include "network/NetworkData.h"
+
+namespace {
+
+const char *const kDb = "tst_db_resilience";
+
+// ---------------------------------------------------------------- the server
+
+// A MariaDB server of this test alone (the fixture's script in a folder of its
+// own), so that stopping it touches no other test program. Started again on the
+// same port, where the console's settings point.
+class TOwnServer
+{
+public:
+    QTemporaryDir Dir;
+    int Port = 0;
+
+    bool Start()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (Port)
+            env.insert("SC_DB_PORT", QString::number(Port));
+        p.setProcessEnvironment(env);
+        p.start("bash", {TestDb::sourceDir() + "/tests/fixture/mariadb.sh", "start", Dir.path()});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            qWarning("server start: %s", p.readAllStandardError().constData());
+            return false;
+        }
+        QFile f(Dir.filePath("port"));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        Port = f.readAll().trimmed().toInt();
+        return Port > 0;
+    }
+    bool Stop()
+    {
+        QProcess p;
+        p.start("bash", {TestDb::sourceDir() + "/tests/fixture/mariadb.sh", "stop", Dir.path()});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+    bool Run(const QByteArray &input, const QString &db = QString())
+    {
+        QProcess p;
+        QStringList args{"--no-defaults", "--socket=" + Dir.filePath("mysqld.sock"), "-u" + TestDb::user(),
+                         "-p" + TestDb::password(), "--default-character-set=utf8mb4"};
+        if (!db.isEmpty())
+            args << db;
+        p.start("mariadb", args);
+        p.waitForStarted(10000);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            qWarning("mariadb: %s", p.readAllStandardError().constData());
+            return false;
+        }
+        return true;
+    }
+    bool RunFile(const QString &file, const QString &db)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) && Run(f.readAll(), db);
+    }
+    // A connection of another client (the independent reader, the lock holder, the killer).
+    QSqlDatabase Open(const QString &name) const
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                        : QSqlDatabase::addDatabase("QMYSQL", name);
+        db.setHostName("127.0.0.1");
+        db.setPort(Port);
+        db.setDatabaseName(kDb);
+        db.setUserName(TestDb::user());
+        db.setPassword(TestDb::password());
+        db.close(); // a client of its own each time: the server may have been restarted
+        if (!db.open())
+            qWarning("open %s: %s", qPrintable(name), qPrintable(db.lastError().text()));
+        return db;
+    }
+};
+
+QString RowsOf(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return "error: " + q.lastError().text();
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + ':' + q.value(1).toString();
+    return rows.join(',');
+}
+
+bool Exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// Kills session `id` from another client once it waits inside a statement (a row
+// lock held by a third client), on a thread of its own: the save runs on this one.
+class TKillWhenWaiting
+{
+public:
+    TKillWhenWaiting(const TOwnServer &server, qint64 id)
+    {
+        const int port = server.Port;
+        FThread.reset(QThread::create([this, port, id] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "killer_thread");
+                db.setHostName("127.0.0.1");
+                db.setPort(port);
+                db.setDatabaseName(kDb);
+                db.setUserName(TestDb::user());
+                db.setPassword(TestDb::password());
+                if (db.open()) {
+                    for (int i = 0; i < 400 && !FKilled; ++i) {
+                        QSqlQuery q(db);
+                        q.prepare("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :ID"
+                                  " AND COMMAND IN ('Query', 'Execute') AND INFO LIKE '%UPDATE%'");
+                        q.bindValue(":ID", id);
+                        if (q.exec() && q.next() && q.value(0).toInt() > 0) {
+                            QThread::msleep(100); // well inside the lock wait
+                            FKilled = QSqlQuery(db).exec(QString("KILL CONNECTION %1").arg(id));
+                            break;
+                        }
+                        QThread::msleep(25);
+                    }
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("killer_thread");
+        }));
+        FThread->start();
+    }
+    bool Wait()
+    {
+        FThread->wait(30000);
+        return FKilled;
+    }
+
+private:
+    std::unique_ptr<QThread> FThread;
+    std::atomic<bool> FKilled{false};
+};
+
+enum class TFault { KilledBefore, KilledInSave, ServerRestart };
+
+// ---------------------------------------------------------------- the windows
+
+// What the table needs of a window: open it on its rows, make the edits, save,
+// search and show what its grid holds.
+class TWindowCase
+{
+public:
+    virtual ~TWindowCase() = default;
+    virtual void Open() = 0;
+    // Modifies the stored row 1001 (unlocked) and 1002 (the one a lock may hold),
+    // adds 1003: the first statement succeeds before the second waits.
+    virtual void Edit() = 0;
+    virtual void Save() = 0;
+    // The grid: "key:text:state" per record.
+    virtual QStringList Shown() const = 0;
+    // The window's rows as an independent client reads them, before and after the edits.
+    virtual QString Stored(QSqlDatabase reader) const = 0;
+    virtual QString Before() const = 0;
+    virtual QString After() const = 0;
+    // Locks the row whose update the save reaches second.
+    virtual QString LockSql() const = 0;
+    // The edited rows the grid shows ("1001", "1002", "1003" and their texts).
+    virtual QStringList EditedRows() const { return {"1001:a2:M", "1002:b2:M", "1003:new:I"}; }
+};
+
+QString RowsOf(QSqlDatabase db, const QString &sql);
+
+// The priority entries of one intersection or two.
+class TPpcCase : public TWindowCase
+{
+public:
+    int Lc1 = 0, Lc2 = 0;
+    bool BothGrids = false;
+    QString Stored(QSqlDatabase reader) const override
+    {
+        const QString sql = "SELECT PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = %1 ORDER BY PPC_NUMBER";
+        return RowsOf(reader, sql.arg(Lc1)) + '|' + RowsOf(reader, sql.arg(Lc2));
+    }
+    QString Before() const override { return "1001:a,1002:b|2001:c"; }
+    QString After() const override
+    {
+        return BothGrids ? "1001:a2,1002:b2,1003:new|2001:c2" : "1001:a2,1002:b2,1003:new|2001:c";
+    }
+    QString LockSql() const override
+    {
+        return QString("SELECT * FROM SCS_M_INTPPC WHERE INT_LCNO = %1 AND PPC_NUMBER = 1002 FOR UPDATE").arg(Lc1);
+    }
+};
+
+QStringList ShownRows(const TGridModel *m)
+{
+    QStringList rows;
+    for (int r = 0; r < m->RecordCount(); ++r)
+        rows << m->Value(r, "PPC_NUMBER").toString() + ':' + m->Value(r, "PPCN_COMMENTS").toString() + ':'
+                    + m->State(r);
+    return rows;
+}
+
+void EditCell(TGridView *view, int rec, const QString &column, const QVariant &value)
+{
+    const int col = view->GridModel()->ColumnIndex(column);
+    const QModelIndex idx = view->model()->index(view->DisplayOfRecord(rec), col);
+    QVERIFY(view->model()->setData(idx, value));
+}
+
+void EditRows(TGridView *view, const std::function<int()> &append)
+{
+    EditCell(view, 0, "PPCN_COMMENTS", "a2");
+    EditCell(view, 1, "PPCN_COMMENTS", "b2");
+    const int rec = append();
+    QVERIFY(rec >= 0);
+    EditCell(view, rec, "PPC_MANAGER", 1);
+    EditCell(view, rec, "PPC_NUMBER", 1003);
+    EditCell(view, rec, "PPCN_COMMENTS", "new");
+}
+
+// A one-grid editor: the kit's example editor, saved through its save action.
+class TOneGridCase : public TPpcCase
+{
+public:
+    std::unique_ptr<TfrmExampleEditor> W;
+    void Open() override
+    {
+        W = std::make_unique<TfrmExampleEditor>();
+        W->show();
+        W->SetTCDV_ID(Lc1);
+    }
+    void Edit() override
+    {
+        EditRows(W->cxGrid, [this] {
+            W->actAdd->trigger();
+            return W->GridModel()->RecordCount() - 1;
+        });
+    }
+    void Save() override { W->actSave->trigger(); }
+    QStringList Shown() const override { return ShownRows(W->GridModel()); }
+};
+
+// A window of several grids saved in one edit session: the rows of the
+// intersection in one grid, those of a second intersection in the other.
+class TSessionWindow : public QWidget
+{
+public:
+    TGridModel Model[2];
+    TGridView *View[2] = {};
+    TEditSession Session;
+    int Lc[2] = {};
+    int Loads = 0;
+
+    TSessionWindow(int lc1, int lc2)
+    {
+        Lc[0] = lc1;
+        Lc[1] = lc2;
+        auto *layout = new QVBoxLayout(this);
+        for (int g = 0; g < 2; ++g) {
+            Model[g].SetColumns({TGridColumn("PPC_MANAGER").Req(), TGridColumn("PPC_NUMBER").Req(),
+                                 TGridColumn("PPCN_COMMENTS")});
+            Model[g].SetPrimaryKeys({"PPC_MANAGER", "PPC_NUMBER"});
+            View[g] = new TGridView(this);
+            View[g]->SetGridModel(&Model[g]);
+            layout->addWidget(View[g]);
+            const int lc = Lc[g];
+            Session.AddGrid(QString("grid%1").arg(g), &Model[g], View[g],
+                            [lc](const TGridRow &row) { SaveRow(lc, row); }, [this, g] { Load(g); });
+        }
+    }
+    static void SaveRow(int lc, const TGridRow &row)
+    {
+        const QVariantMap v{{":LC", lc}, {":M", row["PPC_MANAGER"]}, {":N", row["PPC_NUMBER"]},
+                            {":C", row["PPCN_COMMENTS"]}, {":KM", row.KeyValue.Part(0)},
+                            {":KN", row.KeyValue.Part(1)}};
+        if (row.IsInserted())
+            ExecSqlOrThrow(DM->Con(), "INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS)"
+                                      " VALUES (:LC, :M, :N, :C)", v);
+        else if (row.IsModified())
+            ExecSqlOrThrow(DM->Con(), "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = :C WHERE INT_LCNO = :LC"
+                                      " AND PPC_MANAGER = :KM AND PPC_NUMBER = :KN", v);
+    }
+    void Load(int g)
+    {
+        ++Loads;
+        QSqlQuery q(DM->Con());
+        q.prepare("SELECT PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = :LC"
+                  " ORDER BY PPC_NUMBER");
+        q.bindValue(":LC", Lc[g]);
+        Model[g].BeginUpdate();
+        Model[g].Clear();
+        if (DM->ExecPrepared(q))
+            Model[g].LoadQuery(q, {"PPC_MANAGER", "PPC_NUMBER"});
+        Model[g].EndUpdate();
+    }
+    ~TSessionWindow() override
+    {
+        // The views go before the models they show.
+        for (TGridView *v : View)
+            delete v;
+    }
+};
+
+class TSessionCase : public TPpcCase
+{
+public:
+    std::unique_ptr<TSessionWindow> W;
+    TSessionCase() { BothGrids = true; }
+    void Open() override
+    {
+        W = std::make_unique<TSessionWindow>(Lc1, Lc2);
+        W->show();
+        W->Load(0);
+        W->Load(1);
+    }
+    void Edit() override
+    {
+        // The second grid's row goes first in the transaction, then the first grid's.
+        EditCell(W->View[1], 0, "PPCN_COMMENTS", "c2");
+        EditRows(W->View[0], [this] { return W->Model[0].AppendRecord(); });
+    }
+    void Save() override { EditSessionSave(W.get(), W->Session, {}); }
+    QStringList Shown() const override { return ShownRows(&W->Model[0]) + ShownRows(&W->Model[1]); }
+};
+
+// A register of the road network's applications: the devices, saved without a question.
+class TRegisterCase : public TWindowCase
+{
+public:
+    std::unique_ptr<TAppDeviceForm> W;
+    void Open() override
+    {
+        W = std::make_unique<TAppDeviceForm>();
+        W->show();
+        W->actSearch->trigger();
+    }
+    void Edit() override
+    {
+        TGridView *v = W->gtvGrid;
+        EditCell(v, 0, "DEVICE_NAME", "a2");
+        EditCell(v, 1, "DEVICE_NAME", "b2");
+        W->actAdd->trigger();
+        const int rec = W->GridModel()->RecordCount() - 1;
+        EditCell(v, rec, "IMEI_NO", "350000000001003");
+        EditCell(v, rec, "DEVICE_NAME", "new");
+    }
+    void Save() override { W->actSave->trigger(); }
+    QStringList Shown() const override
+    {
+        QStringList rows;
+        const TGridModel *m = W->GridModel();
+        for (int r = 0; r < m->RecordCount(); ++r)
+            rows << m->Value(r, "IMEI_NO").toString().right(4) + ':' + m->Value(r, "DEVICE_NAME").toString() + ':'
+                        + m->State(r);
+        return rows;
+    }
+    QString Stored(QSqlDatabase reader) const override
+    {
+        return RowsOf(reader, "SELECT RIGHT(IMEI_NO, 4), DEVICE_NAME FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO");
+    }
+    QString Before() const override { return "1001:a,1002:b"; }
+    QString After() const override { return "1001:a2,1002:b2,1003:new"; }
+    QString LockSql() const override
+    {
+        return "SELECT * FROM SCS_M_APP_DEVICE WHERE IMEI_NO = '350000000001002' FOR UPDATE";
+    }
+};
+
+// A report: its search runs the frame's statement.
+class TPpcReport : public TReportWindow
+{
+public:
+    int Lc = 0;
+    explicit TPpcReport(int lc) : TReportWindow(nullptr, "TPpcReport"), Lc(lc)
+    {
+        SetColumns({TGridColumn("PPC_NUMBER"), TGridColumn("PPCN_COMMENTS")}, false);
+        FinishCreate();
+    }
+    void actSearchExecute() override
+    {
+        FillFromQuery("SELECT PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = :LC ORDER BY PPC_NUMBER",
+                      {{":LC", Lc}});
+    }
+};
+
+} // namespace
+
+class TestDbResilience : public QObject
+{
+    Q_OBJECT
+    TOwnServer FServer;
+    std::unique_ptr<TestConsole::Folder> FFolder;
+    std::unique_ptr<TDM> FDm;
+    int FLc1 = 0, FLc2 = 0;
+
+    QSqlDatabase Reader() { return FServer.Open("reader"); }
+
+    QString Stored(int lc)
+    {
+        return RowsOf(Reader(), QString("SELECT PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = %1"
+                                        " ORDER BY PPC_NUMBER").arg(lc));
+    }
+    qint64 SessionId() { return TestConsole::Scalar(DM->Con(), "SELECT CONNECTION_ID()"); }
+    void Kill(qint64 id) { QVERIFY(Exec(FServer.Open("killer"), QString("KILL CONNECTION %1").arg(id))); }
+    void Restart()
+    {
+        QVERIFY(FServer.Stop());
+        QVERIFY(FServer.Start());
+        QSqlDatabase::database("reader", false).close();
+        QSqlDatabase::database("killer", false).close();
+        QSqlDatabase::database("locker", false).close();
+    }
+    void ResetRows()
+    {
+        QVERIFY(Exec(Reader(), QString("DELETE FROM SCS_M_INTPPC WHERE INT_LCNO IN (%1, %2)").arg(FLc1).arg(FLc2)));
+        QVERIFY(Exec(Reader(), QString("INSERT INTO SCS_M_INTPPC VALUES (%1, 1, 1001, 'a'), (%1, 1, 1002, 'b'),"
+                                       " (%2, 1, 2001, 'c')").arg(FLc1).arg(FLc2)));
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_APP_DEVICE"));
+        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES"
+                               " ('350000000001001', 'a', '2026-01-01 00:00:00'),"
+                               " ('350000000001002', 'b', '2026-01-02 00:00:00')"));
+    }
+
+    // The table of window kinds, each in each fault.
+    static void FaultTable(const QStringList &kinds, const QList<TFault> &faults)
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("fault");
+        const QMap<TFault, QString> names{{TFault::KilledBefore, "killed before"},
+                                          {TFault::KilledInSave, "killed in the save"},
+                                          {TFault::ServerRestart, "server restarted"}};
+        for (const QString &kind : kinds)
+            for (TFault f : faults)
+                QTest::newRow(qPrintable(kind + ", " + names.value(f))) << kind << int(f);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestConsole::LoadLanguage());
+        QVERIFY(FServer.Dir.isValid());
+        QVERIFY(FServer.Start());
+        QVERIFY(FServer.Run(QByteArray("CREATE DATABASE ") + kDb + " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;"));
+        const QString dir = TestDb::sourceDir() + "/db/mariadb/";
+        QVERIFY(FServer.RunFile(dir + "schema.sql", kDb));
+        QVERIFY(FServer.RunFile(dir + "demo-city.sql", kDb));
+        FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=5\n", FServer.Port);
+        FDm = std::make_unique<TDM>(FFolder->path(), "signal-console");
+        DM = FDm.get();
+        QVERIFY(FDm->DataModuleCreate());
+        FDm->SetErrorFilterActive(true); // as once the main window exists
+        QSqlQuery q(Reader());
+        QVERIFY(q.exec("SELECT INT_LCNO FROM SCS_M_INTLC ORDER BY INT_LCNO LIMIT 2"));
+        QVERIFY(q.next());
+        FLc1 = q.value(0).toInt();
+        QVERIFY(q.next());
+        FLc2 = q.value(0).toInt();
+    }
+    void init() { ResetRows(); }
+    void cleanupTestCase()
+    {
+        FDm.reset();
+        for (const char *n : {"reader", "killer", "locker"})
+            QSqlDatabase::removeDatabase(n);
+        FServer.Stop();
+    }
+
+    // ------------------------------------------------------------ saves
+
+    void saveSurvivesALostConnection_data()
+    {
+        FaultTable({"one grid editor", "several grids", "register"},
+                   {TFault::KilledBefore, TFault::KilledInSave, TFault::ServerRestart});
+    }
+    void saveSurvivesALostConnection()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, fault);
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<TWindowCase> w;
+        if (kind == "register") {
+            w = std::make_unique<TRegisterCase>();
+        } else {
+            std::unique_ptr<TPpcCase> c;
+            if (kind == "one grid editor")
+                c = std::make_unique<TOneGridCase>();
+            else
+                c = std::make_unique<TSessionCase>();
+            c->Lc1 = FLc1;
+            c->Lc2 = FLc2;
+            w = std::move(c);
+        }
+        w->Open();
+        w->Edit();
+        const QStringList edited = w->Shown();
+        for (const QString &row : w->EditedRows())
+            QVERIFY2(edited.contains(row), qPrintable(edited.join(' ')));
+        QCOMPARE(w->Stored(Reader()), w->Before());
+        const bool asks = kind != "register"; // the register saves without a question
+        boxes.clear();
+
+        std::unique_ptr<TKillWhenWaiting> killer;
+        QSqlDatabase locker;
+        if (fault == int(TFault::KilledBefore)) {
+            Kill(SessionId());
+        } else if (fault == int(TFault::KilledInSave)) {
+            // Row 1002 locked by another client: the save's second statement waits there.
+            locker = FServer.Open("locker");
+            QVERIFY(locker.transaction());
+            QVERIFY(Exec(locker, w->LockSql()));
+            killer = std::make_unique<TKillWhenWaiting>(FServer, SessionId());
+        } else {
+            QVERIFY(FServer.Stop());
+        }
+
+        if (asks)
+            boxes.enqueue(mrYes); // "저장하시겠습니까?"
+        w->Save();
+        const bool killed = killer ? killer->Wait() : true;
+        if (locker.isOpen())
+            locker.rollback();
+        QVERIFY(killed);
+        // The box names the failure and says the edits are kept.
+        QCOMPARE(boxes.count(), asks ? 2 : 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+        QCOMPARE(boxes.last().text, QString("데이터베이스 연결이 끊어져 저장하지 못했습니다. 입력한 내용은 그대로 "
+                                            "있습니다. 연결이 복구되면 다시 저장하십시오."));
+        QVERIFY(!boxes.last().detail.isEmpty());
+        QVERIFY(DM->ConnectionLost() || fault != int(TFault::ServerRestart));
+        // Every edit and row state is still in the grid.
+        QCOMPARE(w->Shown(), edited);
+
+        if (fault == int(TFault::ServerRestart)) {
+            QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 끊김 - 재연결 중"));
+            QVERIFY(FServer.Start());
+            QSqlDatabase::database("reader", false).close();
+        }
+        // Nothing of the failed save was stored.
+        QCOMPARE(w->Stored(Reader()), w->Before());
+
+        // The next save, once the server is back, writes every edit: no reload
+        // before it, no second error box.
+        boxes.clear();
+        if (asks)
+            boxes.enqueue(mrYes);
+        w->Save();
+        QCOMPARE(boxes.count(), asks ? 2 : 1);
+        QCOMPARE(boxes.last().kind, mkInformation);
+        QCOMPARE(boxes.last().text, QString("저장되었습니다."));
+        QCOMPARE(w->Stored(Reader()), w->After());
+        QVERIFY(!DM->ConnectionLost());
+        QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 복구됨"));
+    }
+
+    // A commit that went out and was never answered (the session ended right after
+    // the last statement): whether it was stored is unknown, so the operator is
+    // asked; the grids load the stored rows only on Yes and keep every edit on No.
+    void commitUnanswered_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("keep the edits") << int(mrNo);
+        QTest::newRow("load the stored rows") << int(mrYes);
+    }
+    void commitUnanswered()
+    {
+        QFETCH(int, answer);
+        ScriptedMsgDlg boxes;
+        TSessionCase c;
+        c.Lc1 = FLc1;
+        c.Lc2 = FLc2;
+        c.Open();
+        c.Edit();
+        const QStringList edited = c.Shown();
+        TEditMember last;
+        last.Name = "session end";
+        last.Dirty = [] { return true; };
+        last.Write = [this](QSqlDatabase) {
+            Kill(SessionId());
+            return 0;
+        };
+        c.W->Session.Add(last);
+        const int loads = c.W->Loads;
+        boxes.enqueue({mrYes, answer});
+        c.Save();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().kind, mkQuestion);
+        QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+        QCOMPARE(boxes.last().text, QString("저장을 요청한 뒤 데이터베이스 연결이 끊어져 저장되었는지 알 수 없습니다. "
+                                            "저장된 내용을 다시 조회하시겠습니까? (아니오: 입력한 내용을 그대로 둡니다)"));
+        // The server ended the session before the commit: nothing was stored.
+        QCOMPARE(Stored(FLc1), QString("1001:a,1002:b"));
+        if (answer == mrNo) {
+            QCOMPARE(c.Shown(), edited);
+            QCOMPARE(c.W->Loads, loads);
+        } else {
+            QCOMPARE(c.Shown(), QStringList({"1001:a:N", "1002:b:N", "2001:c:N"}));
+            QVERIFY(!DM->ConnectionLost());
+        }
+    }
+
+    // Windows that run their own transaction (the network editor, the copy windows)
+    // with the kit's transaction calls: a start, statement or commit that finds the
+    // session gone hands it to the data module, so that their next save works.
+    void ownTransactionsFindTheConnectionAgain_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("transaction start") << "start";
+        QTest::newRow("statement") << "statement";
+        QTest::newRow("commit") << "commit";
+    }
+    void ownTransactionsFindTheConnectionAgain()
+    {
+        QFETCH(QString, where);
+        ScriptedMsgDlg boxes;
+        const auto insert = [this](int number) {
+            ExecSqlOrThrow(DM->Con(), "INSERT INTO SCS_M_INTPPC VALUES (:LC, 1, :N, 'own')", {{":LC", FLc1}, {":N", number}});
+        };
+        const qint64 id = SessionId();
+        if (where == "start") {
+            Kill(id);
+            QVERIFY(!ConStartTransaction(DM->Con()));
+        } else {
+            QVERIFY(ConStartTransaction(DM->Con()));
+            insert(1004);
+            Kill(id);
+            if (where == "statement") {
+                bool failed = false;
+                try {
+                    insert(1005);
+                } catch (const EGridSaveError &e) {
+                    failed = IsConnectionLost(e.DbError());
+                }
+                QVERIFY(failed);
+                ConRollback(DM->Con());
+            } else {
+                QVERIFY(!ConCommit(DM->Con()));
+            }
+        }
+        QCOMPARE(Stored(FLc1), QString("1001:a,1002:b")); // the server rolled the session back
+        // The next transaction runs on a new session and is stored.
+        QVERIFY(ConStartTransaction(DM->Con()));
+        insert(1006);
+        QVERIFY(ConCommit(DM->Con()));
+        QVERIFY(SessionId() != id);
+        QCOMPARE(Stored(FLc1), QString("1001:a,1002:b,1006:own"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The network editor's save (nodes, links and detectors in one transaction) on a
+    // session killed while its second node waits on a lock: the result names the
+    // lost connection, nothing is stored, and the same rows save on the next try.
+    void networkEditorSaveKilledInTheSave()
+    {
+        QSqlQuery q(Reader());
+        QVERIFY(q.exec("SELECT NODE_ID, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID LIMIT 2"));
+        QList<TNetRow> nodes;
+        while (q.next()) {
+            TNetRow r;
+            r.State = "M";
+            r.ID = r.TmpID = q.value(0).toString();
+            r.Name = "renamed " + r.ID;
+            r.Lat = q.value(1).toString();
+            r.Lng = q.value(2).toString();
+            nodes << r;
+        }
+        QCOMPARE(nodes.size(), 2);
+        const QString names = QString("SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE WHERE NODE_ID IN ('%1', '%2')"
+                                      " ORDER BY NODE_ID").arg(nodes[0].ID, nodes[1].ID);
+        const QString before = RowsOf(Reader(), names);
+        NetworkData::TSaveInput in;
+        in.Nodes = nodes;
+        in.NodeGeoJson = in.LinkGeoJson = NetworkData::EmptyCollection();
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = DM->G_GEOMETRY_FUNC;
+        in.AppPath = FFolder->path() + "/";
+
+        QSqlDatabase locker = FServer.Open("locker");
+        QVERIFY(locker.transaction());
+        QVERIFY(Exec(locker, QString("SELECT * FROM SCS_M_NODE WHERE NODE_ID = '%1' FOR UPDATE").arg(nodes[1].ID)));
+        TKillWhenWaiting killer(FServer, SessionId());
+        const NetworkData::TSaveResult failed = NetworkData::SaveNetwork(DM->Con(), in);
+        const bool killed = killer.Wait();
+        locker.rollback();
+        QVERIFY(killed);
+        QVERIFY(!failed.Ok);
+        QVERIFY2(IsConnectionLost(failed.DbError), qPrintable(failed.Msg));
+        QVERIFY(!failed.OutcomeUnknown);
+        QCOMPARE(RowsOf(Reader(), names), before);
+
+        const NetworkData::TSaveResult saved = NetworkData::SaveNetwork(DM->Con(), in);
+        QVERIFY2(saved.Ok, qPrintable(saved.Msg));
+        QCOMPARE(RowsOf(Reader(), names), QString("%1:renamed %1,%2:renamed %2").arg(nodes[0].ID, nodes[1].ID));
+    }
+
+    // ------------------------------------------------------------ reads
+
+    // A search on a killed session runs again on the new connection (no box); with
+    // the server away it shows the error and keeps its rows, never "no results"; the
+    // search after the server is back fills the grid without a box.
+    void searchSurvivesALostConnection_data()
+    {
+        FaultTable({"one grid editor", "register", "report", "history search"},
+                   {TFault::KilledBefore, TFault::ServerRestart});
+    }
+    void searchSurvivesALostConnection()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, fault);
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<TfrmExampleEditor> editor;
+        std::unique_ptr<TPpcReport> report;
+        TRegisterCase reg;
+        QStringList history;
+        std::function<bool()> search;
+        std::function<QStringList()> shown;
+        if (kind == "one grid editor") {
+            editor = std::make_unique<TfrmExampleEditor>();
+            editor->show();
+            search = [&] {
+                editor->actSearch->trigger();
+                return true;
+            };
+            shown = [&] { return ShownRows(editor->GridModel()); };
+            editor->SetTCDV_ID(FLc1);
+        } else if (kind == "register") {
+            // Its load reads through the data module's query opener.
+            reg.Open();
+            search = [&] {
+                reg.W->actSearch->trigger();
+                return true;
+            };
+            shown = [&] { return reg.Shown(); };
+        } else if (kind == "report") {
+            report = std::make_unique<TPpcReport>(FLc1);
+            report->show();
+            search = [&] {
+                report->actSearchExecute();
+                return true;
+            };
+            shown = [&] {
+                QStringList rows;
+                for (int r = 0; r < report->Model->RecordCount(); ++r)
+                    rows << report->Model->Value(r, 0).toString() + ':' + report->Model->Value(r, 1).toString();
+                return rows << report->StatusPane->text();
+            };
+            search();
+        } else {
+            // The history frame's statement runner, as its list, count and export use it.
+            search = [&] {
+                QSqlQuery q(DM->Con());
+                QSqlError e;
+                if (!HistoryExec(q, "SELECT PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = :LC"
+                                    " ORDER BY PPC_NUMBER", {{":LC", FLc1}}, &e)) {
+                    history = QStringList{"error"};
+                    return IsConnectionLost(e);
+                }
+                history.clear();
+                while (q.next())
+                    history << q.value(0).toString() + ':' + q.value(1).toString();
+                return true;
+            };
+            shown = [&] { return history; };
+            search();
+        }
+        // A stored change that only a search after the failure can show.
+        const auto Change = [&] {
+            QVERIFY(Exec(Reader(), "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = 'z' WHERE PPC_NUMBER = 1001"));
+            QVERIFY(Exec(Reader(), "UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = 'z' WHERE IMEI_NO = '350000000001001'"));
+        };
+        const QStringList before = shown();
+        QVERIFY2(before.join(' ').contains("1001"), qPrintable(before.join(' ')));
+        QCOMPARE(boxes.count(), 0);
+
+        if (fault == int(TFault::KilledBefore)) {
+            const qint64 id = SessionId();
+            Kill(id);
+            Change();
+            QVERIFY(search());
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY2(shown().join(' ').contains("1001:z"), qPrintable(shown().join(' ')));
+            QVERIFY(SessionId() != id);
+            return;
+        }
+
+        QVERIFY(FServer.Stop());
+        QVERIFY(search());
+        if (kind == "history search") {
+            // The runner reports the lost connection; the frame shows it.
+            QCOMPARE(history, QStringList{"error"});
+        } else {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().kind, mkError);
+            QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+            QCOMPARE(boxes.last().text, QString("데이터베이스 연결이 끊어져 조회하지 못했습니다. 화면의 내용은 그대로 있습니다."));
+            QCOMPARE(shown(), before); // the rows stay; never "no results"
+        }
+        QVERIFY(DM->ConnectionLost());
+        QVERIFY(FServer.Start());
+        QSqlDatabase::database("reader", false).close();
+        Change();
+        boxes.clear();
+        QTest::qWait(600); // past the pause between two attempts of one outage
+        QVERIFY(search());
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY2(shown().join(' ').contains("1001:z"), qPrintable(shown().join(' ')));
+        QVERIFY(!DM->ConnectionLost());
+    }
+
+    // Statements the operator did not start (lookups, the monitoring refresh) show
+    // one box for an outage, not one per statement; a new outage shows one again,
+    // and a killed session costs a lookup nothing.
+    void backgroundErrorsShowOneBoxPerOutage()
+    {
+        ScriptedMsgDlg boxes;
+        const QString name = GetLcName(FLc1);
+        QVERIFY(name != DM->T_NotExist);
+        for (int outage = 1; outage <= 2; ++outage) {
+            QVERIFY(FServer.Stop());
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(GetLcName(FLc1), DM->T_NotExist);
+            QCOMPARE(boxes.count(), outage);
+            QCOMPARE(boxes.last().kind, mkError);
+            QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+            QVERIFY(FServer.Start());
+            QTest::qWait(600); // past the pause between two attempts of one outage
+            QCOMPARE(GetLcName(FLc1), name);
+            QVERIFY(!DM->ConnectionLost());
+        }
+        Kill(SessionId());
+        QCOMPARE(GetLcName(FLc1), name);
+        QCOMPARE(boxes.count(), 2);
+    }
+
+    // With the server away, the data module tries again in the background with a
+    // growing pause, and comes back by itself once the server answers.
+    void reconnectsInTheBackground()
+    {
+        ScriptedMsgDlg boxes;
+        QVERIFY(FServer.Stop());
+        QSqlError e;
+        QVERIFY(!DM->RunRead([](QSqlDatabase db, QSqlError *err) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT 1"))
+                return true;
+            *err = StatementError(q);
+            return false;
+        }, &e));
+        QVERIFY2(IsConnectionLost(e), qPrintable(e.text()));
+        QVERIFY(DM->ConnectionLost());
+        QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 끊김 - 재연결 중"));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        QCOMPARE(DM->ConnectionStatusText(), QString("Database connection lost - reconnecting"));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        QTRY_VERIFY(DM->ReconnectDelay() > 0); // after the attempt made at once
+        QVERIFY(DM->ReconnectDelay() <= 10000);
+        QVERIFY(FServer.Start());
+        QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), 15000);
+        QVERIFY(DM->Connected());
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        QCOMPARE(DM->ConnectionStatusText(), QString("Database connection restored"));
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The main window's detector counter reads with a connection of its own: when
+    // its session is killed, its next round counts again on a new one.
+    void detectorCounterComesBack()
+    {
+        QSqlQuery row(Reader());
+        QVERIFY(row.exec("SELECT INT_LCNO, TFDT_NO FROM SCS_M_TFDTOPERATE WHERE TFDT_REGFLAG = 1 LIMIT 1"));
+        QVERIFY(row.next());
+        const QString key = QString("INT_LCNO = %1 AND TFDT_NO = %2").arg(row.value(0).toInt()).arg(row.value(1).toInt());
+        TTfdtInfoThread counter(DM->ConnectionFactory(), 200, nullptr, nullptr, nullptr);
+        QList<int> unused;
+        connect(&counter, &TTfdtInfoThread::countsReady, this, [&](int, int, int u) { unused << u; });
+        QTRY_VERIFY_WITH_TIMEOUT(!unused.isEmpty(), 10000);
+        const int before = unused.last();
+        // Every session of the database but the killer's own, the counter's among them.
+        QSqlDatabase killer = FServer.Open("killer");
+        QSqlQuery ids(killer);
+        QVERIFY(ids.exec(QString("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                                 " AND ID <> CONNECTION_ID()").arg(kDb)));
+        int killed = 0;
+        while (ids.next())
+            killed += QSqlQuery(killer).exec(QString("KILL CONNECTION %1").arg(ids.value(0).toLongLong())) ? 1 : 0;
+        QVERIFY(killed >= 2); // the data module's and the counter's
+        QVERIFY(Exec(Reader(), "UPDATE SCS_M_TFDTOPERATE SET TFDT_REGFLAG = 0 WHERE " + key));
+        QTRY_COMPARE_WITH_TIMEOUT(unused.last(), before + 1, 10000);
+        QVERIFY(Exec(Reader(), "UPDATE SCS_M_TFDTOPERATE SET TFDT_REGFLAG = 1 WHERE " + key));
+        counter.Stop();
+    }
+
+    // A worker thread's own connection (the layer and detector-count threads) comes
+    // back on its own after its session was killed: the read runs once more.
+    void workerSessionComesBack()
+    {
+        const TDBConnectionFactory factory = DM->ConnectionFactory();
+        qint64 first = 0, second = 0;
+        bool ok = false;
+        QString error;
+        QThread *t = QThread::create([&] {
+            TThreadConnection con(factory, "TTestLayerThread");
+            first = TestConsole::Scalar(con.db(), "SELECT CONNECTION_ID()");
+            {
+                QSqlDatabase killer = QSqlDatabase::addDatabase("QMYSQL", "worker_killer");
+                killer.setHostName("127.0.0.1");
+                killer.setPort(FServer.Port);
+                killer.setUserName(TestDb::user());
+                killer.setPassword(TestDb::password());
+                if (killer.open())
+                    QSqlQuery(killer).exec(QString("KILL CONNECTION %1").arg(first));
+                killer.close();
+            }
+            QSqlDatabase::removeDatabase("worker_killer");
+            ok = con.RunReading([&](QSqlDatabase &db, QSqlError *e) {
+                QSqlQuery q(db);
+                if (q.exec("SELECT CONNECTION_ID()") && q.next()) {
+                    second = q.value(0).toLongLong();
+                    return true;
+                }
+                *e = StatementError(q);
+                return false;
+            }, &error);
+        });
+        t->start();
+        QVERIFY(t->wait(30000));
+        delete t;
+        QVERIFY2(ok, qPrintable(error));
+        QVERIFY(first > 0);
+        QVERIFY(second > 0 && second != first);
+    }
+};
+
+QTEST_MAIN(TestDbResilience)
+#include "tst_db_resilience.moc"
