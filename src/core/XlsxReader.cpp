@@ -216,13 +216,19 @@ private:
         return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) ||
                (u >= 0x10000 && u <= 0x10FFFF);
     }
-    // UTF-8 of XML characters only; a carriage return only where `cr` allows it.
-    static bool Chars(const char *p, const char *e, bool cr)
+    // Where characters stand: in text that is kept, in text that is not, in an
+    // attribute's value (there without references, breaks or tabs).
+    enum TChars { Kept, Free, Attribute };
+    // UTF-8 of XML characters only; a carriage return only in free text.
+    static bool Chars(const char *p, const char *e, TChars where)
     {
         while (p < e) {
             const uchar c = uchar(*p);
             if (c < 0x80) {
-                if (c < 0x20 && c != '\t' && c != '\n' && !(c == '\r' && cr))
+                if (c < 0x20 && !(c == '\n' && where != Attribute) && !(c == '\t' && where != Attribute) &&
+                    !(c == '\r' && where == Free))
+                    return false;
+                if (where == Attribute && (c == '&' || c == '<'))
                     return false;
                 ++p;
                 continue;
@@ -254,7 +260,7 @@ private:
         while (p < e) {
             const char *amp = static_cast<const char *>(memchr(p, '&', size_t(e - p)));
             const char *run = amp ? amp : e;
-            if (!Chars(p, run, !keep) || std::search(p, run, "]]>", "]]>" + 3) != run)
+            if (!Chars(p, run, keep ? Kept : Free) || std::search(p, run, "]]>", "]]>" + 3) != run)
                 return false;
             if (keep)
                 FText += QString::fromUtf8(p, run - p);
@@ -313,8 +319,13 @@ private:
     }
     static QByteArrayView Prefix(QByteArrayView name)
     {
-        const qsizetype colon = name.indexOf(':');
-        return colon < 0 ? QByteArrayView() : name.first(colon);
+        const char *colon = static_cast<const char *>(memchr(name.data(), ':', size_t(name.size())));
+        return colon ? name.first(colon - name.data()) : QByteArrayView();
+    }
+    static QByteArrayView Local(QByteArrayView name)
+    {
+        const QByteArrayView prefix = Prefix(name);
+        return prefix.isEmpty() ? name : name.sliced(prefix.size() + 1);
     }
     bool Declared(QByteArrayView prefix) const
     {
@@ -323,7 +334,7 @@ private:
 
     struct TAttr
     {
-        QByteArrayView Name, Value;
+        QByteArrayView Name, Local, Value;
     };
     using TAttrs = QVarLengthArray<TAttr, 8>;
 
@@ -381,7 +392,7 @@ private:
         if (!Declared(Prefix(name)))
             return Unsure;
         FStack.emplace_back(name.data(), size_t(name.size()));
-        const TEnd start = Start(Prefix(name).isEmpty() ? name : name.sliced(Prefix(name).size() + 1), attrs);
+        const TEnd start = Start(Local(name), attrs);
         if (start != Read || !closed)
             return start;
         FStack.pop_back();
@@ -416,16 +427,13 @@ private:
             if (!v)
                 return false;
             const QByteArrayView value(p, v - p);
-            if (value.contains('&') || value.contains('<') || value.contains('\t') || value.contains('\n') ||
-                !Chars(p, v, false))
+            if (!Chars(p, v, Attribute))
                 return false;
-            for (const TAttr &a : std::as_const(*attrs)) {
-                const QByteArrayView local = Prefix(a.Name).isEmpty() ? a.Name : a.Name.sliced(Prefix(a.Name).size() + 1);
-                const QByteArrayView mine = Prefix(name).isEmpty() ? name : name.sliced(Prefix(name).size() + 1);
-                if (local == mine)
+            const QByteArrayView local = Local(name);
+            for (const TAttr &a : std::as_const(*attrs))
+                if (a.Local == local)
                     return false;
-            }
-            attrs->append({name, value});
+            attrs->append({name, local, value});
             p = v + 1;
         }
         return true;
@@ -486,7 +494,7 @@ private:
         const int depth = int(FStack.size()) + 1;
         if (FStack.empty())
             FRootDone = true;
-        const QByteArrayView name = Prefix(qualified).isEmpty() ? qualified : qualified.sliced(Prefix(qualified).size() + 1);
+        const QByteArrayView name = Local(qualified);
         if (FKeep == depth) {
             FKeep = 0;
             if (FIs > 0)
