@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -260,7 +261,7 @@ private:
         while (p < e) {
             const char *amp = static_cast<const char *>(memchr(p, '&', size_t(e - p)));
             const char *run = amp ? amp : e;
-            if (!Chars(p, run, keep ? Kept : Free) || std::search(p, run, "]]>", "]]>" + 3) != run)
+            if (!Chars(p, run, keep ? Kept : Free) || std::string_view(p, size_t(run - p)).find("]]>") != std::string_view::npos)
                 return false;
             if (keep)
                 FText += QString::fromUtf8(p, run - p);
