@@ -140,14 +140,16 @@ bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, 
     else if (r.State == QLatin1String("N")) r.State = QStringLiteral("M");
     if (r.State != QLatin1String("N")) Edited = true;
     if (col == TOvikCol::ID) {
+        // The tooltip: the number alone while the point has no name, else the name
+        // over its number (both as text).
         Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
-                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(l.feature.properties.%2); } "
-                              "else { l.bindTooltip(l.feature.properties.%4+\"<br>(\"+l.feature.properties.%2+\")\"); } ")
+                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(ovikText(l.feature.properties.%2)); } "
+                              "else { l.bindTooltip(ovikNameTip(l.feature.properties.%4, l.feature.properties.%2)); } ")
                    .arg(key, id, JsStr(value), nm));
     } else if (col == TOvikCol::Name) {
         Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
-                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(l.feature.properties.%2); } "
-                              "else { l.bindTooltip(l.feature.properties.%2+\"<br>(\"+l.feature.properties.%4+\")\"); } ")
+                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(ovikText(l.feature.properties.%2)); } "
+                              "else { l.bindTooltip(ovikNameTip(l.feature.properties.%2, l.feature.properties.%4)); } ")
                    .arg(key, nm, JsStr(value), id));
     } else {
         const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);
@@ -234,15 +236,14 @@ QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInp
                             "color: \"#ff0000\", fillOpacity: 1, fillColor: \"#f5c272\"}; }, pointToLayer: function (feature, "
                             "latlng) { var circleMarker = new L.CircleMarker(latlng, {radius: 4, draggable: true}); return "
                             "circleMarker; }, onEachFeature: function (feature, layer) { layer.bindTooltip("
-                            "(feature.properties.NODE_NAME ? feature.properties.NODE_NAME : \"-\") + \"<br>(\" + "
-                            "feature.properties.NODE_ID + \")\"); }}).addTo(map); ")
+                            "ovikNameTip(feature.properties.NODE_NAME, feature.properties.NODE_ID)); }}).addTo(map); ")
                  .arg(PageCollection(in.Points));
     else
         s << QStringLiteral(" var tfdtLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 1, "
                             "color: \"#4c4c4c\", fillOpacity: 0.5, fillColor: \"#ffffff\"}; }, pointToLayer: function (feature, "
                             "latlng) { return L.circle(latlng, {radius: 4, draggable: true}); }, onEachFeature: function "
-                            "(feature, layer) { layer.bindTooltip((feature.properties.TFDT_NAME ? feature.properties.TFDT_NAME "
-                            ": \"-\") + \"<br>(\" + feature.properties.TFDT_ID + \")\"); }}).addTo(map); ")
+                            "(feature, layer) { layer.bindTooltip(ovikNameTip(feature.properties.TFDT_NAME, feature.properties.TFDT_ID)); "
+                            "}}).addTo(map); ")
                  .arg(PageCollection(in.Points));
     s << QStringLiteral(" window.gridEndUpdate();");
     s << QStringLiteral(" var textBox = L.DomUtil.get(\"ovik-textbox\"); function visibleTextBox (e) { textBox.style.display = "

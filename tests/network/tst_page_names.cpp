@@ -30,6 +30,8 @@
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
 #include "network/PPCLinkUnit.h"
+#include "network/PointEditor.h"
+#include "network/untSimpleNodeEditor.h"
 
 namespace {
 const char *const kDb = "tst_page_names";
@@ -118,6 +120,8 @@ private slots:
         DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests
         SetOvikEditorHost(OvikEditorHostOfProgram());
         SetMapFrameHost(MapFrameHostOfProgram());
+        DM->G_NODE_EDITOR_URL = Page("html/node_editor.html");
+        DM->G_TFDT_EDITOR_URL = Page("html/tfdt_editor.html");
         FBoxes = new ScriptedMsgDlg;
         const QString now = QDateTime::currentDateTime().addSecs(-600).toString("yyyy-MM-dd HH:mm:ss");
         const QList<std::pair<QString, QString>> rows = {
@@ -276,6 +280,94 @@ private slots:
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
+    }
+
+    // The node and detector editors: node and detector names of the tables in the
+    // tooltips (a name over its number), a name typed into the grid, and the
+    // intersections' names on the detector page's markers.
+    void pointEditors_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::newRow("node editor") << true;
+        QTest::newRow("detector editor") << false;
+    }
+    void pointEditors()
+    {
+        QFETCH(bool, node);
+        const QString table = node ? QStringLiteral("SCS_M_NODE") : QStringLiteral("SCS_M_TFDT");
+        const QString prefix = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
+        const QString stored = node ? kImg : kSvg;
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE %1 SET %2_NAME = ?").arg(table, prefix)));
+        q.addBindValue(stored);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList ids;
+        QVERIFY(q.exec(QStringLiteral("SELECT %1_ID FROM %2 WHERE %1_LAT IS NOT NULL ORDER BY %1_ID").arg(prefix, table)));
+        while (q.next())
+            ids << q.value(0).toString();
+        QVERIFY(!ids.isEmpty());
+
+        TPointEditorHost host = PointEditorHostOfProgram();
+        host.LcScript = [] {
+            // As the live records of the centre carry them.
+            return PointEditorData::LcMarkerScript("#808080", {PointEditorData::TLcMark{1, kScript, "37.5", "127.0", 8, 4},
+                                                               PointEditorData::TLcMark{2, kImg, "37.51", "127.0", 8, 4}});
+        };
+        SetPointEditorHost(host);
+        QPointer<TSimplePointEditor> w;
+        if (node)
+            w = new TfrmSimpleNodeEditor(nullptr);
+        else
+            w = new TfrmSimpleTFDTEditor(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("12");
+        w->resize(1000, 700);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const QString layer = node ? QStringLiteral("nodeLayer.getLayers()") : QStringLiteral("tfdtLayer.getLayers()");
+        TTips tips = OpenTooltips(ctl, layer);
+        QCOMPARE(tips.Markup, 0);
+        QStringList expected;
+        for (const QString &id : ids)
+            expected << stored + "(" + id + ")";
+        tips.Texts.sort();
+        expected.sort();
+        QCOMPARE(tips.Texts, expected);
+
+        // Typed into the grid: a name, then a number.
+        QVERIFY(w->EditCell(0, 1, kScript));
+        QVERIFY(w->EditCell(0, 0, QStringLiteral("77")));
+        tips = OpenTooltips(ctl, layer);
+        QCOMPARE(tips.Markup, 0);
+        QVERIFY2(tips.Texts.contains(kScript + "(77)"), qPrintable(tips.Texts.join(" | ")));
+
+        if (!node) {
+            const QJsonArray labels = QJsonDocument::fromJson(
+                ctl->EvaluateJavaScript("JSON.stringify(Array.prototype.map.call("
+                                        "document.querySelectorAll('.LC-Marker-Label'), function (e) {"
+                                        " return [e.textContent, e.childElementCount]; }))")
+                    .toString()
+                    .toUtf8())
+                                          .array();
+            QCOMPARE(labels.size(), 2);
+            QStringList shown;
+            for (const QJsonValue &l : labels) {
+                shown << l.toArray().at(0).toString();
+                QCOMPARE(l.toArray().at(1).toInt(), 0);
+            }
+            shown.sort();
+            QCOMPARE(shown, (QStringList{kScript, kImg}));
+        }
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+        SetPointEditorHost(PointEditorHostOfProgram());
     }
 };
 
