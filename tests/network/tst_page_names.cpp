@@ -1,8 +1,10 @@
 // Stored and typed names that are markup made to run script show as text on the map
 // pages that had none of the page text helper: the network editor (node and
 // detector tooltips from the tables and the layer, names typed into its grid), the
-// priority route page (link tooltips) and the device playback page (the device's
-// tooltip). Read back from the page: no
+// priority route page (link tooltips), the device playback page (the device's
+// tooltip), the node and detector editors (names of the tables and typed ones in
+// the tooltips, intersection names on the markers) and the group members page (node
+// names of the table, intersection names on the markers). Read back from the page: no
 // element, attribute or handler was made of a name, nothing ran, and the tooltip
 // shows the name as it was written. The network editor's files-only save refuses a
 // text that is not the layer's collection and writes nothing.
@@ -32,6 +34,9 @@
 #include "network/PPCLinkUnit.h"
 #include "network/PointEditor.h"
 #include "network/untSimpleNodeEditor.h"
+#include "foundation/MapLayerGeoJson.h"
+#include "plans/SaConfPage.h"
+#include "plans/untSA_E_Conf.h"
 
 namespace {
 const char *const kDb = "tst_page_names";
@@ -368,6 +373,75 @@ private slots:
         w->close();
         QTRY_VERIFY(w.isNull());
         SetPointEditorHost(PointEditorHostOfProgram());
+    }
+
+    // The group members page: node names of the table (the console's node layer of
+    // the box) in the node tooltips, intersection names on the markers.
+    void groupMembersPage()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE SCS_M_NODE SET NODE_NAME = ?")));
+        q.addBindValue(kSvg);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QString nodes, error;
+        QVERIFY2(MapLayerGeoJson::NodeGeoJson(DM->Con(), TMapBox::FromBBoxString("120,30,135,45"), &nodes, &error),
+                 qPrintable(error));
+        const int stored = QJsonDocument::fromJson(nodes.toUtf8()).object().value("features").toArray().size();
+        QVERIFY(stored > 0);
+        DM->G_MIN_URL = Page("html/min.html");
+        DM->G_NodeGeoJson = nodes;
+        DM->G_LinkGeoJson = NetworkData::EmptyCollection();
+        DM->G_MAP_BOUNDS = TMapBounds();
+        TSaConfHost host = SaConfHostOfProgram();
+        host.FillSetup = [](SaMembers::TPageSetup &s) {
+            // As the live records of the centre carry them.
+            s.MarkerColor = "#808080";
+            int lc = 0;
+            for (const QString &name : {kScript, kImg}) {
+                SaMembers::TPageMarker m;
+                m.LcNo = ++lc;
+                m.Lat = QString::number(37.5 + lc * 0.001);
+                m.Lng = "127.0";
+                m.Name = name;
+                m.Radius = 15;
+                m.Sides = 4;
+                s.Markers << m;
+            }
+        };
+        SetSaConfHost(host);
+        QPointer<TfrmSA_E_Conf> w = new TfrmSA_E_Conf(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        w->resize(1000, 700);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const TTips tips = OpenTooltips(ctl, QStringLiteral("nodeObj"));
+        QCOMPARE(tips.Markup, 0);
+        QCOMPARE(tips.Texts, QStringList(stored, kSvg));
+        // The markers in view, as the layer service's answer puts them on the map.
+        ctl->EvaluateJavaScript("Object.keys(lcObj).forEach(function (k) { LCLayer.addLayer(lcObj[k]); }); 1");
+        const QJsonArray labels = QJsonDocument::fromJson(
+            ctl->EvaluateJavaScript("JSON.stringify(Array.prototype.map.call(document.querySelectorAll('.LC-Marker-Label'),"
+                                    " function (e) { return [e.textContent, e.childElementCount]; }))")
+                .toString()
+                .toUtf8())
+                                      .array();
+        QStringList shown;
+        for (const QJsonValue &l : labels) {
+            shown << l.toArray().at(0).toString();
+            QCOMPARE(l.toArray().at(1).toInt(), 0);
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{kScript, kImg}));
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+        SetSaConfHost(SaConfHostOfProgram());
     }
 };
 
