@@ -1,11 +1,11 @@
 // Stored and typed names that are markup made to run script show as text on the map
-// pages that had none of the page text helper: the network editor (node and
-// detector tooltips from the tables and the layer, names typed into its grid), the
-// priority route page (link tooltips), the device playback page (the device's
-// tooltip), the node and detector editors (names of the tables and typed ones in
-// the tooltips, intersection names on the markers) and the group members page (node
-// names of the table, intersection names on the markers). Read back from the page: no
-// element, attribute or handler was made of a name, nothing ran, and the tooltip
+// pages: the network editor (node and detector tooltips from the tables and the
+// layer, names typed into its grid), the priority route page (link tooltips, the
+// list of a stored route), the device playback page (the device's tooltip), the
+// node and detector editors (names of the tables and typed ones in the tooltips,
+// intersection names on the markers) and the group members page (node names of the
+// table, intersection names on the markers). Read back from the page: no element,
+// attribute or handler was made of a name, nothing ran, and the tooltip or label
 // shows the name as it was written. The network editor's files-only save refuses a
 // text that is not the layer's collection and writes nothing.
 #include <QApplication>
@@ -44,6 +44,8 @@ const char *const kDb = "tst_page_names";
 const QString kImg = QStringLiteral("<img src=x onerror=\"window.ovikPwned=1\">");
 const QString kSvg = QStringLiteral("<svg onload=window.ovikPwned=2><b>굵게</b>");
 const QString kScript = QStringLiteral("</script><script>window.ovikPwned=3</script>");
+// Markup and quotes within a stored route link's ten characters.
+const QString kRouteLink = QStringLiteral("<b>\"'&</b>");
 
 QString Page(const char *file)
 {
@@ -243,8 +245,16 @@ private slots:
             "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%1,\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
             "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.0,37.5],[127.001,37.5]]}},"
             "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%2,\"F_NODE\":\"2\",\"T_NODE\":\"3\"},"
-            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.001,37.5],[127.002,37.5]]}}]}")
-                                 .arg(JsonText(kImg), JsonText(kSvg));
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.001,37.5],[127.002,37.5]]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%3,\"F_NODE\":\"3\",\"T_NODE\":\"4\"},"
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.002,37.5],[127.003,37.5]]}}]}")
+                                 .arg(JsonText(kImg), JsonText(kSvg), JsonText(kRouteLink));
+        // The stored route of the shown direction holds the third link.
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("DELETE FROM SCS_M_PPCLINK"));
+        QVERIFY(q.prepare("INSERT INTO SCS_M_PPCLINK (LINK_ID, RING_SEL, LINK_SEQ) VALUES (?, 'A', 1)"));
+        q.addBindValue(kRouteLink);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
         w->SetLat("37.5");
         w->SetLng("127.0");
@@ -256,7 +266,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         const TTips links = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
         QCOMPARE(links.Markup, 0);
-        QCOMPARE(links.Texts, (QStringList{kImg, kSvg}));
+        QCOMPARE(links.Texts, (QStringList{kImg, kSvg, kRouteLink}));
+        // The route's list: the link's number as text, in its cells and its row's data.
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr').length").toInt(), 1, 10000);
+        QCOMPARE(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
+        QCOMPARE(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr').attr('data-link')").toString(), kRouteLink);
+        QCOMPARE(ctl->EvaluateJavaScript("document.querySelectorAll('#selectedLCTable b').length").toInt(), 0);
         QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
