@@ -94,6 +94,25 @@ TTips OpenTooltips(TMapViewController *ctl, const QString &objects)
     return t;
 }
 
+// The intersection markers' labels on the page (sorted) and the elements made inside them.
+TTips MarkerLabels(TMapViewController *ctl)
+{
+    const QJsonArray labels =
+        QJsonDocument::fromJson(ctl->EvaluateJavaScript("JSON.stringify(Array.prototype.map.call("
+                                                        "document.querySelectorAll('.LC-Marker-Label'), function (e) {"
+                                                        " return [e.textContent, e.childElementCount]; }))")
+                                    .toString()
+                                    .toUtf8())
+            .array();
+    TTips t;
+    for (const QJsonValue &l : labels) {
+        t.Texts << l.toArray().at(0).toString();
+        t.Markup += l.toArray().at(1).toInt();
+    }
+    t.Texts.sort();
+    return t;
+}
+
 // What ran of the names ("undefined": nothing).
 QString Ran(TMapViewController *ctl)
 {
@@ -113,6 +132,29 @@ class TstPageNames : public QObject
     Q_OBJECT
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
+
+    // Shows a window of a map page at 37.5, 127.0 and the zoom until its page has
+    // loaded; the page's controller (nullptr when it did not load), its errors in *errors.
+    template <class W>
+    TMapViewController *Opened(W *w, const char *zoom, QStringList *errors)
+    {
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom(zoom);
+        w->resize(1000, 700);
+        TMapViewController *ctl = Controller(w->Page(), this, errors);
+        w->show();
+        return ctl && QTest::qWaitFor([w] { return !w->Page()->IsLoading(); }, 60000) ? ctl : nullptr;
+    }
+    // Nothing of the names ran and the page threw nothing; the window closes.
+    template <class W>
+    void CloseClean(TMapViewController *ctl, const QStringList &errors, QPointer<W> &w)
+    {
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
 
 private slots:
     void initTestCase()
@@ -171,15 +213,9 @@ private slots:
                                  .arg(JsonText(kImg), JsonText(kScript), ids[0], ids[1]);
         DM->G_LinkGeoJson = NetworkData::EmptyCollection();
         QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.0");
-        w->SetZoom("15");
-        w->resize(1000, 700);
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = Opened(w.data(), "15", &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size() > 0, 10000);
 
         TTips nodes = OpenTooltips(ctl, QStringLiteral("nodeObj"));
@@ -256,14 +292,9 @@ private slots:
         q.addBindValue(kRouteLink);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.0");
-        w->SetZoom("15");
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = Opened(w.data(), "15", &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         const TTips links = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
         QCOMPARE(links.Markup, 0);
         QCOMPARE(links.Texts, (QStringList{kImg, kSvg, kRouteLink}));
@@ -272,10 +303,7 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
         QCOMPARE(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr').attr('data-link')").toString(), kRouteLink);
         QCOMPARE(ctl->EvaluateJavaScript("document.querySelectorAll('#selectedLCTable b').length").toInt(), 0);
-        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
-        w->close();
-        QTRY_VERIFY(w.isNull());
+        CloseClean(ctl, errors, w);
     }
 
     // The device playback page: the device's name from the device table.
@@ -296,10 +324,7 @@ private slots:
         QVERIFY(!tips.Texts.isEmpty());
         for (const QString &t : tips.Texts)
             QCOMPARE(t, kImg);
-        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
-        w->close();
-        QTRY_VERIFY(w.isNull());
+        CloseClean(ctl, errors, w);
     }
 
     // The node and detector editors: node and detector names of the tables in the
@@ -340,15 +365,9 @@ private slots:
         else
             w = new TfrmSimpleTFDTEditor(nullptr);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->SetLat("37.5");
-        w->SetLng("127.0");
-        w->SetZoom("12");
-        w->resize(1000, 700);
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = Opened(w.data(), "12", &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         const QString layer = node ? QStringLiteral("nodeLayer.getLayers()") : QStringLiteral("tfdtLayer.getLayers()");
         TTips tips = OpenTooltips(ctl, layer);
         QCOMPARE(tips.Markup, 0);
@@ -367,26 +386,11 @@ private slots:
         QVERIFY2(tips.Texts.contains(kScript + "(77)"), qPrintable(tips.Texts.join(" | ")));
 
         if (!node) {
-            const QJsonArray labels = QJsonDocument::fromJson(
-                ctl->EvaluateJavaScript("JSON.stringify(Array.prototype.map.call("
-                                        "document.querySelectorAll('.LC-Marker-Label'), function (e) {"
-                                        " return [e.textContent, e.childElementCount]; }))")
-                    .toString()
-                    .toUtf8())
-                                          .array();
-            QCOMPARE(labels.size(), 2);
-            QStringList shown;
-            for (const QJsonValue &l : labels) {
-                shown << l.toArray().at(0).toString();
-                QCOMPARE(l.toArray().at(1).toInt(), 0);
-            }
-            shown.sort();
-            QCOMPARE(shown, (QStringList{kScript, kImg}));
+            const TTips labels = MarkerLabels(ctl);
+            QCOMPARE(labels.Markup, 0);
+            QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
         }
-        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
-        w->close();
-        QTRY_VERIFY(w.isNull());
+        CloseClean(ctl, errors, w);
         SetPointEditorHost(PointEditorHostOfProgram());
     }
 
@@ -425,37 +429,18 @@ private slots:
         };
         SetSaConfHost(host);
         QPointer<TfrmSA_E_Conf> w = new TfrmSA_E_Conf(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.0");
-        w->SetZoom("15");
-        w->resize(1000, 700);
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = Opened(w.data(), "15", &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         const TTips tips = OpenTooltips(ctl, QStringLiteral("nodeObj"));
         QCOMPARE(tips.Markup, 0);
         QCOMPARE(tips.Texts, QStringList(stored, kSvg));
         // The markers in view, as the layer service's answer puts them on the map.
         ctl->EvaluateJavaScript("Object.keys(lcObj).forEach(function (k) { LCLayer.addLayer(lcObj[k]); }); 1");
-        const QJsonArray labels = QJsonDocument::fromJson(
-            ctl->EvaluateJavaScript("JSON.stringify(Array.prototype.map.call(document.querySelectorAll('.LC-Marker-Label'),"
-                                    " function (e) { return [e.textContent, e.childElementCount]; }))")
-                .toString()
-                .toUtf8())
-                                      .array();
-        QStringList shown;
-        for (const QJsonValue &l : labels) {
-            shown << l.toArray().at(0).toString();
-            QCOMPARE(l.toArray().at(1).toInt(), 0);
-        }
-        shown.sort();
-        QCOMPARE(shown, (QStringList{kScript, kImg}));
-        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
-        w->close();
-        QTRY_VERIFY(w.isNull());
+        const TTips labels = MarkerLabels(ctl);
+        QCOMPARE(labels.Markup, 0);
+        QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
+        CloseClean(ctl, errors, w);
         SetSaConfHost(SaConfHostOfProgram());
     }
 };
