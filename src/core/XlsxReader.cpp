@@ -381,9 +381,14 @@ private:
         if (FStack.empty()) {
             if (FRootDone)
                 return Unsure; // a second root
-            for (const TAttr &a : attrs)
-                if (Prefix(a.Name) == "xmlns")
-                    FPrefixes << QByteArray(a.Name.sliced(6).data(), a.Name.size() - 6);
+            for (const TAttr &a : attrs) {
+                if (Prefix(a.Name) != "xmlns")
+                    continue;
+                // A prefix is bound to a name that is not empty, and never rebinds xml or xmlns.
+                if (a.Value.isEmpty() || a.Local == "xml" || a.Local == "xmlns")
+                    return Unsure;
+                FPrefixes << QByteArray(a.Local.data(), a.Local.size());
+            }
         }
         for (const TAttr &a : attrs) {
             const QByteArrayView prefix = Prefix(a.Name);
