@@ -138,6 +138,8 @@ public:
     {
         bool first = true;
         for (;;) {
+            if (FBad)
+                return Unsure;
             qsizetype lt = FBuf.indexOf('<', FPos);
             if (lt < 0) {
                 if (Fill())
@@ -189,11 +191,15 @@ private:
     static constexpr qsizetype kLongest = 1024 * 1024; // a longer tag or text is left to the XML reader
 
     // More of the part; false at its end (or when what waits is too long already).
+    // What comes in is checked as UTF-8 at once, as the XML reader decodes what it
+    // reads before it parses it: badly encoded data anywhere in it makes the scan
+    // unsure (true is returned, so that the scan looks again and stops).
     bool Fill()
     {
         if (FEnded || FBuf.size() - FPos > kLongest)
             return false;
         FBuf.remove(0, FPos);
+        FChecked -= FPos;
         FPos = 0;
         const qsizetype had = FBuf.size();
         FBuf.resize(had + kChunk);
@@ -201,7 +207,52 @@ private:
         FBuf.resize(had + qMax<qint64>(0, n));
         if (n <= 0)
             FEnded = true;
+        const char *p = FBuf.constData() + FChecked, *e = FBuf.constData() + FBuf.size();
+        while (p < e) {
+            if (uchar(*p) < 0x80) {
+                ++p;
+                continue;
+            }
+            char32_t u = 0;
+            const int length = Sequence(p, e, &u);
+            if (length < 0 && !FEnded)
+                break; // the rest of the character comes with the next data
+            if (length <= 0) {
+                FBad = true;
+                return true;
+            }
+            p += length;
+        }
+        FChecked = p - FBuf.constData();
         return n > 0;
+    }
+
+    // The length of the UTF-8 sequence at p (at least one byte), its character in *u:
+    // 0 when it is no sequence, -1 when it is cut off at e.
+    static int Sequence(const char *p, const char *e, char32_t *u)
+    {
+        const uchar c = uchar(*p);
+        if (c < 0x80) {
+            *u = c;
+            return 1;
+        }
+        const int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+        if (n < 0 || c > 0xF4)
+            return 0;
+        char32_t v = c & (0x3F >> n);
+        for (int k = 1; k <= n; ++k) {
+            if (p + k >= e)
+                return -1;
+            const uchar t = uchar(p[k]);
+            if ((t & 0xC0) != 0x80)
+                return 0;
+            v = (v << 6) | (t & 0x3F);
+        }
+        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+            return 0;
+        *u = v;
+        return n + 1;
     }
 
     static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -234,20 +285,11 @@ private:
                 ++p;
                 continue;
             }
-            int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
-            if (n < 0 || c > 0xF4 || e - p <= n)
+            char32_t u = 0;
+            const int length = Sequence(p, e, &u);
+            if (length <= 0 || !XmlChar(u))
                 return false;
-            char32_t u = c & (0x3F >> n);
-            for (int k = 1; k <= n; ++k) {
-                const uchar t = uchar(p[k]);
-                if ((t & 0xC0) != 0x80)
-                    return false;
-                u = (u << 6) | (t & 0x3F);
-            }
-            const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-            if (u < least[n] || !XmlChar(u))
-                return false;
-            p += n + 1;
+            p += length;
         }
         return true;
     }
@@ -528,6 +570,8 @@ private:
     QByteArray FBuf;
     qsizetype FPos = 0;
     bool FEnded = false;
+    qsizetype FChecked = 0; // of FBuf, checked as UTF-8
+    bool FBad = false;      // badly encoded data came in
     std::vector<std::string> FStack; // open elements by their qualified names
     QList<QByteArray> FPrefixes;
     bool FRootDone = false;

@@ -235,6 +235,8 @@ private slots:
             << decl + "<x:worksheet xmlns:x=\"\"><x:sheetData><x:row r=\"2\"><x:c r=\"B2\"><x:v>5</x:v></x:c></x:row>"
                       "</x:sheetData></x:worksheet>"
             << QStringList();
+        QTest::newRow("bad UTF-8 after a column beyond XFD: the encoding is named")
+            << part("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c><c r=\"B1\"><v>\xFF</v></c></row>") << QStringList();
         QTest::newRow("undeclared prefix") << part("<row r=\"2\"><y:c r=\"B2\"><v>1</v></y:c></row>") << QStringList();
         QTest::newRow("unknown entity") << part("<row r=\"2\"><c r=\"B2\" t=\"str\"><v>a&nbsp;b</v></c></row>") << QStringList();
         QTest::newRow("attribute defined twice") << part("<row r=\"2\"><c r=\"B2\" r=\"C2\"><v>1</v></c></row>") << QStringList();
