@@ -1,5 +1,6 @@
 // Hostile names on the main map page: every tooltip, popup, label and name the
-// page shows is given a name made to break out (markup with an event handler, a
+// page shows (emergency services also as stored in their table and loaded by the
+// panel) is given a name made to break out (markup with an event handler, a
 // closing script tag, quotes, line and paragraph separators), and the page must
 // show it as text: the element's text equals the name and no element or script
 // was made of it.
@@ -9,10 +10,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
 #include <QTest>
 #include <QWebEnginePage>
 
+#include "TestDb.h"
+#include "core/AppEmergencyDb.h"
 #include "core/Quorval.h"
+#include "mapview/MapBridgeUnit.h"
 #include "foundation/JsEscape.h"
 #include "mainwindow/BookmarkUnit.h"
 #include "mapview/MainMapPageUnit.h"
@@ -239,6 +244,33 @@ void TstPageTexts::emergencyServices()
     QCOMPARE(TextOf(var + QStringLiteral(".getPopup().getElement().querySelector('.leaflet-popup-content')")),
              HostileNames().first());
     QCOMPARE(MarkupIn(var + QStringLiteral(".getPopup().getElement()")), 0);
+    QCOMPARE(Run(AppEmergencyScript::ClearAll()), QStringLiteral("ok"));
+
+    // Services of the table, stored by the console's statement: the panel opened on
+    // the page loads them and puts their markers on the map, each name in its tooltip.
+    QVERIFY(TestDb::create(QStringLiteral("page_texts"), false));
+    const QSqlDatabase db = TestDb::open(QStringLiteral("page_texts"));
+    QVERIFY(db.isOpen());
+    QStringList ids;
+    for (const QString &name : HostileNames()) {
+        ids << QStringLiteral("S%1").arg(ids.size() + 1);
+        QString error;
+        QVERIFY2(TAppEmergencyDb(db, dtMariaDB).InsertService(ids.last(), name, "37.516", "127.036", &error),
+                 qPrintable(error));
+    }
+    TMapViewBridge page(FCtl);
+    TAppEmergencyPanel panel;
+    panel.SetDatabase([db] { return db; }, dtMariaDB);
+    panel.SetPage(&page);
+    panel.actAppEmergencyOpenExecute();
+    QVERIFY(panel.IsPanelOpen());
+    for (int k = 0; k < ids.size(); ++k) {
+        const QString tip = AppEmergencyScript::MarkerVar(ids[k]) + QStringLiteral(".getTooltip().getElement()");
+        QCOMPARE(Run(AppEmergencyScript::MarkerVar(ids[k]) + QStringLiteral(".openTooltip();")), QStringLiteral("ok"));
+        QCOMPARE(TextOf(tip), HostileNames().at(k));
+        QCOMPARE(MarkupIn(tip), 0);
+    }
+    panel.ClosePanel();
     QCOMPARE(Run(AppEmergencyScript::ClearAll()), QStringLiteral("ok"));
 }
 
