@@ -1,9 +1,9 @@
 // Hostile names on the main map page: every tooltip, popup, label and name the
 // page shows (intersections and emergency services also as stored in their tables
-// and loaded as the console loads them) is given a name made to break out (markup with an event handler, a
-// closing script tag, quotes, line and paragraph separators), and the page must
-// show it as text: the element's text equals the name and no element or script
-// was made of it.
+// and loaded as the console loads them) is given a name made to break out (markup
+// with an event handler, a closing script tag, quotes, line and paragraph
+// separators), and the page must show it as text: the element's text equals the
+// name and no element or script was made of it.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
