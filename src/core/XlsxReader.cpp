@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHash>
 #include <QMap>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <quazip/quazip.h>
@@ -11,6 +12,11 @@
 #include <quazip/quazipfileinfo.h>
 #include <quazip/unzip.h>
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -103,6 +109,479 @@ bool More(const QXmlStreamReader &x)
 {
     return !x.atEnd() && !x.hasError();
 }
+
+// What a sheet part's reading hands on, whichever way the part is read: a row
+// starts, a cell starts, a cell ends with what it held.
+struct TCellRead
+{
+    QString Type;
+    int Style = 0;
+    QString Value; // of <v>
+    QString Text;  // of <is>
+    bool Inline = false;
+};
+
+// A fast reading of a sheet part for the plain XML that workbook writers produce:
+// UTF-8, elements with quoted attributes, character data with the five named and
+// numeric references, namespace prefixes declared on the root. It hands on the same
+// rows and cells as the XML reader and stops, unsure, at anything else (comments,
+// CDATA, a document type, an undeclared prefix, an error of any kind): the part is
+// then read again with the XML reader, which words what it finds.
+template <class Sink>
+class TSheetScan
+{
+public:
+    enum TEnd { Read, Refused, Unsure };
+    TSheetScan(QIODevice &device, Sink &sink) : FDevice(device), FSink(sink) {}
+
+    TEnd Run()
+    {
+        bool first = true;
+        for (;;) {
+            if (FBad)
+                return Unsure;
+            qsizetype lt = FBuf.indexOf('<', FPos);
+            if (lt < 0) {
+                if (Fill())
+                    continue;
+                // The end of the part: after the root, nothing but blanks.
+                if (!FRootDone || !FStack.empty() || !Blank(FBuf.constData() + FPos, FBuf.constData() + FBuf.size()))
+                    return Unsure;
+                return Read;
+            }
+            const char *b = FBuf.constData();
+            if (lt > FPos) {
+                first = false; // the declaration comes before anything else
+                if (!Text(b + FPos, b + lt))
+                    return Unsure;
+            }
+            FPos = lt;
+            // The whole tag (a '>' inside quotes does not end it).
+            qsizetype end = -1;
+            char quote = 0;
+            for (qsizetype i = lt + 1; i < FBuf.size(); ++i) {
+                const char c = b[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    end = i;
+                    break;
+                } else if (c == '<') {
+                    return Unsure;
+                }
+            }
+            if (end < 0) {
+                if (Fill())
+                    continue;
+                return Unsure;
+            }
+            const TEnd tag = Tag(FBuf.constData() + lt + 1, FBuf.constData() + end, first);
+            if (tag != Read)
+                return tag;
+            first = false;
+            FPos = end + 1;
+        }
+    }
+
+private:
+    static constexpr qsizetype kChunk = 64 * 1024;
+    static constexpr qsizetype kLongest = 1024 * 1024; // a longer tag or text is left to the XML reader
+
+    // More of the part; false at its end (or when what waits is too long already).
+    // What comes in is checked as UTF-8 at once, as the XML reader decodes what it
+    // reads before it parses it: badly encoded data anywhere in it makes the scan
+    // unsure (true is returned, so that the scan looks again and stops).
+    bool Fill()
+    {
+        if (FEnded || FBuf.size() - FPos > kLongest)
+            return false;
+        FBuf.remove(0, FPos);
+        FChecked -= FPos;
+        FPos = 0;
+        const qsizetype had = FBuf.size();
+        FBuf.resize(had + kChunk);
+        const qint64 n = FDevice.read(FBuf.data() + had, kChunk);
+        FBuf.resize(had + qMax<qint64>(0, n));
+        if (n <= 0)
+            FEnded = true;
+        const char *p = FBuf.constData() + FChecked, *e = FBuf.constData() + FBuf.size();
+        while (p < e) {
+            if (uchar(*p) < 0x80) {
+                ++p;
+                continue;
+            }
+            char32_t u = 0;
+            const int length = Sequence(p, e, &u);
+            if (length < 0 && !FEnded)
+                break; // the rest of the character comes with the next data
+            if (length <= 0) {
+                FBad = true;
+                return true;
+            }
+            p += length;
+        }
+        FChecked = p - FBuf.constData();
+        return n > 0;
+    }
+
+    // The length of the UTF-8 sequence at p (at least one byte), its character in *u:
+    // 0 when it is no sequence, -1 when it is cut off at e.
+    static int Sequence(const char *p, const char *e, char32_t *u)
+    {
+        const uchar c = uchar(*p);
+        if (c < 0x80) {
+            *u = c;
+            return 1;
+        }
+        const int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+        if (n < 0 || c > 0xF4)
+            return 0;
+        char32_t v = c & (0x3F >> n);
+        for (int k = 1; k <= n; ++k) {
+            if (p + k >= e)
+                return -1;
+            const uchar t = uchar(p[k]);
+            if ((t & 0xC0) != 0x80)
+                return 0;
+            v = (v << 6) | (t & 0x3F);
+        }
+        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+            return 0;
+        *u = v;
+        return n + 1;
+    }
+
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool Blank(const char *p, const char *e)
+    {
+        for (; p < e; ++p)
+            if (!IsBlank(*p))
+                return false;
+        return true;
+    }
+    static bool XmlChar(char32_t u)
+    {
+        return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) ||
+               (u >= 0x10000 && u <= 0x10FFFF);
+    }
+    // Where characters stand: in text that is kept, in text that is not, in an
+    // attribute's value (there without references, breaks or tabs).
+    enum TChars { Kept, Free, Attribute };
+    // UTF-8 of XML characters only; a carriage return only in free text.
+    static bool Chars(const char *p, const char *e, TChars where)
+    {
+        while (p < e) {
+            const uchar c = uchar(*p);
+            if (c < 0x80) {
+                if (c < 0x20 && !(c == '\n' && where != Attribute) && !(c == '\t' && where != Attribute) &&
+                    !(c == '\r' && where == Free))
+                    return false;
+                if (where == Attribute && (c == '&' || c == '<'))
+                    return false;
+                ++p;
+                continue;
+            }
+            char32_t u = 0;
+            const int length = Sequence(p, e, &u);
+            if (length <= 0 || !XmlChar(u))
+                return false;
+            p += length;
+        }
+        return true;
+    }
+
+    // Character data: checked, and kept into FText while a value or a text is read.
+    bool Text(const char *p, const char *e)
+    {
+        const bool keep = FKeep > 0;
+        if (FStack.empty())
+            return Blank(p, e);
+        while (p < e) {
+            const char *amp = static_cast<const char *>(memchr(p, '&', size_t(e - p)));
+            const char *run = amp ? amp : e;
+            if (!Chars(p, run, keep ? Kept : Free) || std::string_view(p, size_t(run - p)).find("]]>") != std::string_view::npos)
+                return false;
+            if (keep)
+                FText += QString::fromUtf8(p, run - p);
+            if (!amp)
+                break;
+            const char *semi = static_cast<const char *>(memchr(amp, ';', size_t(qMin<qsizetype>(e - amp, 12))));
+            if (!semi)
+                return false;
+            const QByteArrayView name(amp + 1, semi - amp - 1);
+            char32_t u = 0;
+            if (name == "lt")
+                u = '<';
+            else if (name == "gt")
+                u = '>';
+            else if (name == "amp")
+                u = '&';
+            else if (name == "quot")
+                u = '"';
+            else if (name == "apos")
+                u = '\'';
+            else if (name.size() >= 2 && name[0] == '#') {
+                const bool hex = name[1] == 'x';
+                const QByteArrayView digits = name.sliced(hex ? 2 : 1);
+                bool ok = !digits.isEmpty();
+                for (const char d : digits)
+                    ok = ok && (hex ? isxdigit(uchar(d)) : isdigit(uchar(d)));
+                const ulong v = ok ? QByteArray(digits.data(), digits.size()).toULong(&ok, hex ? 16 : 10) : 0;
+                if (!ok || v == '\r' || !XmlChar(char32_t(v)))
+                    return false;
+                u = char32_t(v);
+            } else
+                return false;
+            if (keep)
+                FText += QString::fromUcs4(&u, 1);
+            p = semi + 1;
+        }
+        return true;
+    }
+
+    static bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+    static bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':'; }
+    // A name at p (ASCII, at most one prefix); its end, or nullptr.
+    static const char *Name(const char *p, const char *e)
+    {
+        if (p >= e || !NameStart(*p))
+            return nullptr;
+        const char *colon = nullptr;
+        for (; p < e && NameChar(*p); ++p) {
+            if (*p != ':')
+                continue;
+            if (colon || p + 1 >= e || !NameStart(p[1]))
+                return nullptr;
+            colon = p;
+        }
+        return p;
+    }
+    static QByteArrayView Prefix(QByteArrayView name)
+    {
+        const char *colon = static_cast<const char *>(memchr(name.data(), ':', size_t(name.size())));
+        return colon ? name.first(colon - name.data()) : QByteArrayView();
+    }
+    static QByteArrayView Local(QByteArrayView name)
+    {
+        const QByteArrayView prefix = Prefix(name);
+        return prefix.isEmpty() ? name : name.sliced(prefix.size() + 1);
+    }
+    bool Declared(QByteArrayView prefix) const
+    {
+        return prefix.isEmpty() || FPrefixes.contains(QByteArray(prefix.data(), prefix.size()));
+    }
+
+    struct TAttr
+    {
+        QByteArrayView Name, Local, Value;
+    };
+    using TAttrs = QVarLengthArray<TAttr, 8>;
+
+    // The text between '<' and '>'.
+    TEnd Tag(const char *p, const char *e, bool first)
+    {
+        if (p < e && *p == '?') {
+            // Only the declaration, first in the part, in UTF-8.
+            if (!first || e - p < 5 || QByteArrayView(p, 5) != "?xml " || e[-1] != '?')
+                return Unsure;
+            TAttrs attrs;
+            if (!Attributes(p + 4, e - 1, &attrs) || attrs.isEmpty() || attrs[0].Name != "version")
+                return Unsure;
+            // version="1.0" [encoding="UTF-8"] [standalone="yes|no"], in this order
+            int order = -1;
+            for (const TAttr &a : attrs) {
+                const int at = a.Name == "version" ? 0 : a.Name == "encoding" ? 1 : a.Name == "standalone" ? 2 : -1;
+                const bool good = at == 0   ? a.Value == "1.0"
+                                  : at == 1 ? a.Value.compare("UTF-8", Qt::CaseInsensitive) == 0
+                                  : at == 2 ? (a.Value == "yes" || a.Value == "no")
+                                            : false;
+                if (!good || at <= order)
+                    return Unsure;
+                order = at;
+            }
+            return Read;
+        }
+        if (p < e && *p == '/') {
+            const char *n = Name(p + 1, e);
+            if (!n || !Blank(n, e) || FStack.empty() || FStack.back() != std::string_view(p + 1, size_t(n - p - 1)))
+                return Unsure;
+            FStack.pop_back();
+            return End(QByteArrayView(p + 1, n - p - 1));
+        }
+        const char *n = Name(p, e);
+        if (!n)
+            return Unsure;
+        const QByteArrayView name(p, n - p);
+        const bool closed = e[-1] == '/';
+        TAttrs attrs;
+        if (!Attributes(n, closed ? e - 1 : e, &attrs))
+            return Unsure;
+        if (FStack.empty()) {
+            if (FRootDone)
+                return Unsure; // a second root
+            for (const TAttr &a : attrs) {
+                if (Prefix(a.Name) != "xmlns")
+                    continue;
+                // A prefix is bound to a name that is not empty, and never rebinds xml or xmlns.
+                if (a.Value.isEmpty() || a.Local == "xml" || a.Local == "xmlns")
+                    return Unsure;
+                FPrefixes << QByteArray(a.Local.data(), a.Local.size());
+            }
+        }
+        for (const TAttr &a : attrs) {
+            const QByteArrayView prefix = Prefix(a.Name);
+            if ((prefix == "xmlns" || a.Name == "xmlns") ? !FStack.empty() : !(prefix == "xml" || Declared(prefix)))
+                return Unsure;
+        }
+        if (!Declared(Prefix(name)))
+            return Unsure;
+        FStack.emplace_back(name.data(), size_t(name.size()));
+        const TEnd start = Start(Local(name), attrs);
+        if (start != Read || !closed)
+            return start;
+        FStack.pop_back();
+        return End(name);
+    }
+
+    // Attributes between a name and the end of its tag: name="value" apart by blanks.
+    static bool Attributes(const char *p, const char *e, TAttrs *attrs)
+    {
+        while (p < e) {
+            if (!IsBlank(*p))
+                return false;
+            while (p < e && IsBlank(*p))
+                ++p;
+            if (p == e)
+                break;
+            const char *n = Name(p, e);
+            if (!n)
+                return false;
+            const QByteArrayView name(p, n - p);
+            p = n;
+            while (p < e && IsBlank(*p))
+                ++p;
+            if (p == e || *p++ != '=')
+                return false;
+            while (p < e && IsBlank(*p))
+                ++p;
+            if (p == e || (*p != '"' && *p != '\''))
+                return false;
+            const char quote = *p++;
+            const char *v = static_cast<const char *>(memchr(p, quote, size_t(e - p)));
+            if (!v)
+                return false;
+            const QByteArrayView value(p, v - p);
+            if (!Chars(p, v, Attribute))
+                return false;
+            const QByteArrayView local = Local(name);
+            for (const TAttr &a : std::as_const(*attrs))
+                if (a.Local == local)
+                    return false;
+            attrs->append({name, local, value});
+            p = v + 1;
+        }
+        return true;
+    }
+    static QString Value(const TAttrs &attrs, const char *name)
+    {
+        for (const TAttr &a : attrs)
+            if (a.Name == name)
+                return QString::fromUtf8(a.Value.data(), a.Value.size());
+        return QString();
+    }
+
+    // An element starts (its local name) and ends, as the XML reading takes them.
+    TEnd Start(QByteArrayView name, const TAttrs &attrs)
+    {
+        const int depth = int(FStack.size());
+        if (FKeep > 0)
+            return Unsure; // an element inside a value or a text
+        if (FIs > 0) {
+            if (name == "is" || name == "c" || name == "row")
+                return Unsure;
+            if (name == "rPh")
+                ++FPhonetic;
+            else if (name == "t" && FPhonetic == 0) {
+                FKeep = depth;
+                FText.clear();
+            }
+            return Read;
+        }
+        if (FCellDepth > 0) {
+            if (name == "c" || name == "row")
+                return Unsure;
+            if (name == "v") {
+                FKeep = depth;
+                FText.clear();
+            } else if (name == "is") {
+                FIs = depth;
+                FPhonetic = 0;
+                FCell.Text.clear();
+                FCell.Inline = true;
+            }
+            return Read;
+        }
+        if (name == "row")
+            return FSink.Row(Value(attrs, "r")) ? Read : Refused;
+        if (name == "c") {
+            if (!FSink.CellStart(Value(attrs, "r")))
+                return Refused;
+            FCell = TCellRead();
+            FCell.Type = Value(attrs, "t");
+            FCell.Style = Value(attrs, "s").toInt();
+            FCellDepth = depth;
+        }
+        return Read;
+    }
+    TEnd End(QByteArrayView qualified)
+    {
+        const int depth = int(FStack.size()) + 1;
+        if (FStack.empty())
+            FRootDone = true;
+        const QByteArrayView name = Local(qualified);
+        if (FKeep == depth) {
+            FKeep = 0;
+            if (FIs > 0)
+                FCell.Text += FText;
+            else
+                FCell.Value = FText;
+            return Read;
+        }
+        if (FIs > 0) {
+            if (FIs == depth)
+                FIs = 0;
+            else if (name == "rPh")
+                --FPhonetic;
+            return Read;
+        }
+        if (FCellDepth == depth) {
+            FCellDepth = 0;
+            FSink.CellEnd(FCell);
+        }
+        return Read;
+    }
+
+    QIODevice &FDevice;
+    Sink &FSink;
+    QByteArray FBuf;
+    qsizetype FPos = 0;
+    bool FEnded = false;
+    qsizetype FChecked = 0; // of FBuf, checked as UTF-8
+    bool FBad = false;      // badly encoded data came in
+    std::vector<std::string> FStack; // open elements by their qualified names
+    QList<QByteArray> FPrefixes;
+    bool FRootDone = false;
+    int FCellDepth = 0; // of the cell being read
+    int FKeep = 0;      // of the value or text being read
+    int FIs = 0;        // of the inline string being read
+    int FPhonetic = 0;
+    QString FText;
+    TCellRead FCell;
+};
 
 // The size an entry's header states (0 when it cannot be read).
 qint64 StatedSize(QuaZip &zip)
@@ -484,11 +963,14 @@ struct TPartReader
         return Items <= TXlsxReader::MaxItems || Refuse(TXlsxRefusal::Items, TXlsxReader::MaxItems);
     }
 
-    enum TResult { Missing, Done, Failed };
-    // Runs `parse` over the part `name` as it inflates. `parse` returns false when it
-    // refused the part itself; *bytes gets the part's unpacked size.
+    enum TResult { Missing, Done, Failed, Unsure };
+    enum TBody { Kept, Refused, Unread };
+    // Runs `body` over the part `name` as it inflates: Kept when it read the part
+    // (an error of its XML in *xmlError), Refused when it refused the part itself,
+    // Unread when the part is to be read again another way (then nothing is
+    // counted). *bytes gets the part's unpacked size.
     template <class F>
-    TResult Parse(const QString &name, F parse, qint64 *bytes = nullptr)
+    TResult Read(const QString &name, F body, qint64 *bytes)
     {
         if (!Zip.setCurrentFile(name, QuaZip::csInsensitive))
             return Missing;
@@ -508,14 +990,11 @@ struct TPartReader
             Refuse(TXlsxRefusal::Damaged, 0, name);
             return Failed;
         }
-        QXmlStreamReader x(&entry);
-        const bool kept = parse(x);
+        QString xmlError;
+        const TBody read = body(entry, &xmlError);
         // What the parser left is read as well, so that the check sum covers the part
         // (a damage is named as such, though it may also have broken the XML).
-        const bool whole = kept && entry.Finish();
-        Unpacked += entry.Inflated();
-        if (bytes)
-            *bytes = entry.Inflated();
+        const bool whole = read == Kept && entry.Finish();
         if (entry.Cancelled()) {
             Refuse(TXlsxRefusal::Cancelled, 0);
             return Failed;
@@ -526,13 +1005,35 @@ struct TPartReader
             Refuse(TXlsxRefusal::Damaged, 0, name);
             return Failed;
         }
-        if (!kept)
+        if (read == Unread)
+            return Unsure;
+        Unpacked += entry.Inflated();
+        if (bytes)
+            *bytes = entry.Inflated();
+        if (read == Refused)
             return Failed;
-        if (x.hasError()) {
-            *Error = QStringLiteral("%1: %2").arg(FileName, x.errorString());
+        if (!xmlError.isEmpty()) {
+            *Error = QStringLiteral("%1: %2").arg(FileName, xmlError);
             return Failed;
         }
         return whole ? Done : Failed;
+    }
+    // Runs `parse` over the part `name` with the XML reader. `parse` returns false
+    // when it refused the part itself.
+    template <class F>
+    TResult Parse(const QString &name, F parse, qint64 *bytes = nullptr)
+    {
+        return Read(
+            name,
+            [&](QIODevice &device, QString *xmlError) {
+                QXmlStreamReader x(&device);
+                if (!parse(x))
+                    return Refused;
+                if (x.hasError())
+                    *xmlError = x.errorString();
+                return Kept;
+            },
+            bytes);
     }
 };
 
@@ -644,6 +1145,7 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
     case TPartReader::Missing:
         return fail(QStringLiteral("%1: no workbook part").arg(fileName));
     case TPartReader::Failed:
+    case TPartReader::Unsure:
         return fail();
     case TPartReader::Done:
         break;
@@ -693,86 +1195,113 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         return fail();
 
     // One sheet part: its cells in order, empty ones too (they keep a row's width).
+    // The part is read by the fast scan, or by the XML reader where the scan is
+    // unsure; both hand their rows and cells to the three steps below.
     TSheet sheet;
     qint64 sheetItems = 0; // cells of the part, shown or not
+    int rowNo = 0;
+    int lastColumn = 0; // of the current row
+    auto rowStarts = [&](QStringView r) {
+        bool numbered = false;
+        const qint64 n = r.toLongLong(&numbered);
+        const bool digits = !r.isEmpty() && std::all_of(r.begin(), r.end(), [](QChar c) { return c.isDigit(); });
+        if ((numbered && n > MaxRows) || (!numbered && digits))
+            return parts.Refuse(TXlsxRefusal::Rows, MaxRows);
+        rowNo = numbered && n > 0 ? int(n) : rowNo + 1;
+        if (rowNo > MaxRows)
+            return parts.Refuse(TXlsxRefusal::Rows, MaxRows);
+        sheet.LastRow = qMax(sheet.LastRow, rowNo);
+        lastColumn = 0;
+        return true;
+    };
+    auto cellStarts = [&](QStringView ref) {
+        int col = 0;
+        if (!ref.isEmpty()) {
+            qsizetype i = 0;
+            while (i < ref.size() && ref[i].isLetter())
+                ++i;
+            col = ColumnOf(ref.left(i));
+        }
+        if (col <= 0)
+            col = lastColumn + 1;
+        if (col > MaxColumns)
+            return parts.Refuse(TXlsxRefusal::Columns, MaxColumns);
+        lastColumn = col;
+        if (rowNo == 0) {
+            rowNo = 1;
+            sheet.LastRow = qMax(sheet.LastRow, 1);
+        }
+        return parts.Item();
+    };
+    auto cellEnds = [&](const TCellRead &c) {
+        QString shown;
+        if (c.Inline)
+            shown = c.Text;
+        else if (c.Type == QLatin1String("s"))
+            shown = shared.value(c.Value.toInt());
+        else if (c.Type == QLatin1String("str") || c.Type == QLatin1String("e"))
+            shown = c.Value;
+        else if (c.Type == QLatin1String("b"))
+            shown = c.Value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else if (!c.Value.isEmpty()) {
+            bool number = false;
+            const double d = c.Value.trimmed().toDouble(&number);
+            const QList<TToken> tokens = xfTokens.value(c.Style);
+            shown = number && !tokens.isEmpty() && d >= 0 && d < 2958466 ? FormatDateTime(d, tokens, date1904)
+                                                                        : GeneralNumber(c.Value);
+        }
+        if (!shown.isEmpty())
+            sheet.Cells.append({rowNo, lastColumn, shown});
+        ++sheetItems;
+    };
+    struct TSink
+    {
+        decltype(rowStarts) &Row;
+        decltype(cellStarts) &CellStart;
+        decltype(cellEnds) &CellEnd;
+    } sink{rowStarts, cellStarts, cellEnds};
+    auto scanSheet = [&](QIODevice &device, QString *) {
+        switch (TSheetScan<TSink>(device, sink).Run()) {
+        case TSheetScan<TSink>::Read:
+            return TPartReader::Kept;
+        case TSheetScan<TSink>::Refused:
+            return TPartReader::Refused;
+        case TSheetScan<TSink>::Unsure:
+            break;
+        }
+        return TPartReader::Unread;
+    };
     auto readSheet = [&](QXmlStreamReader &x) {
-        int rowNo = 0;
-        int lastColumn = 0; // of the current row
         while (More(x)) {
             x.readNext();
             if (!x.isStartElement())
                 continue;
             if (x.name() == QLatin1String("row")) {
-                bool numbered = false;
-                const QStringView r = x.attributes().value("r");
-                const qint64 n = r.toLongLong(&numbered);
-                const bool digits = !r.isEmpty() && std::all_of(r.begin(), r.end(), [](QChar c) { return c.isDigit(); });
-                if ((numbered && n > MaxRows) || (!numbered && digits))
-                    return parts.Refuse(TXlsxRefusal::Rows, MaxRows);
-                rowNo = numbered && n > 0 ? int(n) : rowNo + 1;
-                if (rowNo > MaxRows)
-                    return parts.Refuse(TXlsxRefusal::Rows, MaxRows);
-                sheet.LastRow = qMax(sheet.LastRow, rowNo);
-                lastColumn = 0;
+                if (!rowStarts(x.attributes().value("r")))
+                    return false;
                 continue;
             }
             if (x.name() != QLatin1String("c"))
                 continue;
             const QXmlStreamAttributes attributes = x.attributes();
-            const QStringView ref = attributes.value("r");
-            const QString type = attributes.value("t").toString();
-            const int style = attributes.value("s").toInt();
-            int col = 0;
-            if (!ref.isEmpty()) {
-                qsizetype i = 0;
-                while (i < ref.size() && ref[i].isLetter())
-                    ++i;
-                col = ColumnOf(ref.left(i));
-            }
-            if (col <= 0)
-                col = lastColumn + 1;
-            if (col > MaxColumns)
-                return parts.Refuse(TXlsxRefusal::Columns, MaxColumns);
-            lastColumn = col;
-            if (rowNo == 0) {
-                rowNo = 1;
-                sheet.LastRow = qMax(sheet.LastRow, 1);
-            }
-            if (!parts.Item())
+            if (!cellStarts(attributes.value("r")))
                 return false;
-            QString value, text;
-            bool inlineText = false;
+            TCellRead cell;
+            cell.Type = attributes.value("t").toString();
+            cell.Style = attributes.value("s").toInt();
             while (More(x)) {
                 x.readNext();
                 if (x.isStartElement()) {
                     if (x.name() == QLatin1String("v"))
-                        value = x.readElementText();
+                        cell.Value = x.readElementText();
                     else if (x.name() == QLatin1String("is")) {
-                        text = StringItem(x);
-                        inlineText = true;
+                        cell.Text = StringItem(x);
+                        cell.Inline = true;
                     }
                 } else if (x.isEndElement() && x.name() == QLatin1String("c"))
                     break;
             }
-            QString shown;
-            if (inlineText)
-                shown = text;
-            else if (type == QLatin1String("s"))
-                shown = shared.value(value.toInt());
-            else if (type == QLatin1String("str") || type == QLatin1String("e"))
-                shown = value;
-            else if (type == QLatin1String("b"))
-                shown = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            else if (!value.isEmpty()) {
-                bool number = false;
-                const double d = value.trimmed().toDouble(&number);
-                const QList<TToken> tokens = xfTokens.value(style);
-                shown = number && !tokens.isEmpty() && d >= 0 && d < 2958466 ? FormatDateTime(d, tokens, date1904)
-                                                                            : GeneralNumber(value);
-            }
-            if (!shown.isEmpty())
-                sheet.Cells.append({rowNo, col, shown});
-            ++sheetItems;
+            cellEnds(cell);
         }
         return true;
     };
@@ -789,13 +1318,25 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
             FSheets << FSheets.at(readParts.value(key));
             continue;
         }
-        sheet = TSheet();
-        sheetItems = 0;
+        auto restart = [&, items = parts.Items] {
+            sheet = TSheet();
+            sheetItems = 0;
+            rowNo = 0;
+            lastColumn = 0;
+            parts.Items = items;
+        };
+        restart();
         qint64 bytes = 0;
-        switch (parts.Parse(part, readSheet, &bytes)) {
+        TPartReader::TResult result = parts.Read(part, scanSheet, &bytes);
+        if (result == TPartReader::Unsure) {
+            restart();
+            result = parts.Parse(part, readSheet, &bytes);
+        }
+        switch (result) {
         case TPartReader::Missing:
             return fail(QStringLiteral("%1: sheet %2 missing").arg(fileName, part));
         case TPartReader::Failed:
+        case TPartReader::Unsure:
             return fail();
         case TPartReader::Done:
             break;

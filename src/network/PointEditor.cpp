@@ -149,14 +149,16 @@ bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, 
     else if (r.State == QLatin1String("N")) r.State = QStringLiteral("M");
     if (r.State != QLatin1String("N")) Edited = true;
     if (col == TOvikCol::ID) {
+        // The tooltip: the number alone while the point has no name, else the name
+        // over its number (both as text).
         Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
-                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(l.feature.properties.%2); } "
-                              "else { l.bindTooltip(pointTooltip(l.feature.properties.%4, l.feature.properties.%2)); } ")
+                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(ovikText(l.feature.properties.%2)); } "
+                              "else { l.bindTooltip(ovikNameTip(l.feature.properties.%4, l.feature.properties.%2)); } ")
                    .arg(key, id, JsStr(value), nm));
     } else if (col == TOvikCol::Name) {
         Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
-                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(l.feature.properties.%2); } "
-                              "else { l.bindTooltip(pointTooltip(l.feature.properties.%2, l.feature.properties.%4)); } ")
+                              "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(ovikText(l.feature.properties.%2)); } "
+                              "else { l.bindTooltip(ovikNameTip(l.feature.properties.%2, l.feature.properties.%4)); } ")
                    .arg(key, nm, JsStr(value), id));
     } else {
         const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);
@@ -226,12 +228,7 @@ QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInp
                             "latlng) { return L.circleMarker(latlng, {radius: 3}); }}).addTo(map); ")
                  .arg(PageCollection(in.NodeGeoJson));
     }
-    // A point's tooltip: its name over its identifier in brackets, two lines made
-    // of text nodes (no markup is parsed from either).
-    s << QStringLiteral(" function pointTooltip(name, id) { var d = document.createElement(\"div\"); "
-                        "d.appendChild(document.createTextNode(String(name))); d.appendChild(document.createElement(\"br\")); "
-                        "d.appendChild(document.createTextNode(\"(\" + id + \")\")); return d; } "
-                        "deleteMarkerLayer = new L.LayerGroup().addTo(map); redMarker = L.AwesomeMarkers.icon({ icon: "
+    s << QStringLiteral(" deleteMarkerLayer = new L.LayerGroup().addTo(map); redMarker = L.AwesomeMarkers.icon({ icon: "
                         "\"square-o\", prefix: \"fa\", markerColor: \"red\" }); ");
     const QString appendId = node ? QStringLiteral("e.layer.feature.properties.NODE_ID.toString()")
                                   : QStringLiteral("e.layer.feature.properties.TFDT_ID");
@@ -256,16 +253,15 @@ QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInp
         s << QStringLiteral(" var nodeLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 0.5, "
                             "color: \"#ff0000\", fillOpacity: 1, fillColor: \"#f5c272\"}; }, pointToLayer: function (feature, "
                             "latlng) { var circleMarker = new L.CircleMarker(latlng, {radius: 4, draggable: true}); return "
-                            "circleMarker; }, onEachFeature: function (feature, layer) { layer.bindTooltip(pointTooltip("
-                            "feature.properties.NODE_NAME ? feature.properties.NODE_NAME : \"-\", "
-                            "feature.properties.NODE_ID)); }}).addTo(map); ")
+                            "circleMarker; }, onEachFeature: function (feature, layer) { layer.bindTooltip("
+                            "ovikNameTip(feature.properties.NODE_NAME, feature.properties.NODE_ID)); }}).addTo(map); ")
                  .arg(PageCollection(in.Points));
     else
         s << QStringLiteral(" var tfdtLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 1, "
                             "color: \"#4c4c4c\", fillOpacity: 0.5, fillColor: \"#ffffff\"}; }, pointToLayer: function (feature, "
                             "latlng) { return L.circle(latlng, {radius: 4, draggable: true}); }, onEachFeature: function "
-                            "(feature, layer) { layer.bindTooltip(pointTooltip(feature.properties.TFDT_NAME ? "
-                            "feature.properties.TFDT_NAME : \"-\", feature.properties.TFDT_ID)); }}).addTo(map); ")
+                            "(feature, layer) { layer.bindTooltip(ovikNameTip(feature.properties.TFDT_NAME, feature.properties.TFDT_ID)); "
+                            "}}).addTo(map); ")
                  .arg(PageCollection(in.Points));
     s << QStringLiteral(" window.gridEndUpdate();");
     s << QStringLiteral(" var textBox = L.DomUtil.get(\"ovik-textbox\"); function visibleTextBox (e) { textBox.style.display = "

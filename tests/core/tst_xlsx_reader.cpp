@@ -189,6 +189,94 @@ private slots:
         QCOMPARE(r.Cell(0, 3, 3), QString());
     }
 
+    // One sheet part in the forms an XML writer may give it: what every cell shows
+    // ("B2=text"), or (an empty list) an XML error worded by the reader with the file.
+    void sheetPartForms_data()
+    {
+        QTest::addColumn<QByteArray>("part");
+        QTest::addColumn<QStringList>("cells");
+        const QByteArray decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+        const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+        auto part = [&](const QByteArray &rows) { return decl + "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"; };
+        QTest::newRow("named and numeric references")
+            << part("<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>a&amp;b &lt;c&gt; &quot;&apos; &#xAC00;&#65;&#x1F6A6;</t></is></c></row>")
+            << QStringList{QStringLiteral("B2=a&b <c> \"' 가A\U0001F6A6")};
+        QTest::newRow("character data section")
+            << part("<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t><![CDATA[<b>x</b> & y]]></t></is></c></row>")
+            << QStringList{"B2=<b>x</b> & y"};
+        QTest::newRow("a comment between rows read before and after it")
+            << part("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><!-- 2 -->"
+                    "<row r=\"2\"><c r=\"B2\"><v>2</v></c></row>")
+            << QStringList{"A1=1", "B2=2"};
+        QTest::newRow("prefixed elements")
+            << decl + "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                      "<x:row r=\"2\"><x:c r=\"B2\"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>"
+            << QStringList{"B2=5"};
+        QTest::newRow("byte order mark and CR LF line ends")
+            << "\xEF\xBB\xBF" + decl + "\r\n<worksheet " + ns + ">\r\n<sheetData>\r\n"
+                   "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>x\r\ny</t></is></c></row>\r\n</sheetData></worksheet>\r\n"
+            << QStringList{"B2=x\ny"};
+        QTest::newRow("single quotes and blanks inside tags")
+            << part("<row r='2' ><c  r = 'B2' t='str' ><v>7</v ></c ></row >") << QStringList{"B2=7"};
+        QTest::newRow("rich runs round a phonetic run")
+            << part("<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>가</t></r><rPh sb=\"0\" eb=\"1\"><t>ga</t></rPh>"
+                    "<rPh/><r><t xml:space=\"preserve\"> 나</t></r></is></c></row>")
+            << QStringList{"B2=가 나"};
+        QTest::newRow("cells and rows without references")
+            << part("<row r=\"2\"><c><v>1</v></c><c><v>2</v></c></row><row><c r=\"C3\"><v>3</v></c></row>")
+            << QStringList{"A2=1", "B2=2", "C3=3"};
+        QTest::newRow("Latin-1 declared")
+            << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet " + ns +
+                   "><sheetData><row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>caf\xE9</t></is></c></row></sheetData></worksheet>"
+            << QStringList{QStringLiteral("B2=café")};
+        QTest::newRow("end tag that does not match, after good rows")
+            << part("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"B2\"><v>1</v></row>") << QStringList();
+        QTest::newRow("prefix bound to an empty name")
+            << decl + "<x:worksheet xmlns:x=\"\"><x:sheetData><x:row r=\"2\"><x:c r=\"B2\"><x:v>5</x:v></x:c></x:row>"
+                      "</x:sheetData></x:worksheet>"
+            << QStringList();
+        QTest::newRow("bad UTF-8 after a column beyond XFD: the encoding is named")
+            << part("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c><c r=\"B1\"><v>\xFF</v></c></row>") << QStringList();
+        QTest::newRow("undeclared prefix") << part("<row r=\"2\"><y:c r=\"B2\"><v>1</v></y:c></row>") << QStringList();
+        QTest::newRow("unknown entity") << part("<row r=\"2\"><c r=\"B2\" t=\"str\"><v>a&nbsp;b</v></c></row>") << QStringList();
+        QTest::newRow("attribute defined twice") << part("<row r=\"2\"><c r=\"B2\" r=\"C2\"><v>1</v></c></row>") << QStringList();
+        QTest::newRow("part ends inside a cell") << QByteArray(decl + "<worksheet " + ns + "><sheetData><row r=\"2\"><c r=\"B2\"><v>1")
+                                                 << QStringList();
+        QTest::newRow("second root") << part("") + "<worksheet/>" << QStringList();
+    }
+    void sheetPartForms()
+    {
+        QFETCH(QByteArray, part);
+        QFETCH(QStringList, cells);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("forms.xlsx");
+        QVERIFY(WriteZip(file, {{"[Content_Types].xml", "<Types/>"},
+                                {"xl/workbook.xml", kWorkbook},
+                                {"xl/_rels/workbook.xml.rels", kRels},
+                                {"xl/sharedStrings.xml", kShared},
+                                {"xl/worksheets/sheet1.xml", part},
+                                {"xl/worksheets/other.xml", Sheet("")}}));
+        TXlsxReader r;
+        QString error;
+        const bool read = r.Open(file, &error);
+        if (cells.isEmpty()) {
+            QVERIFY(!read);
+            QVERIFY2(error.startsWith(file + ": "), qPrintable(error));
+            QCOMPARE(int(r.Refusal().Kind), int(TXlsxRefusal::None));
+            QCOMPARE(r.SheetCount(), 0);
+            return;
+        }
+        QVERIFY2(read, qPrintable(error));
+        QStringList shown;
+        for (const int row : r.RowNumbers(0)) {
+            const QStringList texts = r.Row(0, row);
+            for (int c = 0; c < texts.size(); ++c)
+                if (!texts[c].isEmpty())
+                    shown << QStringLiteral("%1%2=%3").arg(QChar('A' + c)).arg(row).arg(texts[c]);
+        }
+        QCOMPARE(shown, cells);
+    }
+
     void notAWorkbook_data()
     {
         QTest::addColumn<QByteArray>("content");

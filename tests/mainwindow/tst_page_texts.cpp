@@ -1,18 +1,26 @@
 // Hostile names on the main map page: every tooltip, popup, label and name the
-// page shows is given a name made to break out (markup with an event handler, a
-// closing script tag, quotes, line and paragraph separators), and the page must
-// show it as text: the element's text equals the name and no element or script
-// was made of it.
+// page shows (intersections and emergency services also as stored in their tables
+// and loaded as the console loads them) is given a name made to break out (markup
+// with an event handler, a closing script tag, quotes, line and paragraph
+// separators), and the page must show it as text: the element's text equals the
+// name and no element or script was made of it.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QWebEnginePage>
 
+#include "TestDb.h"
+#include "centrelink/RC2MMIUnit.h"
+#include "core/AppEmergencyDb.h"
 #include "core/Quorval.h"
+#include "mapview/MapBridgeUnit.h"
 #include "foundation/JsEscape.h"
 #include "mainwindow/BookmarkUnit.h"
 #include "mapview/MainMapPageUnit.h"
@@ -99,6 +107,8 @@ bool TstPageTexts::WaitReady()
 
 void TstPageTexts::initTestCase()
 {
+    // The demo centre's tables (intersections with their places) for the names stored there.
+    QVERIFY(TestDb::create(QStringLiteral("page_texts"), true));
     // One intersection per hostile name (and a virtual one), a node and a link
     // whose properties carry hostile names.
     int lc = 1;
@@ -207,6 +217,55 @@ void TstPageTexts::intersectionLabels()
         QCOMPARE(TextOf(var + QStringLiteral("._label")), label);
         QCOMPARE(MarkupIn(var + QStringLiteral("._label")), 0);
     }
+
+    // Intersections of the table with the names stored: the live records loaded from
+    // it and the markers drawn of them as the main window draws them.
+    const QSqlDatabase db = TestDb::open(QStringLiteral("page_texts"), QStringLiteral("intersections"));
+    QVERIFY(db.isOpen());
+    QList<int> stored;
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT I.INT_LCNO FROM SCS_M_INTLC I JOIN SCS_M_NODE N ON N.NODE_ID = I.NODE_ID "
+                                      "WHERE N.NODE_LAT IS NOT NULL AND N.NODE_LNG IS NOT NULL ORDER BY I.INT_LCNO LIMIT %1").arg(HostileNames().size())));
+        while (q.next())
+            stored << q.value(0).toInt();
+    }
+    QCOMPARE(stored.size(), int(HostileNames().size()));
+    for (int k = 0; k < stored.size(); ++k) {
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE INT_LCNO = ?")));
+        q.addBindValue(HostileNames().at(k));
+        q.addBindValue(stored[k]);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    TLC_INFO_SET set;
+    QVERIFY(set.LoadFromDb(db));
+    QList<int> all;
+    QSet<int> withDetectors;
+    QVERIFY(LoadLcMarkerSources(db, &all, &withDetectors));
+    const QList<TLcMarkerSpec> markers = CollectLcMarkers(all, withDetectors, set);
+    QString script;
+    MainMapPage::DrawLCMarkers(script, FLegend, markers);
+    QCOMPARE(Run(script), QStringLiteral("ok"));
+    QCOMPARE(Run(QStringLiteral("for (var k in lcObj) { LCLayer.addLayer(lcObj[k]); }")), QStringLiteral("ok"));
+    int shown = 0;
+    for (const TLcMarkerSpec &m : markers) {
+        const int k = stored.indexOf(m.LcNo);
+        if (k < 0)
+            continue;
+        ++shown;
+        const QString var = QStringLiteral("LC%1").arg(m.LcNo);
+        const QString label = TextOf(var + QStringLiteral("._label"));
+        QVERIFY2(label.contains(HostileNames().at(k)), qPrintable(label));
+        QCOMPARE(label, LcMarkerLabel(m.LcNo, HostileNames().at(k), m.Class == lmcVirtual));
+        QCOMPARE(MarkupIn(var + QStringLiteral("._label")), 0);
+    }
+    QCOMPARE(shown, int(stored.size()));
+    // The page's own markers again, for what follows.
+    QString again;
+    MainMapPage::DrawLCMarkers(again, FLegend, FMarkers);
+    QCOMPARE(Run(again), QStringLiteral("ok"));
+    QCOMPARE(Run(QStringLiteral("for (var k in lcObj) { LCLayer.addLayer(lcObj[k]); }")), QStringLiteral("ok"));
 }
 
 void TstPageTexts::emergencyServices()
@@ -239,6 +298,35 @@ void TstPageTexts::emergencyServices()
     QCOMPARE(TextOf(var + QStringLiteral(".getPopup().getElement().querySelector('.leaflet-popup-content')")),
              HostileNames().first());
     QCOMPARE(MarkupIn(var + QStringLiteral(".getPopup().getElement()")), 0);
+    QCOMPARE(Run(AppEmergencyScript::ClearAll()), QStringLiteral("ok"));
+
+    // Services of the table, stored by the console's statement: the panel opened on
+    // the page loads them and puts their markers on the map, each name in its tooltip.
+    const QSqlDatabase db = TestDb::open(QStringLiteral("page_texts"));
+    QVERIFY(db.isOpen());
+    // Only these services (the demo centre's are let go).
+    for (const char *table : {"SCS_M_APP_EMERGENCY", "SCS_L_APP_EVENT", "SCS_L_APP_ROUTE"})
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+    QStringList ids;
+    for (const QString &name : HostileNames()) {
+        ids << QStringLiteral("S%1").arg(ids.size() + 1);
+        QString error;
+        QVERIFY2(TAppEmergencyDb(db, dtMariaDB).InsertService(ids.last(), name, "37.516", "127.036", &error),
+                 qPrintable(error));
+    }
+    TMapViewBridge page(FCtl);
+    TAppEmergencyPanel panel;
+    panel.SetDatabase([db] { return db; }, dtMariaDB);
+    panel.SetPage(&page);
+    panel.actAppEmergencyOpenExecute();
+    QVERIFY(panel.IsPanelOpen());
+    for (int k = 0; k < ids.size(); ++k) {
+        const QString tip = AppEmergencyScript::MarkerVar(ids[k]) + QStringLiteral(".getTooltip().getElement()");
+        QCOMPARE(Run(AppEmergencyScript::MarkerVar(ids[k]) + QStringLiteral(".openTooltip();")), QStringLiteral("ok"));
+        QCOMPARE(TextOf(tip), HostileNames().at(k));
+        QCOMPARE(MarkupIn(tip), 0);
+    }
+    panel.ClosePanel();
     QCOMPARE(Run(AppEmergencyScript::ClearAll()), QStringLiteral("ok"));
 }
 

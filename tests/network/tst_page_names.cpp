@@ -1,9 +1,11 @@
 // Stored and typed names that are markup made to run script show as text on the map
-// pages that had none of the page text helper: the network editor (node and
-// detector tooltips from the tables and the layer, names typed into its grid), the
-// priority route page (link tooltips) and the device playback page (the device's
-// tooltip). Read back from the page: no
-// element, attribute or handler was made of a name, nothing ran, and the tooltip
+// pages: the network editor (node and detector tooltips from the tables and the
+// layer, names typed into its grid), the priority route page (link tooltips, the
+// list of a stored route), the device playback page (the device's tooltip), the
+// node and detector editors (names of the tables and typed ones in the tooltips,
+// intersection names on the markers) and the group members page (node names of the
+// table, intersection names on the markers). Read back from the page: no element,
+// attribute or handler was made of a name, nothing ran, and the tooltip or label
 // shows the name as it was written. The network editor's files-only save refuses a
 // text that is not the layer's collection and writes nothing.
 #include <QApplication>
@@ -30,6 +32,11 @@
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
 #include "network/PPCLinkUnit.h"
+#include "network/PointEditor.h"
+#include "network/untSimpleNodeEditor.h"
+#include "foundation/MapLayerGeoJson.h"
+#include "plans/SaConfPage.h"
+#include "plans/untSA_E_Conf.h"
 
 namespace {
 const char *const kDb = "tst_page_names";
@@ -37,6 +44,8 @@ const char *const kDb = "tst_page_names";
 const QString kImg = QStringLiteral("<img src=x onerror=\"window.ovikPwned=1\">");
 const QString kSvg = QStringLiteral("<svg onload=window.ovikPwned=2><b>굵게</b>");
 const QString kScript = QStringLiteral("</script><script>window.ovikPwned=3</script>");
+// Markup and quotes within a stored route link's ten characters.
+const QString kRouteLink = QStringLiteral("<b>\"'&</b>");
 
 QString Page(const char *file)
 {
@@ -85,6 +94,25 @@ TTips OpenTooltips(TMapViewController *ctl, const QString &objects)
     return t;
 }
 
+// The intersection markers' labels on the page (sorted) and the elements made inside them.
+TTips MarkerLabels(TMapViewController *ctl)
+{
+    const QJsonArray labels =
+        QJsonDocument::fromJson(ctl->EvaluateJavaScript("JSON.stringify(Array.prototype.map.call("
+                                                        "document.querySelectorAll('.LC-Marker-Label'), function (e) {"
+                                                        " return [e.textContent, e.childElementCount]; }))")
+                                    .toString()
+                                    .toUtf8())
+            .array();
+    TTips t;
+    for (const QJsonValue &l : labels) {
+        t.Texts << l.toArray().at(0).toString();
+        t.Markup += l.toArray().at(1).toInt();
+    }
+    t.Texts.sort();
+    return t;
+}
+
 // What ran of the names ("undefined": nothing).
 QString Ran(TMapViewController *ctl)
 {
@@ -105,6 +133,29 @@ class TstPageNames : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
 
+    // Shows a window of a map page at 37.5, 127.0 and the zoom until its page has
+    // loaded; the page's controller (nullptr when it did not load), its errors in *errors.
+    template <class W>
+    TMapViewController *Opened(W *w, const char *zoom, QStringList *errors)
+    {
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom(zoom);
+        w->resize(1000, 700);
+        TMapViewController *ctl = Controller(w->Page(), this, errors);
+        w->show();
+        return ctl && QTest::qWaitFor([w] { return !w->Page()->IsLoading(); }, 60000) ? ctl : nullptr;
+    }
+    // Nothing of the names ran and the page threw nothing; the window closes.
+    template <class W>
+    void CloseClean(TMapViewController *ctl, const QStringList &errors, QPointer<W> &w)
+    {
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -118,6 +169,8 @@ private slots:
         DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests
         SetOvikEditorHost(OvikEditorHostOfProgram());
         SetMapFrameHost(MapFrameHostOfProgram());
+        DM->G_NODE_EDITOR_URL = Page("html/node_editor.html");
+        DM->G_TFDT_EDITOR_URL = Page("html/tfdt_editor.html");
         FBoxes = new ScriptedMsgDlg;
         const QString now = QDateTime::currentDateTime().addSecs(-600).toString("yyyy-MM-dd HH:mm:ss");
         const QList<std::pair<QString, QString>> rows = {
@@ -160,15 +213,9 @@ private slots:
                                  .arg(JsonText(kImg), JsonText(kScript), ids[0], ids[1]);
         DM->G_LinkGeoJson = NetworkData::EmptyCollection();
         QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.0");
-        w->SetZoom("15");
-        w->resize(1000, 700);
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = Opened(w.data(), "15", &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size() > 0, 10000);
 
         TTips nodes = OpenTooltips(ctl, QStringLiteral("nodeObj"));
@@ -236,24 +283,29 @@ private slots:
             "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%1,\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
             "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.0,37.5],[127.001,37.5]]}},"
             "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%2,\"F_NODE\":\"2\",\"T_NODE\":\"3\"},"
-            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.001,37.5],[127.002,37.5]]}}]}")
-                                 .arg(JsonText(kImg), JsonText(kSvg));
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.001,37.5],[127.002,37.5]]}},"
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%3,\"F_NODE\":\"3\",\"T_NODE\":\"4\"},"
+            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.002,37.5],[127.003,37.5]]}}]}")
+                                 .arg(JsonText(kImg), JsonText(kSvg), JsonText(kRouteLink));
+        // The stored route of the shown direction holds the third link.
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("DELETE FROM SCS_M_PPCLINK"));
+        QVERIFY(q.prepare("INSERT INTO SCS_M_PPCLINK (LINK_ID, RING_SEL, LINK_SEQ) VALUES (?, 'A', 1)"));
+        q.addBindValue(kRouteLink);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.0");
-        w->SetZoom("15");
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = Opened(w.data(), "15", &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         const TTips links = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
         QCOMPARE(links.Markup, 0);
-        QCOMPARE(links.Texts, (QStringList{kImg, kSvg}));
-        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
-        w->close();
-        QTRY_VERIFY(w.isNull());
+        QCOMPARE(links.Texts, (QStringList{kImg, kSvg, kRouteLink}));
+        // The route's list: the link's number as text, in its cells and its row's data.
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr').length").toInt(), 1, 10000);
+        QCOMPARE(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
+        QCOMPARE(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr').attr('data-link')").toString(), kRouteLink);
+        QCOMPARE(ctl->EvaluateJavaScript("document.querySelectorAll('#selectedLCTable b').length").toInt(), 0);
+        CloseClean(ctl, errors, w);
     }
 
     // The device playback page: the device's name from the device table.
@@ -274,10 +326,124 @@ private slots:
         QVERIFY(!tips.Texts.isEmpty());
         for (const QString &t : tips.Texts)
             QCOMPARE(t, kImg);
-        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
-        w->close();
-        QTRY_VERIFY(w.isNull());
+        CloseClean(ctl, errors, w);
+    }
+
+    // The node and detector editors: node and detector names of the tables in the
+    // tooltips (a name over its number), a name typed into the grid, and the
+    // intersections' names on the detector page's markers.
+    void pointEditors_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::newRow("node editor") << true;
+        QTest::newRow("detector editor") << false;
+    }
+    void pointEditors()
+    {
+        QFETCH(bool, node);
+        const QString table = node ? QStringLiteral("SCS_M_NODE") : QStringLiteral("SCS_M_TFDT");
+        const QString prefix = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
+        const QString stored = node ? kImg : kSvg;
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE %1 SET %2_NAME = ?").arg(table, prefix)));
+        q.addBindValue(stored);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList ids;
+        QVERIFY(q.exec(QStringLiteral("SELECT %1_ID FROM %2 WHERE %1_LAT IS NOT NULL ORDER BY %1_ID").arg(prefix, table)));
+        while (q.next())
+            ids << q.value(0).toString();
+        QVERIFY(!ids.isEmpty());
+
+        TPointEditorHost host = PointEditorHostOfProgram();
+        host.LcScript = [] {
+            // As the live records of the centre carry them.
+            return PointEditorData::LcMarkerScript("#808080", {PointEditorData::TLcMark{1, kScript, "37.5", "127.0", 8, 4},
+                                                               PointEditorData::TLcMark{2, kImg, "37.51", "127.0", 8, 4}});
+        };
+        SetPointEditorHost(host);
+        QPointer<TSimplePointEditor> w;
+        if (node)
+            w = new TfrmSimpleNodeEditor(nullptr);
+        else
+            w = new TfrmSimpleTFDTEditor(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QStringList errors;
+        TMapViewController *ctl = Opened(w.data(), "12", &errors);
+        QVERIFY(ctl);
+        const QString layer = node ? QStringLiteral("nodeLayer.getLayers()") : QStringLiteral("tfdtLayer.getLayers()");
+        TTips tips = OpenTooltips(ctl, layer);
+        QCOMPARE(tips.Markup, 0);
+        QStringList expected;
+        for (const QString &id : ids)
+            expected << stored + "(" + id + ")";
+        tips.Texts.sort();
+        expected.sort();
+        QCOMPARE(tips.Texts, expected);
+
+        // Typed into the grid: a name, then a number.
+        QVERIFY(w->EditCell(0, 1, kScript));
+        QVERIFY(w->EditCell(0, 0, QStringLiteral("77")));
+        tips = OpenTooltips(ctl, layer);
+        QCOMPARE(tips.Markup, 0);
+        QVERIFY2(tips.Texts.contains(kScript + "(77)"), qPrintable(tips.Texts.join(" | ")));
+
+        if (!node) {
+            const TTips labels = MarkerLabels(ctl);
+            QCOMPARE(labels.Markup, 0);
+            QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
+        }
+        CloseClean(ctl, errors, w);
+        SetPointEditorHost(PointEditorHostOfProgram());
+    }
+
+    // The group members page: node names of the table (the console's node layer of
+    // the box) in the node tooltips, intersection names on the markers.
+    void groupMembersPage()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE SCS_M_NODE SET NODE_NAME = ?")));
+        q.addBindValue(kSvg);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QString nodes, error;
+        QVERIFY2(MapLayerGeoJson::NodeGeoJson(DM->Con(), TMapBox::FromBBoxString("120,30,135,45"), &nodes, &error),
+                 qPrintable(error));
+        const int stored = QJsonDocument::fromJson(nodes.toUtf8()).object().value("features").toArray().size();
+        QVERIFY(stored > 0);
+        DM->G_MIN_URL = Page("html/min.html");
+        DM->G_NodeGeoJson = nodes;
+        DM->G_LinkGeoJson = NetworkData::EmptyCollection();
+        DM->G_MAP_BOUNDS = TMapBounds();
+        TSaConfHost host = SaConfHostOfProgram();
+        host.FillSetup = [](SaMembers::TPageSetup &s) {
+            // As the live records of the centre carry them.
+            s.MarkerColor = "#808080";
+            int lc = 0;
+            for (const QString &name : {kScript, kImg}) {
+                SaMembers::TPageMarker m;
+                m.LcNo = ++lc;
+                m.Lat = QString::number(37.5 + lc * 0.001);
+                m.Lng = "127.0";
+                m.Name = name;
+                m.Radius = 15;
+                m.Sides = 4;
+                s.Markers << m;
+            }
+        };
+        SetSaConfHost(host);
+        QPointer<TfrmSA_E_Conf> w = new TfrmSA_E_Conf(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Opened(w.data(), "15", &errors);
+        QVERIFY(ctl);
+        const TTips tips = OpenTooltips(ctl, QStringLiteral("nodeObj"));
+        QCOMPARE(tips.Markup, 0);
+        QCOMPARE(tips.Texts, QStringList(stored, kSvg));
+        // The markers in view, as the layer service's answer puts them on the map.
+        ctl->EvaluateJavaScript("Object.keys(lcObj).forEach(function (k) { LCLayer.addLayer(lcObj[k]); }); 1");
+        const TTips labels = MarkerLabels(ctl);
+        QCOMPARE(labels.Markup, 0);
+        QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
+        CloseClean(ctl, errors, w);
+        SetSaConfHost(SaConfHostOfProgram());
     }
 };
 
