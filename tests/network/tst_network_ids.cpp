@@ -1,7 +1,8 @@
 // Identifiers and coordinates of the road network as the node and detector
 // editors keep them: identifiers are whole numbers of at most 10 digits, coordinates
 // are numbers; a value that is not is refused with its message and nothing is
-// stored. The link import reads exponent notation as its value before it cuts it. A save whose rows are
+// stored. The link and node imports refuse such identifiers by the same rule and
+// read exponent notation as its value before they cut it. A save whose rows are
 // committed is reported as saved even when the layer file then fails, with that
 // failure named. The network editor's loaders keep what the operator drew before
 // they answered; the link tool's open dialog starts on the .js filter.
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "network/OvikEditor.h"
 #include "network/PointEditor.h"
 #include "network/untLinkTool.h"
+#include "network/untNodeTool.h"
 #include "network/untSimpleNodeEditor.h"
 
 namespace {
@@ -58,6 +61,34 @@ QString LinkFile(const QString &linkId, const QString &fNode, const QString &coo
         .arg(linkId, fNode, coordinates);
 }
 
+const char *const kLinks = "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID";
+
+// An import file of the given features.
+QString Collection(const QStringList &features)
+{
+    return QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[%1]}").arg(features.join(QLatin1Char(',')));
+}
+
+// A link feature; `nodes` the members of its node pair, as written in the file.
+QString LinkFeature(const QString &linkId, const QString &nodes)
+{
+    return QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%1,%2},\"geometry\":"
+                          "{\"type\":\"LineString\",\"coordinates\":[[127.1,37.5],[127.2,37.6]]}}")
+        .arg(linkId, nodes);
+}
+
+QString NodeFeature(const QString &nodeId, const QString &coordinates)
+{
+    return QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":%1,\"NODE_NAME\":\"n\"},"
+                          "\"geometry\":{\"type\":\"Point\",\"coordinates\":%2}}")
+        .arg(nodeId, coordinates);
+}
+
+QString NotWholeNumber(int feature, const QString &member, const QString &value)
+{
+    return QStringLiteral("%1번째 피처의 %2 값 \"%3\"은(는) 10자리 이하의 정수가 아닙니다.").arg(feature).arg(member, value);
+}
+
 } // namespace
 
 class TstNetworkIds : public QObject
@@ -66,6 +97,7 @@ class TstNetworkIds : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     std::shared_ptr<TRecordingLoadPage> FPage;
     ScriptedMsgDlg *FBoxes = nullptr;
+    QTemporaryDir FFiles;
 
     std::unique_ptr<TSimplePointEditor> Open(bool node)
     {
@@ -208,6 +240,83 @@ private slots:
         QVERIFY2(NetworkImport::InsertLinks(DM->Con(), c, NetworkImport::TInsertInput(), &error), qPrintable(error));
         QCOMPARE(Column("SELECT LINK_ID, NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL ORDER BY LINK_ID, NUM"),
                  details);
+    }
+
+    // The import tools take identifiers by the editors' rule: a LINK_ID, node
+    // number or NODE_ID that is not a whole number of at most 10 digits fails the
+    // conversion with a detail naming the feature, member and text, and DB Insert
+    // then writes nothing. A node's coordinates in exponent notation are read as
+    // their value before they are cut.
+    void importIds_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");     // empty: the file converts
+        QTest::addColumn<QStringList>("stored"); // the tool's table afterwards; empty: as before
+        const QString pair = QStringLiteral("\"F_NODE\":\"1\",\"T_NODE\":\"2\"");
+        const QString good = LinkFeature("\"5\"", pair);
+        QTest::newRow("LINK_ID 12.5 as a number") << false << Collection({good, LinkFeature("12.5", pair)})
+                                                  << NotWholeNumber(2, "LINK_ID", "12.5") << QStringList();
+        QTest::newRow("LINK_ID abc") << false << Collection({LinkFeature("\"abc\"", pair)})
+                                     << NotWholeNumber(1, "LINK_ID", "abc") << QStringList();
+        QTest::newRow("LINK_ID in exponent notation") << false << Collection({LinkFeature("1e3", pair)})
+                                                      << NotWholeNumber(1, "LINK_ID", "1e3") << QStringList();
+        QTest::newRow("LINK_ID of 11 digits") << false << Collection({LinkFeature("\"12345678901\"", pair)})
+                                              << NotWholeNumber(1, "LINK_ID", "12345678901") << QStringList();
+        QTest::newRow("F_NODE with a letter")
+            << false << Collection({good, good, LinkFeature("\"6\"", "\"F_NODE\":\"N1\",\"T_NODE\":\"2\"")})
+            << NotWholeNumber(3, "F_NODE", "N1") << QStringList();
+        QTest::newRow("NODE_TID negative") << false
+            << Collection({LinkFeature("\"6\"", "\"NODE_FID\":\"1\",\"NODE_TID\":\"-3\"")})
+            << NotWholeNumber(1, "NODE_TID", "-3") << QStringList();
+        QTest::newRow("10 digits and a leading zero taken")
+            << false << Collection({LinkFeature("\"9999999999\"", pair), LinkFeature("\"07\"", "\"F_NODE\":8,\"T_NODE\":\"0\"")})
+            << QString() << QStringList{"07|8|0", "9999999999|1|2"};
+        QTest::newRow("NODE_ID with letters") << true << Collection({NodeFeature("\"12AB'x\"", "[127.1,37.5]")})
+                                              << NotWholeNumber(1, "NODE_ID", "12AB'x") << QStringList();
+        QTest::newRow("NODE_ID -5.5e3 as a number")
+            << true << Collection({NodeFeature("\"31\"", "[127.1,37.5]"), NodeFeature("-5.5e3", "[127.1,37.5]")})
+            << NotWholeNumber(2, "NODE_ID", "-5.5e3") << QStringList();
+        QTest::newRow("NODE_ID empty") << true << Collection({NodeFeature("\"\"", "[127.1,37.5]")})
+                                       << NotWholeNumber(1, "NODE_ID", "") << QStringList();
+        QTest::newRow("node coordinates in exponent notation")
+            << true << Collection({NodeFeature("31", "[1.2712345678e2,3.75E1]"), NodeFeature("\"32\"", "[12712.345678e-2,37.6]")})
+            << QString() << QStringList{"31|n|37.5|127.1234567", "32|n|37.6|127.1234567"};
+    }
+    void importIds()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(QString, text);
+        QFETCH(QString, detail);
+        QFETCH(QStringList, stored);
+        const QString table = QString::fromLatin1(nodes ? kNodes : kLinks);
+        const QStringList before = Column(table);
+        QVERIFY(FFiles.isValid());
+        const QString path = FFiles.filePath(QStringLiteral("import.geojson"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        f.close();
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        {
+            ScriptedFileDialog files;
+            files.enqueue(path);
+            w->btnLoadClick();
+        }
+        w->btnConvertClick();
+        if (detail.isEmpty()) {
+            QCOMPARE(FBoxes->count(), 0);
+        } else {
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().text, QStringLiteral("변환도중 오류가 발생했습니다.\nGeoJSON 파일을 확인바랍니다."));
+            QCOMPARE(FBoxes->last().detail, detail);
+        }
+        FBoxes->clear();
+        FBoxes->enqueue(mrYes);
+        w->btnInsertClick();
+        QCOMPARE(FBoxes->count(), detail.isEmpty() ? 2 : 1); // a refused file: the question only
+        QCOMPARE(Column(table), detail.isEmpty() ? stored : before);
     }
 
     // A node the operator drew before the node loader answered stays in the grid,
