@@ -12,9 +12,11 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 #include <chrono>
 #include <thread>
+#include <sys/resource.h>
 
 #include "NetTestData.h"
 #include "PointEditorSteps.h"
@@ -24,7 +26,10 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "foundation/Cp949.h"
 #include "network/NetworkImport.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
 #include "network/OvikEditor.h"
 #include "network/PointEditor.h"
 #include "network/untLinkTool.h"
@@ -89,13 +94,49 @@ QString NotWholeNumber(int feature, const QString &member, const QString &value)
     return QStringLiteral("%1번째 피처의 %2 값 \"%3\"은(는) 10자리 이하의 정수가 아닙니다.").arg(feature).arg(member, value);
 }
 
+// While it lives, this process cannot write a file past `bytes` (the write fails
+// as on a full disk; the signal of it is ignored).
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        FSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit l = FOld;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FSignal);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FSignal)(int) = nullptr;
+};
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TstNetworkIds : public QObject
 {
     Q_OBJECT
     std::unique_ptr<CoreKit::TDataModule> FDm;
-    std::shared_ptr<TRecordingLoadPage> FPage;
+    std::shared_ptr<TRecordingLoadPage> FPage, FOvikPage;
     ScriptedMsgDlg *FBoxes = nullptr;
     QTemporaryDir FFiles;
 
@@ -115,11 +156,19 @@ private slots:
         QVERIFY(CoreKit::LoadLanguage());
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
         PointEditorSteps::InstallRecordingPages(&FPage);
+        TOvikEditorHost host = OvikEditorHostOfProgram();
+        host.MakePage = [this](QWidget *, QWidget *) {
+            FOvikPage = std::make_shared<TRecordingLoadPage>();
+            FOvikPage->Hang = true; // the editor's loading ends by its three layers only
+            return std::static_pointer_cast<IMapBridge>(FOvikPage);
+        };
+        SetOvikEditorHost(host);
         FBoxes = new ScriptedMsgDlg;
     }
     void cleanupTestCase()
     {
         SetPointEditorHost({});
+        SetOvikEditorHost({});
         delete FBoxes;
         FDm.reset();
     }
@@ -214,6 +263,83 @@ private slots:
         QVERIFY2(FBoxes->last().text.startsWith(QStringLiteral("저장되었으나 레이어 파일을 쓰지 못했습니다: ")),
                  qPrintable(FBoxes->last().text));
         QCOMPARE(FBoxes->last().kind, mkWarning);
+    }
+
+    // A save whose rows are committed and whose layer file then cannot be written
+    // (the disk as good as full: no file of this process grows past 16 bytes) is
+    // reported as saved with the failed file named; the rows are in the tables and
+    // no layer file is replaced by a cut one. The network editor's page save and
+    // the node editor's save alike.
+    void layerFileCutAfterCommit_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("row"); // the saved row as stored
+        QTest::newRow("network editor") << true << "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID"
+                                        << "30|15|17";
+        QTest::newRow("node editor") << false << kNodes << "18|new|37.8|127.4";
+    }
+    void layerFileCutAfterCommit()
+    {
+        QFETCH(bool, network);
+        QFETCH(QString, table);
+        QFETCH(QString, row);
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        const QString layers = QDir(DM->G_APP_PATH).filePath("layers");
+        const QByteArray old = "var nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[]};";
+        QVERIFY(WriteFile(layers + "/nodeGeoJson.js", old));
+        QVERIFY(WriteFile(layers + "/linkGeoJson.js", old));
+        const QStringList before = Column(table);
+        const QString collection = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"a\":1}]}");
+        if (network) {
+            auto *w = new TFormOvikEditor(nullptr);
+            w->SetLat("37.5");
+            w->SetLng("127.1");
+            w->SetZoom("13");
+            w->show();
+            QVERIFY(QTest::qWaitFor([&] {
+                return w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3
+                    && FOvikPage->All().contains("window.loadEndEx(\"tfdt\"); ");
+            }, 10000));
+            for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+            // a link drawn from node 15 to node 17
+            w->PageMessage("controller", {2, 2, "30", "15", "17", "5", "LINESTRING(127.1 37.5,127.3 37.7)", "30"});
+            FBoxes->clear();
+            {
+                TFileSizeLimit full(16);
+                w->PageMessage("saveToDBEx", {collection, collection, true});
+            }
+            QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '30'"), QStringList{"2"});
+            // reloaded from the tables
+            QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 3, 10000);
+            for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+            QVERIFY(w->close());
+        } else {
+            auto w = Open(true);
+            w->PageMessage("insertNode", {"37.8", "127.4", 200});
+            QVERIFY(w->EditCell(0, 0, "18"));
+            QVERIFY(w->EditCell(0, 1, "new"));
+            FBoxes->clear();
+            {
+                TFileSizeLimit full(16);
+                w->PageMessage("saveToFile", {collection});
+            }
+            w->PageMessage("loadEnd", {}); // the page loaded again
+        }
+        QStringList expected = before;
+        expected << row;
+        expected.sort();
+        QCOMPARE(Column(table), expected);
+        QCOMPARE(FBoxes->count(), 1);
+        const QString text = FBoxes->last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("저장되었으나 레이어 파일을 쓰지 못했습니다: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("nodeGeoJson.js")), qPrintable(text));
+        QCOMPARE(FBoxes->last().kind, mkWarning);
+        QCOMPARE(FileBytes(layers + "/nodeGeoJson.js"), old);
+        QCOMPARE(FileBytes(layers + "/linkGeoJson.js"), old);
     }
 
     // The link import: a coordinate in exponent notation is read as its value and
