@@ -156,13 +156,7 @@ private slots:
         QVERIFY(CoreKit::LoadLanguage());
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
         PointEditorSteps::InstallRecordingPages(&FPage);
-        TOvikEditorHost host = OvikEditorHostOfProgram();
-        host.MakePage = [this](QWidget *, QWidget *) {
-            FOvikPage = std::make_shared<TRecordingLoadPage>();
-            FOvikPage->Hang = true; // the editor's loading ends by its three layers only
-            return std::static_pointer_cast<IMapBridge>(FOvikPage);
-        };
-        SetOvikEditorHost(host);
+        PointEditorSteps::InstallNetworkEditorPages(&FOvikPage);
         FBoxes = new ScriptedMsgDlg;
     }
     void cleanupTestCase()
@@ -295,16 +289,8 @@ private slots:
         const QStringList before = Column(table);
         const QString collection = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"a\":1}]}");
         if (network) {
-            auto *w = new TFormOvikEditor(nullptr);
-            w->SetLat("37.5");
-            w->SetLng("127.1");
-            w->SetZoom("13");
-            w->show();
-            QVERIFY(QTest::qWaitFor([&] {
-                return w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3
-                    && FOvikPage->All().contains("window.loadEndEx(\"tfdt\"); ");
-            }, 10000));
-            for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+            auto *w = PointEditorSteps::OpenNetworkEditor(&FOvikPage);
+            QCOMPARE(w->Model().Rows(OvikLayer::Link).size(), 2);
             // a link drawn from node 15 to node 17
             w->PageMessage("controller", {2, 2, "30", "15", "17", "5", "LINESTRING(127.1 37.5,127.3 37.7)", "30"});
             FBoxes->clear();
