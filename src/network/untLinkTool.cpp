@@ -250,7 +250,9 @@ void TNetworkToolForm::btnSaveJSClick()
                                         QStringLiteral("js"));
     if (path.isEmpty()) return;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit()) {
+    // flushed before the commit, which would put a cut file in place when the
+    // buffered bytes cannot be written
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.flush() || !out.commit()) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_DialogCaption, out.errorString(), mkError);
         return;
     }

@@ -2,7 +2,8 @@
 // editors keep them: identifiers are whole numbers of at most 10 digits, coordinates
 // are numbers; a value that is not is refused with its message and nothing is
 // stored. The link and node imports refuse such identifiers by the same rule and
-// read exponent notation as its value before they cut it. A save whose rows are
+// read exponent notation as its value before they cut it; their export never
+// leaves a cut file reported as saved. A save whose rows are
 // committed is reported as saved even when the layer file then fails, with that
 // failure named. The network editor's loaders keep what the operator drew before
 // they answered; the link tool's open dialog starts on the .js filter.
@@ -326,6 +327,33 @@ private slots:
         QCOMPARE(FBoxes->last().kind, mkWarning);
         QCOMPARE(FileBytes(layers + "/nodeGeoJson.js"), old);
         QCOMPARE(FileBytes(layers + "/linkGeoJson.js"), old);
+    }
+
+    // The tools' export whose file cannot be written (no file of this process
+    // grows past 16 bytes) says the save failed and leaves no cut file behind.
+    void exportFileCut_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::newRow("link tool") << false;
+        QTest::newRow("node tool") << true;
+    }
+    void exportFileCut()
+    {
+        QFETCH(bool, nodes);
+        QVERIFY(FFiles.isValid());
+        const QString path = FFiles.filePath(QStringLiteral("export.js"));
+        QFile::remove(path);
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        ScriptedFileDialog files;
+        files.enqueue(path);
+        {
+            TFileSizeLimit full(16);
+            w->btnSaveJSClick();
+        }
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+        QVERIFY(!QFile::exists(path));
     }
 
     // The link import: a coordinate in exponent notation is read as its value and
