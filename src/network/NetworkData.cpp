@@ -223,10 +223,12 @@ public:
         return One(dir.filePath(QStringLiteral("nodeGeoJson.js")), LayerFileBytes("nodeGeoJson", nodeText), error)
             && One(dir.filePath(QStringLiteral("linkGeoJson.js")), LayerFileBytes("linkGeoJson", linkText), error);
     }
+    // A file's bytes may still be buffered: they are flushed first, since a commit
+    // would put a cut file in place when they cannot be written (a full disk).
     bool Commit(QString *error)
     {
         for (auto &f : FFiles)
-            if (!f->commit()) {
+            if (!f->flush() || !f->commit()) {
                 *error = QStringLiteral("%1: %2").arg(f->fileName(), f->errorString());
                 return false;
             }

@@ -19,6 +19,7 @@
 #include "foundation/JsEscape.h"
 #include "foundation/LinkGeometry.h"
 #include "network/NetJson.h"
+#include "network/OvikEditor.h"
 
 namespace NetworkImport {
 
@@ -121,7 +122,24 @@ QByteArray LayerFile(const char *varName, const TNetJson &collection)
     return QByteArray("\xEF\xBB\xBF") + "var " + varName + " = \r\n" + collection.Write() + ";\r\n";
 }
 
-QString Key(const QString &id) { return id.toUpper(); }
+// The key of an identifier: a whole number by its value ("03" is 3, as the
+// tables compare CAST(... AS INT)), any other text without regard to letter case.
+QString Key(const QString &id)
+{
+    if (!OvikCellFits(TOvikCol::ID, id)) return id.toUpper();
+    qsizetype lead = 0;
+    while (lead + 1 < id.size() && id.at(lead) == QLatin1Char('0')) ++lead;
+    return id.mid(lead);
+}
+
+// An identifier of the import by the editors' rule; the fault names it when not.
+const char *WholeNumber(const char *member, const QString &text, TOvikCol col, TConvertFault *fault)
+{
+    if (OvikCellFits(col, text)) return nullptr;
+    fault->Member = QLatin1String(member);
+    fault->Value = text;
+    return "an identifier is no whole number of at most 10 digits";
+}
 
 } // namespace
 
@@ -167,7 +185,7 @@ namespace {
 // Runs `take` on each feature of an import text, in file order, with its properties
 // and geometry objects. False with *error when the text is no collection with a
 // "features" array, a feature lacks either object, or `take` gives a reason.
-bool ForEachFeature(const QString &text, QString *error,
+bool ForEachFeature(const QString &text, QString *error, TConvertFault *fault,
                     const std::function<const char *(const TNetJson &props, const TNetJson &geom)> &take)
 {
     TNetJson doc;
@@ -180,26 +198,38 @@ bool ForEachFeature(const QString &text, QString *error,
         const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
         const char *reason = !props || !props->IsObject() || !geom || !geom->IsObject() ? "no properties or geometry"
                                                                                       : take(*props, *geom);
-        if (reason) return Fail(error, QStringLiteral("feature %1: %2").arg(index).arg(QLatin1String(reason)));
+        if (reason) {
+            fault->Feature = index;
+            return Fail(error, QStringLiteral("feature %1: %2").arg(index).arg(QLatin1String(reason)));
+        }
     }
     return true;
 }
 
 } // namespace
 
-bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error)
+bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault)
 {
     *out = TLinkConversion();
+    TConvertFault own;
+    if (!fault) fault = &own;
+    *fault = TConvertFault();
     QMap<QString, TLinkHeader> headers;
     QMap<QString, TLinkDetail> details;
     TNetJson layerFeatures = TNetJson::Arr();
-    const bool ok = ForEachFeature(text, error, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+    const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TLinkHeader h;
         if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return "no LINK_ID";
-        if (!TextOf(props.Member("F_NODE"), &h.NodeFID) || !TextOf(props.Member("T_NODE"), &h.NodeTID)) {
-            if (!TextOf(props.Member("NODE_FID"), &h.NodeFID) || !TextOf(props.Member("NODE_TID"), &h.NodeTID))
+        const char *from = "F_NODE", *to = "T_NODE";
+        if (!TextOf(props.Member(from), &h.NodeFID) || !TextOf(props.Member(to), &h.NodeTID)) {
+            from = "NODE_FID";
+            to = "NODE_TID";
+            if (!TextOf(props.Member(from), &h.NodeFID) || !TextOf(props.Member(to), &h.NodeTID))
                 return "no node pair";
         }
+        if (const char *r = WholeNumber("LINK_ID", h.LinkID, TOvikCol::ID, fault)) return r;
+        if (const char *r = WholeNumber(from, h.NodeFID, TOvikCol::FNode, fault)) return r;
+        if (const char *r = WholeNumber(to, h.NodeTID, TOvikCol::TNode, fault)) return r;
         const TNetJson *coords = geom.Member("coordinates");
         if (!TextOf(geom.Member("type"), &h.Type) || !coords || !coords->IsArray()) return "no geometry type or coordinates";
         if (h.LinkID.size() > kIdWidth || h.NodeFID.size() > kIdWidth || h.NodeTID.size() > kIdWidth
@@ -246,14 +276,18 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error)
     return true;
 }
 
-bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error)
+bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault)
 {
     *out = TNodeConversion();
+    TConvertFault own;
+    if (!fault) fault = &own;
+    *fault = TConvertFault();
     QMap<QString, TNodeItem> nodes;
     TNetJson layerFeatures = TNetJson::Arr();
-    const bool ok = ForEachFeature(text, error, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+    const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TNodeItem n;
         if (!TextOf(props.Member("NODE_ID"), &n.NodeID)) return "no NODE_ID";
+        if (const char *r = WholeNumber("NODE_ID", n.NodeID, TOvikCol::ID, fault)) return r;
         TextOf(props.Member("NODE_NAME"), &n.NodeName);
         n.NodeName.remove(QStringLiteral("\r\n"));
         if (n.NodeName.trimmed() == QLatin1String("-")) n.NodeName.clear();

@@ -66,11 +66,22 @@ bool LoadImportFile(const QString &path, bool utf8, QString *text, QString *erro
 // a text without a point keeps its first seven characters.
 QString CutCoordinate(const QString &text);
 
-// The conversions; false with *error (the reason, for the log) when the text is
-// no collection, a feature lacks a member, a coordinate is no number or a text is
-// longer than its field. Nothing of *out is valid then.
-bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error);
-bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error);
+// What stopped a conversion: the feature (from 1, 0 when the text is no
+// collection) and, when an identifier is not a whole number of at most 10 digits
+// (the editors' rule, OvikCellFits), its member and text.
+struct TConvertFault
+{
+    int Feature = 0;
+    QString Member, Value;
+};
+
+// The conversions; false with *error (the reason, for the log) and *fault when the
+// text is no collection, a feature lacks a member, an identifier (LINK_ID, NODE_ID
+// and a link's node numbers) is no whole number of at most 10 digits, a coordinate
+// is no number or a text is longer than its field. Nothing of *out is valid then.
+// Identifiers naming the same number ("3" and "03") are one key; the first wins.
+bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
+bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
 
 // A table name the tools may put into SQL: letters, digits, "_", "$", "#", with at
 // most one schema prefix ("OWNER.TABLE").

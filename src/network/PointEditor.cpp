@@ -368,7 +368,10 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
         return res;
     }
     res.Ok = true;
-    if (file && !file->commit()) res.Msg = file->errorString(); // the rows are saved; the file stays as it was
+    // The rows are saved; the file stays as it was when its buffered bytes cannot
+    // be written (a commit would put a cut file in place) or it cannot be put in place.
+    if (file && (!file->flush() || !file->commit()))
+        res.Msg = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
     return res;
 }
 

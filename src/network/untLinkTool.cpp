@@ -135,6 +135,12 @@ void TNetworkToolForm::Retranslate()
                            + (FNote.isEmpty() ? QString() : QStringLiteral("   ") + FNote));
 }
 
+QString TNetworkToolForm::FaultText(const NetworkImport::TConvertFault &fault) const
+{
+    if (fault.Member.isEmpty()) return QString();
+    return Tx("strNotWholeNumber").arg(QString::number(fault.Feature), fault.Member, fault.Value);
+}
+
 QString TNetworkToolForm::MemoText() const { return mmGeoJSON->toPlainText(); }
 QString TNetworkToolForm::StatusText() const { return spMessage->text(); }
 
@@ -195,7 +201,7 @@ void TNetworkToolForm::btnConvertClick()
     if (!Convert(mmGeoJSON->toPlainText(), &rows, &geoJson, &note)) {
         // The grids keep the rows of the last conversion.
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strConvertError1") + QLatin1Char('\n') + Tx("strConvertError2"),
-                   Tx("strConvertErrorCaption"), QString(), mkInformation);
+                   Tx("strConvertErrorCaption"), note, mkInformation);
         return;
     }
     FGeoJSON = geoJson;
@@ -255,7 +261,9 @@ void TNetworkToolForm::btnSaveJSClick()
                                         QStringLiteral("js"));
     if (path.isEmpty()) return;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit()) {
+    // flushed before the commit, which would put a cut file in place when the
+    // buffered bytes cannot be written
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.flush() || !out.commit()) {
         ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_DialogCaption, out.errorString(), mkError);
         return;
     }
@@ -275,8 +283,12 @@ TfrmLinkTool::TfrmLinkTool(QWidget *owner)
 bool TfrmLinkTool::Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note)
 {
     NetworkImport::TLinkConversion c;
+    NetworkImport::TConvertFault fault;
     QString error;
-    if (!NetworkImport::ConvertLinks(text, &c, &error)) return false;
+    if (!NetworkImport::ConvertLinks(text, &c, &error, &fault)) {
+        *note = FaultText(fault);
+        return false;
+    }
     QList<QStringList> headers, details;
     for (const auto &h : c.Headers) headers.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
     for (const auto &d : c.Details)

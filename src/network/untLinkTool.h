@@ -56,6 +56,8 @@ protected:
                      const QString &tableName2, const QList<TGridDef> &grids);
 
     // The conversion into the grids' rows and the layer text; false on failure.
+    // *note: the status pane's note after a conversion, the error box's detail
+    // after a failure (FaultText).
     virtual bool Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note) = 0;
     virtual bool Insert(QString *error) = 0;
     virtual NetworkImport::TExportStatus Export(QByteArray *file, QString *error) = 0;
@@ -66,6 +68,9 @@ protected:
     virtual QString OpenFilterKey() const { return QStringLiteral("strOpenFilter"); }
 
     QString Tx(const char *key) const;
+    // The detail of a failed conversion: the feature and the identifier that is
+    // not a whole number of at most 10 digits; empty for other faults.
+    QString FaultText(const NetworkImport::TConvertFault &fault) const;
     // Whether the table-name boxes hold names only; a message otherwise.
     bool TableNamesValid();
     QStringList TableNames() const;

@@ -11,11 +11,15 @@ TfrmNodeTool::TfrmNodeTool(QWidget *owner)
 {
 }
 
-bool TfrmNodeTool::Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *)
+bool TfrmNodeTool::Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note)
 {
     NetworkImport::TNodeConversion c;
+    NetworkImport::TConvertFault fault;
     QString error;
-    if (!NetworkImport::ConvertNodes(text, &c, &error)) return false;
+    if (!NetworkImport::ConvertNodes(text, &c, &error, &fault)) {
+        *note = FaultText(fault);
+        return false;
+    }
     QList<QStringList> nodes;
     for (const auto &n : c.Nodes) nodes.append({n.NodeID, n.NodeName, n.Lat, n.Lng});
     *rows = {nodes};

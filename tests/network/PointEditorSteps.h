@@ -1,8 +1,9 @@
 #pragma once
 // The node and detector editors as the tests open them: shown at a fixed centre on
 // the page the test's host makes, with the stored points appended as the page
-// appends them (stamps 101, 102, ... in identifier order). Header only: the
-// programs that include it link network and core.
+// appends them (stamps 101, 102, ... in identifier order); the network editor on
+// a recording page with its loaders of the program. Header only: the programs
+// that include it link network and core.
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "core/untDM.h"
 #include "NetTestData.h"
 #include "QuietMapPage.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
 #include "network/PointEditor.h"
 #include "network/untSimpleNodeEditor.h"
 
@@ -61,6 +64,40 @@ inline void AppendStored(TSimplePointEditor *w)
                                       q.value(3).toString(), stamp++});
     w->PageMessage("gridEndUpdate", {});
     w->PageMessage("loadEnd", {});
+}
+
+// The network editor's pages are recording pages of type P, *page the latest;
+// its loaders are the program's, and its loading ends by its three layers only.
+template <class P>
+inline void InstallNetworkEditorPages(std::shared_ptr<P> *page)
+{
+    TOvikEditorHost host = OvikEditorHostOfProgram();
+    host.MakePage = [page](QWidget *, QWidget *) {
+        *page = std::make_shared<P>();
+        (*page)->Hang = true;
+        return std::static_pointer_cast<IMapBridge>(*page);
+    };
+    SetOvikEditorHost(host);
+}
+
+// The network editor on the small network, shown, its three layers loaded and
+// drawn by the page.
+template <class P>
+inline TFormOvikEditor *OpenNetworkEditor(const std::shared_ptr<P> *page)
+{
+    auto *w = new TFormOvikEditor(nullptr);
+    w->SetLat("37.5");
+    w->SetLng("127.1");
+    w->SetZoom("13");
+    w->show();
+    // The three loaders answer on the user-interface thread.
+    QTest::qWaitFor([&] {
+        return w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3
+            && (*page)->All().contains("window.loadEndEx(\"tfdt\"); ");
+    }, 10000);
+    // The page draws the layers and answers for each.
+    for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+    return w;
 }
 
 } // namespace PointEditorSteps

@@ -1,7 +1,9 @@
 // Identifiers and coordinates of the road network as the node and detector
 // editors keep them: identifiers are whole numbers of at most 10 digits, coordinates
 // are numbers; a value that is not is refused with its message and nothing is
-// stored. The link import reads exponent notation as its value before it cuts it. A save whose rows are
+// stored. The link and node imports refuse such identifiers by the same rule and
+// read exponent notation as its value before they cut it; their export never
+// leaves a cut file reported as saved. A save whose rows are
 // committed is reported as saved even when the layer file then fails, with that
 // failure named. The network editor's loaders keep what the operator drew before
 // they answered; the link tool's open dialog starts on the .js filter.
@@ -9,10 +11,13 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 #include <chrono>
 #include <thread>
+#include <sys/resource.h>
 
 #include "NetTestData.h"
 #include "PointEditorSteps.h"
@@ -22,10 +27,14 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "foundation/Cp949.h"
 #include "network/NetworkImport.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
 #include "network/OvikEditor.h"
 #include "network/PointEditor.h"
 #include "network/untLinkTool.h"
+#include "network/untNodeTool.h"
 #include "network/untSimpleNodeEditor.h"
 
 namespace {
@@ -58,14 +67,79 @@ QString LinkFile(const QString &linkId, const QString &fNode, const QString &coo
         .arg(linkId, fNode, coordinates);
 }
 
+const char *const kLinks = "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID";
+
+// An import file of the given features.
+QString Collection(const QStringList &features)
+{
+    return QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[%1]}").arg(features.join(QLatin1Char(',')));
+}
+
+// A link feature; `nodes` the members of its node pair, as written in the file.
+QString LinkFeature(const QString &linkId, const QString &nodes)
+{
+    return QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%1,%2},\"geometry\":"
+                          "{\"type\":\"LineString\",\"coordinates\":[[127.1,37.5],[127.2,37.6]]}}")
+        .arg(linkId, nodes);
+}
+
+QString NodeFeature(const QString &nodeId, const QString &coordinates)
+{
+    return QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":%1,\"NODE_NAME\":\"n\"},"
+                          "\"geometry\":{\"type\":\"Point\",\"coordinates\":%2}}")
+        .arg(nodeId, coordinates);
+}
+
+QString NotWholeNumber(int feature, const QString &member, const QString &value)
+{
+    return QStringLiteral("%1번째 피처의 %2 값 \"%3\"은(는) 10자리 이하의 정수가 아닙니다.").arg(feature).arg(member, value);
+}
+
+// While it lives, this process cannot write a file past `bytes` (the write fails
+// as on a full disk; the signal of it is ignored).
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        FSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit l = FOld;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FSignal);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FSignal)(int) = nullptr;
+};
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TstNetworkIds : public QObject
 {
     Q_OBJECT
     std::unique_ptr<CoreKit::TDataModule> FDm;
-    std::shared_ptr<TRecordingLoadPage> FPage;
+    std::shared_ptr<TRecordingLoadPage> FPage, FOvikPage;
     ScriptedMsgDlg *FBoxes = nullptr;
+    QTemporaryDir FFiles;
 
     std::unique_ptr<TSimplePointEditor> Open(bool node)
     {
@@ -83,11 +157,13 @@ private slots:
         QVERIFY(CoreKit::LoadLanguage());
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
         PointEditorSteps::InstallRecordingPages(&FPage);
+        PointEditorSteps::InstallNetworkEditorPages(&FOvikPage);
         FBoxes = new ScriptedMsgDlg;
     }
     void cleanupTestCase()
     {
         SetPointEditorHost({});
+        SetOvikEditorHost({});
         delete FBoxes;
         FDm.reset();
     }
@@ -184,6 +260,102 @@ private slots:
         QCOMPARE(FBoxes->last().kind, mkWarning);
     }
 
+    // A save whose rows are committed and whose layer file then cannot be written
+    // (the disk as good as full: no file of this process grows past 16 bytes) is
+    // reported as saved with the failed file named; the rows are in the tables and
+    // no layer file is replaced by a cut one. The network editor's page save and
+    // the node editor's save alike.
+    void layerFileCutAfterCommit_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("row"); // the saved row as stored
+        QTest::newRow("network editor") << true << "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID"
+                                        << "30|15|17";
+        QTest::newRow("node editor") << false << kNodes << "18|new|37.8|127.4";
+    }
+    void layerFileCutAfterCommit()
+    {
+        QFETCH(bool, network);
+        QFETCH(QString, table);
+        QFETCH(QString, row);
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        const QString layers = QDir(DM->G_APP_PATH).filePath("layers");
+        const QByteArray old = "var nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[]};";
+        QVERIFY(WriteFile(layers + "/nodeGeoJson.js", old));
+        QVERIFY(WriteFile(layers + "/linkGeoJson.js", old));
+        const QStringList before = Column(table);
+        const QString collection = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"a\":1}]}");
+        if (network) {
+            auto *w = PointEditorSteps::OpenNetworkEditor(&FOvikPage);
+            QCOMPARE(w->Model().Rows(OvikLayer::Link).size(), 2);
+            // a link drawn from node 15 to node 17
+            w->PageMessage("controller", {2, 2, "30", "15", "17", "5", "LINESTRING(127.1 37.5,127.3 37.7)", "30"});
+            FBoxes->clear();
+            {
+                TFileSizeLimit full(16);
+                w->PageMessage("saveToDBEx", {collection, collection, true});
+            }
+            QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '30'"), QStringList{"2"});
+            // reloaded from the tables
+            QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 3, 10000);
+            for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+            QVERIFY(w->close());
+        } else {
+            auto w = Open(true);
+            w->PageMessage("insertNode", {"37.8", "127.4", 200});
+            QVERIFY(w->EditCell(0, 0, "18"));
+            QVERIFY(w->EditCell(0, 1, "new"));
+            FBoxes->clear();
+            {
+                TFileSizeLimit full(16);
+                w->PageMessage("saveToFile", {collection});
+            }
+            w->PageMessage("loadEnd", {}); // the page loaded again
+        }
+        QStringList expected = before;
+        expected << row;
+        expected.sort();
+        QCOMPARE(Column(table), expected);
+        QCOMPARE(FBoxes->count(), 1);
+        const QString text = FBoxes->last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("저장되었으나 레이어 파일을 쓰지 못했습니다: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("nodeGeoJson.js")), qPrintable(text));
+        QCOMPARE(FBoxes->last().kind, mkWarning);
+        QCOMPARE(FileBytes(layers + "/nodeGeoJson.js"), old);
+        QCOMPARE(FileBytes(layers + "/linkGeoJson.js"), old);
+    }
+
+    // The tools' export whose file cannot be written (no file of this process
+    // grows past 16 bytes) says the save failed and leaves no cut file behind.
+    void exportFileCut_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::newRow("link tool") << false;
+        QTest::newRow("node tool") << true;
+    }
+    void exportFileCut()
+    {
+        QFETCH(bool, nodes);
+        QVERIFY(FFiles.isValid());
+        const QString path = FFiles.filePath(QStringLiteral("export.js"));
+        QFile::remove(path);
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        ScriptedFileDialog files;
+        files.enqueue(path);
+        {
+            TFileSizeLimit full(16);
+            w->btnSaveJSClick();
+        }
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+        QVERIFY(!QFile::exists(path));
+    }
+
     // The link import: a coordinate in exponent notation is read as its value and
     // then cut after its seventh decimal, not cut as text.
     void linkImport_data()
@@ -208,6 +380,83 @@ private slots:
         QVERIFY2(NetworkImport::InsertLinks(DM->Con(), c, NetworkImport::TInsertInput(), &error), qPrintable(error));
         QCOMPARE(Column("SELECT LINK_ID, NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL ORDER BY LINK_ID, NUM"),
                  details);
+    }
+
+    // The import tools take identifiers by the editors' rule: a LINK_ID, node
+    // number or NODE_ID that is not a whole number of at most 10 digits fails the
+    // conversion with a detail naming the feature, member and text, and DB Insert
+    // then writes nothing. A node's coordinates in exponent notation are read as
+    // their value before they are cut.
+    void importIds_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");     // empty: the file converts
+        QTest::addColumn<QStringList>("stored"); // the tool's table afterwards; empty: as before
+        const QString pair = QStringLiteral("\"F_NODE\":\"1\",\"T_NODE\":\"2\"");
+        const QString good = LinkFeature("\"5\"", pair);
+        QTest::newRow("LINK_ID 12.5 as a number") << false << Collection({good, LinkFeature("12.5", pair)})
+                                                  << NotWholeNumber(2, "LINK_ID", "12.5") << QStringList();
+        QTest::newRow("LINK_ID abc") << false << Collection({LinkFeature("\"abc\"", pair)})
+                                     << NotWholeNumber(1, "LINK_ID", "abc") << QStringList();
+        QTest::newRow("LINK_ID in exponent notation") << false << Collection({LinkFeature("1e3", pair)})
+                                                      << NotWholeNumber(1, "LINK_ID", "1e3") << QStringList();
+        QTest::newRow("LINK_ID of 11 digits") << false << Collection({LinkFeature("\"12345678901\"", pair)})
+                                              << NotWholeNumber(1, "LINK_ID", "12345678901") << QStringList();
+        QTest::newRow("F_NODE with a letter")
+            << false << Collection({good, good, LinkFeature("\"6\"", "\"F_NODE\":\"N1\",\"T_NODE\":\"2\"")})
+            << NotWholeNumber(3, "F_NODE", "N1") << QStringList();
+        QTest::newRow("NODE_TID negative") << false
+            << Collection({LinkFeature("\"6\"", "\"NODE_FID\":\"1\",\"NODE_TID\":\"-3\"")})
+            << NotWholeNumber(1, "NODE_TID", "-3") << QStringList();
+        QTest::newRow("10 digits and a leading zero taken")
+            << false << Collection({LinkFeature("\"9999999999\"", pair), LinkFeature("\"07\"", "\"F_NODE\":8,\"T_NODE\":\"0\"")})
+            << QString() << QStringList{"07|8|0", "9999999999|1|2"};
+        QTest::newRow("NODE_ID with letters") << true << Collection({NodeFeature("\"12AB'x\"", "[127.1,37.5]")})
+                                              << NotWholeNumber(1, "NODE_ID", "12AB'x") << QStringList();
+        QTest::newRow("NODE_ID -5.5e3 as a number")
+            << true << Collection({NodeFeature("\"31\"", "[127.1,37.5]"), NodeFeature("-5.5e3", "[127.1,37.5]")})
+            << NotWholeNumber(2, "NODE_ID", "-5.5e3") << QStringList();
+        QTest::newRow("NODE_ID empty") << true << Collection({NodeFeature("\"\"", "[127.1,37.5]")})
+                                       << NotWholeNumber(1, "NODE_ID", "") << QStringList();
+        QTest::newRow("node coordinates in exponent notation")
+            << true << Collection({NodeFeature("31", "[1.2712345678e2,3.75E1]"), NodeFeature("\"32\"", "[12712.345678e-2,37.6]")})
+            << QString() << QStringList{"31|n|37.5|127.1234567", "32|n|37.6|127.1234567"};
+    }
+    void importIds()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(QString, text);
+        QFETCH(QString, detail);
+        QFETCH(QStringList, stored);
+        const QString table = QString::fromLatin1(nodes ? kNodes : kLinks);
+        const QStringList before = Column(table);
+        QVERIFY(FFiles.isValid());
+        const QString path = FFiles.filePath(QStringLiteral("import.geojson"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        f.close();
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        {
+            ScriptedFileDialog files;
+            files.enqueue(path);
+            w->btnLoadClick();
+        }
+        w->btnConvertClick();
+        if (detail.isEmpty()) {
+            QCOMPARE(FBoxes->count(), 0);
+        } else {
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().text, QStringLiteral("변환도중 오류가 발생했습니다.\nGeoJSON 파일을 확인바랍니다."));
+            QCOMPARE(FBoxes->last().detail, detail);
+        }
+        FBoxes->clear();
+        FBoxes->enqueue(mrYes);
+        w->btnInsertClick();
+        QCOMPARE(FBoxes->count(), detail.isEmpty() ? 2 : 1); // a refused file: the question only
+        QCOMPARE(Column(table), detail.isEmpty() ? stored : before);
     }
 
     // A node the operator drew before the node loader answered stays in the grid,

@@ -202,6 +202,7 @@ private slots:
                                         << "UPDATE SCS_M_NODE SET NODE_SANO = 3 WHERE NODE_ID = '15'; "
                                            "INSERT INTO SCS_M_NODE VALUES ('100', 'old', 1, 1, 7);"
                                         << "Record Count : 5";
+        QTest::newRow("nodes .js in CP949") << "nodes_cp949.js" << false << "" << "Record Count : 1";
     }
     void importSample()
     {

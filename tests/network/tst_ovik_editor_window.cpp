@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "NetTestData.h"
+#include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
 #include "core/GridControllerUnit.h"
@@ -74,22 +75,7 @@ class TstOvikEditorWindow : public QObject
     ScriptedMsgDlg *FBoxes = nullptr;
 
     // An editor on the small network, shown, its three layers loaded.
-    TFormOvikEditor *Open()
-    {
-        auto *w = new TFormOvikEditor(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.1");
-        w->SetZoom("13");
-        w->show();
-        // The three loaders answer on the user-interface thread.
-        QTest::qWaitFor([&] {
-            return w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3
-                && FPage->All().contains("window.loadEndEx(\"tfdt\"); ");
-        }, 10000);
-        // The page draws the layers and answers for each.
-        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
-        return w;
-    }
+    TFormOvikEditor *Open() { return PointEditorSteps::OpenNetworkEditor(&FPage); }
     void ResetTables()
     {
         QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; "
@@ -109,13 +95,7 @@ private slots:
         QVERIFY(FDm->ok);
         QVERIFY(CoreKit::LoadLanguage());
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
-        TOvikEditorHost host = OvikEditorHostOfProgram();
-        host.MakePage = [this](QWidget *, QWidget *) {
-            FPage = std::make_shared<TCountingPage>();
-            FPage->Hang = true; // the editor's loading ends by its three layers only
-            return std::static_pointer_cast<IMapBridge>(FPage);
-        };
-        SetOvikEditorHost(host);
+        PointEditorSteps::InstallNetworkEditorPages(&FPage);
         TMapFrameHost frame;
         frame.MakePage = [this](QWidget *, QWidget *, const QString &) {
             FPage = std::make_shared<TCountingPage>();

@@ -1,1 +1,1 @@
-var linkGeoJson = {"type":"FeatureCollection","features":[{"type":"Feature","properties":{"LINK_ID":1001,"F_NODE":"가","T_NODE":"나"},"geometry":{"type":"LineString","coordinates":[[127.5,37.5],[127.6,37.6]]}}]};
+var linkGeoJson = {"type":"FeatureCollection","features":[{"type":"Feature","properties":{"LINK_ID":1001,"F_NODE":"1","T_NODE":"2","ROAD_NAME":"세종대로"},"geometry":{"type":"LineString","coordinates":[[127.5,37.5],[127.6,37.6]]}}]};
