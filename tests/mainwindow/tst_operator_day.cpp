@@ -30,7 +30,9 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/MainSettingsUnit.h"
 #include "mainwindow/MainTreeModels.h"
+#include "mainwindow/untEmergencyPanel.h"
 #include "mainwindow/untMain.h"
+#include "mainwindow/untVipPanel.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 
@@ -61,6 +63,68 @@ QList<QAction *> ReachableActions(TfrmMain &w)
     };
     walk(w.menuBar()->actions());
     walk(w.ToolBar()->actions());
+    return out;
+}
+
+// Where the windows that had no menu entry are listed now: the menu's caption key,
+// the third-level menu (if any) and whether only managers (grades 1 and 3) see it.
+struct TPlacement
+{
+    const char *Action;
+    const char *Menu;
+    const char *SubMenu;
+    bool ManagersOnly;
+};
+const TPlacement kPlacements[] = {
+    {"actOpenProgramInfo", "IDS_37", "", false},
+    {"actOpenUserManual", "IDS_37", "", false},
+    {"actOpenSA_S_Conf", "IDS_38", "", true},
+    {"actOpenSA_E_CyclePlan", "IDS_38", "", true},
+    {"actOpenCarTimer", "IDS_38", "", true},
+    {"actOpenVMSMsgPlan", "IDS_38", "", true},
+    {"actOpenOptionBoard", "IDS_38", "", true},
+    {"actOpenSimpleTFDTEditor", "IDS_38", "", true},
+    {"actOpenSA_S", "IDS_41", "", false},
+    {"actOpenTCDV_M_State", "IDS_41", "", false},
+    {"actOpenTCDV_HS_Phase", "IDS_45", "", false},
+    {"actOpenTcdvControlInfoReport", "IDS_45", "", false},
+    {"actOpenTcdvOperateInfoReport", "IDS_45", "", false},
+    {"actOpenTcdvCycleStatusHistoryByTime", "IDS_45", "", false},
+    {"actOpenTcdvCycleStatusTodByTime", "IDS_45", "", false},
+    {"actOpenActControlCount", "IDS_45", "", false},
+    {"actOpenSpillbackCount", "IDS_45", "", false},
+    {"actOpenSimpleNodeEditor", "IDS_46", "", true},
+    {"actOpenPPCInt", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenPPCLink", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenPPCIntOperateHistory", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenOBE", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenRSE", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenLinkLocationHistory", "IDS_46", "IDS_PrioritySignal", true},
+    {"actAppEmergencyOpen", "IDS_46", "IDS_EmergencyApp", true},
+    {"actAppDeviceOpen", "IDS_46", "IDS_EmergencyApp", true},
+    {"actAppEmergencyHistoryOpen", "IDS_46", "IDS_EmergencyApp", true},
+    {"actAppEmergencyLocation", "IDS_46", "IDS_EmergencyApp", true},
+    {"actAppEmergencyProhibition", "IDS_46", "IDS_EmergencyApp", true},
+};
+
+// The menu path of every visible entry of the menu bar: "menu/action" or
+// "menu/sub-menu/action", by caption.
+QHash<QString, QAction *> MenuPaths(QMenuBar *bar)
+{
+    QHash<QString, QAction *> out;
+    std::function<void(const QString &, QMenu *)> walk = [&](const QString &path, QMenu *m) {
+        for (QAction *a : m->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            if (a->menu())
+                walk(path + '/' + a->text(), a->menu());
+            else
+                out.insert(path + '/' + a->objectName(), a);
+        }
+    };
+    for (QAction *top : bar->actions())
+        if (top->menu() && top->isVisible())
+            walk(top->text(), top->menu());
     return out;
 }
 
@@ -178,6 +242,106 @@ private slots:
             QCOMPARE(TWindowRegistry::Count(), windows);
         }
         qInfo().noquote() << "items without their window yet:" << silent.join(", ");
+        closeWindow(w, *boxes);
+    }
+
+    // Every built window that once had no menu entry is on the menu of its kind for
+    // the grades that see that menu, with its caption in the operator's language, and
+    // opens from there.
+    void everyBuiltWindowIsOnAMenu_data()
+    {
+        QTest::addColumn<int>("grade");
+        QTest::addColumn<int>("language");
+        QTest::newRow("administrator, Korean") << 1 << int(TsiLangDispatcher::LangKorean);
+        QTest::newRow("administrator, English") << 1 << int(TsiLangDispatcher::LangEnglish);
+        QTest::newRow("operator, English") << 2 << int(TsiLangDispatcher::LangEnglish);
+        QTest::newRow("manager, Korean") << 3 << int(TsiLangDispatcher::LangKorean);
+        QTest::newRow("police, Korean") << 4 << int(TsiLangDispatcher::LangKorean);
+    }
+    void everyBuiltWindowIsOnAMenu()
+    {
+        QFETCH(int, grade);
+        QFETCH(int, language);
+        makeConsole();
+        dm->G_APP_USER.Role = grade;
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        QStringList opened;
+        TScopedMainServices shell([&](TMainServices &s) {
+            s.ShellOpen = [&](const QString &path, const QStringList &) {
+                opened << path;
+                return true;
+            };
+        });
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        w.SetSelection(2, 41);
+        auto text = [&](const char *key) {
+            return TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmMain"), QString::fromLatin1(key), language);
+        };
+        const QHash<QString, QAction *> paths = MenuPaths(w.menuBar());
+        const bool manager = grade == 1 || grade == 3;
+        for (const TPlacement &p : kPlacements) {
+            QString path = text(p.Menu);
+            if (*p.SubMenu)
+                path += '/' + text(p.SubMenu);
+            path += '/' + QString::fromLatin1(p.Action);
+            QAction *a = paths.value(path);
+            if (p.ManagersOnly && !manager) {
+                for (auto it = paths.cbegin(); it != paths.cend(); ++it)
+                    QVERIFY2(it.value()->objectName() != QLatin1String(p.Action), qPrintable(it.key()));
+                continue;
+            }
+            QVERIFY2(a, qPrintable(path + " is not on the menu bar"));
+            QVERIFY2(a->isEnabled(), qPrintable(path));
+            const QString caption = TsiLangDispatcher::instance()->TextIn(
+                QStringLiteral("TfrmMain"), QString::fromLatin1(p.Action) + QStringLiteral(".Caption"), language);
+            QVERIFY2(!caption.isEmpty(), p.Action);
+            QCOMPARE(a->text(), caption);
+
+            // Opened from the menu: its window, a modal window or the manual.
+            const TMainActionDef *def = FindMainActionDef(a->objectName());
+            QVERIFY(def);
+            const QString cls = QString::fromLatin1(def->WindowClass);
+            const int boxesBefore = boxes->count();
+            bool modal = false;
+            QTimer poll;
+            poll.setInterval(20);
+            connect(&poll, &QTimer::timeout, this, [&] {
+                if (QWidget *m = QApplication::activeModalWidget()) {
+                    modal = true;
+                    if (auto *d = qobject_cast<QDialog *>(m))
+                        d->reject();
+                    else
+                        m->close();
+                }
+            });
+            poll.start();
+            a->trigger();
+            poll.stop();
+            QCoreApplication::processEvents();
+            for (int i = boxesBefore; i < boxes->count(); ++i)
+                QVERIFY2(boxes->requests().at(i).text != NotReadyText(language), qPrintable(path));
+            if (a->objectName() == QLatin1String("actOpenUserManual")) {
+                QCOMPARE(opened.size(), 1);
+                QVERIFY(opened.first().endsWith("help/Quorval_UserManual.chm"));
+            } else if (a->objectName() == QLatin1String("actAppEmergencyOpen")) {
+                QVERIFY(w.AppEmergencyPanel()->IsPanelOpen());
+            } else if (def->Pattern == opModal || def->Pattern == opModalFreed) {
+                QVERIFY2(modal, qPrintable(path));
+            } else {
+                QVERIFY2(TWindowRegistry::Find(cls), qPrintable(path + " opened no " + cls));
+                TWindowRegistry::CloseAll();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        // The hold pair acts on the VIP panel's row under the pointer: its pop-up menu.
+        TVipPanel *vip = w.VipPanel();
+        QCOMPARE(vip->gtvVIPCtrl->contextMenuPolicy(), Qt::CustomContextMenu);
+        QStringList hold;
+        for (QAction *a : vip->pmVIPCtrl->actions())
+            hold << a->objectName();
+        QCOMPARE(hold, QStringList({"actVIPCtrlGoHold", "actVIPCtrlStopHold"}));
         closeWindow(w, *boxes);
     }
 
