@@ -548,6 +548,53 @@ private slots:
         }
     }
 
+    // Windows opened from a main window placed so that their designed place (centred
+    // on it) reaches past the screen's edges come up wholly on the screen.
+    void openedWindowsComeUpOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QRect>("main");
+        const QRect topLeft(0, 0, 420, 320);
+        const QRect bottomRight(1500, 760, 420, 320);
+        QTest::newRow("master list, main window at the top left") << "actOpenTCDV_E_Master" << topLeft;
+        QTest::newRow("master list, main window at the bottom right") << "actOpenTCDV_E_Master" << bottomRight;
+        QTest::newRow("algorithm editor, main window at the top left") << "actOpenTCDV_E_Algorithm" << topLeft;
+        QTest::newRow("time-of-day editor, main window at the top left") << "actOpenTcdvTod" << topLeft;
+        QTest::newRow("time-of-day editor, main window at the bottom right") << "actOpenTcdvTod" << bottomRight;
+        QTest::newRow("report, main window at the top left") << "actOpenTcdvOperateInfoReport" << topLeft;
+    }
+    void openedWindowsComeUpOnTheScreen()
+    {
+        QFETCH(QString, action);
+        QFETCH(QRect, main);
+        makeConsole(QString("[FORM]\nFORM_MAXIMIZE=0\nLEFT=%1\nTOP=%2\nWIDTH=%3\nHEIGHT=%4\n")
+                        .arg(main.left())
+                        .arg(main.top())
+                        .arg(main.width())
+                        .arg(main.height()));
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        w.SetSelection(2, 41);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(w.frameGeometry()), "the main window itself");
+        QAction *a = w.Action(action);
+        QVERIFY(a);
+        a->trigger();
+        QCoreApplication::processEvents();
+        const TMainActionDef *def = FindMainActionDef(action);
+        QVERIFY(def);
+        QWidget *opened = TWindowRegistry::Find(QString::fromLatin1(def->WindowClass));
+        QVERIFY2(opened && opened->isVisible(), def->WindowClass);
+        const QRect g = opened->frameGeometry();
+        QVERIFY2(screen.contains(g), qPrintable(QString("%1 at %2,%3 %4x%5 (main window %6,%7 %8x%9)")
+                                                    .arg(def->WindowClass)
+                                                    .arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height())
+                                                    .arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        TWindowRegistry::CloseAll();
+        closeWindow(w, *boxes);
+    }
+
     // A place off every screen (a screen taken away since) comes back onto one.
     void placeOffEveryScreenComesBack_data()
     {
