@@ -103,8 +103,13 @@ TStatsStatement TfrmTFDT_HS_Stt::Statement(const TStatsPeriod &period) const
     return TfdtStatsStatement(DM->DBInfo().DBType, period, DetectorList->Ticked(), FTCDV_ID);
 }
 
-void TfrmTFDT_HS_Stt::AfterSearch(int)
+void TfrmTFDT_HS_Stt::AfterSearch(int rows)
 {
-    // The series take the new rows as they are; Redraw scales them.
-    LoadSeries();
+    // As the intersection statistics: a search with rows draws them whole, the axes
+    // scaled to them (left unscaled, the chart showed a point or two of the result
+    // until Redraw).
+    if (rows > 0)
+        DrawChart();
+    else
+        LoadSeries();
 }
