@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -25,6 +29,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/IniFile.h"
+#include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/ConsoleWindows.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "mainwindow/MainServices.h"
@@ -374,6 +379,60 @@ private slots:
         TMainOpeners::Unregister("TfrmNotBuiltYet");
     }
 
+    // ------------------------------------------------------------ the application server
+
+    // The console starts its server on the pipe its settings name and sends its
+    // commands there (two consoles on one machine keep apart); without the key, the
+    // default pipe.
+    void appServerPipeFollowsTheSettings()
+    {
+        const QString pipe = QStringLiteral("OvikAppSvr-test-%1").arg(QCoreApplication::applicationPid());
+        makeConsole("APP_PIPE_NAME=" + pipe + "\n");
+        QCOMPARE(MainAppServerPipe(), pipe);
+        QCOMPARE(TAppServerClient::ArgumentsFor(DM->IniFileName(), MainAppServerPipe()),
+                 QStringList({"--ini", DM->IniFileName(), "--pipe", pipe}));
+
+        // A server on that pipe, answering in a thread of its own.
+        QSemaphore listening;
+        QString received;
+        std::unique_ptr<QThread> server(QThread::create([&] {
+            QLocalServer s;
+            QLocalServer::removeServer(pipe);
+            const bool ok = s.listen(pipe);
+            listening.release();
+            if (!ok || !s.waitForNewConnection(10000))
+                return;
+            QLocalSocket *c = s.nextPendingConnection();
+            QByteArray line;
+            while (!line.contains('\n') && c->waitForReadyRead(10000))
+                line += c->readAll();
+            AppServerPipe::TRequest request;
+            if (AppServerPipe::DecodeRequest(line.left(line.indexOf('\n')), &request))
+                received = request.Command();
+            AppServerPipe::TReply reply;
+            c->write(AppServerPipe::EncodeReply(reply));
+            c->flush();
+            c->waitForBytesWritten(2000);
+            c->waitForDisconnected(2000);
+        }));
+        server->start();
+        QVERIFY(listening.tryAcquire(1, 10000));
+        {
+            TScopedMainServices real([](TMainServices &s) { s.AppServerSender = nullptr; });
+            QWidget owner;
+            SendMainAppServerCommand(&owner, QStringLiteral("Reconnect"));
+        }
+        QVERIFY(server->wait(15000));
+        QCOMPARE(received, QString("Reconnect"));
+        QCOMPARE(boxes->count(), 0);
+
+        dm.reset();
+        DM = nullptr;
+        folder.reset();
+        makeConsole();
+        QCOMPARE(MainAppServerPipe(), QString(AppServerPipe::DefaultName));
+    }
+
     // ------------------------------------------------------------ trees
 
     // Arrow keys, Home and End move the highlight of either tree, and the highlighted
@@ -523,6 +582,43 @@ private slots:
             QVERIFY2(!r.text.contains("선택하세요"), qPrintable(r.text));
         w.LcMonitor(lc)->close();
         QCoreApplication::processEvents();
+        closeWindow(w, *boxes);
+    }
+
+    // ------------------------------------------------------------ the tool bar
+
+    // The tool bar is one row of buttons high at any size of the window, in either
+    // language; the rest goes to the map.
+    void toolBarIsOneRowHigh_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Korean, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970);
+        QTest::newRow("English, the whole screen") << int(TsiLangDispatcher::LangEnglish) << QSize(1920, 1040);
+        QTest::newRow("Korean, the smallest window") << int(TsiLangDispatcher::LangKorean) << QSize(895, 600);
+    }
+    void toolBarIsOneRowHigh()
+    {
+        QFETCH(int, language);
+        QFETCH(QSize, size);
+        makeConsole();
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        QWidget *row = w.findChild<QWidget *>("pnlTopBar");
+        QVERIFY(row);
+        int tallest = 0;
+        for (QAction *a : w.ToolBar()->actions())
+            if (QWidget *b = w.ToolBar()->widgetForAction(a); b && b->isVisible())
+                tallest = qMax(tallest, b->height());
+        QVERIFY(tallest > 0);
+        // One row: no taller than its tallest button with the tool bar's frame.
+        QVERIFY2(row->height() <= tallest + 12,
+                 qPrintable(QString("the tool bar's row is %1 high for buttons %2 high").arg(row->height()).arg(tallest)));
         closeWindow(w, *boxes);
     }
 
