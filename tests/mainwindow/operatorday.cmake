@@ -9,3 +9,6 @@ if(TARGET rcsimlib)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_all_windows.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)
 endif()
+# The demo's build needs no test program or benchmark (label operatorday).
+add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(demo_builds_no_tests PROPERTIES LABELS operatorday TIMEOUT 120)
