@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSemaphore>
 #include <QTest>
@@ -582,6 +583,30 @@ private slots:
             QVERIFY2(!r.text.contains("선택하세요"), qPrintable(r.text));
         w.LcMonitor(lc)->close();
         QCoreApplication::processEvents();
+        closeWindow(w, *boxes);
+    }
+
+    // ------------------------------------------------------------ markers after login
+
+    // The page is loaded as the window first shows and initialised with the markers of
+    // the lists read meanwhile; the markers in view are asked for at once, before any
+    // monitoring state has come.
+    void markersAreAskedForAtTheFirstShow()
+    {
+        makeConsole();
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        QCOMPARE(bridge.Loads(), QStringList({DM->G_URL}));
+        const QStringList init = bridge.ScriptsContaining("initialize(");
+        QCOMPARE(init.size(), 1);
+        QList<int> markers;
+        static const QRegularExpression made(QStringLiteral("var LC(\\d+) = new L\\.lcMarker\\("));
+        for (auto it = made.globalMatch(init.first()); it.hasNext();)
+            markers << it.next().captured(1).toInt();
+        // The demo city's intersections with a place (7 among them).
+        QVERIFY2(markers.size() >= 40 && markers.contains(7), qPrintable(QString("%1 markers").arg(markers.size())));
+        QCOMPARE(bridge.CountContaining("getAxLCLayer()"), 1);
         closeWindow(w, *boxes);
     }
 

@@ -1,0 +1,213 @@
+// From login to the intersections' markers on the map: the main window created on
+// the demo city in the fixture's MariaDB, with its real map page and its local
+// application server, until the map's intersection layer holds markers; beside it the
+// same page (the same map, no markers) loaded by itself to its map. Each figure is
+// taken in a process of its own (both start their browser cold), alternately; the
+// medians and their ratio are printed (goal: 1.5 or less).
+//   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-startup [runs]
+// With SC_BENCH_STEPS=1 each console run also prints when the window was shown, the
+// page loaded and the markers made.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "TestConsoleFolder.h"
+#include "TestDb.h"
+#include "core/MapLegend.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "mainwindow/AppServerClientUnit.h"
+#include "mainwindow/ConsoleWindows.h"
+#include "mainwindow/untMain.h"
+#include "mapview/MainMapPageUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+
+namespace {
+
+const QString kDb = QStringLiteral("bench_startup");
+
+int FreePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+bool WaitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The program folder: the settings of the demo city's map, the page files and the
+// application server beside it, a pipe of this process's own.
+std::unique_ptr<TestConsole::Folder> MakeFolder()
+{
+    auto folder = std::make_unique<TestConsole::Folder>(
+        kDb, QStringLiteral("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=1\nAPP_CTRL_PORT=%2\n"
+                            "APP_PIPE_NAME=OvikAppSvr-bench-%3\nTILE_URL=http://127.0.0.1:%4/tiles\n"
+                            "[MAP]\nLAT=37.5050\nLNG=127.0420\nZOOM=15\n"
+                            "[MAP_BOUNDS]\nSOUTH=37.40\nWEST=126.90\nNORTH=37.60\nEAST=127.20\n"
+                            "[FORM]\nFORM_MAXIMIZE=0\nLEFT=0\nTOP=40\nWIDTH=1600\nHEIGHT=1000\n")
+                 .arg(FreePort())
+                 .arg(FreePort())
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(FreePort()));
+    const QString bin = QCoreApplication::applicationDirPath();
+    QFile::link(bin + "/html", folder->dir.filePath("html"));
+    QFile::link(TAppServerClient::ExecutablePath(bin), TAppServerClient::ExecutablePath(folder->path()));
+    return folder;
+}
+
+std::unique_ptr<TDM> OpenDataModule(const QString &dir)
+{
+    auto dm = std::make_unique<TDM>(dir, "signal-console");
+    DM = dm.get();
+    if (!dm->DataModuleCreate())
+        return nullptr;
+    dm->G_APP_USER.ID = "admin";
+    dm->G_APP_USER.Role = 1;
+    dm->G_APP_USER.RoleName = QStringLiteral("admin");
+    return dm;
+}
+
+// One measurement in this process: milliseconds, or -1.
+qint64 MeasureConsole()
+{
+    auto folder = MakeFolder();
+    ScriptedMsgDlg boxes;
+    auto dm = OpenDataModule(folder->path());
+    if (!dm)
+        return -1;
+    // The login dialog has closed: the main window is made, shown and fills its map.
+    QElapsedTimer t;
+    t.start();
+    auto *w = new TfrmMain(nullptr);
+    w->show();
+    TMapViewController *ctl = w->MapViewController();
+    const qint64 shown = t.elapsed();
+    qint64 loaded = -1, made = -1;
+    const bool drawn = ctl && WaitFor(
+                                  [&] {
+                                      if (loaded < 0 && !ctl->IsLoading())
+                                          loaded = t.elapsed();
+                                      if (made < 0 && loaded >= 0
+                                          && ctl->EvaluateJavaScript(QStringLiteral("typeof lcObj !== 'undefined' && "
+                                                                                    "Object.keys(lcObj).length > 0"),
+                                                                     2000)
+                                                 .toBool())
+                                          made = t.elapsed();
+                                      return !ctl->IsLoading()
+                                          && ctl->EvaluateJavaScript(QStringLiteral("typeof LCLayer !== 'undefined' && "
+                                                                                    "LCLayer.getLayers().length > 0"),
+                                                                     2000)
+                                                 .toBool();
+                                  },
+                                  60000);
+    const qint64 ms = t.elapsed();
+    if (qEnvironmentVariableIsSet("SC_BENCH_STEPS"))
+        std::fprintf(stderr, "shown %lld, page loaded %lld, markers made %lld, drawn %lld ms\n", (long long)shown,
+                     (long long)loaded, (long long)made, (long long)ms);
+    boxes.enqueue(mrYes);
+    w->close();
+    delete w;
+    return drawn ? ms : -1;
+}
+
+qint64 MeasurePage()
+{
+    auto folder = MakeFolder();
+    ScriptedMsgDlg boxes;
+    auto dm = OpenDataModule(folder->path());
+    if (!dm)
+        return -1;
+    QWidget window;
+    window.resize(1600, 1000);
+    window.show();
+    QElapsedTimer t;
+    t.start();
+    // The page's own start: its initialisation script without a marker or outline.
+    TMapViewController *ctl = nullptr;
+    ctl = new TMapViewController(&window, &window, DM->G_URL, [&ctl] {
+        const TInitMapPageScript s = MainMapPage::InitMapPage(TMainMapPageConfig::FromDM(), TMapLegend(), {}, {});
+        if (!s.PreScript.isEmpty())
+            ctl->ExecuteJavaScript(s.PreScript);
+        ctl->ExecuteJavaScript(s.Script);
+    });
+    ctl->Load(DM->G_URL);
+    const bool loaded = WaitFor(
+        [&] {
+            return !ctl->IsLoading()
+                && ctl->EvaluateJavaScript(QStringLiteral("typeof map !== 'undefined' && map._loaded === true"), 2000).toBool();
+        },
+        60000);
+    const qint64 ms = t.elapsed();
+    delete ctl;
+    return loaded ? ms : -1;
+}
+
+qint64 Median(QList<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1 : v.at(v.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = argc > 2 && QByteArray(argv[1]) == "--child" ? QString::fromLatin1(argv[2]) : QString();
+    if (!mode.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        InitMapViewRuntime();
+        QApplication app(argc, argv);
+        RegisterConsoleWindows();
+        const qint64 ms = mode == QLatin1String("console") ? MeasureConsole() : MeasurePage();
+        std::printf("%lld\n", static_cast<long long>(ms));
+        return ms < 0 ? 1 : 0;
+    }
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    if (!TestDb::create(kDb, true)) {
+        std::fprintf(stderr, "no test database (start tests/fixture/mariadb.sh first)\n");
+        return 1;
+    }
+    QList<qint64> console, page;
+    for (int r = 0; r < runs; ++r) {
+        for (const char *m : {"page", "console"}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::SeparateChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(m)});
+            if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+                std::fprintf(stderr, "%s run failed: %s\n", m, child.readAllStandardError().right(2000).constData());
+                return 1;
+            }
+            const qint64 ms = child.readAllStandardOutput().trimmed().toLongLong();
+            if (qEnvironmentVariableIsSet("SC_BENCH_STEPS")) {
+                const QByteArray err = child.readAllStandardError();
+                for (const QByteArray &l : err.split('\n'))
+                    if (l.startsWith("shown "))
+                        std::fprintf(stderr, "%s\n", l.constData());
+            }
+            (QByteArray(m) == "page" ? page : console) << ms;
+        }
+    }
+    const qint64 c = Median(console), p = Median(page);
+    std::printf("login to markers drawn:            %6lld ms (median of %d)\n", static_cast<long long>(c), runs);
+    std::printf("the page's own load of the same map: %6lld ms (median of %d)\n", static_cast<long long>(p), runs);
+    std::printf("ratio %.2f (goal 1.5 or less)\n", p > 0 ? double(c) / double(p) : 0.0);
+    return 0;
+}
