@@ -1,7 +1,8 @@
 // From login to the intersections' markers on the map: the main window created on
 // the demo city in the fixture's MariaDB, with its real map page and its local
 // application server, until the map's intersection layer holds markers; beside it the
-// same page (the same map, no markers) loaded by itself to its map. Each figure is
+// same page loaded by itself with the same map (its network layers, no markers) until
+// its initialisation has run. Each figure is
 // taken in a process of its own (both start their browser cold), alternately; the
 // medians and their ratio are printed (goal: 1.5 or less).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-startup [runs]
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QTcpServer>
 #include <QWidget>
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "core/untDM.h"
 #include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/ConsoleWindows.h"
+#include "mainwindow/MainListsUnit.h"
 #include "mainwindow/untMain.h"
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -95,8 +98,12 @@ qint64 MeasureConsole()
     QElapsedTimer t;
     t.start();
     auto *w = new TfrmMain(nullptr);
-    w->show();
     TMapViewController *ctl = w->MapViewController();
+    qint64 initialised = -1;
+    if (ctl)
+        QObject::connect(ctl, &TMapViewController::pageInitialised, [&] { initialised = t.elapsed(); });
+    const qint64 created = t.elapsed();
+    w->show();
     const qint64 shown = t.elapsed();
     qint64 loaded = -1, made = -1;
     const bool drawn = ctl && WaitFor(
@@ -118,8 +125,9 @@ qint64 MeasureConsole()
                                   60000);
     const qint64 ms = t.elapsed();
     if (qEnvironmentVariableIsSet("SC_BENCH_STEPS"))
-        std::fprintf(stderr, "shown %lld, page loaded %lld, markers made %lld, drawn %lld ms\n", (long long)shown,
-                     (long long)loaded, (long long)made, (long long)ms);
+        std::fprintf(stderr, "shown %lld (created %lld), page initialised %lld, loaded %lld, markers made %lld, drawn %lld ms\n",
+                     (long long)shown, (long long)created, (long long)initialised, (long long)loaded, (long long)made,
+                     (long long)ms);
     boxes.enqueue(mrYes);
     w->close();
     delete w;
@@ -133,12 +141,17 @@ qint64 MeasurePage()
     auto dm = OpenDataModule(folder->path());
     if (!dm)
         return -1;
+    // The same map: the network's nodes and links as the console reads them.
+    QSqlError error;
+    if (!MainLists::LoadMapLayers(DM->Con(), &DM->G_NodeGeoJson, &DM->G_LinkGeoJson, &error))
+        return -1;
     QWidget window;
     window.resize(1600, 1000);
     window.show();
     QElapsedTimer t;
     t.start();
-    // The page's own start: its initialisation script without a marker or outline.
+    // The page's own start: its initialisation script with the network, without a
+    // marker or outline.
     TMapViewController *ctl = nullptr;
     ctl = new TMapViewController(&window, &window, DM->G_URL, [&ctl] {
         const TInitMapPageScript s = MainMapPage::InitMapPage(TMainMapPageConfig::FromDM(), TMapLegend(), {}, {});
