@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "TestConsoleFolder.h"
+#include "MainWindowTestEnv.h"
 #include "TestDb.h"
 #include "core/MapLegend.h"
 #include "core/Quorval.h"
@@ -42,57 +42,39 @@ int FreePort()
     return s.serverPort();
 }
 
-bool WaitFor(const std::function<bool()> &done, int timeoutMs)
+// One run's program folder (the settings of the demo city's map, the page files and
+// the application server beside it, a pipe of this process's own) and the data module
+// of the logged-in administrator on it.
+struct TRun
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    MainTest::ConsoleFolder Folder;
+    ScriptedMsgDlg Boxes;
+    std::unique_ptr<TDM> Dm;
+
+    TRun()
+        : Folder(kDb, QStringLiteral("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=1\nAPP_CTRL_PORT=%2\n"
+                                     "APP_PIPE_NAME=OvikAppSvr-bench-%3\nTILE_URL=http://127.0.0.1:%4/tiles\n"
+                                     "[MAP]\nLAT=37.5050\nLNG=127.0420\nZOOM=15\n"
+                                     "[FORM]\nFORM_MAXIMIZE=0\nLEFT=0\nTOP=40\nWIDTH=1600\nHEIGHT=1000\n")
+                          .arg(FreePort())
+                          .arg(FreePort())
+                          .arg(QCoreApplication::applicationPid())
+                          .arg(FreePort()))
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        QFile::link(bin + "/html", Folder.dir.filePath("html"));
+        QFile::link(TAppServerClient::ExecutablePath(bin), TAppServerClient::ExecutablePath(Folder.path()));
+        Dm = MainTest::OpenAdminDataModule(Folder.path());
+        if (Dm)
+            Dm->G_APP_USER.RoleName = QStringLiteral("admin");
     }
-    return true;
-}
-
-// The program folder: the settings of the demo city's map, the page files and the
-// application server beside it, a pipe of this process's own.
-std::unique_ptr<TestConsole::Folder> MakeFolder()
-{
-    auto folder = std::make_unique<TestConsole::Folder>(
-        kDb, QStringLiteral("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=1\nAPP_CTRL_PORT=%2\n"
-                            "APP_PIPE_NAME=OvikAppSvr-bench-%3\nTILE_URL=http://127.0.0.1:%4/tiles\n"
-                            "[MAP]\nLAT=37.5050\nLNG=127.0420\nZOOM=15\n"
-                            "[MAP_BOUNDS]\nSOUTH=37.40\nWEST=126.90\nNORTH=37.60\nEAST=127.20\n"
-                            "[FORM]\nFORM_MAXIMIZE=0\nLEFT=0\nTOP=40\nWIDTH=1600\nHEIGHT=1000\n")
-                 .arg(FreePort())
-                 .arg(FreePort())
-                 .arg(QCoreApplication::applicationPid())
-                 .arg(FreePort()));
-    const QString bin = QCoreApplication::applicationDirPath();
-    QFile::link(bin + "/html", folder->dir.filePath("html"));
-    QFile::link(TAppServerClient::ExecutablePath(bin), TAppServerClient::ExecutablePath(folder->path()));
-    return folder;
-}
-
-std::unique_ptr<TDM> OpenDataModule(const QString &dir)
-{
-    auto dm = std::make_unique<TDM>(dir, "signal-console");
-    DM = dm.get();
-    if (!dm->DataModuleCreate())
-        return nullptr;
-    dm->G_APP_USER.ID = "admin";
-    dm->G_APP_USER.Role = 1;
-    dm->G_APP_USER.RoleName = QStringLiteral("admin");
-    return dm;
-}
+};
 
 // One measurement in this process: milliseconds, or -1.
 qint64 MeasureConsole()
 {
-    auto folder = MakeFolder();
-    ScriptedMsgDlg boxes;
-    auto dm = OpenDataModule(folder->path());
-    if (!dm)
+    TRun run;
+    if (!run.Dm)
         return -1;
     // The login dialog has closed: the main window is made, shown and fills its map.
     QElapsedTimer t;
@@ -106,7 +88,7 @@ qint64 MeasureConsole()
     w->show();
     const qint64 shown = t.elapsed();
     qint64 loaded = -1, made = -1;
-    const bool drawn = ctl && WaitFor(
+    const bool drawn = ctl && MainTest::WaitFor(
                                   [&] {
                                       if (loaded < 0 && !ctl->IsLoading())
                                           loaded = t.elapsed();
@@ -128,7 +110,7 @@ qint64 MeasureConsole()
         std::fprintf(stderr, "shown %lld (created %lld), page initialised %lld, loaded %lld, markers made %lld, drawn %lld ms\n",
                      (long long)shown, (long long)created, (long long)initialised, (long long)loaded, (long long)made,
                      (long long)ms);
-    boxes.enqueue(mrYes);
+    run.Boxes.enqueue(mrYes);
     w->close();
     delete w;
     return drawn ? ms : -1;
@@ -136,10 +118,8 @@ qint64 MeasureConsole()
 
 qint64 MeasurePage()
 {
-    auto folder = MakeFolder();
-    ScriptedMsgDlg boxes;
-    auto dm = OpenDataModule(folder->path());
-    if (!dm)
+    TRun run;
+    if (!run.Dm)
         return -1;
     // The same map: the network's nodes and links as the console reads them.
     QSqlError error;
@@ -160,7 +140,7 @@ qint64 MeasurePage()
         ctl->ExecuteJavaScript(s.Script);
     });
     ctl->Load(DM->G_URL);
-    const bool loaded = WaitFor(
+    const bool loaded = MainTest::WaitFor(
         [&] {
             return !ctl->IsLoading()
                 && ctl->EvaluateJavaScript(QStringLiteral("typeof map !== 'undefined' && map._loaded === true"), 2000).toBool();

@@ -26,24 +26,6 @@ namespace {
 // The history is made for two days ending at 10:32 of the fixture's day.
 const char *const kUntil = "2026-03-14 10:32:00";
 
-QList<double> Column(const TGridModel *m, const QString &name, double divisor)
-{
-    QList<double> out;
-    for (int r = 0; r < m->RecordCount(); ++r)
-        out << m->Value(r, name).toDouble() / divisor;
-    return out;
-}
-
-bool SameValues(const QList<double> &a, const QList<double> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (!qFuzzyCompare(1 + a.at(i), 1 + b.at(i)))
-            return false;
-    return true;
-}
-
 } // namespace
 
 class TestOperatorHistory : public QObject

@@ -59,25 +59,6 @@ QStringList ModelRows(const TGridModel *m, const QStringList &names)
     return rows;
 }
 
-QList<double> Column(const TGridModel *m, const QString &name, double divisor = 1)
-{
-    QList<double> out;
-    for (int r = 0; r < m->RecordCount(); ++r)
-        out << m->Value(r, name).toDouble() / divisor;
-    return out;
-}
-
-// Equal lists of values, each within the precision of a double.
-bool SameValues(const QList<double> &a, const QList<double> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (!qFuzzyCompare(1 + a.at(i), 1 + b.at(i)))
-            return false;
-    return true;
-}
-
 void Tick(const QList<QCheckBox *> &boxes, const QList<int> &ticked)
 {
     for (int i = 0; i < boxes.size(); ++i)

@@ -72,6 +72,29 @@ QList<QAction *> ReachableActions(TfrmMain &w)
     return out;
 }
 
+// Triggers an action; a modal window it shows is closed at once. True when one was
+// shown.
+bool TriggerClosingModal(QAction *a)
+{
+    bool modal = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            modal = true;
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        }
+    });
+    poll.start();
+    a->trigger();
+    poll.stop();
+    QCoreApplication::processEvents();
+    return modal;
+}
+
 // Where the windows that had no menu entry are listed now: the menu's caption key,
 // the third-level menu (if any) and whether only managers (grades 1 and 3) see it.
 struct TPlacement
@@ -219,22 +242,7 @@ private slots:
             const int before = boxes->count();
             const int windows = TWindowRegistry::Count();
             // A window the main window makes itself (a dialog of its own) is not silent.
-            bool opened = false;
-            QTimer poll;
-            poll.setInterval(20);
-            connect(&poll, &QTimer::timeout, this, [&] {
-                if (QWidget *m = QApplication::activeModalWidget()) {
-                    opened = true;
-                    if (auto *d = qobject_cast<QDialog *>(m))
-                        d->reject();
-                    else
-                        m->close();
-                }
-            });
-            poll.start();
-            a->trigger();
-            poll.stop();
-            QCoreApplication::processEvents();
+            const bool opened = TriggerClosingModal(a);
             const QString where = a->objectName() + " (" + cls + ")";
             if (opened)
                 continue;
@@ -310,22 +318,7 @@ private slots:
             QVERIFY(def);
             const QString cls = QString::fromLatin1(def->WindowClass);
             const int boxesBefore = boxes->count();
-            bool modal = false;
-            QTimer poll;
-            poll.setInterval(20);
-            connect(&poll, &QTimer::timeout, this, [&] {
-                if (QWidget *m = QApplication::activeModalWidget()) {
-                    modal = true;
-                    if (auto *d = qobject_cast<QDialog *>(m))
-                        d->reject();
-                    else
-                        m->close();
-                }
-            });
-            poll.start();
-            a->trigger();
-            poll.stop();
-            QCoreApplication::processEvents();
+            const bool modal = TriggerClosingModal(a);
             for (int i = boxesBefore; i < boxes->count(); ++i)
                 QVERIFY2(boxes->requests().at(i).text != NotReadyText(language), qPrintable(path));
             if (a->objectName() == QLatin1String("actOpenUserManual")) {
