@@ -23,6 +23,7 @@
 #include "network/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
+#include "OvikEditorPageSetup.h"
 
 namespace {
 const char *const kDb = "tst_ovik_editor_edits";
@@ -68,22 +69,12 @@ class TstOvikEditorEdits : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(TestDb::create(kDb, true));
-        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
-        QVERIFY(FDm->ok);
-        QVERIFY(CoreKit::LoadLanguage());
-        const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("html/ovik_editor.html");
-        QVERIFY2(QFileInfo::exists(page), qPrintable(page));
-        DM->G_OVIK_EDITOR_URL = QUrl::fromLocalFile(page).toString();
-        DM->G_TILE_URL.clear();
-        DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests: the page shows what it is given
+        QVERIFY(OpenOvikEditorPageDb(kDb, FDm));
         QSqlQuery q(DM->Con());
         QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
         while (q.next())
             (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
-        SetOvikEditorHost(OvikEditorHostOfProgram());
-        SetMapFrameHost(MapFrameHostOfProgram());
         FBoxes = std::make_unique<ScriptedMsgDlg>();
     }
     void cleanupTestCase()
