@@ -5,8 +5,11 @@ latest rows equal to the newest log rows), and for the first K intersections
 their cycle records, operation requests, TRC records and approach traffic
 (every 5 minutes, latest rows equal to the newest log rows) for N days ending on a day.
 
-    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] [--signal-lcs K] [--signal-set A,B,..] | mariadb scsdb
+    gen-demo-history.py [--day YYYY-MM-DD] [--days N] [--events N] [--signal-lcs K] [--signal-set A,B,..]
+                        [--until "YYYY-MM-DD HH:MM:SS"] | mariadb scsdb
 
+With --until the history ends at that time of its day (the last day): no row is
+stamped at or after it, so the newest rows are "now" for a console started then.
 The rows depend only on the arguments (fixed seed). The days generated are
 emptied first, so running it again gives the same rows. Intersections 1 to 41 and
 groups 1 to 4 are those of the demo city.
@@ -116,10 +119,10 @@ PED_COLS = (", ".join("INT_PASPLIT%d" % i for i in range(1, 9)) + ", " + ", ".jo
             + ", INT_PPC_FLASH, INT_PPC_ALLRED, INT_PPC_APHASE, INT_PPC_BPHASE")
 
 
-def signal_rows(out, rnd, first, days, lcs):
+def signal_rows(out, rnd, first, days, lcs, stop):
     """Cycle records (one per intersection and ended cycle, control modes 1 to 5:
     centre, local, PPC, actuated, transition), requests every 30 minutes, TRC
-    records every hour and approach traffic every 5 minutes."""
+    records every hour and approach traffic every 5 minutes, all before `stop`."""
     rst, req, trc, traffic = [], [], [], []
     for lc in lcs:
         phases = 4 if lc % 2 else 5
@@ -132,7 +135,7 @@ def signal_rows(out, rnd, first, days, lcs):
         # own, so that every other row stays as it was.
         extra = random.Random(1000 + lc)
         n = 0
-        while t < end:
+        while t < min(end, stop):
             cycle = rnd.randrange(100, 161)
             mode = rnd.choice([1, 1, 1, 2, 3, 4, 5])
             a = ring_splits(rnd, cycle, phases)
@@ -154,23 +157,32 @@ def signal_rows(out, rnd, first, days, lcs):
                 rst.append([t.strftime("%Y-%m-%d %H:%M:%S"), lc, mode, cycle, rnd.randrange(0, cycle)] + a + b + ped + ppc)
             t += datetime.timedelta(seconds=cycle)
         for k in range(days * 48):
+            # (Rows after `stop` are drawn all the same and left out, so that the rows
+            # before it do not depend on it.)
             at_ = start + datetime.timedelta(minutes=30 * k, seconds=rnd.randrange(0, 1800))
             cycle = rnd.randrange(100, 161)
             row = [at_.strftime("%Y-%m-%d %H:%M:%S"), lc, rnd.choice([1, 2, 3, 4, 5]), cycle, rnd.randrange(0, cycle)]
-            req.append(row + ring_splits(rnd, cycle, phases) + ring_splits(rnd, cycle, phases))
+            row += ring_splits(rnd, cycle, phases) + ring_splits(rnd, cycle, phases)
+            if at_ < stop:
+                req.append(row)
             if k % 2 == 0:
                 cycle = rnd.randrange(100, 161)
-                trc.append([at_.strftime("%Y-%m-%d %H:%M:%S"), lc, 1, cycle, rnd.randrange(0, cycle)]
-                           + ring_splits(rnd, cycle, phases) + ring_splits(rnd, cycle, phases))
+                row = ([at_.strftime("%Y-%m-%d %H:%M:%S"), lc, 1, cycle, rnd.randrange(0, cycle)]
+                       + ring_splits(rnd, cycle, phases) + ring_splits(rnd, cycle, phases))
+                if at_ < stop:
+                    trc.append(row)
         for k in range(days * 288):
-            at_ = (start + datetime.timedelta(minutes=5 * k)).strftime("%Y-%m-%d %H:%M:%S")
+            when = start + datetime.timedelta(minutes=5 * k)
+            at_ = when.strftime("%Y-%m-%d %H:%M:%S")
             for d1 in dirs:
                 for d2 in (1, 2):
-                    traffic.append((at_, lc, d1, d2, rnd.randrange(0, 20000) / 100.0, rnd.randrange(5, 70),
-                                    rnd.randrange(2000, 60000) / 100.0, rnd.randrange(100, 900),
-                                    lcs[(lcs.index(lc) + d1) % len(lcs)], rnd.randrange(0, 10000) / 100.0,
-                                    rnd.randrange(0, 10000) / 100.0, rnd.randrange(0, 100), rnd.randrange(0, 400),
-                                    rnd.randrange(0, 12000) / 100.0))
+                    row = (at_, lc, d1, d2, rnd.randrange(0, 20000) / 100.0, rnd.randrange(5, 70),
+                           rnd.randrange(2000, 60000) / 100.0, rnd.randrange(100, 900),
+                           lcs[(lcs.index(lc) + d1) % len(lcs)], rnd.randrange(0, 10000) / 100.0,
+                           rnd.randrange(0, 10000) / 100.0, rnd.randrange(0, 100), rnd.randrange(0, 400),
+                           rnd.randrange(0, 12000) / 100.0)
+                    if when < stop:
+                        traffic.append(row)
     emit_rows(out, "INSERT INTO SCS_L_INTOPERATERST (INT_CREDATE, INT_LCNO, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, %s, %s) VALUES"
               % (SPLIT_COLS, PED_COLS), rst)
     for table, rows in (("SCS_L_INTOPERATEREQ", req), ("SCS_L_INTOPERATETRC", trc)):
@@ -186,12 +198,13 @@ def signal_rows(out, rnd, first, days, lcs):
               "    AND M.INT_DIR1 = L.INT_DIR1 AND M.INT_DIR2 = L.INT_DIR2);\n" % (tcols, tcols))
 
 
-def detector_rows(first, days):
-    """Rows of SCS_L_TFDT, every 5 minutes from the first day's midnight."""
+def detector_rows(first, days, stop):
+    """Rows of SCS_L_TFDT, every 5 minutes from the first day's midnight until `stop`."""
     rnd = random.Random(41)
     rows = []
     start = datetime.datetime.combine(first, datetime.time())
-    steps = days * 288
+    # The 5-minute steps before stop (the newest row is the last of them).
+    steps = min(days * 288, -(-int((stop - start).total_seconds()) // 300))
     for i in range(steps):
         t = start + datetime.timedelta(minutes=5 * i)
         stamp = t.strftime("%Y-%m-%d %H:%M:%S")
@@ -265,13 +278,20 @@ def main():
                          " spill-back intersections)")
     ap.add_argument("--signal-set", default="",
                     help="these intersections (comma-separated) get them instead of 1..K")
+    ap.add_argument("--until", default="",
+                    help="the history ends at this time (YYYY-MM-DD HH:MM:SS); its day is the last day")
     a = ap.parse_args()
     last = datetime.date.fromisoformat(a.day)
+    if a.until:
+        until = datetime.datetime.fromisoformat(a.until)
+        last = until.date()
     first = last - datetime.timedelta(days=a.days - 1)
     rnd = random.Random(40)
     out = sys.stdout
     lo = first.isoformat() + " 00:00:00"
     hi = (last + datetime.timedelta(days=1)).isoformat() + " 00:00:00"
+    stop = until if a.until else datetime.datetime.combine(last + datetime.timedelta(days=1), datetime.time())
+    stamp_stop = stop.strftime("%Y-%m-%d %H:%M:%S")
     out.write("-- Demo history %s to %s (gen-demo-history.py)\nSET NAMES utf8mb4;\nSTART TRANSACTION;\n" % (first, last))
     for table, col in (("SCS_L_EVENT", "EVENT_CREDATE"), ("SCS_S_EVENTDAY", "EVENT_CREDATE"),
                        ("SCS_L_USERCONTROL", "CTL_CREDATE"), ("SCS_L_SAOPERATE", "SA_CREDATE"),
@@ -314,6 +334,11 @@ def main():
             for _ in range(2):
                 merge.append((at(day, rnd), g, rnd.choice([0, 1, 1, 2]), rnd.choice(GROUPS), rnd.randrange(60, 180),
                               rnd.randrange(1, 6), rnd.randrange(1, 6)))
+    # Nothing after the end of the history (the times of the last day are drawn alike).
+    events = [r for r in events if r[0] < stamp_stop]
+    users = [r for r in users if r[0] < stamp_stop]
+    operate = [r for r in operate if r[0] < stamp_stop]
+    merge = [r for r in merge if r[0] < stamp_stop]
     emit_rows(out, "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) VALUES", events)
     emit_rows(out, "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, CTL_DESC) VALUES", users)
     cols = ("SA_CREDATE, SA_NO, SA_CNTLMODE, SA_CNTLSTATUS, SA_NOWCYCLE, SA_NOWTPLAN, SA_NOWOFFSETINDEX, SA_NOWSPLITINDEX, "
@@ -340,8 +365,8 @@ def main():
         signal_lcs = LCS[:8] + SPILLBACK_LCS
     else:
         signal_lcs = LCS[:max(0, a.signal_lcs)]
-    signal_rows(out, rnd, first, a.days, signal_lcs)
-    emit_rows(out, "INSERT INTO SCS_L_TFDT (%s) VALUES" % DET_COLS, detector_rows(first, a.days))
+    signal_rows(out, rnd, first, a.days, signal_lcs, stop)
+    emit_rows(out, "INSERT INTO SCS_L_TFDT (%s) VALUES" % DET_COLS, detector_rows(first, a.days, stop))
     # Latest detector data: each channel's newest log row.
     out.write("DELETE FROM SCS_T_TFDT;\n")
     out.write("INSERT INTO SCS_T_TFDT (%s)\n  SELECT %s FROM SCS_L_TFDT L\n"

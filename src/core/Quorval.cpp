@@ -273,36 +273,88 @@ int ScriptedMsgDlg::Execute(const TMsgDlgRequest &request)
 // Displays
 // ===========================================================================
 
+QRect FitOnScreen(const QRect &content, const QMargins &frame, const QRect &available)
+{
+    if (!available.isValid() || !content.isValid())
+        return content;
+    const QRect outer = content.marginsAdded(frame);
+    const QSize size = outer.size().boundedTo(available.size());
+    const int x = qBound(available.left(), outer.left(), available.left() + available.width() - size.width());
+    const int y = qBound(available.top(), outer.top(), available.top() + available.height() - size.height());
+    return QRect(QPoint(x, y), size).marginsRemoved(frame);
+}
+
+namespace {
+
+// The frame a window has or is about to get from the window manager.
+QMargins WindowFrame(const QWidget *w)
+{
+    const QRect g = w->geometry();
+    const QRect f = w->frameGeometry();
+    if (f != g)
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    // Not framed yet (or never, off screen).
+    const QString platform = QGuiApplication::platformName();
+    if (w->windowFlags().testFlag(Qt::FramelessWindowHint) || platform == QLatin1String("offscreen")
+        || platform == QLatin1String("minimal"))
+        return QMargins();
+    return QMargins(0, kAssumedTitleBar, 0, 0);
+}
+
+} // namespace
+
 void EnsureValidDisplay(QWidget *window)
 {
     if (!window)
         return;
     QWidget *w = window->window();
-    const QRect frame = w->frameGeometry();
+    if (w->isMaximized() || w->isFullScreen() || w->isMinimized())
+        return;
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (screens.isEmpty())
         return;
-    // Visible when a good part of the title area lies on some screen.
-    const QRect titleArea(frame.left(), frame.top(), frame.width(), qMin(frame.height(), 40));
-    for (QScreen *s : screens) {
-        const QRect inter = s->availableGeometry().intersected(titleArea);
-        if (inter.width() >= qMin(100, titleArea.width() / 2) && inter.height() >= qMin(20, titleArea.height()))
-            return;
-    }
-    QScreen *target = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    QScreen *target = QGuiApplication::screenAt(w->frameGeometry().center());
+    if (!target)
+        target = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!target)
         target = screens.first();
-    const QRect avail = target->availableGeometry();
-    QSize size = frame.size().boundedTo(avail.size());
-    if (size != frame.size())
-        w->resize(w->size() - (frame.size() - size));
-    const QRect moved(QPoint(avail.left() + (avail.width() - size.width()) / 2,
-                             avail.top() + (avail.height() - size.height()) / 2),
-                      size);
-    w->move(moved.topLeft());
+    const QRect g = w->geometry();
+    const QRect fitted = FitOnScreen(g, WindowFrame(w), target->availableGeometry());
+    if (fitted != g)
+        w->setGeometry(fitted);
 }
 
+namespace {
 
+// Every window is put on the screen each time it is shown, after its own show event
+// placed it (centred on its owner, a stored place, a designed size).
+class TOnScreenFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::ShowToParent && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            const Qt::WindowType type = w->windowType();
+            if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog) && !w->testAttribute(Qt::WA_DontShowOnScreen))
+                EnsureValidDisplay(w);
+        }
+        return false;
+    }
+};
+
+void InstallOnScreenFilter()
+{
+    if (auto *app = QCoreApplication::instance())
+        app->installEventFilter(new TOnScreenFilter(app));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallOnScreenFilter)
+
+// ===========================================================================
 // Opening a written workbook
 // ===========================================================================
 

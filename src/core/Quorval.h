@@ -107,8 +107,18 @@ private:
 };
 
 
-// Moves a top-level window onto a visible screen when it lies (mostly) outside all.
+// Where a window goes on a screen's available area: the window with its frame (title
+// bar and borders) lies wholly on the area when it fits; one larger than the area
+// takes the largest size that fits, from the area's top-left corner. content is the
+// window's client rectangle; so is the result.
+QRect FitOnScreen(const QRect &content, const QMargins &frame, const QRect &available);
+
+// Puts a top-level window on the screen that holds its centre (else its own or the
+// primary screen) by FitOnScreen; maximized and full-screen windows are left alone.
+// Before the window manager has framed it, a title bar of kAssumedTitleBar is kept in
+// view on platforms that decorate windows.
 void EnsureValidDisplay(QWidget *window);
+constexpr int kAssumedTitleBar = 30;
 
 // ===========================================================================
 // Drawing

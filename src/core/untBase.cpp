@@ -1,4 +1,5 @@
 #include "core/untBase.h"
+#include "core/Quorval.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -138,4 +139,6 @@ void TfrmBase::showEvent(QShowEvent *e)
         g.moveCenter(area.center());
         move(g.topLeft());
     }
+    // Centred on a large owner, a window may reach past the screen's edges.
+    EnsureValidDisplay(this);
 }

@@ -98,12 +98,17 @@ TStatsStatement TfrmTFDT_HS_Stt::Statement(const TStatsPeriod &period) const
     return TfdtStatsStatement(DM->DBInfo().DBType, period, DetectorList->Ticked(), FTCDV_ID);
 }
 
-void TfrmTFDT_HS_Stt::AfterSearch(int)
+void TfrmTFDT_HS_Stt::AfterSearch(int rows)
 {
     for (const QString &name : TfdtTextMeasureNames())
         if (const int col = qryList->ColumnIndex(name); col >= 0)
             for (int rec = 0; rec < qryList->RecordCount(); ++rec)
                 qryList->SetValue(rec, col, RoundedMeasure(qryList->Value(rec, col), kMeasureDecimals));
-    // The series take the new rows as they are; Redraw scales them.
-    LoadSeries();
+    // As the intersection statistics: a search with rows draws them whole, the axes
+    // scaled to them (left unscaled, the chart showed a point or two of the result
+    // until Redraw).
+    if (rows > 0)
+        DrawChart();
+    else
+        LoadSeries();
 }

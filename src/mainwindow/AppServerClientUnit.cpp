@@ -2,6 +2,7 @@
 
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "foundation/IniFile.h"
 #include "mainwindow/MainServices.h"
 
 #include <QDateTime>
@@ -193,6 +194,16 @@ TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command, co
     return r;
 }
 
+QString MainAppServerPipe()
+{
+    const QString fallback = QLatin1String(AppServerPipe::DefaultName);
+    if (!DM)
+        return fallback;
+    const QString name =
+        TIniFile(DM->IniFileName()).ReadString(QStringLiteral("COM-ENV"), QStringLiteral("APP_PIPE_NAME"), QString()).trimmed();
+    return name.isEmpty() ? fallback : name;
+}
+
 void StartMainAppServer()
 {
     if (!DM)
@@ -201,14 +212,15 @@ void StartMainAppServer()
     if (QFileInfo::exists(TAppServerClient::ExecutablePath(DM->G_APP_PATH))) {
         DM->G_APP_SERVER = TMainServices::Current().AppServerLauncher
             ? TMainServices::Current().AppServerLauncher(TAppServerClient::ExecutablePath(DM->G_APP_PATH))
-            : TAppServerClient::StartIfPresent(DM->G_APP_PATH, TAppServerClient::ArgumentsFor(DM->IniFileName()));
+            : TAppServerClient::StartIfPresent(DM->G_APP_PATH,
+                                               TAppServerClient::ArgumentsFor(DM->IniFileName(), MainAppServerPipe()));
     }
 }
 
 void SendMainAppServerCommand(QWidget *owner, const QString &command)
 {
     if (!TMainServices::Current().AppServerSender) {
-        SendAppServerCommand(owner, command);
+        SendAppServerCommand(owner, command, MainAppServerPipe());
         return;
     }
     bool connected = false;

@@ -48,6 +48,10 @@ public:
 TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command,
                                       const QString &pipeName = QLatin1String(AppServerPipe::DefaultName));
 
+// The pipe of the console's own server: [COM-ENV] APP_PIPE_NAME of the settings file,
+// else the default name (consoles on one machine each name their own).
+QString MainAppServerPipe();
+
 // The main window's start of the server at its first show: DM->G_APP_SERVER tells
 // whether the executable beside the program was started (through the services'
 // launcher when one is set). Nothing without a data module.

@@ -102,7 +102,7 @@ void BuildUi(QMainWindow *window, TMainWindowUi &ui)
     cl->setContentsMargins(0, 0, 0, 0);
     ui.MainSplit = new QSplitter(Qt::Horizontal, central);
     ui.MainSplit->setObjectName(QStringLiteral("splMain"));
-    cl->addWidget(ui.MainSplit);
+    cl->addWidget(ui.MainSplit, 1); // all the height the tool bar's row leaves
 
     // Left: search boxes, selection text, trees and the legend.
     ui.AreaBrowser = new QWidget(ui.MainSplit);
@@ -277,6 +277,8 @@ void BuildToolBar(QMainWindow *window, TMainWindowUi &ui)
     auto *topLayout = new QHBoxLayout(topRow);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(0);
+    // One row high: the rest of the window's height goes to the map.
+    topRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (auto *cl = qobject_cast<QVBoxLayout *>(central->layout()))
         cl->insertWidget(0, topRow);
     ui.tbMain = new QToolBar(QStringLiteral("tbMain"), topRow);

@@ -8,6 +8,22 @@
 
 namespace {
 QString MainText(const char *key) { return siText(QStringLiteral("TfrmMain"), QString::fromLatin1(key)); }
+
+// The entries of a third-level menu ride on the action that names it.
+const char *const kSubMenuEntries = "subMenuEntries";
+
+// An entry that opens a third-level menu of the given actions (its text is the
+// menu's caption); owned by owner.
+QAction *SubMenuAction(QObject *owner, const QString &name, const QString &caption, const QList<QAction *> &entries)
+{
+    auto *group = new QAction(caption, owner);
+    group->setObjectName(name);
+    QObjectList list;
+    for (QAction *a : entries)
+        list << a; // a missing action stays a null entry and is skipped when the bar is built
+    group->setProperty(kSubMenuEntries, QVariant::fromValue(list));
+    return group;
+}
 } // namespace
 
 bool AuthAdmin(int grade) { return grade == 1; }
@@ -66,6 +82,19 @@ void MakeTwoLevelMenu(const TActionLookup &action, bool AdminMode, int Grade, TA
     const bool manager = AuthManager(Grade);
     auto add = [&action](TArrayOvikMenu &sub, const char *name) { AddSubMenu(sub, action(QString::fromLatin1(name))); };
     auto sep = [](TArrayOvikMenu &sub) { AddSubMenu(sub, nullptr, QStringLiteral("-")); };
+    // A sub-menu of further entries, owned with the actions it lists.
+    auto group = [&action](TArrayOvikMenu &sub, const char *name, const char *caption,
+                           std::initializer_list<const char *> names) {
+        QList<QAction *> entries;
+        QObject *owner = nullptr;
+        for (const char *n : names) {
+            QAction *a = action(QString::fromLatin1(n));
+            entries << a;
+            if (a && !owner)
+                owner = a->parent();
+        }
+        AddSubMenu(sub, SubMenuAction(owner, QString::fromLatin1(name), MainText(caption), entries));
+    };
 
     Menu.clear();
     Menu.resize(7);
@@ -76,6 +105,9 @@ void MakeTwoLevelMenu(const TActionLookup &action, bool AdminMode, int Grade, TA
         add(Menu[0].SubMenu, "actOpenUSER_E");
     }
     add(Menu[0].SubMenu, "actClose");
+    sep(Menu[0].SubMenu);
+    add(Menu[0].SubMenu, "actOpenProgramInfo");
+    add(Menu[0].SubMenu, "actOpenUserManual");
     // 2. Edit (managers only).
     Menu[1].Caption = MainText("IDS_38");
     Menu[1].Action = action(QStringLiteral("actAuth"));
@@ -93,6 +125,13 @@ void MakeTwoLevelMenu(const TActionLookup &action, bool AdminMode, int Grade, TA
         sep(Menu[1].SubMenu);
         add(Menu[1].SubMenu, "actReqtHostReboot");
         add(Menu[1].SubMenu, "actReqtParamsChanged");
+        // Group overviews and the registers beside their kin.
+        sep(Menu[1].SubMenu);
+        for (const char *n : {"actOpenSA_S_Conf", "actOpenSA_E_CyclePlan", "actOpenCarTimer"})
+            add(Menu[1].SubMenu, n);
+        sep(Menu[1].SubMenu);
+        for (const char *n : {"actOpenVMSMsgPlan", "actOpenOptionBoard", "actOpenSimpleTFDTEditor"})
+            add(Menu[1].SubMenu, n);
     }
     // 3. Monitoring and control.
     Menu[2].Caption = MainText("IDS_41");
@@ -106,6 +145,9 @@ void MakeTwoLevelMenu(const TActionLookup &action, bool AdminMode, int Grade, TA
     for (const char *n : {"actOpenSA_C_Control", "actOpenTCDV_C_Control", "actOpenVIPControl", "actOpenTrafficInfo",
                           "actOpenTCDV_C_DBUpDn"})
         add(Menu[2].SubMenu, n);
+    sep(Menu[2].SubMenu);
+    add(Menu[2].SubMenu, "actOpenSA_S");
+    add(Menu[2].SubMenu, "actOpenTCDV_M_State");
     // 4. Events.
     Menu[3].Caption = MainText("IDS_44");
     for (const char *n : {"actOpenCURR_EV", "actOpenEventHistory", "actOpenEventDay"})
@@ -122,12 +164,29 @@ void MakeTwoLevelMenu(const TActionLookup &action, bool AdminMode, int Grade, TA
         add(Menu[4].SubMenu, n);
     sep(Menu[4].SubMenu);
     add(Menu[4].SubMenu, "actOpenEmAnalysis");
+    sep(Menu[4].SubMenu);
+    add(Menu[4].SubMenu, "actOpenTCDV_HS_Phase");
+    // Reports.
+    sep(Menu[4].SubMenu);
+    for (const char *n : {"actOpenTcdvControlInfoReport", "actOpenTcdvOperateInfoReport",
+                          "actOpenTcdvCycleStatusHistoryByTime", "actOpenTcdvCycleStatusTodByTime",
+                          "actOpenActControlCount", "actOpenSpillbackCount"})
+        add(Menu[4].SubMenu, n);
     // 6. Tools (managers only).
     Menu[5].Caption = MainText("IDS_46");
-    if (manager)
+    if (manager) {
         for (const char *n : {"actOpenOvikEditor", "actOpenCopyGroup", "actOpenCopyInt", "actOpenTCDV_Conf",
                               "actOpenTimeSpaceDiagram"})
             add(Menu[5].SubMenu, n);
+        sep(Menu[5].SubMenu);
+        add(Menu[5].SubMenu, "actOpenSimpleNodeEditor");
+        group(Menu[5].SubMenu, "mnuPrioritySignal", "IDS_PrioritySignal",
+              {"actOpenPPCInt", "actOpenPPCLink", "actOpenPPCIntOperateHistory", "actOpenOBE", "actOpenRSE",
+               "actOpenLinkLocationHistory"});
+        group(Menu[5].SubMenu, "mnuEmergencyApp", "IDS_EmergencyApp",
+              {"actAppEmergencyOpen", "actAppDeviceOpen", "actAppEmergencyHistoryOpen", "actAppEmergencyLocation",
+               "actAppEmergencyProhibition"});
+    }
     // 7. Admin (a fixed text).
     Menu[6].Caption = QStringLiteral("Admin");
     for (const char *n : {"actShowDevTool", "actWebViewRefresh", "actOpenNodeTool", "actOpenLinkTool", "actOpenSaTool",
@@ -160,7 +219,17 @@ void SetActionMainMenu(const TArrayOvikTwoLevelMenu &Menu, const QFont &MenuFont
             }
             if (!e.Caption.isEmpty())
                 e.Action->setText(e.Caption);
-            m->addAction(e.Action);
+            const QVariant entries = e.Action->property(kSubMenuEntries);
+            if (!entries.isValid()) {
+                m->addAction(e.Action);
+                continue;
+            }
+            QMenu *sub = m->addMenu(e.Action->text());
+            sub->setObjectName(e.Action->objectName());
+            sub->setFont(MenuFont);
+            for (QObject *o : entries.value<QObjectList>())
+                if (auto *a = qobject_cast<QAction *>(o))
+                    sub->addAction(a);
         }
     }
 }
@@ -178,7 +247,13 @@ QStringList MenuBarOutline(QMenuBar *bar)
         for (QAction *a : m->actions()) {
             if (a->isSeparator())
                 items << QStringLiteral("-");
-            else if (a->isVisible())
+            else if (QMenu *sub = a->menu(); sub && a->isVisible()) {
+                QStringList inner;
+                for (QAction *s : sub->actions())
+                    if (s->isVisible())
+                        inner << s->objectName();
+                items << sub->objectName() + QStringLiteral("[") + inner.join(QStringLiteral(", ")) + QStringLiteral("]");
+            } else if (a->isVisible())
                 items << (a->objectName() + (a->isEnabled() ? QString() : QStringLiteral("(disabled)")));
         }
         out << top->text() + QStringLiteral(": ") + items.join(QStringLiteral(", "));

@@ -47,5 +47,6 @@ void ApplyGradeRules(const TActionLookup &action, int Grade);
 void SetActionMainMenu(const TArrayOvikTwoLevelMenu &Menu, const QFont &MenuFont, bool AdminMode, QMenuBar *MenuBar);
 
 // What the bar shows: one line per top-level menu, "caption: action, action, -, ..."
-// with only the entries whose action is visible (tests).
+// with only the entries whose action is visible; a third-level menu is shown as
+// "name[action, ...]" (tests).
 QStringList MenuBarOutline(QMenuBar *bar);

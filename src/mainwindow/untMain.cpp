@@ -227,13 +227,13 @@ void TfrmMain::FormCreate()
     // 5. The map view (unless a bridge was given).
     if (!FBridge) {
         const QString url = DM ? DM->G_URL : QString();
-        FMapViewController = new TMapViewController(this, FUi.MapView, url, [this] { InitMapPage(); });
+        FMapViewController = new TMapViewController(this, FUi.MapView, url, [this] { PageLoaded(); });
         FMapViewController->SetWebSecurity(false);
         FMapViewController->SetFocusUnderMouse(true); // the map takes wheel and keys under the mouse
         FOwnBridge = std::make_unique<TMapViewBridge>(FMapViewController);
         FBridge = FOwnBridge.get();
     } else {
-        FBridge->SetMapViewInit([this] { InitMapPage(); });
+        FBridge->SetMapViewInit([this] { PageLoaded(); });
     }
 
     // The side panels need the page bridge.
@@ -300,6 +300,13 @@ void TfrmMain::FormShow()
     setWindowTitle(caption);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The local application server and the map page start first: the server process
+    // and the browser work beside the lists and trees read below (the page's
+    // initialisation waits for them, see PageLoaded), so the markers come soon after.
+    StartMainAppServer();
+    if (DM)
+        FBridge->Load(DM->G_URL);
+
     // 2. The side panels start collapsed.
     SetAreaBrowserOpen(false);
     SetMntrPanelOpen(false);
@@ -316,18 +323,16 @@ void TfrmMain::FormShow()
     LoadSaList();
     BuildSaTree();
     BuildLcTree();
-
-    // 5. The local application server.
-    StartMainAppServer();
+    FListsReady = true;
+    if (FInitPending) {
+        FInitPending = false;
+        InitMapPage();
+    }
 
     // 6. Monitoring starts (first tick after 500 ms).
     FHub->Timer()->setInterval(500);
     FHub->Timer()->start();
     AddLogCom(Tx(QStringLiteral("IDS_8")));
-
-    // 7. The map page.
-    if (DM)
-        FBridge->Load(DM->G_URL);
 
     // 8. The operator.
     if (DM)
@@ -819,6 +824,17 @@ void TfrmMain::RunScript(const QString &script)
         FBridge->ExecuteJavaScript(script);
 }
 
+void TfrmMain::PageLoaded()
+{
+    // A page loaded before the lists are read (at the first show) is initialised as
+    // soon as they are.
+    if (!FListsReady) {
+        FInitPending = true;
+        return;
+    }
+    InitMapPage();
+}
+
 void TfrmMain::InitMapPage()
 {
     // A loaded page holds no marker the console has coloured yet.
@@ -845,6 +861,9 @@ void TfrmMain::InitMapPage()
         return;
     }
     FBridge->ExecuteJavaScript(s.Script);
+    // The markers in view are asked for at once (in the colour of no state yet), not
+    // at the first monitoring state, which may be seconds away.
+    FBridge->ExecuteJavaScript(QStringLiteral("getAxLCLayer()"));
 }
 
 void TfrmMain::DrawLCMarkers(QString &script)

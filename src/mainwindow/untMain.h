@@ -185,6 +185,8 @@ public:
 
     // --- map page --------------------------------------------------------------------
     void InitMapPage();
+    // The page's load ended: InitMapPage, once the first show's lists are read.
+    void PageLoaded();
     void DrawLCMarkers(QString &script);
     void RedrawLCMarkers();
     void DrawSA(QString &script);
@@ -378,6 +380,9 @@ private:
     QMap<int, QString> FDBErrorCode;
     TTfdtInfoThread *FTfdtInfoThread = nullptr;
     bool FShown = false;
+    // The lists and trees of the first show are read; a page loaded before waits.
+    bool FListsReady = false;
+    bool FInitPending = false;
     bool FInActivate = false;
     bool FClosed = false;
     bool FDestroyed = false;

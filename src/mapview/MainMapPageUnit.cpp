@@ -294,7 +294,7 @@ function ovikParseList(data) {
 
 static QString GetAxLCLayerScript(const TMainMapPageConfig &c)
 {
-    QString s = QStringLiteral(" var lcXhr; var ovikLcOffset = ") + JsNum(c.LcMaxZoomOffset)
+    QString s = QStringLiteral(" var lcXhr; var lcRetries = 0; var ovikLcOffset = ") + JsNum(c.LcMaxZoomOffset)
                 + QStringLiteral("; var ovikMvmtOffset = ") + JsNum(c.MvmtMaxZoomOffset)
                 + QStringLiteral("; var ovikMarkerOffset = ") + JsNum(c.MarkerMaxZoomOffset) + QStringLiteral(";");
     s += QStringLiteral(R"JS(
@@ -307,7 +307,12 @@ function getAxLCLayer(e) {
     lcXhr = $.ajax({
       url: baseUrl + "LCList/" + map.getBounds().toBBoxString(),
       dataType: "json",
+      error: function (xhr, status) {
+        // The application server may still be starting: ask again shortly (a while).
+        if (status !== "abort" && lcRetries < 40) { lcRetries++; setTimeout(getAxLCLayer, 250); }
+      },
       success: function (data) {
+        lcRetries = 0;
         var list = ovikParseList(data);
         if (list === null) { LCLayer.clearLayers(); MvmtLayer.clearLayers(); return; }
         if (list.length === 0) {

@@ -289,6 +289,9 @@ void TFormOvikEditor::Build()
     split->addWidget(bottom);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // The map takes three fifths from the start (a splitter first sizes by the size
+    // hints, which left the map its minimum and cut its tools off).
+    split->setSizes({3000, 2000});
     lay->addWidget(split, 1);
 
     TimerUpdateLink = new QTimer(this);

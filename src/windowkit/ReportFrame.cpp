@@ -176,6 +176,7 @@ void TReportWindow::showEvent(QShowEvent *e)
     // Centred on its owner.
     if (QWidget *owner = parentWidget())
         move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    EnsureValidDisplay(this);
     if (FTree) {
         FTree->LoadTree();
         FTree->ApplyEntry(FSA_ID, FTCDV_ID);

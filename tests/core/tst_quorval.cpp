@@ -2,17 +2,20 @@
 // fields, colours, CRC-32, SQL dialect texts, the password cipher, CP949 texts,
 // periods, workbook opening and drawing helpers.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 #include "foundation/Cp949.h"
 #include "core/Quorval.h"
@@ -648,6 +651,68 @@ private slots:
         QCOMPARE(GetIPFromHost(" 10.1.2.3 "), QString("10.1.2.3"));
         QCOMPARE(GetIPFromHost("localhost"), QString("127.0.0.1"));
         QCOMPARE(GetIPFromHost(""), QString());
+    }
+
+    // A screen of 1920 x 1040 (a task bar below) and a frame of a 30-pixel title bar
+    // and 4-pixel borders: the whole frame lands on the screen, moved as little as
+    // possible; a window larger than the screen takes all of it.
+    void fitOnScreen_data()
+    {
+        QTest::addColumn<QRect>("content");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        const QMargins frame(4, 30, 4, 4);
+        const QRect screen(0, 0, 1920, 1040);
+        QTest::newRow("on the screen") << QRect(100, 100, 800, 600) << frame << screen << QRect(100, 100, 800, 600);
+        QTest::newRow("title bar above the top") << QRect(100, 10, 800, 600) << frame << screen
+                                                 << QRect(100, 30, 800, 600);
+        QTest::newRow("left of the screen") << QRect(-25, 200, 1650, 700) << frame << screen
+                                            << QRect(4, 200, 1650, 700);
+        QTest::newRow("past the right edge") << QRect(1500, 100, 800, 600) << frame << screen
+                                             << QRect(1116, 100, 800, 600);
+        QTest::newRow("past the bottom edge") << QRect(100, 900, 800, 600) << frame << screen
+                                              << QRect(100, 436, 800, 600);
+        QTest::newRow("off every screen") << QRect(5000, 4000, 800, 600) << frame << screen
+                                          << QRect(1116, 436, 800, 600);
+        QTest::newRow("larger than the screen") << QRect(-100, -100, 3000, 2000) << frame << screen
+                                                << QRect(4, 30, 1912, 1006);
+        QTest::newRow("wider only") << QRect(300, 100, 2500, 500) << frame << screen << QRect(4, 100, 1912, 500);
+        QTest::newRow("second screen, left of it") << QRect(1800, 50, 800, 600) << frame
+                                                   << QRect(1920, 0, 1280, 1024) << QRect(1924, 50, 800, 600);
+        QTest::newRow("no frame") << QRect(-10, -10, 300, 200) << QMargins() << screen << QRect(0, 0, 300, 200);
+    }
+    void fitOnScreen()
+    {
+        QFETCH(QRect, content);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(FitOnScreen(content, frame, available), expected);
+    }
+
+    // Any window shown off the screen comes onto it, with no call of its own.
+    void shownWindowsComeOntoTheScreen_data()
+    {
+        QTest::addColumn<QRect>("placed");
+        QTest::newRow("above and left") << QRect(-300, -200, 400, 300);
+        QTest::newRow("past the right and bottom edges") << QRect(900, 700, 400, 300);
+        QTest::newRow("larger than the screen") << QRect(0, 0, 5000, 4000);
+    }
+    void shownWindowsComeOntoTheScreen()
+    {
+        QFETCH(QRect, placed);
+        for (const bool dialog : {false, true}) {
+            std::unique_ptr<QWidget> w(dialog ? new QDialog : new QWidget);
+            w->setGeometry(placed);
+            w->show();
+            const QRect screen = w->screen()->availableGeometry();
+            QVERIFY2(screen.contains(w->frameGeometry()),
+                     qPrintable(QString("%1 %2,%3 %4x%5 on %6x%7")
+                                    .arg(dialog ? "dialog" : "window")
+                                    .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
+                                    .arg(screen.width()).arg(screen.height())));
+        }
     }
 
     void ensureValidDisplayBringsAWindowBack()

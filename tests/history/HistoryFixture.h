@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "EditorFixture.h"
+#include "core/GridModel.h"
 
 namespace HistoryFixture {
 
@@ -84,5 +85,25 @@ inline qint64 SelectsRun()
 }
 
 using EditorFixture::Exec;
+
+// A column of the model as numbers, each divided by `divisor` (a chart's series).
+inline QList<double> Column(const TGridModel *m, const QString &name, double divisor = 1)
+{
+    QList<double> out;
+    for (int r = 0; r < m->RecordCount(); ++r)
+        out << m->Value(r, name).toDouble() / divisor;
+    return out;
+}
+
+// Equal lists of values, each within the precision of a double.
+inline bool SameValues(const QList<double> &a, const QList<double> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!qFuzzyCompare(1 + a.at(i), 1 + b.at(i)))
+            return false;
+    return true;
+}
 
 } // namespace HistoryFixture

@@ -8,7 +8,7 @@
 //     the fixed Y maximum raised to the minimum, the period controls following each
 //     other, the days of February, the messages, the workbook, a dropped connection;
 //   - detector statistics: the grid against independent SQL, measures by use, the
-//     detector list and its message, a search leaving the scaling to Redraw, the
+//     detector list and its message, a search drawing and scaling the chart, the
 //     period controls set independently, its workbook.
 #include <QApplication>
 #include <QCheckBox>
@@ -57,25 +57,6 @@ QStringList ModelRows(const TGridModel *m, const QStringList &names)
         rows << f.join(QLatin1Char('|'));
     }
     return rows;
-}
-
-QList<double> Column(const TGridModel *m, const QString &name, double divisor = 1)
-{
-    QList<double> out;
-    for (int r = 0; r < m->RecordCount(); ++r)
-        out << m->Value(r, name).toDouble() / divisor;
-    return out;
-}
-
-// Equal lists of values, each within the precision of a double.
-bool SameValues(const QList<double> &a, const QList<double> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (!qFuzzyCompare(1 + a.at(i), 1 + b.at(i)))
-            return false;
-    return true;
 }
 
 void Tick(const QList<QCheckBox *> &boxes, const QList<int> &ticked)
@@ -577,7 +558,7 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");          // exclusive
         QTest::addColumn<int>("rows");
-        QTest::addColumn<int>("bottomMax");       // after Redraw
+        QTest::addColumn<int>("bottomMax");       // after the search
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("first");       // STT_DATE of the first row
         QTest::newRow("15 minutes, three channels") << 0 << QDate(2026, 3, 14) << QList<int>{1, 2, 4}
@@ -659,11 +640,12 @@ private slots:
         QCOMPARE(w.qryList->Column(0).Caption, caption);
         QCOMPARE(w.spStatus->text(), rows ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
 
-        // The series take the rows at once; the bottom axis waits for Redraw.
+        // The series take the rows and the bottom axis its points at once; Redraw
+        // changes nothing.
         const QStringList columns{"TFDT_SMT_CHT", "TFDT_SFR_CHT", "TFDT_OCC", "TFDT_NOCC", "TFDT_VOL", "TFDT_SPD_CHT", "TFDT_DS_CHT"};
         for (int k = 0; k < 7; ++k)
             QVERIFY(SameValues(w.DBChart->Values(k), Column(w.qryList, columns.at(k))));
-        QCOMPARE(w.DBChart->BottomMax(), 0.0);
+        QCOMPARE(w.DBChart->BottomMax(), double(bottomMax));
         w.btnReverseDayPlanCbx->click();
         QCOMPARE(w.DBChart->BottomMax(), double(bottomMax));
     }
@@ -706,9 +688,10 @@ private slots:
         QCOMPARE(spd.at(s), stored.at(1).section('|', 1, 1).toDouble());
     }
 
-    // A search shows the rows unscaled; Redraw divides them once; titles follow only
-    // Redraw. The date picker and the spinners do not follow each other.
-    void detectorRedrawOnly()
+    // A search divides the rows by the legend's divisors, once, and titles them; a
+    // Redraw after it divides nothing again. The date picker and the spinners do not
+    // follow each other.
+    void detectorSearchDividesOnce()
     {
         ScriptedMsgDlg boxes;
         TfrmTFDT_HS_Stt w;
@@ -717,16 +700,16 @@ private slots:
         w.edtYYYY->setValue(2026);
         w.edtLegend.at(4)->setValue(10);
         QVERIFY(w.Search());
-        const QList<double> volume = Column(w.qryList, "TFDT_VOL");
-        QCOMPARE(w.DBChart->Values(4), volume);
-        QCOMPARE(w.DBChart->Title(4), QStringLiteral("교통량"));
+        QVERIFY(SameValues(w.DBChart->Values(4), Column(w.qryList, "TFDT_VOL", 10)));
+        QCOMPARE(w.DBChart->Title(4), QStringLiteral("교통량 / 10"));
         w.btnReverseDayPlanCbx->click();
         w.btnReverseDayPlanCbx->click();
         QVERIFY(SameValues(w.DBChart->Values(4), Column(w.qryList, "TFDT_VOL", 10)));
         QCOMPARE(w.DBChart->Title(4), QStringLiteral("교통량 / 10"));
+        w.edtLegend.at(4)->setValue(1);
         QVERIFY(w.Search());
-        QCOMPARE(w.DBChart->Values(4), volume);
-        QCOMPARE(w.DBChart->Title(4), QStringLiteral("교통량 / 10"));
+        QCOMPARE(w.DBChart->Values(4), Column(w.qryList, "TFDT_VOL"));
+        QCOMPARE(w.DBChart->Title(4), QStringLiteral("교통량"));
 
         const QDate today = QDate::currentDate();
         QCOMPARE(w.edtYYYY->value(), 2026);

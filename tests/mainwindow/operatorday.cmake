@@ -3,7 +3,7 @@
 # 1920 x 1080 in both languages.
 console_test(tst_operator_day LABEL operatorday DB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_operator_day.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h
-  LIBS consolewindows mainwindow centrelink core)
+  LIBS consolewindows mainwindow centrelink core Qt6::Network)
 if(TARGET rcsimlib)
   console_test(tst_all_windows LABEL operatorday DB TIMEOUT 900
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_all_windows.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
@@ -16,3 +16,6 @@ if(TARGET rcsimlib)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_guards.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)
 endif()
+# The demo's build needs no test program or benchmark (label operatorday).
+add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(demo_builds_no_tests PROPERTIES LABELS operatorday TIMEOUT 120)

@@ -47,24 +47,33 @@ namespace {
 const char *const kDb = "tst_main_menus";
 
 // The expected menus: "caption: entries" as MenuBarOutline gives them.
-const QString kSystem1 = "시스템: actOpenCOM_E, actOpenUSER_E, actClose";
-const QString kSystem = "시스템: actClose";
+const QString kSystem1 = "시스템: actOpenCOM_E, actOpenUSER_E, actClose, -, actOpenProgramInfo, actOpenUserManual";
+const QString kSystem = "시스템: actClose, -, actOpenProgramInfo, actOpenUserManual";
 const QString kEdit = "편집: actOpenSA_E_Master, actOpenSA_E_Conf, actOpenSA_E_Merge, -, actOpenTCDV_E_Master, "
                       "actOpenTCDV_E_SignalManagerVariable, actOpenTCDV_E_Algorithm, actOpenTcdvTod, "
                       "actOpenTcdvForceTod, actOpenTcdvOffsetInfo, actOpenTCDV_E_FlashMap, actOpenTCDV_E_ReservePlan, "
                       "actOpenTCDV_E_ConflictMap, -, actOpenFirmwareInfo, actOpenPPCBoardInfo, actOpenTFDT_E, -, "
-                      "actReqtHostReboot, actReqtParamsChanged";
+                      "actReqtHostReboot, actReqtParamsChanged, -, actOpenSA_S_Conf, actOpenSA_E_CyclePlan, "
+                      "actOpenCarTimer, -, actOpenVMSMsgPlan, actOpenOptionBoard, actOpenSimpleTFDTEditor";
 const QString kMonitorTail = "-, actOpenSA_C_Control, actOpenTCDV_C_Control, actOpenVIPControl, actOpenTrafficInfo, "
-                             "actOpenTCDV_C_DBUpDn";
+                             "actOpenTCDV_C_DBUpDn, -, actOpenSA_S, actOpenTCDV_M_State";
 const QString kMonitor = "감시/제어: actOpenSYS_M, actOpenSA_M, actOpenTCDV_M, " + kMonitorTail;
 const QString kMonitorLogs = "감시/제어: actOpenSYS_M, actOpenSA_M, actOpenTCDV_M, actOpenLogCom, actOpenTCDV_C_Log, "
                              + kMonitorTail;
-const QString kMonitorPolice = "감시/제어: actOpenSYS_M, actOpenSA_M, -, actOpenSA_C_Control";
+const QString kMonitorPolice =
+    "감시/제어: actOpenSYS_M, actOpenSA_M, -, actOpenSA_C_Control, -, actOpenSA_S, actOpenTCDV_M_State";
 const QString kEvent = "이벤트: actOpenCURR_EV, actOpenEventHistory, actOpenEventDay";
 const QString kEventPolice = "이벤트: actOpenEventHistory, actOpenEventDay";
 const QString kHistory = "이력: actOpenSA_HS_Sgnl, actOpenSA_HS_Join, -, actOpenTCDV_HS_Sgnl, actOpenTCDV_TR, "
-                         "actOpenTCDV_TR_Stt, -, actOpenTFDT_NOW, actOpenTFDT_HS, actOpenTFDT_HS_Stt, -, actOpenEmAnalysis";
-const QString kTool = "도구: actOpenOvikEditor, actOpenCopyGroup, actOpenCopyInt, actOpenTCDV_Conf, actOpenTimeSpaceDiagram";
+                         "actOpenTCDV_TR_Stt, -, actOpenTFDT_NOW, actOpenTFDT_HS, actOpenTFDT_HS_Stt, -, actOpenEmAnalysis, -, "
+                         "actOpenTCDV_HS_Phase, -, actOpenTcdvControlInfoReport, actOpenTcdvOperateInfoReport, "
+                         "actOpenTcdvCycleStatusHistoryByTime, actOpenTcdvCycleStatusTodByTime, actOpenActControlCount, "
+                         "actOpenSpillbackCount";
+const QString kTool = "도구: actOpenOvikEditor, actOpenCopyGroup, actOpenCopyInt, actOpenTCDV_Conf, actOpenTimeSpaceDiagram, "
+                      "-, actOpenSimpleNodeEditor, mnuPrioritySignal[actOpenPPCInt, actOpenPPCLink, "
+                      "actOpenPPCIntOperateHistory, actOpenOBE, actOpenRSE, actOpenLinkLocationHistory], "
+                      "mnuEmergencyApp[actAppEmergencyOpen, actAppDeviceOpen, actAppEmergencyHistoryOpen, "
+                      "actAppEmergencyLocation, actAppEmergencyProhibition]";
 const QString kAdmin = "Admin: actShowDevTool, actWebViewRefresh, actOpenNodeTool, actOpenLinkTool, actOpenSaTool, actHelp";
 
 // A window stand-in for the classes the console does not have yet: counts its

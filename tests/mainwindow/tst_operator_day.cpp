@@ -10,10 +10,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -25,12 +30,15 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/IniFile.h"
+#include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/ConsoleWindows.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/MainSettingsUnit.h"
 #include "mainwindow/MainTreeModels.h"
+#include "mainwindow/untEmergencyPanel.h"
 #include "mainwindow/untMain.h"
+#include "mainwindow/untVipPanel.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 
@@ -61,6 +69,91 @@ QList<QAction *> ReachableActions(TfrmMain &w)
     };
     walk(w.menuBar()->actions());
     walk(w.ToolBar()->actions());
+    return out;
+}
+
+// Triggers an action; a modal window it shows is closed at once. True when one was
+// shown.
+bool TriggerClosingModal(QAction *a)
+{
+    bool modal = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            modal = true;
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        }
+    });
+    poll.start();
+    a->trigger();
+    poll.stop();
+    QCoreApplication::processEvents();
+    return modal;
+}
+
+// Where the windows that had no menu entry are listed now: the menu's caption key,
+// the third-level menu (if any) and whether only managers (grades 1 and 3) see it.
+struct TPlacement
+{
+    const char *Action;
+    const char *Menu;
+    const char *SubMenu;
+    bool ManagersOnly;
+};
+const TPlacement kPlacements[] = {
+    {"actOpenProgramInfo", "IDS_37", "", false},
+    {"actOpenUserManual", "IDS_37", "", false},
+    {"actOpenSA_S_Conf", "IDS_38", "", true},
+    {"actOpenSA_E_CyclePlan", "IDS_38", "", true},
+    {"actOpenCarTimer", "IDS_38", "", true},
+    {"actOpenVMSMsgPlan", "IDS_38", "", true},
+    {"actOpenOptionBoard", "IDS_38", "", true},
+    {"actOpenSimpleTFDTEditor", "IDS_38", "", true},
+    {"actOpenSA_S", "IDS_41", "", false},
+    {"actOpenTCDV_M_State", "IDS_41", "", false},
+    {"actOpenTCDV_HS_Phase", "IDS_45", "", false},
+    {"actOpenTcdvControlInfoReport", "IDS_45", "", false},
+    {"actOpenTcdvOperateInfoReport", "IDS_45", "", false},
+    {"actOpenTcdvCycleStatusHistoryByTime", "IDS_45", "", false},
+    {"actOpenTcdvCycleStatusTodByTime", "IDS_45", "", false},
+    {"actOpenActControlCount", "IDS_45", "", false},
+    {"actOpenSpillbackCount", "IDS_45", "", false},
+    {"actOpenSimpleNodeEditor", "IDS_46", "", true},
+    {"actOpenPPCInt", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenPPCLink", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenPPCIntOperateHistory", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenOBE", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenRSE", "IDS_46", "IDS_PrioritySignal", true},
+    {"actOpenLinkLocationHistory", "IDS_46", "IDS_PrioritySignal", true},
+    {"actAppEmergencyOpen", "IDS_46", "IDS_EmergencyApp", true},
+    {"actAppDeviceOpen", "IDS_46", "IDS_EmergencyApp", true},
+    {"actAppEmergencyHistoryOpen", "IDS_46", "IDS_EmergencyApp", true},
+    {"actAppEmergencyLocation", "IDS_46", "IDS_EmergencyApp", true},
+    {"actAppEmergencyProhibition", "IDS_46", "IDS_EmergencyApp", true},
+};
+
+// The menu path of every visible entry of the menu bar: "menu/action" or
+// "menu/sub-menu/action", by caption.
+QHash<QString, QAction *> MenuPaths(QMenuBar *bar)
+{
+    QHash<QString, QAction *> out;
+    std::function<void(const QString &, QMenu *)> walk = [&](const QString &path, QMenu *m) {
+        for (QAction *a : m->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            if (a->menu())
+                walk(path + '/' + a->text(), a->menu());
+            else
+                out.insert(path + '/' + a->objectName(), a);
+        }
+    };
+    for (QAction *top : bar->actions())
+        if (top->menu() && top->isVisible())
+            walk(top->text(), top->menu());
     return out;
 }
 
@@ -149,22 +242,7 @@ private slots:
             const int before = boxes->count();
             const int windows = TWindowRegistry::Count();
             // A window the main window makes itself (a dialog of its own) is not silent.
-            bool opened = false;
-            QTimer poll;
-            poll.setInterval(20);
-            connect(&poll, &QTimer::timeout, this, [&] {
-                if (QWidget *m = QApplication::activeModalWidget()) {
-                    opened = true;
-                    if (auto *d = qobject_cast<QDialog *>(m))
-                        d->reject();
-                    else
-                        m->close();
-                }
-            });
-            poll.start();
-            a->trigger();
-            poll.stop();
-            QCoreApplication::processEvents();
+            const bool opened = TriggerClosingModal(a);
             const QString where = a->objectName() + " (" + cls + ")";
             if (opened)
                 continue;
@@ -178,6 +256,91 @@ private slots:
             QCOMPARE(TWindowRegistry::Count(), windows);
         }
         qInfo().noquote() << "items without their window yet:" << silent.join(", ");
+        closeWindow(w, *boxes);
+    }
+
+    // Every built window that once had no menu entry is on the menu of its kind for
+    // the grades that see that menu, with its caption in the operator's language, and
+    // opens from there.
+    void everyBuiltWindowIsOnAMenu_data()
+    {
+        QTest::addColumn<int>("grade");
+        QTest::addColumn<int>("language");
+        QTest::newRow("administrator, Korean") << 1 << int(TsiLangDispatcher::LangKorean);
+        QTest::newRow("administrator, English") << 1 << int(TsiLangDispatcher::LangEnglish);
+        QTest::newRow("operator, English") << 2 << int(TsiLangDispatcher::LangEnglish);
+        QTest::newRow("manager, Korean") << 3 << int(TsiLangDispatcher::LangKorean);
+        QTest::newRow("police, Korean") << 4 << int(TsiLangDispatcher::LangKorean);
+    }
+    void everyBuiltWindowIsOnAMenu()
+    {
+        QFETCH(int, grade);
+        QFETCH(int, language);
+        makeConsole();
+        dm->G_APP_USER.Role = grade;
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        QStringList opened;
+        TScopedMainServices shell([&](TMainServices &s) {
+            s.ShellOpen = [&](const QString &path, const QStringList &) {
+                opened << path;
+                return true;
+            };
+        });
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        w.SetSelection(2, 41);
+        auto text = [&](const char *key) {
+            return TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmMain"), QString::fromLatin1(key), language);
+        };
+        const QHash<QString, QAction *> paths = MenuPaths(w.menuBar());
+        const bool manager = grade == 1 || grade == 3;
+        for (const TPlacement &p : kPlacements) {
+            QString path = text(p.Menu);
+            if (*p.SubMenu)
+                path += '/' + text(p.SubMenu);
+            path += '/' + QString::fromLatin1(p.Action);
+            QAction *a = paths.value(path);
+            if (p.ManagersOnly && !manager) {
+                for (auto it = paths.cbegin(); it != paths.cend(); ++it)
+                    QVERIFY2(it.value()->objectName() != QLatin1String(p.Action), qPrintable(it.key()));
+                continue;
+            }
+            QVERIFY2(a, qPrintable(path + " is not on the menu bar"));
+            QVERIFY2(a->isEnabled(), qPrintable(path));
+            const QString caption = TsiLangDispatcher::instance()->TextIn(
+                QStringLiteral("TfrmMain"), QString::fromLatin1(p.Action) + QStringLiteral(".Caption"), language);
+            QVERIFY2(!caption.isEmpty(), p.Action);
+            QCOMPARE(a->text(), caption);
+
+            // Opened from the menu: its window, a modal window or the manual.
+            const TMainActionDef *def = FindMainActionDef(a->objectName());
+            QVERIFY(def);
+            const QString cls = QString::fromLatin1(def->WindowClass);
+            const int boxesBefore = boxes->count();
+            const bool modal = TriggerClosingModal(a);
+            for (int i = boxesBefore; i < boxes->count(); ++i)
+                QVERIFY2(boxes->requests().at(i).text != NotReadyText(language), qPrintable(path));
+            if (a->objectName() == QLatin1String("actOpenUserManual")) {
+                QCOMPARE(opened.size(), 1);
+                QVERIFY(opened.first().endsWith("help/Quorval_UserManual.chm"));
+            } else if (a->objectName() == QLatin1String("actAppEmergencyOpen")) {
+                QVERIFY(w.AppEmergencyPanel()->IsPanelOpen());
+            } else if (def->Pattern == opModal || def->Pattern == opModalFreed) {
+                QVERIFY2(modal, qPrintable(path));
+            } else {
+                QVERIFY2(TWindowRegistry::Find(cls), qPrintable(path + " opened no " + cls));
+                TWindowRegistry::CloseAll();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        // The hold pair acts on the VIP panel's row under the pointer: its pop-up menu.
+        TVipPanel *vip = w.VipPanel();
+        QCOMPARE(vip->gtvVIPCtrl->contextMenuPolicy(), Qt::CustomContextMenu);
+        QStringList hold;
+        for (QAction *a : vip->pmVIPCtrl->actions())
+            hold << a->objectName();
+        QCOMPARE(hold, QStringList({"actVIPCtrlGoHold", "actVIPCtrlStopHold"}));
         closeWindow(w, *boxes);
     }
 
@@ -208,6 +371,60 @@ private slots:
         QVERIFY(TWindowRegistry::Find("TfrmNotBuiltYet"));
         delete TWindowRegistry::Find("TfrmNotBuiltYet");
         TMainOpeners::Unregister("TfrmNotBuiltYet");
+    }
+
+    // ------------------------------------------------------------ the application server
+
+    // The console starts its server on the pipe its settings name and sends its
+    // commands there (two consoles on one machine keep apart); without the key, the
+    // default pipe.
+    void appServerPipeFollowsTheSettings()
+    {
+        const QString pipe = QStringLiteral("OvikAppSvr-test-%1").arg(QCoreApplication::applicationPid());
+        makeConsole("APP_PIPE_NAME=" + pipe + "\n");
+        QCOMPARE(MainAppServerPipe(), pipe);
+        QCOMPARE(TAppServerClient::ArgumentsFor(DM->IniFileName(), MainAppServerPipe()),
+                 QStringList({"--ini", DM->IniFileName(), "--pipe", pipe}));
+
+        // A server on that pipe, answering in a thread of its own.
+        QSemaphore listening;
+        QString received;
+        std::unique_ptr<QThread> server(QThread::create([&] {
+            QLocalServer s;
+            QLocalServer::removeServer(pipe);
+            const bool ok = s.listen(pipe);
+            listening.release();
+            if (!ok || !s.waitForNewConnection(10000))
+                return;
+            QLocalSocket *c = s.nextPendingConnection();
+            QByteArray line;
+            while (!line.contains('\n') && c->waitForReadyRead(10000))
+                line += c->readAll();
+            AppServerPipe::TRequest request;
+            if (AppServerPipe::DecodeRequest(line.left(line.indexOf('\n')), &request))
+                received = request.Command();
+            AppServerPipe::TReply reply;
+            c->write(AppServerPipe::EncodeReply(reply));
+            c->flush();
+            c->waitForBytesWritten(2000);
+            c->waitForDisconnected(2000);
+        }));
+        server->start();
+        QVERIFY(listening.tryAcquire(1, 10000));
+        {
+            TScopedMainServices real([](TMainServices &s) { s.AppServerSender = nullptr; });
+            QWidget owner;
+            SendMainAppServerCommand(&owner, QStringLiteral("Reconnect"));
+        }
+        QVERIFY(server->wait(15000));
+        QCOMPARE(received, QString("Reconnect"));
+        QCOMPARE(boxes->count(), 0);
+
+        dm.reset();
+        DM = nullptr;
+        folder.reset();
+        makeConsole();
+        QCOMPARE(MainAppServerPipe(), QString(AppServerPipe::DefaultName));
     }
 
     // ------------------------------------------------------------ trees
@@ -362,6 +579,67 @@ private slots:
         closeWindow(w, *boxes);
     }
 
+    // ------------------------------------------------------------ markers after login
+
+    // The page is loaded as the window first shows and initialised with the markers of
+    // the lists read meanwhile; the markers in view are asked for at once, before any
+    // monitoring state has come.
+    void markersAreAskedForAtTheFirstShow()
+    {
+        makeConsole();
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        QCOMPARE(bridge.Loads(), QStringList({DM->G_URL}));
+        const QStringList init = bridge.ScriptsContaining("initialize(");
+        QCOMPARE(init.size(), 1);
+        QList<int> markers;
+        static const QRegularExpression made(QStringLiteral("var LC(\\d+) = new L\\.lcMarker\\("));
+        for (auto it = made.globalMatch(init.first()); it.hasNext();)
+            markers << it.next().captured(1).toInt();
+        // The demo city's intersections with a place (7 among them).
+        QVERIFY2(markers.size() >= 40 && markers.contains(7), qPrintable(QString("%1 markers").arg(markers.size())));
+        QCOMPARE(bridge.CountContaining("getAxLCLayer()"), 1);
+        closeWindow(w, *boxes);
+    }
+
+    // ------------------------------------------------------------ the tool bar
+
+    // The tool bar is one row of buttons high at any size of the window, in either
+    // language; the rest goes to the map.
+    void toolBarIsOneRowHigh_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Korean, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970);
+        QTest::newRow("English, the whole screen") << int(TsiLangDispatcher::LangEnglish) << QSize(1920, 1040);
+        QTest::newRow("Korean, the smallest window") << int(TsiLangDispatcher::LangKorean) << QSize(895, 600);
+    }
+    void toolBarIsOneRowHigh()
+    {
+        QFETCH(int, language);
+        QFETCH(QSize, size);
+        makeConsole();
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        QWidget *row = w.findChild<QWidget *>("pnlTopBar");
+        QVERIFY(row);
+        int tallest = 0;
+        for (QAction *a : w.ToolBar()->actions())
+            if (QWidget *b = w.ToolBar()->widgetForAction(a); b && b->isVisible())
+                tallest = qMax(tallest, b->height());
+        QVERIFY(tallest > 0);
+        // One row: no taller than its tallest button with the tool bar's frame.
+        QVERIFY2(row->height() <= tallest + 12,
+                 qPrintable(QString("the tool bar's row is %1 high for buttons %2 high").arg(row->height()).arg(tallest)));
+        closeWindow(w, *boxes);
+    }
+
     // ------------------------------------------------------------ the window's place
 
     // Saved and restored three times, the place stays where it was.
@@ -382,6 +660,53 @@ private slots:
             QCOMPARE(ini.ReadInteger("FORM", "HEIGHT", -1), 600);
             QCOMPARE(window.geometry(), QRect(210, 160, 900, 600));
         }
+    }
+
+    // Windows opened from a main window placed so that their designed place (centred
+    // on it) reaches past the screen's edges come up wholly on the screen.
+    void openedWindowsComeUpOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QRect>("main");
+        const QRect topLeft(0, 0, 420, 320);
+        const QRect bottomRight(1500, 760, 420, 320);
+        QTest::newRow("master list, main window at the top left") << "actOpenTCDV_E_Master" << topLeft;
+        QTest::newRow("master list, main window at the bottom right") << "actOpenTCDV_E_Master" << bottomRight;
+        QTest::newRow("algorithm editor, main window at the top left") << "actOpenTCDV_E_Algorithm" << topLeft;
+        QTest::newRow("time-of-day editor, main window at the top left") << "actOpenTcdvTod" << topLeft;
+        QTest::newRow("time-of-day editor, main window at the bottom right") << "actOpenTcdvTod" << bottomRight;
+        QTest::newRow("report, main window at the top left") << "actOpenTcdvOperateInfoReport" << topLeft;
+    }
+    void openedWindowsComeUpOnTheScreen()
+    {
+        QFETCH(QString, action);
+        QFETCH(QRect, main);
+        makeConsole(QString("[FORM]\nFORM_MAXIMIZE=0\nLEFT=%1\nTOP=%2\nWIDTH=%3\nHEIGHT=%4\n")
+                        .arg(main.left())
+                        .arg(main.top())
+                        .arg(main.width())
+                        .arg(main.height()));
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        w.SetSelection(2, 41);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(w.frameGeometry()), "the main window itself");
+        QAction *a = w.Action(action);
+        QVERIFY(a);
+        a->trigger();
+        QCoreApplication::processEvents();
+        const TMainActionDef *def = FindMainActionDef(action);
+        QVERIFY(def);
+        QWidget *opened = TWindowRegistry::Find(QString::fromLatin1(def->WindowClass));
+        QVERIFY2(opened && opened->isVisible(), def->WindowClass);
+        const QRect g = opened->frameGeometry();
+        QVERIFY2(screen.contains(g), qPrintable(QString("%1 at %2,%3 %4x%5 (main window %6,%7 %8x%9)")
+                                                    .arg(def->WindowClass)
+                                                    .arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height())
+                                                    .arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        TWindowRegistry::CloseAll();
+        closeWindow(w, *boxes);
     }
 
     // A place off every screen (a screen taken away since) comes back onto one.

@@ -24,6 +24,7 @@
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
+#include "OvikEditorPageSetup.h"
 
 namespace {
 const char *const kDb = "tst_ovik_editor_page";
@@ -44,21 +45,11 @@ class TstOvikEditorPage : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(TestDb::create(kDb, true));
-        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
-        QVERIFY(FDm->ok);
-        QVERIFY(CoreKit::LoadLanguage());
-        const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("html/ovik_editor.html");
-        QVERIFY2(QFileInfo::exists(page), qPrintable(page));
-        DM->G_OVIK_EDITOR_URL = QUrl::fromLocalFile(page).toString();
-        DM->G_TILE_URL.clear();
-        DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests
+        QVERIFY(OpenOvikEditorPageDb(kDb, FDm));
         DM->G_NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":["
                                            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"<b>x</b>\"},"
                                            "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.0,37.5]}}]}");
         DM->G_LinkGeoJson = QStringLiteral("not a collection");
-        SetOvikEditorHost(OvikEditorHostOfProgram());
-        SetMapFrameHost(MapFrameHostOfProgram());
         FBoxes = new ScriptedMsgDlg;
     }
     void cleanupTestCase()

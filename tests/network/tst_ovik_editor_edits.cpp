@@ -1,0 +1,210 @@
+// The network editor's real page offscreen on the demo city (label operatorday): a
+// node and a link loaded from the tables are selected, which puts them on the edit
+// layer; the edit tool drags the node and moves a vertex of the link, as the
+// operator's mouse does; the grid rows take the new places as updates, and the page's
+// save writes them into the tables and the layer files.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QUrl>
+
+#include "CoreKitSupport.h"
+#include "core/Quorval.h"
+#include "foundation/Cp949.h"
+#include "core/untDM.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "windowkit/MapWindowFrame.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
+#include "OvikEditorPageSetup.h"
+
+namespace {
+const char *const kDb = "tst_ovik_editor_edits";
+
+QStringList Row(const QString &sql)
+{
+    QSqlQuery q(DM->Con());
+    QStringList out;
+    if (q.exec(sql) && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out << q.value(i).toString();
+    return out;
+}
+
+// The features of a layer file ("var name = {collection};" after a byte-order mark).
+QJsonArray FileFeatures(const QString &file, const QByteArray &prefix)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    const QByteArray head = QByteArray("\xEF\xBB\xBF") + prefix;
+    if (!b.startsWith(head) || !b.endsWith(";"))
+        return {};
+    return QJsonDocument::fromJson(b.mid(head.size()).chopped(1)).object().value("features").toArray();
+}
+
+QJsonObject Feature(const QJsonArray &features, const char *idName, const QString &id)
+{
+    for (const QJsonValue &v : features)
+        if (v.toObject().value("properties").toObject().value(idName).toString() == id)
+            return v.toObject();
+    return {};
+}
+} // namespace
+
+class TstOvikEditorEdits : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    std::unique_ptr<ScriptedMsgDlg> FBoxes;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(OpenOvikEditorPageDb(kDb, FDm));
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        FBoxes = std::make_unique<ScriptedMsgDlg>();
+    }
+    void cleanupTestCase()
+    {
+        FBoxes.reset();
+        FDm.reset();
+    }
+
+    void loadedNodeAndLinkAreMovedAndSaved()
+    {
+        // A node and a link of the tables, the link with at least two vertices.
+        const QStringList link = Row("SELECT L.LINK_ID, COUNT(*) FROM SCS_M_LINK L JOIN SCS_M_LINK_DETAIL D"
+                                     " ON D.LINK_ID = L.LINK_ID GROUP BY L.LINK_ID HAVING COUNT(*) >= 2"
+                                     " ORDER BY L.LINK_ID LIMIT 1");
+        QCOMPARE(link.size(), 2);
+        const QString linkId = link.at(0);
+        const QString nodeId = Row("SELECT MIN(NODE_ID) FROM SCS_M_NODE").value(0);
+        QVERIFY(!nodeId.isEmpty());
+
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        w->resize(1400, 900);
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        TMapViewController *ctl = bridge->Controller();
+        auto js = [ctl](const QString &script) { return ctl->EvaluateJavaScript(script, 20000); };
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const int nodeRow = w->Model().FindByKey(OvikLayer::Node, nodeId.toLongLong());
+        const int linkRow = w->Model().FindByKey(OvikLayer::Link, linkId.toLongLong());
+        QVERIFY(nodeRow >= 0 && linkRow >= 0);
+
+        // Selected by a click, each joins the edit layer (before, the edit tool had
+        // nothing to edit).
+        QCOMPARE(js("editLayer.getLayers().length").toInt(), 0);
+        js(QString("nodeObj[%1].fire('click'); linkObj[%2].fire('click'); 1").arg(nodeId, linkId));
+        QCOMPARE(js(QString("editLayer.hasLayer(nodeObj[%1]) && editLayer.hasLayer(linkObj[%2])").arg(nodeId, linkId)).toBool(),
+                 true);
+
+        // The edit tool: the node dragged 0.001 degrees north-east, the link's first
+        // vertex moved to 37.51, 127.01; then the tool's save.
+        const QString edit = QString(R"JS(
+          (function () { try {
+            var handler = new L.EditToolbar.Edit(map, { featureGroup: editLayer });
+            handler.enable();
+            var n = nodeObj[%1], p = n.getLatLng();
+            var to = L.latLng(p.lat + 0.001, p.lng + 0.001);
+            n.editing._move(to);
+            n.editing._fireEdit();
+            var line = linkObj[%2];
+            var vh = line.editing._verticesHandlers[0];
+            var m = vh._markers[0];
+            m.setLatLng(L.latLng(37.51, 127.01));
+            m.fire('drag', { target: m });
+            m.fire('dragend', { target: m });
+            handler.save();
+            handler.disable();
+            return JSON.stringify([to.lat, to.lng]);
+          } catch (e) { return 'failed: ' + e; } })())JS")
+                                 .arg(nodeId, linkId);
+        const QString moved = js(edit).toString();
+        QVERIFY2(moved.startsWith('['), qPrintable(moved));
+        const QJsonArray to = QJsonDocument::fromJson(moved.toUtf8()).array();
+        const double lat = to.at(0).toDouble(), lng = to.at(1).toDouble();
+
+        // The grid: both rows updated in place, with the new position and vertices.
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).at(nodeRow).State, QString("M"), 10000);
+        const TNetRow node = w->Model().Rows(OvikLayer::Node).at(nodeRow);
+        QCOMPARE(node.Lat.toDouble(), lat);
+        QCOMPARE(node.Lng.toDouble(), lng);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).at(linkRow).State, QString("M"), 10000);
+        QVERIFY2(w->Model().Rows(OvikLayer::Link).at(linkRow).Detail.startsWith("LINESTRING(127.01 37.51,"),
+                 qPrintable(w->Model().Rows(OvikLayer::Link).at(linkRow).Detail));
+
+        // The page's save: the tables and the layer files hold the new places.
+        int loads = 0;
+        connect(ctl, &TMapViewController::pageInitialised, this, [&loads] { ++loads; });
+        js("makeJSFile(true); 1");
+        QTRY_COMPARE_WITH_TIMEOUT(loads, 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const QStringList stored = Row("SELECT NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID = " + nodeId);
+        QCOMPARE(stored.value(0).toDouble(), lat);
+        QCOMPARE(stored.value(1).toDouble(), lng);
+        const QStringList first = Row("SELECT POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = " + linkId
+                                      + " ORDER BY NUM LIMIT 1");
+        QCOMPARE(first.value(0).toDouble(), 37.51);
+        QCOMPARE(first.value(1).toDouble(), 127.01);
+        const QJsonObject nodeFeature =
+            Feature(FileFeatures(DM->G_APP_PATH + "layers/nodeGeoJson.js", "var nodeGeoJson = "), "NODE_ID", nodeId);
+        const QJsonArray point = nodeFeature.value("geometry").toObject().value("coordinates").toArray();
+        QCOMPARE(point.at(0).toDouble(), lng);
+        QCOMPARE(point.at(1).toDouble(), lat);
+        const QJsonObject linkFeature =
+            Feature(FileFeatures(DM->G_APP_PATH + "layers/linkGeoJson.js", "var linkGeoJson = "), "LINK_ID", linkId);
+        const QJsonArray vertex = linkFeature.value("geometry").toObject().value("coordinates").toArray().at(0).toArray();
+        QCOMPARE(vertex.at(0).toDouble(), 127.01);
+        QCOMPARE(vertex.at(1).toDouble(), 37.51);
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The map takes the room the window gives it: more than half its height, at the
+    // window's opening size and maximised (the grids below keep their five rows).
+    void mapTakesTheRoom()
+    {
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QWidget *map = w->findChild<QWidget *>("pnlMapView");
+        QVERIFY(map);
+        for (const bool maximised : {false, true}) {
+            if (maximised) {
+                w->showMaximized();
+                QTest::qWait(200);
+            }
+            QVERIFY2(map->height() * 2 > w->height(),
+                     qPrintable(QString("%1: the map %2 high in a window %3 high")
+                                    .arg(maximised ? "maximised" : "opened")
+                                    .arg(map->height())
+                                    .arg(w->height())));
+        }
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+};
+
+QTEST_MAIN(TstOvikEditorEdits)
+#include "tst_ovik_editor_edits.moc"
