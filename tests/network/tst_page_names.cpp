@@ -392,6 +392,8 @@ private slots:
             QCOMPARE(labels.Markup, 0);
             QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
         }
+        // The name and number typed above are unsaved edits: closing asks, and Yes drops them.
+        FBoxes->enqueue(mrYes);
         CloseClean(ctl, errors, w);
         SetPointEditorHost(PointEditorHostOfProgram());
     }
