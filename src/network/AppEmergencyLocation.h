@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "foundation/TypeUnit.h"
 
@@ -16,20 +17,25 @@ class TDeviceLocation
 public:
     QString DeviceName() const { return FDeviceName; }
     void SetDeviceName(const QString &name) { FDeviceName = name; }
-    int Count() const { return FLatLngArray.size(); }
-    // Appends "[lng, lat]" (GeoJSON order, up to 15 significant digits).
-    void SetLatLngArray(double lat, double lng);
-    // Appends a time (the JSON text of whole seconds since 1970 UTC).
-    void SetTimeArray(const QString &value) { FTimeArray << value; }
-    QString GetLatLngArray() const { return FLatLngArray.join(QLatin1Char(',')); }
-    QString GetTimeArray() const { return FTimeArray.join(QLatin1Char(',')); }
-    QString GetLatLngByIndex(int i) const { return FLatLngArray.value(i); }
-    QString GetTimeByIndex(int i) const { return FTimeArray.value(i); }
+    int Count() const { return int(FTimes.size()); }
+    // Appends one position: lat, lng and its time in whole seconds since 1970 UTC.
+    // Kept as numbers (a day of a hundred devices is 864,000 of them); the texts
+    // below are made when they are asked for.
+    void Append(double lat, double lng, qint64 seconds);
+    // "[lng, lat]" positions (GeoJSON order, up to 15 significant digits), joined by commas.
+    QString GetLatLngArray() const;
+    // The times as whole seconds, joined by commas.
+    QString GetTimeArray() const;
+    QString GetLatLngByIndex(int i) const;
+    QString GetTimeByIndex(int i) const;
+    // Appends the two arrays' texts to `out` (the playback script's form).
+    void AppendLatLngArray(QString &out) const;
+    void AppendTimeArray(QString &out) const;
 
 private:
     QString FDeviceName;
-    QStringList FLatLngArray;
-    QStringList FTimeArray;
+    std::vector<double> FLat, FLng;
+    std::vector<qint64> FTimes;
 };
 
 // The devices of one search, owned, in the order of their first batch.

@@ -111,6 +111,11 @@ private slots:
         QTest::newRow("dt not whole") << QStringList{"1", "[{\"lat\":1,\"lng\":2,\"dt\":1.5},{\"lat\":1,\"lng\":2,\"dt\":\"3\"},"
                                                           "{\"lat\":1,\"lng\":2,\"dt\":1e3}]"}
                                       << QStringList{} << 2;
+        QTest::newRow("dt beyond 64 bits") << QStringList{"1", "[{\"lat\":1,\"lng\":2,\"dt\":99999999999999999999}," + p1 + "]"}
+                                           << QStringList{"1=[127, 37.5]|1"} << 1;
+        QTest::newRow("small and large coordinates")
+            << QStringList{"1", "[{\"lat\":-0.000012,\"lng\":179.999999999999,\"dt\":0}]"}
+            << QStringList{"1=[179.999999999999, -1.2e-05]|0"} << 0;
         QTest::newRow("quoted coordinates") << QStringList{"1", "[{\"lat\":\"37\",\"lng\":127,\"dt\":1}]"} << QStringList{} << 2;
         QTest::newRow("elements not objects") << QStringList{"1", "[1, null, [37,127,1]]"} << QStringList{} << 2;
         QTest::newRow("hostile imei") << QStringList{"1;alert(1)//", "[" + p1 + "]", "a b", "[" + p1 + "]"}
