@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <charconv>
 
 #include "foundation/JsEscape.h"
@@ -194,6 +196,31 @@ QString SearchSql(TDBType type, bool byName)
     sql += byName ? QStringLiteral(" WHERE D.DEVICE_NAME LIKE :DEVICE_NAME AND ") : QStringLiteral(" WHERE ");
     sql += QStringLiteral(" L.CREATE_DATE BETWEEN ") + TAppEmergencyDb::PeriodBoundsSql(type);
     return sql + QStringLiteral(" ORDER BY L.CREATE_DATE ");
+}
+
+bool RunPlaybackSearch(const QSqlDatabase &db, TDBType type, const QString &name, const QString &from,
+                       const QString &to, TPlaybackSearch *out)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(SearchSql(type, !name.isEmpty()))) {
+        out->Error = q.lastError().text();
+        return false;
+    }
+    if (!name.isEmpty())
+        q.bindValue(QStringLiteral(":DEVICE_NAME"), QLatin1Char('%') + name + QLatin1Char('%'));
+    q.bindValue(QStringLiteral(":YYMMDD1"), from);
+    q.bindValue(QStringLiteral(":YYMMDD2"), to);
+    if (!q.exec()) {
+        out->Error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        out->Locations->AddBatch(q.value(0).toString(), q.value(1).toString(), q.value(3).toString(), &out->Log);
+    out->Locations->DropEmpty(&out->Log);
+    if (!out->Locations->Keys().isEmpty())
+        out->Script = PlaybackScript(*out->Locations);
+    return true;
 }
 
 QString RemovePlaybackScript()

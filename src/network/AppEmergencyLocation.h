@@ -5,6 +5,7 @@
 // takes. Batches are read with the ordered JSON tree, so coordinates keep their
 // digits; anything the page could not take is skipped and logged.
 #include <QHash>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -63,6 +64,21 @@ namespace AppEmergencyLocation {
 // " SELECT L.IMEI_NO, D.DEVICE_NAME, L.CREATE_DATE, L.LOCATIONS ..." of a period
 // (:YYMMDD1, :YYMMDD2), with byName also D.DEVICE_NAME LIKE :DEVICE_NAME.
 QString SearchSql(TDBType type, bool byName);
+// A search's devices and the playback script made from them, off the
+// user-interface thread; the window only takes them over.
+struct TPlaybackSearch
+{
+    std::shared_ptr<TDeviceLocations> Locations = std::make_shared<TDeviceLocations>();
+    QString Script;      // PlaybackScript of Locations; empty when no device has a position
+    QStringList Log;     // batches and positions skipped, devices dropped
+    QString Error;       // the database's error; empty when the search ran
+};
+// Runs the search on `db` (a connection of the calling thread): the batches of the
+// period from..to (PeriodText), of the devices whose name contains `name` when it is
+// not empty, merged per device, and their playback script. False with out->Error
+// when the statement failed.
+bool RunPlaybackSearch(const QSqlDatabase &db, TDBType type, const QString &name, const QString &from,
+                       const QString &to, TPlaybackSearch *out);
 // Removes the page's playback control.
 QString RemovePlaybackScript();
 // One device's feature pushed onto imeiList.

@@ -11,12 +11,15 @@ class TAppEmergencyLocationForm : public TEmergencyMapForm
 public:
     explicit TAppEmergencyLocationForm(QWidget *owner = nullptr);
 
-    const TDeviceLocations &Locations() const { return FLocations; }
+    const TDeviceLocations &Locations() const { return *FLocations; }
     void LoadPositions(const QString &imei);
 
 public slots:
     void actSearchExecute() override;
 
 private:
-    TDeviceLocations FLocations; // FLocations: the devices of the last search
+    void SearchDone(const AppEmergencyLocation::TPlaybackSearch &result);
+    // The devices of the last search.
+    std::shared_ptr<TDeviceLocations> FLocations = std::make_shared<TDeviceLocations>();
+    bool FSearching = false;
 };

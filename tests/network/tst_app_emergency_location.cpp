@@ -161,6 +161,13 @@ private slots:
         FPage->Scripts.clear();
         FPage->Hang = true; // setPlayback has not answered yet
         w.actSearch->trigger();
+        // The search is handed to its own thread: the window answers at once, searching
+        // is disabled meanwhile, and the result comes back through the event loop.
+        QCOMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 0);
+        QVERIFY(!FPage->All().contains("setPlayback()"));
+        w.actSearchUpdate();
+        QVERIFY(!w.actSearch->isEnabled());
+        QTRY_COMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 1);
         // Only the registered device with batches in the last seven days; both of its batches.
         QCOMPARE(Column(w.gtvAppEmergency, "IMEI_NO"), QStringList{"356938035643809"});
         QCOMPARE(Column(w.gtvAppEmergency, "DEVICE_NAME"), QStringList{"AMB \"1\""});
@@ -188,7 +195,7 @@ private slots:
         QCOMPARE(w.edtSearchValue->text(), QString("AMB 9"));
         w.actSearch->trigger();
         QCOMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 0);
-        QCOMPARE(w.spStatus->text(), DM->T_SearchNoResultMsg);
+        QTRY_COMPARE(w.spStatus->text(), DM->T_SearchNoResultMsg);
         QCOMPARE(FPage->Scripts.last(), L::RemovePlaybackScript());
         w.actSearchUpdate();
         QVERIFY(w.actSearch->isEnabled());

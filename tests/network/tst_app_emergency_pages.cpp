@@ -121,8 +121,8 @@ private slots:
         QVERIFY(!w->actSearch->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
         w->actSearch->trigger();
-        QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 1);
         QVERIFY(w->IsLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(w->gtvAppEmergency->GridModel()->RecordCount(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
         QCOMPARE(ctl->EvaluateJavaScript("imeiList.length").toInt(), 1);
         QCOMPARE(ctl->EvaluateJavaScript("imeiList[0].properties.deviceName").toString(), QString("A\"1"));
@@ -133,7 +133,7 @@ private slots:
         w->edtSearchValue->setText("NOBODY");
         w->actSearch->trigger();
         QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 0);
-        QVERIFY(!w->IsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("playbackControl === null").toBool(), true, 10000);
         w->actSearchUpdate();
         QVERIFY(w->actSearch->isEnabled());
