@@ -61,20 +61,6 @@ void TDeviceLocation::AppendTimeArray(QString &out) const
     }
 }
 
-QString TDeviceLocation::GetLatLngArray() const
-{
-    QString s;
-    AppendLatLngArray(s);
-    return s;
-}
-
-QString TDeviceLocation::GetTimeArray() const
-{
-    QString s;
-    AppendTimeArray(s);
-    return s;
-}
-
 QString TDeviceLocation::GetLatLngByIndex(int i) const
 {
     QString s;

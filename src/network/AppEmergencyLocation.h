@@ -23,13 +23,12 @@ public:
     // Kept as numbers (a day of a hundred devices is 864,000 of them); the texts
     // below are made when they are asked for.
     void Append(double lat, double lng, qint64 seconds);
-    // "[lng, lat]" positions (GeoJSON order, up to 15 significant digits), joined by commas.
-    QString GetLatLngArray() const;
-    // The times as whole seconds, joined by commas.
-    QString GetTimeArray() const;
+    // One position "[lng, lat]" (GeoJSON order, up to 15 significant digits) and its
+    // time in whole seconds; empty outside the positions.
     QString GetLatLngByIndex(int i) const;
     QString GetTimeByIndex(int i) const;
-    // Appends the two arrays' texts to `out` (the playback script's form).
+    // Appends every position ("[lng, lat]"), or every time, joined by commas, to `out`
+    // (the playback script's form).
     void AppendLatLngArray(QString &out) const;
     void AppendTimeArray(QString &out) const;
 

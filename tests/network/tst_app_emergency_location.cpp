@@ -44,8 +44,13 @@ QStringList Column(TGridView *g, const char *name)
 QStringList Merged(const TDeviceLocations &d)
 {
     QStringList out;
-    for (const QString &k : d.Keys())
-        out << k + "=" + d.Value(k)->GetLatLngArray() + "|" + d.Value(k)->GetTimeArray();
+    for (const QString &k : d.Keys()) {
+        QString line = k + "=";
+        d.Value(k)->AppendLatLngArray(line);
+        line += "|";
+        d.Value(k)->AppendTimeArray(line);
+        out << line;
+    }
     return out;
 }
 } // namespace

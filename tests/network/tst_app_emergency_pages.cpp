@@ -15,6 +15,7 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "MapFramePages.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -28,23 +29,8 @@
 namespace {
 const char *const kDb = "tst_app_emergency_pages";
 
-QString Page(const char *file)
-{
-    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(file))).toString();
-}
-
-TMapViewController *Controller(TMapWindowFrame *w, QStringList *errors)
-{
-    auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-    if (!bridge)
-        return nullptr;
-    QObject::connect(bridge->Controller(), &TMapViewController::consoleMessage, w,
-                     [errors](int level, const QString &message, int line, const QString &source) {
-                         if (level == QWebEnginePage::ErrorMessageLevel)
-                             *errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                     });
-    return bridge->Controller();
-}
+using MapFramePages::Controller;
+using MapFramePages::Page;
 } // namespace
 
 class TstAppEmergencyPages : public QObject

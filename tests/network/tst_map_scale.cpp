@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "MapFramePages.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -32,23 +33,8 @@ constexpr int kMinutes = 1440;
 constexpr int kPerBatch = 6; // one position every ten seconds, stored once a minute
 constexpr qint64 kStart = 1520000000;
 
-QString Page(const char *file)
-{
-    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(file))).toString();
-}
-
-TMapViewController *Controller(TMapWindowFrame *w, QStringList *errors)
-{
-    auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-    if (!bridge)
-        return nullptr;
-    QObject::connect(bridge->Controller(), &TMapViewController::consoleMessage, w,
-                     [errors](int level, const QString &message, int line, const QString &source) {
-                         if (level == QWebEnginePage::ErrorMessageLevel)
-                             *errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                     });
-    return bridge->Controller();
-}
+using MapFramePages::Controller;
+using MapFramePages::Page;
 
 // The longest gap between the ticks of a 10 ms timer on the user-interface thread
 // while it runs, less the period: how long the thread was kept from its events.
