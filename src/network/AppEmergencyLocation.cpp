@@ -205,7 +205,7 @@ bool RunPlaybackSearch(const QSqlDatabase &db, TDBType type, const QString &name
         out->Locations->AddBatch(q.value(0).toString(), q.value(1).toString(), q.value(3).toString(), &out->Log);
     out->Locations->DropEmpty(&out->Log);
     if (!out->Locations->Keys().isEmpty())
-        out->Script = PlaybackScript(*out->Locations);
+        out->Scripts = PlaybackParts(*out->Locations);
     return true;
 }
 
@@ -242,16 +242,21 @@ QString FeatureScript(const QString &imei, const TDeviceLocation &d)
     return s;
 }
 
+QStringList PlaybackParts(const TDeviceLocations &devices)
+{
+    QStringList parts;
+    const QStringList keys = devices.Keys();
+    for (int i = 0; i < keys.size(); ++i)
+        parts << (i == 0 ? RemovePlaybackScript() : QString()) + FeatureScript(keys.at(i), *devices.Value(keys.at(i)));
+    if (parts.isEmpty())
+        parts << RemovePlaybackScript();
+    parts << QStringLiteral(" setPlayback(); ");
+    return parts;
+}
+
 QString PlaybackScript(const TDeviceLocations &devices)
 {
-    QString s = RemovePlaybackScript();
-    qsizetype size = s.size() + 32;
-    for (const QString &k : devices.Keys())
-        size += qsizetype(devices.Value(k)->Count()) * 52 + 256;
-    s.reserve(size);
-    for (const QString &k : devices.Keys())
-        s += FeatureScript(k, *devices.Value(k));
-    return s + QStringLiteral(" setPlayback(); ");
+    return PlaybackParts(devices).join(QString());
 }
 
 void SplitLatLng(const QString &position, QString *lat, QString *lng)

@@ -68,7 +68,7 @@ QString SearchSql(TDBType type, bool byName);
 struct TPlaybackSearch
 {
     std::shared_ptr<TDeviceLocations> Locations = std::make_shared<TDeviceLocations>();
-    QString Script;      // PlaybackScript of Locations; empty when no device has a position
+    QStringList Scripts; // PlaybackParts of Locations; empty when no device has a position
     QStringList Log;     // batches and positions skipped, devices dropped
     QString Error;       // the database's error; empty when the search ran
 };
@@ -84,6 +84,10 @@ QString RemovePlaybackScript();
 QString FeatureScript(const QString &imei, const TDeviceLocation &device);
 // The whole playback: remove the old control, the features, setPlayback().
 QString PlaybackScript(const TDeviceLocations &devices);
+// The same script in the parts that are handed to the page one at a time: removing
+// the old control with the first device's feature, each further device's feature,
+// then setPlayback(). Joined they are PlaybackScript.
+QStringList PlaybackParts(const TDeviceLocations &devices);
 // "lat" and "lng" of a "[lng, lat]" position text.
 void SplitLatLng(const QString &position, QString *lat, QString *lng);
 // The local time of a text of whole seconds since 1970 UTC, "yyyy-MM-dd HH:mm:ss".

@@ -133,7 +133,12 @@ void TAppEmergencyLocationForm::SearchDone(const AppEmergencyLocation::TPlayback
         actSearchUpdate();
         return;
     }
-    RunScript(result.Script);
+    // A day of a hundred devices is a script of some 40 million characters: handed to
+    // the page whole it would hold this thread for a quarter of a second. The page
+    // takes it one device at a time, the first one now, each next one on a later turn
+    // of the event loop; the search stays closed until setPlayback has been sent.
+    FSearching = true;
+    HandOver(result.Scripts, 0);
     TGridModel *m = gtvAppEmergency->GridModel();
     for (const QString &imei : FLocations->Keys()) {
         const TDeviceLocation *d = FLocations->Value(imei);
@@ -147,6 +152,17 @@ void TAppEmergencyLocationForm::SearchDone(const AppEmergencyLocation::TPlayback
     else
         LoadPositions(m->Value(gtvAppEmergency->FocusedRecord(), QStringLiteral("IMEI_NO")).toString());
     actSearchUpdate();
+}
+
+void TAppEmergencyLocationForm::HandOver(const QStringList &parts, int next)
+{
+    if (next >= parts.size()) {
+        FSearching = false;
+        actSearchUpdate();
+        return;
+    }
+    RunScript(parts.at(next));
+    QTimer::singleShot(0, this, [this, parts, next] { HandOver(parts, next + 1); });
 }
 
 void TAppEmergencyLocationForm::LoadPositions(const QString &imei)

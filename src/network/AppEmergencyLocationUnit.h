@@ -19,6 +19,8 @@ public slots:
 
 private:
     void SearchDone(const AppEmergencyLocation::TPlaybackSearch &result);
+    // Runs parts[next] in the page and the rest on later turns of the event loop.
+    void HandOver(const QStringList &parts, int next);
     // The devices of the last search.
     std::shared_ptr<TDeviceLocations> FLocations = std::make_shared<TDeviceLocations>();
     bool FSearching = false;
