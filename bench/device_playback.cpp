@@ -2,7 +2,8 @@
 // storing a batch of six positions every minute (144,000 batches, 864,000
 // positions), merged per device in storing order and turned into the playback
 // script the location page takes. Printed beside the time QJsonDocument takes
-// only to parse the same LOCATIONS texts, as a ratio.
+// only to parse the same LOCATIONS texts, as ratios: the whole, and the formatting
+// alone (the whole less reading the ordered tree).
 //   build/bin/bench-device_playback [devices] [minutes]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,5 +78,10 @@ int main(int argc, char *argv[])
     std::printf("  of which the tree  %8.1f ms (parse alone)\n", treeNs / 1e6);
     std::printf("  QJsonDocument only %8.1f ms\n", jsonNs / 1e6);
     std::printf("  ratio              %8.2f\n", double(mergeNs) / double(jsonNs));
+    // The formatting alone: the merge without reading the tree, and the script. It
+    // runs on the search's worker thread; the window only hands the parts over.
+    const qint64 formatNs = mergeNs - treeNs;
+    std::printf("  formatting         %8.1f ms (merge without the tree, and the script)\n", formatNs / 1e6);
+    std::printf("  ratio formatting / QJsonDocument %5.2f   (goal: under 2)\n", double(formatNs) / double(jsonNs));
     return positions == devices * minutes * 6 && log.isEmpty() ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 // the colour and arrow script of the listed intersections whose drawn state changed
 // is built, run in the page and applied (the page has answered). Prints the time per
 // cycle with every state changing, with the states steady and with every marker
-// sent, beside the script for zero changes measured in the same run.
+// sent, beside the script for zero changes measured in the same run; the cycle with
+// every state changing and the first cycle also as ratios to the full send (every
+// marker sent, the page just loaded) measured in the same run.
 //   bench-map_refresh [cycles]
 #include <QApplication>
 #include <QDir>
@@ -181,6 +183,7 @@ int main(int argc, char *argv[])
     if (cycles > 1)
         std::printf("    first cycle (draws every arrow for the first time) %.2f ms, the others %.2f ms per cycle\n",
                     firstCycle, (changingTotal - firstCycle) / (cycles - 1));
+    const double full = fullTotal / cycles;
     std::printf("  states steady:    build %.2f ms, build + run + applied %.2f ms per cycle (%lld characters)\n",
                 steadyBuild / cycles, steadyTotal / cycles, static_cast<long long>(steadyChars / cycles));
     std::printf("  every marker sent (page loaded): build %.2f ms, build + run + applied %.2f ms (%lld characters)\n",
@@ -189,5 +192,8 @@ int main(int argc, char *argv[])
     std::printf("  ratio states changing / zero changes: %.1f\n", changing / qMax(1e-3, empty));
     std::printf("  ratio states steady / zero changes:   %.2f\n", (steadyTotal / cycles) / qMax(1e-3, empty));
     std::printf("  ratio states changing / 150 ms goal:  %.2f\n", changing / 150.0);
+    std::printf("  ratio states changing / full send:    %.2f   (goal: at most 1)\n", changing / qMax(1e-3, full));
+    std::printf("  ratio first cycle / full send:        %.2f   (goal: at most 2)\n", firstCycle / qMax(1e-3, full));
+    std::printf("  states changing / 50 ms goal:         %.2f\n", changing / 50.0);
     return 0;
 }

@@ -831,9 +831,15 @@ TLcDrawn DrawnOf(const TSTT_LC_INFO &info, const TLC_INFO_SET &set, const TMapLe
     return d;
 }
 
+// kept: the page shows this ring's arrow as it is already; it goes as null (nothing
+// is done), so that a cycle that only recolours markers does not carry every arrow.
 void AppendRing(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDrawn &d, int ring,
-                const TMapLegend &legend)
+                const TMapLegend &legend, bool kept)
 {
+    if (kept) {
+        out += QLatin1String("null");
+        return;
+    }
     const TMovement *mv = d.Ring[ring];
     if (!mv) {
         out += QLatin1String("null");
@@ -849,8 +855,9 @@ void AppendRing(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDrawn
 }
 
 // [number, "#colour", blink, arrows] with arrows left out (apNone), 0 (apRemove) or
-// [ringA, ringB].
-void AppendValues(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDrawn &d, const TMapLegend &legend)
+// [ringA, ringB]; a ring in kept goes as null.
+void AppendValues(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDrawn &d, const TMapLegend &legend,
+                  const bool kept[2] = nullptr)
 {
     out += QLatin1Char('[');
     out += QString::number(lcNo);
@@ -862,9 +869,9 @@ void AppendValues(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDra
         out += QLatin1String(",0");
     } else if (d.Arrows == apRings) {
         out += QLatin1String(",[");
-        AppendRing(out, lcNo, info, d, 0, legend);
+        AppendRing(out, lcNo, info, d, 0, legend, kept && kept[0]);
         out += QLatin1Char(',');
-        AppendRing(out, lcNo, info, d, 1, legend);
+        AppendRing(out, lcNo, info, d, 1, legend, kept && kept[1]);
         out += QLatin1Char(']');
     }
     out += QLatin1Char(']');
@@ -996,6 +1003,14 @@ struct TLcMarkerRecord::TImpl
         return true;
     }
 
+    // The ring's arrow is on the page as `d` would draw it: it need not be sent again.
+    static bool SameArrow(const TShown &s, const TLcDrawn &d, int r)
+    {
+        return s.Arrows == apRings && d.Arrows == apRings && s.PlanInfo == d.PlanInfo && s.Green == d.Green
+               && s.Label == d.Label && s.Phase[r] == d.Phase[r] && s.Ring[r] == rpArrow
+               && RingPartOf(d, r) == rpArrow && SameMovement(s.Movement[r], *d.Ring[r]);
+    }
+
     static void Keep(TShown &s, const TLcDrawn &d)
     {
         s.Colour = d.Colour;
@@ -1051,13 +1066,20 @@ QString TLcMarkerRecord::DrawLCScript(const QList<int> &list, const TLC_INFO_SET
             it->Listed = message;
             continue;
         }
-        if (it == d->Shown.end())
+        // A marker the page holds from the last message keeps the arrows that did
+        // not change; only its colour and blink and the changed rings go.
+        bool kept[2] = {false, false};
+        if (it == d->Shown.end()) {
             it = d->Shown.insert(n, TImpl::TShown());
+        } else if (it->Listed + 1 == message) {
+            for (int r = 0; r < 2; ++r)
+                kept[r] = TImpl::SameArrow(*it, drawn, r);
+        }
         it->Listed = message;
         TImpl::Keep(*it, drawn);
         if (!values.isEmpty())
             values += QLatin1Char(',');
-        AppendValues(values, n, *info, drawn, legend);
+        AppendValues(values, n, *info, drawn, legend, kept);
     }
     // Markers the page no longer lists leave the record.
     for (auto it = d->Shown.begin(); it != d->Shown.end();) {

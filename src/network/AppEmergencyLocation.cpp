@@ -2,15 +2,79 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <charconv>
 
 #include "foundation/JsEscape.h"
 #include "core/AppEmergencyDb.h"
 #include "network/NetJson.h"
 
-void TDeviceLocation::SetLatLngArray(double lat, double lng)
+namespace {
+// A coordinate with up to 15 significant digits, as "%.15g" writes it ("127", "37.5").
+void AppendCoordinate(QString &out, double v)
 {
-    FLatLngArray << QLatin1Char('[') + QString::number(lng, 'g', 15) + QStringLiteral(", ")
-                        + QString::number(lat, 'g', 15) + QLatin1Char(']');
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    out += QLatin1StringView(buf, r.ptr - buf);
+}
+void AppendWhole(QString &out, qint64 v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out += QLatin1StringView(buf, r.ptr - buf);
+}
+void AppendPosition(QString &out, double lat, double lng)
+{
+    out += QLatin1Char('[');
+    AppendCoordinate(out, lng);
+    out += QLatin1String(", ");
+    AppendCoordinate(out, lat);
+    out += QLatin1Char(']');
+}
+} // namespace
+
+void TDeviceLocation::Append(double lat, double lng, qint64 seconds)
+{
+    FLat.push_back(lat);
+    FLng.push_back(lng);
+    FTimes.push_back(seconds);
+}
+
+void TDeviceLocation::AppendLatLngArray(QString &out) const
+{
+    out.reserve(out.size() + qsizetype(FTimes.size()) * 40);
+    for (size_t i = 0; i < FTimes.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        AppendPosition(out, FLat[i], FLng[i]);
+    }
+}
+
+void TDeviceLocation::AppendTimeArray(QString &out) const
+{
+    out.reserve(out.size() + qsizetype(FTimes.size()) * 12);
+    for (size_t i = 0; i < FTimes.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        AppendWhole(out, FTimes[i]);
+    }
+}
+
+QString TDeviceLocation::GetLatLngByIndex(int i) const
+{
+    QString s;
+    if (i >= 0 && i < Count())
+        AppendPosition(s, FLat[size_t(i)], FLng[size_t(i)]);
+    return s;
+}
+
+QString TDeviceLocation::GetTimeByIndex(int i) const
+{
+    QString s;
+    if (i >= 0 && i < Count())
+        AppendWhole(s, FTimes[size_t(i)]);
+    return s;
 }
 
 void TDeviceLocations::Clear()
@@ -75,14 +139,14 @@ void TDeviceLocations::AddBatch(const QString &imei, const QString &deviceName, 
             ++skipped;
             continue;
         }
-        bool okLat = false, okLng = false;
+        bool okLat = false, okLng = false, okDt = false;
         const double la = lat->RawText().toDouble(&okLat), ln = lng->RawText().toDouble(&okLng);
-        if (!okLat || !okLng || !qIsFinite(la) || !qIsFinite(ln)) {
+        const qint64 seconds = dt->RawText().toLongLong(&okDt);
+        if (!okLat || !okLng || !okDt || !qIsFinite(la) || !qIsFinite(ln)) {
             ++skipped;
             continue;
         }
-        d->SetLatLngArray(la, ln);
-        d->SetTimeArray(QString::fromLatin1(dt->RawText()));
+        d->Append(la, ln, seconds);
     }
     if (skipped)
         note(QStringLiteral("%1 position(s) without numbers lat, lng or a whole-number dt skipped").arg(skipped));
@@ -120,26 +184,79 @@ QString SearchSql(TDBType type, bool byName)
     return sql + QStringLiteral(" ORDER BY L.CREATE_DATE ");
 }
 
+bool RunPlaybackSearch(const QSqlDatabase &db, TDBType type, const QString &name, const QString &from,
+                       const QString &to, TPlaybackSearch *out)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(SearchSql(type, !name.isEmpty()))) {
+        out->Error = q.lastError().text();
+        return false;
+    }
+    if (!name.isEmpty())
+        q.bindValue(QStringLiteral(":DEVICE_NAME"), QLatin1Char('%') + name + QLatin1Char('%'));
+    q.bindValue(QStringLiteral(":YYMMDD1"), from);
+    q.bindValue(QStringLiteral(":YYMMDD2"), to);
+    if (!q.exec()) {
+        out->Error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        out->Locations->AddBatch(q.value(0).toString(), q.value(1).toString(), q.value(3).toString(), &out->Log);
+    out->Locations->DropEmpty(&out->Log);
+    if (!out->Locations->Keys().isEmpty())
+        out->Scripts = PlaybackParts(*out->Locations);
+    return true;
+}
+
 QString RemovePlaybackScript()
 {
     return QStringLiteral(" if (playbackControl) { map.removeControl(playbackControl); playbackControl = null; } ");
 }
 
+namespace {
+// Appends the feature of one device; the arrays are written straight into the script.
+void AppendFeature(QString &s, const QString &imei, const TDeviceLocation &d)
+{
+    s += QLatin1String(" var M_");
+    s += imei;
+    s += QLatin1String(" = { \"type\": \"Feature\", \"geometry\": { \"type\": \"MultiPoint\", \"coordinates\": [");
+    d.AppendLatLngArray(s);
+    s += QLatin1String("] }, \"properties\": { \"time\": [");
+    d.AppendTimeArray(s);
+    s += QLatin1String("], \"imeiNo\": ");
+    s += Digits(imei) ? imei : JsStr(imei);
+    s += QLatin1String(", \"deviceName\": ");
+    s += JsStr(d.DeviceName());
+    s += QLatin1String(" } }; imeiList.push(M_");
+    s += imei;
+    s += QLatin1String("); ");
+}
+} // namespace
+
 QString FeatureScript(const QString &imei, const TDeviceLocation &d)
 {
-    const QString imeiNo = Digits(imei) ? imei : JsStr(imei);
-    return QStringLiteral(" var M_%1 = { \"type\": \"Feature\", \"geometry\": { \"type\": \"MultiPoint\", "
-                          "\"coordinates\": [%2] }, \"properties\": { \"time\": [%3], \"imeiNo\": %4, "
-                          "\"deviceName\": %5 } }; imeiList.push(M_%1); ")
-        .arg(imei, d.GetLatLngArray(), d.GetTimeArray(), imeiNo, JsStr(d.DeviceName()));
+    QString s;
+    s.reserve(qsizetype(d.Count()) * 52 + 256);
+    AppendFeature(s, imei, d);
+    return s;
+}
+
+QStringList PlaybackParts(const TDeviceLocations &devices)
+{
+    QStringList parts;
+    const QStringList keys = devices.Keys();
+    for (int i = 0; i < keys.size(); ++i)
+        parts << (i == 0 ? RemovePlaybackScript() : QString()) + FeatureScript(keys.at(i), *devices.Value(keys.at(i)));
+    if (parts.isEmpty())
+        parts << RemovePlaybackScript();
+    parts << QStringLiteral(" setPlayback(); ");
+    return parts;
 }
 
 QString PlaybackScript(const TDeviceLocations &devices)
 {
-    QString s = RemovePlaybackScript();
-    for (const QString &k : devices.Keys())
-        s += FeatureScript(k, *devices.Value(k));
-    return s + QStringLiteral(" setPlayback(); ");
+    return PlaybackParts(devices).join(QString());
 }
 
 void SplitLatLng(const QString &position, QString *lat, QString *lng)

@@ -5,9 +5,11 @@
 // takes. Batches are read with the ordered JSON tree, so coordinates keep their
 // digits; anything the page could not take is skipped and logged.
 #include <QHash>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "foundation/TypeUnit.h"
 
@@ -16,20 +18,24 @@ class TDeviceLocation
 public:
     QString DeviceName() const { return FDeviceName; }
     void SetDeviceName(const QString &name) { FDeviceName = name; }
-    int Count() const { return FLatLngArray.size(); }
-    // Appends "[lng, lat]" (GeoJSON order, up to 15 significant digits).
-    void SetLatLngArray(double lat, double lng);
-    // Appends a time (the JSON text of whole seconds since 1970 UTC).
-    void SetTimeArray(const QString &value) { FTimeArray << value; }
-    QString GetLatLngArray() const { return FLatLngArray.join(QLatin1Char(',')); }
-    QString GetTimeArray() const { return FTimeArray.join(QLatin1Char(',')); }
-    QString GetLatLngByIndex(int i) const { return FLatLngArray.value(i); }
-    QString GetTimeByIndex(int i) const { return FTimeArray.value(i); }
+    int Count() const { return int(FTimes.size()); }
+    // Appends one position: lat, lng and its time in whole seconds since 1970 UTC.
+    // Kept as numbers (a day of a hundred devices is 864,000 of them); the texts
+    // below are made when they are asked for.
+    void Append(double lat, double lng, qint64 seconds);
+    // One position "[lng, lat]" (GeoJSON order, up to 15 significant digits) and its
+    // time in whole seconds; empty outside the positions.
+    QString GetLatLngByIndex(int i) const;
+    QString GetTimeByIndex(int i) const;
+    // Appends every position ("[lng, lat]"), or every time, joined by commas, to `out`
+    // (the playback script's form).
+    void AppendLatLngArray(QString &out) const;
+    void AppendTimeArray(QString &out) const;
 
 private:
     QString FDeviceName;
-    QStringList FLatLngArray;
-    QStringList FTimeArray;
+    std::vector<double> FLat, FLng;
+    std::vector<qint64> FTimes;
 };
 
 // The devices of one search, owned, in the order of their first batch.
@@ -57,12 +63,31 @@ namespace AppEmergencyLocation {
 // " SELECT L.IMEI_NO, D.DEVICE_NAME, L.CREATE_DATE, L.LOCATIONS ..." of a period
 // (:YYMMDD1, :YYMMDD2), with byName also D.DEVICE_NAME LIKE :DEVICE_NAME.
 QString SearchSql(TDBType type, bool byName);
+// A search's devices and the playback script made from them, off the
+// user-interface thread; the window only takes them over.
+struct TPlaybackSearch
+{
+    std::shared_ptr<TDeviceLocations> Locations = std::make_shared<TDeviceLocations>();
+    QStringList Scripts; // PlaybackParts of Locations; empty when no device has a position
+    QStringList Log;     // batches and positions skipped, devices dropped
+    QString Error;       // the database's error; empty when the search ran
+};
+// Runs the search on `db` (a connection of the calling thread): the batches of the
+// period from..to (PeriodText), of the devices whose name contains `name` when it is
+// not empty, merged per device, and their playback script. False with out->Error
+// when the statement failed.
+bool RunPlaybackSearch(const QSqlDatabase &db, TDBType type, const QString &name, const QString &from,
+                       const QString &to, TPlaybackSearch *out);
 // Removes the page's playback control.
 QString RemovePlaybackScript();
 // One device's feature pushed onto imeiList.
 QString FeatureScript(const QString &imei, const TDeviceLocation &device);
 // The whole playback: remove the old control, the features, setPlayback().
 QString PlaybackScript(const TDeviceLocations &devices);
+// The same script in the parts that are handed to the page one at a time: removing
+// the old control with the first device's feature, each further device's feature,
+// then setPlayback(). Joined they are PlaybackScript.
+QStringList PlaybackParts(const TDeviceLocations &devices);
 // "lat" and "lng" of a "[lng, lat]" position text.
 void SplitLatLng(const QString &position, QString *lat, QString *lng);
 // The local time of a text of whole seconds since 1970 UTC, "yyyy-MM-dd HH:mm:ss".

@@ -4,6 +4,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QThread>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTimeEdit>
@@ -16,6 +18,7 @@
 #include "core/WaitCursor.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 #include "foundation/QuorvalBase.h"
 #include "mapview/MapBridgeUnit.h"
 
@@ -70,40 +73,75 @@ TAppEmergencyLocationForm::TAppEmergencyLocationForm(QWidget *owner)
 
 void TAppEmergencyLocationForm::actSearchExecute()
 {
-    if (!SearchAllowed())
+    if (!SearchAllowed() || FSearching)
         return;
     RunScript(QStringLiteral(" imeiList.length = 0; "));
-    FLocations.Clear();
+    FLocations = std::make_shared<TDeviceLocations>();
     gtvAppEmergency->GridModel()->Clear();
     gtvAppEmergencyLog->GridModel()->Clear();
-    TWaitCursor wait;
-    const QString name = edtSearchValue->text().trimmed();
-    QSqlQuery q = DM ? DM->NewQuery() : QSqlQuery();
-    q.prepare(L::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB, !name.isEmpty()));
-    if (!name.isEmpty())
-        q.bindValue(QStringLiteral(":DEVICE_NAME"), QLatin1Char('%') + name + QLatin1Char('%'));
-    q.bindValue(QStringLiteral(":YYMMDD1"), TAppEmergencyDb::PeriodText(PeriodFrom(), false));
-    q.bindValue(QStringLiteral(":YYMMDD2"), TAppEmergencyDb::PeriodText(PeriodTo(), true));
-    QStringList log;
-    if (DM && DM->QueryOpen(q, this)) {
-        do {
-            FLocations.AddBatch(q.value(0).toString(), q.value(1).toString(), q.value(3).toString(), &log);
-        } while (q.next());
-    }
-    FLocations.DropEmpty(&log);
-    for (const QString &line : log)
-        qWarning("device locations: %s", qPrintable(line));
-    if (FLocations.Keys().isEmpty()) {
-        RunScript(L::RemovePlaybackScript());
-        spStatus->setText(KIT_T(T_SearchNoResultMsg));
-        return;
-    }
+    // A day of a hundred devices is 144,000 batches: they are read, merged and made
+    // into the playback script on a thread of their own with its own connection;
+    // the window stays live and only takes the result over. The page's loading
+    // panel shows meanwhile, and the search stays disabled until the page has drawn.
     if (Page())
         Page()->SetIsLoading(true);
-    RunScript(L::PlaybackScript(FLocations));
+    FSearching = true;
+    actSearchUpdate();
+    const TDBConnectionFactory factory = DM ? DM->ConnectionFactory() : TDBConnectionFactory();
+    const TDBType type = DM ? DM->DBInfo().DBType : dtMariaDB;
+    const QString name = edtSearchValue->text().trimmed();
+    const QString from = TAppEmergencyDb::PeriodText(PeriodFrom(), false);
+    const QString to = TAppEmergencyDb::PeriodText(PeriodTo(), true);
+    QPointer<TAppEmergencyLocationForm> self = this;
+    QThread *t = QThread::create([factory, type, name, from, to, self] {
+        auto result = std::make_shared<L::TPlaybackSearch>();
+        {
+            TThreadConnection con(factory, QStringLiteral("TAppEmergencyLocation"));
+            if (!con.isOpen())
+                result->Error = con.error().isEmpty() ? QStringLiteral("database connection") : con.error();
+            else
+                L::RunPlaybackSearch(con.db(), type, name, from, to, result.get());
+        }
+        QMetaObject::invokeMethod(qApp, [self, result] {
+            if (self)
+                self->SearchDone(*result);
+        }, Qt::QueuedConnection);
+    });
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+}
+
+void TAppEmergencyLocationForm::SearchDone(const AppEmergencyLocation::TPlaybackSearch &result)
+{
+    FSearching = false;
+    FLocations = result.Locations;
+    for (const QString &line : result.Log)
+        qWarning("device locations: %s", qPrintable(line));
+    if (!result.Error.isEmpty()) {
+        if (Page())
+            Page()->SetIsLoading(false);
+        RunScript(L::RemovePlaybackScript());
+        actSearchUpdate();
+        ShowDbError(result.Error);
+        return;
+    }
+    if (FLocations->Keys().isEmpty()) {
+        if (Page())
+            Page()->SetIsLoading(false);
+        RunScript(L::RemovePlaybackScript());
+        spStatus->setText(KIT_T(T_SearchNoResultMsg));
+        actSearchUpdate();
+        return;
+    }
+    // A day of a hundred devices is a script of some 40 million characters: handed to
+    // the page whole it would hold this thread for a quarter of a second. The page
+    // takes it one device at a time, the first one now, each next one on a later turn
+    // of the event loop; the search stays closed until setPlayback has been sent.
+    FSearching = true;
+    HandOver(result.Scripts, 0);
     TGridModel *m = gtvAppEmergency->GridModel();
-    for (const QString &imei : FLocations.Keys()) {
-        const TDeviceLocation *d = FLocations.Value(imei);
+    for (const QString &imei : FLocations->Keys()) {
+        const TDeviceLocation *d = FLocations->Value(imei);
         QString lat, lng;
         L::SplitLatLng(d->GetLatLngByIndex(0), &lat, &lng);
         m->AddLoaded({d->DeviceName(), imei, lat, lng});
@@ -116,13 +154,24 @@ void TAppEmergencyLocationForm::actSearchExecute()
     actSearchUpdate();
 }
 
+void TAppEmergencyLocationForm::HandOver(const QStringList &parts, int next)
+{
+    if (next >= parts.size()) {
+        FSearching = false;
+        actSearchUpdate();
+        return;
+    }
+    RunScript(parts.at(next));
+    QTimer::singleShot(0, this, [this, parts, next] { HandOver(parts, next + 1); });
+}
+
 void TAppEmergencyLocationForm::LoadPositions(const QString &imei)
 {
     if (gtvAppEmergency->GridModel()->RecordCount() == 0)
         return;
     TGridModel *p = gtvAppEmergencyLog->GridModel();
     p->Clear();
-    if (const TDeviceLocation *d = FLocations.Value(imei)) {
+    if (const TDeviceLocation *d = FLocations->Value(imei)) {
         for (int i = 0; i < d->Count(); ++i) {
             QString lat, lng;
             L::SplitLatLng(d->GetLatLngByIndex(i), &lat, &lng);

@@ -11,12 +11,17 @@ class TAppEmergencyLocationForm : public TEmergencyMapForm
 public:
     explicit TAppEmergencyLocationForm(QWidget *owner = nullptr);
 
-    const TDeviceLocations &Locations() const { return FLocations; }
+    const TDeviceLocations &Locations() const { return *FLocations; }
     void LoadPositions(const QString &imei);
 
 public slots:
     void actSearchExecute() override;
 
 private:
-    TDeviceLocations FLocations; // FLocations: the devices of the last search
+    void SearchDone(const AppEmergencyLocation::TPlaybackSearch &result);
+    // Runs parts[next] in the page and the rest on later turns of the event loop.
+    void HandOver(const QStringList &parts, int next);
+    // The devices of the last search.
+    std::shared_ptr<TDeviceLocations> FLocations = std::make_shared<TDeviceLocations>();
+    bool FSearching = false;
 };

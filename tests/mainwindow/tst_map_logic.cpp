@@ -402,6 +402,16 @@ void TstMapLogic::markerRecordSendsChangesOnly_data()
                                                     << QString();
     QTest::newRow("state changed") << 16 << step([](R &, S &s, L &, int &) { s.GetLcInfo(2)->opr_stat = 4; })
                                    << QList<int>{2} << QStringLiteral("[2,\"#FF00FF\",0,[");
+    QTest::newRow("state changed, the arrow shown is left alone")
+        << 16 << step([](R &, S &s, L &, int &) { s.GetLcInfo(2)->opr_stat = 4; }) << QList<int>{2}
+        << QStringLiteral("[2,\"#FF00FF\",0,[null,0]]");
+    QTest::newRow("back from flash draws the arrow again")
+        << 16 << step([](R &r, S &s, L &l, int &scale) {
+               s.GetLcInfo(2)->opr_stat = 5;
+               r.DrawLCScript(QStringLiteral("1,2,3,4"), s, l, scale, 19, 4);
+               s.GetLcInfo(2)->opr_stat = 4;
+           })
+        << QList<int>{2} << QStringLiteral("[2,\"#FF00FF\",0,[[\"mvmt0002000\",37.5,127.01,");
     QTest::newRow("state to flash removes the arrows")
         << 16 << step([](R &, S &s, L &, int &) { s.GetLcInfo(2)->opr_stat = 5; }) << QList<int>{2}
         << QStringLiteral("[2,\"#FFFF00\",0,0]");

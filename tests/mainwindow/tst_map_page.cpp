@@ -47,6 +47,7 @@ private slots:
     void movementArrows();
     void hiddenArrowShownAgainAtItsPoints();
     void changedMarkersOnlyKeepThePageRight();
+    void recolouredMarkerKeepsItsArrows();
     void typedNativeCalls();
     void consoleMessagesFromMarkers();
     void copyToClipboard();
@@ -592,6 +593,44 @@ void TstMapPage::changedMarkersOnlyKeepThePageRight()
     QVERIFY(!Js(QStringLiteral("LC%1.blinking()").arg(lc)).toBool());
     QCOMPARE(colour(lc), hex(FLegend.Status.State[1]));
     QCOMPARE(failures, QStringList());
+}
+
+// A cycle that only recolours a marker leaves its arrows as the page shows them; an
+// arrow that changes (another phase) or comes back after a flash is drawn again.
+void TstMapPage::recolouredMarkerKeepsItsArrows()
+{
+    const int lc = OnMap(9);
+    PSTT_LC_INFO info = SteadyWithArrows(lc);
+    const QString prefix = QStringLiteral("mvmt") + QString::number(lc).rightJustified(4, QLatin1Char('0'));
+    QCOMPARE(Js(QStringLiteral("MvmtLayer.clearLayers(); MvmtLayer.getLayers().length")).toInt(), 0);
+    MainMapPage::TLcMarkerRecord record;
+    auto cycle = [&]() -> QString {
+        const QString script = record.DrawLCScript(QString::number(lc), FSet, FLegend, 18, 19, 4);
+        if (!script.isEmpty())
+            [&] { QCOMPARE(Run(script), QStringLiteral("ok")); }();
+        return script;
+    };
+    const QString arrowA = QStringLiteral("LC%1.PhaseA === mvmtObj['%2']").arg(lc).arg(prefix + QStringLiteral("000"));
+    QVERIFY(cycle().contains(prefix + QStringLiteral("000")));
+    QVERIFY(Js(arrowA).toBool());
+    QCOMPARE(ShownArrows(), 2);
+    const QString colour = QStringLiteral("LC%1.options.color").arg(lc);
+    const QString hex = QLatin1Char('#') + TColorToHex(FLegend.Status.State[4]);
+    info->opr_stat = 4;
+    const QString recolour = cycle();
+    QVERIFY2(!recolour.contains(prefix), qPrintable(recolour));
+    QCOMPARE(Js(colour).toString(), hex);
+    QVERIFY(Js(arrowA).toBool());
+    QCOMPARE(ShownArrows(), 2);
+    // Flash takes both away; back to a running state they are shown again.
+    info->opr_stat = 5;
+    cycle();
+    QCOMPARE(ShownArrows(), 0);
+    info->opr_stat = 1;
+    QVERIFY(cycle().contains(prefix + QStringLiteral("000")));
+    QVERIFY(Js(arrowA).toBool());
+    QCOMPARE(ShownArrows(), 2);
+    Js(QStringLiteral("MvmtLayer.clearLayers(); 0"));
 }
 
 void TstMapPage::typedNativeCalls()

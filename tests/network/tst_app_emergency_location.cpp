@@ -44,8 +44,13 @@ QStringList Column(TGridView *g, const char *name)
 QStringList Merged(const TDeviceLocations &d)
 {
     QStringList out;
-    for (const QString &k : d.Keys())
-        out << k + "=" + d.Value(k)->GetLatLngArray() + "|" + d.Value(k)->GetTimeArray();
+    for (const QString &k : d.Keys()) {
+        QString line = k + "=";
+        d.Value(k)->AppendLatLngArray(line);
+        line += "|";
+        d.Value(k)->AppendTimeArray(line);
+        out << line;
+    }
     return out;
 }
 } // namespace
@@ -111,6 +116,11 @@ private slots:
         QTest::newRow("dt not whole") << QStringList{"1", "[{\"lat\":1,\"lng\":2,\"dt\":1.5},{\"lat\":1,\"lng\":2,\"dt\":\"3\"},"
                                                           "{\"lat\":1,\"lng\":2,\"dt\":1e3}]"}
                                       << QStringList{} << 2;
+        QTest::newRow("dt beyond 64 bits") << QStringList{"1", "[{\"lat\":1,\"lng\":2,\"dt\":99999999999999999999}," + p1 + "]"}
+                                           << QStringList{"1=[127, 37.5]|1"} << 1;
+        QTest::newRow("small and large coordinates")
+            << QStringList{"1", "[{\"lat\":-0.000012,\"lng\":179.999999999999,\"dt\":0}]"}
+            << QStringList{"1=[179.999999999999, -1.2e-05]|0"} << 0;
         QTest::newRow("quoted coordinates") << QStringList{"1", "[{\"lat\":\"37\",\"lng\":127,\"dt\":1}]"} << QStringList{} << 2;
         QTest::newRow("elements not objects") << QStringList{"1", "[1, null, [37,127,1]]"} << QStringList{} << 2;
         QTest::newRow("hostile imei") << QStringList{"1;alert(1)//", "[" + p1 + "]", "a b", "[" + p1 + "]"}
@@ -156,6 +166,13 @@ private slots:
         FPage->Scripts.clear();
         FPage->Hang = true; // setPlayback has not answered yet
         w.actSearch->trigger();
+        // The search is handed to its own thread: the window answers at once, searching
+        // is disabled meanwhile, and the result comes back through the event loop.
+        QCOMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 0);
+        QVERIFY(!FPage->All().contains("setPlayback()"));
+        w.actSearchUpdate();
+        QVERIFY(!w.actSearch->isEnabled());
+        QTRY_COMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 1);
         // Only the registered device with batches in the last seven days; both of its batches.
         QCOMPARE(Column(w.gtvAppEmergency, "IMEI_NO"), QStringList{"356938035643809"});
         QCOMPARE(Column(w.gtvAppEmergency, "DEVICE_NAME"), QStringList{"AMB \"1\""});
@@ -183,7 +200,7 @@ private slots:
         QCOMPARE(w.edtSearchValue->text(), QString("AMB 9"));
         w.actSearch->trigger();
         QCOMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 0);
-        QCOMPARE(w.spStatus->text(), DM->T_SearchNoResultMsg);
+        QTRY_COMPARE(w.spStatus->text(), DM->T_SearchNoResultMsg);
         QCOMPARE(FPage->Scripts.last(), L::RemovePlaybackScript());
         w.actSearchUpdate();
         QVERIFY(w.actSearch->isEnabled());

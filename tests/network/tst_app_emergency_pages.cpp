@@ -15,6 +15,7 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "MapFramePages.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -28,23 +29,8 @@
 namespace {
 const char *const kDb = "tst_app_emergency_pages";
 
-QString Page(const char *file)
-{
-    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(file))).toString();
-}
-
-TMapViewController *Controller(TMapWindowFrame *w, QStringList *errors)
-{
-    auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-    if (!bridge)
-        return nullptr;
-    QObject::connect(bridge->Controller(), &TMapViewController::consoleMessage, w,
-                     [errors](int level, const QString &message, int line, const QString &source) {
-                         if (level == QWebEnginePage::ErrorMessageLevel)
-                             *errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                     });
-    return bridge->Controller();
-}
+using MapFramePages::Controller;
+using MapFramePages::Page;
 } // namespace
 
 class TstAppEmergencyPages : public QObject
@@ -121,8 +107,8 @@ private slots:
         QVERIFY(!w->actSearch->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
         w->actSearch->trigger();
-        QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 1);
         QVERIFY(w->IsLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(w->gtvAppEmergency->GridModel()->RecordCount(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
         QCOMPARE(ctl->EvaluateJavaScript("imeiList.length").toInt(), 1);
         QCOMPARE(ctl->EvaluateJavaScript("imeiList[0].properties.deviceName").toString(), QString("A\"1"));
@@ -133,7 +119,7 @@ private slots:
         w->edtSearchValue->setText("NOBODY");
         w->actSearch->trigger();
         QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 0);
-        QVERIFY(!w->IsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("playbackControl === null").toBool(), true, 10000);
         w->actSearchUpdate();
         QVERIFY(w->actSearch->isEnabled());
