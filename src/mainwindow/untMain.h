@@ -80,7 +80,12 @@ class TsiLangLinked;
 struct TStatusCounterDef;
 struct THostRequestHooks;
 
-class TfrmMain : public QMainWindow, public IMainWindow
+class TfrmMain : public QMainWindow,
+                 public IMainWindow,
+                 public ILiveState,
+                 public IMonitorViews,
+                 public IHostRequests,
+                 public IMapLists
 {
     Q_OBJECT
 public:
@@ -99,22 +104,26 @@ public:
 
     // IMainWindow
     QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return &G_LC_INFO_SET; }
     void LocateSA(int groupId) override { WmLocateSA(groupId); }
     void LocateTCDV(int lcNo) override { WmLocateTCDV(lcNo); }
-    void RegisterMonitorView(TMonitorViewKind kind, IMonitorView *view, QObject *window) override;
+    void PanToLc(int lcNo) override { PanToTCDV(lcNo); }
+    // ILiveState
+    const TLC_INFO_SET *LiveLcInfoSet() const override { return &G_LC_INFO_SET; }
     QDateTime LatestPacketDateTime() const override;
     TStateImageRef LatestStateImage() const override;
-    void PanToLc(int lcNo) override { PanToTCDV(lcNo); }
+    // IMonitorViews
+    void RegisterMonitorView(TMonitorViewKind kind, IMonitorView *view, QObject *window) override;
+    QWidget *LcMonitor(int lcNo) const override;
+    void MoveLcMonitor(int oldNo, int newNo, QWidget *window) override;
+    // IHostRequests
+    QString DbErrorText(int code) const override { return GetDBErrorCode(code); }
+    bool RequestParamsChanged() override;
+    // IMapLists
     QMap<int, QString> SaNameList() const override { return FSA_NameList; }
     QList<int> SaOutlineList() const override { return FSA_BoundsList.keys(); }
     QList<int> LcMarkerList() const override { return FMarkerLists.LC; }
     TLcStatusColors LcStatusColors() const override { return Legend().Status; }
     void RedrawSaOutlines() override { DrawSA(); }
-    QWidget *LcMonitor(int lcNo) const override;
-    void MoveLcMonitor(int oldNo, int newNo, QWidget *window) override;
-    QString DbErrorText(int code) const override { return GetDBErrorCode(code); }
-    bool RequestParamsChanged() override;
 
     // --- data that other windows read ------------------------------------------------
     // The live state set (G_LC_INFO_SET).

@@ -596,7 +596,6 @@ private slots:
         {
             QList<int> Panned;
             QWidget *MainWidget() override { return nullptr; }
-            const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
             IMapBridge *MapBridge() const override { return nullptr; }
             void LocateSA(int) override {}
             void LocateTCDV(int) override {}

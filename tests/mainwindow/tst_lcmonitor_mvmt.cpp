@@ -107,7 +107,7 @@ private slots:
                                        return std::static_pointer_cast<IMapBridge>(monitorPage);
                                    };
                                    h.StartLayerThreads = nullptr;
-                                   return NewLcMonitor(c.Owner, c.Main->LiveLcInfoSet()->GetLcInfo(c.TCDV_ID), h);
+                                   return NewLcMonitor(c.Owner, ServiceOf<ILiveState>(c.Main)->LiveLcInfoSet()->GetLcInfo(c.TCDV_ID), h);
                                }});
         {
             TRecordingMapBridge bridge;
