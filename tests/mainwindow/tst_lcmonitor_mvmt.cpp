@@ -141,7 +141,7 @@ private slots:
 
             // The editor, opened from the main window on the selected intersection.
             w.crmConsoleMessage(QStringLiteral("SelectedLC:LC%1").arg(kLc));
-            QCOMPARE(w.SelectedTCDV(), kLc);
+            QCOMPARE(w.SelectionForTest()->SelectedTCDV(), kLc);
             QVERIFY(w.Action("actOpenTCDV_E_PhaseMvmt"));
             w.Action("actOpenTCDV_E_PhaseMvmt")->trigger();
             QPointer<TfrmTCDV_E_PhaseMvmt> editor;
