@@ -95,18 +95,16 @@ bool IsLConflictCellShown(int row, int lampColumn, TLcTypeEx type)
 
 QList<TConflictCell> LConflictCells(const QByteArray &block, TLcTypeEx type)
 {
+    // Above the diagonal, row by row: lamp j (0..31) of row r, read by the one rule
+    // that also writes the map from the database.
+    // A short block reads as zeros past its end.
+    QByteArray map = block.left(ConflictMapSize);
+    map.append(QByteArray(ConflictMapSize - map.size(), '\0'));
     QList<TConflictCell> cells;
-    for (int i = 0; i < ConflictMapSize; ++i) {
-        const int r = i / 4;
-        const int j0 = (i % 4) * 8;
-        const quint8 byte = At(block, i);
-        for (int k = 0; k < 8; ++k) {
-            const int j = j0 + k; // lamp 0..31
-            if (r >= j || !IsLConflictCellShown(r, j + 1, type))
-                continue;
-            cells << TConflictCell{r, j + 3, (byte >> (7 - k)) & 1};
-        }
-    }
+    for (int r = 0; r < 32; ++r)
+        for (int j = r + 1; j < 32; ++j)
+            if (IsLConflictCellShown(r, j + 1, type))
+                cells << TConflictCell{r, j + 3, ConflictBit(map, r, j) ? 1 : 0};
     return cells;
 }
 
