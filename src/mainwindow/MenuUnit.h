@@ -48,4 +48,4 @@ void SetActionMainMenu(const TArrayOvikTwoLevelMenu &Menu, const QFont &MenuFont
 
 // What the bar shows: one line per top-level menu, "caption: action, action, -, ..."
 // with only the entries whose action is visible (tests).
-QStringList MenuBarOutline(QMenuBar *bar);
+QStringList MenuBarOutlineForTest(QMenuBar *bar);

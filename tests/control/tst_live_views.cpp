@@ -427,7 +427,7 @@ private slots:
         s.PopupOption = 1;
         s.SoundOption = 0; // every event sounds, but the file is missing
         w.SetSettings(s);
-        w.SetSoundFile(dir.filePath(QStringLiteral("res/notify.wav")));
+        w.SetSoundFileForTest(dir.filePath(QStringLiteral("res/notify.wav")));
         w.SetContext({}, {}, {4});
         QVERIFY(w.isHidden());
 

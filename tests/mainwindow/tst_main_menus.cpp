@@ -46,7 +46,7 @@ namespace {
 
 const char *const kDb = "tst_main_menus";
 
-// The expected menus: "caption: entries" as MenuBarOutline gives them.
+// The expected menus: "caption: entries" as MenuBarOutlineForTest gives them.
 const QString kSystem1 = "시스템: actOpenCOM_E, actOpenUSER_E, actClose";
 const QString kSystem = "시스템: actClose";
 const QString kEdit = "편집: actOpenSA_E_Master, actOpenSA_E_Conf, actOpenSA_E_Merge, -, actOpenTCDV_E_Master, "
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(menu.size(), 7);
         QMenuBar bar;
         SetActionMainMenu(menu, QFont("Tahoma", 8), admin, &bar);
-        QCOMPARE(MenuBarOutline(&bar), menus);
+        QCOMPARE(MenuBarOutlineForTest(&bar), menus);
 
         // The rules hold for every way to reach an action (shortcuts, tool bar).
         for (const QString &n : AuthOperatorActions()) {
