@@ -132,18 +132,24 @@ QList<QVariantList> CarTimerStatusRows(const QByteArray &block)
     static const char *const items[6] = {"Enable", "Normal", "State", "Lamp Color", "Remain Time", "RSSI"};
     QList<QVariantList> rows;
     const bool empty = block.isEmpty() || AllZeroBytes(block.constData(), int(block.size()));
+    // The typed record (a short block reads as zeros past its end).
+    QByteArray bytes = block.left(int(sizeof(TCarTimerStatus)));
+    bytes.append(QByteArray(int(sizeof(TCarTimerStatus)) - bytes.size(), '\0'));
+    TCarTimerStatus status = ZeroRecord<TCarTimerStatus>();
+    RecordFromBytes(status, bytes);
     for (int r = 0; r < 12; ++r) {
         const int part = r / 6;
         QVariantList row{QString::fromLatin1(part == 0 ? "STRAIGHT" : "LEFT-TURN"), QString::fromLatin1(items[r % 6])};
         if (!empty)
             for (int d = 0; d < 16; ++d) {
-                const int o = d * 8 + part * 4;
-                const quint8 b0 = At(block, o);
+                const TCarTimerStatusItem &item = status.FDirInfo[2 * d + part];
                 switch (r % 6) {
-                case 0: row << (b0 & 1); break;
-                case 1: row << ((b0 >> 1) & 1); break;
-                case 2: row << ((b0 >> 2) & 0x0F); break;
-                default: row << int(At(block, o + (r % 6) - 2)); break;
+                case 0: row << int(item.GetByte0Bits(1)); break;   // Enable
+                case 1: row << int(item.GetByte0Bits(257)); break; // Normal
+                case 2: row << int(item.GetByte0Bits(516)); break; // State
+                case 3: row << int(item.LampColor); break;
+                case 4: row << int(item.RemainTime); break;
+                default: row << int(item.RSSI); break;
                 }
             }
         rows << row;
