@@ -132,11 +132,7 @@ QList<QVariantList> CarTimerStatusRows(const QByteArray &block)
     static const char *const items[6] = {"Enable", "Normal", "State", "Lamp Color", "Remain Time", "RSSI"};
     QList<QVariantList> rows;
     const bool empty = block.isEmpty() || AllZeroBytes(block.constData(), int(block.size()));
-    // The typed record (a short block reads as zeros past its end).
-    QByteArray bytes = block.left(int(sizeof(TCarTimerStatus)));
-    bytes.append(QByteArray(int(sizeof(TCarTimerStatus)) - bytes.size(), '\0'));
-    TCarTimerStatus status = ZeroRecord<TCarTimerStatus>();
-    RecordFromBytes(status, bytes);
+    const TCarTimerStatus status = RecordFromPrefix<TCarTimerStatus>(block);
     for (int r = 0; r < 12; ++r) {
         const int part = r / 6;
         QVariantList row{QString::fromLatin1(part == 0 ? "STRAIGHT" : "LEFT-TURN"), QString::fromLatin1(items[r % 6])};
