@@ -5,38 +5,20 @@
 #include <QTest>
 #include <QWidget>
 
-#include <memory>
-
+#include "LiveSetMainWindow.h"
 #include "core/MainContracts.h"
 
 namespace {
 
 // A main window that gives the live state and the map lists, and no host requests
 // nor monitor views.
-class TPartialMain : public QWidget, public IMainWindow, public ILiveState, public IMapLists
+class TPartialMain : public TLiveSetMainWindow, public IMapLists
 {
-public:
-    QWidget *MainWidget() override { return this; }
-    IMapBridge *MapBridge() const override { return nullptr; }
-    void LocateSA(int) override {}
-    void LocateTCDV(int) override {}
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
 };
 
 // A main window that gives every service.
-class TFullMain : public QWidget,
-                  public IMainWindow,
-                  public ILiveState,
-                  public IMapLists,
-                  public IMonitorViews,
-                  public IHostRequests
+class TFullMain : public TPartialMain, public IMonitorViews, public IHostRequests
 {
-public:
-    QWidget *MainWidget() override { return this; }
-    IMapBridge *MapBridge() const override { return nullptr; }
-    void LocateSA(int) override {}
-    void LocateTCDV(int) override {}
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
 };
 
 } // namespace
@@ -61,13 +43,20 @@ private slots:
         QVERIFY(!FindService<IHostRequests>(&child));
         QVERIFY(!FindService<IMonitorViews>(&child));
 
-        // A window without an owner is answered by the open main window.
-        QWidget loose;
-        QCOMPARE(FindService<IHostRequests>(&loose), static_cast<IHostRequests *>(&other));
-        QCOMPARE(FindService<IMonitorViews>(), static_cast<IMonitorViews *>(&other));
         // A main window at hand is asked directly.
         QCOMPARE(ServiceOf<IMapLists>(&other), static_cast<IMapLists *>(&other));
         QVERIFY(!ServiceOf<IHostRequests>(static_cast<IMainWindow *>(&owner)));
+    }
+
+    // A window without an owner is answered by the open main window.
+    void looseWindowAsksTheOpenMainWindow()
+    {
+        TFullMain main;
+        main.show();
+        QWidget loose;
+        QCOMPARE(FindService<IHostRequests>(&loose), static_cast<IHostRequests *>(&main));
+        QCOMPARE(FindService<IMonitorViews>(), static_cast<IMonitorViews *>(&main));
+        QCOMPARE(FindService<ILiveState>(&loose), static_cast<ILiveState *>(&main));
     }
 
     // Without a main window every service is null, and a window's defaults hold.
