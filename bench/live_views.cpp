@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
     }
     for (int g = 1; g <= 16; ++g)
         names.insert(g, QStringLiteral("그룹 %1").arg(g));
-    w.SetSaNames(names);
+    w.SetSaNamesForTest(names);
     DM = &dm;
 
     auto *sys = new TfrmSYS_M(&w, &w, &w.LcInfoSet(), w.Legend().Status);

@@ -81,7 +81,7 @@ void fillSet(TfrmMain &w)
     QMap<int, QString> names;
     for (int g = 1; g <= 200; ++g)
         names.insert(g, QStringLiteral("그룹 %1").arg(g));
-    w.SetSaNames(names);
+    w.SetSaNamesForTest(names);
 }
 
 // Resident size of this process in kB (VmRSS), 0 when unknown.
@@ -225,8 +225,8 @@ int main(int argc, char *argv[])
     }
     std::printf("  decoded: %s, live %s, communication failures %s\n",
                 qPrintable(w.LcInfoSet().GetLcInfo(1)->mntr_ok ? QStringLiteral("yes") : QStringLiteral("no")),
-                qPrintable(w.LegendPanel()->CounterText(QStringLiteral("lblLcOprSttTotal"))),
-                qPrintable(w.LegendPanel()->CounterText(QStringLiteral("lblSysSttCommErr"))));
+                qPrintable(w.UiForTest().Legend->CounterText(QStringLiteral("lblLcOprSttTotal"))),
+                qPrintable(w.UiForTest().Legend->CounterText(QStringLiteral("lblSysSttCommErr"))));
     for (int k = 0; k < mvkCount; ++k)
         w.Hub()->UnregisterMonitorView(TMonitorViewKind(k), &views[k]);
     w.FormDestroy();

@@ -27,7 +27,7 @@ quint32 GetLong(const quint8 *p, bool bigEndian)
 } // namespace
 
 void SetServerBigEndian(bool bigEndian) { g_serverBigEndian.store(bigEndian ? 1 : 0); }
-void FollowLinkSettingsByteOrder() { g_serverBigEndian.store(-1); }
+void FollowLinkSettingsByteOrderForTest() { g_serverBigEndian.store(-1); }
 bool ServerBigEndian()
 {
     const int set = g_serverBigEndian.load();

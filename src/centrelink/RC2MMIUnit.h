@@ -38,7 +38,7 @@ class QSqlDatabase;
 // The centre server expects big-endian header fields: the byte order of the link
 // settings (INI COM-ENV RC_BIG_ENDIAN, see LinkSettings.h) unless set here explicitly.
 void SetServerBigEndian(bool bigEndian);
-void FollowLinkSettingsByteOrder(); // forget an explicit setting
+void FollowLinkSettingsByteOrderForTest(); // forget an explicit setting
 bool ServerBigEndian();
 
 // Host value to server order and back. With little-endian order the value is

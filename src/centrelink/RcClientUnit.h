@@ -122,7 +122,7 @@ public:
     // read then fails as if its deadline had passed.
     void SetCancelFlag(const std::atomic<bool> *flag) { FCancel = flag; }
     // Tests of a short send: at most this many bytes of each send go out (-1: all).
-    void SetSendLimit(int bytes) { FSendLimit = bytes; }
+    void SetSendLimitForTest(int bytes) { FSendLimit = bytes; }
 
     const TRcEndpoint &Endpoint() const { return FEndpoint; }
     QTcpSocket *Socket() const { return FSocket.get(); }

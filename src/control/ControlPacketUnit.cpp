@@ -228,4 +228,4 @@ int RunControlExchange(THostSimplePacket &req, THostSimplePacket &res)
     return th.WaitFor();
 }
 
-void SetControlExchange(TControlExchangeFn fn) { exchangeOverride() = std::move(fn); }
+void SetControlExchangeForTest(TControlExchangeFn fn) { exchangeOverride() = std::move(fn); }

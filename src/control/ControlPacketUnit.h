@@ -86,4 +86,4 @@ TCommandOutcome SaCommandOutcome(quint8 opcode, int r, const THostSimplePacket &
 // event loop) and returns its result. Tests may replace it.
 using TControlExchangeFn = std::function<int(THostSimplePacket &req, THostSimplePacket &res)>;
 int RunControlExchange(THostSimplePacket &req, THostSimplePacket &res);
-void SetControlExchange(TControlExchangeFn fn); // empty: back to the exchange thread
+void SetControlExchangeForTest(TControlExchangeFn fn); // empty: back to the exchange thread

@@ -24,7 +24,8 @@ void RegisterControlWindows()
                            {[](const TOpenContext &c) -> QWidget * {
                                 auto *w = new TfrmTCDV_C_Control(c.Owner);
                                 if (IMainWindow *main = c.Main) {
-                                    w->SetLcInfoSet(main->LiveLcInfoSet());
+                                    if (ILiveState *live = ServiceOf<ILiveState>(main))
+                                        w->SetLcInfoSet(live->LiveLcInfoSet());
                                     QObject::connect(w, &TfrmTCDV_C_Control::RequestSelectSA, main->MainWidget(),
                                                      [main](int sa) { main->LocateSA(sa); });
                                     QObject::connect(w, &TfrmTCDV_C_Control::RequestPanToTCDV, main->MainWidget(),
@@ -58,14 +59,16 @@ void RegisterControlWindows()
     // cycle of the main window it is given.
     TMainOpeners::Register(QStringLiteral("TfrmSYS_M"),
                            {[](const TOpenContext &c) -> QWidget * {
-                                IMainWindow *main = c.Main;
-                                return new TfrmSYS_M(c.Owner, main, main ? main->LiveLcInfoSet() : nullptr,
-                                                     main ? main->LcStatusColors() : TLcStatusColors::Defaults());
+                                ILiveState *live = ServiceOf<ILiveState>(c.Main);
+                                IMapLists *lists = ServiceOf<IMapLists>(c.Main);
+                                return new TfrmSYS_M(c.Owner, c.Main, live ? live->LiveLcInfoSet() : nullptr,
+                                                     lists ? lists->LcStatusColors() : TLcStatusColors::Defaults());
                             },
                             {}, {}, {}});
     TMainOpeners::Register(QStringLiteral("TfrmSA_M"),
                            {[](const TOpenContext &c) -> QWidget * {
-                                return new TfrmSA_M(c.Owner, c.Main, c.Main ? c.Main->LiveLcInfoSet() : nullptr);
+                                ILiveState *live = ServiceOf<ILiveState>(c.Main);
+                                return new TfrmSA_M(c.Owner, c.Main, live ? live->LiveLcInfoSet() : nullptr);
                             },
                             [](QWidget *w, const TOpenArgs &a) {
                                 if (a.SA_ID)
@@ -74,7 +77,8 @@ void RegisterControlWindows()
                             {}, {}});
     TWindowClassHooks stateList;
     stateList.Create = [](const TOpenContext &c) -> QWidget * {
-        return new TfrmTCDV_M_State(c.Owner, c.Main, c.Main ? c.Main->LiveLcInfoSet() : nullptr);
+        ILiveState *live = ServiceOf<ILiveState>(c.Main);
+        return new TfrmTCDV_M_State(c.Owner, c.Main, live ? live->LiveLcInfoSet() : nullptr);
     };
     stateList.AfterShow = [](QWidget *w, const TOpenContext &) {
         static_cast<TfrmTCDV_M_State *>(w)->RefreshOprState();
@@ -85,7 +89,8 @@ void RegisterControlWindows()
     // intersection; the main window keeps the list): the live record, the legend
     // and the program's page.
     TMainOpeners::Register(QStringLiteral("TfrmTCDV_M"), {[](const TOpenContext &c) -> QWidget * {
-                               const TLC_INFO_SET *set = c.Main ? c.Main->LiveLcInfoSet() : nullptr;
+                               ILiveState *live = ServiceOf<ILiveState>(c.Main);
+                               const TLC_INFO_SET *set = live ? live->LiveLcInfoSet() : nullptr;
                                return NewLcMonitor(c.Owner, set ? set->GetLcInfo(c.TCDV_ID) : PSTT_LC_INFO(),
                                                    LcMonitorHostOf(c.Main));
                            }});
@@ -94,8 +99,8 @@ void RegisterControlWindows()
 QWidget *CreateCurrentEventWindow(IMainWindow *main, QWidget *owner)
 {
     auto *w = new TfrmCURR_EV(owner, main);
-    if (main)
-        main->RegisterMonitorView(mvkCurrentEvent, w, w);
+    if (IMonitorViews *views = ServiceOf<IMonitorViews>(main))
+        views->RegisterMonitorView(mvkCurrentEvent, w, w);
     return w;
 }
 

@@ -23,7 +23,8 @@ void StartLcMonitorLayerThreads(const QString &area, QWidget *window)
 TLcMonitorHost LcMonitorHostOf(IMainWindow *main)
 {
     TLcMonitorHost h;
-    const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
+    IMapLists *lists = ServiceOf<IMapLists>(main);
+    const TMapLegend legend = lists ? lists->Legend() : TMapLegend::Defaults();
     h.Legend.Status = legend.Status;
     h.Legend.GreenMvmt = legend.GreenMvmt;
     h.Legend.YellowMvmt = legend.YellowMvmt;
@@ -42,11 +43,13 @@ TLcMonitorHost LcMonitorHostOf(IMainWindow *main)
     }
     h.MakePage = MakeLcMonitorPage;
     h.StartLayerThreads = StartLcMonitorLayerThreads;
-    if (!main)
-        return h;
-    h.LcInfoSet = main->LiveLcInfoSet();
-    h.FindMonitor = [main](int lcNo) { return main->LcMonitor(lcNo); };
-    h.Reregister = [main](int oldNo, int newNo, QWidget *w) { main->MoveLcMonitor(oldNo, newNo, w); };
-    h.DbErrorText = [main](int code) { return main->DbErrorText(code); };
+    if (ILiveState *live = ServiceOf<ILiveState>(main))
+        h.LcInfoSet = live->LiveLcInfoSet();
+    if (IMonitorViews *views = ServiceOf<IMonitorViews>(main)) {
+        h.FindMonitor = [views](int lcNo) { return views->LcMonitor(lcNo); };
+        h.Reregister = [views](int oldNo, int newNo, QWidget *w) { views->MoveLcMonitor(oldNo, newNo, w); };
+    }
+    if (IHostRequests *host = ServiceOf<IHostRequests>(main))
+        h.DbErrorText = [host](int code) { return host->DbErrorText(code); };
     return h;
 }

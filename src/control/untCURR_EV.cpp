@@ -240,10 +240,10 @@ void TfrmCURR_EV::RefreshFromImage(const TMonitorRefresh &r)
 
 void TfrmCURR_EV::UpdateEvnts(const TST_VESK_STATE &image, const TLC_INFO_SET *set, const QDateTime &packetTime)
 {
-    if (!FOwnContext && FMain) {
-        FSaNames = FMain->SaNameList();
-        FSaOutlined = FMain->SaOutlineList();
-        FLcList = FMain->LcMarkerList();
+    if (IMapLists *lists = ServiceOf<IMapLists>(FMain); !FOwnContext && lists) {
+        FSaNames = lists->SaNameList();
+        FSaOutlined = lists->SaOutlineList();
+        FLcList = lists->LcMarkerList();
     }
     TCompareContext c;
     c.Set = set;

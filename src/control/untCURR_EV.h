@@ -38,7 +38,7 @@ public:
     void WriteSettings();
     // Plays the event sound; false when the file is missing (nothing plays).
     bool PlayEventSound();
-    void SetSoundFile(const QString &file) { FSoundFile = file; }
+    void SetSoundFileForTest(const QString &file) { FSoundFile = file; }
     int SoundsStarted() const { return FSoundsStarted; }
     // "이력 삭제": empties the grid of the active page.
     void btnClearClick();

@@ -59,8 +59,8 @@ TfrmSA_M::TfrmSA_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set)
 
     FLang = new TsiLangLinked(this, kSaMonitorTable, [this] { Retranslate(); });
     FLang->Retranslate();
-    if (FMain)
-        FMain->RegisterMonitorView(mvkGroupMonitor, this, this);
+    if (IMonitorViews *views = ServiceOf<IMonitorViews>(FMain))
+        views->RegisterMonitorView(mvkGroupMonitor, this, this);
 }
 
 void TfrmSA_M::Retranslate()

@@ -204,8 +204,8 @@ TfrmSYS_M::TfrmSYS_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set,
 
     FLang = new TsiLangLinked(this, kSysMonitorTable, [this] { Retranslate(); });
     FLang->Retranslate();
-    if (FMain)
-        FMain->RegisterMonitorView(mvkSystemMonitor, this, this);
+    if (IMonitorViews *views = ServiceOf<IMonitorViews>(FMain))
+        views->RegisterMonitorView(mvkSystemMonitor, this, this);
 }
 
 void TfrmSYS_M::Retranslate()

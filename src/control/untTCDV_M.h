@@ -5,7 +5,7 @@
 // list and the comments memo. Refreshed by the monitoring cycle (IMonitorView); what
 // it shows is built by TLcMonitorModel. What it takes of the main window and its page
 // come in a TLcMonitorHost: LcMonitorHostOf (control/LcMonitorPage.h) builds the
-// program's from IMainWindow; tests and benchmarks give their own.
+// program's from the main window's services; tests and benchmarks give their own.
 #include <QPointer>
 #include <QSet>
 #include <QWidget>

@@ -115,8 +115,8 @@ TfrmTCDV_M_State::TfrmTCDV_M_State(QWidget *owner, IMainWindow *main, const TLC_
     FLang = new TsiLangLinked(this, kStateListTable, [this] { Retranslate(); });
     FLang->Retranslate();
     InitControls();
-    if (FMain)
-        FMain->RegisterMonitorView(mvkStateList, this, this);
+    if (IMonitorViews *views = ServiceOf<IMonitorViews>(FMain))
+        views->RegisterMonitorView(mvkStateList, this, this);
 }
 
 void TfrmTCDV_M_State::Retranslate()

@@ -38,11 +38,6 @@ QString GetStateVal_BandedTableView(const TGridView *view, int stateCol, int key
     return GetStateVal(view, stateCol, keyCol);
 }
 
-QString GetStateVal_BandedTableView_By_RecIndex(const TGridView *view, int rec, int stateCol, int keyCol)
-{
-    return view ? GetStateVal(view->GridModel(), rec, stateCol, keyCol) : QString();
-}
-
 void DelExecute(TGridView *view, int keyCol, int stateCol)
 {
     if (!view || !view->GridModel())

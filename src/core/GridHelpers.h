@@ -30,7 +30,6 @@ void MergeEqualNeighbourCells(TGridView *view, int col);
 // focused; the rule of GetStateVal in GridSave.h).
 QString GetStateVal(const TGridView *view, int stateCol, int keyCol);
 QString GetStateVal_BandedTableView(const TGridView *view, int stateCol, int keyCol);
-QString GetStateVal_BandedTableView_By_RecIndex(const TGridView *view, int rec, int stateCol, int keyCol);
 
 // Delete rule on the focused record: "D" when it has a key as loaded, else removed.
 void DelExecute(TGridView *view, int keyCol, int stateCol);

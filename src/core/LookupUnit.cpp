@@ -82,17 +82,6 @@ int GetLcType(int lcNo)
     return q.value(0).isNull() ? 0 : q.value(0).toInt();
 }
 
-bool IsLc2010(int lcNo)
-{
-    if (lcNo < 1)
-        return true;
-    QSqlQuery q;
-    if (!OpenOne(q, QStringLiteral("SELECT INT_LCTYPE FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO"),
-                 QStringLiteral("INT_LCNO"), lcNo))
-        return true;
-    return q.value(0).isNull() || q.value(0).toInt() != 1;
-}
-
 int GetLcImporFlag(int lcNo)
 {
     if (lcNo < 1)

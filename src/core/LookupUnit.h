@@ -29,7 +29,6 @@ QString GetLcName(int lcNo);        // name; the number as text when NULL; DM->T
 bool LcExists(int lcNo);            // an intersection of this number is stored
 bool SaExists(int saNo);            // a group of this number is stored
 int GetLcType(int lcNo);            // INT_LCTYPE (NULL 0); default 1
-bool IsLc2010(int lcNo);            // false only for type 1; default true
 int GetLcImporFlag(int lcNo);       // 0 MI, 1 CI, 2 SCI, 3 RAMP; default 0
 QString GetSaName(int saNo);        // group name or number as text; DM->T_NotExist
 QString GetLcSaName(int lcNo);      // name of the intersection's group; DM->T_NotExist

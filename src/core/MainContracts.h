@@ -5,7 +5,9 @@
 //     program, a recording stand-in in tests and benchmarks);
 //   - IMonitorView and TMonitorRefresh: the one hook of every live view that the
 //     monitoring cycle refreshes after each state image (and after a failed exchange);
-//   - IMainWindow: what a window opened from the main window may ask of it;
+//   - IMainWindow and the services beside it (ILiveState, IMonitorViews,
+//     IHostRequests, IMapLists): what a window opened from the main window may ask
+//     of it;
 //   - TMainOpeners: the registry of window classes through which the main window's
 //     actions open their windows. Every library registers its own windows in one
 //     function of its own (RegisterCoreWindows, RegisterControlWindows, ...), which
@@ -126,13 +128,27 @@ enum TMonitorViewKind {
 // ---------------------------------------------------------------------------
 // The main window as the windows it opens see it
 // ---------------------------------------------------------------------------
+//
+// A window asks the main window for the one service it needs, each a small interface
+// of its own that the main window implements (tests give a stand-in that implements
+// only what the window under test asks for):
+//   - ILiveState: the live state set and the latest state image;
+//   - IMonitorViews: registering a live view with the monitoring cycle and the
+//     intersection monitors kept one per intersection;
+//   - IHostRequests: requests to the centre made with the main window's
+//     confirmation, and the texts of the controller database's error codes;
+//   - IMapLists: the lists behind the map (groups, outlines, markers), its legend
+//     and redrawing the group outlines;
+//   - IMainWindow: what is left, the window itself, its map page and locating a
+//     group or an intersection on it.
+// FindService<ILiveState>(this) finds the service through the main window of a
+// widget; ServiceOf<ILiveState>(main) asks a main window already at hand.
 
-class IMainWindow
+// The live state the monitoring cycle refreshes.
+class ILiveState
 {
 public:
-    virtual ~IMainWindow() = default;
-    // The window itself (owner of owned windows, context of connections).
-    virtual QWidget *MainWidget() = 0;
+    virtual ~ILiveState() = default;
     // The live state set the monitoring cycle refreshes.
     virtual const TLC_INFO_SET *LiveLcInfoSet() const = 0;
     // The time stamp of the latest state image as a local date and time (the
@@ -140,18 +156,41 @@ public:
     virtual QDateTime LatestPacketDateTime() const { return {}; }
     // The latest state image (null where there is no monitoring).
     virtual TStateImageRef LatestStateImage() const { return {}; }
-    // The map page.
-    virtual IMapBridge *MapBridge() const = 0;
-    // Window messages: select a group, locate an intersection.
-    virtual void LocateSA(int groupId) = 0;
-    virtual void LocateTCDV(int lcNo) = 0;
+};
 
+// The live views the monitoring cycle refreshes.
+class IMonitorViews
+{
+public:
+    virtual ~IMonitorViews() = default;
     // Live views of many intersections (whole system, group, state list, events).
     // Registers a view with the monitoring cycle; it leaves the cycle when `window`
     // is destroyed.
     virtual void RegisterMonitorView(TMonitorViewKind /*kind*/, IMonitorView * /*view*/, QObject * /*window*/) {}
-    // Pans the map to an intersection (PanToTCDV).
-    virtual void PanToLc(int lcNo) { LocateTCDV(lcNo); }
+    // The intersection monitors the main window keeps, one per intersection: the
+    // monitor of an intersection (or null) and moving a monitor's entry to another.
+    virtual QWidget *LcMonitor(int /*lcNo*/) const { return nullptr; }
+    virtual void MoveLcMonitor(int /*oldNo*/, int /*newNo*/, QWidget * /*window*/) {}
+};
+
+// Requests to the centre that go through the main window.
+class IHostRequests
+{
+public:
+    virtual ~IHostRequests() = default;
+    // The text of a controller database error code (GetDBErrorCode).
+    virtual QString DbErrorText(int /*code*/) const { return {}; }
+    // Asks the centre to reload the controllers' parameters, with the main window's
+    // confirmation, result box and event row (actReqtParamsChanged). False when
+    // there is nothing to ask it through.
+    virtual bool RequestParamsChanged() { return false; }
+};
+
+// The lists behind the map, its legend and its group outlines.
+class IMapLists
+{
+public:
+    virtual ~IMapLists() = default;
     // Group names (FSA_NameList), groups with an outline (FSA_BoundsList), the
     // intersections with a marker (FLC_List).
     virtual QMap<int, QString> SaNameList() const { return {}; }
@@ -163,22 +202,41 @@ public:
     virtual TMapLegend Legend() const { return TMapLegend::Defaults(); }
     // Draws the group outlines on the map again (DrawSA).
     virtual void RedrawSaOutlines() {}
+};
 
-    // The intersection monitors the main window keeps, one per intersection: the
-    // monitor of an intersection (or null) and moving a monitor's entry to another.
-    virtual QWidget *LcMonitor(int /*lcNo*/) const { return nullptr; }
-    virtual void MoveLcMonitor(int /*oldNo*/, int /*newNo*/, QWidget * /*window*/) {}
-    // The text of a controller database error code (GetDBErrorCode).
-    virtual QString DbErrorText(int /*code*/) const { return {}; }
-    // Asks the centre to reload the controllers' parameters, with the main window's
-    // confirmation, result box and event row (actReqtParamsChanged). False when
-    // there is nothing to ask it through.
-    virtual bool RequestParamsChanged() { return false; }
+class IMainWindow
+{
+public:
+    virtual ~IMainWindow() = default;
+    // The window itself (owner of owned windows, context of connections).
+    virtual QWidget *MainWidget() = 0;
+    // The map page.
+    virtual IMapBridge *MapBridge() const = 0;
+    // Window messages: select a group, locate an intersection.
+    virtual void LocateSA(int groupId) = 0;
+    virtual void LocateTCDV(int lcNo) = 0;
+    // Pans the map to an intersection (PanToTCDV).
+    virtual void PanToLc(int lcNo) { LocateTCDV(lcNo); }
 };
 
 // The main window of the application, if one exists: the owner chain of `from`
 // first, then the application's top-level windows.
 IMainWindow *FindMainWindow(const QWidget *from = nullptr);
+
+// One service of a main window at hand (null when it gives none).
+template <class TService>
+TService *ServiceOf(IMainWindow *main)
+{
+    return dynamic_cast<TService *>(main);
+}
+
+// One service of the main window of `from` (see FindMainWindow); null when there is
+// no main window or it gives no such service.
+template <class TService>
+TService *FindService(const QWidget *from = nullptr)
+{
+    return ServiceOf<TService>(FindMainWindow(from));
+}
 
 // ---------------------------------------------------------------------------
 // Window messages (reference numbers; the handlers are public slots of TfrmMain)

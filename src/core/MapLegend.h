@@ -2,7 +2,7 @@
 // The map's legend: the state colours, the group outline, the marker shape and size
 // of each class and the movement arrows. The main window keeps it in its legend
 // controls; the page scripts and every window that draws markers or arrows read it
-// (through IMainWindow::Legend).
+// (through IMapLists::Legend).
 #include <QColor>
 
 #include "core/LcStatusColor.h"

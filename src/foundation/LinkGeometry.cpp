@@ -1,7 +1,5 @@
 #include "foundation/LinkGeometry.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace LinkGeometry {
@@ -62,36 +60,6 @@ bool Rebuild(QSqlDatabase db, TDBType type, const QString &linkId, QSqlError *er
         return false;
     }
     return true;
-}
-
-QString LineStringWkt(const QList<QPointF> &latLng)
-{
-    QStringList parts;
-    for (const QPointF &p : latLng)
-        parts << QString::number(p.x(), 'g', QLocale::FloatingPointShortest) + QLatin1Char(' ')
-            + QString::number(p.y(), 'g', QLocale::FloatingPointShortest);
-    return QStringLiteral("LINESTRING(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-QList<QPointF> ParseLineStringWkt(const QString &wkt)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*LINESTRING\\s*\\((.*)\\)\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QList<QPointF> out;
-    const auto m = re.match(wkt);
-    if (!m.hasMatch())
-        return out;
-    for (const QString &pair : m.captured(1).split(QLatin1Char(','))) {
-        const QStringList xy = pair.simplified().split(QLatin1Char(' '));
-        if (xy.size() < 2)
-            return {};
-        bool ok1 = false, ok2 = false;
-        const double x = xy.at(0).toDouble(&ok1), y = xy.at(1).toDouble(&ok2);
-        if (!ok1 || !ok2)
-            return {};
-        out << QPointF(x, y);
-    }
-    return out;
 }
 
 } // namespace LinkGeometry

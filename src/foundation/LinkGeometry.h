@@ -5,7 +5,6 @@
 // GeoJSON). Every reader of GEOM relies on that order. A link with fewer than two
 // vertices gets no line (NULL).
 #include <QList>
-#include <QPointF>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -23,11 +22,5 @@ QString UpdateSql(TDBType type, bool oneLink);
 bool Rebuild(QSqlDatabase db, TDBType type, const QString &linkId = QString(),
              QSqlError *error = nullptr);
 
-// Well-known text of a line from (latitude, longitude) vertices: x() = latitude,
-// y() = longitude. "LINESTRING(lat lng,lat lng,...)" in the C locale.
-QString LineStringWkt(const QList<QPointF> &latLng);
-// The vertices of such a text (x() = latitude, y() = longitude); empty when it is
-// not a line string.
-QList<QPointF> ParseLineStringWkt(const QString &wkt);
 
 } // namespace LinkGeometry

@@ -20,12 +20,12 @@ TPhaseHistoryHost PhaseHistoryHostOfProgram()
             StartNodeLinkThreads(area, form->Page());
     };
     h.LiveRecord = [](int lcNo) -> PSTT_LC_INFO {
-        IMainWindow *m = FindMainWindow();
+        ILiveState *m = FindService<ILiveState>();
         const TLC_INFO_SET *set = m ? m->LiveLcInfoSet() : nullptr;
         return set ? set->GetLcInfo(lcNo) : PSTT_LC_INFO();
     };
     h.Legend = [] {
-        IMainWindow *m = FindMainWindow();
+        IMapLists *m = FindService<IMapLists>();
         return m ? m->Legend() : TMapLegend::Defaults();
     };
     return h;

@@ -117,7 +117,7 @@ void RegisterHistoryWindows()
     // searches: its state image, live state set and packet time.
     TMainOpeners::Register(QStringLiteral("TFormTcdvControlInfoReport"), {
         [](const TOpenContext &c) -> QWidget * {
-            IMainWindow *main = c.Main;
+            ILiveState *main = ServiceOf<ILiveState>(c.Main);
             auto *w = new TFormTcdvControlInfoReport(
                 c.Owner, [main] { return main ? main->LatestStateImage() : TStateImageRef(); },
                 main ? main->LiveLcInfoSet() : nullptr,

@@ -94,11 +94,11 @@ TPlanSheetHost PlanSheetHostOfProgram()
     };
     // The movement legend of the main window.
     h.GreenMvmtColor = [] {
-        IMainWindow *m = FindMainWindow();
+        IMapLists *m = FindService<IMapLists>();
         return m ? m->Legend().GreenMvmt : QColor(0, 128, 0);
     };
     h.MvmtLabels = [] {
-        IMainWindow *m = FindMainWindow();
+        IMapLists *m = FindService<IMapLists>();
         return m && m->Legend().ShowMvmtNo;
     };
     return h;

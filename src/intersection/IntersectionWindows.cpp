@@ -93,8 +93,8 @@ void RegisterIntersectionWindows()
     // The live record of the intersection the opener names.
     mvmtEditor.Create = [](const TOpenContext &c) -> QWidget * {
         PSTT_LC_INFO live;
-        if (c.Main && c.Main->LiveLcInfoSet())
-            live = c.Main->LiveLcInfoSet()->GetLcInfo(c.TCDV_ID);
+        if (ILiveState *state = ServiceOf<ILiveState>(c.Main); state && state->LiveLcInfoSet())
+            live = state->LiveLcInfoSet()->GetLcInfo(c.TCDV_ID);
         auto *w = new TfrmTCDV_E_PhaseMvmt(c.Owner, live);
         if (!live && c.TCDV_ID > 0)
             w->SetTCDV_ID(c.TCDV_ID);

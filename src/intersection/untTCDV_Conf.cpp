@@ -324,7 +324,8 @@ void TfrmTCDV_Conf::SetTCDV_ID(int value)
     lblTcdvName->setText(GetLcName(value));
     lblSA_NAME->setText(GetLcSaName(value));
     if (DM && lblTcdvName->text() != DM->T_NotExist) {
-        FLC_INFO = FMain && FMain->LiveLcInfoSet() ? FMain->LiveLcInfoSet()->GetLcInfo(FTCDV_ID) : nullptr;
+        ILiveState *live = ServiceOf<ILiveState>(FMain);
+        FLC_INFO = live && live->LiveLcInfoSet() ? live->LiveLcInfoSet()->GetLcInfo(FTCDV_ID) : nullptr;
         FMovements = FLC_INFO ? FLC_INFO->Movements : TMovementBlock{};
         FLCType = GetLcTypeEx(FTCDV_ID);
         const QStringList entries = PlanClassTexts(FLCType);

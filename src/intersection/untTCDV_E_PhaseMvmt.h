@@ -55,7 +55,7 @@ public:
     int PlanClass() const;
     void SetPlanClass(int planClass);
     // The settings file (default: the program's own).
-    void SetIniFileName(const QString &file) { FIniFile = file; }
+    void SetIniFileNameForTest(const QString &file) { FIniFile = file; }
 
     void LoadPhaseList();
     void btnSearchClick();
@@ -80,7 +80,7 @@ public:
     const QStringList &MvmtList() const { return FMvmtList; }
     const TMovementBlock &Movements() const { return FMovements; }
     PSTT_LC_INFO LiveRecord() const { return FLC_INFO; }
-    bool CtrlKeyDown() const { return FCtrlKeyDown; }
+    bool CtrlKeyDownForTest() const { return FCtrlKeyDown; }
     int PhaseNo() const { return FPhaseNo; }
     int RingNo() const { return FRingNo; }
 

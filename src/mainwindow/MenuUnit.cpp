@@ -234,7 +234,7 @@ void SetActionMainMenu(const TArrayOvikTwoLevelMenu &Menu, const QFont &MenuFont
     }
 }
 
-QStringList MenuBarOutline(QMenuBar *bar)
+QStringList MenuBarOutlineForTest(QMenuBar *bar)
 {
     QStringList out;
     if (!bar)

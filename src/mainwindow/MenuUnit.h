@@ -49,4 +49,4 @@ void SetActionMainMenu(const TArrayOvikTwoLevelMenu &Menu, const QFont &MenuFont
 // What the bar shows: one line per top-level menu, "caption: action, action, -, ..."
 // with only the entries whose action is visible; a third-level menu is shown as
 // "name[action, ...]" (tests).
-QStringList MenuBarOutline(QMenuBar *bar);
+QStringList MenuBarOutlineForTest(QMenuBar *bar);

@@ -114,7 +114,7 @@ void TfrmMain::CreateActions()
             if (QAction *a = Action(name))
                 connect(a, &QAction::triggered, this, [this, name] { ExecuteOpenAction(name); });
     }
-    auto on = [this](const char *name, void (TfrmMain::*handler)()) {
+    auto on = [this](const char *name, auto handler) {
         if (QAction *a = Action(QString::fromLatin1(name))) {
             disconnect(a, &QAction::triggered, this, nullptr);
             connect(a, &QAction::triggered, this, handler);
@@ -136,14 +136,14 @@ void TfrmMain::CreateActions()
     on("actHelp", &TfrmMain::actHelpExecute);
     on("actOpenUserManual", &TfrmMain::actOpenUserManualExecute);
     on("actOpenTimeSpaceDiagram", &TfrmMain::actOpenTimeSpaceDiagramExecute);
-    on("actOpenTCDV_S", &TfrmMain::actOpenTCDV_SExecute);
-    on("actOpenSA_S", &TfrmMain::actOpenSA_SExecute);
+    on("actOpenTCDV_S", [this] { FSelection->actOpenTCDV_SExecute(); });
+    on("actOpenSA_S", [this] { FSelection->actOpenSA_SExecute(); });
     on("actOpenSA_M", &TfrmMain::actOpenSA_MExecute);
     on("actOpenTCDV_E_PhaseMvmt", &TfrmMain::actOpenTCDV_E_PhaseMvmtExecute);
-    on("actOpenVIPControl", &TfrmMain::actOpenVIPControlExecute);
-    on("actOpenTrafficInfo", &TfrmMain::actOpenTrafficInfoExecute);
-    on("actTrafficInfoClose", &TfrmMain::actTrafficInfoCloseExecute);
-    on("actAppEmergencyOpen", &TfrmMain::actAppEmergencyOpenExecute);
+    on("actOpenVIPControl", [this] { FSidePanels->actOpenVIPControlExecute(); });
+    on("actOpenTrafficInfo", [this] { FSidePanels->actOpenTrafficInfoExecute(); });
+    on("actTrafficInfoClose", [this] { FSidePanels->actTrafficInfoCloseExecute(); });
+    on("actAppEmergencyOpen", [this] { FSidePanels->actAppEmergencyOpenExecute(); });
     for (int n = 1; n <= 9; ++n) {
         if (QAction *a = Action(QStringLiteral("actBookmark%1").arg(n)))
             connect(a, &QAction::triggered, this, [this, n] { actBookmarkExecute(n); });
@@ -170,7 +170,7 @@ void TfrmMain::Retranslate()
 {
     setWindowTitle(windowTitle().isEmpty() ? Tx(QStringLiteral("Caption")) : windowTitle());
     MainWindowBuilder::Retranslate(FUi, [this](const QString &key) { return Tx(key); });
-    ShowSelectionText();
+    FSelection->ShowSelectionText();
 }
 
 void TfrmMain::FormCreate()
@@ -321,8 +321,8 @@ void TfrmMain::FormShow()
     LoadLcInfos();
     LCInfosPhase(0);
     LoadSaList();
-    BuildSaTree();
-    BuildLcTree();
+    FSelection->BuildSaTree();
+    FSelection->BuildLcTree();
     FListsReady = true;
     if (FInitPending) {
         FInitPending = false;
@@ -390,20 +390,20 @@ void TfrmMain::ActOnRefreshFlags()
     if (m.REFRESH_SA_MASTER) {
         m.REFRESH_SA_MASTER = false;
         LoadSaList();
-        BuildSaTree();
+        FSelection->BuildSaTree();
     }
     if (m.REFRESH_SA_CONF) {
         m.REFRESH_SA_CONF = false;
         LoadSaList();
-        BuildSaTree();
+        FSelection->BuildSaTree();
         DrawSA();
     }
     if (m.REFRESH_TCDV_MASTER) {
         m.REFRESH_TCDV_MASTER = false;
         LoadLcInfos();
         LCInfosPhase(0);
-        BuildSaTree();
-        BuildLcTree();
+        FSelection->BuildSaTree();
+        FSelection->BuildLcTree();
         RedrawLCMarkers();
     }
     if (m.REFRESH_TCDV_TOD) {
@@ -666,8 +666,8 @@ void TfrmMain::ReloadApplication()
     LoadLcInfos();
     LCInfosPhase(0);
     LoadSaList();
-    BuildSaTree();
-    BuildLcTree();
+    FSelection->BuildSaTree();
+    FSelection->BuildLcTree();
     if (DM)
         FBridge->Load(DM->G_URL);
 }
@@ -678,8 +678,8 @@ void TfrmMain::WmReloadLists()
     LoadSaList();
     LoadLcInfos();
     LCInfosPhase(0);
-    BuildSaTree();
-    BuildLcTree();
+    FSelection->BuildSaTree();
+    FSelection->BuildLcTree();
     RedrawLCMarkers();
 }
 
@@ -928,7 +928,7 @@ void TfrmMain::RegisterPageMessages()
     FUi.AppEmergencyPanel->RegisterPageMessages(FPageMessages);
 
     // Console messages of the window.
-    FPageMessages.AddConsole(QStringLiteral("DoubleClicked"), [this](const QString &) { OpenLCMonitor(SelectedTCDV()); });
+    FPageMessages.AddConsole(QStringLiteral("DoubleClicked"), [this](const QString &) { OpenLCMonitor(FSelection->SelectedTCDV()); });
     FSelection->RegisterPageMessages(FPageMessages);
     FPageMessages.AddConsole(QStringLiteral("copyID"),
                              [](const QString &value) { QGuiApplication::clipboard()->setText(value); });
@@ -949,7 +949,7 @@ void TfrmMain::RegisterPageMessages()
         });
     FPageMessages.AddNative(QStringLiteral("changeVisible"), [this](const QVariantList &args) { ChangeLayerVisible(args); });
     FPageMessages.AddNative(QStringLiteral("clearSelection"), [this](const QVariantList &) {
-        SetSelection(0, 0);
+        FSelection->SetSelection(0, 0);
         if (FBridge->BrowserExists())
             FBridge->ExecuteJavaScript(MainMapPage::ClearSelectionScript(Legend()));
     });
@@ -1084,7 +1084,7 @@ void TfrmMain::actOpenTCDV_C_LogExecute() { showResident(frmTH_TCDV_C_Log); }
 
 void TfrmMain::actOpenCURR_EVExecute() { showResident(FCurrentEventWindow.data()); }
 
-void TfrmMain::actOpenTCDV_MExecute() { OpenLCMonitor(SelectedTCDV()); }
+void TfrmMain::actOpenTCDV_MExecute() { OpenLCMonitor(FSelection->SelectedTCDV()); }
 
 void TfrmMain::actCollapseAllExecute() { FUi.trvSA->collapseAll(); }
 
@@ -1149,8 +1149,8 @@ bool TfrmMain::ExecuteOpenAction(const QString &actionName)
     ctx.Main = this;
     ctx.ActionName = actionName;
     ctx.Caption = act ? act->text() : QString();
-    ctx.SA_ID = SelectedSA();
-    ctx.TCDV_ID = SelectedTCDV();
+    ctx.SA_ID = FSelection->SelectedSA();
+    ctx.TCDV_ID = FSelection->SelectedTCDV();
     const bool ownedByMain = def->Pattern == opOwned || def->Pattern == opModalFreed || def->Pattern == opModal;
     ctx.Owner = ownedByMain ? this : nullptr;
     return OpenActionWindow(*def, ctx, G_LC_INFO_SET, QRect(x(), y(), width(), height()));
@@ -1158,7 +1158,7 @@ bool TfrmMain::ExecuteOpenAction(const QString &actionName)
 
 void TfrmMain::actOpenSA_MExecute()
 {
-    if (SelectedSA() <= 0 && !TWindowRegistry::Find(QStringLiteral("TfrmSA_M"))) {
+    if (FSelection->SelectedSA() <= 0 && !TWindowRegistry::Find(QStringLiteral("TfrmSA_M"))) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), Tx(QStringLiteral("IDS_23")), Tx(QStringLiteral("IDS_24")),
                    QString(), mkInformation);
         return;
@@ -1167,7 +1167,7 @@ void TfrmMain::actOpenSA_MExecute()
     if (!ExecuteOpenAction(QStringLiteral("actOpenSA_M")) || wasOpen)
         return;
     if (QWidget *w = TWindowRegistry::Find(QStringLiteral("TfrmSA_M"))) {
-        w->setWindowTitle(Action(QStringLiteral("actOpenSA_M"))->text() + QStringLiteral(" : ") + GetSaName(SelectedSA()));
+        w->setWindowTitle(Action(QStringLiteral("actOpenSA_M"))->text() + QStringLiteral(" : ") + GetSaName(FSelection->SelectedSA()));
         const int mntrH = FUi.Mntr ? FUi.Mntr->height() : 0;
         w->move(x() + width() / 2 - w->width() / 2, y() + height() - w->height() - mntrH - 14);
     }
@@ -1175,7 +1175,7 @@ void TfrmMain::actOpenSA_MExecute()
 
 void TfrmMain::actOpenTCDV_E_PhaseMvmtExecute()
 {
-    if (SelectedTCDV() <= 0 && !TWindowRegistry::Find(QStringLiteral("TfrmTCDV_E_PhaseMvmt"))) {
+    if (FSelection->SelectedTCDV() <= 0 && !TWindowRegistry::Find(QStringLiteral("TfrmTCDV_E_PhaseMvmt"))) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), Tx(QStringLiteral("IDS_23")), Tx(QStringLiteral("IDS_24")),
                    QString(), mkInformation);
         return;

@@ -9,7 +9,8 @@
 // Its widgets and actions are built by MainWindowBuilder.h; the selection with the
 // trees and search boxes (MainSelectionUnit.h), the legend's handlers
 // (MainLegendUnit.h) and the side panels' switching (MainSidePanelsUnit.h) are
-// controllers of their own that the window forwards to.
+// controllers of their own; the window calls them, and tests reach them through
+// SelectionForTest() and UiForTest() (its widgets and actions).
 //
 // Hooks for the windows written elsewhere:
 //   - live views implement IMonitorView (core/MainContracts.h) and register with the
@@ -80,7 +81,12 @@ class TsiLangLinked;
 struct TStatusCounterDef;
 struct THostRequestHooks;
 
-class TfrmMain : public QMainWindow, public IMainWindow
+class TfrmMain : public QMainWindow,
+                 public IMainWindow,
+                 public ILiveState,
+                 public IMonitorViews,
+                 public IHostRequests,
+                 public IMapLists
 {
     Q_OBJECT
 public:
@@ -99,55 +105,42 @@ public:
 
     // IMainWindow
     QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return &G_LC_INFO_SET; }
     void LocateSA(int groupId) override { WmLocateSA(groupId); }
     void LocateTCDV(int lcNo) override { WmLocateTCDV(lcNo); }
-    void RegisterMonitorView(TMonitorViewKind kind, IMonitorView *view, QObject *window) override;
+    void PanToLc(int lcNo) override { PanToTCDV(lcNo); }
+    // ILiveState
+    const TLC_INFO_SET *LiveLcInfoSet() const override { return &G_LC_INFO_SET; }
     QDateTime LatestPacketDateTime() const override;
     TStateImageRef LatestStateImage() const override;
-    void PanToLc(int lcNo) override { PanToTCDV(lcNo); }
+    // IMonitorViews
+    void RegisterMonitorView(TMonitorViewKind kind, IMonitorView *view, QObject *window) override;
+    QWidget *LcMonitor(int lcNo) const override;
+    void MoveLcMonitor(int oldNo, int newNo, QWidget *window) override;
+    // IHostRequests
+    QString DbErrorText(int code) const override { return GetDBErrorCode(code); }
+    bool RequestParamsChanged() override;
+    // IMapLists
     QMap<int, QString> SaNameList() const override { return FSA_NameList; }
     QList<int> SaOutlineList() const override { return FSA_BoundsList.keys(); }
     QList<int> LcMarkerList() const override { return FMarkerLists.LC; }
     TLcStatusColors LcStatusColors() const override { return Legend().Status; }
     void RedrawSaOutlines() override { DrawSA(); }
-    QWidget *LcMonitor(int lcNo) const override;
-    void MoveLcMonitor(int oldNo, int newNo, QWidget *window) override;
-    QString DbErrorText(int code) const override { return GetDBErrorCode(code); }
-    bool RequestParamsChanged() override;
 
     // --- data that other windows read ------------------------------------------------
     // The live state set (G_LC_INFO_SET).
     TLC_INFO_SET &LcInfoSet() { return G_LC_INFO_SET; }
     const TLC_INFO_SET &LcInfoSet() const { return G_LC_INFO_SET; }
-    // The counter texts of the status panel.
-    const TMmiMain &MmiMain() const { return m_MmiMain; }
     // Group names and outlines (FSA_NameList, FSA_BoundsList).
     const QMap<int, QString> &SaNames() const { return FSA_NameList; }
     const QMap<int, QString> &SaBounds() const { return FSA_BoundsList; }
-    void SetSaNames(const QMap<int, QString> &names) { FSA_NameList = names; }
     // FLC_List and the class lists of the markers (refilled by DrawLCMarkers).
     const TLcMarkerLists &MarkerLists() const { return FMarkerLists; }
-    const MainMapPage::TLcMarkerRecord &ShownMarkers() const { return FShownMarkers; }
     const QList<int> &FLC_List() const { return FMarkerLists.LC; }
-    // The operator's bookmarks (nothing when the stored text is not an object).
-    const std::optional<QJsonObject> &BookmarkJson() const { return FBookmarkJsonObject; }
-    // The current selection: group (FSA_ID) and intersection (FTCDV_ID).
-    int SelectedSA() const { return FSelection->SelectedSA(); }
-    int SelectedTCDV() const { return FSelection->SelectedTCDV(); }
-    void SetSelection(int saId, int tcdvId) { FSelection->SetSelection(saId, tcdvId); }
-    // Where the mouse is on the map, the map's zoom, whether the map is moving.
-    const TLatLng &CurrentPos() const { return FCurrentPos; }
-    int Scale() const { return FScale; }
-    bool IsMapMoving() const { return FMoving; }
 
     IMapBridge *MapBridge() const override { return FBridge; }
-    TMapViewController *MapViewController() const { return FMapViewController; }
-    TLegendPanel *LegendPanel() const { return FUi.Legend; }
     TMapLegend Legend() const override;
     QAction *Action(const QString &name) const;
     QList<QAction *> Actions() const;
-    QMenu *PopupMenu() const { return FUi.pmLC; }
 
     // --- window events ---------------------------------------------------------------
     void FormCreate();
@@ -167,8 +160,6 @@ public:
     void ReloadApplication();
     bool LoadLcInfos();
     bool LoadSaList();
-    void BuildSaTree() { FSelection->BuildSaTree(); }
-    void BuildLcTree() { FSelection->BuildLcTree(); }
     bool LoadDBErrorCodes();
     bool LoadMapLayers();
     void AddLogCom(const QString &Msg);
@@ -180,8 +171,6 @@ public:
     void ApplyCommSettingsChanged();
     QString GetLcStatusColor(int state, int mode) const;
     void MakeLcScript(int lcNo, QString &script) const;
-    // The status glyphs (image numbers): connection, request, receive.
-    TMonitorGlyphs Glyphs() const { return FHub->Glyphs(); }
 
     // --- map page --------------------------------------------------------------------
     void InitMapPage();
@@ -195,49 +184,20 @@ public:
     // table the window and its panels registered into (false: nobody takes it).
     void crmConsoleMessage(const QString &message);
     bool BrowserMessageReceived(const QString &name, const QVariantList &args);
-    const TPageMessageTable &PageMessages() const { return FPageMessages; }
 
     // --- trees and selection (MainSelectionUnit.h) ------------------------------------
-    TMainSelection *Selection() const { return FSelection; }
-    QTreeView *SaTree() const { return FUi.trvSA; }
-    QTreeView *LcTree() const { return FUi.trvLC; }
-    TNodeTreeModel *SaModel() const { return FSelection->SaModel(); }
-    TNodeTreeModel *LcModel() const { return FSelection->LcModel(); }
-    QTabWidget *TreePages() const { return FUi.TreePages; }
-    QWidget *SaTreePage() const { return FUi.trvSA; }
-    QWidget *LcTreePage() const { return FUi.trvLC; }
-    QLabel *SelectionLabel() const { return FUi.SelNodeDesc; }
-    QLineEdit *SaSearchBox() const { return FUi.edtSA; }
-    QLineEdit *LcSearchBox() const { return FUi.edtTCDV; }
-    QTableWidget *SaMotGrid() const { return FUi.gtvSAMot; }
-    QString GetBounds(int GroupID) { return FSelection->GetBounds(GroupID); }
-    void ShowSelectionText() { FSelection->ShowSelectionText(); }
-    void SelectLCMarker(int lcNo) { FSelection->SelectLCMarker(lcNo); }
-    void FindTreeByLcId(QTreeView *tree, int LcId) { FSelection->FindTreeByLcId(tree, LcId); }
-    void FindTreeBySaId(QTreeView *tree, int GroupID) { FSelection->FindTreeBySaId(tree, GroupID); }
-    int FindLcSaNo(int lcNo) { return FSelection->FindLcSaNo(lcNo); }
-    void FindSaId(int GroupID) { FSelection->FindSaId(GroupID); }
-    void FindTcdvId(int LcId) { FSelection->FindTcdvId(LcId); }
+    TMainSelection *SelectionForTest() const { return FSelection; }
+    // The window's widgets and actions, for tests that drive them.
+    const TMainWindowUi &UiForTest() const { return FUi; }
+    // The operator's bookmarks (nothing when the stored text is not an object), the
+    // mouse position on the map, its zoom and what the page shows of the markers.
+    const std::optional<QJsonObject> &BookmarkJsonForTest() const { return FBookmarkJsonObject; }
+    const TLatLng &CurrentPosForTest() const { return FCurrentPos; }
+    int ScaleForTest() const { return FScale; }
+    const MainMapPage::TLcMarkerRecord &ShownMarkersForTest() const { return FShownMarkers; }
+    TMapViewController *MapViewControllerForTest() const { return FMapViewController; }
+    void SetSaNamesForTest(const QMap<int, QString> &names) { FSA_NameList = names; }
     void OpenLCMonitor(int LcId);
-    // Prepares the pop-up menu for a node (kind of TPopupKind, image of the title).
-    void PreparePopup(const TNodeData &data, int kind, int titleImage) { FSelection->PreparePopup(data, kind, titleImage); }
-    // Tree events (also driven by tests).
-    void trvLCClick(const QModelIndex &index) { FSelection->trvLCClick(index); }
-    void trvSAClick(const QModelIndex &index) { FSelection->trvSAClick(index); }
-    void trvLCDblClick(const QModelIndex &index) { FSelection->trvLCDblClick(index); }
-    void trvSADblClick(const QModelIndex &index) { FSelection->trvSADblClick(index); }
-    // The pop-up of a tree at a node; false when no menu is shown.
-    bool TreePopup(QTreeView *tree, const QModelIndex &index, const QPoint &globalPos, bool popup = true)
-    {
-        return FSelection->TreePopup(tree, index, globalPos, popup);
-    }
-    void gtvSAMotCellClick(int row) { FSelection->gtvSAMotCellClick(row); }
-    // Search boxes: Enter in the group and intersection boxes.
-    void edtSAEnter() { FSelection->edtSAEnter(); }
-    void edtTCDVEnter() { FSelection->edtTCDVEnter(); }
-    // Search-box buttons: the group and intersection pickers.
-    void edtSAButtonClick() { FSelection->edtSAButtonClick(); }
-    void edtTCDVButtonClick() { FSelection->edtTCDVButtonClick(); }
 
     // --- actions and openers (MainActionsUnit.h) ---------------------------------------
     // Opens the window of an action by its pattern with the current selection; the
@@ -256,27 +216,16 @@ public:
     void actHelpExecute();
     void actOpenUserManualExecute();
     void actOpenTimeSpaceDiagramExecute();
-    void actOpenTCDV_SExecute() { FSelection->actOpenTCDV_SExecute(); }
-    void actOpenSA_SExecute() { FSelection->actOpenSA_SExecute(); }
     void actOpenSA_MExecute();
     void actOpenTCDV_E_PhaseMvmtExecute();
 
     // --- side panels -----------------------------------------------------------------
-    TVipPanel *VipPanel() const { return FUi.VipPanel; }
-    TAppEmergencyPanel *AppEmergencyPanel() const { return FUi.AppEmergencyPanel; }
-    TTrafficInfoPanel *TrafficInfoPanel() const { return FUi.TrafficInfoPanel; }
-    void actOpenVIPControlExecute() { FSidePanels->actOpenVIPControlExecute(); }
-    void actOpenTrafficInfoExecute() { FSidePanels->actOpenTrafficInfoExecute(); }
-    void actTrafficInfoCloseExecute() { FSidePanels->actTrafficInfoCloseExecute(); }
-    void actAppEmergencyOpenExecute() { FSidePanels->actAppEmergencyOpenExecute(); }
-    QToolBar *ToolBar() const { return FUi.tbMain; }
-    QWidget *SimpleButtons() const { return FUi.SimpleButtons; }
     // The vehicle-position pollers run when their servers are set (G_BRT_SERVER,
     // G_WAS_SERVER); stopped at shutdown.
     void StartVehiclePollers();
     void StopVehiclePollers();
-    TBRTThread *BrtThread() const { return FBRTThread; }
-    TWASThread *WasThread() const { return FWASThread; }
+    TBRTThread *BrtThreadForTest() const { return FBRTThread; }
+    TWASThread *WasThreadForTest() const { return FWASThread; }
 
     bool IsAreaBrowserOpen() const;
     void SetAreaBrowserOpen(bool open);
@@ -322,7 +271,6 @@ private:
     void OnMonitorLog(const QString &title, const QByteArray &packet);
     void OnStateShown(bool monitored);
     void FillSaMotGrid();
-    void FitGroupScript(int GroupID, bool takeCurZoom) { FSelection->FitGroupScript(GroupID, takeCurZoom); }
     void ActOnRefreshFlags();
     // Stops and deletes the detector counter (when running).
     void StopTfdtInfoThread();

@@ -99,11 +99,12 @@ TPointEditorHost PointEditorHostOfProgram()
     };
     // The intersections of the main window's list, shaped as its legend says.
     h.LcScript = [] {
-        IMainWindow *main = FindMainWindow();
-        const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
+        IMapLists *lists = FindService<IMapLists>();
+        ILiveState *live = FindService<ILiveState>();
+        const TMapLegend legend = lists ? lists->Legend() : TMapLegend::Defaults();
         QList<PointEditorData::TLcMark> marks;
-        const TLC_INFO_SET *set = main ? main->LiveLcInfoSet() : nullptr;
-        for (int lcNo : set ? main->LcMarkerList() : QList<int>()) {
+        const TLC_INFO_SET *set = live ? live->LiveLcInfoSet() : nullptr;
+        for (int lcNo : set && lists ? lists->LcMarkerList() : QList<int>()) {
             const PSTT_LC_INFO info = set->GetLcInfo(lcNo);
             if (!info) continue;
             const int kind = info->virtualLC_No >= 1 ? int(lmcVirtual) : info->tcdv_type;

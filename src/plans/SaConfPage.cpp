@@ -22,13 +22,15 @@ std::shared_ptr<IMapBridge> MakeSaConfPage(QWidget *window, QWidget *panel)
 // intersection's).
 void FillSaConfSetup(IMainWindow *main, SaMembers::TPageSetup &s)
 {
-    const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
+    IMapLists *lists = ServiceOf<IMapLists>(main);
+    ILiveState *live = ServiceOf<ILiveState>(main);
+    const TMapLegend legend = lists ? lists->Legend() : TMapLegend::Defaults();
     s.MarkerColor = QStringLiteral("#") + TColorToHex(legend.Status.State[0]);
-    const TLC_INFO_SET *set = main ? main->LiveLcInfoSet() : nullptr;
-    if (!set)
+    const TLC_INFO_SET *set = live ? live->LiveLcInfoSet() : nullptr;
+    if (!set || !lists)
         return;
     int radius = 0, sides = 0;
-    for (int lcNo : main->LcMarkerList()) {
+    for (int lcNo : lists->LcMarkerList()) {
         const PSTT_LC_INFO info = set->GetLcInfo(lcNo);
         if (!info)
             continue;
@@ -55,16 +57,16 @@ TSaConfHost SaConfHostOfProgram()
     h.FillSetup = [](SaMembers::TPageSetup &s) { FillSaConfSetup(FindMainWindow(), s); };
     h.OutlineStyle = [] {
         SaMembers::TOutlineStyle st;
-        IMainWindow *main = FindMainWindow();
-        const TMapLegend legend = main ? main->Legend() : TMapLegend::Defaults();
+        IMapLists *lists = FindService<IMapLists>();
+        const TMapLegend legend = lists ? lists->Legend() : TMapLegend::Defaults();
         st.Color = QStringLiteral("#") + TColorToHex(legend.SAColor);
         st.Width = legend.SASize;
         st.Opacity = legend.SAOpacity / 20.0;
         return st;
     };
     h.LcPosition = [](int lcNo, QString *lat, QString *lng) {
-        IMainWindow *main = FindMainWindow();
-        const TLC_INFO_SET *set = main ? main->LiveLcInfoSet() : nullptr;
+        ILiveState *live = FindService<ILiveState>();
+        const TLC_INFO_SET *set = live ? live->LiveLcInfoSet() : nullptr;
         const PSTT_LC_INFO info = set ? set->GetLcInfo(lcNo) : PSTT_LC_INFO();
         if (!info)
             return false;
@@ -73,8 +75,8 @@ TSaConfHost SaConfHostOfProgram()
         return true;
     };
     h.RedrawOutlines = [] {
-        if (IMainWindow *main = FindMainWindow())
-            main->RedrawSaOutlines();
+        if (IMapLists *lists = FindService<IMapLists>())
+            lists->RedrawSaOutlines();
     };
     return h;
 }

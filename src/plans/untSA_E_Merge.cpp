@@ -84,7 +84,7 @@ int TfrmSA_E_Merge::MergeType() const
     return rbSimple->isChecked() ? 1 : 0;
 }
 
-void TfrmSA_E_Merge::SetMergeType(int type)
+void TfrmSA_E_Merge::SetMergeTypeForTest(int type)
 {
     (type == 1 ? rbSimple : rbNew)->setChecked(true);
 }

@@ -23,7 +23,7 @@ public:
 
     // 0 New, 1 Simple.
     int MergeType() const;
-    void SetMergeType(int type);
+    void SetMergeTypeForTest(int type);
     // Shows the columns of the current method.
     void ShowMergeColumns();
     // The picker of a cell (target group, main or sub intersection).

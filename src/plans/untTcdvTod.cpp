@@ -725,8 +725,8 @@ void TFormTcdvTod::actEditMvmtExecute()
         return;
     }
     PSTT_LC_INFO live;
-    if (FMain && FMain->LiveLcInfoSet())
-        live = FMain->LiveLcInfoSet()->GetLcInfo(FTCDV_ID);
+    if (ILiveState *state = ServiceOf<ILiveState>(FMain); state && state->LiveLcInfoSet())
+        live = state->LiveLcInfoSet()->GetLcInfo(FTCDV_ID);
     const TWindowClassHooks *hooks = TMainOpeners::Hooks(kMvmtEditor);
     if (!live || !hooks || !hooks->Create) {
         ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_938")), actEditMvmt->text(), QString(), mkInformation);

@@ -158,7 +158,7 @@ QStringList TCommonCmdPage::ItemNames() const
     return v;
 }
 
-void TCommonCmdPage::SetItemValue(int row, const QString &value) { FItems->SetValue(row, 1, value); }
+void TCommonCmdPage::SetItemValueForTest(int row, const QString &value) { FItems->SetValue(row, 1, value); }
 
 bool TCommonCmdPage::ExecuteCommonCommand(QObject *Sender, const QString &ACmd, const QString &ADesc, int AAction,
                                           int AItemCnt, int ASizeEach, int ADataType)

@@ -32,7 +32,7 @@ public:
     // The item grid's values (row order) and one value as the operator types it.
     QStringList ItemValues() const;
     QStringList ItemNames() const;
-    void SetItemValue(int row, const QString &value);
+    void SetItemValueForTest(int row, const QString &value);
 
     // One run of a command; true when the run was handed to the executor (not the
     // controller's answer). An oversized frame is refused with a message: nothing sent.

@@ -4,19 +4,26 @@
 
 namespace ExtCmd {
 
+static_assert(sizeof(TExtendCommand) == BlockSize);
+
 namespace {
-quint8 Bits(const bool *ticks, int count)
+// The bit field of `width` bits from bit `start`, as the record's accessors take it.
+constexpr int Field(int start, int width) { return start * 256 + width; }
+void SetTicks(TExtendCommand &r, int cmdNo, const bool *ticks, int count)
 {
-    quint8 v = 0;
     for (int i = 0; i < count; ++i)
-        if (ticks[i])
-            v |= quint8(1 << i);
-    return v;
+        r.SetCmdBits(cmdNo, Field(i, 1), ticks[i] ? 1 : 0);
 }
-void Ticks(quint8 v, bool *ticks, int count)
+void GetTicks(const TExtendCommand &r, int cmdNo, bool *ticks, int count)
 {
     for (int i = 0; i < count; ++i)
-        ticks[i] = (v >> i) & 1;
+        ticks[i] = r.GetCmdBits(cmdNo, Field(i, 1)) != 0;
+}
+// The eight whole-byte commands cmd01..cmd08.
+quint8 *SpinByte(TExtendCommand &r, int i)
+{
+    quint8 *const bytes[8] = {&r.cmd01, &r.cmd02, &r.cmd03, &r.cmd04, &r.cmd05, &r.cmd06, &r.cmd07, &r.cmd08};
+    return bytes[i];
 }
 } // namespace
 
@@ -42,44 +49,47 @@ QString OutOfRange(const TControls &c)
 
 QByteArray BuildExtCmd(const TControls &c)
 {
-    QByteArray b(BlockSize, 0);
+    TExtendCommand r = ZeroRecord<TExtendCommand>();
     for (int i = 0; i < 8; ++i)
-        b[i] = char(c.Spin[i] & 0xFF);
-    b[8] = char(Bits(c.Cmd09, 4) | (c.Cmd09Kept & 0xF0));
-    b[9] = char(Bits(c.Cmd10, 8));
-    b[10] = char(Bits(c.Cmd11, 8));
-    b[11] = char((c.Cmd12_1 & 0x0F) | ((c.Cmd12_5 & 0x0F) << 4));
-    b[12] = char((c.Cmd13_1 & 0x07) | ((c.Cmd13_4 & 0x07) << 3) | ((c.Cmd13_7 & 0x03) << 6));
-    b[13] = char(Bits(c.Cmd14, 8));
+        *SpinByte(r, i) = quint8(c.Spin[i] & 0xFF);
+    SetTicks(r, 9, c.Cmd09, 4);
+    // Bits 4-7 of cmd09 no control edits: they go back as read.
+    r.SetCmdBits(9, Field(4, 4), quint8(c.Cmd09Kept >> 4));
+    SetTicks(r, 10, c.Cmd10, 8);
+    SetTicks(r, 11, c.Cmd11, 8);
+    r.SetCmdBits(12, Field(0, 4), quint8(c.Cmd12_1));
+    r.SetCmdBits(12, Field(4, 4), quint8(c.Cmd12_5));
+    r.SetCmdBits(13, Field(0, 3), quint8(c.Cmd13_1));
+    r.SetCmdBits(13, Field(3, 3), quint8(c.Cmd13_4));
+    r.SetCmdBits(13, Field(6, 2), quint8(c.Cmd13_7));
+    SetTicks(r, 14, c.Cmd14, 8);
     bool ok = false;
     const int n = c.Cmd15Text.trimmed().toInt(&ok);
-    b[14] = char(ok ? n & 0xFF : 10);
-    b[15] = char(Bits(c.Cmd16, 8));
-    b[16] = char(Bits(c.Cmd17, 8));
-    return b;
+    r.cmd15 = quint8(ok ? n & 0xFF : 10);
+    SetTicks(r, 16, c.Cmd16, 8);
+    SetTicks(r, 17, c.Cmd17, 8);
+    return RecordBytes(r);
 }
 
 TControls DisplayExtCmd(const QByteArray &block, int *cmd15Item)
 {
-    QByteArray b = block.left(BlockSize);
-    b.resize(BlockSize, '\0');
-    const auto at = [&](int i) { return quint8(b.at(i)); };
+    TExtendCommand r = RecordFromPrefix<TExtendCommand>(block);
     TControls c;
     for (int i = 0; i < 8; ++i)
-        c.Spin[i] = at(i);
-    Ticks(at(8), c.Cmd09, 4);
-    c.Cmd09Kept = at(8) & 0xF0;
-    Ticks(at(9), c.Cmd10, 8);
-    Ticks(at(10), c.Cmd11, 8);
-    c.Cmd12_1 = at(11) & 0x0F;
-    c.Cmd12_5 = at(11) >> 4;
-    c.Cmd13_1 = at(12) & 0x07;
-    c.Cmd13_4 = (at(12) >> 3) & 0x07;
-    c.Cmd13_7 = at(12) >> 6;
-    Ticks(at(13), c.Cmd14, 8);
-    Ticks(at(15), c.Cmd16, 8);
-    Ticks(at(16), c.Cmd17, 8);
-    const int item = int(Cmd15Items().indexOf(QString::number(at(14))));
+        c.Spin[i] = *SpinByte(r, i);
+    GetTicks(r, 9, c.Cmd09, 4);
+    c.Cmd09Kept = quint8(r.GetCmdBits(9, Field(4, 4)) << 4);
+    GetTicks(r, 10, c.Cmd10, 8);
+    GetTicks(r, 11, c.Cmd11, 8);
+    c.Cmd12_1 = r.GetCmdBits(12, Field(0, 4));
+    c.Cmd12_5 = r.GetCmdBits(12, Field(4, 4));
+    c.Cmd13_1 = r.GetCmdBits(13, Field(0, 3));
+    c.Cmd13_4 = r.GetCmdBits(13, Field(3, 3));
+    c.Cmd13_7 = r.GetCmdBits(13, Field(6, 2));
+    GetTicks(r, 14, c.Cmd14, 8);
+    GetTicks(r, 16, c.Cmd16, 8);
+    GetTicks(r, 17, c.Cmd17, 8);
+    const int item = int(Cmd15Items().indexOf(QString::number(r.cmd15)));
     c.Cmd15Text = item >= 0 ? Cmd15Items().at(item) : QString();
     if (cmd15Item)
         *cmd15Item = item;

@@ -98,8 +98,8 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     connect(actCancel, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actCancelExecute);
     // The main window's own request: its confirmation, result box and event row.
     connect(actReqtParamsChanged, &QAction::triggered, this, [this] {
-        if (IMainWindow *main = FindMainWindow(this))
-            main->RequestParamsChanged();
+        if (IHostRequests *host = FindService<IHostRequests>(this))
+            host->RequestParamsChanged();
     });
     connect(actCopy, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actCopyExecute);
     connect(actPaste, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actPasteExecute);

@@ -3,6 +3,7 @@
 #include "foundation/Cp949.h"
 #include "transfer/UPDNUnit.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace SystemInfo {
@@ -124,7 +125,7 @@ TNetworkView NetworkView(const QByteArray &n, bool serverBigEndian)
     v.LocalNetmask = Address(n, 4);
     v.LocalGateway = Address(n, 8);
     v.CenterIP = Address(n, 12);
-    v.CenterPort = serverBigEndian ? (At(n, 16) << 8) | At(n, 17) : (At(n, 17) << 8) | At(n, 16);
+    v.CenterPort = RecordFromPrefix<TNetwork>(n).CenterPort(serverBigEndian);
     v.MacAddr = FieldText(n, 20, 18);
     v.Command = At(n, 38);
     v.ComMode = At(n, 39);
@@ -158,9 +159,9 @@ QByteArray BuildNetwork(const TNetworkView &v, bool serverBigEndian)
     address(v.LocalNetmask, 4);
     address(v.LocalGateway, 8);
     address(v.CenterIP, 12);
-    const quint16 port = quint16(v.CenterPort);
-    n[serverBigEndian ? 16 : 17] = char(port >> 8);
-    n[serverBigEndian ? 17 : 16] = char(port & 0xFF);
+    TNetwork rec = ZeroRecord<TNetwork>();
+    rec.SetCenterPort(quint16(v.CenterPort), serverBigEndian);
+    n.replace(int(offsetof(TNetwork, FCenterPort)), 2, reinterpret_cast<const char *>(rec.FCenterPort), 2);
     const QByteArray mac = ToCp949(Cp949Left(v.MacAddr, 17));
     n.replace(20, mac.size(), mac);
     n[38] = char(v.Command);

@@ -95,18 +95,16 @@ bool IsLConflictCellShown(int row, int lampColumn, TLcTypeEx type)
 
 QList<TConflictCell> LConflictCells(const QByteArray &block, TLcTypeEx type)
 {
+    // Above the diagonal, row by row: lamp j (0..31) of row r, read by the one rule
+    // that also writes the map from the database.
+    // A short block reads as zeros past its end.
+    QByteArray map = block.left(ConflictMapSize);
+    map.append(QByteArray(ConflictMapSize - map.size(), '\0'));
     QList<TConflictCell> cells;
-    for (int i = 0; i < ConflictMapSize; ++i) {
-        const int r = i / 4;
-        const int j0 = (i % 4) * 8;
-        const quint8 byte = At(block, i);
-        for (int k = 0; k < 8; ++k) {
-            const int j = j0 + k; // lamp 0..31
-            if (r >= j || !IsLConflictCellShown(r, j + 1, type))
-                continue;
-            cells << TConflictCell{r, j + 3, (byte >> (7 - k)) & 1};
-        }
-    }
+    for (int r = 0; r < 32; ++r)
+        for (int j = r + 1; j < 32; ++j)
+            if (IsLConflictCellShown(r, j + 1, type))
+                cells << TConflictCell{r, j + 3, ConflictBit(map, r, j) ? 1 : 0};
     return cells;
 }
 
@@ -134,18 +132,20 @@ QList<QVariantList> CarTimerStatusRows(const QByteArray &block)
     static const char *const items[6] = {"Enable", "Normal", "State", "Lamp Color", "Remain Time", "RSSI"};
     QList<QVariantList> rows;
     const bool empty = block.isEmpty() || AllZeroBytes(block.constData(), int(block.size()));
+    const TCarTimerStatus status = RecordFromPrefix<TCarTimerStatus>(block);
     for (int r = 0; r < 12; ++r) {
         const int part = r / 6;
         QVariantList row{QString::fromLatin1(part == 0 ? "STRAIGHT" : "LEFT-TURN"), QString::fromLatin1(items[r % 6])};
         if (!empty)
             for (int d = 0; d < 16; ++d) {
-                const int o = d * 8 + part * 4;
-                const quint8 b0 = At(block, o);
+                const TCarTimerStatusItem &item = status.FDirInfo[2 * d + part];
                 switch (r % 6) {
-                case 0: row << (b0 & 1); break;
-                case 1: row << ((b0 >> 1) & 1); break;
-                case 2: row << ((b0 >> 2) & 0x0F); break;
-                default: row << int(At(block, o + (r % 6) - 2)); break;
+                case 0: row << int(item.GetByte0Bits(1)); break;   // Enable
+                case 1: row << int(item.GetByte0Bits(257)); break; // Normal
+                case 2: row << int(item.GetByte0Bits(516)); break; // State
+                case 3: row << int(item.LampColor); break;
+                case 4: row << int(item.RemainTime); break;
+                default: row << int(item.RSSI); break;
                 }
             }
         rows << row;

@@ -116,8 +116,8 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     FExecutor.AddAllRunRow = [this](const QString &caption) { AddAllExecutorContainer(caption); };
     FExecutor.MarkAllRunRow = [this](bool ok) { MarkAllExecutorResult(nullptr, ok); };
     FExecutor.AllDownloadCaption = Tx("btnAllDownload.Caption");
-    if (auto *main = dynamic_cast<IMainWindow *>(AOwner))
-        PacketTime = [main]() { return main->LatestPacketDateTime(); };
+    if (auto *live = dynamic_cast<ILiveState *>(AOwner))
+        PacketTime = [live]() { return live->LatestPacketDateTime(); };
     BuildUi();
     // the one running flag: every change of it sets the enabling of every action
     connect(&FExecutor, &TTransferExecutor::doingChanged, this, [this]() { DoingUpdate(); });
@@ -583,8 +583,8 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     connect(actReqtParamsChanged, &QAction::triggered, this, [this]() {
         if (Busy())
             return;
-        if (IMainWindow *main = FindMainWindow(this))
-            main->RequestParamsChanged();
+        if (IHostRequests *host = FindService<IHostRequests>(this))
+            host->RequestParamsChanged();
     });
     auto *params = new QPushButton(actReqtParamsChanged->text(), this);
     params->setObjectName(QStringLiteral("btnReqtParamsChanged"));

@@ -492,16 +492,6 @@ void TTrafficChart::SetLeftTitle(const QString &title)
     d->Left->setTitleText(title);
 }
 
-double TTrafficChart::LargestShownValue() const
-{
-    double max = 0;
-    for (const auto &s : d->Series)
-        if (s.Shown)
-            for (double v : s.Values)
-                max = std::max(max, v);
-    return max;
-}
-
 QImage TTrafficChart::Picture() const
 {
     const QSize size = d->View->viewport()->size().expandedTo(QSize(640, 400));

@@ -124,8 +124,6 @@ public:
     double LeftMin() const;
     double LeftMax() const;
     void SetLeftTitle(const QString &title);
-    // The largest value of the shown series, 0 when none is shown or none is above 0.
-    double LargestShownValue() const;
 
     // The chart drawn at the size it is shown (at least 640 x 400), on white.
     QImage Picture() const;

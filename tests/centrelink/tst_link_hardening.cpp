@@ -474,7 +474,7 @@ private slots:
             RecordingSink sink;
             TMonitorJob job = Job();
             QVERIFY(RightImage(cycle.Run(job, &sink)));
-            cycle.Client().SetSendLimit(20);
+            cycle.Client().SetSendLimitForTest(20);
             job = Job();
             sink.titles.clear();
             QCOMPARE(int(cycle.Run(job, &sink).Outcome), int(moExchangeFailed));

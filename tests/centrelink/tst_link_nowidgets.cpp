@@ -118,7 +118,7 @@ class TestLinkNoWidgets : public QObject
 private slots:
     void init()
     {
-        FollowLinkSettingsByteOrder();
+        FollowLinkSettingsByteOrderForTest();
         SetCtrlEndpointOverride(nullptr);
         SetLinkSettings(TLinkSettings());
     }
@@ -183,7 +183,7 @@ void TestLinkNoWidgets::explicitByteOrderBeforeTheSettings()
     SetLinkSettings(Settings(true));
     QVERIFY(!ServerBigEndian());
     // ...until it is forgotten.
-    FollowLinkSettingsByteOrder();
+    FollowLinkSettingsByteOrderForTest();
     QVERIFY(ServerBigEndian());
     SetLinkSettings(Settings(false));
     QVERIFY(!ServerBigEndian());

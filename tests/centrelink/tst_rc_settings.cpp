@@ -217,7 +217,7 @@ void TestRcSettings::linkFollowsTheDataModule()
     f.write("[COM-ENV]\nRC_BIG_ENDIAN=1\nRC_IP=10.9.8.7\nRC_CTRL_PORT=12100\nRC_MNTR_PORT=12101\n"
             "\n[DBMS]\nDBMS_TYPE=MARIADB\n");
     f.close();
-    FollowLinkSettingsByteOrder();
+    FollowLinkSettingsByteOrderForTest();
     SetCtrlEndpointOverride(nullptr);
     SetLinkSettings(TLinkSettings());
 

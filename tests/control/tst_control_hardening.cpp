@@ -126,7 +126,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        SetControlExchange(nullptr);
+        SetControlExchangeForTest(nullptr);
         SetCtrlEndpointOverride(nullptr);
         FMsg.reset();
         delete FLog;
@@ -199,7 +199,7 @@ private slots:
         QVERIFY(button && other);
         // Every exchange takes the input of an impatient operator and then fails as a
         // stalled centre server does.
-        SetControlExchange([&](THostSimplePacket &, THostSimplePacket &) {
+        SetControlExchangeForTest([&](THostSimplePacket &, THostSimplePacket &) {
             ++calls;
             postClickAndSpace(button);
             postKey(other, Qt::Key_Down);
@@ -212,7 +212,7 @@ private slots:
         else
             tcdv->actTcdvControlMode->trigger();
         QTest::qWait(300); // whatever is still queued is delivered now
-        SetControlExchange(nullptr);
+        SetControlExchangeForTest(nullptr);
         QCOMPARE(calls, 2);          // one exchange per checked target, no second run
         QCOMPARE(FMsg->count(), 1);  // the one question
         if (group) {
@@ -225,10 +225,10 @@ private slots:
         }
         // After the run the window takes input again.
         QVERIFY(button->isEnabled());
-        SetControlExchange([&](THostSimplePacket &, THostSimplePacket &) { ++calls; return 99993; });
+        SetControlExchangeForTest([&](THostSimplePacket &, THostSimplePacket &) { ++calls; return 99993; });
         FMsg->enqueue(mrYes);
         QTest::mouseClick(button, Qt::LeftButton);
-        SetControlExchange(nullptr);
+        SetControlExchangeForTest(nullptr);
         QCOMPARE(calls, 4);
     }
 
@@ -266,7 +266,7 @@ private slots:
         }
         int calls = 0;
         bool survived = true;
-        SetControlExchange([&](THostSimplePacket &, THostSimplePacket &) {
+        SetControlExchangeForTest([&](THostSimplePacket &, THostSimplePacket &) {
             if (++calls == 1) {
                 // What the main window does when it closes and is destroyed.
                 TControlRunWindow::ReleaseRunningWindows(owner);
@@ -280,7 +280,7 @@ private slots:
             sa->actSaOpr->trigger();
         else
             qobject_cast<TfrmTCDV_C_Control *>(w.data())->actTcdvOpr->trigger();
-        SetControlExchange(nullptr);
+        SetControlExchangeForTest(nullptr);
         QVERIFY(survived);
         QCOMPARE(calls, 2); // the run went on over every target
         QVERIFY(idleGuard.isNull()); // a window without a run went with its owner

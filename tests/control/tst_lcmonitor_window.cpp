@@ -58,7 +58,12 @@ public:
 };
 
 // The main window as the monitor's program host reads it.
-class TFakeMain : public QWidget, public IMainWindow
+class TFakeMain : public QWidget,
+                  public IMainWindow,
+                  public ILiveState,
+                  public IMapLists,
+                  public IMonitorViews,
+                  public IHostRequests
 {
 public:
     explicit TFakeMain(const TLC_INFO_SET *set) : FSet(set) {}
@@ -613,7 +618,7 @@ private slots:
     }
 
     // The program's host takes what the monitor needs of the main window through
-    // IMainWindow: the live set, the legend, the monitor list, the error texts; the
+    // its services: the live set, the legend, the monitor list, the error texts; the
     // page settings come from the data module.
     void programHostReadsTheMainWindow()
     {

@@ -427,7 +427,7 @@ private slots:
         s.PopupOption = 1;
         s.SoundOption = 0; // every event sounds, but the file is missing
         w.SetSettings(s);
-        w.SetSoundFile(dir.filePath(QStringLiteral("res/notify.wav")));
+        w.SetSoundFileForTest(dir.filePath(QStringLiteral("res/notify.wav")));
         w.SetContext({}, {}, {4});
         QVERIFY(w.isHidden());
 
@@ -596,7 +596,6 @@ private slots:
         {
             QList<int> Panned;
             QWidget *MainWidget() override { return nullptr; }
-            const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
             IMapBridge *MapBridge() const override { return nullptr; }
             void LocateSA(int) override {}
             void LocateTCDV(int) override {}

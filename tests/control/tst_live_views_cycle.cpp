@@ -165,7 +165,7 @@ private slots:
             QVERIFY(w.Hub()->MonitorView(mvkSystemMonitor) == sys);
             QCOMPARE(sys->gtvSysM->rowCount(), 40); // nothing read: 40 empty rows
 
-            w.SetSelection(7, 0);
+            w.SelectionForTest()->SetSelection(7, 0);
             w.Action(QStringLiteral("actOpenSA_M"))->trigger();
             auto *group = qobject_cast<TfrmSA_M *>(TWindowRegistry::Find(QStringLiteral("TfrmSA_M")));
             QVERIFY(group);

@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(GetStateVal(f.model, rec, st, kv), QString("I"));
         f.view.FocusRecord(rec);
         QCOMPARE(GetStateVal(&f.view, st, kv), QString("I"));
-        QCOMPARE(GetStateVal_BandedTableView_By_RecIndex(&f.view, 1, st, kv), QString("M"));
+        QCOMPARE(GetStateVal(f.view.GridModel(), 1, st, kv), QString("M"));
         // DelNoAddExecute marks even a row without key.
         DelNoAddExecute(&f.view, st);
         QCOMPARE(f.model->State(rec), QString("D"));

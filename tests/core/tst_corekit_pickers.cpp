@@ -95,10 +95,7 @@ private slots:
         QCOMPARE(GetLcType(0), 1);
         QCOMPARE(GetLcType(3), 1);
         QCOMPARE(GetLcType(1), 2);
-        QVERIFY(IsLc2010(0));
-        QVERIFY(!IsLc2010(3));
-        QVERIFY(IsLc2010(902)); // type 3: the 2010 layout for IsLc2010 ...
-        QCOMPARE(GetLcTypeEx(902), lct2004); // ... and 2004 for GetLcTypeEx
+        QCOMPARE(GetLcTypeEx(902), lct2004); // type 3
         QCOMPARE(GetLcTypeEx(0), lct2004);
         QCOMPARE(GetLcTypeEx(1), lct2010_4L);
         QCOMPARE(GetLcTypeEx(2), lct2010_3L);

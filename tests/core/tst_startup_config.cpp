@@ -438,16 +438,6 @@ private slots:
         QVERIFY(LinkGeometry::UpdateSql(dtMariaDB, true).contains("WHERE A.LINK_ID = :LINK_ID"));
     }
 
-    void lineStringText()
-    {
-        const QList<QPointF> pts = {{37.5, 127.25}, {37.125, 127.0625}};
-        const QString wkt = LinkGeometry::LineStringWkt(pts);
-        QCOMPARE(wkt, QString("LINESTRING(37.5 127.25,37.125 127.0625)"));
-        QCOMPARE(LinkGeometry::ParseLineStringWkt(wkt), pts);
-        QVERIFY(LinkGeometry::ParseLineStringWkt("POINT(1 2)").isEmpty());
-        QVERIFY(LinkGeometry::ParseLineStringWkt("LINESTRING(1 x)").isEmpty());
-    }
-
     // --- language texts --------------------------------------------------------------
 
     void everyQuotedKeyInBothLanguages()

@@ -224,7 +224,7 @@ private slots:
 
         if (strip.contains("ALTER TABLE SCS_M_LINK DROP COLUMN GEOM") && geomAfter) {
             QCOMPARE(text(raw, "SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '9900000001'"),
-                     LinkGeometry::LineStringWkt({{37.1, 127.1}, {37.2, 127.2}, {37.3, 127.3}}));
+                     QString("LINESTRING(37.1 127.1,37.2 127.2,37.3 127.3)"));
             QCOMPARE(text(raw, "SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '9900000002'"), QString("<null>"));
         }
         if (strip.contains("ALTER TABLE SCS_M_USER DROP COLUMN USER_CHECK")) {
@@ -297,8 +297,9 @@ private slots:
         QCOMPARE(text(raw, "SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '9800000001'"),
                  QString("LINESTRING(36.25 126.25,36.5 126.5)"));
         QCOMPARE(text(raw, "SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '9800000002'"), QString("<null>"));
-        QCOMPARE(LinkGeometry::ParseLineStringWkt(text(raw, "SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '9800000001'")).first(),
-                 QPointF(36.25, 126.25));
+        QCOMPARE(text(raw, "SELECT CONCAT(ST_X(ST_StartPoint(GEOM)), ' ', ST_Y(ST_StartPoint(GEOM))) FROM SCS_M_LINK "
+                           "WHERE LINK_ID = '9800000001'"),
+                 QString("36.25 126.25"));
         raw.close();
     }
 

@@ -107,7 +107,6 @@ class TFakeMain : public QWidget, public IMainWindow
 {
 public:
     QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
     IMapBridge *MapBridge() const override { return nullptr; }
     void LocateSA(int) override {}
     void LocateTCDV(int lcNo) override { Located << lcNo; }

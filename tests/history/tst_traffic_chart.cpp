@@ -101,7 +101,9 @@ private slots:
         chart.SetLeftMax(qIsNaN(fixedMax) ? std::nullopt : std::optional<double>(fixedMax));
         QCOMPARE(chart.LeftMin(), min);
         QCOMPARE(chart.LeftMax(), max);
-        QCOMPARE(chart.LargestShownValue(), largest);
+        // Without a fixed maximum the axis reaches the largest shown value.
+        chart.SetLeftMax(std::nullopt);
+        QCOMPARE(chart.LeftMax(), largest);
         for (int k = 0; k < values.size(); ++k)
             QCOMPARE(chart.Chart()->series().at(k)->isVisible(), shown.at(k));
     }

@@ -65,7 +65,7 @@ class TestPhaseMvmtWindow : public QObject
     TfrmTCDV_E_PhaseMvmt *Open(int lcNo, const PSTT_LC_INFO &live)
     {
         auto *w = new TfrmTCDV_E_PhaseMvmt(nullptr, live);
-        w->SetIniFileName(FDir.filePath("console.ini"));
+        w->SetIniFileNameForTest(FDir.filePath("console.ini"));
         w->SetTCDV_ID(lcNo);
         w->SetLat("37.5");
         w->SetLng("127.0");
@@ -263,7 +263,7 @@ private slots:
         // Ctrl + click: text colour 255 (red), arrows keep the default colour.
         FChosenColour = 255;
         QTest::keyPress(w, Qt::Key_Control, Qt::ControlModifier);
-        QVERIFY(w->CtrlKeyDown());
+        QVERIFY(w->CtrlKeyDownForTest());
         FPage->Scripts.clear();
         w->MovementColorClick(w->lblMovement);
         QCOMPARE(FOfferedColour, 6146608);
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(w->lblMovement->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QVERIFY(FPage->Scripts.join('\n').contains("color: \"#30ca5d\""));
         QTest::keyRelease(w, Qt::Key_Control);
-        QVERIFY(!w->CtrlKeyDown());
+        QVERIFY(!w->CtrlKeyDownForTest());
         // A plain click: the arrow colour, the arrows redrawn in it.
         FChosenColour = 0xFF0000; // blue
         FPage->Scripts.clear();

@@ -55,7 +55,7 @@ private:
 };
 
 // A main window that counts the reloads of its lists asked of it.
-class TFakeMain : public QWidget, public IMainWindow
+class TFakeMain : public QWidget, public IMainWindow, public ILiveState
 {
     Q_OBJECT
 public:

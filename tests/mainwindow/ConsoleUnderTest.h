@@ -70,7 +70,7 @@ struct TConsoleUnderTest
         main->show();
         if (!QTest::qWaitForWindowExposed(main.get()))
             return QStringLiteral("the main window is not shown");
-        main->SetSelection(group, lc);
+        main->SelectionForTest()->SetSelection(group, lc);
         return QString();
     }
 

@@ -531,7 +531,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, windowClass);
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
-        main->SetSelection(kGroup, kLc);
+        main->SelectionForTest()->SetSelection(kGroup, kLc);
         const QString name = windowClass.isEmpty() ? action : windowClass;
         QStringList findings;
         if (!action.isEmpty()) {

@@ -143,7 +143,7 @@ private slots:
             RegisterControlWindows();
             TfrmMain w(nullptr);
             w.show();
-            QVERIFY(MainTest::WaitFor([&] { return !w.MapViewController()->IsLoading(); }, 60000));
+            QVERIFY(MainTest::WaitFor([&] { return !w.MapViewControllerForTest()->IsLoading(); }, 60000));
             QVERIFY(MainTest::WaitFor([&] { return w.LcInfoSet().GetLcInfo(16)->mntr_ok; }, 20000));
 
             w.OpenLCMonitor(16);

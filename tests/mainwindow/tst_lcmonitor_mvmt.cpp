@@ -107,7 +107,7 @@ private slots:
                                        return std::static_pointer_cast<IMapBridge>(monitorPage);
                                    };
                                    h.StartLayerThreads = nullptr;
-                                   return NewLcMonitor(c.Owner, c.Main->LiveLcInfoSet()->GetLcInfo(c.TCDV_ID), h);
+                                   return NewLcMonitor(c.Owner, ServiceOf<ILiveState>(c.Main)->LiveLcInfoSet()->GetLcInfo(c.TCDV_ID), h);
                                }});
         {
             TRecordingMapBridge bridge;
@@ -141,7 +141,7 @@ private slots:
 
             // The editor, opened from the main window on the selected intersection.
             w.crmConsoleMessage(QStringLiteral("SelectedLC:LC%1").arg(kLc));
-            QCOMPARE(w.SelectedTCDV(), kLc);
+            QCOMPARE(w.SelectionForTest()->SelectedTCDV(), kLc);
             QVERIFY(w.Action("actOpenTCDV_E_PhaseMvmt"));
             w.Action("actOpenTCDV_E_PhaseMvmt")->trigger();
             QPointer<TfrmTCDV_E_PhaseMvmt> editor;

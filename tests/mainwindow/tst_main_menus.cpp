@@ -46,7 +46,7 @@ namespace {
 
 const char *const kDb = "tst_main_menus";
 
-// The expected menus: "caption: entries" as MenuBarOutline gives them.
+// The expected menus: "caption: entries" as MenuBarOutlineForTest gives them.
 const QString kSystem1 = "시스템: actOpenCOM_E, actOpenUSER_E, actClose, -, actOpenProgramInfo, actOpenUserManual";
 const QString kSystem = "시스템: actClose, -, actOpenProgramInfo, actOpenUserManual";
 const QString kEdit = "편집: actOpenSA_E_Master, actOpenSA_E_Conf, actOpenSA_E_Merge, -, actOpenTCDV_E_Master, "
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(menu.size(), 7);
         QMenuBar bar;
         SetActionMainMenu(menu, QFont("Tahoma", 8), admin, &bar);
-        QCOMPARE(MenuBarOutline(&bar), menus);
+        QCOMPARE(MenuBarOutlineForTest(&bar), menus);
 
         // The rules hold for every way to reach an action (shortcuts, tool bar).
         for (const QString &n : AuthOperatorActions()) {
@@ -246,15 +246,15 @@ private slots:
         const QList<QPair<const char *, QString>> expected = {{"btnReqtParamsChanged", paramsChanged},
                                                               {"btnReqtAppReload", reload}};
         for (const auto &e : expected) {
-            auto *b = w.SimpleButtons()->findChild<QToolButton *>(e.first);
+            auto *b = w.UiForTest().SimpleButtons->findChild<QToolButton *>(e.first);
             QVERIFY2(b && b->isVisible(), e.first);
             QCOMPARE(b->text(), e.second);
             const int textWidth = b->fontMetrics().horizontalAdvance(b->text());
             QVERIFY2(b->width() >= textWidth && b->height() >= b->fontMetrics().height(),
                      qPrintable(QString("%1: %2x%3 for a text %4 wide").arg(e.first).arg(b->width()).arg(b->height()).arg(textWidth)));
             // Inside the strip, and the strip inside the window.
-            QVERIFY(b->geometry().right() < w.SimpleButtons()->width());
-            QVERIFY(w.SimpleButtons()->mapTo(&w, QPoint(w.SimpleButtons()->width() - 1, 0)).x() < w.width());
+            QVERIFY(b->geometry().right() < w.UiForTest().SimpleButtons->width());
+            QVERIFY(w.UiForTest().SimpleButtons->mapTo(&w, QPoint(w.UiForTest().SimpleButtons->width() - 1, 0)).x() < w.width());
         }
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         closeWindow(w, *boxes);
@@ -285,7 +285,7 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
-        QToolBar *tb = w.ToolBar();
+        QToolBar *tb = w.UiForTest().tbMain;
         // A button follows its action; one the tool bar has no room for sits in its
         // extension menu, so what is checked is that the tool bar offers it.
         auto offered = [&](const char *action) {
@@ -299,20 +299,20 @@ private slots:
         QVERIFY(offered("actOpenEventHistory"));
         QVERIFY(tb->widgetForAction(w.Action("actOpenTCDV_S"))->isVisibleTo(tb)); // the first always fits
         QVERIFY(!w.findChild<QToolButton *>("btnAppEmergency")->isVisibleTo(&w));
-        QCOMPARE(w.SimpleButtons()->findChild<QToolButton *>("btnReqtParamsChanged")->isVisibleTo(&w), paramsButton);
-        QVERIFY(w.SimpleButtons()->findChild<QToolButton *>("btnReqtAppReload")->isVisibleTo(&w));
-        QVERIFY(!w.SimpleButtons()->findChild<QToolButton *>("btnReqtHostReboot")->isVisibleTo(&w));
+        QCOMPARE(w.UiForTest().SimpleButtons->findChild<QToolButton *>("btnReqtParamsChanged")->isVisibleTo(&w), paramsButton);
+        QVERIFY(w.UiForTest().SimpleButtons->findChild<QToolButton *>("btnReqtAppReload")->isVisibleTo(&w));
+        QVERIFY(!w.UiForTest().SimpleButtons->findChild<QToolButton *>("btnReqtHostReboot")->isVisibleTo(&w));
         QCOMPARE(w.findChild<QMenu *>("pmLcEdit")->menuAction()->isEnabled(), lcEditors);
         QCOMPARE(w.findChild<QMenu *>("pmSaEdit")->menuAction()->isEnabled(), saEditors);
         // The pop-up of an intersection follows the actions' rules.
         TNodeData node;
         node.ID = 12;
         node.TreeType = 2010;
-        w.PreparePopup(node, 1, 1);
-        QCOMPARE(w.PopupMenu()->findChild<QAction *>("pm_actOpenTCDV_M")->isVisible(), control);
-        QCOMPARE(w.PopupMenu()->findChild<QAction *>("pm_actOpenTCDV_E_Master")->isVisible(), planSheet);
-        QCOMPARE(w.PopupMenu()->findChild<QAction *>("pm_actLine1")->isVisible(), planSheet);
-        QVERIFY(w.PopupMenu()->findChild<QAction *>("pm_actCollapseAll")->isVisible());
+        w.SelectionForTest()->PreparePopup(node, 1, 1);
+        QCOMPARE(w.UiForTest().pmLC->findChild<QAction *>("pm_actOpenTCDV_M")->isVisible(), control);
+        QCOMPARE(w.UiForTest().pmLC->findChild<QAction *>("pm_actOpenTCDV_E_Master")->isVisible(), planSheet);
+        QCOMPARE(w.UiForTest().pmLC->findChild<QAction *>("pm_actLine1")->isVisible(), planSheet);
+        QVERIFY(w.UiForTest().pmLC->findChild<QAction *>("pm_actCollapseAll")->isVisible());
         // A grade-4 operator's shortcut of a hidden action does nothing.
         QCOMPARE(w.Action("actOpenCURR_EV")->isEnabled(), grade != 4);
         closeWindow(w, *boxes);
@@ -328,7 +328,7 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
-        w.SetSelection(2, 41);
+        w.SelectionForTest()->SetSelection(2, 41);
         int checked = 0;
         for (const TMainActionDef &d : MainActionDefs()) {
             if (d.Pattern != opOwned && d.Pattern != opGeneric && d.Pattern != opApplication)
@@ -346,7 +346,7 @@ private slots:
             QVERIFY(first->isWindow());
             QCOMPARE(first->parentWidget() == &w, d.Pattern == opOwned);
             first->showMinimized();
-            w.SetSelection(w.SelectedSA(), 12); // nothing is handed over again
+            w.SelectionForTest()->SetSelection(w.SelectionForTest()->SelectedSA(), 12); // nothing is handed over again
             a->trigger();
             QCOMPARE(TWindowRegistry::Find(cls), first);
             QVERIFY2(!first->isMinimized(), qPrintable(name)); // brought to the front
@@ -362,7 +362,7 @@ private slots:
                 QCOMPARE(handed[0].TCDV_ID.value_or(-1), lc ? 41 : -1);
                 QCOMPARE(handed[0].SA_ID.value_or(-1), sa ? 2 : -1);
             }
-            w.SetSelection(w.SelectedSA(), 41);
+            w.SelectionForTest()->SetSelection(w.SelectionForTest()->SelectedSA(), 41);
             ++checked;
         }
         QVERIFY(checked > 50);
@@ -393,7 +393,7 @@ private slots:
             QVERIFY(ed);
             QCOMPARE(OpenArgsText(fakes.handed.value("TFormOvikEditor").value(0)),
                      QStringList({"Lat=37.5", "Lng=127.1", "Zoom=15"}));
-            w.SetSelection(w.SelectedSA(), 12);
+            w.SelectionForTest()->SetSelection(w.SelectionForTest()->SelectedSA(), 12);
             w.Action("actOpenTCDV_E_PhaseMvmt")->trigger();
             QWidget *mv = TWindowRegistry::Find("TfrmTCDV_E_PhaseMvmt");
             QVERIFY(mv);
@@ -424,13 +424,13 @@ private slots:
         DM->G_WAS_MNTR_PERIOD = 1000;
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
-        QVERIFY(!w.BrtThread());
+        QVERIFY(!w.BrtThreadForTest());
         w.show();
-        QVERIFY(w.BrtThread() && w.BrtThread()->isRunning());
-        QVERIFY(w.WasThread() && w.WasThread()->isRunning());
+        QVERIFY(w.BrtThreadForTest() && w.BrtThreadForTest()->isRunning());
+        QVERIFY(w.WasThreadForTest() && w.WasThreadForTest()->isRunning());
         closeWindow(w, *boxes);
-        QVERIFY(!w.BrtThread());
-        QVERIFY(!w.WasThread());
+        QVERIFY(!w.BrtThreadForTest());
+        QVERIFY(!w.WasThreadForTest());
     }
 
     void handOver_data()
@@ -453,7 +453,7 @@ private slots:
         {
             TRecordingMapBridge bridge;
             TfrmMain w(nullptr, &bridge);
-            w.SetSelection(sa, lc);
+            w.SelectionForTest()->SetSelection(sa, lc);
             w.Action("actOpenEventHistory")->trigger();
             QWidget *h = TWindowRegistry::Find("TfrmEventHistory");
             QVERIFY(h);
@@ -475,7 +475,7 @@ private slots:
         {
             TRecordingMapBridge bridge;
             TfrmMain w(nullptr, &bridge);
-            w.SetSelection(0, 0);
+            w.SelectionForTest()->SetSelection(0, 0);
             w.Action("actOpenSA_M")->trigger();
             w.Action("actOpenTCDV_E_PhaseMvmt")->trigger();
             QCOMPARE(boxes->requests().size(), 2);
@@ -483,7 +483,7 @@ private slots:
             QCOMPARE(boxes->requests()[0].caption, QString("교차로 선택 오류"));
             QVERIFY(fakes.created.isEmpty());
 
-            w.SetSelection(2, w.SelectedTCDV());
+            w.SelectionForTest()->SetSelection(2, w.SelectionForTest()->SelectedTCDV());
             w.Action("actOpenSA_M")->trigger();
             QWidget *m = TWindowRegistry::Find("TfrmSA_M");
             QVERIFY(m);
@@ -609,20 +609,20 @@ private slots:
         };
         choose("SA_NO", 3);
         w.findChild<QPushButton *>("btnSA")->click();
-        QCOMPARE(w.SaSearchBox()->text(), QString("3"));
-        QCOMPARE(w.TreePages()->currentWidget(), w.SaTreePage());
-        QCOMPARE(TNodeTreeModel::Data(w.SaTree()->currentIndex()).Key, QString("3"));
+        QCOMPARE(w.UiForTest().edtSA->text(), QString("3"));
+        QCOMPARE(w.UiForTest().TreePages->currentWidget(), w.UiForTest().trvSA);
+        QCOMPARE(TNodeTreeModel::Data(w.UiForTest().trvSA->currentIndex()).Key, QString("3"));
 
-        w.LcSearchBox()->setText("12");
+        w.UiForTest().edtTCDV->setText("12");
         choose("INT_LCNO", 12);
         w.findChild<QPushButton *>("btnTCDV")->click();
-        QCOMPARE(w.LcSearchBox()->text(), QString("12"));
-        const QString group = w.SaSearchBox()->text();
+        QCOMPARE(w.UiForTest().edtTCDV->text(), QString("12"));
+        const QString group = w.UiForTest().edtSA->text();
         QVERIFY(group.toInt() > 0);
-        QCOMPARE(w.TreePages()->currentWidget(), w.LcTreePage());
-        QCOMPARE(TNodeTreeModel::Data(w.LcTree()->currentIndex()).Key, group + "-12");
+        QCOMPARE(w.UiForTest().TreePages->currentWidget(), w.UiForTest().trvLC);
+        QCOMPARE(TNodeTreeModel::Data(w.UiForTest().trvLC->currentIndex()).Key, group + "-12");
         // The search boxes move only the trees.
-        QCOMPARE(w.SelectedTCDV(), 0);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 0);
         closeWindow(w, *boxes);
     }
 
@@ -636,16 +636,16 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
-        QVERIFY(!w.VipPanel()->isVisible());
-        QVERIFY(!w.TrafficInfoPanel()->isVisible());
+        QVERIFY(!w.UiForTest().VipPanel->isVisible());
+        QVERIFY(!w.UiForTest().TrafficInfoPanel->isVisible());
 
         w.Action("actOpenTrafficInfo")->trigger();
-        QVERIFY(w.TrafficInfoPanel()->isVisible());
-        QCOMPARE(w.TrafficInfoPanel()->width(), 416);
+        QVERIFY(w.UiForTest().TrafficInfoPanel->isVisible());
+        QCOMPARE(w.UiForTest().TrafficInfoPanel->width(), 416);
         QCOMPARE(bridge.CountContaining("showTiPanel = true"), 1);
         // Its grid's columns read their captions, whole.
         {
-            QTableWidget *g = w.TrafficInfoPanel()->gtvTrafficInfo;
+            QTableWidget *g = w.UiForTest().TrafficInfoPanel->gtvTrafficInfo;
             const QStringList expected{"교차로번호", "접근로방향", "신호방향", "교통량", "평균속도", "포화도", "대기길이", "포화비점유율"};
             QCOMPARE(g->columnCount(), int(expected.size()));
             for (int c = 0; c < expected.size(); ++c) {
@@ -657,14 +657,14 @@ private slots:
         }
         // The page ticks an intersection: it joins the selection.
         w.crmConsoleMessage("TrafficInfoSelected:12");
-        QCOMPARE(w.TrafficInfoPanel()->Logic().Sel().FSelCount, 1);
+        QCOMPARE(w.UiForTest().TrafficInfoPanel->Logic().Sel().FSelCount, 1);
 
         // The VIP panel closes the traffic-information panel first.
         w.Action("actOpenVIPControl")->trigger();
-        QVERIFY(w.VipPanel()->IsPanelOpen());
+        QVERIFY(w.UiForTest().VipPanel->IsPanelOpen());
         // Every shown caption of its grid reads whole, each of its lines.
         {
-            QTableView *g = w.VipPanel()->findChild<QTableView *>("gtvVIPCtrl");
+            QTableView *g = w.UiForTest().VipPanel->findChild<QTableView *>("gtvVIPCtrl");
             QVERIFY(g);
             const QFontMetrics fm(g->horizontalHeader()->font());
             for (int c = 0; c < g->model()->columnCount(); ++c) {
@@ -675,38 +675,38 @@ private slots:
                     QVERIFY2(g->columnWidth(c) >= fm.horizontalAdvance(line), qPrintable(text));
             }
         }
-        QVERIFY(!w.TrafficInfoPanel()->isVisible());
-        QCOMPARE(w.TrafficInfoPanel()->Logic().Sel().FSelCount, 0);
+        QVERIFY(!w.UiForTest().TrafficInfoPanel->isVisible());
+        QCOMPARE(w.UiForTest().TrafficInfoPanel->Logic().Sel().FSelCount, 0);
         QCOMPARE(bridge.CountContaining("showTiPanel = false"), 1);
         // Page selections of the VIP panel reach it.
         w.crmConsoleMessage("VIPCtrlSelected:12");
-        QCOMPARE(w.VipPanel()->Logic().BlockCount(), 1);
+        QCOMPARE(w.UiForTest().VipPanel->Logic().BlockCount(), 1);
         // The VIP panel is refreshed by the monitoring cycle while open.
-        QCOMPARE(w.Hub()->MonitorView(mvkVipPanel), static_cast<IMonitorView *>(w.VipPanel()));
+        QCOMPARE(w.Hub()->MonitorView(mvkVipPanel), static_cast<IMonitorView *>(w.UiForTest().VipPanel));
 
         // The emergency panel, once it lists a service, keeps the edge.
         QVERIFY(MainTest::Exec(db, "INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
                                    "DESTINATION_LNG, STATUS) VALUES ('S1', 'fire', '37.5', '127.0', 0)"));
         w.Action("actAppEmergencyOpen")->trigger();
-        QVERIFY(w.AppEmergencyPanel()->IsPanelOpen());
-        QVERIFY(!w.VipPanel()->IsPanelOpen()); // closed by the emergency panel
-        QCOMPARE(w.AppEmergencyPanel()->List().Rows.size(), 1);
+        QVERIFY(w.UiForTest().AppEmergencyPanel->IsPanelOpen());
+        QVERIFY(!w.UiForTest().VipPanel->IsPanelOpen()); // closed by the emergency panel
+        QCOMPARE(w.UiForTest().AppEmergencyPanel->List().Rows.size(), 1);
         w.Action("actOpenVIPControl")->trigger();
-        QVERIFY(!w.VipPanel()->IsPanelOpen());
+        QVERIFY(!w.UiForTest().VipPanel->IsPanelOpen());
         w.Action("actOpenTrafficInfo")->trigger();
-        QVERIFY(!w.TrafficInfoPanel()->isVisible());
-        QVERIFY(w.AppEmergencyPanel()->IsPanelOpen());
+        QVERIFY(!w.UiForTest().TrafficInfoPanel->isVisible());
+        QVERIFY(w.UiForTest().AppEmergencyPanel->IsPanelOpen());
 
         // The page's native calls reach the emergency panel: a new service is saved
         // where its marker was dropped.
         QVERIFY(MainTest::Exec(db, "DELETE FROM SCS_M_APP_EMERGENCY"));
-        w.AppEmergencyPanel()->ttAppEmergencyTimer();
-        QCOMPARE(w.AppEmergencyPanel()->List().Rows.size(), 0);
-        w.AppEmergencyPanel()->actAppEmergencyAddExecute();
-        const QString id = w.AppEmergencyPanel()->List().Rows.last().ServiceId;
+        w.UiForTest().AppEmergencyPanel->ttAppEmergencyTimer();
+        QCOMPARE(w.UiForTest().AppEmergencyPanel->List().Rows.size(), 0);
+        w.UiForTest().AppEmergencyPanel->actAppEmergencyAddExecute();
+        const QString id = w.UiForTest().AppEmergencyPanel->List().Rows.last().ServiceId;
         QVERIFY(w.BrowserMessageReceived("dragEnd", {id, 37.25, 127.5}));
-        w.AppEmergencyPanel()->SetNewServiceName(id, "crash");
-        w.AppEmergencyPanel()->actAppEmergencySaveExecute();
+        w.UiForTest().AppEmergencyPanel->SetNewServiceName(id, "crash");
+        w.UiForTest().AppEmergencyPanel->actAppEmergencySaveExecute();
         QSqlQuery q(db);
         QVERIFY(q.exec("SELECT DESTINATION_LAT, DESTINATION_LNG FROM SCS_M_APP_EMERGENCY WHERE SERVICE_ID = '" + id + "'"));
         QVERIFY(q.next());
@@ -716,7 +716,7 @@ private slots:
         // At shutdown the open emergency panel closes (its layers are cleared).
         bridge.ClearScripts();
         closeWindow(w, *boxes);
-        QVERIFY(!w.AppEmergencyPanel()->IsPanelOpen());
+        QVERIFY(!w.UiForTest().AppEmergencyPanel->IsPanelOpen());
         QCOMPARE(bridge.CountContaining("appEmergencyLayer.clearLayers()"), 1);
     }
 
@@ -772,7 +772,7 @@ private slots:
             QVERIFY(w.BrowserMessageReceived("mouseMove", {"37.5", "127.25"}));
             QVERIFY(w.BrowserMessageReceived("zoomEnd", {14}));
             w.Action("actBookmark3Reg")->trigger();
-            QVERIFY(w.BookmarkJson()->contains("B3"));
+            QVERIFY(w.BookmarkJsonForTest()->contains("B3"));
             bridge.ClearScripts();
             w.Action("actBookmark3")->trigger();
             QCOMPARE(bridge.CountContaining("map.setView([37.5,127.25], 14,"), 1);

@@ -198,13 +198,13 @@ private slots:
             QVERIFY(w.Action("actOpenLogCom")->associatedObjects().size() > 1); // in the monitoring menu
             QCOMPARE(w.Action("actClose")->text(), QString("프로그램종료"));
 
-            QCOMPARE(w.SaModel()->rowCount(), 4);
-            QCOMPARE(w.SaModel()->NodeCount(), 4 + 41);
-            QCOMPARE(w.LcModel()->NodeCount(), 41);
-            QCOMPARE(w.TreePages()->tabText(0), QString("그룹 (4)"));
-            QCOMPARE(w.TreePages()->tabText(1), QString("교차로 (41)"));
-            QCOMPARE(w.TreePages()->currentWidget(), w.LcTreePage());
-            QVERIFY(w.LcModel()->FindByKey("2-41").isValid());
+            QCOMPARE(w.SelectionForTest()->SaModel()->rowCount(), 4);
+            QCOMPARE(w.SelectionForTest()->SaModel()->NodeCount(), 4 + 41);
+            QCOMPARE(w.SelectionForTest()->LcModel()->NodeCount(), 41);
+            QCOMPARE(w.UiForTest().TreePages->tabText(0), QString("그룹 (4)"));
+            QCOMPARE(w.UiForTest().TreePages->tabText(1), QString("교차로 (41)"));
+            QCOMPARE(w.UiForTest().TreePages->currentWidget(), w.UiForTest().trvLC);
+            QVERIFY(w.SelectionForTest()->LcModel()->FindByKey("2-41").isValid());
 
             QCOMPARE(bridge.Loads(), QStringList({DM->G_URL}));
             QCOMPARE(bridge.CountContaining("initialize("), 1);
@@ -262,7 +262,7 @@ private slots:
         }
         // The virtual intersection shows its main intersection's state.
         QCOMPARE(w.LcInfoSet().GetLcInfo(41)->opr_stat, sc.view(16, kScenarioTime).state);
-        TLegendPanel *legend = w.LegendPanel();
+        TLegendPanel *legend = w.UiForTest().Legend;
         QCOMPARE(legend->CounterText("lblLcOprSttTotal"), QString("40"));
         QCOMPARE(legend->CounterText("lblSysSttCommErr"), QString::number(states[0]));
         QCOMPARE(legend->CounterText("lblSysSttManual"), QString::number(states[7] + states[8] + states[9]));
@@ -270,9 +270,9 @@ private slots:
         QCOMPARE(legend->CounterText("lblSysSttFlash"), QString::number(flashing));
         QCOMPARE(legend->CounterText("lblSysSttUnused"), QString("0"));
         QVERIFY(states[0] > 0 && flashing > 0);
-        QCOMPARE(w.SaMotGrid()->rowCount(), 4);
-        QCOMPARE(w.SaMotGrid()->item(1, 1)->text(), QString("테헤란로 축"));
-        QCOMPARE(w.Glyphs().Connection, int(TMonitorGlyphs::ConnConnected));
+        QCOMPARE(w.UiForTest().gtvSAMot->rowCount(), 4);
+        QCOMPARE(w.UiForTest().gtvSAMot->item(1, 1)->text(), QString("테헤란로 축"));
+        QCOMPARE(w.Hub()->Glyphs().Connection, int(TMonitorGlyphs::ConnConnected));
 
         // The page is asked for its visible markers; their colours follow the one rule.
         QVERIFY(bridge.CountContaining("getAxLCLayer()") >= 1);
@@ -364,12 +364,12 @@ private slots:
         w.RedrawLCMarkers();
         QCOMPARE(drawn(), all);
         QCOMPARE(drawn(), QList<int>());
-        QVERIFY(w.BrowserMessageReceived("zoomEnd", {w.Scale() + 1}));
+        QVERIFY(w.BrowserMessageReceived("zoomEnd", {w.ScaleForTest() + 1}));
         QCOMPARE(drawn(), all);
         // A page that lists nothing has stopped every blink: the record is empty.
         list = "";
         QCOMPARE(drawn(), QList<int>());
-        QCOMPARE(w.ShownMarkers().Count(), 0);
+        QCOMPARE(w.ShownMarkersForTest().Count(), 0);
         list = "1,2,3,4,5";
         QCOMPARE(drawn(), all);
         boxes->enqueue(mrYes);
@@ -384,8 +384,8 @@ private slots:
         w.show();
         w.SetAreaBrowserOpen(true);
         QVERIFY(waitRefresh(w, true));
-        const QString live = w.LegendPanel()->CounterText("lblLcOprSttTotal");
-        const QString commErr = w.LegendPanel()->CounterText("lblSysSttCommErr");
+        const QString live = w.UiForTest().Legend->CounterText("lblLcOprSttTotal");
+        const QString commErr = w.UiForTest().Legend->CounterText("lblSysSttCommErr");
 
         // A stalled reply: logged, closed, every intersection not monitored.
         sim->setFailure(rcsim::FailMode::Stall, rcsim::PortScope::Monitor);
@@ -393,10 +393,10 @@ private slots:
         QVERIFY(anyLineEndsWith(logLines(), "모니터링 헤더 수신 도중 에러"));
         for (int n : w.LcInfoSet().Numbers())
             QCOMPARE(w.LcInfoSet().GetLcInfo(n)->opr_stat, 0);
-        QCOMPARE(w.Glyphs().Connection, int(TMonitorGlyphs::ConnDisconnected));
+        QCOMPARE(w.Hub()->Glyphs().Connection, int(TMonitorGlyphs::ConnDisconnected));
         // Only a decoded image changes the counters.
-        QCOMPARE(w.LegendPanel()->CounterText("lblLcOprSttTotal"), live);
-        QCOMPARE(w.LegendPanel()->CounterText("lblSysSttCommErr"), commErr);
+        QCOMPARE(w.UiForTest().Legend->CounterText("lblLcOprSttTotal"), live);
+        QCOMPARE(w.UiForTest().Legend->CounterText("lblSysSttCommErr"), commErr);
         bridge.ClearScripts();
         w.BrowserMessageReceived("drawLC", {QString("1,2,41")});
         const QString fail = "#" + TColorToHex(w.Legend().Status.ByTag(0));
@@ -447,7 +447,7 @@ private slots:
         w.FormActivate();
         QVERIFY(w.Hub()->IsBusy());
         QVERIFY(w.Hub()->Timer()->isActive());
-        QCOMPARE(w.SaModel()->FindByKey("1").data().toString(), QString("0001 바뀐 축"));
+        QCOMPARE(w.SelectionForTest()->SaModel()->FindByKey("1").data().toString(), QString("0001 바뀐 축"));
         QCOMPARE(w.LcInfoSet().GetLcInfo(5)->ints_name.str(), QString("새 이름"));
         const TInAppMessage &m = TInAppMessageHolder::instance()->Flags();
         QVERIFY(!m.REFRESH_SA_MASTER && !m.REFRESH_TCDV_TOD);
@@ -484,8 +484,8 @@ private slots:
         dm->SetErrorFilterActive(true); // as after the start-up
         const QMap<QString, std::function<void()>> steps = {
             {"LoadLcInfos", [&] { w.LoadLcInfos(); }},       {"LCInfosPhase", [&] { w.LCInfosPhase(0); }},
-            {"LoadSaList", [&] { w.LoadSaList(); }},         {"BuildSaTree", [&] { w.BuildSaTree(); }},
-            {"BuildLcTree", [&] { w.BuildLcTree(); }},       {"LoadDBErrorCodes", [&] { w.LoadDBErrorCodes(); }},
+            {"LoadSaList", [&] { w.LoadSaList(); }},         {"BuildSaTree", [&] { w.SelectionForTest()->BuildSaTree(); }},
+            {"BuildLcTree", [&] { w.SelectionForTest()->BuildLcTree(); }},       {"LoadDBErrorCodes", [&] { w.LoadDBErrorCodes(); }},
             {"LoadMapLayers", [&] { w.LoadMapLayers(); }},   {"RedrawLCMarkers", [&] { w.RedrawLCMarkers(); }}};
         const int id = MainTest::Scalar(dm->Con(), "SELECT CONNECTION_ID()");
         QVERIFY(id > 0);
@@ -523,65 +523,65 @@ private slots:
 
         // From the map.
         w.crmConsoleMessage("SelectedLC:LC12");
-        QCOMPARE(w.SelectedSA(), 2);
-        QCOMPARE(w.SelectedTCDV(), 12);
-        QCOMPARE(keyOf(w.SaTree()->currentIndex()), QString("2-12"));
-        QCOMPARE(keyOf(w.LcTree()->currentIndex()), QString("2-12"));
-        QCOMPARE(w.SelectionLabel()->text(), QString("그룹 : 2, 교차로 : 12"));
+        QCOMPARE(w.SelectionForTest()->SelectedSA(), 2);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 12);
+        QCOMPARE(keyOf(w.UiForTest().trvSA->currentIndex()), QString("2-12"));
+        QCOMPARE(keyOf(w.UiForTest().trvLC->currentIndex()), QString("2-12"));
+        QCOMPARE(w.UiForTest().SelNodeDesc->text(), QString("그룹 : 2, 교차로 : 12"));
         QVERIFY(bridge.CountContaining("selMarker.setLatLng([37.") == 1);
         w.crmConsoleMessage("SelectedLC:LCab");
         w.crmConsoleMessage("no colon here");
-        QCOMPARE(w.SelectedTCDV(), 12);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 12);
         w.crmConsoleMessage("SelectedSA:SA3");
-        QCOMPARE(w.SelectedSA(), 3);
-        QCOMPARE(w.SelectedTCDV(), 0);
-        QCOMPARE(keyOf(w.SaTree()->currentIndex()), QString("3"));
-        QCOMPARE(w.SelectionLabel()->text(), QString("그룹 : 3"));
+        QCOMPARE(w.SelectionForTest()->SelectedSA(), 3);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 0);
+        QCOMPARE(keyOf(w.UiForTest().trvSA->currentIndex()), QString("3"));
+        QCOMPARE(w.UiForTest().SelNodeDesc->text(), QString("그룹 : 3"));
         QVERIFY(bridge.CountContaining("selGroup = \"SA3\"") == 1);
 
         // An intersection that is not in the master list is looked for under group 1.
-        w.FindTreeByLcId(w.LcTree(), 999);
-        QCOMPARE(w.SelectedSA(), 1);
+        w.SelectionForTest()->FindTreeByLcId(w.UiForTest().trvLC, 999);
+        QCOMPARE(w.SelectionForTest()->SelectedSA(), 1);
 
         // Pop-up items by kind.
         auto visible = [&w](const QString &name) {
-            QAction *a = w.PopupMenu()->findChild<QAction *>(name);
+            QAction *a = w.UiForTest().pmLC->findChild<QAction *>(name);
             return a && a->isVisible();
         };
-        QVERIFY(w.TreePopup(w.SaTree(), w.SaModel()->FindByKey("2"), QPoint(), false));
+        QVERIFY(w.SelectionForTest()->TreePopup(w.UiForTest().trvSA, w.SelectionForTest()->SaModel()->FindByKey("2"), QPoint(), false));
         QVERIFY(!visible("pm_actOpenTCDV_M"));
         QVERIFY(!visible("pmMapCaption"));
         QVERIFY(visible("pm_actSaveMapView"));
         QVERIFY(visible("pm_actCollapseAll"));
-        QVERIFY(w.TreePopup(w.LcTree(), w.LcModel()->FindByKey("2-12"), QPoint(), false));
+        QVERIFY(w.SelectionForTest()->TreePopup(w.UiForTest().trvLC, w.SelectionForTest()->LcModel()->FindByKey("2-12"), QPoint(), false));
         QVERIFY(visible("pmMapCaption"));
-        QCOMPARE(w.PopupMenu()->findChild<QAction *>("pmMapCaption")->text(), QString("교차로 : #012 (2004)"));
+        QCOMPARE(w.UiForTest().pmLC->findChild<QAction *>("pmMapCaption")->text(), QString("교차로 : #012 (2004)"));
         QVERIFY(visible("pm_actOpenTCDV_M"));
         QVERIFY(visible("pm_actCollapseAll"));
         QVERIFY(w.findChild<QMenu *>("pmLcEdit")->menuAction()->isVisible()); // grade 1
-        QVERIFY(!w.TreePopup(w.LcTree(), QModelIndex(), QPoint(), false));
-        w.SaTree()->setCurrentIndex(w.SaModel()->FindByKey("2-12"));
+        QVERIFY(!w.SelectionForTest()->TreePopup(w.UiForTest().trvLC, QModelIndex(), QPoint(), false));
+        w.UiForTest().trvSA->setCurrentIndex(w.SelectionForTest()->SaModel()->FindByKey("2-12"));
         w.crmConsoleMessage("PopupMenu:0");
         QVERIFY(!visible("pm_actCollapseAll"));
         QVERIFY(visible("pm_actSaveMapView"));
-        w.PopupMenu()->close();
+        w.UiForTest().pmLC->close();
 
         // Search boxes move the trees only.
-        w.SetSelection(3, 0);
-        w.LcSearchBox()->setText("23");
-        QTest::keyClick(w.LcSearchBox(), Qt::Key_Return);
-        QCOMPARE(w.TreePages()->currentWidget(), w.LcTreePage());
-        QCOMPARE(keyOf(w.LcTree()->currentIndex()), QString("3-23"));
-        QCOMPARE(w.SaSearchBox()->text(), QString("3"));
-        w.SaSearchBox()->setText("4");
-        QTest::keyClick(w.SaSearchBox(), Qt::Key_Return);
-        QCOMPARE(w.TreePages()->currentWidget(), w.SaTreePage());
-        QCOMPARE(keyOf(w.SaTree()->currentIndex()), QString("4"));
-        QVERIFY(w.LcSearchBox()->text().isEmpty());
-        QCOMPARE(w.SelectedSA(), 3);
-        w.LcSearchBox()->setText("777");
-        QTest::keyClick(w.LcSearchBox(), Qt::Key_Return);
-        QCOMPARE(w.SaSearchBox()->text(), QString("0"));
+        w.SelectionForTest()->SetSelection(3, 0);
+        w.UiForTest().edtTCDV->setText("23");
+        QTest::keyClick(w.UiForTest().edtTCDV, Qt::Key_Return);
+        QCOMPARE(w.UiForTest().TreePages->currentWidget(), w.UiForTest().trvLC);
+        QCOMPARE(keyOf(w.UiForTest().trvLC->currentIndex()), QString("3-23"));
+        QCOMPARE(w.UiForTest().edtSA->text(), QString("3"));
+        w.UiForTest().edtSA->setText("4");
+        QTest::keyClick(w.UiForTest().edtSA, Qt::Key_Return);
+        QCOMPARE(w.UiForTest().TreePages->currentWidget(), w.UiForTest().trvSA);
+        QCOMPARE(keyOf(w.UiForTest().trvSA->currentIndex()), QString("4"));
+        QVERIFY(w.UiForTest().edtTCDV->text().isEmpty());
+        QCOMPARE(w.SelectionForTest()->SelectedSA(), 3);
+        w.UiForTest().edtTCDV->setText("777");
+        QTest::keyClick(w.UiForTest().edtTCDV, Qt::Key_Return);
+        QCOMPARE(w.UiForTest().edtSA->text(), QString("0"));
 
         // Texts from outside reach the page only as numbers.
         bridge.ClearScripts();
@@ -604,7 +604,7 @@ private slots:
         QVERIFY(MainTest::Exec(db, "DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = 5"));
         // Group tree double click fits the outline, never zooming in.
         bridge.ClearScripts();
-        w.trvSADblClick(w.SaModel()->FindByKey("2"));
+        w.SelectionForTest()->trvSADblClick(w.SelectionForTest()->SaModel()->FindByKey("2"));
         QVERIFY(bridge.CountContaining("curZoom = map.getZoom();") == 1);
         QVERIFY(bridge.CountContaining("map.fitBoundsEx([[37.") == 1);
 
@@ -763,7 +763,7 @@ private slots:
         {
             TRecordingMapBridge bridge;
             TfrmMain w(nullptr, &bridge);
-            QVERIFY(!w.BookmarkJson().has_value());
+            QVERIFY(!w.BookmarkJsonForTest().has_value());
             w.show();
             boxes->enqueue(mrYes);
             QVERIFY(w.close());

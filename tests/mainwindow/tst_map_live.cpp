@@ -76,7 +76,7 @@ class TstMapLive : public QObject
 
     QVariant Js(TfrmMain &w, const QString &script)
     {
-        return w.MapViewController()->EvaluateJavaScript(script, 20000);
+        return w.MapViewControllerForTest()->EvaluateJavaScript(script, 20000);
     }
 
 private slots:
@@ -146,7 +146,7 @@ private slots:
 
         {
             TfrmMain w(nullptr);
-            TMapViewController *ctl = w.MapViewController();
+            TMapViewController *ctl = w.MapViewControllerForTest();
             QVERIFY(ctl);
             connect(ctl, &TMapViewController::consoleMessage, this,
                     [this](int level, const QString &message, int line, const QString &source) {
@@ -212,9 +212,9 @@ private slots:
 
             // A typed native call and a console message reach the window's handlers.
             ctl->ExecuteJavaScript("window.zoomEnd('17'); window.mouseMove(37.5, 127.25); console.log('SelectedLC:LC7');");
-            QVERIFY(MainTest::WaitFor([&] { return w.Scale() == 17 && w.SelectedTCDV() == 7; }, 20000));
-            QCOMPARE(w.CurrentPos().Lat, QStringLiteral("37.5"));
-            QCOMPARE(w.CurrentPos().Lng, QStringLiteral("127.25"));
+            QVERIFY(MainTest::WaitFor([&] { return w.ScaleForTest() == 17 && w.SelectionForTest()->SelectedTCDV() == 7; }, 20000));
+            QCOMPARE(w.CurrentPosForTest().Lat, QStringLiteral("37.5"));
+            QCOMPARE(w.CurrentPosForTest().Lng, QStringLiteral("127.25"));
             // ... and the window answers with the selection marker on the intersection.
             QVERIFY(MainTest::WaitFor([&] { return Js(w, "selMarker.getLatLng().equals(LC7.getLatLng())").toBool(); },
                                       20000));
@@ -223,9 +223,9 @@ private slots:
             const int oper = MainTest::Scalar(db, "SELECT COALESCE(SUM(TFDT_REGFLAG), 0) FROM SCS_M_TFDTOPERATE");
             const int unused = MainTest::Scalar(db, "SELECT COUNT(*) FROM SCS_M_TFDTOPERATE WHERE TFDT_REGFLAG = 0");
             QVERIFY(oper > 0);
-            QVERIFY(MainTest::WaitFor([&] { return w.LegendPanel()->lblTfdtOperCnt->text() == QString::number(oper); },
+            QVERIFY(MainTest::WaitFor([&] { return w.UiForTest().Legend->lblTfdtOperCnt->text() == QString::number(oper); },
                                       20000));
-            QCOMPARE(w.LegendPanel()->lblTfdtUnusedCnt->text(), QString::number(unused));
+            QCOMPARE(w.UiForTest().Legend->lblTfdtUnusedCnt->text(), QString::number(unused));
 
             // Without a tile server no tile loaded, every layer is there, no script failed.
             QCOMPARE(Js(w, "document.querySelectorAll('.leaflet-tile-loaded').length").toInt(), 0);

@@ -68,7 +68,7 @@ QList<QAction *> ReachableActions(TfrmMain &w)
         }
     };
     walk(w.menuBar()->actions());
-    walk(w.ToolBar()->actions());
+    walk(w.UiForTest().tbMain->actions());
     return out;
 }
 
@@ -229,7 +229,7 @@ private slots:
         TfrmMain w(nullptr, &bridge);
         w.setWindowTitle(QStringLiteral("Console"));
         w.show();
-        w.SetSelection(2, 41);
+        w.SelectionForTest()->SetSelection(2, 41);
         QVERIFY(!NotReadyText(language).isEmpty());
         QStringList silent;
         for (QAction *a : ReachableActions(w)) {
@@ -441,8 +441,8 @@ private slots:
         QVERIFY(MainTest::WaitFor([&] { return w.PageReady(); }, 5000));
 
         // The intersection tree (flat): every key lands on an intersection.
-        QTreeView *lc = w.LcTree();
-        w.TreePages()->setCurrentWidget(w.LcTreePage());
+        QTreeView *lc = w.UiForTest().trvLC;
+        w.UiForTest().TreePages->setCurrentWidget(w.UiForTest().trvLC);
         lc->setFocus();
         auto selectedLc = [&] { return TNodeTreeModel::Data(lc->currentIndex()).ID; };
         // (Taking the focus highlights the first row: that is the selection already.)
@@ -453,40 +453,40 @@ private slots:
             QVERIFY(TNodeTreeModel::HasData(lc->currentIndex()));
             const int id = selectedLc();
             QVERIFY(id > 0);
-            QCOMPARE(w.SelectedTCDV(), id);
-            QCOMPARE(w.SelectionLabel()->text().contains(QString::number(id)), true);
+            QCOMPARE(w.SelectionForTest()->SelectedTCDV(), id);
+            QCOMPARE(w.UiForTest().SelNodeDesc->text().contains(QString::number(id)), true);
             if (w.LcInfoSet().GetLcInfo(id))
                 QVERIFY2(bridge.CountContaining("selMarker.setLatLng") == 1,
                          qPrintable(QString("%1: %2").arg(id).arg(bridge.Scripts().join('\n'))));
         }
         // The group tree follows the intersection chosen in the other tree.
-        QCOMPARE(TNodeTreeModel::Data(w.SaTree()->currentIndex()).ID, w.SelectedTCDV());
+        QCOMPARE(TNodeTreeModel::Data(w.UiForTest().trvSA->currentIndex()).ID, w.SelectionForTest()->SelectedTCDV());
 
         // The group tree: a group node selects the group, an intersection under it the
         // intersection.
-        QTreeView *sa = w.SaTree();
-        w.TreePages()->setCurrentWidget(w.SaTreePage());
+        QTreeView *sa = w.UiForTest().trvSA;
+        w.UiForTest().TreePages->setCurrentWidget(w.UiForTest().trvSA);
         sa->setFocus();
         QTest::keyClick(sa, Qt::Key_Home);
         const TNodeData group = TNodeTreeModel::Data(sa->currentIndex());
         QCOMPARE(group.TreeType, 0);
-        QCOMPARE(w.SelectedSA(), group.ID);
-        QCOMPARE(w.SelectedTCDV(), 0);
+        QCOMPARE(w.SelectionForTest()->SelectedSA(), group.ID);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 0);
         QTest::keyClick(sa, Qt::Key_Right); // open the group
         QTest::keyClick(sa, Qt::Key_Down);  // its first intersection
         const TNodeData first = TNodeTreeModel::Data(sa->currentIndex());
         QVERIFY(first.TreeType != 0);
-        QCOMPARE(w.SelectedTCDV(), first.ID);
-        QCOMPARE(w.SelectedSA(), group.ID);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), first.ID);
+        QCOMPARE(w.SelectionForTest()->SelectedSA(), group.ID);
         // ... and the intersection tree follows.
         QCOMPARE(TNodeTreeModel::Data(lc->currentIndex()).ID, first.ID);
 
         // The search boxes still move only the trees (not the selection).
-        w.TreePages()->setCurrentWidget(w.LcTreePage());
-        w.LcSearchBox()->setText("5");
-        QTest::keyClick(w.LcSearchBox(), Qt::Key_Return);
+        w.UiForTest().TreePages->setCurrentWidget(w.UiForTest().trvLC);
+        w.UiForTest().edtTCDV->setText("5");
+        QTest::keyClick(w.UiForTest().edtTCDV, Qt::Key_Return);
         QCOMPARE(TNodeTreeModel::Data(lc->currentIndex()).ID, 5);
-        QCOMPARE(w.SelectedTCDV(), first.ID);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), first.ID);
         closeWindow(w, *boxes);
     }
 
@@ -509,7 +509,7 @@ private slots:
         QFile::remove(folder->dir.filePath("html"));
         QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/html", folder->dir.filePath("html")));
         TfrmMain w(nullptr);
-        TMapViewController *ctl = w.MapViewController();
+        TMapViewController *ctl = w.MapViewControllerForTest();
         QVERIFY(ctl);
         auto js = [&](const QString &script) { return ctl->EvaluateJavaScript(script, 20000); };
         w.resize(1400, 900);
@@ -558,19 +558,19 @@ private slots:
         if (target == "selection") {
             // First the intersection is selected by a click: the selection marker moves onto it.
             js(hitScript.arg(var, "marker", "['mousedown', 'mouseup', 'click']"));
-            QVERIFY(MainTest::WaitFor([&] { return w.SelectedTCDV() == lc; }, 20000));
+            QVERIFY(MainTest::WaitFor([&] { return w.SelectionForTest()->SelectedTCDV() == lc; }, 20000));
             QVERIFY2(MainTest::WaitFor([&] { return js(QString("selMarker.getLatLng().distanceTo(%1.getLatLng()) < 1").arg(var)).toBool(); },
                                        20000),
                      qPrintable(js(QString("JSON.stringify([selMarker.getLatLng(), %1.getLatLng()])").arg(var)).toString()));
         } else {
-            w.SetSelection(0, 0);
+            w.SelectionForTest()->SetSelection(0, 0);
         }
         QVERIFY(!w.LcMonitor(lc));
         const QString hit = js(hitScript.arg(var, target, doubleClick)).toString();
         QVERIFY2(MainTest::WaitFor([&] { return w.LcMonitor(lc) != nullptr; }, 20000),
-                 qPrintable(QString("hit %1; selected %2; boxes: %3").arg(hit).arg(w.SelectedTCDV()).arg(
+                 qPrintable(QString("hit %1; selected %2; boxes: %3").arg(hit).arg(w.SelectionForTest()->SelectedTCDV()).arg(
                      boxes->count() ? boxes->last().text : QString())));
-        QCOMPARE(w.SelectedTCDV(), lc);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), lc);
         // No "select an intersection first" on the way.
         for (const TMsgDlgRequest &r : boxes->requests())
             QVERIFY2(!r.text.contains("선택하세요"), qPrintable(r.text));

@@ -262,7 +262,7 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, windowClass);
-        main->SetSelection(kGroup, kLc);
+        main->SelectionForTest()->SetSelection(kGroup, kLc);
         boxes->clear();
         QPointer<QWidget> w = Open(action, windowClass);
         QVERIFY2(w, qPrintable(windowClass + ": no window opened"));

@@ -311,7 +311,7 @@ private slots:
         TfrmSA_E_Merge w;
         w.show();
         w.SetSA_ID(2);
-        w.SetMergeType(1);
+        w.SetMergeTypeForTest(1);
         TGridModel *m = w.GridModel();
         QCOMPARE(m->RecordCount(), 1);
         QCOMPARE(m->Text(0, Col(m, "SA_SAJOINVARIABLE3")), QString("30"));

@@ -32,7 +32,7 @@ namespace {
 const char *const kDb = "tst_sa_conf_window";
 
 // The main window as the group editor's program host reads it.
-class TFakeMain : public QWidget, public IMainWindow
+class TFakeMain : public QWidget, public IMainWindow, public ILiveState, public IMapLists
 {
 public:
     TLC_INFO_SET Set;
@@ -437,7 +437,7 @@ private slots:
         QVERIFY(!conf->actShowDevTool->isVisible());
     }
 
-    // The program's host reads the main window through IMainWindow: the markers of
+    // The program's host reads the main window's lists and live set: the markers of
     // its marker list with the live positions and the legend's size and corners of
     // each kind, the outline style, the positions, the outline redraw.
     void programHostReadsTheMainWindow()

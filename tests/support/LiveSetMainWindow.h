@@ -6,7 +6,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
 
-class TLiveSetMainWindow : public QWidget, public IMainWindow
+class TLiveSetMainWindow : public QWidget, public IMainWindow, public ILiveState
 {
 public:
     TLC_INFO_SET Set;

@@ -5,12 +5,11 @@
 
 #include "core/MainContracts.h"
 
-class TCountingMain : public QWidget, public IMainWindow
+class TCountingMain : public QWidget, public IMainWindow, public IHostRequests
 {
 public:
     int Asked = 0;
     QWidget *MainWidget() override { return this; }
-    const TLC_INFO_SET *LiveLcInfoSet() const override { return nullptr; }
     IMapBridge *MapBridge() const override { return nullptr; }
     void LocateSA(int) override {}
     void LocateTCDV(int) override {}

@@ -243,7 +243,7 @@ void TransferCommonTest::capturedFrames()
     QFETCH(QByteArray, frame);
     FPage->FocusCommand(rec);
     for (int i = 0; i < values.size(); ++i)
-        FPage->SetItemValue(i, values.at(i));
+        FPage->SetItemValueForTest(i, values.at(i));
     FPage->actCommonCmd->trigger();
     QVERIFY(FPage->LastRunOk());
     const QList<QByteArray> frames = CapturedFrames();
@@ -272,7 +272,7 @@ void TransferCommonTest::setThenGetShowsValues()
     FPage->FocusCommand(3); // NAME Set
     const QStringList values{"ABCDEFGH", "xy", "", "z"};
     for (int i = 0; i < values.size(); ++i)
-        FPage->SetItemValue(i, values.at(i));
+        FPage->SetItemValueForTest(i, values.at(i));
     FPage->actCommonCmdGetAfterSet->trigger();
     const QList<QByteArray> frames = CapturedFrames();
     QCOMPARE(frames.size(), 2);
@@ -290,7 +290,7 @@ void TransferCommonTest::setThenGetShowsValues()
 void TransferCommonTest::refusedSetSendsNoGet()
 {
     FPage->FocusCommand(3);
-    FPage->SetItemValue(0, QStringLiteral("keep"));
+    FPage->SetItemValueForTest(0, QStringLiteral("keep"));
     F.Sim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
     FPage->actCommonCmdGetAfterSet->trigger();
     QVERIFY(!FPage->LastRunOk());
