@@ -80,7 +80,7 @@ qint64 MeasureConsole()
     QElapsedTimer t;
     t.start();
     auto *w = new TfrmMain(nullptr);
-    TMapViewController *ctl = w->MapViewController();
+    TMapViewController *ctl = w->MapViewControllerForTest();
     qint64 initialised = -1;
     if (ctl)
         QObject::connect(ctl, &TMapViewController::pageInitialised, [&] { initialised = t.elapsed(); });

@@ -4,6 +4,7 @@
 //   - the intersection and detector statistics charts show the whole result of one
 //     search: every row a point, the bottom axis over the first N rows, the left axis
 //     over every shown value, the legend's divisors applied once.
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -126,11 +127,15 @@ private slots:
             QVERIFY2(SameValues(w->DBChart->Values(k), Column(w->qryList, columns.at(k), k == volume ? 10 : 1)),
                      qPrintable(columns.at(k)));
         QVERIFY(w->DBChart->Title(volume).endsWith(" / 10"));
-        QVERIFY(w->DBChart->LargestShownValue() > 0);
-        QVERIFY2(w->DBChart->LeftMax() >= w->DBChart->LargestShownValue(),
-                 qPrintable(QString("left axis up to %1, values up to %2")
-                                .arg(w->DBChart->LeftMax())
-                                .arg(w->DBChart->LargestShownValue())));
+        // The largest value the shown series hold: the left axis reaches it.
+        double largest = 0;
+        for (int k = 0; k < w->DBChart->SeriesCount(); ++k)
+            if (w->DBChart->Shown(k))
+                for (double v : w->DBChart->Values(k))
+                    largest = std::max(largest, v);
+        QVERIFY(largest > 0);
+        QVERIFY2(w->DBChart->LeftMax() >= largest,
+                 qPrintable(QString("left axis up to %1, values up to %2").arg(w->DBChart->LeftMax()).arg(largest)));
         // Redraw changes nothing.
         w->btnReverseDayPlanCbx->click();
         QCOMPARE(w->DBChart->BottomMax(), double(bottomMax));

@@ -289,7 +289,7 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
-        w.SetSelection(2, 41);
+        w.SelectionForTest()->SetSelection(2, 41);
         auto text = [&](const char *key) {
             return TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmMain"), QString::fromLatin1(key), language);
         };
@@ -325,7 +325,7 @@ private slots:
                 QCOMPARE(opened.size(), 1);
                 QVERIFY(opened.first().endsWith("help/Quorval_UserManual.chm"));
             } else if (a->objectName() == QLatin1String("actAppEmergencyOpen")) {
-                QVERIFY(w.AppEmergencyPanel()->IsPanelOpen());
+                QVERIFY(w.UiForTest().AppEmergencyPanel->IsPanelOpen());
             } else if (def->Pattern == opModal || def->Pattern == opModalFreed) {
                 QVERIFY2(modal, qPrintable(path));
             } else {
@@ -335,7 +335,7 @@ private slots:
             }
         }
         // The hold pair acts on the VIP panel's row under the pointer: its pop-up menu.
-        TVipPanel *vip = w.VipPanel();
+        TVipPanel *vip = w.UiForTest().VipPanel;
         QCOMPARE(vip->gtvVIPCtrl->contextMenuPolicy(), Qt::CustomContextMenu);
         QStringList hold;
         for (QAction *a : vip->pmVIPCtrl->actions())
@@ -630,8 +630,8 @@ private slots:
         QWidget *row = w.findChild<QWidget *>("pnlTopBar");
         QVERIFY(row);
         int tallest = 0;
-        for (QAction *a : w.ToolBar()->actions())
-            if (QWidget *b = w.ToolBar()->widgetForAction(a); b && b->isVisible())
+        for (QAction *a : w.UiForTest().tbMain->actions())
+            if (QWidget *b = w.UiForTest().tbMain->widgetForAction(a); b && b->isVisible())
                 tallest = qMax(tallest, b->height());
         QVERIFY(tallest > 0);
         // One row: no taller than its tallest button with the tool bar's frame.
@@ -689,7 +689,7 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
-        w.SetSelection(2, 41);
+        w.SelectionForTest()->SetSelection(2, 41);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(screen.contains(w.frameGeometry()), "the main window itself");
         QAction *a = w.Action(action);
