@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "HistoryBench.h"
@@ -309,12 +310,14 @@ int main(int argc, char *argv[])
     {
         THistoryState sorted = state;
         sorted.FSQLOrderStr = QStringLiteral("ORDER BY LC_NAME DESC");
-        sorted.SortTable = QStringLiteral("HIST_SORT_BENCH");
+        sorted.SortTable = HistorySortTableName();
         THistoryListModel m;
         m.SetColumns(columns);
         t.restart();
-        QSqlQuery q(db);
-        const bool copied = HistoryExec(q, sorted.SortTableSql(sorted.SortTable), sorted.ListParams(), &e);
+        // Made on a worker connection, as the window makes it, while this thread
+        // keeps serving its events.
+        std::atomic<qint64> worker{0};
+        const bool copied = HistoryMakeSortCopy(factory, sorted, sorted.SortTable, &worker, &e);
         const bool opened = copied && m.Open(db, dtMariaDB, sorted.List(), &e);
         const double resortMs = Ms(t);
         if (!opened)
@@ -331,9 +334,10 @@ int main(int argc, char *argv[])
         m.fetchMore({});
         const double nextMs = Ms(t);
         Line("its next block", nextMs, "plain read of its 100 rows",
-             PlainMs(db, QStringLiteral("SELECT * FROM HIST_SORT_BENCH WHERE HIST_SEEK > 100 ORDER BY HIST_SEEK LIMIT 100"),
+             PlainMs(db, QStringLiteral("SELECT * FROM ") + sorted.SortTable
+                             + QStringLiteral(" WHERE HIST_SEEK > 100 ORDER BY HIST_SEEK LIMIT 100"),
                      &rows));
-        Exec(db, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS HIST_SORT_BENCH"));
+        Exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + sorted.SortTable);
         settle();
     }
 
@@ -348,14 +352,17 @@ int main(int argc, char *argv[])
         hours.To = QDateTime(kLast, QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyyMMddHHmmss"));
         part.Compose(EventTabSearch(dtMariaDB, hours));
         TXlsxTable table;
-        t.restart();
-        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
-            return HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error);
-        }, &e);
-        const double readMs = Ms(t);
+        double readMs = 0;
         QString why;
         const QString file = QStringLiteral("%1/bench_history_export.xlsx").arg(TestDb::serverDir());
-        WriteHistoryWorkbook(file, table, &why);
+        t.restart();
+        // Read and written on the worker, as the window exports.
+        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
+            if (!HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error))
+                return false;
+            readMs = Ms(t);
+            return WriteHistoryWorkbook(file, table, &why);
+        }, &e);
         const double exportMs = Ms(t);
         QFile::remove(file);
         const QString plainWhere = QStringLiteral("E.EVENT_CREDATE BETWEEN '%1' AND '%2' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")

@@ -357,7 +357,7 @@ void THistoryPanel::DropSortTable(const QString &table)
     if (table.isEmpty() || !DM)
         return;
     QSqlQuery q(DM->Con());
-    q.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + table);
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
 }
 
 THistoryPanel::~THistoryPanel()
@@ -365,21 +365,49 @@ THistoryPanel::~THistoryPanel()
     DropSortTable(State.SortTable);
 }
 
+bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError *error)
+{
+    // The copy is made beside the window, which keeps painting; a progress window
+    // appears when it takes a while and its cancel stops the statement.
+    const QString texts = QStringLiteral("THistoryPanel");
+    QProgressDialog progress(siText(texts, QStringLiteral("strSortProgress")),
+                             siText(texts, QStringLiteral("strExportCancel")), 0, 0, window());
+    progress.setObjectName(QStringLiteral("SortProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    QTimer::singleShot(400, &progress, [&progress] { progress.show(); });
+    std::atomic<qint64> connection{0};
+    bool cancelled = false;
+    connect(&progress, &QProgressDialog::canceled, this, [&] {
+        cancelled = true;
+        if (const qint64 id = connection.load()) {
+            QSqlQuery kill(DM->Con());
+            kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
+        }
+    });
+    const bool ok = HistoryMakeSortCopy(DM->ConnectionFactory(), State, table, &connection, error, true);
+    progress.hide();
+    *stopped = cancelled;
+    return ok && !cancelled;
+}
+
 bool THistoryPanel::Reopen(const THistoryState &previous)
 {
-    static int tables = 0;
     FBusy = true;
     State.SortTable.clear();
     QSqlError e;
     bool ok = true;
+    bool stopped = false;
     // The operator's sort is paid once: the sorted rows go into an ordered copy on
-    // the server, whose blocks are then read by their running number.
+    // the server, made on a connection of its own, whose blocks are then read by
+    // their running number.
     if (!State.FSQLOrderStr.isEmpty() && DM->DBInfo().DBType == dtMariaDB) {
-        const QString table = QStringLiteral("HIST_SORT_%1").arg(++tables);
-        QSqlQuery q(DM->Con());
-        if (HistoryExec(q, State.SortTableSql(table), State.ListParams(), &e))
+        const QString table = HistorySortTableName();
+        if (MakeSortCopy(table, &stopped, &e))
             State.SortTable = table;
-        else if (ClassifyDbError(e) == TDbErrorClass::Connection)
+        else if (stopped) {
+            DropSortTable(table);
+            ok = false;
+        } else if (ClassifyDbError(e) == TDbErrorClass::Connection)
             ok = false;
     }
     if (ok)
@@ -388,7 +416,8 @@ bool THistoryPanel::Reopen(const THistoryState &previous)
     if (!ok) {
         DropSortTable(State.SortTable);
         State = previous;
-        ShowError(e);
+        if (!stopped)
+            ShowError(e);
         return false;
     }
     if (previous.SortTable != State.SortTable)
@@ -465,7 +494,9 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     FShownSort = sorted.isEmpty() ? qMakePair(-1, Qt::AscendingOrder)
                                   : qMakePair(sorted.first().first,
                                               sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
-    int found = Model->FindKey(key);
+    // The row left is looked for in the first blocks only (each a read by the
+    // copy's running number); farther away the list starts at its top.
+    int found = Model->FindKey(key, RefocusRows);
     if (found < 0)
         found = 0;
     if (Model->rowCount() > 0) {
@@ -630,8 +661,10 @@ bool THistoryPanel::Export(const QString &proposedName)
     progress.show();
     connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
     QTimer tick;
+    std::atomic<bool> writing{false};
     connect(&tick, &QTimer::timeout, this, [&] {
-        progress.setLabelText(siText(table, QStringLiteral("strExportProgress")).arg(rows.load()));
+        progress.setLabelText(writing.load() ? siText(table, QStringLiteral("strExportWriting")).arg(rows.load())
+                                             : siText(table, QStringLiteral("strExportProgress")).arg(rows.load()));
     });
     tick.start(100);
     FBusy = true;
@@ -646,14 +679,16 @@ bool THistoryPanel::Export(const QString &proposedName)
             return false;
         // Stopped by the operator (also after the last row): nothing is written.
         cancelled = !read || cancel.load();
+        if (cancelled)
+            return true;
+        rows = t.Rows.size();
+        // The workbook is written here too, beside the window; a cancel while it
+        // is written leaves the target as it was.
+        writing = true;
+        if (!WriteHistoryWorkbook(file, t, &writeError, [&] { return cancel.load(); }) && writeError.isEmpty())
+            cancelled = true;
         return true;
     }, &e, true); // the progress window's cancel button is the only input
-    // A cancel that came after the last row still writes nothing.
-    cancelled = cancelled || cancel.load();
-    // The workbook library serves only the thread that loaded it: the file is
-    // written here, once every row has been read.
-    if (ok && !cancelled)
-        WriteHistoryWorkbook(file, t, &writeError);
     FBusy = false;
     tick.stop();
     progress.reset();

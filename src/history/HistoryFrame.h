@@ -136,6 +136,11 @@ private:
     // on a failure State and the rows stay as they were. The error is shown.
     bool Reopen(const THistoryState &previous);
     void DropSortTable(const QString &table);
+    // Makes the ordered copy of State's sort off this thread with progress and
+    // cancel; *stopped tells that the operator cancelled it.
+    bool MakeSortCopy(const QString &table, bool *stopped, QSqlError *error);
+    // How far a re-sort looks for the row that was current.
+    static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);
     bool CountRows(const QString &sql, const QVariantMap &params, qint64 *count);
     void UpdateStatus();

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -127,7 +128,7 @@ THistoryList THistoryState::List(TDBType type) const
 
 QString THistoryState::SortTableSql(const QString &table) const
 {
-    return QStringLiteral("CREATE TEMPORARY TABLE ") + table
+    return QStringLiteral("CREATE TABLE ") + table
         + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) ") + ListSql();
 }
 
@@ -312,7 +313,7 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
     if (ExecOnce(query, sql, params))
         return true;
     QSqlError e = query.lastError();
-    if (DM) {
+    if (DM && QThread::currentThread() == DM->thread()) {
         // A connection the server dropped: the data module closes it, and the next
         // statement reopens it; the statement runs once more on the new one.
         QSqlDatabase db = DM->Con();
@@ -359,6 +360,39 @@ bool HistoryRunAside(const TDBConnectionFactory &factory,
     if (!ok && error)
         *error = failure;
     return ok;
+}
+
+QString HistorySortTableName()
+{
+    static std::atomic<int> copies{0};
+    static const quint32 run = QRandomGenerator::global()->generate() % 1000000;
+    return QStringLiteral("HIST_SORT_%1_%2_%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(run)
+        .arg(++copies);
+}
+
+bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
+                         std::atomic<qint64> *connection, QSqlError *error, bool withInput)
+{
+    if (connection)
+        *connection = 0;
+    return HistoryRunAside(factory, [&](QSqlDatabase &db, QSqlError *e) {
+        QSqlQuery q(db);
+        if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, e))
+            return false;
+        if (connection && q.next())
+            *connection = q.value(0).toLongLong();
+        // The rows are read as committed, without locking them: the servers keep
+        // writing records while the copy is made.
+        q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        const bool ok = HistoryExec(q, state.SortTableSql(table), state.ListParams(), e);
+        if (connection)
+            *connection = 0;
+        if (!ok)
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        return ok;
+    }, error, withInput);
 }
 
 // ---------------------------------------------------------------- THistoryListModel
@@ -521,7 +555,7 @@ QString THistoryListModel::Text(int row, int col) const
     return HistoryCellText(FColumns.at(col), Value(row, col));
 }
 
-int THistoryListModel::FindKey(const QString &key)
+int THistoryListModel::FindKey(const QString &key, int maxRows)
 {
     if (key.isEmpty())
         return -1;
@@ -532,7 +566,7 @@ int THistoryListModel::FindKey(const QString &key)
         for (int r = from; r < FRows.size(); ++r)
             if (FRows.at(r).at(col).toString() == key)
                 return r;
-        if (!canFetchMore({}))
+        if (!canFetchMore({}) || FRows.size() >= maxRows)
             return -1;
         from = FRows.size();
         fetchMore({});
@@ -644,11 +678,17 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     return true;
 }
 
-bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error)
+bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error,
+                          const std::function<bool()> &stopped)
 {
     const QString part = fileName + QStringLiteral(".part");
     QFile::remove(part);
     if (!WriteXlsxTable(part, table, error)) {
+        QFile::remove(part);
+        return false;
+    }
+    // Stopped while it was written: the target stays as it was.
+    if (stopped && stopped()) {
         QFile::remove(part);
         return false;
     }

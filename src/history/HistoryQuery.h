@@ -22,7 +22,9 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
+#include <atomic>
 #include <functional>
+#include <limits>
 
 #include "foundation/TypeUnit.h"
 
@@ -119,7 +121,9 @@ public:
     // there is one; else by position.
     THistoryList List(TDBType type = dtMariaDB) const;
     // The statement that fills the ordered copy `table` of the operator's sort, with
-    // a running number HIST_SEEK in the list's order.
+    // a running number HIST_SEEK in the list's order. The copy is an ordinary table
+    // (it is filled on a connection of its own and read on the window's), dropped by
+    // whoever made it.
     QString SortTableSql(const QString &table) const;
     // A column's bounded filter list: at most `limit` + 1 values, the most frequent
     // first, under the other columns' filter.
@@ -170,6 +174,16 @@ bool HistoryRunAside(const TDBConnectionFactory &factory,
                      const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error,
                      bool withInput = false);
 
+// Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql) on
+// a worker connection while the calling thread keeps processing its events, input
+// too with `withInput`. While it runs, *connection holds the worker connection's id
+// (KILL QUERY with it stops the copy; 0 before it is known). A copy that fails or
+// is stopped leaves no table. False with the statement's error.
+bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
+                         std::atomic<qint64> *connection, QSqlError *error, bool withInput = false);
+// The name of a new ordered copy, unique to this program run and this copy.
+QString HistorySortTableName();
+
 // One result column of a history grid.
 struct THistoryColumn
 {
@@ -215,9 +229,9 @@ public:
     // The text a cell shows.
     QString Text(int row, int col) const;
     QString KeyValue(int row) const { return Value(row, QStringLiteral("KEYVALUE")).toString(); }
-    // The row with this KEYVALUE, reading further blocks until it is found or the
-    // list ends; -1 when none.
-    int FindKey(const QString &key);
+    // The row with this KEYVALUE, reading further blocks until it is found, the list
+    // ends or `maxRows` rows are read; -1 when none.
+    int FindKey(const QString &key, int maxRows = std::numeric_limits<int>::max());
 
     // Cell styles (background...) of a row: an invalid value keeps the default.
     std::function<QVariant(int row, int role)> StyleHook;
@@ -264,7 +278,11 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
 
 // Writes a table as a workbook through a file beside the target, which replaces the
 // target only when the whole workbook was written: a failure leaves no file behind.
-bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error);
+// Callable from a worker thread. When `stopped` (if set) returns true once the
+// workbook is written, the target is left as it was and the result is false with
+// no error.
+bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error,
+                          const std::function<bool()> &stopped = {});
 
 // Proposed export names.
 //   caption(12)_20180314: the caption, the number edit's text in parentheses when it is

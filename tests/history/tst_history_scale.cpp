@@ -248,12 +248,14 @@ private slots:
             QCOMPARE(keys, Rows(independent));
 
         state.FSQLOrderStr = QStringLiteral("ORDER BY ") + sortColumn + QStringLiteral(" DESC");
-        state.SortTable = QStringLiteral("HIST_SORT_TEST");
-        QSqlQuery q(DM->Con());
+        // The ordered copy is made on a worker connection and read on the window's.
+        state.SortTable = HistorySortTableName();
         QSqlError e;
-        QVERIFY2(HistoryExec(q, state.SortTableSql(state.SortTable), state.ListParams(), &e), qPrintable(e.text()));
+        std::atomic<qint64> connection{0};
+        QVERIFY2(HistoryMakeSortCopy(DM->ConnectionFactory(), state, state.SortTable, &connection, &e),
+                 qPrintable(e.text()));
         const QStringList sorted = ReadKeys(state);
-        QVERIFY(Exec(QStringLiteral("DROP TEMPORARY TABLE HIST_SORT_TEST")));
+        QVERIFY(Exec(QStringLiteral("DROP TABLE ") + state.SortTable));
         state.SortTable.clear();
         QCOMPARE(sorted, OneStatementKeys(state));
         QCOMPARE(sorted.size(), keys.size());
@@ -370,6 +372,15 @@ private slots:
         p->ClearFilter();
         QCOMPARE(qint64(ColumnTexts(p, colTime).size()), total);
         QVERIFY(!p->spStatus->text().contains(detail));
+
+        // The ordered copies are tables of the database: one for the sort in force,
+        // none once the default order is back.
+        const QString copies = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                              "DATABASE() AND TABLE_NAME LIKE 'HIST\\_SORT\\_%'");
+        QCOMPARE(Number(copies), 1);
+        p->Header->setSortIndicator(-1, Qt::AscendingOrder);
+        QVERIFY(p->State.FSQLOrderStr.isEmpty());
+        QCOMPARE(Number(copies), 0);
     }
 
     // The description's list: the entry for empty cells first, finding the NULL
