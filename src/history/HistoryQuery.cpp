@@ -323,9 +323,14 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
             query.setForwardOnly(true);
             if (ExecOnce(query, sql, params))
                 return true;
-            e = query.lastError();
+            // A connection that could not be reopened fails the statement before
+            // the server sees it, with no error of the statement's own: the
+            // connection's is the one to report.
+            e = query.lastError().isValid() ? query.lastError() : DM->Con().lastError();
         }
     }
+    if (!e.isValid())
+        e = QSqlError(QStringLiteral("The database connection is not open."), QString(), QSqlError::ConnectionError);
     if (error)
         *error = e;
     return false;
