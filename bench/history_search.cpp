@@ -162,11 +162,15 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0, worst = 0;
+    // Only what a window does counts: the plain reads beside it and the bench's own
+    // scrolling to a far row are not the window's.
+    bool counting = false;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - lastTick - 10);
+        if (counting)
+            worst = std::max(worst, now - lastTick - 10);
         lastTick = now;
     });
     ticker.start(10);
@@ -176,6 +180,19 @@ int main(int argc, char *argv[])
         lastTick = clock.elapsed();
     };
     settle();
+    // A window's action: timed from here, and the lateness it caused counted when the
+    // events are processed after it.
+    QElapsedTimer t;
+    auto watchStart = [&] {
+        settle();
+        counting = true;
+        t.restart();
+    };
+    auto watchEnd = [&](double ms) {
+        QCoreApplication::processEvents();
+        counting = false;
+        return ms;
+    };
 
     TDBInfo info;
     info.DBType = dtMariaDB;
@@ -205,13 +222,12 @@ int main(int argc, char *argv[])
     std::printf("\nevent history, every intersection, %d days\n", gDays);
 
     // First block.
-    QElapsedTimer t;
     t.start();
     bool opened = true;
     const double firstMs = Median5([&] {
-        t.restart();
+        watchStart();
         opened = opened && model.Open(db, dtMariaDB, state.List(), &e);
-        return Ms(t);
+        return watchEnd(Ms(t));
     });
     if (!opened) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
@@ -230,9 +246,9 @@ int main(int argc, char *argv[])
         QString instant;
         int ties = 0;
         Position(model, &instant, &ties);
-        t.restart();
+        watchStart();
         model.fetchMore({});
-        const double blockMs = Ms(t);
+        const double blockMs = watchEnd(Ms(t));
         const QByteArray what = QStringLiteral("block at row %L1").arg(at).toUtf8();
         Line(what.constData(), blockMs, "plain read of its 100 rows",
              Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); }));
@@ -242,7 +258,7 @@ int main(int argc, char *argv[])
     // The count, waited for as the window waits (aside, events processed).
     {
         qint64 count = 0;
-        t.restart();
+        watchStart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
             if (!HistoryExec(q, state.CountSql(), state.ListParams(), error))
@@ -250,7 +266,7 @@ int main(int argc, char *argv[])
             count = q.next() ? q.value(0).toLongLong() : 0;
             return true;
         }, &e);
-        const double countMs = Ms(t);
+        const double countMs = watchEnd(Ms(t));
         const double plain = PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where, &rows);
         std::printf("(%lld rows)\n", count);
         Line("count", countMs, "plain COUNT(*)", plain);
@@ -259,7 +275,7 @@ int main(int argc, char *argv[])
     // A filter list (the code texts) aside.
     {
         const QString expression = EventTabFilterExpressions(dtMariaDB, etIntersection).at(3);
-        t.restart();
+        watchStart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
             if (!HistoryExec(q, state.FilterListSql(dtMariaDB, expression, 200), state.ListParams(), error))
@@ -268,15 +284,15 @@ int main(int argc, char *argv[])
             HistoryFilterEntries(q, 3, expression, 200, QStringLiteral("(empty)"), &more);
             return true;
         }, &e);
-        const double listMs = Ms(t);
+        const double listMs = watchEnd(Ms(t));
         std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the event code", listMs,
                     listMs > 500 ? "  OVER" : "");
-        t.restart();
+        watchStart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
             return HistoryExec(q, state.TimeSpanSql(dtMariaDB), state.ListParams(), error) && q.next();
         }, &e);
-        const double spanMs = Ms(t);
+        const double spanMs = watchEnd(Ms(t));
         std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the time (ranges)", spanMs,
                     spanMs > 500 ? "  OVER" : "");
     }
@@ -293,9 +309,9 @@ int main(int argc, char *argv[])
         THistoryListModel m;
         m.SetColumns(columns);
         const double ms = Median5([&] {
-            t.restart();
+            watchStart();
             m.Open(db, dtMariaDB, filtered.List(), &e);
-            return Ms(t);
+            return watchEnd(Ms(t));
         });
         Line("filtered block (code 33)", ms, "plain read of its 100 rows",
              Median5([&] {
@@ -313,13 +329,13 @@ int main(int argc, char *argv[])
         sorted.SortTable = HistorySortTableName();
         THistoryListModel m;
         m.SetColumns(columns);
-        t.restart();
+        watchStart();
         // Made on a worker connection, as the window makes it, while this thread
         // keeps serving its events.
         std::atomic<qint64> worker{0};
         const bool copied = HistoryMakeSortCopy(factory, sorted, sorted.SortTable, &worker, &e);
         const bool opened = copied && m.Open(db, dtMariaDB, sorted.List(), &e);
-        const double resortMs = Ms(t);
+        const double resortMs = watchEnd(Ms(t));
         if (!opened)
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         const double keys = PlainMs(db, QStringLiteral("SELECT I.INT_NAME, E.EVENT_CREDATE, E.EVENT_KIND, E.EVENT_NO, "
@@ -330,9 +346,9 @@ int main(int argc, char *argv[])
                                                              "E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE"),
                                     &rows);
         Line("re-sort by name (first block)", resortMs, "one plain sort of the keys", keys);
-        t.restart();
+        watchStart();
         m.fetchMore({});
-        const double nextMs = Ms(t);
+        const double nextMs = watchEnd(Ms(t));
         Line("its next block", nextMs, "plain read of its 100 rows",
              PlainMs(db, QStringLiteral("SELECT * FROM ") + sorted.SortTable
                              + QStringLiteral(" WHERE HIST_SEEK > 100 ORDER BY HIST_SEEK LIMIT 100"),
@@ -355,7 +371,7 @@ int main(int argc, char *argv[])
         double readMs = 0;
         QString why;
         const QString file = QStringLiteral("%1/bench_history_export.xlsx").arg(TestDb::serverDir());
-        t.restart();
+        watchStart();
         // Read and written on the worker, as the window exports.
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             if (!HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error))
@@ -363,7 +379,7 @@ int main(int argc, char *argv[])
             readMs = Ms(t);
             return WriteHistoryWorkbook(file, table, &why);
         }, &e);
-        const double exportMs = Ms(t);
+        const double exportMs = watchEnd(Ms(t));
         QFile::remove(file);
         const QString plainWhere = QStringLiteral("E.EVENT_CREDATE BETWEEN '%1' AND '%2' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")
                                        .arg(QDateTime(kLast, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
@@ -389,9 +405,9 @@ int main(int argc, char *argv[])
         THistoryListModel m;
         m.SetColumns(cols);
         const double firstSignal = Median5([&] {
-            t.restart();
+            watchStart();
             m.Open(db, dtMariaDB, signal.List(), &e);
-            return Ms(t);
+            return watchEnd(Ms(t));
         });
         const QString plainWhere = QStringLiteral("INT_LCNO = 512 AND INT_CREDATE BETWEEN '%1' AND '%2 23:59:59'")
                                        .arg(FirstInstant(), kLast.toString(QStringLiteral("yyyy-MM-dd")));
@@ -404,9 +420,9 @@ int main(int argc, char *argv[])
         if (ScrollTo(m, 5000)) {
             const QString last = m.KeyValue(m.rowCount() - 1).left(14);
             const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            t.restart();
+            watchStart();
             m.fetchMore({});
-            const double blockMs = Ms(t);
+            const double blockMs = watchEnd(Ms(t));
             Line("signal history: block at row 5,000", blockMs, "plain read of its 100 rows",
                  PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
                                  + QStringLiteral(" AND INT_CREDATE < '") + at
