@@ -32,6 +32,7 @@
 #include "core/GridExport.h"
 #include "foundation/DbConnection.h"
 #include "history/CycleStatusSql.h"
+#include "history/HistoryFrame.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/ReportSql.h"
@@ -275,18 +276,19 @@ int main(int argc, char *argv[])
     // A filter list (the code texts) aside.
     {
         const QString expression = EventTabFilterExpressions(dtMariaDB, etIntersection).at(3);
+        bool sampled = false;
         watchStart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
-            if (!HistoryExec(q, state.FilterListSql(dtMariaDB, expression, 200), state.ListParams(), error))
-                return false;
+            QList<THistoryFilterEntry> entries;
             bool more = false;
-            HistoryFilterEntries(q, 3, expression, 200, QStringLiteral("(empty)"), &more);
-            return true;
+            return HistoryReadFilterList(aside, dtMariaDB, state, 3, expression, THistoryPanel::FilterListLimit,
+                                         QStringLiteral("(empty)"), &entries, &more, &sampled, error,
+                                         THistoryPanel::FilterListBudgetMs, THistoryPanel::FilterSampleRows);
         }, &e);
         const double listMs = watchEnd(Ms(t));
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the event code", listMs,
-                    listMs > 500 ? "  OVER" : "");
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s%s\n", "filter list of the event code", listMs,
+                    listMs > 500 ? "  OVER" : "", sampled ? "  (newest records' values)" : "");
         watchStart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);

@@ -539,10 +539,14 @@ int THistoryPanel::TimeColumn() const
     return -1;
 }
 
-QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more)
+QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, bool *sampled)
 {
     if (more)
         *more = false;
+    bool sampledHere = false;
+    if (!sampled)
+        sampled = &sampledHere;
+    *sampled = false;
     QList<THistoryFilterEntry> entries;
     if (!State.Searched() || column < 0 || column >= FFilterExprs.size() || FBusy)
         return entries;
@@ -564,13 +568,8 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more)
                                             FilterListLimit);
             return true;
         }
-        THistoryState own = state;
-        if (own.Filter.Expression == expression)
-            own.Filter = THistoryFilter();
-        if (!HistoryExec(q, state.FilterListSql(type, expression, FilterListLimit), own.ListParams(), error))
-            return false;
-        entries = HistoryFilterEntries(q, column, expression, FilterListLimit, emptyText, more);
-        return true;
+        return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries, more,
+                                     sampled, error, FilterListBudgetMs, FilterSampleRows);
     }, &e);
     if (!ok)
         ShowError(e);
@@ -624,14 +623,17 @@ void THistoryPanel::ShowFilterMenu(int column, const QPoint &globalPos)
     menu.addAction(siText(table, QStringLiteral("strFilterAll")), this, [this] { ClearFilter(); });
     // Before the first search only the entry for all.
     bool more = false;
-    for (const THistoryFilterEntry &e : FilterEntries(column, &more)) {
+    bool sampled = false;
+    for (const THistoryFilterEntry &e : FilterEntries(column, &more, &sampled)) {
         const THistoryFilter f = e.Filter;
         QAction *a = menu.addAction(e.Text, this, [this, f] { ApplyFilter(f); });
         a->setCheckable(true);
         a->setChecked(State.Filter.Active() && State.Filter.Column == f.Column && State.Filter.Kind == f.Kind
                       && State.Filter.Value == f.Value);
     }
-    if (more)
+    if (sampled)
+        menu.addAction(siText(table, QStringLiteral("strFilterSample")).arg(FilterSampleRows))->setEnabled(false);
+    else if (more)
         menu.addAction(siText(table, QStringLiteral("strFilterMore")))->setEnabled(false);
     menu.exec(globalPos);
 }

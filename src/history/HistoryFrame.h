@@ -100,8 +100,13 @@ public:
     // A column's filter list as the menu offers it: at most FilterListLimit values
     // (the most frequent), the entry for empty cells, and for the time column ranges
     // of an hour or a day. *more tells that the column holds more values.
-    QList<THistoryFilterEntry> FilterEntries(int column, bool *more = nullptr);
+    // When the server cannot group every record within FilterListBudgetMs, the list
+    // holds the values of the newest FilterSampleRows records and *sampled is set (the
+    // menu says so).
+    QList<THistoryFilterEntry> FilterEntries(int column, bool *more = nullptr, bool *sampled = nullptr);
     static constexpr int FilterListLimit = 200;
+    static constexpr int FilterListBudgetMs = 400;
+    static constexpr int FilterSampleRows = 20000;
     // Limits the list to the rows whose column equals the value (the search's count
     // stays; the status pane shows the filter and its rows). A sort, a filter list of
     // another column and the export keep the filter.

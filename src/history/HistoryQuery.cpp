@@ -137,11 +137,19 @@ QString THistoryState::CountSql() const
     return QStringLiteral(" SELECT COUNT(*) AS CNT ") + SearchPart + FilterCondition();
 }
 
-QString THistoryState::FilterListSql(TDBType type, const QString &expression, int limit) const
+QString THistoryState::FilterListSql(TDBType type, const QString &expression, int limit, int sampleRows) const
 {
     // Another column's filter stays; the column's own filter is left out, so that
     // its list offers the other values too.
     const QString condition = Filter.Active() && Filter.Expression != expression ? FilterCondition() : QString();
+    if (sampleRows > 0)
+        return BlockSql(type,
+                        QStringLiteral("SELECT LIST, COUNT(*) AS CNT FROM (")
+                            + BlockSql(type, QStringLiteral("SELECT ") + expression + QStringLiteral(" AS LIST ") + SearchPart
+                                                 + condition + DefaultOrder,
+                                       0, sampleRows)
+                            + QStringLiteral(") HIST_SAMPLE GROUP BY LIST ORDER BY CNT DESC, LIST"),
+                        0, limit + 1);
     return BlockSql(type,
                     QStringLiteral("SELECT ") + expression + QStringLiteral(" AS LIST, COUNT(*) AS CNT ") + SearchPart
                         + condition + QStringLiteral(" GROUP BY ") + expression
@@ -214,6 +222,38 @@ QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, co
     for (THistoryFilterEntry &e : out)
         e.Filter.Text = e.Text;
     return out;
+}
+
+bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &state, int column,
+                           const QString &expression, int limit, const QString &emptyText,
+                           QList<THistoryFilterEntry> *entries, bool *more, bool *sampled, QSqlError *error,
+                           int budgetMs, int sampleRows)
+{
+    THistoryState own = state;
+    if (own.Filter.Expression == expression)
+        own.Filter = THistoryFilter();
+    const QVariantMap params = own.ListParams();
+    *sampled = false;
+    QSqlQuery q(db);
+    const bool budget = type == dtMariaDB && budgetMs > 0;
+    const QString whole = (budget ? QStringLiteral("SET STATEMENT max_statement_time = %1 FOR ").arg(budgetMs / 1000.0)
+                                  : QString())
+        + state.FilterListSql(type, expression, limit);
+    QSqlError e;
+    if (!HistoryExec(q, whole, params, &e)) {
+        // Only a grouping that ran out of its time falls back to the newest records.
+        if (!budget || e.nativeErrorCode() != QLatin1String("1969")) {
+            if (error)
+                *error = e;
+            return false;
+        }
+        q = QSqlQuery(db);
+        if (!HistoryExec(q, state.FilterListSql(type, expression, limit, sampleRows), params, error))
+            return false;
+        *sampled = true;
+    }
+    *entries = HistoryFilterEntries(q, column, expression, limit, emptyText, more);
+    return true;
 }
 
 QList<THistoryFilterEntry> HistoryTimeRanges(const QDateTime &first, const QDateTime &last, int column,

@@ -127,7 +127,9 @@ public:
     QString SortTableSql(const QString &table) const;
     // A column's bounded filter list: at most `limit` + 1 values, the most frequent
     // first, under the other columns' filter.
-    QString FilterListSql(TDBType type, const QString &expression, int limit) const;
+    // With `sampleRows`, the values of the first `sampleRows` records of the default
+    // order only (the newest: an index gives them without grouping every record).
+    QString FilterListSql(TDBType type, const QString &expression, int limit, int sampleRows = 0) const;
     // The first and last record time of the result (the time column's ranges).
     QString TimeSpanSql(TDBType type) const;
     // The order of the list (ORDER BY ... with the tie-break).
@@ -156,6 +158,15 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
 // told apart. *more is set when the result holds more values.
 QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,
                                                 const QString &emptyText, bool *more);
+// A column's filter list read on `db` under the state's other filter: every value
+// of the result, the most frequent first, when the server groups them within
+// `budgetMs` (MariaDB; 0: no limit); otherwise the values of the newest
+// `sampleRows` records, with *sampled set. False with the statement's error.
+bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &state, int column,
+                           const QString &expression, int limit, const QString &emptyText,
+                           QList<THistoryFilterEntry> *entries, bool *more, bool *sampled, QSqlError *error,
+                           int budgetMs = 400, int sampleRows = 20000);
+
 // The time column's entries: ranges of an hour, or of a day when the span holds
 // more hours than `limit`, from the first to the last record time.
 QList<THistoryFilterEntry> HistoryTimeRanges(const QDateTime &first, const QDateTime &last, int column,

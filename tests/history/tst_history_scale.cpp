@@ -417,6 +417,39 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // A list the server cannot group in time falls back to the values of the newest
+    // records of the list's order, each with its count among them; a list grouped in
+    // time is whole.
+    void filterListOfNewestRecords()
+    {
+        THistoryState state;
+        state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
+        const QString expression = QStringLiteral("E.EVENT_DESC");
+        QSqlQuery q(DM->Con());
+        QSqlError e;
+        QVERIFY2(HistoryExec(q, state.FilterListSql(dtMariaDB, expression, 500, 40), state.ListParams(), &e),
+                 qPrintable(e.text()));
+        QStringList sampled;
+        while (q.next())
+            sampled << (q.value(0).isNull() ? QString() : q.value(0).toString()) + QLatin1Char('|') + q.value(1).toString();
+        const QString newest = QStringLiteral("SELECT E.EVENT_DESC AS D FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+            + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ") + kKeyOrder + QStringLiteral(" LIMIT 40");
+        QCOMPARE(sampled, Rows(QStringLiteral("SELECT D, COUNT(*) AS C FROM (") + newest
+                               + QStringLiteral(") S GROUP BY D ORDER BY C DESC, D")));
+
+        QList<THistoryFilterEntry> entries;
+        bool more = false, wasSampled = true;
+        QSqlDatabase db = DM->Con();
+        QVERIFY(HistoryReadFilterList(db, dtMariaDB, state, colDesc, expression, 500, QStringLiteral("(empty)"), &entries,
+                                      &more, &wasSampled, &e, 0));
+        QVERIFY(!wasSampled);
+        QVERIFY(!more);
+        const qint64 distinct = Number(QStringLiteral("SELECT COUNT(DISTINCT E.EVENT_DESC) + MAX(E.EVENT_DESC IS NULL) FROM "
+                                                      "SCS_L_EVENT E WHERE ")
+                                       + kBusyWhere + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96"));
+        QCOMPARE(qint64(entries.size()), distinct);
+    }
+
     // The time column offers hours between the first and the last record, and an
     // hour finds its records.
     void timeColumnByRange()
