@@ -95,6 +95,15 @@ TfrmEventHistory *EventTab(int tab)
     return w;
 }
 
+// A history window of one number over the fixture's two days.
+template <typename W, typename B> QWidget *NumberHistory(void (B::*setNumber)(int), int number)
+{
+    auto *w = new W;
+    (w->*setNumber)(number);
+    WholeDay(w->Panel());
+    return w;
+}
+
 QList<TCase> Cases()
 {
     return {
@@ -112,40 +121,15 @@ QList<TCase> Cases()
              return w;
          }},
         {"group signal log",
-         [] {
-             auto *w = new TfrmSA_HS_Sgnl;
-             w->SetSA_ID(2);
-             WholeDay(w->Panel());
-             return w;
-         }},
+         [] { return NumberHistory<TfrmSA_HS_Sgnl>(&TfrmSA_HS_Sgnl::SetSA_ID, 2); }},
         {"group merge log",
-         [] {
-             auto *w = new TfrmSA_HS_Join;
-             w->SetSA_ID(2);
-             WholeDay(w->Panel());
-             return w;
-         }},
+         [] { return NumberHistory<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); }},
         {"signal history",
-         [] {
-             auto *w = new TfrmTCDV_HS_Sgnl;
-             w->SetTCDV_ID(1);
-             WholeDay(w->Panel());
-             return w;
-         }},
+         [] { return NumberHistory<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); }},
         {"traffic history",
-         [] {
-             auto *w = new TfrmTCDV_TR;
-             w->SetTCDV_ID(1);
-             WholeDay(w->Panel());
-             return w;
-         }},
+         [] { return NumberHistory<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); }},
         {"detector history",
-         [] {
-             auto *w = new TfrmTFDT_HS;
-             w->SetTCDV_ID(1);
-             WholeDay(w->Panel());
-             return w;
-         },
+         [] { return NumberHistory<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 1); },
          false},
         {"traffic statistics",
          [] {
