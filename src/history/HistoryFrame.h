@@ -105,8 +105,8 @@ public:
     // menu says so).
     QList<THistoryFilterEntry> FilterEntries(int column, bool *more = nullptr, bool *sampled = nullptr);
     static constexpr int FilterListLimit = 200;
-    static constexpr int FilterListBudgetMs = 400;
-    static constexpr int FilterSampleRows = 20000;
+    static constexpr int FilterListBudgetMs = 300;
+    static constexpr int FilterSampleRows = 10000;
     // Limits the list to the rows whose column equals the value (the search's count
     // stays; the status pane shows the filter and its rows). A sort, a filter list of
     // another column and the export keep the filter.

@@ -428,6 +428,18 @@ bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryStat
             return false;
         if (connection && q.next())
             *connection = q.value(0).toLongLong();
+        // Copies a program that ended without dropping them left behind (a week old:
+        // no window keeps a sort that long) go, once a run.
+        static std::atomic<bool> swept{false};
+        if (!swept.exchange(true)) {
+            QStringList old;
+            if (q.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                      "AND TABLE_NAME LIKE 'HIST\\_SORT\\_%' AND CREATE_TIME < NOW() - INTERVAL 7 DAY")))
+                while (q.next())
+                    old << q.value(0).toString();
+            for (const QString &t : old)
+                q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + t);
+        }
         // The rows are read as committed, without locking them: the servers keep
         // writing records while the copy is made.
         q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));

@@ -165,7 +165,7 @@ QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, co
 bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &state, int column,
                            const QString &expression, int limit, const QString &emptyText,
                            QList<THistoryFilterEntry> *entries, bool *more, bool *sampled, QSqlError *error,
-                           int budgetMs = 400, int sampleRows = 20000);
+                           int budgetMs = 300, int sampleRows = 10000);
 
 // The time column's entries: ranges of an hour, or of a day when the span holds
 // more hours than `limit`, from the first to the last record time.
