@@ -44,57 +44,34 @@ QString OracleDayPlanSteps()
         "WHERE M.SA_NO = L.SA_NO AND M.SA_DPLAN = L.SA_DPLAN AND M.SA_DPLANINDEX > 0)");
 }
 
-// MariaDB's cycle history: one pass over the records grouped by intersection only,
-// each hour's (or half hour's) average taken among the records of that slot. The
-// values of the slot-by-slot statement: a slot without records reads 0, and NULL
-// only where the intersection's records all lie in that slot with no cycle length.
-QString CycleHistorySqlOnePass(bool halfHour)
-{
-    const QString slot = halfHour ? QStringLiteral("(HOUR(INT_CREDATE) * 2 + (MINUTE(INT_CREDATE) >= 30))")
-                                  : QStringLiteral("HOUR(INT_CREDATE)");
-    QStringList averages, items;
-    for (int h = 0; h < 24; ++h)
-        for (int m : halfHour ? QList<int>{0, 30} : QList<int>{0}) {
-            const int n = halfHour ? h * 2 + (m ? 1 : 0) : h;
-            const QString name = halfHour ? QStringLiteral("HH%1%2").arg(Two(h), Two(m)) : QStringLiteral("HH%1").arg(Two(h));
-            averages << QStringLiteral("AVG(CASE WHEN %1 = %2 THEN INT_CYCLE END) AS C%2").arg(slot).arg(n);
-            items << QStringLiteral("ROUND(CASE WHEN T1.C%1 IS NULL AND NOT (T1.S_MIN = %1 AND T1.S_MAX = %1) THEN 0 "
-                                    "ELSE T1.C%1 END) %2")
-                         .arg(n)
-                         .arg(name);
-        }
-    return QStringLiteral("SELECT T1.INT_LCNO, T2.INT_NAME, T2.INT_SANO, ") + items.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM ( SELECT INT_LCNO, MIN(%1) AS S_MIN, MAX(%1) AS S_MAX, ").arg(slot)
-        + averages.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM SCS_L_INTOPERATERST WHERE INT_CREDATE BETWEEN ")
-        + GetToDateStr(dtMariaDB, QStringLiteral(":YYMMDD1"), true, QStringLiteral("YYYYMMDDHH24MISS"))
-        + GetToDateStr(dtMariaDB, QStringLiteral(":YYMMDD2"), false, QStringLiteral("YYYYMMDDHH24MISS"))
-        + QStringLiteral(" GROUP BY INT_LCNO ) T1 LEFT JOIN SCS_M_INTLC T2 ON T2.INT_LCNO = T1.INT_LCNO ");
-}
-
 // The cycle history statement of either tab: `halfHour` adds the half-hour column.
 QString CycleHistorySql(TDBType type, bool halfHour)
 {
-    if (type == dtMariaDB)
-        return CycleHistorySqlOnePass(halfHour);
+    // On MariaDB the hour and the minute are read as numbers (HOUR(), MINUTE()):
+    // the same groups as the two-digit texts, without formatting every record.
+    const bool numeric = type == dtMariaDB;
+    auto hourIs = [numeric](int h) { return numeric ? QString::number(h) : QStringLiteral("'%1'").arg(Two(h)); };
     QStringList items;
     for (int h = 0; h < 24; ++h) {
         if (!halfHour) {
-            items << QStringLiteral("ROUND(SUM(CASE WHEN HOURS = '%1' THEN CYCLE ELSE 0 END)) HH%1").arg(Two(h));
+            items << QStringLiteral("ROUND(SUM(CASE WHEN HOURS = %1 THEN CYCLE ELSE 0 END)) HH%2").arg(hourIs(h), Two(h));
             continue;
         }
         for (int m : {0, 30})
-            items << QStringLiteral("ROUND(SUM(CASE WHEN HOURS = '%1' AND MINS = %2 THEN CYCLE ELSE 0 END)) HH%1%3")
-                         .arg(Two(h))
+            items << QStringLiteral("ROUND(SUM(CASE WHEN HOURS = %1 AND MINS = %2 THEN CYCLE ELSE 0 END)) HH%3%4")
+                         .arg(hourIs(h))
                          .arg(m)
-                         .arg(Two(m));
+                         .arg(Two(h), Two(m));
     }
     const QString date = QStringLiteral("INT_CREDATE");
-    const QString hour = GetToCharStr(type, date, true, QString(), QStringLiteral("HH24"));
-    const QString minute = GetToCharStr(type, date, true, QString(), QStringLiteral("MI"));
+    const QString hour = numeric ? QStringLiteral("HOUR(INT_CREDATE)")
+                                 : GetToCharStr(type, date, true, QString(), QStringLiteral("HH24"));
+    const QString minute = numeric ? QStringLiteral("MINUTE(INT_CREDATE)")
+                                   : GetToCharStr(type, date, true, QString(), QStringLiteral("MI"));
     QString sql = QStringLiteral("SELECT T1.INT_LCNO, T2.INT_NAME, T2.INT_SANO, ") + items.join(QStringLiteral(", "))
                   + QStringLiteral(" FROM ( SELECT INT_LCNO, ")
-                  + GetToCharStr(type, date, false, QStringLiteral("HOURS"), QStringLiteral("HH24"));
+                  + (numeric ? hour + QStringLiteral(" AS HOURS, ")
+                             : GetToCharStr(type, date, false, QStringLiteral("HOURS"), QStringLiteral("HH24")));
     if (halfHour)
         sql += QStringLiteral(" CASE WHEN ") + minute + QStringLiteral(" >= 30 THEN 30 ELSE 0 END AS MINS, ");
     sql += QStringLiteral(" AVG(INT_CYCLE) AS CYCLE ") + QStringLiteral(" FROM SCS_L_INTOPERATERST ")
