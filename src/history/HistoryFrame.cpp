@@ -367,14 +367,16 @@ THistoryPanel::~THistoryPanel()
 
 bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError *error)
 {
-    // The copy is made beside the window, which keeps painting; a progress window
-    // appears when it takes a while and its cancel stops the statement.
+    // The copy is made beside the window, which keeps painting; the progress window
+    // is modal over it from the start (nothing else of the window takes input
+    // meanwhile) and its cancel stops the statement.
     const QString texts = QStringLiteral("THistoryPanel");
     QProgressDialog progress(siText(texts, QStringLiteral("strSortProgress")),
                              siText(texts, QStringLiteral("strExportCancel")), 0, 0, window());
     progress.setObjectName(QStringLiteral("SortProgress"));
     progress.setWindowModality(Qt::WindowModal);
-    QTimer::singleShot(400, &progress, [&progress] { progress.show(); });
+    progress.setMinimumDuration(0);
+    progress.show();
     std::atomic<qint64> connection{0};
     bool cancelled = false;
     connect(&progress, &QProgressDialog::canceled, this, [&] {
