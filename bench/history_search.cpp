@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "HistoryBench.h"
@@ -31,6 +32,7 @@
 #include "core/GridExport.h"
 #include "foundation/DbConnection.h"
 #include "history/CycleStatusSql.h"
+#include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/ReportSql.h"
@@ -161,11 +163,15 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0, worst = 0;
+    // Only what a window does counts: the plain reads beside it and the bench's own
+    // scrolling to a far row are not the window's.
+    bool counting = false;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - lastTick - 10);
+        if (counting)
+            worst = std::max(worst, now - lastTick - 10);
         lastTick = now;
     });
     ticker.start(10);
@@ -175,6 +181,19 @@ int main(int argc, char *argv[])
         lastTick = clock.elapsed();
     };
     settle();
+    // A window's action: timed from here, and the lateness it caused counted when the
+    // events are processed after it.
+    QElapsedTimer t;
+    auto watchStart = [&] {
+        settle();
+        counting = true;
+        t.restart();
+    };
+    auto watchEnd = [&](double ms) {
+        QCoreApplication::processEvents();
+        counting = false;
+        return ms;
+    };
 
     TDBInfo info;
     info.DBType = dtMariaDB;
@@ -204,13 +223,12 @@ int main(int argc, char *argv[])
     std::printf("\nevent history, every intersection, %d days\n", gDays);
 
     // First block.
-    QElapsedTimer t;
     t.start();
     bool opened = true;
     const double firstMs = Median5([&] {
-        t.restart();
+        watchStart();
         opened = opened && model.Open(db, dtMariaDB, state.List(), &e);
-        return Ms(t);
+        return watchEnd(Ms(t));
     });
     if (!opened) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
@@ -229,9 +247,9 @@ int main(int argc, char *argv[])
         QString instant;
         int ties = 0;
         Position(model, &instant, &ties);
-        t.restart();
+        watchStart();
         model.fetchMore({});
-        const double blockMs = Ms(t);
+        const double blockMs = watchEnd(Ms(t));
         const QByteArray what = QStringLiteral("block at row %L1").arg(at).toUtf8();
         Line(what.constData(), blockMs, "plain read of its 100 rows",
              Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); }));
@@ -241,7 +259,7 @@ int main(int argc, char *argv[])
     // The count, waited for as the window waits (aside, events processed).
     {
         qint64 count = 0;
-        t.restart();
+        watchStart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
             if (!HistoryExec(q, state.CountSql(), state.ListParams(), error))
@@ -249,7 +267,7 @@ int main(int argc, char *argv[])
             count = q.next() ? q.value(0).toLongLong() : 0;
             return true;
         }, &e);
-        const double countMs = Ms(t);
+        const double countMs = watchEnd(Ms(t));
         const double plain = PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where, &rows);
         std::printf("(%lld rows)\n", count);
         Line("count", countMs, "plain COUNT(*)", plain);
@@ -258,24 +276,25 @@ int main(int argc, char *argv[])
     // A filter list (the code texts) aside.
     {
         const QString expression = EventTabFilterExpressions(dtMariaDB, etIntersection).at(3);
-        t.restart();
+        bool sampled = false;
+        watchStart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
-            if (!HistoryExec(q, state.FilterListSql(dtMariaDB, expression, 200), state.ListParams(), error))
-                return false;
+            QList<THistoryFilterEntry> entries;
             bool more = false;
-            HistoryFilterEntries(q, 3, expression, 200, QStringLiteral("(empty)"), &more);
-            return true;
+            return HistoryReadFilterList(aside, dtMariaDB, state, 3, expression, THistoryPanel::FilterListLimit,
+                                         QStringLiteral("(empty)"), &entries, &more, &sampled, error,
+                                         THistoryPanel::FilterListBudgetMs, THistoryPanel::FilterSampleRows);
         }, &e);
-        const double listMs = Ms(t);
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the event code", listMs,
-                    listMs > 500 ? "  OVER" : "");
-        t.restart();
+        const double listMs = watchEnd(Ms(t));
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s%s\n", "filter list of the event code", listMs,
+                    listMs > 500 ? "  OVER" : "", sampled ? "  (newest records' values)" : "");
+        watchStart();
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
             return HistoryExec(q, state.TimeSpanSql(dtMariaDB), state.ListParams(), error) && q.next();
         }, &e);
-        const double spanMs = Ms(t);
+        const double spanMs = watchEnd(Ms(t));
         std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the time (ranges)", spanMs,
                     spanMs > 500 ? "  OVER" : "");
     }
@@ -292,9 +311,9 @@ int main(int argc, char *argv[])
         THistoryListModel m;
         m.SetColumns(columns);
         const double ms = Median5([&] {
-            t.restart();
+            watchStart();
             m.Open(db, dtMariaDB, filtered.List(), &e);
-            return Ms(t);
+            return watchEnd(Ms(t));
         });
         Line("filtered block (code 33)", ms, "plain read of its 100 rows",
              Median5([&] {
@@ -309,14 +328,16 @@ int main(int argc, char *argv[])
     {
         THistoryState sorted = state;
         sorted.FSQLOrderStr = QStringLiteral("ORDER BY LC_NAME DESC");
-        sorted.SortTable = QStringLiteral("HIST_SORT_BENCH");
+        sorted.SortTable = HistorySortTableName();
         THistoryListModel m;
         m.SetColumns(columns);
-        t.restart();
-        QSqlQuery q(db);
-        const bool copied = HistoryExec(q, sorted.SortTableSql(sorted.SortTable), sorted.ListParams(), &e);
+        watchStart();
+        // Made on a worker connection, as the window makes it, while this thread
+        // keeps serving its events.
+        std::atomic<qint64> worker{0};
+        const bool copied = HistoryMakeSortCopy(factory, sorted, sorted.SortTable, &worker, &e);
         const bool opened = copied && m.Open(db, dtMariaDB, sorted.List(), &e);
-        const double resortMs = Ms(t);
+        const double resortMs = watchEnd(Ms(t));
         if (!opened)
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         const double keys = PlainMs(db, QStringLiteral("SELECT I.INT_NAME, E.EVENT_CREDATE, E.EVENT_KIND, E.EVENT_NO, "
@@ -327,13 +348,14 @@ int main(int argc, char *argv[])
                                                              "E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE"),
                                     &rows);
         Line("re-sort by name (first block)", resortMs, "one plain sort of the keys", keys);
-        t.restart();
+        watchStart();
         m.fetchMore({});
-        const double nextMs = Ms(t);
+        const double nextMs = watchEnd(Ms(t));
         Line("its next block", nextMs, "plain read of its 100 rows",
-             PlainMs(db, QStringLiteral("SELECT * FROM HIST_SORT_BENCH WHERE HIST_SEEK > 100 ORDER BY HIST_SEEK LIMIT 100"),
+             PlainMs(db, QStringLiteral("SELECT * FROM ") + sorted.SortTable
+                             + QStringLiteral(" WHERE HIST_SEEK > 100 ORDER BY HIST_SEEK LIMIT 100"),
                      &rows));
-        Exec(db, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS HIST_SORT_BENCH"));
+        Exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + sorted.SortTable);
         settle();
     }
 
@@ -348,15 +370,18 @@ int main(int argc, char *argv[])
         hours.To = QDateTime(kLast, QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyyMMddHHmmss"));
         part.Compose(EventTabSearch(dtMariaDB, hours));
         TXlsxTable table;
-        t.restart();
-        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
-            return HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error);
-        }, &e);
-        const double readMs = Ms(t);
+        double readMs = 0;
         QString why;
         const QString file = QStringLiteral("%1/bench_history_export.xlsx").arg(TestDb::serverDir());
-        WriteHistoryWorkbook(file, table, &why);
-        const double exportMs = Ms(t);
+        watchStart();
+        // Read and written on the worker, as the window exports.
+        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
+            if (!HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error))
+                return false;
+            readMs = Ms(t);
+            return WriteHistoryWorkbook(file, table, &why);
+        }, &e);
+        const double exportMs = watchEnd(Ms(t));
         QFile::remove(file);
         const QString plainWhere = QStringLiteral("E.EVENT_CREDATE BETWEEN '%1' AND '%2' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")
                                        .arg(QDateTime(kLast, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
@@ -382,9 +407,9 @@ int main(int argc, char *argv[])
         THistoryListModel m;
         m.SetColumns(cols);
         const double firstSignal = Median5([&] {
-            t.restart();
+            watchStart();
             m.Open(db, dtMariaDB, signal.List(), &e);
-            return Ms(t);
+            return watchEnd(Ms(t));
         });
         const QString plainWhere = QStringLiteral("INT_LCNO = 512 AND INT_CREDATE BETWEEN '%1' AND '%2 23:59:59'")
                                        .arg(FirstInstant(), kLast.toString(QStringLiteral("yyyy-MM-dd")));
@@ -397,9 +422,9 @@ int main(int argc, char *argv[])
         if (ScrollTo(m, 5000)) {
             const QString last = m.KeyValue(m.rowCount() - 1).left(14);
             const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            t.restart();
+            watchStart();
             m.fetchMore({});
-            const double blockMs = Ms(t);
+            const double blockMs = watchEnd(Ms(t));
             Line("signal history: block at row 5,000", blockMs, "plain read of its 100 rows",
                  PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
                                  + QStringLiteral(" AND INT_CREDATE < '") + at

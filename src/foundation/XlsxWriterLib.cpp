@@ -7,6 +7,11 @@ namespace {
 struct TLoadedXlsxWriter
 {
     TXlsxWriterApi api{};
+    // The C library of the library's own namespace sets up a thread's character
+    // class tables only for the thread that loaded it; every other thread that
+    // calls in must have them set up first (isalnum() and the like would read
+    // through null pointers there).
+    void (*ctypeInit)() = nullptr;
     bool ok = false;
     QString reason;
 };
@@ -25,6 +30,7 @@ TLoadedXlsxWriter LoadXlsxWriter()
         return l;
     }
     l.ok = true;
+    l.ctypeInit = reinterpret_cast<void (*)()>(dlsym(h, "__ctype_init"));
 #define SC_XLSX_LOAD(name)                                                                     \
     l.api.name = reinterpret_cast<decltype(&::name)>(dlsym(h, #name));                         \
     if (!l.api.name) {                                                                         \
@@ -42,6 +48,12 @@ const TXlsxWriterApi *XlsxWriterApi(QString *error)
 {
     // Loaded on the first call; the language makes that first call safe from any thread.
     static const TLoadedXlsxWriter loaded = LoadXlsxWriter();
+    thread_local bool threadReady = false;
+    if (loaded.ok && !threadReady) {
+        if (loaded.ctypeInit)
+            loaded.ctypeInit();
+        threadReady = true;
+    }
     if (!loaded.ok && error)
         *error = loaded.reason;
     return loaded.ok ? &loaded.api : nullptr;

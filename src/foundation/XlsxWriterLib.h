@@ -41,5 +41,7 @@ struct TXlsxWriterApi
 };
 
 // The loaded library (once per process); nullptr with the reason in *error when it
-// cannot be loaded.
+// cannot be loaded. Callable from any thread: each thread that calls it is made
+// ready for the library's namespace before the table is returned, so take the
+// table on the thread that uses it.
 const TXlsxWriterApi *XlsxWriterApi(QString *error = nullptr);

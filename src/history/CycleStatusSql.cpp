@@ -47,24 +47,31 @@ QString OracleDayPlanSteps()
 // The cycle history statement of either tab: `halfHour` adds the half-hour column.
 QString CycleHistorySql(TDBType type, bool halfHour)
 {
+    // On MariaDB the hour and the minute are read as numbers (HOUR(), MINUTE()):
+    // the same groups as the two-digit texts, without formatting every record.
+    const bool numeric = type == dtMariaDB;
+    auto hourIs = [numeric](int h) { return numeric ? QString::number(h) : QStringLiteral("'%1'").arg(Two(h)); };
     QStringList items;
     for (int h = 0; h < 24; ++h) {
         if (!halfHour) {
-            items << QStringLiteral("ROUND(SUM(CASE WHEN HOURS = '%1' THEN CYCLE ELSE 0 END)) HH%1").arg(Two(h));
+            items << QStringLiteral("ROUND(SUM(CASE WHEN HOURS = %1 THEN CYCLE ELSE 0 END)) HH%2").arg(hourIs(h), Two(h));
             continue;
         }
         for (int m : {0, 30})
-            items << QStringLiteral("ROUND(SUM(CASE WHEN HOURS = '%1' AND MINS = %2 THEN CYCLE ELSE 0 END)) HH%1%3")
-                         .arg(Two(h))
+            items << QStringLiteral("ROUND(SUM(CASE WHEN HOURS = %1 AND MINS = %2 THEN CYCLE ELSE 0 END)) HH%3%4")
+                         .arg(hourIs(h))
                          .arg(m)
-                         .arg(Two(m));
+                         .arg(Two(h), Two(m));
     }
     const QString date = QStringLiteral("INT_CREDATE");
-    const QString hour = GetToCharStr(type, date, true, QString(), QStringLiteral("HH24"));
-    const QString minute = GetToCharStr(type, date, true, QString(), QStringLiteral("MI"));
+    const QString hour = numeric ? QStringLiteral("HOUR(INT_CREDATE)")
+                                 : GetToCharStr(type, date, true, QString(), QStringLiteral("HH24"));
+    const QString minute = numeric ? QStringLiteral("MINUTE(INT_CREDATE)")
+                                   : GetToCharStr(type, date, true, QString(), QStringLiteral("MI"));
     QString sql = QStringLiteral("SELECT T1.INT_LCNO, T2.INT_NAME, T2.INT_SANO, ") + items.join(QStringLiteral(", "))
                   + QStringLiteral(" FROM ( SELECT INT_LCNO, ")
-                  + GetToCharStr(type, date, false, QStringLiteral("HOURS"), QStringLiteral("HH24"));
+                  + (numeric ? hour + QStringLiteral(" AS HOURS, ")
+                             : GetToCharStr(type, date, false, QStringLiteral("HOURS"), QStringLiteral("HH24")));
     if (halfHour)
         sql += QStringLiteral(" CASE WHEN ") + minute + QStringLiteral(" >= 30 THEN 30 ELSE 0 END AS MINS, ");
     sql += QStringLiteral(" AVG(INT_CYCLE) AS CYCLE ") + QStringLiteral(" FROM SCS_L_INTOPERATERST ")

@@ -92,13 +92,18 @@ int LoadCycleRows(QSqlQuery &query, TGridModel *model)
 
 // Runs a statement into the model; the status pane says what was found. A database
 // error is shown (once); the rows and the status pane shown before stay.
+// *failed (when given) tells a failed statement from a result without rows.
 bool RunCycleQuery(QWidget *window, const QString &sql, const QVariantMap &params, TGridModel *model,
-                   TGridView *view, QLabel *status)
+                   TGridView *view, QLabel *status, bool *failed = nullptr)
 {
     QSqlQuery query(DM->Con());
     QSqlError e;
+    if (failed)
+        *failed = false;
     if (!HistoryExec(query, sql, params, &e)) {
         DM->ShowDbError(window, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        if (failed)
+            *failed = true;
         return false;
     }
     model->Clear();
@@ -291,16 +296,18 @@ bool TFormTcdvCycleStatusHistoryByTime::Search()
     const QVariantMap params = CycleHistoryParams(edtFromYmd->date(), edtToYmd->date());
     FYYMMDD1 = params.value(QStringLiteral(":YYMMDD1")).toString();
     FYYMMDD2 = params.value(QStringLiteral(":YYMMDD2")).toString();
-    const bool hour = SearchHour();
-    const bool half = SearchHalfHour();
+    bool failed = false;
+    const bool hour = SearchHour(&failed);
+    // A database that failed the first grid is shown once: the second keeps its rows too.
+    const bool half = !failed && SearchHalfHour();
     UpdateActions();
     return hour || half;
 }
 
-bool TFormTcdvCycleStatusHistoryByTime::SearchHour()
+bool TFormTcdvCycleStatusHistoryByTime::SearchHour(bool *failed)
 {
     const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
-    return RunCycleQuery(this, CycleHourSql(DM->DBInfo().DBType), params, qryHour, cxGridHour, spStatusHour);
+    return RunCycleQuery(this, CycleHourSql(DM->DBInfo().DBType), params, qryHour, cxGridHour, spStatusHour, failed);
 }
 
 bool TFormTcdvCycleStatusHistoryByTime::SearchHalfHour()

@@ -342,7 +342,7 @@ void THistoryPanel::DropSortTable(const QString &table)
     if (table.isEmpty() || !DM)
         return;
     QSqlQuery q(DM->Con());
-    q.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + table);
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
 }
 
 THistoryPanel::~THistoryPanel()
@@ -350,21 +350,51 @@ THistoryPanel::~THistoryPanel()
     DropSortTable(State.SortTable);
 }
 
+bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError *error)
+{
+    // The copy is made beside the window, which keeps painting; the progress window
+    // is modal over it from the start (nothing else of the window takes input
+    // meanwhile) and its cancel stops the statement.
+    const QString texts = QStringLiteral("THistoryPanel");
+    QProgressDialog progress(siText(texts, QStringLiteral("strSortProgress")),
+                             siText(texts, QStringLiteral("strExportCancel")), 0, 0, window());
+    progress.setObjectName(QStringLiteral("SortProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.show();
+    std::atomic<qint64> connection{0};
+    bool cancelled = false;
+    connect(&progress, &QProgressDialog::canceled, this, [&] {
+        cancelled = true;
+        if (const qint64 id = connection.load()) {
+            QSqlQuery kill(DM->Con());
+            kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
+        }
+    });
+    const bool ok = HistoryMakeSortCopy(DM->ConnectionFactory(), State, table, &connection, error, true);
+    progress.hide();
+    *stopped = cancelled;
+    return ok && !cancelled;
+}
+
 bool THistoryPanel::Reopen(const THistoryState &previous)
 {
-    static int tables = 0;
     FBusy = true;
     State.SortTable.clear();
     QSqlError e;
     bool ok = true;
+    bool stopped = false;
     // The operator's sort is paid once: the sorted rows go into an ordered copy on
-    // the server, whose blocks are then read by their running number.
+    // the server, made on a connection of its own, whose blocks are then read by
+    // their running number.
     if (!State.FSQLOrderStr.isEmpty() && DM->DBInfo().DBType == dtMariaDB) {
-        const QString table = QStringLiteral("HIST_SORT_%1").arg(++tables);
-        QSqlQuery q(DM->Con());
-        if (HistoryExec(q, State.SortTableSql(table), State.ListParams(), &e))
+        const QString table = HistorySortTableName();
+        if (MakeSortCopy(table, &stopped, &e))
             State.SortTable = table;
-        else if (ClassifyDbError(e) == TDbErrorClass::Connection)
+        else if (stopped) {
+            DropSortTable(table);
+            ok = false;
+        } else if (ClassifyDbError(e) == TDbErrorClass::Connection)
             ok = false;
     }
     if (ok)
@@ -373,7 +403,8 @@ bool THistoryPanel::Reopen(const THistoryState &previous)
     if (!ok) {
         DropSortTable(State.SortTable);
         State = previous;
-        ShowError(e);
+        if (!stopped)
+            ShowError(e);
         return false;
     }
     if (previous.SortTable != State.SortTable)
@@ -450,7 +481,9 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     FShownSort = sorted.isEmpty() ? qMakePair(-1, Qt::AscendingOrder)
                                   : qMakePair(sorted.first().first,
                                               sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
-    int found = Model->FindKey(key);
+    // The row left is looked for in the first blocks only (each a read by the
+    // copy's running number); farther away the list starts at its top.
+    int found = Model->FindKey(key, RefocusRows);
     if (found < 0)
         found = 0;
     if (Model->rowCount() > 0) {
@@ -493,10 +526,14 @@ int THistoryPanel::TimeColumn() const
     return -1;
 }
 
-QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more)
+QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, bool *sampled)
 {
     if (more)
         *more = false;
+    bool sampledHere = false;
+    if (!sampled)
+        sampled = &sampledHere;
+    *sampled = false;
     QList<THistoryFilterEntry> entries;
     if (!State.Searched() || column < 0 || column >= FFilterExprs.size() || FBusy)
         return entries;
@@ -518,13 +555,8 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more)
                                             FilterListLimit);
             return true;
         }
-        THistoryState own = state;
-        if (own.Filter.Expression == expression)
-            own.Filter = THistoryFilter();
-        if (!HistoryExec(q, state.FilterListSql(type, expression, FilterListLimit), own.ListParams(), error))
-            return false;
-        entries = HistoryFilterEntries(q, column, expression, FilterListLimit, emptyText, more);
-        return true;
+        return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries, more,
+                                     sampled, error, FilterListBudgetMs, FilterSampleRows);
     }, &e);
     if (!ok)
         ShowError(e);
@@ -578,14 +610,17 @@ void THistoryPanel::ShowFilterMenu(int column, const QPoint &globalPos)
     menu.addAction(siText(table, QStringLiteral("strFilterAll")), this, [this] { ClearFilter(); });
     // Before the first search only the entry for all.
     bool more = false;
-    for (const THistoryFilterEntry &e : FilterEntries(column, &more)) {
+    bool sampled = false;
+    for (const THistoryFilterEntry &e : FilterEntries(column, &more, &sampled)) {
         const THistoryFilter f = e.Filter;
         QAction *a = menu.addAction(e.Text, this, [this, f] { ApplyFilter(f); });
         a->setCheckable(true);
         a->setChecked(State.Filter.Active() && State.Filter.Column == f.Column && State.Filter.Kind == f.Kind
                       && State.Filter.Value == f.Value);
     }
-    if (more)
+    if (sampled)
+        menu.addAction(siText(table, QStringLiteral("strFilterSample")).arg(FilterSampleRows))->setEnabled(false);
+    else if (more)
         menu.addAction(siText(table, QStringLiteral("strFilterMore")))->setEnabled(false);
     menu.exec(globalPos);
 }
@@ -615,8 +650,10 @@ bool THistoryPanel::Export(const QString &proposedName)
     progress.show();
     connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
     QTimer tick;
+    std::atomic<bool> writing{false};
     connect(&tick, &QTimer::timeout, this, [&] {
-        progress.setLabelText(siText(table, QStringLiteral("strExportProgress")).arg(rows.load()));
+        progress.setLabelText(writing.load() ? siText(table, QStringLiteral("strExportWriting")).arg(rows.load())
+                                             : siText(table, QStringLiteral("strExportProgress")).arg(rows.load()));
     });
     tick.start(100);
     FBusy = true;
@@ -631,14 +668,16 @@ bool THistoryPanel::Export(const QString &proposedName)
             return false;
         // Stopped by the operator (also after the last row): nothing is written.
         cancelled = !read || cancel.load();
+        if (cancelled)
+            return true;
+        rows = t.Rows.size();
+        // The workbook is written here too, beside the window; a cancel while it
+        // is written leaves the target as it was.
+        writing = true;
+        if (!WriteHistoryWorkbook(file, t, &writeError, [&] { return cancel.load(); }) && writeError.isEmpty())
+            cancelled = true;
         return true;
     }, &e, true); // the progress window's cancel button is the only input
-    // A cancel that came after the last row still writes nothing.
-    cancelled = cancelled || cancel.load();
-    // The workbook library serves only the thread that loaded it: the file is
-    // written here, once every row has been read.
-    if (ok && !cancelled)
-        WriteHistoryWorkbook(file, t, &writeError);
     FBusy = false;
     tick.stop();
     progress.reset();

@@ -100,8 +100,13 @@ public:
     // A column's filter list as the menu offers it: at most FilterListLimit values
     // (the most frequent), the entry for empty cells, and for the time column ranges
     // of an hour or a day. *more tells that the column holds more values.
-    QList<THistoryFilterEntry> FilterEntries(int column, bool *more = nullptr);
+    // When the server cannot group every record within FilterListBudgetMs, the list
+    // holds the values of the newest FilterSampleRows records and *sampled is set (the
+    // menu says so).
+    QList<THistoryFilterEntry> FilterEntries(int column, bool *more = nullptr, bool *sampled = nullptr);
     static constexpr int FilterListLimit = 200;
+    static constexpr int FilterListBudgetMs = 300;
+    static constexpr int FilterSampleRows = 10000;
     // Limits the list to the rows whose column equals the value (the search's count
     // stays; the status pane shows the filter and its rows). A sort, a filter list of
     // another column and the export keep the filter.
@@ -136,6 +141,11 @@ private:
     // on a failure State and the rows stay as they were. The error is shown.
     bool Reopen(const THistoryState &previous);
     void DropSortTable(const QString &table);
+    // Makes the ordered copy of State's sort off this thread with progress and
+    // cancel; *stopped tells that the operator cancelled it.
+    bool MakeSortCopy(const QString &table, bool *stopped, QSqlError *error);
+    // How far a re-sort looks for the row that was current.
+    static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);
     bool CountRows(const QString &sql, const QVariantMap &params, qint64 *count);
     void UpdateStatus();

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -127,7 +128,7 @@ THistoryList THistoryState::List(TDBType type) const
 
 QString THistoryState::SortTableSql(const QString &table) const
 {
-    return QStringLiteral("CREATE TEMPORARY TABLE ") + table
+    return QStringLiteral("CREATE TABLE ") + table
         + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) ") + ListSql();
 }
 
@@ -136,11 +137,19 @@ QString THistoryState::CountSql() const
     return QStringLiteral(" SELECT COUNT(*) AS CNT ") + SearchPart + FilterCondition();
 }
 
-QString THistoryState::FilterListSql(TDBType type, const QString &expression, int limit) const
+QString THistoryState::FilterListSql(TDBType type, const QString &expression, int limit, int sampleRows) const
 {
     // Another column's filter stays; the column's own filter is left out, so that
     // its list offers the other values too.
     const QString condition = Filter.Active() && Filter.Expression != expression ? FilterCondition() : QString();
+    if (sampleRows > 0)
+        return BlockSql(type,
+                        QStringLiteral("SELECT LIST, COUNT(*) AS CNT FROM (")
+                            + BlockSql(type, QStringLiteral("SELECT ") + expression + QStringLiteral(" AS LIST ") + SearchPart
+                                                 + condition + DefaultOrder,
+                                       0, sampleRows)
+                            + QStringLiteral(") HIST_SAMPLE GROUP BY LIST ORDER BY CNT DESC, LIST"),
+                        0, limit + 1);
     return BlockSql(type,
                     QStringLiteral("SELECT ") + expression + QStringLiteral(" AS LIST, COUNT(*) AS CNT ") + SearchPart
                         + condition + QStringLiteral(" GROUP BY ") + expression
@@ -213,6 +222,38 @@ QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, co
     for (THistoryFilterEntry &e : out)
         e.Filter.Text = e.Text;
     return out;
+}
+
+bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &state, int column,
+                           const QString &expression, int limit, const QString &emptyText,
+                           QList<THistoryFilterEntry> *entries, bool *more, bool *sampled, QSqlError *error,
+                           int budgetMs, int sampleRows)
+{
+    THistoryState own = state;
+    if (own.Filter.Expression == expression)
+        own.Filter = THistoryFilter();
+    const QVariantMap params = own.ListParams();
+    *sampled = false;
+    QSqlQuery q(db);
+    const bool budget = type == dtMariaDB && budgetMs > 0;
+    const QString whole = (budget ? QStringLiteral("SET STATEMENT max_statement_time = %1 FOR ").arg(budgetMs / 1000.0)
+                                  : QString())
+        + state.FilterListSql(type, expression, limit);
+    QSqlError e;
+    if (!HistoryExec(q, whole, params, &e)) {
+        // Only a grouping that ran out of its time falls back to the newest records.
+        if (!budget || e.nativeErrorCode() != QLatin1String("1969")) {
+            if (error)
+                *error = e;
+            return false;
+        }
+        q = QSqlQuery(db);
+        if (!HistoryExec(q, state.FilterListSql(type, expression, limit, sampleRows), params, error))
+            return false;
+        *sampled = true;
+    }
+    *entries = HistoryFilterEntries(q, column, expression, limit, emptyText, more);
+    return true;
 }
 
 QList<THistoryFilterEntry> HistoryTimeRanges(const QDateTime &first, const QDateTime &last, int column,
@@ -309,9 +350,10 @@ static bool ExecOnce(QSqlQuery &query, const QString &sql, const QVariantMap &pa
 bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error)
 {
     query.setForwardOnly(true);
-    // On the data module's connection a read that finds it lost runs once more on
-    // the new one (the data module decides what a lost connection means).
-    if (DM && query.driver() == DM->Con().driver())
+    // On the data module's connection (its own thread only: workers keep to their
+    // own connections) a read that finds it lost runs once more on the new one (the
+    // data module decides what a lost connection means).
+    if (DM && QThread::currentThread() == DM->thread() && query.driver() == DM->Con().driver())
         return DM->ExecRead(query, sql, params, error);
     if (ExecOnce(query, sql, params))
         return true;
@@ -349,6 +391,51 @@ bool HistoryRunAside(const TDBConnectionFactory &factory,
     if (!ok && error)
         *error = failure;
     return ok;
+}
+
+QString HistorySortTableName()
+{
+    static std::atomic<int> copies{0};
+    static const quint32 run = QRandomGenerator::global()->generate() % 1000000;
+    return QStringLiteral("HIST_SORT_%1_%2_%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(run)
+        .arg(++copies);
+}
+
+bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
+                         std::atomic<qint64> *connection, QSqlError *error, bool withInput)
+{
+    if (connection)
+        *connection = 0;
+    return HistoryRunAside(factory, [&](QSqlDatabase &db, QSqlError *e) {
+        QSqlQuery q(db);
+        if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, e))
+            return false;
+        if (connection && q.next())
+            *connection = q.value(0).toLongLong();
+        // Copies a program that ended without dropping them left behind (a week old:
+        // no window keeps a sort that long) go, once a run.
+        static std::atomic<bool> swept{false};
+        if (!swept.exchange(true)) {
+            QStringList old;
+            if (q.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                      "AND TABLE_NAME LIKE 'HIST\\_SORT\\_%' AND CREATE_TIME < NOW() - INTERVAL 7 DAY")))
+                while (q.next())
+                    old << q.value(0).toString();
+            for (const QString &t : old)
+                q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + t);
+        }
+        // The rows are read as committed, without locking them: the servers keep
+        // writing records while the copy is made.
+        q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        const bool ok = HistoryExec(q, state.SortTableSql(table), state.ListParams(), e);
+        if (connection)
+            *connection = 0;
+        if (!ok)
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        return ok;
+    }, error, withInput);
 }
 
 // ---------------------------------------------------------------- THistoryListModel
@@ -511,7 +598,7 @@ QString THistoryListModel::Text(int row, int col) const
     return HistoryCellText(FColumns.at(col), Value(row, col));
 }
 
-int THistoryListModel::FindKey(const QString &key)
+int THistoryListModel::FindKey(const QString &key, int maxRows)
 {
     if (key.isEmpty())
         return -1;
@@ -522,7 +609,7 @@ int THistoryListModel::FindKey(const QString &key)
         for (int r = from; r < FRows.size(); ++r)
             if (FRows.at(r).at(col).toString() == key)
                 return r;
-        if (!canFetchMore({}))
+        if (!canFetchMore({}) || FRows.size() >= maxRows)
             return -1;
         from = FRows.size();
         fetchMore({});
@@ -641,11 +728,17 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     return true;
 }
 
-bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error)
+bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error,
+                          const std::function<bool()> &stopped)
 {
     const QString part = fileName + QStringLiteral(".part");
     QFile::remove(part);
     if (!WriteXlsxTable(part, table, error)) {
+        QFile::remove(part);
+        return false;
+    }
+    // Stopped while it was written: the target stays as it was.
+    if (stopped && stopped()) {
         QFile::remove(part);
         return false;
     }

@@ -22,7 +22,9 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
+#include <atomic>
 #include <functional>
+#include <limits>
 
 #include "foundation/TypeUnit.h"
 
@@ -119,11 +121,15 @@ public:
     // there is one; else by position.
     THistoryList List(TDBType type = dtMariaDB) const;
     // The statement that fills the ordered copy `table` of the operator's sort, with
-    // a running number HIST_SEEK in the list's order.
+    // a running number HIST_SEEK in the list's order. The copy is an ordinary table
+    // (it is filled on a connection of its own and read on the window's), dropped by
+    // whoever made it.
     QString SortTableSql(const QString &table) const;
     // A column's bounded filter list: at most `limit` + 1 values, the most frequent
     // first, under the other columns' filter.
-    QString FilterListSql(TDBType type, const QString &expression, int limit) const;
+    // With `sampleRows`, the values of the first `sampleRows` records of the default
+    // order only (the newest: an index gives them without grouping every record).
+    QString FilterListSql(TDBType type, const QString &expression, int limit, int sampleRows = 0) const;
     // The first and last record time of the result (the time column's ranges).
     QString TimeSpanSql(TDBType type) const;
     // The order of the list (ORDER BY ... with the tie-break).
@@ -152,6 +158,15 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
 // told apart. *more is set when the result holds more values.
 QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,
                                                 const QString &emptyText, bool *more);
+// A column's filter list read on `db` under the state's other filter: every value
+// of the result, the most frequent first, when the server groups them within
+// `budgetMs` (MariaDB; 0: no limit); otherwise the values of the newest
+// `sampleRows` records, with *sampled set. False with the statement's error.
+bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &state, int column,
+                           const QString &expression, int limit, const QString &emptyText,
+                           QList<THistoryFilterEntry> *entries, bool *more, bool *sampled, QSqlError *error,
+                           int budgetMs = 300, int sampleRows = 10000);
+
 // The time column's entries: ranges of an hour, or of a day when the span holds
 // more hours than `limit`, from the first to the last record time.
 QList<THistoryFilterEntry> HistoryTimeRanges(const QDateTime &first, const QDateTime &last, int column,
@@ -169,6 +184,16 @@ class TDBConnectionFactory;
 bool HistoryRunAside(const TDBConnectionFactory &factory,
                      const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error,
                      bool withInput = false);
+
+// Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql) on
+// a worker connection while the calling thread keeps processing its events, input
+// too with `withInput`. While it runs, *connection holds the worker connection's id
+// (KILL QUERY with it stops the copy; 0 before it is known). A copy that fails or
+// is stopped leaves no table. False with the statement's error.
+bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
+                         std::atomic<qint64> *connection, QSqlError *error, bool withInput = false);
+// The name of a new ordered copy, unique to this program run and this copy.
+QString HistorySortTableName();
 
 // One result column of a history grid.
 struct THistoryColumn
@@ -215,9 +240,9 @@ public:
     // The text a cell shows.
     QString Text(int row, int col) const;
     QString KeyValue(int row) const { return Value(row, QStringLiteral("KEYVALUE")).toString(); }
-    // The row with this KEYVALUE, reading further blocks until it is found or the
-    // list ends; -1 when none.
-    int FindKey(const QString &key);
+    // The row with this KEYVALUE, reading further blocks until it is found, the list
+    // ends or `maxRows` rows are read; -1 when none.
+    int FindKey(const QString &key, int maxRows = std::numeric_limits<int>::max());
 
     // Cell styles (background...) of a row: an invalid value keeps the default.
     std::function<QVariant(int row, int role)> StyleHook;
@@ -264,7 +289,11 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
 
 // Writes a table as a workbook through a file beside the target, which replaces the
 // target only when the whole workbook was written: a failure leaves no file behind.
-bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error);
+// Callable from a worker thread. When `stopped` (if set) returns true once the
+// workbook is written, the target is left as it was and the result is false with
+// no error.
+bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error,
+                          const std::function<bool()> &stopped = {});
 
 // Proposed export names.
 //   caption(12)_20180314: the caption, the number edit's text in parentheses when it is

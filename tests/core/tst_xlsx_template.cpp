@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "XlsxProbe.h"
+#include "core/GridExport.h"
 #include "core/XlsxTemplate.h"
 #include "foundation/XlsxWriterLib.h"
 
@@ -193,6 +195,39 @@ private slots:
         QCOMPARE(cell("B8").value("value").toString(), "");
         QCOMPARE(cell("A20").value("value").toString(), "7");
         QCOMPARE(cell("AD1").value("value").toString(), "3");
+    }
+
+    // A workbook written on a thread other than the one that loaded the library
+    // (what an export does off the window's thread) is whole: texts with letters
+    // (the library classifies their characters) and numbers alike. Two threads
+    // one after the other, so a later thread is made ready as well.
+    void writtenOnAnotherThread()
+    {
+        TXlsxTable t;
+        t.Header = QStringList{"Time", "Name"};
+        for (int r = 0; r < 2000; ++r)
+            t.Rows << QStringList{QStringLiteral("26-03-14, 10:%1").arg(r % 60, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("Sheet's cell %1").arg(r)};
+        t.Rows << QStringList{"42", QStringLiteral("교차로")};
+        for (const char *name : {"thread1.xlsx", "thread2.xlsx"}) {
+            const QString out = tmp.filePath(name);
+            bool ok = false;
+            QString error;
+            QThread *worker = QThread::create([&] { ok = WriteXlsxTable(out, t, &error, QStringLiteral("Data's")); });
+            worker->start();
+            QVERIFY(worker->wait(30000));
+            delete worker;
+            QVERIFY2(ok, qPrintable(error));
+            const QJsonObject p = XlsxProbe::Read(out, {"A1", "B2", "A2001", "B2001", "A2002"});
+            QCOMPARE(p.value("title").toString(), "Data's");
+            auto cell = [&](const char *ref) { return XlsxProbe::Cell(p, ref).value("value").toString(); };
+            QCOMPARE(cell("A1"), "Time");
+            QCOMPARE(cell("B2"), "Sheet's cell 0");
+            QCOMPARE(cell("A2001"), "26-03-14, 10:19"); // row 1999
+            QCOMPARE(cell("B2001"), "Sheet's cell 1999");
+            QCOMPARE(cell("A2002"), "42");
+            QCOMPARE(XlsxProbe::Cell(p, "A2002").value("type").toString(), "int");
+        }
     }
 
     // The sheet's new name reaches the references of its names, not those of

@@ -400,6 +400,44 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // Records without a cycle length: an hour whose records all lack it shows 0 (alone
+    // in the period or beside another hour), as does an hour without records; the
+    // hours with a length keep their average.
+    void historyWithoutCycleLength()
+    {
+        QVERIFY(Exec(QStringLiteral(
+            "INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, INT_CYCLE) VALUES "
+            "(911, '2026-04-02 05:10:00', 1, NULL), (912, '2026-04-02 05:10:00', 1, NULL), "
+            "(912, '2026-04-02 06:40:00', 1, 120)")));
+        ScriptedMsgDlg boxes;
+        TFormTcdvCycleStatusHistoryByTime w;
+        w.edtFromYmd->setDate(QDate(2026, 4, 2));
+        w.edtToYmd->setDate(QDate(2026, 4, 2));
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        auto row = [](const TGridModel *m, int lc) {
+            for (int r = 0; r < m->RecordCount(); ++r)
+                if (m->Value(r, 0).toInt() == lc)
+                    return r;
+            return -1;
+        };
+        auto cell = [&](const TGridModel *m, int lc, const char *column) {
+            const QVariant v = m->Value(row(m, lc), QString::fromLatin1(column));
+            return v.isNull() ? QStringLiteral("NULL") : QString::number(qRound(v.toDouble()));
+        };
+        QCOMPARE(w.qryHour->RecordCount(), 2);
+        QCOMPARE(cell(w.qryHour, 911, "HH05"), QStringLiteral("0"));
+        QCOMPARE(cell(w.qryHour, 911, "HH04"), QStringLiteral("0"));
+        QCOMPARE(cell(w.qryHour, 912, "HH05"), QStringLiteral("0"));
+        QCOMPARE(cell(w.qryHour, 912, "HH06"), QStringLiteral("120"));
+        QCOMPARE(cell(w.qryHour, 912, "HH07"), QStringLiteral("0"));
+        QCOMPARE(cell(w.qryHalfHour, 911, "HH0500"), QStringLiteral("0"));
+        QCOMPARE(cell(w.qryHalfHour, 911, "HH0530"), QStringLiteral("0"));
+        QCOMPARE(cell(w.qryHalfHour, 912, "HH0500"), QStringLiteral("0"));
+        QCOMPARE(cell(w.qryHalfHour, 912, "HH0630"), QStringLiteral("120"));
+        QCOMPARE(cell(w.qryHalfHour, 912, "HH0600"), QStringLiteral("0"));
+    }
+
     void historyWholeGrid_data()
     {
         QTest::addColumn<bool>("halfHours");

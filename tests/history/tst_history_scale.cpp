@@ -248,12 +248,14 @@ private slots:
             QCOMPARE(keys, Rows(independent));
 
         state.FSQLOrderStr = QStringLiteral("ORDER BY ") + sortColumn + QStringLiteral(" DESC");
-        state.SortTable = QStringLiteral("HIST_SORT_TEST");
-        QSqlQuery q(DM->Con());
+        // The ordered copy is made on a worker connection and read on the window's.
+        state.SortTable = HistorySortTableName();
         QSqlError e;
-        QVERIFY2(HistoryExec(q, state.SortTableSql(state.SortTable), state.ListParams(), &e), qPrintable(e.text()));
+        std::atomic<qint64> connection{0};
+        QVERIFY2(HistoryMakeSortCopy(DM->ConnectionFactory(), state, state.SortTable, &connection, &e),
+                 qPrintable(e.text()));
         const QStringList sorted = ReadKeys(state);
-        QVERIFY(Exec(QStringLiteral("DROP TEMPORARY TABLE HIST_SORT_TEST")));
+        QVERIFY(Exec(QStringLiteral("DROP TABLE ") + state.SortTable));
         state.SortTable.clear();
         QCOMPARE(sorted, OneStatementKeys(state));
         QCOMPARE(sorted.size(), keys.size());
@@ -370,6 +372,15 @@ private slots:
         p->ClearFilter();
         QCOMPARE(qint64(ColumnTexts(p, colTime).size()), total);
         QVERIFY(!p->spStatus->text().contains(detail));
+
+        // The ordered copies are tables of the database: one for the sort in force,
+        // none once the default order is back.
+        const QString copies = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                              "DATABASE() AND TABLE_NAME LIKE 'HIST\\_SORT\\_%'");
+        QCOMPARE(Number(copies), 1);
+        p->Header->setSortIndicator(-1, Qt::AscendingOrder);
+        QVERIFY(p->State.FSQLOrderStr.isEmpty());
+        QCOMPARE(Number(copies), 0);
     }
 
     // The description's list: the entry for empty cells first, finding the NULL
@@ -404,6 +415,39 @@ private slots:
             QVERIFY(p->Model->Value(r, colDesc).isNull());
         QVERIFY(p->spStatus->text().contains(QStringLiteral("(%1").arg(nulls)));
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // A list the server cannot group in time falls back to the values of the newest
+    // records of the list's order, each with its count among them; a list grouped in
+    // time is whole.
+    void filterListOfNewestRecords()
+    {
+        THistoryState state;
+        state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
+        const QString expression = QStringLiteral("E.EVENT_DESC");
+        QSqlQuery q(DM->Con());
+        QSqlError e;
+        QVERIFY2(HistoryExec(q, state.FilterListSql(dtMariaDB, expression, 500, 40), state.ListParams(), &e),
+                 qPrintable(e.text()));
+        QStringList sampled;
+        while (q.next())
+            sampled << (q.value(0).isNull() ? QString() : q.value(0).toString()) + QLatin1Char('|') + q.value(1).toString();
+        const QString newest = QStringLiteral("SELECT E.EVENT_DESC AS D FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+            + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ") + kKeyOrder + QStringLiteral(" LIMIT 40");
+        QCOMPARE(sampled, Rows(QStringLiteral("SELECT D, COUNT(*) AS C FROM (") + newest
+                               + QStringLiteral(") S GROUP BY D ORDER BY C DESC, D")));
+
+        QList<THistoryFilterEntry> entries;
+        bool more = false, wasSampled = true;
+        QSqlDatabase db = DM->Con();
+        QVERIFY(HistoryReadFilterList(db, dtMariaDB, state, colDesc, expression, 500, QStringLiteral("(empty)"), &entries,
+                                      &more, &wasSampled, &e, 0));
+        QVERIFY(!wasSampled);
+        QVERIFY(!more);
+        const qint64 distinct = Number(QStringLiteral("SELECT COUNT(DISTINCT E.EVENT_DESC) + MAX(E.EVENT_DESC IS NULL) FROM "
+                                                      "SCS_L_EVENT E WHERE ")
+                                       + kBusyWhere + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96"));
+        QCOMPARE(qint64(entries.size()), distinct);
     }
 
     // The time column offers hours between the first and the last record, and an

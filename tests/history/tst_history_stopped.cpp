@@ -1,0 +1,234 @@
+// The history, statistics and report windows with their database gone: the data
+// module reaches the server through a loopback relay that is stopped between two
+// searches (connections dropped, the port refused, as when the server stops). Each
+// window's second search shows the database's error box, keeps the rows of the first
+// and never reads "no results"; with the relay back, the same window searches again.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "DbRelay.h"
+#include "HistoryFixture.h"
+#include "TestConsoleFolder.h"
+#include "core/LcCheckTree.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "history/ActControlCountForm.h"
+#include "history/CycleStatusWindows.h"
+#include "history/EventDayUnit.h"
+#include "windowkit/HistoryFrame.h"
+#include "history/untEventHistory.h"
+#include "history/untSA_HS_Join.h"
+#include "history/untSA_HS_Sgnl.h"
+#include "history/untTCDV_HS_Sgnl.h"
+#include "history/untTCDV_TR.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS.h"
+#include "history/untTFDT_HS_Stt.h"
+
+using namespace HistoryFixture;
+
+namespace {
+
+void WholeDay(THistoryPanel *p)
+{
+    p->edtFromYmd->setDate(kDay.addDays(-1));
+    p->edtFromHms->setTime(QTime(0, 0, 0));
+    p->edtToYmd->setDate(kDay);
+    p->edtToHms->setTime(QTime(23, 59, 59));
+}
+
+// The rows every grid of a window holds.
+int GridRows(QWidget *w)
+{
+    int rows = 0;
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+        if (v->model() && v->isVisibleTo(w))
+            rows += v->model()->rowCount();
+    return rows;
+}
+
+// Every label and status text of a window.
+QStringList PaneTexts(QWidget *w)
+{
+    QStringList out;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        out << l->text();
+    for (QStatusBar *s : w->findChildren<QStatusBar *>())
+        out << s->currentMessage();
+    return out;
+}
+
+void Search(QWidget *w)
+{
+    if (auto *a = w->findChild<QAction *>(QStringLiteral("actSearch")))
+        a->trigger();
+    else if (auto *b = w->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
+        b->click();
+}
+
+struct TCase
+{
+    const char *Name;
+    std::function<QWidget *()> Make; // the window, ready for a search
+    bool Rows = true;                // the fixture's day has rows for it
+};
+
+// A tab of the event history over every number (the second search type of each tab).
+TfrmEventHistory *EventTab(int tab)
+{
+    auto *w = new TfrmEventHistory;
+    w->show(); // the window opens on its last tab; the tab is chosen after
+    w->pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
+    w->Panel(tab)->cbxSearchType->setCurrentIndex(1);
+    WholeDay(w->Panel(tab));
+    return w;
+}
+
+// A history window of one number over the fixture's two days.
+template <typename W, typename B> QWidget *NumberHistory(void (B::*setNumber)(int), int number)
+{
+    auto *w = new W;
+    (w->*setNumber)(number);
+    WholeDay(w->Panel());
+    return w;
+}
+
+QList<TCase> Cases()
+{
+    return {
+        {"event history, intersection tab", [] { return EventTab(etIntersection); }},
+        {"event history, group tab", [] { return EventTab(etGroup); }},
+        {"event history, detector tab", [] { return EventTab(etDetector); }},
+        {"event history, operator tab", [] { return EventTab(etOperator); }},
+        {"event history, main events tab", [] { return EventTab(etMainEvents); }},
+        {"daily event counts",
+         [] {
+             auto *w = new TEventDayForm;
+             w->SetTCDV_ID(0);
+             w->Panel()->edtFromYmd->setDate(kDay);
+             w->Panel()->edtToYmd->setDate(kDay);
+             return w;
+         }},
+        {"group signal log",
+         [] { return NumberHistory<TfrmSA_HS_Sgnl>(&TfrmSA_HS_Sgnl::SetSA_ID, 2); }},
+        {"group merge log",
+         [] { return NumberHistory<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); }},
+        {"signal history",
+         [] { return NumberHistory<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); }},
+        {"traffic history",
+         [] { return NumberHistory<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); }},
+        {"detector history",
+         [] { return NumberHistory<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 1); },
+         false},
+        {"traffic statistics",
+         [] {
+             auto *w = new TfrmTCDV_TR_Stt;
+             w->SetTCDV_ID(1);
+             w->edtSttYmd->setDate(kDay);
+             return w;
+         }},
+        {"detector statistics",
+         [] {
+             auto *w = new TfrmTFDT_HS_Stt;
+             w->SetTCDV_ID(1);
+             w->edtSttYmd->setDate(kDay);
+             return w;
+         }},
+        {"cycle status by time of day",
+         [] {
+             auto *w = new TFormTcdvCycleStatusTodByTime;
+             w->edtYmd->setDate(kDay);
+             return w;
+         }},
+        {"cycle status by history",
+         [] {
+             auto *w = new TFormTcdvCycleStatusHistoryByTime;
+             w->edtFromYmd->setDate(kDay.addDays(-1));
+             w->edtToYmd->setDate(kDay);
+             return w;
+         }},
+        {"actuated-control count",
+         [] {
+             auto *w = new TFormActControlCount;
+             w->show(); // the tree is filled when the window opens; the test's replaces it
+             w->Tree()->FillTree({{1, QStringLiteral("A"), 1, "A1", 0, 2}, {1, QStringLiteral("A"), 2, "A2", 0, 2}});
+             w->edtYmd->setDate(kDay);
+             w->Tree()->actSelAllNode->trigger();
+             return w;
+         }},
+    };
+}
+
+} // namespace
+
+class TestHistoryStopped : public QObject
+{
+    Q_OBJECT
+    THistoryDb FDb;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(QStringLiteral("sc_test_history_stopped"), 4));
+    }
+
+    void searchWithServerGone()
+    {
+        TDbRelay relay;
+        QVERIFY(relay.Port() > 0);
+        // The windows' data module reaches the server through the relay only.
+        TestConsole::Folder folder(FDb.Name, QString(), relay.Port());
+        TDM *direct = DM;
+        auto dm = std::make_unique<TDM>(folder.path(), "signal-console");
+        DM = dm.get();
+        struct TBack
+        {
+            TDM *Dm;
+            ~TBack() { DM = Dm; }
+        } back{direct};
+        QVERIFY(dm->DataModuleCreate());
+        dm->G_DIALOG_PATH = folder.path();
+
+        for (const TCase &c : Cases()) {
+            ScriptedMsgDlg boxes;
+            std::unique_ptr<QWidget> w(c.Make());
+            w->show();
+            Search(w.get());
+            QVERIFY2(boxes.count() == 0, qPrintable(QString::fromUtf8(c.Name) + QStringLiteral(": ") + boxes.last().text));
+            const int rows = GridRows(w.get());
+            QVERIFY2(rows > 0 || !c.Rows, c.Name);
+            const QStringList panes = PaneTexts(w.get());
+
+            relay.Stop();
+            Search(w.get());
+            const bool resumed = relay.Resume();
+            QVERIFY(resumed);
+            QVERIFY2(boxes.count() == 1, qPrintable(QString::fromUtf8(c.Name) + QStringLiteral(": %1 boxes").arg(boxes.count())));
+            QVERIFY2(boxes.last().kind == mkError, c.Name);
+            QVERIFY2(!boxes.last().detail.isEmpty(), c.Name);
+            QVERIFY2(GridRows(w.get()) == rows, c.Name);
+            QVERIFY2(PaneTexts(w.get()) == panes, c.Name);
+            QVERIFY2(!PaneTexts(w.get()).contains(DM->T_SearchNoResultMsg) || panes.contains(DM->T_SearchNoResultMsg),
+                     c.Name);
+
+            // The server back: the window searches again.
+            Search(w.get());
+            QVERIFY2(boxes.count() == 1, c.Name);
+            QVERIFY2(GridRows(w.get()) == rows, c.Name);
+        }
+    }
+};
+
+QTEST_MAIN(TestHistoryStopped)
+#include "tst_history_stopped.moc"
