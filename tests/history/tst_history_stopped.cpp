@@ -26,6 +26,7 @@
 #include "history/ActControlCountForm.h"
 #include "history/CycleStatusWindows.h"
 #include "history/EventDayUnit.h"
+#include "core/FileDialogService.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
@@ -198,7 +199,7 @@ private slots:
             ~TBack() { DM = Dm; }
         } back{direct};
         QVERIFY(dm->DataModuleCreate());
-        dm->G_DIALOG_PATH = folder.path();
+        SetDialogFolder(folder.path());
 
         for (const TCase &c : Cases()) {
             ScriptedMsgDlg boxes;
