@@ -511,7 +511,8 @@ QSqlDatabase TDM::Con()
         return QSqlDatabase::database(FConName, false);
     QSqlDatabase db = QSqlDatabase::database(FConName, false);
     // Found closed: reopened before the next statement. While the server is away
-    // the statements of one action do not each wait for a connection attempt.
+    // the statements of one action (one turn of the event loop, at most 500 ms) do
+    // not each wait for a connection attempt.
     if (FConnectedOnce && !db.isOpen()
         && (!FLost || !FLastAttempt.isValid() || FLastAttempt.elapsed() >= 500))
         Reconnect();
@@ -602,6 +603,9 @@ bool TDM::Reconnect()
     if (!QSqlDatabase::contains(FConName) || !FConnectedOnce)
         return false;
     FLastAttempt.restart();
+    // The statements of one action share this attempt; the operator's next action,
+    // once the event loop has turned, tries again at once.
+    QTimer::singleShot(0, this, [this] { FLastAttempt.invalidate(); });
     QSqlDatabase db = QSqlDatabase::database(FConName, false);
     if (!db.isOpen())
         db.open();

@@ -209,6 +209,10 @@ private slots:
             t.Rows << QStringList{QStringLiteral("26-03-14, 10:%1").arg(r % 60, 2, 10, QLatin1Char('0')),
                                   QStringLiteral("Sheet's cell %1").arg(r)};
         t.Rows << QStringList{"42", QStringLiteral("교차로")};
+        // The last row's first cell stands for a number: it is written as a number.
+        for (int r = 0; r < 2000; ++r)
+            t.Values << QVariantList{};
+        t.Values << QVariantList{42, QVariant()};
         for (const char *name : {"thread1.xlsx", "thread2.xlsx"}) {
             const QString out = tmp.filePath(name);
             bool ok = false;

@@ -72,6 +72,8 @@ QStringList PaneTexts(QWidget *w)
 
 void Search(QWidget *w)
 {
+    // A click comes from the event loop: what is pending runs first.
+    QCoreApplication::processEvents();
     if (auto *a = w->findChild<QAction *>(QStringLiteral("actSearch")))
         a->trigger();
     else if (auto *b = w->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
