@@ -53,6 +53,13 @@ public:
     static QString FontFamily(int language);
     QString ActiveFontFamily() const { return FontFamily(FActiveLanguage); }
 
+    // Loads Qt's own translations (standard buttons, file and message dialogs) for the
+    // active language, replacing those of the previous one; English uses Qt's texts.
+    // Runs on every switch; a call for the language already loaded does nothing.
+    void ApplyQtTranslations();
+    // The language whose Qt translations are installed (0 before the first call).
+    int QtTranslationsLanguage() const { return FQtLanguage; }
+
     // Unescapes \n, \t and \\ of the file format.
     static QString Unescape(const QString &text);
 
@@ -66,6 +73,8 @@ private:
     QHash<QString, QHash<QString, Entry>> FTables;
     QString FFileName;
     int FActiveLanguage = LangKorean;
+    int FQtLanguage = 0;
+    class QTranslator *FQtTranslator = nullptr;
 };
 
 // Text of `key` of `table` in the active language ([TDM] fallback).

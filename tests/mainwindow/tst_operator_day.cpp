@@ -6,6 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QFile>
 #include <QLabel>
@@ -208,6 +212,55 @@ private slots:
         folder.reset();
     }
     void cleanupTestCase() { services.reset(); }
+
+    // ------------------------------------------------------------ Qt's own texts
+
+    // Qt's own buttons and dialogs (standard buttons, the file dialog, a message box's
+    // details button) follow the console's language, switched both ways.
+    void qtOwnTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QList<int>>("switches");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("lookIn");
+        QTest::addColumn<QString>("details");
+        const QList<int> toKorean{TsiLangDispatcher::LangEnglish, TsiLangDispatcher::LangKorean};
+        const QList<int> toEnglish{TsiLangDispatcher::LangKorean, TsiLangDispatcher::LangEnglish};
+        QTest::newRow("Korean") << toKorean << QStringLiteral("취소") << QStringLiteral("저장")
+                                << QStringLiteral("다음에서 찾기:") << QStringLiteral("자세한 정보 표시...");
+        QTest::newRow("English") << toEnglish << QStringLiteral("Cancel") << QStringLiteral("Save")
+                                 << QStringLiteral("Look in:") << QStringLiteral("Show Details...");
+    }
+    void qtOwnTextsFollowTheLanguage()
+    {
+        QFETCH(QList<int>, switches);
+        QFETCH(QString, cancel);
+        QFETCH(QString, save);
+        QFETCH(QString, lookIn);
+        QFETCH(QString, details);
+        for (int language : switches)
+            TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        // Mnemonics as the catalogue writes them ("&Cancel", "취소(&C)") are not read.
+        auto plain = [](QString t) {
+            t.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            return t.remove(QLatin1Char('&'));
+        };
+        QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        QCOMPARE(plain(box.button(QDialogButtonBox::Cancel)->text()), cancel);
+        QCOMPARE(plain(box.button(QDialogButtonBox::Save)->text()), save);
+        QFileDialog files(nullptr);
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto *look = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        QVERIFY(look);
+        QCOMPARE(plain(look->text()), lookIn);
+        QMessageBox message(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("m"));
+        message.setDetailedText(QStringLiteral("d"));
+        QString shown;
+        for (QAbstractButton *b : message.buttons())
+            if (message.buttonRole(b) == QMessageBox::ActionRole)
+                shown = plain(b->text());
+        QCOMPARE(shown, details);
+    }
 
     // ------------------------------------------------------------ silent items
 
