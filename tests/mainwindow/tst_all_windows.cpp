@@ -283,10 +283,15 @@ public:
     {
     }
     QStringList Findings() const { return FFindings; }
+    // Texts only (the main window: its place, size and side tabs are checked elsewhere).
+    void SetTextsOnly(bool on) { FTextsOnly = on; }
 
     void CheckAll()
     {
-        CheckWindowSize();
+        if (FTextsOnly)
+            Raw(nullptr, FWindow->windowTitle());
+        else
+            CheckWindowSize();
         CheckPage();
         // Every page of every tab widget, as the operator turns them.
         const QList<QTabWidget *> tabs = FWindow->findChildren<QTabWidget *>();
@@ -312,6 +317,7 @@ private:
     const TRawTexts &FRaw;
     const TLanguageTexts &FLang;
     int FLanguage;
+    bool FTextsOnly = false;
     QStringList FFindings;
 
     void Add(const QWidget *w, const QString &text, const QString &problem)
@@ -407,7 +413,7 @@ private:
                 CheckTabBar(t);
             else if (auto *h = qobject_cast<QHeaderView *>(w))
                 CheckHeader(h);
-            if (auto *v = qobject_cast<QAbstractItemView *>(w))
+            if (auto *v = qobject_cast<QAbstractItemView *>(w); v && !FTextsOnly)
                 CheckGridRows(v);
             CheckItems(w);
         }
@@ -417,7 +423,7 @@ private:
     {
         // Buttons inside the window: none beyond its edges.
         const QRect r(b->mapTo(FWindow, QPoint(0, 0)), b->size());
-        if (!FWindow->rect().contains(r.center()))
+        if (!FTextsOnly && !FWindow->rect().contains(r.center()))
             Add(b, b->text(), QStringLiteral("lies outside the window (%1,%2 in %3 x %4)")
                                   .arg(r.center().x())
                                   .arg(r.center().y())
@@ -508,11 +514,15 @@ private:
         if (!m)
             return;
         auto *grid = qobject_cast<TGridHeaderView *>(h);
-        if (grid)
-            for (const TGridBand &band : grid->Bands())
-                Raw(h, band.Caption);
         const QFontMetrics fm(h->font());
         const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        if (grid)
+            for (const TGridBand &band : grid->Bands()) {
+                Raw(h, band.Caption);
+                for (const QString &part : band.Parts)
+                    Raw(h, part);
+                CheckBand(grid, band, fm, margin);
+            }
         const int count = h->orientation() == Qt::Horizontal ? m->columnCount() : m->rowCount();
         for (int s = 0; s < count; ++s) {
             if (h->isSectionHidden(s) || h->sectionSize(s) <= 0)
@@ -535,6 +545,42 @@ private:
                     Add(h, text, QStringLiteral("row header needs %1 px, has %2").arg(need).arg(h->width()));
             }
         }
+    }
+
+    // A band's caption against the room the band has: its columns' width and the band
+    // row's height; a caption with parts has its upper lines over the whole band and
+    // each part in its share of the width below them.
+    void CheckBand(TGridHeaderView *h, const TGridBand &band, const QFontMetrics &fm, int margin)
+    {
+        int width = 0;
+        for (int col : band.Columns)
+            if (col >= 0 && col < h->count() && !h->isSectionHidden(col))
+                width += h->sectionSize(col);
+        if (width <= 0 || band.Caption.isEmpty())
+            return;
+        const int height = h->BandHeight();
+        auto fits = [&](const QString &text, int w, int hgt, const QString &what) {
+            const int need = TextWidth(fm, text) + margin;
+            if (need > w + 1)
+                Add(h, text, QStringLiteral("%1 needs %2 px, has %3").arg(what).arg(need).arg(w));
+            const int needH = fm.height() * TextLines(text);
+            if (needH > hgt + 1)
+                Add(h, text, QStringLiteral("%1 needs %2 px of height, has %3").arg(what).arg(needH).arg(hgt));
+        };
+        if (band.Parts.isEmpty()) {
+            // A wrapping band breaks its caption over its two lines.
+            if (!h->BandWrap())
+                fits(band.Caption, width, height, QStringLiteral("band"));
+            return;
+        }
+        QStringList lines = band.Caption.split(QLatin1Char('\n'));
+        lines.removeLast();
+        const int top = lines.isEmpty() ? 0 : height * int(lines.size()) / int(lines.size() + 1);
+        if (!lines.isEmpty())
+            fits(lines.join(QLatin1Char('\n')), width, top, QStringLiteral("band"));
+        const int n = int(band.Parts.size());
+        for (int i = 0; i < n; ++i)
+            fits(band.Parts.at(i), width * (i + 1) / n - width * i / n, height - top, QStringLiteral("band part"));
     }
 
     void CheckGridRows(QAbstractItemView *v)
@@ -702,6 +748,8 @@ private slots:
                 if (!names.value(0).toString().trimmed().isEmpty())
                     TLanguageTexts::DataNames() << names.value(0).toString().trimmed();
         }
+        // The operator's role name is data as well.
+        TLanguageTexts::DataNames() << dm->G_APP_USER.RoleName;
         // Longer names first, so that a name holding another is taken whole.
         std::sort(TLanguageTexts::DataNames().begin(), TLanguageTexts::DataNames().end(),
                   [](const QString &a, const QString &b) { return a.size() > b.size(); });
@@ -723,6 +771,29 @@ private slots:
         folder.reset();
         TestRcSim::Stop(sim);
         boxes.reset();
+    }
+
+    // The main window itself (tool bar, trees, side tabs, monitor and panels) in both
+    // languages, at the operator's whole screen.
+    void mainWindowReadsWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("ko") << int(TsiLangDispatcher::LangKorean);
+        QTest::newRow("en") << int(TsiLangDispatcher::LangEnglish);
+    }
+    void mainWindowReadsWhole()
+    {
+        QFETCH(int, language);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        QTest::qWait(100);
+        const TRawTexts raw;
+        const TLanguageTexts lang;
+        TWindowCheck check(main.get(), QStringLiteral("TfrmMain"), raw, lang, language);
+        check.SetTextsOnly(true);
+        check.CheckAll();
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        QVERIFY2(check.Findings().isEmpty(), qPrintable("\n" + check.Findings().join(QLatin1Char('\n'))));
     }
 
     void everyWindowFitsAndReadsWhole_data()
