@@ -664,9 +664,12 @@ private slots:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("Korean, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970);
-        QTest::newRow("English, the whole screen") << int(TsiLangDispatcher::LangEnglish) << QSize(1920, 1040);
-        QTest::newRow("Korean, the smallest window") << int(TsiLangDispatcher::LangKorean) << QSize(895, 600);
+        // Whether every button fits beside the others (none behind the tool bar's "››").
+        QTest::addColumn<bool>("allShown");
+        QTest::newRow("Korean, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970) << true;
+        QTest::newRow("English, the whole screen") << int(TsiLangDispatcher::LangEnglish) << QSize(1920, 1040) << true;
+        QTest::newRow("Korean, the whole screen") << int(TsiLangDispatcher::LangKorean) << QSize(1920, 1040) << true;
+        QTest::newRow("Korean, the smallest window") << int(TsiLangDispatcher::LangKorean) << QSize(895, 600) << false;
     }
     void toolBarIsOneRowHigh()
     {
@@ -676,9 +679,11 @@ private slots:
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
-        w.resize(size);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The size the operator gives it (the window comes up at its stored or designed place).
+        w.resize(size);
+        QTRY_COMPARE(w.size(), size);
         QCoreApplication::processEvents();
         QWidget *row = w.findChild<QWidget *>("pnlTopBar");
         QVERIFY(row);
@@ -690,6 +695,14 @@ private slots:
         // One row: no taller than its tallest button with the tool bar's frame.
         QVERIFY2(row->height() <= tallest + 12,
                  qPrintable(QString("the tool bar's row is %1 high for buttons %2 high").arg(row->height()).arg(tallest)));
+        QFETCH(bool, allShown);
+        if (allShown) {
+            QStringList hidden;
+            for (QAction *a : w.ToolBar()->actions())
+                if (QWidget *b = w.ToolBar()->widgetForAction(a); a->isVisible() && !a->isSeparator() && b && !b->isVisible())
+                    hidden << a->text();
+            QVERIFY2(hidden.isEmpty(), qPrintable("behind the tool bar's extension: " + hidden.join(", ")));
+        }
         closeWindow(w, *boxes);
     }
 
