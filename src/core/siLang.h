@@ -57,8 +57,6 @@ public:
     // active language, replacing those of the previous one; English uses Qt's texts.
     // Runs on every switch; a call for the language already loaded does nothing.
     void ApplyQtTranslations();
-    // The language whose Qt translations are installed (0 before the first call).
-    int QtTranslationsLanguage() const { return FQtLanguage; }
 
     // Unescapes \n, \t and \\ of the file format.
     static QString Unescape(const QString &text);
