@@ -778,14 +778,19 @@ private slots:
     void mainWindowReadsWhole_data()
     {
         QTest::addColumn<int>("language");
-        QTest::newRow("ko") << int(TsiLangDispatcher::LangKorean);
-        QTest::newRow("en") << int(TsiLangDispatcher::LangEnglish);
+        QTest::addColumn<QSize>("size");
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QTest::newRow("ko, whole screen") << int(TsiLangDispatcher::LangKorean) << screen;
+        QTest::newRow("en, whole screen") << int(TsiLangDispatcher::LangEnglish) << screen;
+        QTest::newRow("ko, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970);
+        QTest::newRow("en, the demo's window") << int(TsiLangDispatcher::LangEnglish) << QSize(1580, 970);
     }
     void mainWindowReadsWhole()
     {
         QFETCH(int, language);
+        QFETCH(QSize, size);
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
-        main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        main->setGeometry(QRect(QGuiApplication::primaryScreen()->availableGeometry().topLeft(), size));
         QTest::qWait(100);
         const TRawTexts raw;
         const TLanguageTexts lang;
@@ -793,6 +798,7 @@ private slots:
         check.SetTextsOnly(true);
         check.CheckAll();
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         QVERIFY2(check.Findings().isEmpty(), qPrintable("\n" + check.Findings().join(QLatin1Char('\n'))));
     }
 
