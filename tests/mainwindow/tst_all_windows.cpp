@@ -38,6 +38,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -416,6 +417,8 @@ private:
             if (auto *v = qobject_cast<QAbstractItemView *>(w); v && !FTextsOnly)
                 CheckGridRows(v);
             CheckItems(w);
+            if (auto *t = qobject_cast<QTableWidget *>(w))
+                CheckCells(t);
         }
     }
 
@@ -543,6 +546,34 @@ private:
                 const int need = TextWidth(fm, text) + margin;
                 if (need > h->width() + 1)
                     Add(h, text, QStringLiteral("row header needs %1 px, has %2").arg(need).arg(h->width()));
+                const int needH = fm.height() * TextLines(text);
+                if (needH > h->sectionSize(s) + 1)
+                    Add(h, text, QStringLiteral("row header needs %1 px of height, has %2").arg(needH).arg(h->sectionSize(s)));
+            }
+        }
+    }
+
+    // Cells whose texts the window writes itself (a table widget's labels and states):
+    // each shown whole in its cell.
+    void CheckCells(QTableWidget *t)
+    {
+        const QFontMetrics fm(t->font());
+        const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->isRowHidden(r))
+                continue;
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QTableWidgetItem *item = t->item(r, c);
+                if (t->isColumnHidden(c) || !item || item->text().isEmpty())
+                    continue;
+                const int w = t->columnWidth(c) * t->columnSpan(r, c);
+                const int h = t->rowHeight(r) * t->rowSpan(r, c);
+                const QString text = item->text();
+                const int need = TextWidth(QFontMetrics(item->font()), text) + margin;
+                if (need > w + 1)
+                    Add(t, text, QStringLiteral("cell needs %1 px, has %2").arg(need).arg(w));
+                if (fm.height() * TextLines(text) > h + 1)
+                    Add(t, text, QStringLiteral("cell needs %1 px of height, has %2").arg(fm.height() * TextLines(text)).arg(h));
             }
         }
     }
@@ -870,7 +901,15 @@ private slots:
         // Windows whose findings are still open: they are printed all the same (as an
         // expected failure); once a window passes, its entry goes (the test then fails
         // with XPASS until it does).
-        static const QHash<QString, QList<int>> open = {};
+        // Still open: label and state cells that their windows write themselves and
+        // that their fixed column widths and row heights cut (the group monitor's
+        // state rows and intersection names, the transfer window's start-up labels,
+        // the plan sheet's two-line labels, the monitor's "이동류\n번호" cell, the state
+        // list's "Center-Actuate").
+        static const QHash<QString, QList<int>> open = {
+            {QStringLiteral("TfrmTCDV_C_DBUpDn"), {1, 2}}, {QStringLiteral("TfrmSA_M"), {1, 2}},
+            {QStringLiteral("TfrmTCDV_Conf"), {1, 2}},     {QStringLiteral("TfrmTCDV_M"), {1}},
+            {QStringLiteral("TfrmTCDV_M_State"), {2}}};
         if (open.value(windowClass).contains(language)) {
             if (!findings.isEmpty())
                 qInfo().noquote() << "open findings:\n" + findings.join(QLatin1Char('\n'));
