@@ -619,12 +619,18 @@ void TfrmTCDV_M::InitPhaseInfoGrid()
     if (!gtvPhaseInfo)
         return;
     static const char *labels[5] = {"IDS_141", "IDS_142", "IDS_139", "IDS_138", "IDS_143"};
+    // The label column is as wide as its longest label in the language shown.
+    const QFontMetrics fm(gtvPhaseInfo->font());
+    int labelWidth = 47;
     for (int r = 0; r < 10; ++r) {
-        SetCell(gtvPhaseInfo, r, 0, LcMonitorTx(QString::fromLatin1(labels[r / 2])), kHeader);
+        const QString label = LcMonitorTx(QString::fromLatin1(labels[r / 2]));
+        SetCell(gtvPhaseInfo, r, 0, label, kHeader);
+        labelWidth = qMax(labelWidth, fm.horizontalAdvance(label) + 8);
         SetCell(gtvPhaseInfo, r, 1, r % 2 == 0 ? QStringLiteral("A") : QStringLiteral("B"), kHeader);
         for (int c = 2; c < 10; ++c)
             SetCell(gtvPhaseInfo, r, c, QString());
     }
+    gtvPhaseInfo->setColumnWidth(0, labelWidth);
 }
 
 void TfrmTCDV_M::InitDetectorGrid()

@@ -43,7 +43,10 @@ int TGridHeaderView::BandHeight() const
 {
     if (FBands.isEmpty())
         return 0;
-    return FBandsOnly ? height() : height() / 2;
+    if (FBandsOnly)
+        return height();
+    const int lines = BandLines();
+    return height() * lines / (lines + 1);
 }
 
 void TGridHeaderView::SetBandsOnly(bool on)
@@ -65,12 +68,24 @@ QSize TGridHeaderView::sizeHint() const
     QSize s = QHeaderView::sizeHint();
     if (FBands.isEmpty())
         return s;
-    bool twoLines = !FBandsOnly || FBandWrap;
-    for (const TGridBand &b : FBands)
-        twoLines = twoLines || !b.Parts.isEmpty() || b.Caption.contains(QLatin1Char('\n'));
-    if (twoLines)
-        s.setHeight(s.height() * 2);
+    // One line of the header's height for each line of the tallest band (a wrapping
+    // band and a band with parts take two at least), and one for the column captions
+    // under the bands.
+    const int lines = BandLines();
+    s.setHeight(s.height() * (lines + (FBandsOnly ? 0 : 1)));
     return s;
+}
+
+int TGridHeaderView::BandLines() const
+{
+    int lines = FBandWrap ? 2 : 1;
+    for (const TGridBand &b : FBands) {
+        // A band with parts draws its caption's last line as the parts, under the
+        // lines above it.
+        const int own = int(b.Caption.count(QLatin1Char('\n'))) + 1;
+        lines = qMax(lines, b.Parts.isEmpty() ? own : qMax(2, own));
+    }
+    return lines;
 }
 
 void TGridHeaderView::DrawRequiredMark(QPainter *painter, const QRect &r)
@@ -179,7 +194,8 @@ void TGridHeaderView::paintEvent(QPaintEvent *e)
         lines.removeLast();
         int top = 0;
         if (!lines.isEmpty()) {
-            top = bh / 2;
+            // The lines above share the band's height with the parts' line.
+            top = bh * int(lines.size()) / int(lines.size() + 1);
             opt.rect = QRect(left, 0, right - left, top);
             opt.text = lines.join('\n');
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);

@@ -50,6 +50,9 @@ public:
     int BandOf(int column) const; // -1 when the column is in no band
     // The band row's height (0 without bands).
     int BandHeight() const;
+    // Lines of the band row: those of the tallest band caption (two at least for a
+    // wrapping header or a band with parts).
+    int BandLines() const;
     // Band headers only: the bands take the whole header height and the column
     // captions under them are not drawn (a section in no band shows its caption).
     void SetBandsOnly(bool on);

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 TsiLangDispatcher::TsiLangDispatcher(QObject *parent) : QObject(parent) {}
@@ -134,7 +137,31 @@ void TsiLangDispatcher::SetActiveLanguage(int language)
     if (language == FActiveLanguage)
         return;
     FActiveLanguage = language;
+    ApplyQtTranslations();
     emit languageChanged(language);
+}
+
+void TsiLangDispatcher::ApplyQtTranslations()
+{
+    if (FQtLanguage == FActiveLanguage || !QCoreApplication::instance())
+        return;
+    FQtLanguage = FActiveLanguage;
+    if (FQtTranslator) {
+        QCoreApplication::removeTranslator(FQtTranslator);
+        delete FQtTranslator;
+        FQtTranslator = nullptr;
+    }
+    if (FActiveLanguage != LangKorean)
+        return;
+    auto *translator = new QTranslator(this);
+    // "qt_ko" gathers the Korean catalogues of every Qt module (Debian's qt6-translations-l10n).
+    if (translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qt"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        FQtTranslator = translator;
+    } else {
+        delete translator;
+    }
 }
 
 QString TsiLangDispatcher::LanguageName(int language)

@@ -53,6 +53,11 @@ public:
     static QString FontFamily(int language);
     QString ActiveFontFamily() const { return FontFamily(FActiveLanguage); }
 
+    // Loads Qt's own translations (standard buttons, file and message dialogs) for the
+    // active language, replacing those of the previous one; English uses Qt's texts.
+    // Runs on every switch; a call for the language already loaded does nothing.
+    void ApplyQtTranslations();
+
     // Unescapes \n, \t and \\ of the file format.
     static QString Unescape(const QString &text);
 
@@ -66,6 +71,8 @@ private:
     QHash<QString, QHash<QString, Entry>> FTables;
     QString FFileName;
     int FActiveLanguage = LangKorean;
+    int FQtLanguage = 0;
+    class QTranslator *FQtTranslator = nullptr;
 };
 
 // Text of `key` of `table` in the active language ([TDM] fallback).

@@ -464,6 +464,7 @@ void TDM::UpdateStrings()
 
 void TDM::siLangChangeLanguage(int)
 {
+    TsiLangDispatcher::instance()->ApplyQtTranslations();
     UpdateStrings();
     emit stringsUpdated();
 }

@@ -165,11 +165,11 @@ TfrmTCDV_E_FlashMap::TfrmTCDV_E_FlashMap(QWidget *owner) : TfrmBaseGrid(owner)
                       TGridColumn("INT_LCNO").Key("gtvGridINT_LCNO.Caption").W(50).RO().Req(),
                       TGridColumn("INT_NAME").Key("gtvGridINT_NAME.Caption").W(140).RO().Left()};
     for (int n = 1; n <= 8; ++n) {
-        cols << TGridColumn(QString("INT_VEH%1").arg(n)).Cap("VEH").W(44);
-        cols << TGridColumn(QString("INT_PED%1").arg(n)).Cap("PED").W(44);
+        cols << TGridColumn(QString("INT_VEH%1").arg(n)).Cap("VEH").W(56);
+        cols << TGridColumn(QString("INT_PED%1").arg(n)).Cap("PED").W(56);
     }
-    cols << TGridColumn("INT_FLASHTIME").Key("gtvGridINT_FLASHTIME.Caption").W(70).Range(ControllerField::FlashTime.Min, ControllerField::FlashTime.Max)
-         << TGridColumn("INT_VARIABCNTL").Key("gtvGridINT_VARIABCNTL.Caption").W(70).Ed("cxEditRepositoryCheckBoxItem")
+    cols << TGridColumn("INT_FLASHTIME").Key("gtvGridINT_FLASHTIME.Caption").W(108).Range(ControllerField::FlashTime.Min, ControllerField::FlashTime.Max)
+         << TGridColumn("INT_VARIABCNTL").Key("gtvGridINT_VARIABCNTL.Caption").W(82).Ed("cxEditRepositoryCheckBoxItem")
          << TGridColumn("DB").W(30).RO().Choices({{0, QString()}, {1, QStringLiteral("●")}})
          << TGridColumn("LC_TYPE").Hidden();
     TGridModel *m = SetGridColumns(cols, {"INT_LCNO"});

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/GridSave.h"
+#include "core/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
@@ -60,6 +61,15 @@ bool IsChanged(const QString &state)
     return state == QLatin1String("I") || state == QLatin1String("M") || state == QLatin1String("D");
 }
 
+// A message of the network editor's table; its own text while no language file is loaded.
+QString EditorText(const char *key, const char *fallback)
+{
+    const QString k = QString::fromLatin1(key);
+    const QString table = QStringLiteral("TFormOvikEditor");
+    auto *d = TsiLangDispatcher::instance();
+    return d->HasText(table, k, d->ActiveLanguage()) ? d->Text(table, k) : QString::fromUtf8(fallback);
+}
+
 void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collection,
                      const QString &notCp949Msg, QString *text)
 {
@@ -69,7 +79,7 @@ void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collecti
     const QByteArray cp949 = ToCp949(*text, &fits);
     if (!fits)
         throw EGridSaveError(notCp949Msg.isEmpty()
-                                 ? QStringLiteral("레이어에 저장할 수 없는 문자가 있습니다.")
+                                 ? EditorText("strNotCp949", "레이어에 저장할 수 없는 문자가 있습니다.")
                                  : notCp949Msg);
     ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = '%1' ").arg(QLatin1String(name)), {});
     ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON) ").arg(QLatin1String(name)),
@@ -134,7 +144,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
         QList<TNetVertex> vertices;
         if (r.State != QLatin1String("D")) {
             if (!LengthMetres(r.Length, &metres))
-                throw EGridSaveError(QStringLiteral("링크 길이: '%1'").arg(r.Length.toString()));
+                throw EGridSaveError(EditorText("strLengthFmt", "링크 길이: '%1'").arg(r.Length.toString()));
             if (r.State == QLatin1String("M") && r.Detail.isEmpty()) {
                 // Only the attributes changed: the link keeps its stored vertices.
                 vertices = StoredVertices(db, key);
@@ -270,7 +280,7 @@ private:
 
 QString VertexErrorMsg()
 {
-    return QStringLiteral("Link 버텍스 정보가 올바르지 않습니다.");
+    return EditorText("strVertexError", "Link 버텍스 정보가 올바르지 않습니다.");
 }
 
 QString EmptyCollection()

@@ -365,8 +365,10 @@ void TFormOvikEditor::Retranslate()
     const QStringList items{t(QStringLiteral("rgrpLayer.Items0")), t(QStringLiteral("rgrpLayer.Items1")),
                             t(QStringLiteral("rgrpLayer.Items2"))};
     for (int i = 0; i < 3; ++i) rgrpLayer->button(i)->setText(items.at(i));
-    // The search button names the chosen layer ("%s 검색").
-    actSearch->setText(t(QStringLiteral("strSearchFmt")).replace(QStringLiteral("%s"), items.value(rgrpLayer->checkedId())));
+    // The search button names the chosen layer ("%s 검색", "Search %s"): in Korean by the
+    // layer choice's text, in English by the layer's name ("Search Node").
+    const QString target = t(QStringLiteral("strSearchTarget%1").arg(rgrpLayer->checkedId()));
+    actSearch->setText(t(QStringLiteral("strSearchFmt")).replace(QStringLiteral("%s"), target));
     for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer) {
         TGridModel *m = FGridModels[layer - 1];
         for (int c = 0; c < m->ColumnCount(); ++c)

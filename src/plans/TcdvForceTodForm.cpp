@@ -42,7 +42,7 @@ QLineEdit *OpenEditor(QWidget *grid)
 TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod::TextTable)
 {
     setObjectName(QStringLiteral("FormTcdvForceTod"));
-    resize(1200, 560);
+    resize(1600, 560); // every band caption of the plan grids whole in both languages
     QFont f = font();
     f.setFamily(QStringLiteral("맑은 고딕"));
     setFont(f);

@@ -526,11 +526,11 @@ TGridColumns SplitColumns()
     // I/O ratio, use, split index, ring, offset, phases 1..8, total. The column
     // order (the row clipboard's field order) stays as it is.
     TGridColumns cols{
-        col(QStringLiteral("SA_APLANINDEX")).RO().W(60).At(0, 0, 2),
+        col(QStringLiteral("SA_APLANINDEX")).RO().W(76).At(0, 0, 2),
         col(QStringLiteral("SA_CYCLELENGTH")).Range(0, 255).Req().W(50).At(0, 1, 2),
-        col(QStringLiteral("SA_IORATIO")).Range(0, 255).W(60).At(0, 2, 2),
+        col(QStringLiteral("SA_IORATIO")).Range(0, 255).W(76).At(0, 2, 2),
         col(QStringLiteral("SA_ACTIVE")).Ed(kCheck).W(50).At(0, 3, 2),
-        col(QStringLiteral("INT_TPLANINDEX")).RO().Req().W(60).At(0, 4, 2),
+        col(QStringLiteral("INT_TPLANINDEX")).RO().Req().W(76).At(0, 4, 2),
         col(QStringLiteral("CaptionARing")).RO().W(40).At(0, 5),
         col(QStringLiteral("CaptionBRing")).RO().W(40).At(1, 5),
     };

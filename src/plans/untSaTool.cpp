@@ -28,8 +28,8 @@ TFormSaTool::TFormSaTool(QWidget *owner) : TfrmBase(owner)
     gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
     auto *m = new TGridModel(this);
     m->SetColumns({
-        TGridColumn("SA_ID", "그룹ID").W(60),
-        TGridColumn("SA_NAME", "그룹명칭").W(160).Left(),
+        TGridColumn("SA_ID", "그룹ID").Key("gtvGridSA_ID.Caption").W(60),
+        TGridColumn("SA_NAME", "그룹명칭").Key("gtvGridSA_NAME.Caption").W(160).Left(),
         TGridColumn("LINKS", "링크ID 리스트").W(200).Left().Hidden(),
         TGridColumn("SA_LATLNGS", "SA_LATLNGS").W(600).Left(),
     }, false);
@@ -73,6 +73,7 @@ TGridModel *TFormSaTool::Model() const
 void TFormSaTool::Retranslate()
 {
     TfrmBase::Retranslate();
+    gtvGrid->Retranslate(TextTable());
     btnSaveToExcel->setToolTip(Tx(QStringLiteral("btnSaveToExcel.Hint")));
 }
 

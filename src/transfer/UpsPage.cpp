@@ -81,7 +81,7 @@ TUpsPage::TUpsPage(TTransferExecutor *executor, std::function<int()> lcNo, QWidg
     gtvUPSVendor->setMinimumHeight(GridHeightForRows(gtvUPSVendor, 5));
     icbByPassMethod = new QComboBox(this);
     icbByPassMethod->setObjectName(QStringLiteral("icbByPassMethod"));
-    icbByPassMethod->addItems({QStringLiteral("ECO모드"), QStringLiteral("BYPASS모드")});
+    icbByPassMethod->addItems({QString(), QString()});
     icbTestMode = new QComboBox(this);
     icbTestMode->setObjectName(QStringLiteral("icbTestMode"));
     icbTestMode->addItems({QStringLiteral("NORMAL"), QStringLiteral("TEST")});
@@ -140,6 +140,8 @@ void TUpsPage::Retranslate()
         a->setText(siText(kTable, a->objectName()));
     for (auto *g : findChildren<QGroupBox *>())
         g->setTitle(siText(kTable, g->objectName()));
+    icbByPassMethod->setItemText(0, Tx("icbByPassMethod.Items0"));
+    icbByPassMethod->setItemText(1, Tx("icbByPassMethod.Items1"));
     for (TGridModel *m : {FStatus, FVendor}) {
         m->SetCaption(0, Tx("gtvUPSItem"));
         m->SetCaption(1, Tx("gtvUPSValue"));

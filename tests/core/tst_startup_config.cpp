@@ -707,6 +707,43 @@ private slots:
         QVERIFY(d);
     }
 
+    // Value lists of the data module read the language's texts: the English that the
+    // detector editor gives for detector types, uses and directions; the congestion and
+    // priority control mode lists, given in Korean only, read the same in both.
+    void gridItemsInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("korean");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("2004 type 0") << "eriImageComboBoxItemType2004" << QVariant(0) << "8각" << "1.8 x 1.8";
+        QTest::newRow("2004 type 3") << "eriImageComboBoxItemType2004" << QVariant(3) << "루프호환" << "LOOP COMPATIBILITY";
+        QTest::newRow("2010 type 4") << "eriImageComboBoxItemType2010" << QVariant(4) << "점형 검지기" << "SPOT";
+        QTest::newRow("2010 type 7") << "eriImageComboBoxItemType2010" << QVariant(7) << "에러" << "ERR";
+        QTest::newRow("use 6") << "eriImageComboBoxItemUse" << QVariant(6) << "쌍루프(상류)" << "DUAL IN";
+        QTest::newRow("direction 7") << "eriImageComboBoxItemDir" << QVariant(7) << "남서" << "South-West";
+        QTest::newRow("simple direction 5") << "erTFDTSimpleDir" << QVariant(5) << "북동" << "North-East";
+        QTest::newRow("congestion 1") << "erTFDTCongestion" << QVariant("1") << "극심정체" << "극심정체";
+        QTest::newRow("priority mode 1") << "cxEditRepositoryImageComboBoxPPCControlMode" << QVariant(1) << "직접제어"
+                                         << "직접제어";
+    }
+    void gridItemsInBothLanguages()
+    {
+        QFETCH(QString, item);
+        QFETCH(QVariant, value);
+        QFETCH(QString, korean);
+        QFETCH(QString, english);
+        TsiLangDispatcher *d = TsiLangDispatcher::instance();
+        QVERIFY(d->LoadFromFile(languageFile()));
+        const TRepositoryItem *i = GridResources::Item(item);
+        QVERIFY(i);
+        d->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        const QString shownInEnglish = GridResources::DisplayText(*i, value);
+        d->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        QCOMPARE(GridResources::DisplayText(*i, value), korean);
+        QCOMPARE(shownInEnglish, english);
+    }
+
     void gridItemInput_data()
     {
         QTest::addColumn<QString>("item");

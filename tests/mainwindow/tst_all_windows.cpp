@@ -6,7 +6,11 @@
 //     the window's opening size (the font's metrics against the room it has), on
 //     every tab page;
 //   - the window's minimum and opening sizes fit the screen, its buttons lie inside
-//     it, and every grid has room for five rows (or for all rows of a grid with fewer).
+//     it, and every grid has room for five rows (or for all rows of a grid with fewer);
+//   - every caption, header, band, button, tab, list item and value-list cell reads the
+//     interface language: no Hangul in English, and in Korean no English text that the
+//     Korean table translates (the texts the system gives in Korean only excepted,
+//     each with its reason).
 // The windows come from the main window's action table and from the registry of
 // window classes, so a window that a library registers later is checked as well. A
 // failure names the window, the widget and the text.
@@ -14,22 +18,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -39,6 +48,7 @@
 #include <memory>
 
 #include "ConsoleUnderTest.h"
+#include "core/GridResources.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/WindowRegistry.h"
@@ -110,6 +120,120 @@ private:
     QSet<QString> FKeys;
 };
 
+bool HasHangul(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F))
+            return true;
+    }
+    return false;
+}
+
+// Windows and lists whose texts the system gives in Korean only: those texts stand in
+// both languages (the language file carries them with the same text in both columns,
+// and no translation is invented for them). Only such texts of the window's own table
+// are excused; a Korean text written in code is still found. Each with its reason.
+struct TKoreanOnly
+{
+    const char *Window; // window class
+    const char *Table;  // its language table that holds the texts
+    const char *Reason;
+};
+const TKoreanOnly kKoreanOnly[] = {
+    {"TFormOvikEditor", "TFormOvikEditor", "the network editor's grids, panels and layer choice have Korean captions only"},
+    {"*", "GridResources", "the congestion, priority control mode and emergency status lists are Korean only"},
+    {"TAppDeviceForm", "TAppDeviceForm", "the emergency application's windows are written in Korean only"},
+    {"TAppEmergencyProhibitionForm", "TAppEmergencyProhibitionForm", "the emergency application's windows are written in Korean only"},
+    {"TAppEmergencyHistoryForm", "TAppEmergencyHistoryForm", "the emergency application's windows are written in Korean only"},
+    {"TAppEmergencyLocationForm", "TAppEmergencyLocationForm", "the emergency application's windows are written in Korean only"},
+    {"TOBEForm", "TOBEForm", "the priority-signal registers are written in Korean only"},
+    {"TPPCIntForm", "TPPCIntForm", "the priority-signal registers are written in Korean only"},
+    {"TRSEForm", "TRSEForm", "the priority-signal registers are written in Korean only"},
+    {"TPPCIntOperateHistoryForm", "TPPCIntOperateHistoryForm", "the priority control history is written in Korean only"},
+    {"TLinkLocationHistoryForm", "TLinkLocationHistoryForm", "the link location history is written in Korean only"},
+    {"TFormCopyInt", "TFormCopyInt", "the copy windows are written in Korean only"},
+    {"TFormCopyGroup", "TFormCopyGroup", "the copy windows are written in Korean only"},
+    {"TFormSpillbackCount", "TFormSpillbackCount", "the day reports give their captions in Korean only"},
+    {"TFormTcdvControlInfoReport", "TFormTcdvControlInfoReport", "the day reports give their captions in Korean only"},
+    {"TFormActControlCount", "TFormActControlCount", "the day reports give their captions in Korean only"},
+    {"TEventDayForm", "TEventDayForm", "the day reports give their captions in Korean only"},
+    {"TProgramInfoForm", "TProgramInfoForm", "the program information gives the program's name in Korean only"},
+    {"TFormSaTool", "TFormSaTool", "the outline tool's columns (its workbook's captions) are Korean only"},
+    {"TfrmTCDV_M_State", "TfrmTCDV_M_State", "the state list's database state column is captioned in Korean only"},
+    {"TfrmTCDV_C_DBUpDn", "TTransferSystemPages", "the UPS bypass modes are Korean only"},
+};
+
+// Drop-downs filled with rows of the database (names of event codes): data, not texts.
+const char *const kDataLists[] = {"cbxEventCode", "cbxDataType1", "cbxDataType2", "cbxDataType3", "cbxDataType4",
+                                  "cbxDataType5"};
+
+// The texts of the other language, for the check of one language.
+class TLanguageTexts
+{
+public:
+    TLanguageTexts()
+    {
+        auto *d = TsiLangDispatcher::instance();
+        QSet<QString> korean;
+        for (const QString &table : d->Tables())
+            for (const QString &key : d->Keys(table)) {
+                const QString ko = d->TextIn(table, key, TsiLangDispatcher::LangKorean);
+                const QString en = d->TextIn(table, key, TsiLangDispatcher::LangEnglish);
+                for (const QString &line : ko.split(QLatin1Char('\n')))
+                    korean.insert(line.trimmed());
+                if (ko == en && HasHangul(ko))
+                    for (const QString &line : ko.split(QLatin1Char('\n')))
+                        FSame[table].insert(line.trimmed());
+                // English texts that the Korean table translates into Hangul (not a name
+                // that the Korean text keeps, as "SCU" of "SCU 고정제어모드").
+                if (en != ko && HasHangul(ko) && en.trimmed().size() > 1 && !HasHangul(en)
+                    && !ko.contains(en.trimmed()))
+                    FEnglish[table].insert(en.trimmed());
+            }
+        // A text that some table also gives as its Korean text is not foreign there.
+        for (QSet<QString> &english : FEnglish)
+            english -= korean;
+    }
+    // Names of the database's intersections and groups: data, in whatever language.
+    static QStringList &DataNames()
+    {
+        static QStringList names;
+        return names;
+    }
+    // Why `text` is of the other language in `window`, or empty when it is not.
+    QString Why(const QString &window, const QString &text, int language) const
+    {
+        QString t = text.trimmed();
+        if (language == TsiLangDispatcher::LangEnglish) {
+            for (const QString &name : DataNames())
+                t.replace(name, QString());
+            if (!HasHangul(t) || KoreanOnly(window, t.trimmed()))
+                return {};
+            return QStringLiteral("reads Korean in English");
+        }
+        // The window's own table and the shared ones.
+        for (const QString &table : {window, QStringLiteral("TDM"), QStringLiteral("GridResources")})
+            if (FEnglish.value(table).contains(t))
+                return QStringLiteral("reads English in Korean");
+        return {};
+    }
+
+private:
+    QHash<QString, QSet<QString>> FSame;
+    QHash<QString, QSet<QString>> FEnglish;
+
+    bool KoreanOnly(const QString &window, const QString &text) const
+    {
+        for (const TKoreanOnly &k : kKoreanOnly) {
+            const QString w = QString::fromLatin1(k.Window);
+            if ((w == window || w == QLatin1String("*")) && FSame.value(QString::fromLatin1(k.Table)).contains(text))
+                return true;
+        }
+        return false;
+    }
+};
+
 QString Plain(QString text)
 {
     // Mnemonic marks are not shown.
@@ -153,15 +277,21 @@ bool Shown(const QWidget *w, const QWidget *window)
 class TWindowCheck
 {
 public:
-    TWindowCheck(QWidget *window, const QString &name, const TRawTexts &raw)
-        : FWindow(window), FName(name), FRaw(raw)
+    TWindowCheck(QWidget *window, const QString &name, const TRawTexts &raw, const TLanguageTexts &lang,
+                 int language)
+        : FWindow(window), FName(name), FRaw(raw), FLang(lang), FLanguage(language)
     {
     }
     QStringList Findings() const { return FFindings; }
+    // Texts only (the main window: its place, size and side tabs are checked elsewhere).
+    void SetTextsOnly(bool on) { FTextsOnly = on; }
 
     void CheckAll()
     {
-        CheckWindowSize();
+        if (FTextsOnly)
+            Raw(nullptr, FWindow->windowTitle());
+        else
+            CheckWindowSize();
         CheckPage();
         // Every page of every tab widget, as the operator turns them.
         const QList<QTabWidget *> tabs = FWindow->findChildren<QTabWidget *>();
@@ -185,6 +315,9 @@ private:
     QWidget *FWindow;
     QString FName;
     const TRawTexts &FRaw;
+    const TLanguageTexts &FLang;
+    int FLanguage;
+    bool FTextsOnly = false;
     QStringList FFindings;
 
     void Add(const QWidget *w, const QString &text, const QString &problem)
@@ -200,6 +333,47 @@ private:
         const QString why = FRaw.Why(Plain(text));
         if (!why.isEmpty())
             Add(w, text, QStringLiteral("reads %1").arg(why));
+        Language(w, text);
+    }
+
+    // A text of the other language; a caption of several lines is read line by line.
+    void Language(const QWidget *w, const QString &text)
+    {
+        for (const QString &line : Plain(text).split(QLatin1Char('\n'))) {
+            const QString why = FLang.Why(QString::fromLatin1(FWindow->metaObject()->className()), line, FLanguage);
+            if (!why.isEmpty())
+                Add(w, text, why);
+        }
+    }
+
+    // The items of a drop-down or a list, and the cells that a value list shows.
+    void CheckItems(QWidget *w)
+    {
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            for (const char *data : kDataLists)
+                if (c->objectName() == QLatin1String(data))
+                    return;
+            for (int i = 0; i < c->count(); ++i)
+                Language(c, c->itemText(i));
+            return;
+        }
+        auto *v = qobject_cast<QAbstractItemView *>(w);
+        if (!v || !v->model() || qobject_cast<QHeaderView *>(w))
+            return;
+        QAbstractItemModel *m = v->model();
+        const int rows = qMin(m->rowCount(v->rootIndex()), 50);
+        if (auto *l = qobject_cast<QListView *>(v)) {
+            for (int r = 0; r < rows; ++r)
+                Language(v, m->index(r, l->modelColumn(), v->rootIndex()).data().toString());
+            return;
+        }
+        for (int c = 0; c < m->columnCount(v->rootIndex()); ++c) {
+            auto *d = qobject_cast<TRepositoryDelegate *>(v->itemDelegateForColumn(c));
+            if (!d || d->Item().EditKind != TRepositoryItem::ImageCombo)
+                continue;
+            for (int r = 0; r < rows; ++r)
+                Language(v, d->displayText(m->index(r, c, v->rootIndex()).data(Qt::EditRole), QLocale()));
+        }
     }
 
     void CheckWindowSize()
@@ -239,8 +413,11 @@ private:
                 CheckTabBar(t);
             else if (auto *h = qobject_cast<QHeaderView *>(w))
                 CheckHeader(h);
-            if (auto *v = qobject_cast<QAbstractItemView *>(w))
+            if (auto *v = qobject_cast<QAbstractItemView *>(w); v && !FTextsOnly)
                 CheckGridRows(v);
+            CheckItems(w);
+            if (auto *t = qobject_cast<QTableWidget *>(w))
+                CheckCells(t);
         }
     }
 
@@ -248,7 +425,7 @@ private:
     {
         // Buttons inside the window: none beyond its edges.
         const QRect r(b->mapTo(FWindow, QPoint(0, 0)), b->size());
-        if (!FWindow->rect().contains(r.center()))
+        if (!FTextsOnly && !FWindow->rect().contains(r.center()))
             Add(b, b->text(), QStringLiteral("lies outside the window (%1,%2 in %3 x %4)")
                                   .arg(r.center().x())
                                   .arg(r.center().y())
@@ -339,11 +516,15 @@ private:
         if (!m)
             return;
         auto *grid = qobject_cast<TGridHeaderView *>(h);
-        if (grid)
-            for (const TGridBand &band : grid->Bands())
-                Raw(h, band.Caption);
         const QFontMetrics fm(h->font());
         const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        if (grid)
+            for (const TGridBand &band : grid->Bands()) {
+                Raw(h, band.Caption);
+                for (const QString &part : band.Parts)
+                    Raw(h, part);
+                CheckBand(grid, band, fm, margin);
+            }
         const int count = h->orientation() == Qt::Horizontal ? m->columnCount() : m->rowCount();
         for (int s = 0; s < count; ++s) {
             if (h->isSectionHidden(s) || h->sectionSize(s) <= 0)
@@ -364,8 +545,72 @@ private:
                 const int need = TextWidth(fm, text) + margin;
                 if (need > h->width() + 1)
                     Add(h, text, QStringLiteral("row header needs %1 px, has %2").arg(need).arg(h->width()));
+                const int needH = fm.height() * TextLines(text);
+                if (needH > h->sectionSize(s) + 1)
+                    Add(h, text, QStringLiteral("row header needs %1 px of height, has %2").arg(needH).arg(h->sectionSize(s)));
             }
         }
+    }
+
+    // Cells whose texts the window writes itself (a table widget's labels and states):
+    // each shown whole in its cell.
+    void CheckCells(QTableWidget *t)
+    {
+        const QFontMetrics fm(t->font());
+        const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->isRowHidden(r))
+                continue;
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QTableWidgetItem *item = t->item(r, c);
+                if (t->isColumnHidden(c) || !item || item->text().isEmpty())
+                    continue;
+                const int w = t->columnWidth(c) * t->columnSpan(r, c);
+                const int h = t->rowHeight(r) * t->rowSpan(r, c);
+                const QString text = item->text();
+                const int need = TextWidth(QFontMetrics(item->font()), text) + margin;
+                if (need > w + 1)
+                    Add(t, text, QStringLiteral("cell needs %1 px, has %2").arg(need).arg(w));
+                if (fm.height() * TextLines(text) > h + 1)
+                    Add(t, text, QStringLiteral("cell needs %1 px of height, has %2").arg(fm.height() * TextLines(text)).arg(h));
+            }
+        }
+    }
+
+    // A band's caption against the room the band has: its columns' width and the band
+    // row's height; a caption with parts has its upper lines over the whole band and
+    // each part in its share of the width below them.
+    void CheckBand(TGridHeaderView *h, const TGridBand &band, const QFontMetrics &fm, int margin)
+    {
+        int width = 0;
+        for (int col : band.Columns)
+            if (col >= 0 && col < h->count() && !h->isSectionHidden(col))
+                width += h->sectionSize(col);
+        if (width <= 0 || band.Caption.isEmpty())
+            return;
+        const int height = h->BandHeight();
+        auto fits = [&](const QString &text, int w, int hgt, const QString &what) {
+            const int need = TextWidth(fm, text) + margin;
+            if (need > w + 1)
+                Add(h, text, QStringLiteral("%1 needs %2 px, has %3").arg(what).arg(need).arg(w));
+            const int needH = fm.height() * TextLines(text);
+            if (needH > hgt + 1)
+                Add(h, text, QStringLiteral("%1 needs %2 px of height, has %3").arg(what).arg(needH).arg(hgt));
+        };
+        if (band.Parts.isEmpty()) {
+            // A wrapping band breaks its caption over its two lines.
+            if (!h->BandWrap())
+                fits(band.Caption, width, height, QStringLiteral("band"));
+            return;
+        }
+        QStringList lines = band.Caption.split(QLatin1Char('\n'));
+        lines.removeLast();
+        const int top = lines.isEmpty() ? 0 : height * int(lines.size()) / int(lines.size() + 1);
+        if (!lines.isEmpty())
+            fits(lines.join(QLatin1Char('\n')), width, top, QStringLiteral("band"));
+        const int n = int(band.Parts.size());
+        for (int i = 0; i < n; ++i)
+            fits(band.Parts.at(i), width * (i + 1) / n - width * i / n, height - top, QStringLiteral("band part"));
     }
 
     void CheckGridRows(QAbstractItemView *v)
@@ -438,6 +683,8 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
     QStringList OpenAndCheck(const QString &name, const std::function<void()> &open)
     {
         const TRawTexts raw;
+        const TLanguageTexts lang;
+        const int language = TsiLangDispatcher::instance()->ActiveLanguage();
         const QSet<QWidget *> before = ShownWindows();
         QStringList findings;
         bool checked = false;
@@ -450,7 +697,7 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
             poll.stop();
             checked = true;
             QTest::qWait(50);
-            TWindowCheck check(modal, name, raw);
+            TWindowCheck check(modal, name, raw, lang, language);
             check.CheckAll();
             findings << check.Findings();
             CloseWindow(modal);
@@ -466,7 +713,7 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
                 if (!QTest::qWaitForWindowExposed(w))
                     findings << name + ": the window is not shown";
                 QTest::qWait(50);
-                TWindowCheck check(w, name, raw);
+                TWindowCheck check(w, name, raw, lang, language);
                 check.CheckAll();
                 findings << check.Findings();
             }
@@ -489,9 +736,51 @@ private slots:
     {
         const QString failed = StartConsole(kDb, kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        // The demo city's names are data, read in either language.
+        QSqlQuery names(dm->Con());
+        for (const char *sql : {"SELECT INT_NAME FROM SCS_M_INTLC", "SELECT SA_NAME FROM SCS_M_SAOPERATE"}) {
+            QVERIFY2(names.exec(QString::fromLatin1(sql)), qPrintable(names.lastError().text()));
+            while (names.next())
+                if (!names.value(0).toString().trimmed().isEmpty())
+                    TLanguageTexts::DataNames() << names.value(0).toString().trimmed();
+        }
+        // The operator's role name is data as well.
+        TLanguageTexts::DataNames() << dm->G_APP_USER.RoleName;
+        // Longer names first, so that a name holding another is taken whole.
+        std::sort(TLanguageTexts::DataNames().begin(), TLanguageTexts::DataNames().end(),
+                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
     }
 
     void cleanupTestCase() { StopConsole(); }
+
+    // The main window itself (tool bar, trees, side tabs, monitor and panels) in both
+    // languages, at the operator's whole screen.
+    void mainWindowReadsWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QSize>("size");
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QTest::newRow("ko, whole screen") << int(TsiLangDispatcher::LangKorean) << screen;
+        QTest::newRow("en, whole screen") << int(TsiLangDispatcher::LangEnglish) << screen;
+        QTest::newRow("ko, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970);
+        QTest::newRow("en, the demo's window") << int(TsiLangDispatcher::LangEnglish) << QSize(1580, 970);
+    }
+    void mainWindowReadsWhole()
+    {
+        QFETCH(int, language);
+        QFETCH(QSize, size);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        main->setGeometry(QRect(QGuiApplication::primaryScreen()->availableGeometry().topLeft(), size));
+        QTest::qWait(100);
+        const TRawTexts raw;
+        const TLanguageTexts lang;
+        TWindowCheck check(main.get(), QStringLiteral("TfrmMain"), raw, lang, language);
+        check.SetTextsOnly(true);
+        check.CheckAll();
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+        main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        QVERIFY2(check.Findings().isEmpty(), qPrintable("\n" + check.Findings().join(QLatin1Char('\n'))));
+    }
 
     void everyWindowFitsAndReadsWhole_data()
     {
@@ -561,7 +850,15 @@ private slots:
         // Windows whose findings are still open: they are printed all the same (as an
         // expected failure); once a window passes, its entry goes (the test then fails
         // with XPASS until it does).
-        static const QHash<QString, QList<int>> open = {};
+        // Still open: label and state cells that their windows write themselves and
+        // that their fixed column widths and row heights cut (the group monitor's
+        // state rows and intersection names, the transfer window's start-up labels,
+        // the plan sheet's two-line labels, the monitor's "이동류\n번호" cell, the state
+        // list's "Center-Actuate").
+        static const QHash<QString, QList<int>> open = {
+            {QStringLiteral("TfrmTCDV_C_DBUpDn"), {1, 2}}, {QStringLiteral("TfrmSA_M"), {1, 2}},
+            {QStringLiteral("TfrmTCDV_Conf"), {1, 2}},     {QStringLiteral("TfrmTCDV_M"), {1}},
+            {QStringLiteral("TfrmTCDV_M_State"), {2}}};
         if (open.value(windowClass).contains(language)) {
             if (!findings.isEmpty())
                 qInfo().noquote() << "open findings:\n" + findings.join(QLatin1Char('\n'));

@@ -6,6 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QFile>
 #include <QLabel>
@@ -208,6 +212,55 @@ private slots:
         folder.reset();
     }
     void cleanupTestCase() { services.reset(); }
+
+    // ------------------------------------------------------------ Qt's own texts
+
+    // Qt's own buttons and dialogs (standard buttons, the file dialog, a message box's
+    // details button) follow the console's language, switched both ways.
+    void qtOwnTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QList<int>>("switches");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("lookIn");
+        QTest::addColumn<QString>("details");
+        const QList<int> toKorean{TsiLangDispatcher::LangEnglish, TsiLangDispatcher::LangKorean};
+        const QList<int> toEnglish{TsiLangDispatcher::LangKorean, TsiLangDispatcher::LangEnglish};
+        QTest::newRow("Korean") << toKorean << QStringLiteral("취소") << QStringLiteral("저장")
+                                << QStringLiteral("다음에서 찾기:") << QStringLiteral("자세한 정보 표시...");
+        QTest::newRow("English") << toEnglish << QStringLiteral("Cancel") << QStringLiteral("Save")
+                                 << QStringLiteral("Look in:") << QStringLiteral("Show Details...");
+    }
+    void qtOwnTextsFollowTheLanguage()
+    {
+        QFETCH(QList<int>, switches);
+        QFETCH(QString, cancel);
+        QFETCH(QString, save);
+        QFETCH(QString, lookIn);
+        QFETCH(QString, details);
+        for (int language : switches)
+            TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        // Mnemonics as the catalogue writes them ("&Cancel", "취소(&C)") are not read.
+        auto plain = [](QString t) {
+            t.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            return t.remove(QLatin1Char('&'));
+        };
+        QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        QCOMPARE(plain(box.button(QDialogButtonBox::Cancel)->text()), cancel);
+        QCOMPARE(plain(box.button(QDialogButtonBox::Save)->text()), save);
+        QFileDialog files(nullptr);
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto *look = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        QVERIFY(look);
+        QCOMPARE(plain(look->text()), lookIn);
+        QMessageBox message(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("m"));
+        message.setDetailedText(QStringLiteral("d"));
+        QString shown;
+        for (QAbstractButton *b : message.buttons())
+            if (message.buttonRole(b) == QMessageBox::ActionRole)
+                shown = plain(b->text());
+        QCOMPARE(shown, details);
+    }
 
     // ------------------------------------------------------------ silent items
 
@@ -611,9 +664,12 @@ private slots:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("Korean, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970);
-        QTest::newRow("English, the whole screen") << int(TsiLangDispatcher::LangEnglish) << QSize(1920, 1040);
-        QTest::newRow("Korean, the smallest window") << int(TsiLangDispatcher::LangKorean) << QSize(895, 600);
+        // Whether every button fits beside the others (none behind the tool bar's "››").
+        QTest::addColumn<bool>("allShown");
+        QTest::newRow("Korean, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970) << true;
+        QTest::newRow("English, the whole screen") << int(TsiLangDispatcher::LangEnglish) << QSize(1920, 1040) << true;
+        QTest::newRow("Korean, the whole screen") << int(TsiLangDispatcher::LangKorean) << QSize(1920, 1040) << true;
+        QTest::newRow("Korean, the smallest window") << int(TsiLangDispatcher::LangKorean) << QSize(895, 600) << false;
     }
     void toolBarIsOneRowHigh()
     {
@@ -623,9 +679,11 @@ private slots:
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
-        w.resize(size);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The size the operator gives it (the window comes up at its stored or designed place).
+        w.resize(size);
+        QTRY_COMPARE(w.size(), size);
         QCoreApplication::processEvents();
         QWidget *row = w.findChild<QWidget *>("pnlTopBar");
         QVERIFY(row);
@@ -637,6 +695,14 @@ private slots:
         // One row: no taller than its tallest button with the tool bar's frame.
         QVERIFY2(row->height() <= tallest + 12,
                  qPrintable(QString("the tool bar's row is %1 high for buttons %2 high").arg(row->height()).arg(tallest)));
+        QFETCH(bool, allShown);
+        if (allShown) {
+            QStringList hidden;
+            for (QAction *a : w.UiForTest().tbMain->actions())
+                if (QWidget *b = w.UiForTest().tbMain->widgetForAction(a); a->isVisible() && !a->isSeparator() && b && !b->isVisible())
+                    hidden << a->text();
+            QVERIFY2(hidden.isEmpty(), qPrintable("behind the tool bar's extension: " + hidden.join(", ")));
+        }
         closeWindow(w, *boxes);
     }
 
