@@ -2,6 +2,8 @@
 // every locale of the machine. CTest runs this program under LC_ALL=C.UTF-8,
 // ko_KR.UTF-8 and en_US.UTF-8 (SC_EXPECT_LOCALE names the locale Qt must see), with
 // the data module on a test database and a report window of its own.
+#include <QDateEdit>
+#include <QLabel>
 #include <QDateTime>
 #include <QLocale>
 #include <QTest>

@@ -3,6 +3,7 @@
 // searches (connections dropped, the port refused, as when the server stops). Each
 // window's second search shows the database's error box, keeps the rows of the first
 // and never reads "no results"; with the relay back, the same window searches again.
+#include <QComboBox>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>

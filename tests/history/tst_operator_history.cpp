@@ -5,6 +5,7 @@
 //     search: every row a point, the bottom axis over the first N rows, the left axis
 //     over every shown value, the legend's divisors applied once.
 #include <algorithm>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>

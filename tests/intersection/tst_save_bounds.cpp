@@ -6,6 +6,7 @@
 // and priority agencies; typed values past their range get the same message. Also
 // the output map's lamp-pair labels, one cell over the pair's two rows in three
 // parts.
+#include <QCheckBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
