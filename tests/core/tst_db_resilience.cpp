@@ -24,11 +24,12 @@
 #include "core/Quorval.h"
 #include "core/untExampleEditor.h"
 #include "foundation/DbConnection.h"
-#include "history/HistoryQuery.h"
-#include "history/ReportFrame.h"
+#include "windowkit/HistoryQuery.h"
+#include "windowkit/ReportFrame.h"
 #include "mainwindow/TfdtInfoThreadUnit.h"
 #include "network/AppDeviceUnit.h"
 #include "network/NetworkData.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
 
 namespace {
 
@@ -450,6 +451,8 @@ class TestDbResilience : public QObject
         QVERIFY(Exec(Reader(), QString("DELETE FROM SCS_M_INTPPC WHERE INT_LCNO IN (%1, %2)").arg(FLc1).arg(FLc2)));
         QVERIFY(Exec(Reader(), QString("INSERT INTO SCS_M_INTPPC VALUES (%1, 1, 1001, 'a'), (%1, 1, 1002, 'b'),"
                                        " (%2, 1, 2001, 'c')").arg(FLc1).arg(FLc2)));
+        QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 2 WHERE SA_WEEK = 1 AND SA_NO ="
+                                       " (SELECT INT_SANO FROM SCS_M_INTLC WHERE INT_LCNO = %1)").arg(FLc1)));
         QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_APP_DEVICE"));
         QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES"
                                " ('350000000001001', 'a', '2026-01-01 00:00:00'),"
@@ -735,7 +738,7 @@ private slots:
     // search after the server is back fills the grid without a box.
     void searchSurvivesALostConnection_data()
     {
-        FaultTable({"one grid editor", "register", "report", "history search"},
+        FaultTable({"one grid editor", "register", "report", "history search", "transfer centre side"},
                    {TFault::KilledBefore, TFault::ServerRestart});
     }
     void searchSurvivesALostConnection()
@@ -745,6 +748,7 @@ private slots:
         ScriptedMsgDlg boxes;
         std::unique_ptr<TfrmExampleEditor> editor;
         std::unique_ptr<TPpcReport> report;
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> transfer;
         TRegisterCase reg;
         QStringList history;
         std::function<bool()> search;
@@ -780,6 +784,23 @@ private slots:
                 return rows << report->StatusPane->text();
             };
             search();
+        } else if (kind == "transfer centre side") {
+            // The centre side of the weekly plan: choosing the controller again reads it.
+            transfer = std::make_unique<TfrmTCDV_C_DBUpDn>();
+            transfer->setAttribute(Qt::WA_DeleteOnClose, false);
+            transfer->show();
+            transfer->SetTCDV_ID(FLc1);
+            transfer->PageControl()->setCurrentIndex(int(ttWeekHolyDayPlan));
+            search = [&] {
+                transfer->SetTCDV_ID(FLc1);
+                return true;
+            };
+            shown = [&] {
+                QStringList rows;
+                for (int d = 1; d <= 7; ++d)
+                    rows << QString("week%1:%2").arg(d).arg(transfer->Label(QString("lblHWeekPlan%1").arg(d))->text());
+                return rows << transfer->HWeekPlan.toHex() << QString::number(transfer->TCDV_ID());
+            };
         } else {
             // The history frame's statement runner, as its list, count and export use it.
             search = [&] {
@@ -802,9 +823,16 @@ private slots:
         const auto Change = [&] {
             QVERIFY(Exec(Reader(), "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = 'z' WHERE PPC_NUMBER = 1001"));
             QVERIFY(Exec(Reader(), "UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = 'z' WHERE IMEI_NO = '350000000001001'"));
+            QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 9 WHERE SA_WEEK = 1 AND SA_NO ="
+                                           " (SELECT INT_SANO FROM SCS_M_INTLC WHERE INT_LCNO = %1)").arg(FLc1)));
         };
+        // The demo city's weekly plan of the first intersection's group: 2 1 1 1 1 1 3.
+        const bool centreSide = kind == "transfer centre side";
+        const QString storedRow = centreSide ? "week1:2 week2:1 week3:1 week4:1 week5:1 week6:1 week7:3 02010101010103"
+                                             : "1001";
+        const QString changedRow = centreSide ? "week1:9 week2:1" : "1001:z";
         const QStringList before = shown();
-        QVERIFY2(before.join(' ').contains("1001"), qPrintable(before.join(' ')));
+        QVERIFY2(before.join(' ').contains(storedRow), qPrintable(before.join(' ')));
         QCOMPARE(boxes.count(), 0);
 
         if (fault == int(TFault::KilledBefore)) {
@@ -813,7 +841,7 @@ private slots:
             Change();
             QVERIFY(search());
             QCOMPARE(boxes.count(), 0);
-            QVERIFY2(shown().join(' ').contains("1001:z"), qPrintable(shown().join(' ')));
+            QVERIFY2(shown().join(' ').contains(changedRow), qPrintable(shown().join(' ')));
             QVERIFY(SessionId() != id);
             return;
         }
@@ -838,7 +866,7 @@ private slots:
         QTest::qWait(600); // past the pause between two attempts of one outage
         QVERIFY(search());
         QCOMPARE(boxes.count(), 0);
-        QVERIFY2(shown().join(' ').contains("1001:z"), qPrintable(shown().join(' ')));
+        QVERIFY2(shown().join(' ').contains(changedRow), qPrintable(shown().join(' ')));
         QVERIFY(!DM->ConnectionLost());
     }
 
