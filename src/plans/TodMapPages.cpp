@@ -464,7 +464,7 @@ void TTodMapPages::BuildSession()
         const TodSignalMap::TSignalMapSaveResult r =
             TodSignalMap::SaveSignalMaps(db, *FRingA, *FRingB, FLcNo, FPlanClass, FType);
         if (!r.Ok)
-            throw EGridSaveError(r.Error);
+            ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
     };
     signal.Reload = [this] { LoadSignalMaps(); };
@@ -480,7 +480,7 @@ void TTodMapPages::BuildSession()
     output.Write = [this](QSqlDatabase db) {
         const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(db, *FOutputs, *FLsuTypes, FLcNo);
         if (!r.Ok)
-            throw EGridSaveError(r.Error);
+            ThrowSaveFailure(r.Error, r.DbError);
         return 1;
     };
     output.Reload = [this] { LoadOutputMap(); };

@@ -300,6 +300,7 @@ TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, c
     TOutputMapSaveResult result;
     result.Ok = tx.Ok;
     result.Error = tx.Error;
+    result.DbError = tx.DbError;
     return result;
 }
 

@@ -873,6 +873,7 @@ TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, co
     });
     result.Ok = tx.Ok;
     result.Error = tx.Error;
+    result.DbError = tx.DbError;
     if (!result.Ok)
         result.Count = 0; // nothing of a rolled-back save was written
     return result;

@@ -6,6 +6,7 @@
 // row state stays in the grid, and the next save or search once the server is back
 // succeeds without a reload and without a second box.
 #include <QAction>
+#include <QDir>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,6 +31,7 @@
 #include "network/AppDeviceUnit.h"
 #include "network/NetworkData.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
+#include "PointEditorSteps.h"
 
 namespace {
 
@@ -403,6 +405,66 @@ public:
 };
 
 // A report: its search runs the frame's statement.
+// The node editor window on its recording page: nodes 9001001 and 9001002 are
+// stored ("a", "b"); its save writes the changed rows in one transaction, then the
+// page loads again and the success box follows the page's end of loading.
+class TNodeEditorCase : public TWindowCase
+{
+public:
+    std::shared_ptr<TRecordingLoadPage> Page;
+    std::unique_ptr<TSimplePointEditor> W;
+    void Open() override
+    {
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers")); // where the save puts the node layer
+        PointEditorSteps::InstallRecordingPages(&Page);
+        W = PointEditorSteps::Open(true);
+        PointEditorSteps::AppendStored(W.get());
+    }
+    int RowOf(const QString &id) const
+    {
+        const QList<TNetRow> rows = W->Model().Rows();
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows.at(r).ID == id)
+                return r;
+        return -1;
+    }
+    void Edit() override
+    {
+        QVERIFY(W->EditCell(RowOf("9001001"), 1, "a2"));
+        QVERIFY(W->EditCell(RowOf("9001002"), 1, "b2"));
+        W->PageMessage("insertNode", {"37.8", "127.4", 900});
+        int added = -1;
+        for (int r = 0; r < W->Model().Rows().size(); ++r)
+            if (W->Model().Rows().at(r).State == "I")
+                added = r;
+        QVERIFY(added >= 0);
+        QVERIFY(W->EditCell(added, 0, "9001003"));
+        QVERIFY(W->EditCell(added, 1, "new"));
+    }
+    void Save() override
+    {
+        W->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+        if (W->Model().Rows().isEmpty()) // saved: the page loads the stored nodes again
+            PointEditorSteps::AppendStored(W.get());
+    }
+    QStringList Shown() const override
+    {
+        QStringList rows;
+        for (const TNetRow &row : W->Model().Rows())
+            if (row.ID.startsWith("900100"))
+                rows << row.ID.right(4) + ':' + row.Name + ':' + row.State;
+        return rows;
+    }
+    QString Stored(QSqlDatabase reader) const override
+    {
+        return RowsOf(reader, "SELECT RIGHT(NODE_ID, 4), NODE_NAME FROM SCS_M_NODE WHERE NODE_ID LIKE '900100_'"
+                              " ORDER BY NODE_ID");
+    }
+    QString Before() const override { return "1001:a,1002:b"; }
+    QString After() const override { return "1001:a2,1002:b2,1003:new"; }
+    QString LockSql() const override { return "SELECT * FROM SCS_M_NODE WHERE NODE_ID = '9001002' FOR UPDATE"; }
+};
+
 class TPpcReport : public TReportWindow
 {
 public:
@@ -453,6 +515,9 @@ class TestDbResilience : public QObject
                                        " (%2, 1, 2001, 'c')").arg(FLc1).arg(FLc2)));
         QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 2 WHERE SA_WEEK = 1 AND SA_NO ="
                                        " (SELECT INT_SANO FROM SCS_M_INTLC WHERE INT_LCNO = %1)").arg(FLc1)));
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_NODE WHERE NODE_ID LIKE '900100_'"));
+        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES"
+                               " ('9001001', 'a', 37.51, 127.01), ('9001002', 'b', 37.52, 127.02)"));
         QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_APP_DEVICE"));
         QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES"
                                " ('350000000001001', 'a', '2026-01-01 00:00:00'),"
@@ -507,7 +572,7 @@ private slots:
 
     void saveSurvivesALostConnection_data()
     {
-        FaultTable({"one grid editor", "several grids", "register"},
+        FaultTable({"one grid editor", "several grids", "register", "node editor"},
                    {TFault::KilledBefore, TFault::KilledInSave, TFault::ServerRestart});
     }
     void saveSurvivesALostConnection()
@@ -518,6 +583,8 @@ private slots:
         std::unique_ptr<TWindowCase> w;
         if (kind == "register") {
             w = std::make_unique<TRegisterCase>();
+        } else if (kind == "node editor") {
+            w = std::make_unique<TNodeEditorCase>();
         } else {
             std::unique_ptr<TPpcCase> c;
             if (kind == "one grid editor")
@@ -534,7 +601,8 @@ private slots:
         for (const QString &row : w->EditedRows())
             QVERIFY2(edited.contains(row), qPrintable(edited.join(' ')));
         QCOMPARE(w->Stored(Reader()), w->Before());
-        const bool asks = kind != "register"; // the register saves without a question
+        // the register and the node editor save without a question
+        const bool asks = kind != "register" && kind != "node editor";
         boxes.clear();
 
         std::unique_ptr<TKillWhenWaiting> killer;
