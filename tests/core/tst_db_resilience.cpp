@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSqlError>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -992,6 +993,11 @@ private slots:
         QCOMPARE(DM->ConnectionStatusText(), QString("Database connection restored"));
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QCOMPARE(boxes.count(), 0);
+        // The "restored" text goes after a while, and the status bar is told.
+        QSignalSpy changed(DM, &TDM::connectionStateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(DM->ConnectionStatusText(), QString(), TDM::RestoredShownMs + 3000);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toBool(), false);
     }
 
     // The main window's detector counter reads with a connection of its own: when
