@@ -310,8 +310,10 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
 {
     query.setForwardOnly(true);
     // On the data module's connection a read that finds it lost runs once more on
-    // the new one (the data module decides what a lost connection means).
-    if (DM && query.driver() == DM->Con().driver())
+    // the new one (the data module decides what a lost connection means). A worker
+    // thread's read never touches that connection: it belongs to the data module's
+    // thread.
+    if (DM && QThread::currentThread() == DM->thread() && query.driver() == DM->Con().driver())
         return DM->ExecRead(query, sql, params, error);
     if (ExecOnce(query, sql, params))
         return true;

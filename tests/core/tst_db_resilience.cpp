@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include "core/Quorval.h"
 #include "core/untExampleEditor.h"
 #include "foundation/DbConnection.h"
+#include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/ReportFrame.h"
 #include "mainwindow/TfdtInfoThreadUnit.h"
@@ -807,7 +809,8 @@ private slots:
     // search after the server is back fills the grid without a box.
     void searchSurvivesALostConnection_data()
     {
-        FaultTable({"one grid editor", "register", "report", "history search", "transfer centre side"},
+        FaultTable({"one grid editor", "register", "report", "history search", "history window",
+                    "transfer centre side"},
                    {TFault::KilledBefore, TFault::ServerRestart});
     }
     void searchSurvivesALostConnection()
@@ -818,6 +821,7 @@ private slots:
         std::unique_ptr<TfrmExampleEditor> editor;
         std::unique_ptr<TPpcReport> report;
         std::unique_ptr<TfrmTCDV_C_DBUpDn> transfer;
+        std::unique_ptr<THistoryWindow> historyWindow;
         TRegisterCase reg;
         QStringList history;
         std::function<bool()> search;
@@ -851,6 +855,36 @@ private slots:
                 for (int r = 0; r < report->Model->RecordCount(); ++r)
                     rows << report->Model->Value(r, 0).toString() + ':' + report->Model->Value(r, 1).toString();
                 return rows << report->StatusPane->text();
+            };
+            search();
+        } else if (kind == "history window") {
+            // The history frame over the priority entries of one intersection. Its count
+            // runs on a thread of its own, which never touches the data module's connection.
+            QTest::failOnWarning(QRegularExpression("does not belong to the calling thread|Timers cannot be started"));
+            historyWindow = std::make_unique<THistoryWindow>(nullptr, "THistoryWindow");
+            THistoryPanel *panel = historyWindow->Panel();
+            panel->SetSearchTypes({THistorySearchType{"PPC"}});
+            panel->SetColumns({{"PPC_NUMBER", "No"}, {"PPCN_COMMENTS", "Comment"}, {"KEYVALUE", "", 0, false}});
+            panel->PeriodValid = [] { return true; };
+            panel->Composer = [this](THistorySearch *s) {
+                s->SelectList = "PPC_NUMBER, PPCN_COMMENTS, PPC_NUMBER AS KEYVALUE";
+                s->SearchPart = " FROM SCS_M_INTPPC WHERE INT_LCNO = :LC";
+                s->DefaultOrder = " ORDER BY PPC_NUMBER ";
+                s->TieBreak = {"KEYVALUE"};
+                s->Params = {{":LC", FLc1}};
+                return true;
+            };
+            historyWindow->show();
+            search = [&] {
+                historyWindow->Search();
+                return true;
+            };
+            shown = [&] {
+                QStringList rows;
+                const THistoryListModel *m = historyWindow->Panel()->Model;
+                for (int r = 0; r < m->rowCount(); ++r)
+                    rows << m->index(r, 0).data().toString() + ':' + m->index(r, 1).data().toString();
+                return rows << historyWindow->Panel()->spStatus->text();
             };
             search();
         } else if (kind == "transfer centre side") {
