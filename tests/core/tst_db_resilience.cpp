@@ -7,6 +7,7 @@
 // succeeds without a reload and without a second box.
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlError>
 #include <QRegularExpression>
@@ -31,6 +32,8 @@
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/ReportFrame.h"
 #include "mainwindow/TfdtInfoThreadUnit.h"
+#include "mainwindow/untMain.h"
+#include "mapview/MapBridgeUnit.h"
 #include "network/AppDeviceUnit.h"
 #include "network/NetworkData.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
@@ -1032,6 +1035,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(DM->ConnectionStatusText(), QString(), TDM::RestoredShownMs + 3000);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toBool(), false);
+    }
+
+    // The main window's lists with the server stopped: a reload fails with one box
+    // for the outage, keeps the lists it had, and the status bar says the connection
+    // is lost; once the server is back the next reload works on a new connection
+    // without a box and the status bar says so.
+    void mainWindowReloadsAfterServerRestart()
+    {
+        ScriptedMsgDlg boxes;
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        QVERIFY(w.LoadLcInfos());
+        QVERIFY(w.LoadSaList());
+        const int lcs = w.LcInfoSet().Count();
+        const QMap<int, QString> groups = w.SaNames();
+        QVERIFY(lcs > 0);
+        QVERIFY(!groups.isEmpty());
+        const QLabel *status = w.findChild<QLabel *>("spDbConnection");
+        QVERIFY(status);
+        boxes.clear();
+
+        QVERIFY(FServer.Stop());
+        QVERIFY(!w.LoadLcInfos());
+        QVERIFY(!w.LoadSaList());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+        QCOMPARE(w.LcInfoSet().Count(), lcs);
+        QCOMPARE(w.SaNames(), groups);
+        QCOMPARE(status->text(), QString("데이터베이스 연결 끊김 - 재연결 중"));
+
+        QVERIFY(FServer.Start());
+        QSqlDatabase::database("reader", false).close();
+        QTest::qWait(600); // past the pause between two attempts of one outage
+        QVERIFY(w.LoadLcInfos());
+        QVERIFY(w.LoadSaList());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(w.LcInfoSet().Count(), lcs);
+        QCOMPARE(status->text(), QString("데이터베이스 연결 복구됨"));
+        QVERIFY(!DM->ConnectionLost());
     }
 
     // The main window's detector counter reads with a connection of its own: when
