@@ -36,6 +36,8 @@
 #include "mapview/MapBridgeUnit.h"
 #include "network/AppDeviceUnit.h"
 #include "network/NetworkData.h"
+#include "plans/TodOutputMapUnit.h"
+#include "plans/TodSignalMapUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 #include "PointEditorSteps.h"
 
@@ -1035,6 +1037,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(DM->ConnectionStatusText(), QString(), TDM::RestoredShownMs + 3000);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toBool(), false);
+    }
+
+    // A reload of the time-plan editor's signal map or output map that finds the
+    // session killed fails with the lost connection and leaves its grids as they
+    // were, edits included: the page keeps them and says so.
+    void mapReloadKeepsItsGrids_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("signal map ring") << "signal map ring";
+        QTest::newRow("output map") << "output map";
+    }
+    void mapReloadKeepsItsGrids()
+    {
+        QFETCH(QString, grid);
+        TGridModel ring, outputs, lsuTypes;
+        const bool isRing = grid == "signal map ring";
+        const auto load = [&](QSqlError *e) {
+            return isRing ? TodSignalMap::LoadRing(DM->Con(), &ring, FLc1, 1, 1, nullptr, e) >= 0
+                          : TodOutputMap::LoadOutputMap(DM->Con(), &outputs, &lsuTypes, FLc1, nullptr, e);
+        };
+        const auto cells = [](const TGridModel &m) {
+            QStringList all;
+            for (int r = 0; r < m.RecordCount(); ++r)
+                for (int c = 0; c < m.ColumnCount(); ++c)
+                    all << m.Value(r, c).toString();
+            return all;
+        };
+        QSqlError e;
+        QVERIFY2(load(&e), qPrintable(e.text()));
+        TGridModel &edited = isRing ? ring : outputs;
+        QVERIFY(edited.RecordCount() > 1);
+        edited.SetValue(1, 2, 7); // the operator's edit
+        const QStringList before = cells(edited) + cells(lsuTypes);
+
+        Kill(SessionId());
+        QVERIFY(!load(&e));
+        QVERIFY2(IsConnectionLost(e), qPrintable(e.text()));
+        QCOMPARE(cells(edited) + cells(lsuTypes), before);
+        DM->ConError(e); // as the page hands it on: closed, and opened again
+        QVERIFY(DM->Reconnect());
     }
 
     // The main window's lists with the server stopped: a reload fails with one box
