@@ -37,7 +37,9 @@
 #include "network/AppDeviceUnit.h"
 #include "network/NetworkData.h"
 #include "plans/TodOutputMapUnit.h"
+#include "plans/TodMapPages.h"
 #include "plans/TodSignalMapUnit.h"
+#include "plans/untTcdvTod.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 #include "PointEditorSteps.h"
 
@@ -1077,6 +1079,56 @@ private slots:
         QCOMPARE(cells(edited) + cells(lsuTypes), before);
         DM->ConError(e); // as the page hands it on: closed, and opened again
         QVERIFY(DM->Reconnect());
+    }
+
+    // The time-plan editor's map pages with the server stopped: a search of the
+    // shown intersection says that the connection is lost and keeps both pages'
+    // grids, still editable; once the server is back the next search loads.
+    void todMapPagesKeepTheirGrids()
+    {
+        ScriptedMsgDlg boxes;
+        TFormTcdvTod w;
+        w.SetTCDV_ID(FLc1);
+        w.show();
+        TTodMapPages *maps = w.MapPages();
+        const QList<TGridModel *> models{maps->RingModel(1), maps->RingModel(2), maps->OutputModel(),
+                                         maps->LsuTypeModel()};
+        const auto cells = [&] {
+            QStringList all;
+            for (const TGridModel *m : models) {
+                all << QString::number(m->RecordCount());
+                for (int r = 0; r < m->RecordCount(); ++r)
+                    for (int c = 0; c < m->ColumnCount(); ++c)
+                        all << m->Value(r, c).toString();
+            }
+            return all;
+        };
+        QVERIFY(maps->RingModel(1)->RecordCount() > 0);
+        QVERIFY(maps->OutputModel()->RecordCount() > 0);
+        const QStringList before = cells();
+        boxes.clear();
+
+        QVERIFY(FServer.Stop());
+        maps->actSignalMapSearch->trigger();
+        maps->actInOutPedSearch->trigger();
+        QCOMPARE(boxes.count(), 2);
+        for (const auto &box : boxes.requests()) {
+            QCOMPARE(box.caption, QString("데이터베이스 연결 끊김"));
+            QCOMPARE(box.text, QString("데이터베이스 연결이 끊어져 조회하지 못했습니다. 화면의 내용은 그대로 있습니다."));
+        }
+        QCOMPARE(cells(), before);
+        for (const TGridModel *m : models)
+            QVERIFY(!m->ReadOnly());
+        QVERIFY(maps->actSignalMapSave->isEnabled());
+
+        QVERIFY(FServer.Start());
+        QSqlDatabase::database("reader", false).close();
+        QTest::qWait(600); // past the pause between two attempts of one outage
+        maps->actSignalMapSearch->trigger();
+        maps->actInOutPedSearch->trigger();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(cells(), before);
+        QVERIFY(!DM->ConnectionLost());
     }
 
     // The main window's lists with the server stopped: a reload fails with one box
