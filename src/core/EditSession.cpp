@@ -67,10 +67,8 @@ int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *vie
     };
     m.Write = [model, rowSave](QSqlDatabase db) {
         const TGridSaveResult r = SaveGridRows(*model, db, rowSave);
-        if (!r.Ok && r.DbError.isValid())
-            throw EGridSaveError(r.DbError);
         if (!r.Ok)
-            throw EGridSaveError(r.Error);
+            ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
     };
     m.Reload = std::move(reload);

@@ -119,6 +119,13 @@ static QSqlError ConnectionCallError(const QSqlDatabase &db)
     return e.isValid() ? e : QSqlError(QStringLiteral("database error"), QString(), QSqlError::UnknownError);
 }
 
+void ThrowSaveFailure(const QString &error, const QSqlError &dbError)
+{
+    if (dbError.isValid())
+        throw EGridSaveError(dbError);
+    throw EGridSaveError(error);
+}
+
 TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()> &body)
 {
     TTransactionResult r;

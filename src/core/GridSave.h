@@ -40,6 +40,11 @@ private:
     QSqlError FError;
 };
 
+// Throws the failure of work done inside the caller's transaction: with the
+// database's error when one ended it, so that a lost connection reaches the
+// caller's transaction and not only its text.
+[[noreturn]] void ThrowSaveFailure(const QString &error, const QSqlError &dbError);
+
 // Runs a prepared query; throws EGridSaveError with the database's text when it fails.
 void ExecOrThrow(QSqlQuery &query);
 // Prepares `sql` on `db`, binds the named values (":NAME" or "NAME") and runs it; throws.

@@ -58,6 +58,15 @@ TDM::TDM(const QString &appPath, const QString &programName, QObject *parent)
     FReconnectTimer = new QTimer(this);
     FReconnectTimer->setSingleShot(true);
     connect(FReconnectTimer, &QTimer::timeout, this, &TDM::ReconnectTick);
+    FRestoredTimer = new QTimer(this);
+    FRestoredTimer->setSingleShot(true);
+    FRestoredTimer->setInterval(RestoredShownMs);
+    connect(FRestoredTimer, &QTimer::timeout, this, [this] {
+        if (FLost || !FRestoredShown)
+            return;
+        FRestoredShown = false;
+        emit connectionStateChanged(false);
+    });
     // Every statement that finds this connection lost reports it here
     // (RunInTransaction, the filters below); the user-interface thread owns it.
     SetConnectionLostHandler(FConName, [this](QSqlDatabase &db, const QSqlError &error) {
@@ -629,7 +638,8 @@ void TDM::Restored()
 {
     FLost = false;
     FBackoffStep = 0;
-    FRestoredOnce = true;
+    FRestoredShown = true;
+    FRestoredTimer->start();
     FReconnectTimer->stop();
     emit connectionStateChanged(false);
 }
@@ -638,7 +648,7 @@ QString TDM::ConnectionStatusText() const
 {
     if (FLost)
         return Text(QStringLiteral("strDbConnectionLost"));
-    return FRestoredOnce ? Text(QStringLiteral("strDbConnectionRestored")) : QString();
+    return FRestoredShown ? Text(QStringLiteral("strDbConnectionRestored")) : QString();
 }
 
 bool TDM::RunRead(const TReadWork &work, QSqlError *error)

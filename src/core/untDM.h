@@ -142,7 +142,9 @@ public:
     void BeginQuietLoss() { ++FQuietLoss; }
     QSqlError EndQuietLoss();
     // The status bar's text of the connection: lost while it is away, restored
-    // after it came back; empty before any loss.
+    // for RestoredShownMs after it came back (connectionStateChanged tells when it
+    // clears); empty before any loss and after that.
+    static constexpr int RestoredShownMs = 10000;
     QString ConnectionStatusText() const;
     // Milliseconds before the next background attempt of an outage (0 at once).
     int ReconnectDelay() const;
@@ -318,10 +320,11 @@ private:
     bool FConnectedOnce = false;
     bool FErrorFilterActive = false;
     // An outage: lost since, whether its one box was shown, the back-off step, and
-    // whether a connection was ever restored (status text).
+    // whether the status text says that the connection is back (for a while).
     bool FLost = false;
     bool FOutageBoxShown = false;
-    bool FRestoredOnce = false;
+    bool FRestoredShown = false;
+    QTimer *FRestoredTimer = nullptr;
     int FBackoffStep = 0;
     QElapsedTimer FLastAttempt;
     QTimer *FReconnectTimer = nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/KitTexts.h"
 #include "core/siLang.h"
+#include "foundation/DbConnection.h"
 
 namespace TcdvMaster {
 
@@ -28,7 +29,7 @@ int ScalarOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params
 {
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        throw EGridSaveError(q.lastError().text());
+        throw EGridSaveError(StatementError(q));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key(), it.value());
     ExecOrThrow(q);

@@ -553,9 +553,12 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
         }
     });
     if (!tx.Ok) {
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), tx.Error, mkError);
+        // every value and row state stays as the operator left it, unless the
+        // operator asks for the stored ones after an unanswered commit
+        if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown))
+            actSearchExecute();
         UpdateActions();
-        return false; // every value and row state stays as the operator left it
+        return false;
     }
     ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
                mkInformation);

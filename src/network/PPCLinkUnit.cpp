@@ -89,13 +89,15 @@ void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
 {
     if (!DM || !AskSave()) return;
     QString pointPart, error;
+    TTransactionResult tx;
     bool ok;
     {
         TWaitCursor wait;
-        ok = PpcRoute::SaveLinks(DM->Con(), routeData, direction, &pointPart, &error);
+        ok = PpcRoute::SaveLinks(DM->Con(), routeData, direction, &pointPart, &error, &tx);
     }
     if (!ok) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
+        // The route stays on the page as drawn; the operator saves again.
+        DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown);
         return;
     }
     ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
@@ -106,13 +108,14 @@ void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &directio
 {
     if (!DM || !AskSave()) return;
     QString error;
+    TTransactionResult tx;
     bool ok;
     {
         TWaitCursor wait;
-        ok = PpcRoute::SaveDetails(DM->Con(), pointData, direction, &error);
+        ok = PpcRoute::SaveDetails(DM->Con(), pointData, direction, &error, &tx);
     }
     if (!ok) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
+        DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown);
         return;
     }
     ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);

@@ -365,6 +365,8 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
     if (!r.Ok) {
         if (file) file->cancelWriting();
         res.Msg = r.Error;
+        res.DbError = r.DbError;
+        res.OutcomeUnknown = r.OutcomeUnknown;
         return res;
     }
     res.Ok = true;

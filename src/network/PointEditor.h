@@ -106,6 +106,8 @@ struct TPointSaveResult
 {
     bool Ok = false;
     QString Msg;
+    QSqlError DbError;           // the database's error that ended the save (a lost connection)
+    bool OutcomeUnknown = false; // its commit went out and was never answered
 };
 // The changed rows (M, I, D) in one transaction; for nodes the page's collection
 // becomes layers/nodeGeoJson.js under appPath, put in place only after the commit.

@@ -18,11 +18,6 @@ QStringList Items(const QString &part, QChar sep)
     return part.isEmpty() ? QStringList() : Split(part, sep);
 }
 
-void Exec(QSqlQuery &q)
-{
-    if (!q.exec()) throw EGridSaveError(q.lastError().text());
-}
-
 QString Shorter(const QString &item, int need)
 {
     return QStringLiteral("\"%1\": %2 fields expected").arg(item).arg(need);
@@ -193,7 +188,7 @@ bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStri
 }
 
 bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &direction, QString *pointPart,
-               QString *error)
+               QString *error, TTransactionResult *tx)
 {
     TRouteData d;
     QString why;
@@ -208,13 +203,13 @@ bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &directi
                                 " DELETE FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = :RING_SEL "}) {
             q.prepare(QString::fromLatin1(sql));
             q.bindValue(QStringLiteral(":RING_SEL"), direction);
-            Exec(q);
+            ExecOrThrow(q);
         }
         for (const TRouteLink &l : d.Links) {
             q.prepare(QStringLiteral(" DELETE FROM SCS_M_PPCLINK WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "));
             q.bindValue(QStringLiteral(":LINK_ID"), l.LinkId);
             q.bindValue(QStringLiteral(":RING_SEL"), other);
-            Exec(q);
+            ExecOrThrow(q);
             q.prepare(QStringLiteral(
                 " INSERT INTO SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, RING_SEL, "
                 " LINK_SEQ) SELECT LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE, :LINK_LEN, :RING_SEL, "
@@ -223,14 +218,14 @@ bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &directi
             q.bindValue(QStringLiteral(":LINK_LEN"), l.LinkLen);
             q.bindValue(QStringLiteral(":RING_SEL"), direction);
             q.bindValue(QStringLiteral(":LINK_SEQ"), l.LinkSeq);
-            Exec(q);
+            ExecOrThrow(q);
         }
         for (const TRoutePoint &p : d.Points) {
             q.prepare(
                 QStringLiteral(" DELETE FROM SCS_M_PPCLINK_DETAIL WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "));
             q.bindValue(QStringLiteral(":LINK_ID"), p.LinkId);
             q.bindValue(QStringLiteral(":RING_SEL"), other);
-            Exec(q);
+            ExecOrThrow(q);
             q.prepare(QStringLiteral(
                 " INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, "
                 " POINT_LNG, POINT_TYPE, STOP_SEC) VALUES (:LINK_ID, :RING_SEL, :LINK_SEQ, :NUM, 1, :POINT_LAT, "
@@ -241,9 +236,10 @@ bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &directi
             q.bindValue(QStringLiteral(":NUM"), p.Num);
             q.bindValue(QStringLiteral(":POINT_LAT"), p.Lat);
             q.bindValue(QStringLiteral(":POINT_LNG"), p.Lng);
-            Exec(q);
+            ExecOrThrow(q);
         }
     });
+    if (tx) *tx = r;
     if (!r.Ok) {
         if (error) *error = r.Error;
         return false;
@@ -252,7 +248,8 @@ bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &directi
     return true;
 }
 
-bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direction, QString *error)
+bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direction, QString *error,
+                 TTransactionResult *tx)
 {
     QList<TPointDetail> points;
     QString why;
@@ -277,12 +274,12 @@ bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direc
             q.bindValue(QStringLiteral(":POINT_TYPE"), p.PointType);
             q.bindValue(QStringLiteral(":POINT_LAT"), p.Lat);
             q.bindValue(QStringLiteral(":POINT_LNG"), p.Lng);
-            Exec(q);
+            ExecOrThrow(q);
             q.prepare(QStringLiteral(
                 " DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "
                 " AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "));
             bindKey(p);
-            Exec(q);
+            ExecOrThrow(q);
             for (const TStopEntry &s : p.Stops) {
                 q.prepare(QStringLiteral(
                     " INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ, "
@@ -294,10 +291,11 @@ bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direc
                 q.bindValue(QStringLiteral(":STOP_STARTHOUR"), s.Hour);
                 q.bindValue(QStringLiteral(":STOP_STARTMIN"), s.Min);
                 q.bindValue(QStringLiteral(":STOP_SEC"), s.Sec);
-                Exec(q);
+                ExecOrThrow(q);
             }
         }
     });
+    if (tx) *tx = r;
     if (!r.Ok && error) *error = r.Error;
     return r.Ok;
 }

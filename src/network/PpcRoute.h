@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace PpcRoute {
@@ -82,11 +83,13 @@ bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStri
                        QString *error);
 
 // The saves. Each starts a transaction unless one is open, and rolls it back on
-// any failure (the reason in `error`); the text is checked before anything is
+// any failure (the reason in `error`, the transaction's result in `tx`: a lost
+// connection, an unanswered commit); the text is checked before anything is
 // written.
 bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &direction, QString *pointPart,
-               QString *error);
-bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direction, QString *error);
+               QString *error, TTransactionResult *tx = nullptr);
+bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direction, QString *error,
+                 TTransactionResult *tx = nullptr);
 
 // The page scripts of the window.
 QString LinkLayerScript(const QString &linkGeoJson);

@@ -276,7 +276,8 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
     if (!r.Ok) {
         // Nothing was written: the grid keeps its rows and states, the page its markers.
         if (FPage) FPage->SetIsLoading(false);
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
+        if (DM->ShowSaveFailure(this, r.Msg, r.DbError, r.OutcomeUnknown))
+            Reload();
         return;
     }
     // committed: a layer file that failed afterwards is named with the success

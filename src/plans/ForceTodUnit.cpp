@@ -360,6 +360,7 @@ TForceSaveResult SaveForcePlans(QSqlDatabase db, const QList<const TGridModel *>
         if (!s.Ok) {
             r.Ok = false;
             r.Error = s.Error;
+            r.DbError = s.DbError;
             r.FailedPage = p;
             if (own)
                 ConRollback(db);

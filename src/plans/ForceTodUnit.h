@@ -79,6 +79,7 @@ struct TForceSaveResult
     bool Ok = true;
     int Count = 0;               // rows written
     QString Error;
+    QSqlError DbError;           // the database's error that ended the save (a lost connection)
     int FailedPage = -1;         // 0-based page of the failure
     QList<TRowKey> LastKeys;     // per page: key of its last changed row (empty: none)
 };

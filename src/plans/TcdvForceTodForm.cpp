@@ -164,7 +164,7 @@ TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod:
             pages << m;
         FLastSave = ForceTod::SaveForcePlans(db, pages);
         if (!FLastSave.Ok)
-            throw EGridSaveError(FLastSave.Error);
+            ThrowSaveFailure(FLastSave.Error, FLastSave.DbError);
         return FLastSave.Count;
     };
     plans.Reload = [this] { FPlans.Reload(); };

@@ -908,6 +908,8 @@ TSplitSaveResult InTransaction(QSqlDatabase db, const std::function<void(TSplitS
     const TTransactionResult tx = RunInTransaction(db, [&] { body(result); });
     result.Ok = tx.Ok;
     result.Error = tx.Error;
+    result.DbError = tx.DbError;
+    result.OutcomeUnknown = tx.OutcomeUnknown;
     return result;
 }
 

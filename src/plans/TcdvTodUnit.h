@@ -191,6 +191,8 @@ struct TSplitSaveResult
     bool Ok = true;
     int Count = 0;
     QString Error;
+    QSqlError DbError;           // the database's error that ended the save (a lost connection)
+    bool OutcomeUnknown = false; // its commit went out and was never answered
 };
 // The save of the time-plan page in one transaction: time-plan rows, then the
 // cycle rows, then `more` (the group's day, special-day and week rows), which

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "core/GridHelpers.h"
+#include "foundation/DbConnection.h"
 
 namespace TodDayPlan {
 
@@ -247,7 +248,7 @@ void SaveWeekPlanRow(QSqlDatabase db, int saNo, int week, int dayPlan)
               {{QStringLiteral("KEY_SA_NO"), QString::number(saNo)}, {QStringLiteral("KEY_SA_WEEK"), QString::number(week)}},
               &error) ||
         !q.next())
-        throw EGridSaveError(error.isEmpty() ? q.lastError().text() : error);
+        throw q.lastError().isValid() || error.isEmpty() ? EGridSaveError(StatementError(q)) : EGridSaveError(error);
     if (q.value(0).toInt() != 0)
         ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = :SA_DPLAN WHERE SA_NO = :KEY_SA_NO AND SA_WEEK = :KEY_SA_WEEK"),
                        {{QStringLiteral("SA_DPLAN"), dayPlan},
@@ -307,6 +308,8 @@ TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, int saNo, int plan, const
     });
     result.Ok = tx.Ok;
     result.Error = tx.Error;
+    result.DbError = tx.DbError;
+    result.OutcomeUnknown = tx.OutcomeUnknown;
     return result;
 }
 

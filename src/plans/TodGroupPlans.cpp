@@ -110,7 +110,8 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
         return;
     const TcdvTod::TSplitSaveResult r = TodDayPlan::CopyDayPlan(DM->Con(), FSaNo, FPlan, plans);
     if (!r.Ok) {
-        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
+        // The copies went to other plans: the shown plan stays as it is either way.
+        DM->ShowSaveFailure(FForm, r.Error, r.DbError, r.OutcomeUnknown);
         return;
     }
     ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);

@@ -28,6 +28,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodCellEditors.h"
 #include "plans/TodOutputMapUnit.h"
@@ -464,7 +465,7 @@ void TTodMapPages::BuildSession()
         const TodSignalMap::TSignalMapSaveResult r =
             TodSignalMap::SaveSignalMaps(db, *FRingA, *FRingB, FLcNo, FPlanClass, FType);
         if (!r.Ok)
-            throw EGridSaveError(r.Error);
+            ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
     };
     signal.Reload = [this] { LoadSignalMaps(); };
@@ -480,7 +481,7 @@ void TTodMapPages::BuildSession()
     output.Write = [this](QSqlDatabase db) {
         const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(db, *FOutputs, *FLsuTypes, FLcNo);
         if (!r.Ok)
-            throw EGridSaveError(r.Error);
+            ThrowSaveFailure(r.Error, r.DbError);
         return 1;
     };
     output.Reload = [this] { LoadOutputMap(); };
@@ -543,18 +544,25 @@ void TTodMapPages::RingCommand(int ring, const std::function<void(TGridModel *, 
 
 void TTodMapPages::LoadSignalMaps()
 {
-    FSignalLoadFailed = false;
-    for (int ring = 1; ring <= 2; ++ring) {
-        QString error;
-        QSqlError sqlError;
+    for (int ring = 1; ring <= 2; ++ring)
         RingView(ring)->PostEdit();
-        if (TodSignalMap::LoadRing(DM->Con(), RingModel(ring), FLcNo, FPlanClass, ring, &error, &sqlError) < 0) {
-            FSignalLoadFailed = true;
-            DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
-            ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")),
-                       error, mkError);
-        }
-    }
+    // Through the data module's read: once more on a new connection when it was lost.
+    QSqlError sqlError;
+    const bool ok = DM->RunRead(
+        [this](QSqlDatabase db, QSqlError *e) {
+            for (int ring = 1; ring <= 2; ++ring)
+                if (TodSignalMap::LoadRing(db, RingModel(ring), FLcNo, FPlanClass, ring, nullptr, e) < 0)
+                    return false;
+            return true;
+        },
+        &sqlError);
+    const QPair<int, int> loading{FLcNo, FPlanClass};
+    if (!ok)
+        DM->ShowOperationError(FForm, sqlError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    if (!ok && IsConnectionLost(sqlError) && !FSignalLoadFailed && FSignalShown == loading)
+        return; // the rings shown stay, edits and all; the next save or search works once it is back
+    FSignalLoadFailed = !ok;
+    FSignalShown = ok ? loading : QPair<int, int>{-1, -1};
     for (int ring = 1; ring <= 2; ++ring) {
         RingModel(ring)->SetReadOnly(FSignalLoadFailed);
         if (FSignalLoadFailed)
@@ -596,19 +604,25 @@ void TTodMapPages::SaveSignalMaps()
 
 void TTodMapPages::LoadOutputMap()
 {
-    QString error;
     gtvInOutPed->PostEdit();
     gtvLSUType->PostEdit();
     QSqlError sqlError;
-    FOutputLoadFailed = !TodOutputMap::LoadOutputMap(DM->Con(), FOutputs, FLsuTypes, FLcNo, &error, &sqlError);
+    const bool ok = DM->RunRead(
+        [this](QSqlDatabase db, QSqlError *e) {
+            return TodOutputMap::LoadOutputMap(db, FOutputs, FLsuTypes, FLcNo, nullptr, e);
+        },
+        &sqlError);
+    if (!ok)
+        DM->ShowOperationError(FForm, sqlError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    if (!ok && IsConnectionLost(sqlError) && !FOutputLoadFailed && FOutputShown == FLcNo)
+        return; // the grids shown stay, edits and all
+    FOutputLoadFailed = !ok;
+    FOutputShown = ok ? FLcNo : -1;
     FOutputs->SetReadOnly(FOutputLoadFailed);
     FLsuTypes->SetReadOnly(FOutputLoadFailed);
     if (FOutputLoadFailed) {
         FOutputs->Clear();
         FLsuTypes->Clear();
-        DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
-        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
-                   mkError);
     }
     MergeEqualNeighbourCells(gtvInOutPed, 0);
     // each lamp pair's item label: one cell over its two rows, in three parts

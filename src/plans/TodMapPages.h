@@ -144,6 +144,10 @@ private:
     // save or ring command, until a load succeeds (both rings are saved together).
     bool FSignalLoadFailed = false;
     bool FOutputLoadFailed = false;
+    // What the pages show (intersection, plan class; -1 when nothing was loaded): a
+    // reload of the same that loses the connection keeps the rows shown.
+    QPair<int, int> FSignalShown{-1, -1};
+    int FOutputShown = -1;
     TRingType FFocusedGrid = rtNone;
     QPointer<TfrmSignalStepCodeIndex> FCodeTable;
     void BuildSession();

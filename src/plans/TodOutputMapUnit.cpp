@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "core/GridHelpers.h"
+#include "foundation/DbConnection.h"
 #include "core/siLang.h"
 #include "plans/TcdvTodUnit.h"
 
@@ -213,20 +214,30 @@ bool HasOutputMap(TLcTypeEx type, bool isVirtual)
 bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error,
                    QSqlError *sqlError)
 {
-    InitOutputMapGrid(outputs);
-    InitLsuTypeGrid(lsuTypes);
+    // Both statements run before the grids are prepared: a failed read leaves them as they were.
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT INT_LCNO, INT_OUTDIR, %1 FROM SCS_M_INTOUTPED WHERE INT_LCNO = :INT_LCNO ORDER BY INT_OUTDIR")
                   .arg(RowFields().join(QStringLiteral(", "))));
     q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        if (sqlError)
-            *sqlError = q.lastError();
-        return false;
-    }
+    QStringList lamps;
+    for (int n = 1; n <= LsuCount; ++n)
+        lamps << LampField(n);
+    QSqlQuery l(db);
+    l.setForwardOnly(true);
+    l.prepare(QStringLiteral("SELECT %1 FROM SCS_M_INTLSU WHERE INT_LCNO = :INT_LCNO").arg(lamps.join(QStringLiteral(", "))));
+    l.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+    for (QSqlQuery *query : {&q, &l})
+        if (!query->exec()) {
+            const QSqlError e = StatementError(*query);
+            if (error)
+                *error = e.text();
+            if (sqlError)
+                *sqlError = e;
+            return false;
+        }
+    InitOutputMapGrid(outputs);
+    InitLsuTypeGrid(lsuTypes);
     {
         TUpdateLock lock(outputs);
         while (q.next()) {
@@ -236,20 +247,6 @@ bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, i
             for (int row = 0; row < OutputRows; ++row)
                 outputs->SetValue(row, 1 + d, IntOf(q.value(RowFields().at(row))));
         }
-    }
-    QStringList lamps;
-    for (int n = 1; n <= LsuCount; ++n)
-        lamps << LampField(n);
-    QSqlQuery l(db);
-    l.setForwardOnly(true);
-    l.prepare(QStringLiteral("SELECT %1 FROM SCS_M_INTLSU WHERE INT_LCNO = :INT_LCNO").arg(lamps.join(QStringLiteral(", "))));
-    l.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
-    if (!l.exec()) {
-        if (error)
-            *error = l.lastError().text();
-        if (sqlError)
-            *sqlError = l.lastError();
-        return false;
     }
     TUpdateLock lock(lsuTypes);
     while (l.next())
@@ -300,6 +297,7 @@ TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, c
     TOutputMapSaveResult result;
     result.Ok = tx.Ok;
     result.Error = tx.Error;
+    result.DbError = tx.DbError;
     return result;
 }
 

@@ -75,6 +75,7 @@ struct TOutputMapSaveResult
 {
     bool Ok = true;
     QString Error;
+    QSqlError DbError; // the database's error that ended the save (a lost connection)
 };
 // Replaces the intersection's ten direction rows and its lamp-unit row (empty
 // cells as 0) in one transaction (joined when one is open); rolled back on failure.

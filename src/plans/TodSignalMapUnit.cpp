@@ -8,6 +8,7 @@
 
 #include "core/GridClipboard.h"
 #include "core/GridHelpers.h"
+#include "foundation/DbConnection.h"
 #include "core/LookupUnit.h"
 #include "core/siLang.h"
 #include "foundation/XlsxWriterLib.h"
@@ -174,30 +175,26 @@ int CellCode(const QString &text, TLcTypeEx type, bool vehicle)
 int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error,
              QSqlError *sqlError)
 {
-    InitRingGrid(model);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString sql = QStringLiteral("SELECT INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, %1, INT_MINSPLIT, "
                                        "INT_MAXSPLIT, INT_EOP FROM SCS_M_INTSIGMAP WHERE INT_LCNO = :INT_LCNO AND "
                                        "INT_PLANCLSS = :INT_PLANCLSS AND INT_RING = :INT_RING ORDER BY INT_STEPNO")
                             .arg(LampColumns().join(QStringLiteral(", ")));
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = q.lastError().text();
-        if (sqlError)
-            *sqlError = q.lastError();
-        return -1;
-    }
+    // The ring is prepared only once its rows are read: a failed read leaves it as it was.
+    const bool prepared = q.prepare(sql);
     q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
     q.bindValue(QStringLiteral(":INT_PLANCLSS"), planClass);
     q.bindValue(QStringLiteral(":INT_RING"), ring);
-    if (!q.exec()) {
+    if (!prepared || !q.exec()) {
+        const QSqlError e = StatementError(q);
         if (error)
-            *error = q.lastError().text();
+            *error = e.text();
         if (sqlError)
-            *sqlError = q.lastError();
+            *sqlError = e;
         return -1;
     }
+    InitRingGrid(model);
     TUpdateLock lock(model);
     int placed = 0;
     while (q.next()) {
@@ -873,6 +870,7 @@ TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, co
     });
     result.Ok = tx.Ok;
     result.Error = tx.Error;
+    result.DbError = tx.DbError;
     if (!result.Ok)
         result.Count = 0; // nothing of a rolled-back save was written
     return result;

@@ -187,6 +187,7 @@ struct TSignalMapSaveResult
     bool Ok = true;
     int Count = 0;      // steps written
     QString Error;
+    QSqlError DbError;  // the database's error that ended the save (a lost connection)
 };
 // The save after the checks: both rings' changed steps, then the phase
 // write-back, in one transaction (joined when one is open). Rolled back on any

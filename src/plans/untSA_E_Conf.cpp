@@ -636,17 +636,11 @@ void TfrmSA_E_Conf::actLCResetExecute()
     if (NoGroupShown())
         return;
     QSqlDatabase db = DM->Con();
-    const bool own = !ConInTransaction(db);
-    try {
-        if (own && !ConStartTransaction(db))
-            throw EGridSaveError(db.lastError().text());
-        SaMembers::ResetOutline(db, FSelectedSANo);
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        ConRollback(db);
-        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_7")), Tx(QStringLiteral("IDS_8")), e.Message(),
-                   mkError);
+    const TTransactionResult tx = RunInTransaction(db, [&] { SaMembers::ResetOutline(db, FSelectedSANo); });
+    if (!tx.Ok) {
+        if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown, Tx(QStringLiteral("IDS_7")),
+                                Tx(QStringLiteral("IDS_8"))))
+            actLCSearchExecute();
         return;
     }
     ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_5")), Tx(QStringLiteral("IDS_6")), QString(),
@@ -682,16 +676,11 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
     if (ShowMsgDlg(this, KitAppTitle(), text, KIT_T(T_SaveQryCaption), QString(), mkQuestion) != mrYes)
         return false;
     QSqlDatabase db = DM->Con();
-    const bool own = !ConInTransaction(db);
-    try {
-        if (own && !ConStartTransaction(db))
-            throw EGridSaveError(db.lastError().text());
-        SaMembers::MoveToGroup(db, lcNo, target);
-        if (own && !ConCommit(db))
-            throw EGridSaveError(db.lastError().text());
-    } catch (const EGridSaveError &e) {
-        ConRollback(db);
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), e.Message(), mkError);
+    const TTransactionResult tx = RunInTransaction(db, [&] { SaMembers::MoveToGroup(db, lcNo, target); });
+    if (!tx.Ok) {
+        // The member list stays as it was (the move is shown only once stored).
+        if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown))
+            actLCSearchExecute();
         return false;
     }
     if (gtvSAList->FocusedRecord() == groupRec)

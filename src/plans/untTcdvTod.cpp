@@ -858,7 +858,7 @@ void TFormTcdvTod::BuildSession()
     phases.Write = [this](QSqlDatabase db) {
         const TGridSaveResult r = SavePhases(db, *FPhaseModel, FTCDV_ID, FPLAN_CLSS, IsVirtual());
         if (!r.Ok)
-            throw EGridSaveError(r.Error);
+            ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
     };
     phases.Reload = [this] { actPhaseSearchExecute(); };
@@ -889,7 +889,7 @@ void TFormTcdvTod::BuildSession()
         const TSplitSaveResult r = SaveSplits(db, DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(),
                                               FKeepCycles, [this] { return FGroup->Write(FSA_ID, PlanNumber()); });
         if (!r.Ok)
-            throw EGridSaveError(r.Error);
+            ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
     };
     splits.Reload = [this] { actSplitSearchExecute(); };
@@ -916,7 +916,8 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
     const TSplitSaveResult r =
         CopyPlan(DM->Con(), FSA_ID, IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, PlanNumber(), targets);
     if (!r.Ok) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Error, mkError);
+        // The copies went to other plans: the shown plan stays as it is either way.
+        DM->ShowSaveFailure(this, r.Error, r.DbError, r.OutcomeUnknown);
         return;
     }
     ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);

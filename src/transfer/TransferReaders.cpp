@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "foundation/Cp949.h"
+#include "foundation/DbConnection.h"
 #include "foundation/LcLookupSql.h"
 #include "foundation/QuorvalBase.h"
 
@@ -27,6 +28,8 @@ bool Open(QSqlQuery &q, const QString &sql, const QList<QPair<QString, QVariant>
         ok = q.exec();
     }
     if (!ok && error) {
+        if (!error->Error.isValid())
+            error->Error = StatementError(q);
         if (!error->Text.isEmpty())
             error->Text += QLatin1Char('\n');
         const QString text = q.lastError().text().trimmed();
@@ -92,6 +95,8 @@ void Note(const QSqlError &e, TReaderError *error)
 {
     if (!e.isValid() || !error)
         return;
+    if (!error->Error.isValid())
+        error->Error = e;
     if (!error->Text.isEmpty())
         error->Text += QLatin1Char('\n');
     error->Text += e.text().trimmed();

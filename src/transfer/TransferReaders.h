@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include "foundation/TypeUnit.h"
@@ -18,7 +19,8 @@
 
 struct TReaderError
 {
-    QString Text; // empty when every statement ran
+    QString Text;   // empty when every statement ran
+    QSqlError Error; // the first failed statement's error (a lost connection told apart)
 };
 
 // The controller type of an intersection from SCS_M_INTLC (SelectLcTypeEx of

@@ -11,6 +11,7 @@
 #include "core/GridHelpers.h"
 #include "core/SqlDialect.h"
 #include "foundation/Cp949.h"
+#include "foundation/DbConnection.h"
 #include "foundation/QuorvalSql.h"
 #include "transfer/UPDNUnit.h"
 
@@ -196,7 +197,7 @@ TTransferSaveResult SaveLDetector(QSqlDatabase db, int lc, const QByteArray &det
             if (!q.prepare(QStringLiteral("SELECT %1, TFDT_ID FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = :INT_LCNO "
                                           "AND TFDT_NO < 65")
                                .arg(attrs.join(QStringLiteral(", ")))))
-                throw EGridSaveError(q.lastError().text());
+                throw EGridSaveError(StatementError(q));
             q.bindValue(QStringLiteral(":INT_LCNO"), lc);
             ExecOrThrow(q);
             while (q.next()) {

@@ -730,10 +730,19 @@ void TfrmTCDV_C_DBUpDn::PickTCDV()
 
 void TfrmTCDV_C_DBUpDn::SetTCDV_ID(int Value)
 {
+    // A choice whose controller could not be read changes nothing: the window
+    // keeps the controller (and the centre side) it showed.
+    int saNo = 0;
+    TLcTypeEx type = lctNone;
+    if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+            saNo = ReadLcSaNo(db, Value, e);
+            if (Value > 0 && e->Text.isEmpty())
+                type = ReadLcTypeEx(db, Value, e);
+        }))
+        return;
     FTCDV_ID = Value;
-    QSqlDatabase db = DM ? DM->Con() : QSqlDatabase();
-    FSA_ID = db.isOpen() ? ReadLcSaNo(db, Value) : 0;
-    FLCType = db.isOpen() && Value > 0 ? ReadLcTypeEx(db, Value) : lctNone;
+    FSA_ID = saNo;
+    FLCType = type;
     FExecutor.FLCType = FLCType;
     // The tab shown before the choice: hiding it must not pick another one.
     const int current = pgcUpDn->currentIndex();
@@ -788,19 +797,45 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
 // Centre side
 // ---------------------------------------------------------------------------
 
+bool TfrmTCDV_C_DBUpDn::ReadCentre(const std::function<void(const QSqlDatabase &, TReaderError *)> &read)
+{
+    if (!DM || (!DM->Connected() && !DM->ConnectionLost()))
+        return true;
+    QSqlError error;
+    const bool ok = DM->RunRead(
+        [&](QSqlDatabase db, QSqlError *e) {
+            TReaderError r;
+            read(db, &r);
+            if (r.Text.isEmpty())
+                return true;
+            *e = r.Error.isValid() ? r.Error : QSqlError(QString(), r.Text, QSqlError::StatementError);
+            return false;
+        },
+        &error);
+    if (!ok)
+        DM->ShowOperationError(this, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    return ok;
+}
+
 void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
 {
-    QSqlDatabase db = DM ? DM->Con() : QSqlDatabase();
-    const bool haveDb = db.isOpen();
+    const int lc = FTCDV_ID;
     switch (tab) {
-    case ttStartUpCode:
-        HStartUpCode = haveDb ? LoadHStartupCode(db, FTCDV_ID, FLCType) : QByteArray();
+    case ttStartUpCode: {
+        QByteArray block;
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) { block = LoadHStartupCode(db, lc, FLCType, e); }))
+            return;
+        HStartUpCode = block;
         DisplayStartup(Grid(QStringLiteral("gtvHStartup")), HStartUpCode);
         FTimerCurrTime.start(1000);
         break;
-    case ttSignalMap:
+    }
+    case ttSignalMap: {
+        QByteArray block(SignalMapSize(FLCType), 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) { block = LoadHSignalMap(db, lc, FLCType, e); }))
+            return;
+        HSignalMap = block;
         FillGennTypeItems();
-        HSignalMap = haveDb ? LoadHSignalMap(db, FTCDV_ID, FLCType) : QByteArray(SignalMapSize(FLCType), 0);
         for (const char *ring : {"RingA", "RingB"})
             for (const char side : {'H', 'L'}) {
                 QTableWidget *g = Grid(QStringLiteral("gtv%1%2").arg(QLatin1Char(side)).arg(QLatin1String(ring)));
@@ -815,15 +850,31 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
             }
         DisplayRings(false);
         break;
-    case ttFlashMap:
-        HFlashMap = haveDb && FTCDV_ID > 0 ? LoadHFlashMap(db, FTCDV_ID, FLCType) : QByteArray(17, 0);
+    }
+    case ttFlashMap: {
+        QByteArray block(17, 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHFlashMap(db, lc, FLCType, e);
+            }))
+            return;
+        HFlashMap = block;
         DisplayFlashMap(false);
         break;
+    }
     case ttDtrConfig: {
-        HDetector = haveDb && FTCDV_ID > 0 ? LoadHDetector(db, FTCDV_ID) : QByteArray(DetectorSize, 0);
-        // the spillback entries of the hidden pane, which its verify compares
-        HSpillBacks = haveDb && FTCDV_ID > 0 ? LoadHSpillBacks(db, FTCDV_ID)
-                                             : QByteArray(int(sizeof(TSpillBacks)), 0);
+        // with the spillback entries of the hidden pane, which its verify compares
+        QByteArray detector(DetectorSize, 0), spillBacks(int(sizeof(TSpillBacks)), 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc <= 0)
+                    return;
+                detector = LoadHDetector(db, lc, e);
+                if (e->Text.isEmpty())
+                    spillBacks = LoadHSpillBacks(db, lc, e);
+            }))
+            return;
+        HDetector = detector;
+        HSpillBacks = spillBacks;
         FillRows(Grid(QStringLiteral("gtvHTFDTEx")), SpillBackRows(HSpillBacks));
         QTableWidget *g = Grid(QStringLiteral("gtvHDtrConfig"));
         const QList<QVariantList> rows = DetectorRows(HDetector, FLCType);
@@ -833,19 +884,39 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
                 SetCell(g, r, c, rows[r][c]);
         break;
     }
-    case ttDayPlan:
-        HDayPlan = haveDb ? LoadHDayPlan(db, FTCDV_ID, FSA_ID) : QByteArray(DayPlanSize, 0);
+    case ttDayPlan: {
+        QByteArray block(DayPlanSize, 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) { block = LoadHDayPlan(db, lc, FSA_ID, e); }))
+            return;
+        HDayPlan = block;
         DisplayDayPlan(false);
         break;
-    case ttWeekHolyDayPlan:
-        HWeekPlan = haveDb && FTCDV_ID > 0 ? LoadHWeekPlan(db, FTCDV_ID) : QByteArray(WeekPlanSize, 0);
+    }
+    case ttWeekHolyDayPlan: {
+        QByteArray week(WeekPlanSize, 0), holidays(HoliDayPlanSize, 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc <= 0)
+                    return;
+                week = LoadHWeekPlan(db, lc, e);
+                if (e->Text.isEmpty())
+                    holidays = LoadHHoliDayPlan(db, lc, e);
+            }))
+            return;
+        HWeekPlan = week;
+        HHoliDayPlan = holidays;
         for (int d = 1; d <= 7; ++d)
             FLabels.value(QStringLiteral("lblHWeekPlan%1").arg(d))->setText(QString::number(quint8(HWeekPlan.at(d - 1))));
-        HHoliDayPlan = haveDb && FTCDV_ID > 0 ? LoadHHoliDayPlan(db, FTCDV_ID) : QByteArray(HoliDayPlanSize, 0);
         DisplayHoliday(Grid(QStringLiteral("gtvHHolyDayPlan")), HHoliDayPlan);
         break;
+    }
     case ttFnTable: {
-        HFunctionTable = haveDb && FTCDV_ID > 0 ? LoadHFunctionTable(db, FTCDV_ID) : QByteArray(80, 0);
+        QByteArray block(80, 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHFunctionTable(db, lc, e);
+            }))
+            return;
+        HFunctionTable = block;
         for (const char side : {'H', 'L'})
             Grid(QStringLiteral("gtv%1ReservePlan").arg(QLatin1Char(side)))->setColumnHidden(8, FLCType == lct2004 || FLCType == lctNone);
         // the time-difference shift belongs to the centre copy (what a download sends)
@@ -853,25 +924,56 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         DisplayReservation(Grid(QStringLiteral("gtvHReservePlan")), HFunctionTable);
         break;
     }
-    case ttInOutPed:
-        memset(FCorrectValue, 0, sizeof(FCorrectValue));
-        HInOutPed = haveDb && FTCDV_ID > 0 ? LoadHInOutPed(db, FTCDV_ID, FCorrectValue) : QByteArray(119, 0);
+    case ttInOutPed: {
+        QByteArray block(119, 0);
+        int correct[10][6] = {};
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHInOutPed(db, lc, correct, e);
+            }))
+            return;
+        HInOutPed = block;
+        memcpy(FCorrectValue, correct, sizeof(FCorrectValue));
         DisplayInOutPed(Grid(QStringLiteral("gtvHInOutPed")), Grid(QStringLiteral("gtvHLSUType")), HInOutPed);
         break;
-    case ttVMSMsg:
-        HVMSMsgs = haveDb && FTCDV_ID > 0 ? LoadHVMSMsgs(db, FTCDV_ID) : QByteArray(int(sizeof(TVMSMsgs)), 0);
+    }
+    case ttVMSMsg: {
+        QByteArray msgs(int(sizeof(TVMSMsgs)), 0), schedules(int(sizeof(TVMSSchds)), 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc <= 0)
+                    return;
+                msgs = LoadHVMSMsgs(db, lc, e);
+                if (e->Text.isEmpty())
+                    schedules = LoadHVMSSchds(db, lc, e);
+            }))
+            return;
+        HVMSMsgs = msgs;
+        HVMSSchds = schedules;
         FillRows(Grid(QStringLiteral("gtvHVMSMsg")), VMSMsgRows(HVMSMsgs));
-        HVMSSchds = haveDb && FTCDV_ID > 0 ? LoadHVMSSchds(db, FTCDV_ID) : QByteArray(int(sizeof(TVMSSchds)), 0);
         FillRows(Grid(QStringLiteral("gtvHVMSSchd")), VMSSchdRows(HVMSSchds));
         break;
-    case ttCarTimer:
-        HCarTimer = haveDb && FTCDV_ID > 0 ? LoadHCarTimer(db, FTCDV_ID, DM->DBInfo().DBType) : QByteArray(int(sizeof(TCarTimer)), 0);
+    }
+    case ttCarTimer: {
+        QByteArray block(int(sizeof(TCarTimer)), 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHCarTimer(db, lc, DM->DBInfo().DBType, e);
+            }))
+            return;
+        HCarTimer = block;
         FillRows(Grid(QStringLiteral("gtvHCarTimer")), CarTimerRows(HCarTimer));
         break;
+    }
     case ttConflictMap: {
+        QByteArray block(ConflictMapSize, 0);
+        if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHConflictMap(db, lc, e);
+            }))
+            return;
+        HConflictMap = block;
         QTableWidget *g = Grid(QStringLiteral("gtvHConflictMap"));
         ApplyConflictLayout(g);
-        HConflictMap = haveDb && FTCDV_ID > 0 ? LoadHConflictMap(db, FTCDV_ID) : QByteArray(ConflictMapSize, 0);
         // The cells the controller side shows (one triangle, the shown lamps): the
         // rest are not kept by the controller and stay empty on both sides, so that
         // verification compares like with like.

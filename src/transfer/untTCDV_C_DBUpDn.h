@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "transfer/TransferCentreRows.h"
+#include "transfer/TransferReaders.h"
 #include "transfer/TransferExecutor.h"
 #include "transfer/TransferUploaded.h"
 #include "transfer/TransferWindowRules.h"
@@ -120,8 +121,14 @@ public:
     // whenever the centre side of their tab is shown again.
     QSet<int> VerifiedKinds;
 
-    // Tab show handlers: reload the centre side of a tab.
+    // Tab show handlers: reload the centre side of a tab. A read that fails (once
+    // more on a new connection when the connection was lost) shows the error box
+    // and leaves the centre side as it was.
     void ShowTab(TTransferTab tab);
+    // Runs the centre-side reads of `read` through the data module's read. Without
+    // a centre database nothing runs (the blocks stay zeroed) and it is true; false
+    // after the error box of a failed read.
+    bool ReadCentre(const std::function<void(const QSqlDatabase &, TReaderError *)> &read);
     // The controller-side displays (after an upload).
     void DisplayLSide(TTransferTab tab);
     // The difference display of a grid pair ("Startup", "RingA", ...): a cell of a

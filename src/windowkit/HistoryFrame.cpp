@@ -319,7 +319,9 @@ bool THistoryPanel::Search()
 
 void THistoryPanel::ShowError(const QSqlError &error)
 {
-    DM->ShowDbError(window(), error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    // The operator's search, sort or filter: its box is shown even while the
+    // server is away (a lost connection says so and that the rows are kept).
+    DM->ShowOperationError(window(), error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
 }
 
 bool THistoryPanel::CountRows(const QString &sql, const QVariantMap &params, qint64 *count)

@@ -6,8 +6,12 @@
 // row state stays in the grid, and the next save or search once the server is back
 // succeeds without a reload and without a second box.
 #include <QAction>
+#include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlError>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,11 +28,20 @@
 #include "core/Quorval.h"
 #include "core/untExampleEditor.h"
 #include "foundation/DbConnection.h"
+#include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/ReportFrame.h"
 #include "mainwindow/TfdtInfoThreadUnit.h"
+#include "mainwindow/untMain.h"
+#include "mapview/MapBridgeUnit.h"
 #include "network/AppDeviceUnit.h"
 #include "network/NetworkData.h"
+#include "plans/TodOutputMapUnit.h"
+#include "plans/TodMapPages.h"
+#include "plans/TodSignalMapUnit.h"
+#include "plans/untTcdvTod.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
+#include "PointEditorSteps.h"
 
 namespace {
 
@@ -402,6 +415,66 @@ public:
 };
 
 // A report: its search runs the frame's statement.
+// The node editor window on its recording page: nodes 9001001 and 9001002 are
+// stored ("a", "b"); its save writes the changed rows in one transaction, then the
+// page loads again and the success box follows the page's end of loading.
+class TNodeEditorCase : public TWindowCase
+{
+public:
+    std::shared_ptr<TRecordingLoadPage> Page;
+    std::unique_ptr<TSimplePointEditor> W;
+    void Open() override
+    {
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers")); // where the save puts the node layer
+        PointEditorSteps::InstallRecordingPages(&Page);
+        W = PointEditorSteps::Open(true);
+        PointEditorSteps::AppendStored(W.get());
+    }
+    int RowOf(const QString &id) const
+    {
+        const QList<TNetRow> rows = W->Model().Rows();
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows.at(r).ID == id)
+                return r;
+        return -1;
+    }
+    void Edit() override
+    {
+        QVERIFY(W->EditCell(RowOf("9001001"), 1, "a2"));
+        QVERIFY(W->EditCell(RowOf("9001002"), 1, "b2"));
+        W->PageMessage("insertNode", {"37.8", "127.4", 900});
+        int added = -1;
+        for (int r = 0; r < W->Model().Rows().size(); ++r)
+            if (W->Model().Rows().at(r).State == "I")
+                added = r;
+        QVERIFY(added >= 0);
+        QVERIFY(W->EditCell(added, 0, "9001003"));
+        QVERIFY(W->EditCell(added, 1, "new"));
+    }
+    void Save() override
+    {
+        W->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+        if (W->Model().Rows().isEmpty()) // saved: the page loads the stored nodes again
+            PointEditorSteps::AppendStored(W.get());
+    }
+    QStringList Shown() const override
+    {
+        QStringList rows;
+        for (const TNetRow &row : W->Model().Rows())
+            if (row.ID.startsWith("900100"))
+                rows << row.ID.right(4) + ':' + row.Name + ':' + row.State;
+        return rows;
+    }
+    QString Stored(QSqlDatabase reader) const override
+    {
+        return RowsOf(reader, "SELECT RIGHT(NODE_ID, 4), NODE_NAME FROM SCS_M_NODE WHERE NODE_ID LIKE '900100_'"
+                              " ORDER BY NODE_ID");
+    }
+    QString Before() const override { return "1001:a,1002:b"; }
+    QString After() const override { return "1001:a2,1002:b2,1003:new"; }
+    QString LockSql() const override { return "SELECT * FROM SCS_M_NODE WHERE NODE_ID = '9001002' FOR UPDATE"; }
+};
+
 class TPpcReport : public TReportWindow
 {
 public:
@@ -450,6 +523,11 @@ class TestDbResilience : public QObject
         QVERIFY(Exec(Reader(), QString("DELETE FROM SCS_M_INTPPC WHERE INT_LCNO IN (%1, %2)").arg(FLc1).arg(FLc2)));
         QVERIFY(Exec(Reader(), QString("INSERT INTO SCS_M_INTPPC VALUES (%1, 1, 1001, 'a'), (%1, 1, 1002, 'b'),"
                                        " (%2, 1, 2001, 'c')").arg(FLc1).arg(FLc2)));
+        QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 2 WHERE SA_WEEK = 1 AND SA_NO ="
+                                       " (SELECT INT_SANO FROM SCS_M_INTLC WHERE INT_LCNO = %1)").arg(FLc1)));
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_NODE WHERE NODE_ID LIKE '900100_'"));
+        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES"
+                               " ('9001001', 'a', 37.51, 127.01), ('9001002', 'b', 37.52, 127.02)"));
         QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_APP_DEVICE"));
         QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES"
                                " ('350000000001001', 'a', '2026-01-01 00:00:00'),"
@@ -504,7 +582,7 @@ private slots:
 
     void saveSurvivesALostConnection_data()
     {
-        FaultTable({"one grid editor", "several grids", "register"},
+        FaultTable({"one grid editor", "several grids", "register", "node editor"},
                    {TFault::KilledBefore, TFault::KilledInSave, TFault::ServerRestart});
     }
     void saveSurvivesALostConnection()
@@ -515,6 +593,8 @@ private slots:
         std::unique_ptr<TWindowCase> w;
         if (kind == "register") {
             w = std::make_unique<TRegisterCase>();
+        } else if (kind == "node editor") {
+            w = std::make_unique<TNodeEditorCase>();
         } else {
             std::unique_ptr<TPpcCase> c;
             if (kind == "one grid editor")
@@ -531,7 +611,8 @@ private slots:
         for (const QString &row : w->EditedRows())
             QVERIFY2(edited.contains(row), qPrintable(edited.join(' ')));
         QCOMPARE(w->Stored(Reader()), w->Before());
-        const bool asks = kind != "register"; // the register saves without a question
+        // the register and the node editor save without a question
+        const bool asks = kind != "register" && kind != "node editor";
         boxes.clear();
 
         std::unique_ptr<TKillWhenWaiting> killer;
@@ -735,7 +816,8 @@ private slots:
     // search after the server is back fills the grid without a box.
     void searchSurvivesALostConnection_data()
     {
-        FaultTable({"one grid editor", "register", "report", "history search"},
+        FaultTable({"one grid editor", "register", "report", "history search", "history window",
+                    "transfer centre side"},
                    {TFault::KilledBefore, TFault::ServerRestart});
     }
     void searchSurvivesALostConnection()
@@ -745,6 +827,8 @@ private slots:
         ScriptedMsgDlg boxes;
         std::unique_ptr<TfrmExampleEditor> editor;
         std::unique_ptr<TPpcReport> report;
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> transfer;
+        std::unique_ptr<THistoryWindow> historyWindow;
         TRegisterCase reg;
         QStringList history;
         std::function<bool()> search;
@@ -780,6 +864,53 @@ private slots:
                 return rows << report->StatusPane->text();
             };
             search();
+        } else if (kind == "history window") {
+            // The history frame over the priority entries of one intersection. Its count
+            // runs on a thread of its own, which never touches the data module's connection.
+            QTest::failOnWarning(QRegularExpression("does not belong to the calling thread|Timers cannot be started"));
+            historyWindow = std::make_unique<THistoryWindow>(nullptr, "THistoryWindow");
+            THistoryPanel *panel = historyWindow->Panel();
+            panel->SetSearchTypes({THistorySearchType{"PPC"}});
+            panel->SetColumns({{"PPC_NUMBER", "No"}, {"PPCN_COMMENTS", "Comment"}, {"KEYVALUE", "", 0, false}});
+            panel->PeriodValid = [] { return true; };
+            panel->Composer = [this](THistorySearch *s) {
+                s->SelectList = "PPC_NUMBER, PPCN_COMMENTS, PPC_NUMBER AS KEYVALUE";
+                s->SearchPart = " FROM SCS_M_INTPPC WHERE INT_LCNO = :LC";
+                s->DefaultOrder = " ORDER BY PPC_NUMBER ";
+                s->TieBreak = {"KEYVALUE"};
+                s->Params = {{":LC", FLc1}};
+                return true;
+            };
+            historyWindow->show();
+            search = [&] {
+                historyWindow->Search();
+                return true;
+            };
+            shown = [&] {
+                QStringList rows;
+                const THistoryListModel *m = historyWindow->Panel()->Model;
+                for (int r = 0; r < m->rowCount(); ++r)
+                    rows << m->index(r, 0).data().toString() + ':' + m->index(r, 1).data().toString();
+                return rows << historyWindow->Panel()->spStatus->text();
+            };
+            search();
+        } else if (kind == "transfer centre side") {
+            // The centre side of the weekly plan: choosing the controller again reads it.
+            transfer = std::make_unique<TfrmTCDV_C_DBUpDn>();
+            transfer->setAttribute(Qt::WA_DeleteOnClose, false);
+            transfer->show();
+            transfer->SetTCDV_ID(FLc1);
+            transfer->PageControl()->setCurrentIndex(int(ttWeekHolyDayPlan));
+            search = [&] {
+                transfer->SetTCDV_ID(FLc1);
+                return true;
+            };
+            shown = [&] {
+                QStringList rows;
+                for (int d = 1; d <= 7; ++d)
+                    rows << QString("week%1:%2").arg(d).arg(transfer->Label(QString("lblHWeekPlan%1").arg(d))->text());
+                return rows << transfer->HWeekPlan.toHex() << QString::number(transfer->TCDV_ID());
+            };
         } else {
             // The history frame's statement runner, as its list, count and export use it.
             search = [&] {
@@ -802,9 +933,16 @@ private slots:
         const auto Change = [&] {
             QVERIFY(Exec(Reader(), "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = 'z' WHERE PPC_NUMBER = 1001"));
             QVERIFY(Exec(Reader(), "UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = 'z' WHERE IMEI_NO = '350000000001001'"));
+            QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 9 WHERE SA_WEEK = 1 AND SA_NO ="
+                                           " (SELECT INT_SANO FROM SCS_M_INTLC WHERE INT_LCNO = %1)").arg(FLc1)));
         };
+        // The demo city's weekly plan of the first intersection's group: 2 1 1 1 1 1 3.
+        const bool centreSide = kind == "transfer centre side";
+        const QString storedRow = centreSide ? "week1:2 week2:1 week3:1 week4:1 week5:1 week6:1 week7:3 02010101010103"
+                                             : "1001";
+        const QString changedRow = centreSide ? "week1:9 week2:1" : "1001:z";
         const QStringList before = shown();
-        QVERIFY2(before.join(' ').contains("1001"), qPrintable(before.join(' ')));
+        QVERIFY2(before.join(' ').contains(storedRow), qPrintable(before.join(' ')));
         QCOMPARE(boxes.count(), 0);
 
         if (fault == int(TFault::KilledBefore)) {
@@ -813,7 +951,7 @@ private slots:
             Change();
             QVERIFY(search());
             QCOMPARE(boxes.count(), 0);
-            QVERIFY2(shown().join(' ').contains("1001:z"), qPrintable(shown().join(' ')));
+            QVERIFY2(shown().join(' ').contains(changedRow), qPrintable(shown().join(' ')));
             QVERIFY(SessionId() != id);
             return;
         }
@@ -838,7 +976,7 @@ private slots:
         QTest::qWait(600); // past the pause between two attempts of one outage
         QVERIFY(search());
         QCOMPARE(boxes.count(), 0);
-        QVERIFY2(shown().join(' ').contains("1001:z"), qPrintable(shown().join(' ')));
+        QVERIFY2(shown().join(' ').contains(changedRow), qPrintable(shown().join(' ')));
         QVERIFY(!DM->ConnectionLost());
     }
 
@@ -896,6 +1034,142 @@ private slots:
         QCOMPARE(DM->ConnectionStatusText(), QString("Database connection restored"));
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QCOMPARE(boxes.count(), 0);
+        // The "restored" text goes after a while, and the status bar is told.
+        QSignalSpy changed(DM, &TDM::connectionStateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(DM->ConnectionStatusText(), QString(), TDM::RestoredShownMs + 3000);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toBool(), false);
+    }
+
+    // A reload of the time-plan editor's signal map or output map that finds the
+    // session killed fails with the lost connection and leaves its grids as they
+    // were, edits included: the page keeps them and says so.
+    void mapReloadKeepsItsGrids_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("signal map ring") << "signal map ring";
+        QTest::newRow("output map") << "output map";
+    }
+    void mapReloadKeepsItsGrids()
+    {
+        QFETCH(QString, grid);
+        TGridModel ring, outputs, lsuTypes;
+        const bool isRing = grid == "signal map ring";
+        const auto load = [&](QSqlError *e) {
+            return isRing ? TodSignalMap::LoadRing(DM->Con(), &ring, FLc1, 1, 1, nullptr, e) >= 0
+                          : TodOutputMap::LoadOutputMap(DM->Con(), &outputs, &lsuTypes, FLc1, nullptr, e);
+        };
+        const auto cells = [](const TGridModel &m) {
+            QStringList all;
+            for (int r = 0; r < m.RecordCount(); ++r)
+                for (int c = 0; c < m.ColumnCount(); ++c)
+                    all << m.Value(r, c).toString();
+            return all;
+        };
+        QSqlError e;
+        QVERIFY2(load(&e), qPrintable(e.text()));
+        TGridModel &edited = isRing ? ring : outputs;
+        QVERIFY(edited.RecordCount() > 1);
+        edited.SetValue(1, 2, 7); // the operator's edit
+        const QStringList before = cells(edited) + cells(lsuTypes);
+
+        Kill(SessionId());
+        QVERIFY(!load(&e));
+        QVERIFY2(IsConnectionLost(e), qPrintable(e.text()));
+        QCOMPARE(cells(edited) + cells(lsuTypes), before);
+        DM->ConError(e); // as the page hands it on: closed, and opened again
+        QVERIFY(DM->Reconnect());
+    }
+
+    // The time-plan editor's map pages with the server stopped: a search of the
+    // shown intersection says that the connection is lost and keeps both pages'
+    // grids, still editable; once the server is back the next search loads.
+    void todMapPagesKeepTheirGrids()
+    {
+        ScriptedMsgDlg boxes;
+        TFormTcdvTod w;
+        w.SetTCDV_ID(FLc1);
+        w.show();
+        TTodMapPages *maps = w.MapPages();
+        const QList<TGridModel *> models{maps->RingModel(1), maps->RingModel(2), maps->OutputModel(),
+                                         maps->LsuTypeModel()};
+        const auto cells = [&] {
+            QStringList all;
+            for (const TGridModel *m : models) {
+                all << QString::number(m->RecordCount());
+                for (int r = 0; r < m->RecordCount(); ++r)
+                    for (int c = 0; c < m->ColumnCount(); ++c)
+                        all << m->Value(r, c).toString();
+            }
+            return all;
+        };
+        QVERIFY(maps->RingModel(1)->RecordCount() > 0);
+        QVERIFY(maps->OutputModel()->RecordCount() > 0);
+        const QStringList before = cells();
+        boxes.clear();
+
+        QVERIFY(FServer.Stop());
+        maps->actSignalMapSearch->trigger();
+        maps->actInOutPedSearch->trigger();
+        QCOMPARE(boxes.count(), 2);
+        for (const auto &box : boxes.requests()) {
+            QCOMPARE(box.caption, QString("데이터베이스 연결 끊김"));
+            QCOMPARE(box.text, QString("데이터베이스 연결이 끊어져 조회하지 못했습니다. 화면의 내용은 그대로 있습니다."));
+        }
+        QCOMPARE(cells(), before);
+        for (const TGridModel *m : models)
+            QVERIFY(!m->ReadOnly());
+        QVERIFY(maps->actSignalMapSave->isEnabled());
+
+        QVERIFY(FServer.Start());
+        QSqlDatabase::database("reader", false).close();
+        QTest::qWait(600); // past the pause between two attempts of one outage
+        maps->actSignalMapSearch->trigger();
+        maps->actInOutPedSearch->trigger();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(cells(), before);
+        QVERIFY(!DM->ConnectionLost());
+    }
+
+    // The main window's lists with the server stopped: a reload fails with one box
+    // for the outage, keeps the lists it had, and the status bar says the connection
+    // is lost; once the server is back the next reload works on a new connection
+    // without a box and the status bar says so.
+    void mainWindowReloadsAfterServerRestart()
+    {
+        ScriptedMsgDlg boxes;
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        QVERIFY(w.LoadLcInfos());
+        QVERIFY(w.LoadSaList());
+        const int lcs = w.LcInfoSet().Count();
+        const QMap<int, QString> groups = w.SaNames();
+        QVERIFY(lcs > 0);
+        QVERIFY(!groups.isEmpty());
+        const QLabel *status = w.findChild<QLabel *>("spDbConnection");
+        QVERIFY(status);
+        boxes.clear();
+
+        QVERIFY(FServer.Stop());
+        QVERIFY(!w.LoadLcInfos());
+        QVERIFY(!w.LoadSaList());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+        QCOMPARE(w.LcInfoSet().Count(), lcs);
+        QCOMPARE(w.SaNames(), groups);
+        QCOMPARE(status->text(), QString("데이터베이스 연결 끊김 - 재연결 중"));
+
+        QVERIFY(FServer.Start());
+        QSqlDatabase::database("reader", false).close();
+        QTest::qWait(600); // past the pause between two attempts of one outage
+        QVERIFY(w.LoadLcInfos());
+        QVERIFY(w.LoadSaList());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(w.LcInfoSet().Count(), lcs);
+        QCOMPARE(status->text(), QString("데이터베이스 연결 복구됨"));
+        QVERIFY(!DM->ConnectionLost());
     }
 
     // The main window's detector counter reads with a connection of its own: when

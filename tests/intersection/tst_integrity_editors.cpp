@@ -318,6 +318,18 @@ private slots:
             QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
         raw.close();
 
+        if (killed && (rings || outputs)) {
+            // The map pages read through the data module's retried read: a killed
+            // session costs their search a second run on a new connection, no box
+            // (a server that stays away: tests/core/tst_db_resilience.cpp).
+            QCOMPARE(boxes.count(), 0);
+            for (int i = 0; i < models.size(); ++i) {
+                QCOMPARE(models[i]->RecordCount(), loaded[i]);
+                QVERIFY(!models[i]->ReadOnly());
+            }
+            QCOMPARE(Checksum(table), before);
+            return;
+        }
         QVERIFY(boxes.count() >= 1);
         QCOMPARE(boxes.requests().first().kind, mkError);
         for (TGridModel *m : models) {
