@@ -77,10 +77,10 @@ int TOvikEditorModel::FindByID(int layer, const QString &id) const
 bool TOvikEditorModel::PageMessage(const QString &name, const QVariantList &args)
 {
     auto arg = [&](int i) { return i < args.size() ? args.at(i) : QVariant(); };
-    if (name == QLatin1String("loadEndEx")) {
-        const int layer = LayerOfKind(arg(0).toString());
-        if (layer) FLoadEnd[Index(layer)] = true;
-        if (layer == OvikLayer::Link && F.LinkLoaded) F.LinkLoaded();
+    // The layers' ends; the page's own end is not the model's (false).
+    if (FLoad.Handle(name, args, nullptr, nullptr, TMapPageHost{}) == TMapPageLink::psLoadStep) {
+        if (FLoad.LastLayer().isEmpty()) return false;
+        if (FLoad.LastLayer() == KindText(OvikLayer::Link) && F.LinkLoaded) F.LinkLoaded();
         Changed(0);
         return true;
     }
@@ -310,8 +310,8 @@ QStringList TOvikEditorModel::LengthRequests(int top, int visible) const
 
 void TOvikEditorModel::ResetLoad()
 {
+    FLoad.Restart();
     for (int i = 0; i < 4; ++i) {
-        FLoadEnd[i] = false;
         FEdited[i] = false;
         FUpdate[i] = 0;
         FRows[i].clear();
@@ -322,7 +322,7 @@ void TOvikEditorModel::ResetLoad()
 
 void TOvikEditorModel::LoaderFailed(int layer)
 {
-    FLoadEnd[Index(layer)] = true;
+    FLoad.LayerEnded(KindText(layer), nullptr);
     Changed(0);
 }
 

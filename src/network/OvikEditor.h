@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "network/NetworkData.h"
+#include "windowkit/MapPageLink.h"
 
 namespace OvikLayer {
 enum : int { Node = 1, Link = 2, Tfdt = 3, Tcdv = 4, All = 5 };
@@ -71,9 +72,10 @@ public:
 
     // Load flags: every flag cleared, every grid emptied (a page reload follows).
     void ResetLoad();
-    bool LoadFlag(int layer) const { return FLoadEnd[Index(layer)]; }
-    // The page is loaded once nodes, links and detectors have each reported.
-    bool LayersLoaded() const { return FLoadEnd[0] && FLoadEnd[1] && FLoadEnd[2]; }
+    bool LoadFlag(int layer) const { return FLoad.LayerArrived(KindText(layer)); }
+    // The page is loaded once nodes, links and detectors have each reported; the
+    // page's own end does not count.
+    bool LayersLoaded() const { return FLoad.LayersArrived(); }
     // A loader's failure ends that layer's loading all the same.
     void LoaderFailed(int layer);
     // Fill a grid from a loader (rows in state N), keeping the rows the operator
@@ -102,7 +104,7 @@ private:
     void Changed(int layer) const { if (F.Changed) F.Changed(layer); }
     TSinks F;
     std::array<QList<TNetRow>, 4> FRows;
-    std::array<bool, 4> FLoadEnd{};
+    TMapPageLink FLoad{QStringList{QStringLiteral("node"), QStringLiteral("link"), QStringLiteral("tfdt")}};
     std::array<bool, 4> FEdited{};
     std::array<int, 4> FUpdate{};
 };

@@ -477,7 +477,6 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
                      args.value(2).toString() == QLatin1String("true") || args.value(2).toBool());
         return true;
     }
-    if (name == QLatin1String("loadEnd")) return true; // the three layers end the loading
     const bool handled = FModel.PageMessage(name, args);
     UpdateActions();
     return handled;

@@ -24,7 +24,12 @@ TMapPageLink::TStep TMapPageLink::Handle(const QString &name, const QVariantList
         return psLayersAsked;
     }
     if (name == QLatin1String("loadEndEx")) {
-        if (args.value(0).toString() == QLatin1String("link"))
+        FLastLayer = args.value(0).toString();
+        if (FRule == lrAfterNamedLayers) {
+            LayerEnded(FLastLayer, page);
+            return psLoadStep;
+        }
+        if (FLastLayer == QLatin1String("link"))
             FLink = true;
         else
             FNode = true;
@@ -35,11 +40,30 @@ TMapPageLink::TStep TMapPageLink::Handle(const QString &name, const QVariantList
         return psLoadStep;
     }
     if (name == QLatin1String("loadEnd")) {
-        if (page)
+        FLastLayer.clear();
+        if (page && FRule != lrAfterNamedLayers)
             page->SetIsLoading(false);
         return psLoadStep;
     }
     return psNotMine;
+}
+
+bool TMapPageLink::LayersArrived() const
+{
+    if (FRule != lrAfterNamedLayers)
+        return FLink && FNode;
+    for (const QString &layer : FLayers)
+        if (!FEnded.contains(layer))
+            return false;
+    return true;
+}
+
+void TMapPageLink::LayerEnded(const QString &layer, IMapBridge *page)
+{
+    if (FLayers.contains(layer) && !FEnded.contains(layer))
+        FEnded << layer;
+    if (page && LayersArrived())
+        page->SetIsLoading(false);
 }
 
 void TMapPageLink::Failed(IMapBridge *page)

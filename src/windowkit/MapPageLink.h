@@ -3,6 +3,7 @@
 // its window. The page asks for the node and link layers of the area it shows
 // ("getLimitedNodeLink" with the area), reports each of the two layers drawn
 // ("loadEndEx" with "link" or "node") and its own end ("loadEnd"); a page that
+// draws more layers of its own names the layers it ends after instead. A page that
 // fails to load, or whose renderer ends, stops loading too, so that a window is
 // never left loading. A window keeps a TMapPageLink beside its page and hands it
 // the page's messages; MakeLinkedMapPage makes the program's page with those
@@ -48,30 +49,49 @@ public:
     enum TLayerRule {
         lrFollowsLayers, // loading := not both layers arrived (a layer alone after
                          // the page's end makes it load again)
-        lrEndsWithLayers // the loading ends once both have arrived, and a layer never
-                         // starts it again (the intersection monitor)
+        lrEndsWithLayers, // the loading ends once both have arrived, and a layer never
+                          // starts it again (the intersection monitor)
+        lrAfterNamedLayers // the page's loading ends once each named layer has ended;
+                           // the page's own "loadEnd" leaves it as it is, and a word
+                           // that names no layer counts for none (the network editor)
     };
 
     explicit TMapPageLink(TLayerRule rule = lrFollowsLayers) : FRule(rule) {}
+    // A page that ends after each of `layers` ("node", "link", "tfdt", ...).
+    explicit TMapPageLink(const QStringList &layers) : FRule(lrAfterNamedLayers), FLayers(layers) {}
 
     // The names of the hand-shake's messages, for the page factory to route.
     static const QStringList &Messages();
 
     // A new load of the page: neither layer has arrived.
-    void Restart() { FLink = FNode = false; }
+    void Restart()
+    {
+        FLink = FNode = false;
+        FEnded.clear();
+        FLastLayer.clear();
+    }
     // A page message. The loading of `page` (may be null) ends with "loadEnd";
     // a layer's report sets it by the layer rule.
     TStep Handle(const QString &name, const QVariantList &args, IMapBridge *page, QWidget *window,
                  const TMapPageHost &host);
     // The page failed to load or its renderer ended: the loading ends.
     static void Failed(IMapBridge *page);
+    // A named layer ended without its message (its loader failed): it counts as
+    // ended, and the loading of `page` ends when it was the last.
+    void LayerEnded(const QString &layer, IMapBridge *page);
 
-    bool LayersArrived() const { return FLink && FNode; }
+    bool LayersArrived() const;
+    // The layer the last load step reported; empty after the page's own end.
+    const QString &LastLayer() const { return FLastLayer; }
+    bool LayerArrived(const QString &layer) const { return FEnded.contains(layer); }
 
 private:
     TLayerRule FRule;
     bool FLink = false;
     bool FNode = false;
+    QStringList FLayers; // the named layers of lrAfterNamedLayers
+    QStringList FEnded;  // those of them that have ended
+    QString FLastLayer;
 };
 
 // The program's map page in `panel` of `window`, loading `url` when asked: the

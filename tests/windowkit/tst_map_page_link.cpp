@@ -93,6 +93,66 @@ private slots:
         QCOMPARE(page.IsLoading(), loading);
     }
 
+    // A page that draws node, link and detector layers ends after the three of
+    // them, whatever order they come in; its own "loadEnd" and a layer it does not
+    // draw change nothing, a loader that failed counts as its layer's end, and a
+    // new load waits for all three again.
+    void aPageOfNamedLayersEndsAfterEachOfThem_data()
+    {
+        QTest::addColumn<QList<TMessage>>("run");
+        QTest::addColumn<QStringList>("failed");
+        QTest::addColumn<bool>("loading");
+
+        const auto node = TMessage{QStringLiteral("loadEndEx"), {QStringLiteral("node")}};
+        const auto link = TMessage{QStringLiteral("loadEndEx"), {QStringLiteral("link")}};
+        const auto tfdt = TMessage{QStringLiteral("loadEndEx"), {QStringLiteral("tfdt")}};
+        const auto tcdv = TMessage{QStringLiteral("loadEndEx"), {QStringLiteral("tcdv")}};
+        const auto end = TMessage{QStringLiteral("loadEnd"), {}};
+
+        QTest::newRow("nothing yet") << QList<TMessage>{} << QStringList{} << true;
+        QTest::newRow("the page's end alone") << QList<TMessage>{end} << QStringList{} << true;
+        QTest::newRow("node and link") << QList<TMessage>{node, link} << QStringList{} << true;
+        QTest::newRow("page end, node and link") << QList<TMessage>{end, node, link} << QStringList{} << true;
+        QTest::newRow("all three") << QList<TMessage>{node, link, tfdt} << QStringList{} << false;
+        QTest::newRow("all three, another order") << QList<TMessage>{tfdt, node, link} << QStringList{} << false;
+        QTest::newRow("all three, then the page's end")
+            << QList<TMessage>{node, link, tfdt, end} << QStringList{} << false;
+        QTest::newRow("one layer three times") << QList<TMessage>{link, link, link} << QStringList{} << true;
+        QTest::newRow("a layer it does not draw") << QList<TMessage>{node, link, tcdv} << QStringList{} << true;
+        QTest::newRow("the detectors' loader failed")
+            << QList<TMessage>{node, link} << QStringList{QStringLiteral("tfdt")} << false;
+        QTest::newRow("every loader failed") << QList<TMessage>{}
+                                             << QStringList{QStringLiteral("node"), QStringLiteral("link"),
+                                                            QStringLiteral("tfdt")}
+                                             << false;
+    }
+
+    void aPageOfNamedLayersEndsAfterEachOfThem()
+    {
+        QFETCH(QList<TMessage>, run);
+        QFETCH(QStringList, failed);
+        QFETCH(bool, loading);
+        TRecordingLoadPage page;
+        page.Loading = true;
+        TMapPageLink link(QStringList{QStringLiteral("node"), QStringLiteral("link"), QStringLiteral("tfdt")});
+        for (const TMessage &m : run) {
+            QCOMPARE(link.Handle(m.Name, m.Args, &page, nullptr, TMapPageHost{}), TMapPageLink::psLoadStep);
+            QCOMPARE(link.LastLayer(), m.Args.value(0).toString());
+        }
+        for (const QString &layer : failed)
+            link.LayerEnded(layer, &page);
+        QCOMPARE(page.IsLoading(), loading);
+        QCOMPARE(link.LayersArrived(), !loading);
+
+        link.Restart();
+        page.Load(QString());
+        QVERIFY(!link.LayersArrived());
+        QVERIFY(link.LastLayer().isEmpty());
+        for (const TMessage &m : {run.value(0), run.value(1)})
+            link.Handle(m.Name, m.Args, &page, nullptr, TMapPageHost{});
+        QVERIFY(page.IsLoading());
+    }
+
     void theLayersOfTheAreaAreAskedOfTheHost()
     {
         QWidget window;
