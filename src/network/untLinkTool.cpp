@@ -194,31 +194,57 @@ void TNetworkToolForm::LoadFile(const QString &path)
 
 void TNetworkToolForm::btnConvertClick()
 {
-    TWaitCursor wait;
+    // A city's file takes seconds to convert: the conversion runs on a worker while
+    // the console goes on; Cancel leaves the grids as they were. Until a conversion
+    // ends well there is no layer to insert.
     FGeoJSON.clear();
     QList<QList<QStringList>> rows;
     QString geoJson, note;
-    if (!Convert(mmGeoJSON->toPlainText(), &rows, &geoJson, &note)) {
+    bool converted = false;
+    std::atomic<bool> cancelled{false};
+    const QString text = mmGeoJSON->toPlainText();
+    TWorkerJob job;
+    job.Caption = Tx("strConvertProgress");
+    job.Work = [&] { converted = Convert(text, &rows, &geoJson, &note); };
+    job.Percent = [] { return -1; };
+    job.Cancel = [&cancelled] { cancelled = true; };
+    RunWorkerJob(this, job);
+    if (cancelled) return;
+    if (!converted) {
         // The grids keep the rows of the last conversion.
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strConvertError1") + QLatin1Char('\n') + Tx("strConvertError2"),
                    Tx("strConvertErrorCaption"), note, mkInformation);
         return;
     }
+    TWaitCursor wait;
     FGeoJSON = geoJson;
-    for (int g = 0; g < FModels.size(); ++g) {
-        QStandardItemModel *m = FModels.at(g);
-        FGrids.at(g)->setUpdatesEnabled(false);
-        m->removeRows(0, m->rowCount());
-        const QList<QStringList> &rs = rows.value(g);
-        m->setRowCount(rs.size());
-        for (int r = 0; r < rs.size(); ++r)
-            for (int c = 0; c < rs.at(r).size(); ++c) m->setItem(r, c, new QStandardItem(rs.at(r).at(c)));
-        FGrids.at(g)->setUpdatesEnabled(true);
-        if (m->rowCount() > 0) FGrids.at(g)->setCurrentIndex(m->index(0, 0));
-    }
+    for (int g = 0; g < FModels.size(); ++g)
+        ShowRows(g, rows.value(g));
     FRecordCount = rows.value(0).size();
     FNote = note;
     Retranslate();
+}
+
+// The rows go into a model of their own that no view watches yet, and the grid
+// takes it in one step: filled while attached, each cell would reach the view.
+void TNetworkToolForm::ShowRows(int grid, const QList<QStringList> &rows)
+{
+    QStandardItemModel *old = FModels.at(grid);
+    QTableView *view = FGrids.at(grid);
+    auto *m = new QStandardItemModel(rows.size(), old->columnCount(), view);
+    for (int c = 0; c < old->columnCount(); ++c)
+        m->setHeaderData(c, Qt::Horizontal, old->headerData(c, Qt::Horizontal));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows.at(r);
+        for (int c = 0; c < row.size() && c < m->columnCount(); ++c)
+            m->setItem(r, c, new QStandardItem(row.at(c)));
+    }
+    QItemSelectionModel *oldSelection = view->selectionModel();
+    view->setModel(m);
+    delete oldSelection;
+    delete old;
+    FModels[grid] = m;
+    if (m->rowCount() > 0) view->setCurrentIndex(m->index(0, 0));
 }
 
 void TNetworkToolForm::btnInsertClick()

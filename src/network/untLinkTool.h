@@ -81,6 +81,7 @@ protected:
 
 private:
     void Retranslate();
+    void ShowRows(int grid, const QList<QStringList> &rows);
     QList<QTableView *> FGrids;
     QList<QStandardItemModel *> FModels;
     QList<TGridDef> FGridDefs;
