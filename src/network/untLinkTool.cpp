@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -192,53 +193,76 @@ void TNetworkToolForm::LoadFile(const QString &path)
     mmGeoJSON->setPlainText(text);
 }
 
+namespace {
+// A grid's model filled with its rows on the worker, handed to `owner`'s thread: a
+// model filled while a view watches it would reach the view with every cell.
+QStandardItemModel *FilledModel(const QStringList &headers, const QList<QStringList> &rows, QThread *owner)
+{
+    auto *m = new QStandardItemModel(rows.size(), headers.size());
+    m->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows.at(r);
+        for (int c = 0; c < row.size() && c < headers.size(); ++c)
+            m->setItem(r, c, new QStandardItem(row.at(c)));
+    }
+    m->moveToThread(owner);
+    return m;
+}
+} // namespace
+
 void TNetworkToolForm::btnConvertClick()
 {
-    // A city's file takes seconds to convert: the conversion runs on a worker while
-    // the console goes on; Cancel leaves the grids as they were. Until a conversion
-    // ends well there is no layer to insert.
+    // A city's file takes seconds to convert: the conversion and the grids' rows are
+    // made on a worker while the console goes on; Cancel leaves the grids as they
+    // were. Until a conversion ends well there is no layer to insert.
     FGeoJSON.clear();
+    QList<QStringList> headers;
+    for (QStandardItemModel *m : FModels) {
+        QStringList h;
+        for (int c = 0; c < m->columnCount(); ++c) h << m->headerData(c, Qt::Horizontal).toString();
+        headers << h;
+    }
     QList<QList<QStringList>> rows;
+    QList<QStandardItemModel *> models;
     QString geoJson, note;
     bool converted = false;
     std::atomic<bool> cancelled{false};
     const QString text = mmGeoJSON->toPlainText();
+    QThread *ui = thread();
     TWorkerJob job;
     job.Caption = Tx("strConvertProgress");
-    job.Work = [&] { converted = Convert(text, &rows, &geoJson, &note); };
+    job.Work = [&] {
+        converted = Convert(text, &rows, &geoJson, &note);
+        if (!converted) return;
+        for (int g = 0; g < headers.size() && !cancelled; ++g) models << FilledModel(headers.at(g), rows.value(g), ui);
+    };
     job.Percent = [] { return -1; };
     job.Cancel = [&cancelled] { cancelled = true; };
     RunWorkerJob(this, job);
-    if (cancelled) return;
+    if (cancelled) {
+        qDeleteAll(models);
+        return;
+    }
     if (!converted) {
         // The grids keep the rows of the last conversion.
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strConvertError1") + QLatin1Char('\n') + Tx("strConvertError2"),
                    Tx("strConvertErrorCaption"), note, mkInformation);
         return;
     }
-    TWaitCursor wait;
     FGeoJSON = geoJson;
-    for (int g = 0; g < FModels.size(); ++g)
-        ShowRows(g, rows.value(g));
+    for (int g = 0; g < models.size(); ++g)
+        ShowModel(g, models.at(g));
     FRecordCount = rows.value(0).size();
     FNote = note;
     Retranslate();
 }
 
-// The rows go into a model of their own that no view watches yet, and the grid
-// takes it in one step: filled while attached, each cell would reach the view.
-void TNetworkToolForm::ShowRows(int grid, const QList<QStringList> &rows)
+// The grid takes a filled model in one step; its former model goes.
+void TNetworkToolForm::ShowModel(int grid, QStandardItemModel *m)
 {
     QStandardItemModel *old = FModels.at(grid);
     QTableView *view = FGrids.at(grid);
-    auto *m = new QStandardItemModel(rows.size(), old->columnCount(), view);
-    for (int c = 0; c < old->columnCount(); ++c)
-        m->setHeaderData(c, Qt::Horizontal, old->headerData(c, Qt::Horizontal));
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows.at(r);
-        for (int c = 0; c < row.size() && c < m->columnCount(); ++c)
-            m->setItem(r, c, new QStandardItem(row.at(c)));
-    }
+    m->setParent(view);
     QItemSelectionModel *oldSelection = view->selectionModel();
     view->setModel(m);
     delete oldSelection;

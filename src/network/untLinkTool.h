@@ -81,7 +81,7 @@ protected:
 
 private:
     void Retranslate();
-    void ShowRows(int grid, const QList<QStringList> &rows);
+    void ShowModel(int grid, QStandardItemModel *m);
     QList<QTableView *> FGrids;
     QList<QStandardItemModel *> FModels;
     QList<TGridDef> FGridDefs;
