@@ -1,16 +1,28 @@
-// The link tool's bulk work on a 10,000-link import file: the conversion (rows and
-// layer text), the insert (tables emptied, chunked inserts, layer row, GEOM of all
-// links, one transaction) and the export of the stored links. Each is printed
-// beside the time QJsonDocument takes to parse the same file, as a ratio.
+// The link tool's bulk work on a city's import file (100,000 links): the window's
+// Convert from click to rows in its grids (the conversion runs on a worker, the
+// grids take their rows in one step), the conversion alone (rows and layer text),
+// the insert (tables emptied, chunked inserts, layer row, GEOM of all links, one
+// transaction) and the export of the stored links. Each is printed beside the
+// time QJsonDocument takes to parse the same file, as a ratio (goal of the
+// window's Convert: under 5).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-network_import [links]
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QRadioButton>
+#include <QFile>
 #include <QJsonDocument>
+#include <QStandardItemModel>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 
+#include "CoreKitSupport.h"
 #include "TestDb.h"
+#include "core/FileDialogService.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
 #include "network/NetworkImport.h"
+#include "network/untLinkTool.h"
 
 namespace {
 const char *const kDb = "bench_network_import";
@@ -19,13 +31,20 @@ QString Coord(double v) { return QString::number(v, 'f', 9); }
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const int links = argc > 1 ? std::max(10, atoi(argv[1])) : 10000;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int links = argc > 1 ? std::max(10, atoi(argv[1])) : 100000;
     if (!TestDb::create(kDb, false)) {
         std::fprintf(stderr, "no fixture database (is the tests' MariaDB running?)\n");
         return 1;
     }
     QSqlDatabase db = TestDb::open(kDb);
+    CoreKit::TDataModule dm(kDb);
+    if (!dm.ok || !CoreKit::LoadLanguage()) {
+        std::fprintf(stderr, "no data module\n");
+        return 1;
+    }
+    ScriptedMsgDlg boxes;
 
     // Link i runs from node i to node i + 1 over three points with nine decimals.
     QStringList features;
@@ -47,6 +66,30 @@ int main(int argc, char *argv[])
     for (int r = 0; r < kParseRuns; ++r)
         if (QJsonDocument::fromJson(utf8).isNull()) return 1;
     const double parseMs = double(t.nsecsElapsed()) / 1e6 / kParseRuns;
+
+    // The window: the file loaded into the memo, then Convert timed to rows in the grids.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("links.geojson"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(utf8) != utf8.size()) return 1;
+    }
+    double windowMs = 0;
+    {
+        TfrmLinkTool w;
+        w.rbUtf8->setChecked(true);
+        ScriptedFileDialog files;
+        files.enqueue(path);
+        w.btnLoadClick();
+        t.restart();
+        w.btnConvertClick();
+        QApplication::processEvents();
+        windowMs = double(t.nsecsElapsed()) / 1e6;
+        if (w.GridModel(0)->rowCount() != links || boxes.count() != 0) {
+            std::fprintf(stderr, "the link tool shows %d rows\n", w.GridModel(0)->rowCount());
+            return 1;
+        }
+    }
 
     QString error;
     NetworkImport::TLinkConversion c;
@@ -74,6 +117,8 @@ int main(int argc, char *argv[])
     const double exportMs = double(t.nsecsElapsed()) / 1e6;
 
     std::printf("import file of %d links (%.1f MB): QJsonDocument parse %.1f ms\n", links, utf8.size() / 1e6, parseMs);
+    std::printf("link tool Convert, click to rows in its grids: %.1f ms   ratio %.2f   (goal under 5)\n", windowMs,
+                windowMs / parseMs);
     std::printf("convert (%lld link rows, %lld vertex rows, layer text): %.1f ms   ratio %.2f\n",
                 static_cast<long long>(c.Headers.size()), static_cast<long long>(c.Details.size()), convertMs,
                 convertMs / parseMs);

@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         if (!res.Ok) std::fprintf(stderr, "save failed: %s\n", qPrintable(res.Msg));
         return res.Ok;
     };
-    const int many = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
+    const int many = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
     double fewMs = 0, manyMs = 0;
     if (!save(10, &fewMs) || !save(many, &manyMs)) return 1;
     std::printf("network of %d links: QJsonDocument parse of the link layer %.1f ms (%.1f MB)\n", links, parseMs,
@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
     std::printf("load (grids, highest numbers, layer kept byte for byte): %.1f ms   ratio %.2f\n", loadMs, loadMs / parseMs);
     std::printf("save of 10 changed links (vertices, spatial column, both layers): %.1f ms   ratio %.2f\n", fewMs,
                 fewMs / parseMs);
-    std::printf("save of %d changed links: %.1f ms   ratio %.2f   (%.1f ms per link)\n", many, manyMs,
+    std::printf("save of %d changed links: %.1f ms   ratio %.2f   (goal under 5; %.1f ms per link)\n", many, manyMs,
                 manyMs / parseMs, manyMs / many);
     return 0;
 }

@@ -1013,7 +1013,7 @@ CREATE TABLE IF NOT EXISTS SCS_M_LINK_DETAIL (
 
 -- Map layers as GeoJSON FeatureCollections in CP949 text: "NODE" and "LINK".
 -- (Created with the same statement as the start-up schema check.)
-CREATE TABLE IF NOT EXISTS SCS_M_LAYER ( LAYER_NAME CHAR(4) NOT NULL, GEOJSON MEDIUMBLOB DEFAULT NULL, PRIMARY KEY (LAYER_NAME) ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+CREATE TABLE IF NOT EXISTS SCS_M_LAYER ( LAYER_NAME CHAR(4) NOT NULL, GEOJSON LONGBLOB DEFAULT NULL, PRIMARY KEY (LAYER_NAME) ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- ===========================================================================
 -- Forced TOD plans (created with the same columns as the schema check)

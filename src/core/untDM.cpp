@@ -949,6 +949,16 @@ bool TDM::CheckObjects()
             return fail();
     }
 
+    // The layer column holds a whole city's layer: an older, narrower column is widened.
+    if (const QString narrow = SchemaSql::NarrowLayerColumn(type); !narrow.isEmpty()) {
+        bool isNarrow = false;
+        if (!existQuery(db, narrow, existBinds(FDB, QStringLiteral("SCS_M_LAYER"), QStringLiteral("GEOJSON")),
+                        &isNarrow, &err))
+            return fail();
+        if (isNarrow && !RunSchemaStatement(SchemaSql::WidenLayerColumn(type), &err))
+            return fail();
+    }
+
     // 3: the link's spatial column
     if (G_GEOMETRY_FUNC) {
         bool exists = true;

@@ -397,9 +397,23 @@ QString LayerTable(TDBType type)
 {
     if (type == dtMariaDB)
         return QStringLiteral(" CREATE TABLE SCS_M_LAYER ( LAYER_NAME CHAR(4) NOT NULL,"
-                              " GEOJSON MEDIUMBLOB DEFAULT NULL, PRIMARY KEY (LAYER_NAME) ) ");
+                              " GEOJSON LONGBLOB DEFAULT NULL, PRIMARY KEY (LAYER_NAME) ) ");
     return QStringLiteral(" CREATE TABLE SCS_M_LAYER ( LAYER_NAME CHAR(4), GEOJSON BLOB,"
                           " CONSTRAINT PK_SCS_M_LAYER PRIMARY KEY(LAYER_NAME) ) ");
+}
+
+QString NarrowLayerColumn(TDBType type)
+{
+    if (type != dtMariaDB)
+        return QString();
+    return ExistColumn(type) + QStringLiteral(" AND DATA_TYPE <> 'longblob' ");
+}
+
+QString WidenLayerColumn(TDBType type)
+{
+    if (type != dtMariaDB)
+        return QString();
+    return QStringLiteral(" ALTER TABLE SCS_M_LAYER MODIFY GEOJSON LONGBLOB DEFAULT NULL ");
 }
 
 QString ForceTodTable(TDBType type)

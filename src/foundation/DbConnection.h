@@ -171,6 +171,11 @@ QString AddIndex(const TSchemaIndex &index);
 QString ExistTable(TDBType type);
 QString ExistColumn(TDBType type);
 QString LayerTable(TDBType type);      // empty for a type without DDL
+// A layer of a real city runs to tens of megabytes: a layer column made narrower
+// (MEDIUMBLOB holds 16 MB) is found by the first (a count, bound like ExistColumn)
+// and widened by the second. Both empty where the column is a BLOB already.
+QString NarrowLayerColumn(TDBType type);
+QString WidenLayerColumn(TDBType type);
 QString ForceTodTable(TDBType type);
 QString AddColumn(TDBType type, const TSchemaColumn &column);
 } // namespace SchemaSql

@@ -123,7 +123,7 @@ QList<TNetVertex> StoredVertices(QSqlDatabase db, const QString &key)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(" SELECT POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
-                             "WHERE CAST(LINK_ID AS INT) = :KEY_VALUE ORDER BY GROUP_NUM, NUM "));
+                             "WHERE LINK_ID = :KEY_VALUE ORDER BY GROUP_NUM, NUM "));
     q.bindValue(QStringLiteral(":KEY_VALUE"), key);
     ExecOrThrow(q);
     QList<TNetVertex> out;
@@ -132,10 +132,82 @@ QList<TNetVertex> StoredVertices(QSqlDatabase db, const QString &key)
     return out;
 }
 
+int Matches(const TNetJson &feature, const char *idName, const QString &key, QString *error);
+
+// The features of a layer found by their identifier through an index made on the
+// first look-up and kept with every change, so that a save of many rows reads the
+// layer once: what each call does equals RemoveFeatures, ReplaceFeatures and
+// AppendFeature in the same order. Removed features leave the array in Finish().
+class TFeatureIndex
+{
+public:
+    TFeatureIndex(TNetJson &collection, const char *idName) : FColl(collection), FIdName(idName) {}
+
+    void Remove(const QString &key)
+    {
+        Build();
+        for (const int i : FAt.take(key)) FRemoved[i] = true;
+    }
+    void Replace(const QString &key, const QString &newKey, const TNetJson &properties, const TNetJson &geometry)
+    {
+        Build();
+        const QList<int> at = FAt.take(key);
+        for (const int i : at) {
+            TNetJson &feature = FFeatures->Items()[i];
+            feature.Remove("properties");
+            feature.Remove("geometry");
+            feature.Set("properties", properties);
+            feature.Set("geometry", geometry);
+        }
+        if (!at.isEmpty()) FAt[newKey] += at;
+    }
+    void Append(const QString &key, const TNetJson &properties, const TNetJson &geometry)
+    {
+        AppendFeature(FColl, properties, geometry);
+        if (!FBuilt) return;
+        FRemoved.push_back(false);
+        FAt[key] << int(FFeatures->Items().size() - 1);
+    }
+    void Finish()
+    {
+        if (!FBuilt) return;
+        auto &items = FFeatures->Items();
+        std::vector<TNetJson> kept;
+        kept.reserve(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!FRemoved[i]) kept.push_back(std::move(items[i]));
+        items = std::move(kept);
+        FBuilt = false;
+    }
+
+private:
+    void Build()
+    {
+        if (FBuilt) return;
+        FFeatures = Features(FColl);
+        if (!FFeatures) throw EGridSaveError(QString());
+        const auto &items = FFeatures->Items();
+        QString error;
+        for (int i = 0; i < int(items.size()); ++i) {
+            if (Matches(items[i], FIdName, QString(), &error) < 0) throw EGridSaveError(error);
+            FAt[items[i].Member("properties")->Member(FIdName)->Text()] << i;
+        }
+        FRemoved.assign(items.size(), false);
+        FBuilt = true;
+    }
+    TNetJson &FColl;
+    const char *FIdName;
+    TNetJson *FFeatures = nullptr;
+    QHash<QString, QList<int>> FAt;
+    std::vector<bool> FRemoved;
+    bool FBuilt = false;
+};
+
 void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
 {
     TNetJson coll;
     ParseCollection(in.LinkGeoJson, &coll);
+    TFeatureIndex features(coll, "LINK_ID");
     QString error;
     for (const TNetRow &r : in.Links) {
         if (!IsChanged(r.State)) continue;
@@ -154,10 +226,10 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
             }
         }
         const QVariantMap byKey{{":KEY_VALUE", key}};
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE CAST(LINK_ID AS INT) = :KEY_VALUE "), byKey);
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE CAST(LINK_ID AS INT) = :KEY_VALUE "), byKey);
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID = :KEY_VALUE "), byKey);
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID = :KEY_VALUE "), byKey);
         if (r.State == QLatin1String("D")) {
-            Check(RemoveFeatures(coll, "LINK_ID", key, &error), error);
+            features.Remove(key);
             continue;
         }
         ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LINK ( LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH ) "
@@ -185,12 +257,13 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
         geom.Set("type", TNetJson::Str(QStringLiteral("LineString")));
         geom.Set("coordinates", std::move(coords));
         if (r.State == QLatin1String("M"))
-            Check(ReplaceFeatures(coll, "LINK_ID", key, props, geom, &error), error);
+            features.Replace(key, r.ID, props, geom);
         else
-            AppendFeature(coll, props, geom);
+            features.Append(r.ID, props, geom);
         if (in.GeometryFunc)
             ExecSqlOrThrow(db, LinkGeomRebuildSql(in.DBType), {{":LINK_ID", r.ID}});
     }
+    features.Finish();
     ReplaceLayerRow(db, "LINK", coll, in.NotCp949Msg, newText);
 }
 

@@ -122,8 +122,8 @@ QByteArray LayerFile(const char *varName, const TNetJson &collection)
     return QByteArray("\xEF\xBB\xBF") + "var " + varName + " = \r\n" + collection.Write() + ";\r\n";
 }
 
-// The key of an identifier: a whole number by its value ("03" is 3, as the
-// tables compare CAST(... AS INT)), any other text without regard to letter case.
+// The key of an identifier: a whole number by its value ("03" is 3: the editors
+// read an identifier as its number), any other text without regard to letter case.
 QString Key(const QString &id)
 {
     if (!OvikCellFits(TOvikCol::ID, id)) return id.toUpper();

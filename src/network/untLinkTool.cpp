@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -192,33 +193,82 @@ void TNetworkToolForm::LoadFile(const QString &path)
     mmGeoJSON->setPlainText(text);
 }
 
+namespace {
+// A grid's model filled with its rows on the worker, handed to `owner`'s thread: a
+// model filled while a view watches it would reach the view with every cell.
+QStandardItemModel *FilledModel(const QStringList &headers, const QList<QStringList> &rows, QThread *owner)
+{
+    auto *m = new QStandardItemModel(rows.size(), headers.size());
+    m->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows.at(r);
+        for (int c = 0; c < row.size() && c < headers.size(); ++c)
+            m->setItem(r, c, new QStandardItem(row.at(c)));
+    }
+    m->moveToThread(owner);
+    return m;
+}
+} // namespace
+
 void TNetworkToolForm::btnConvertClick()
 {
-    TWaitCursor wait;
+    // A city's file takes seconds to convert: the conversion and the grids' rows are
+    // made on a worker while the console goes on; Cancel leaves the grids as they
+    // were. Until a conversion ends well there is no layer to insert.
     FGeoJSON.clear();
+    QList<QStringList> headers;
+    for (QStandardItemModel *m : FModels) {
+        QStringList h;
+        for (int c = 0; c < m->columnCount(); ++c) h << m->headerData(c, Qt::Horizontal).toString();
+        headers << h;
+    }
     QList<QList<QStringList>> rows;
+    QList<QStandardItemModel *> models;
     QString geoJson, note;
-    if (!Convert(mmGeoJSON->toPlainText(), &rows, &geoJson, &note)) {
+    bool converted = false;
+    std::atomic<bool> cancelled{false};
+    const QString text = mmGeoJSON->toPlainText();
+    QThread *ui = thread();
+    TWorkerJob job;
+    job.Caption = Tx("strConvertProgress");
+    job.Work = [&] {
+        converted = Convert(text, &rows, &geoJson, &note);
+        if (!converted) return;
+        for (int g = 0; g < headers.size() && !cancelled; ++g) models << FilledModel(headers.at(g), rows.value(g), ui);
+    };
+    job.Percent = [] { return -1; };
+    job.Cancel = [&cancelled] { cancelled = true; };
+    RunWorkerJob(this, job);
+    if (cancelled) {
+        qDeleteAll(models);
+        return;
+    }
+    if (!converted) {
         // The grids keep the rows of the last conversion.
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strConvertError1") + QLatin1Char('\n') + Tx("strConvertError2"),
                    Tx("strConvertErrorCaption"), note, mkInformation);
         return;
     }
     FGeoJSON = geoJson;
-    for (int g = 0; g < FModels.size(); ++g) {
-        QStandardItemModel *m = FModels.at(g);
-        FGrids.at(g)->setUpdatesEnabled(false);
-        m->removeRows(0, m->rowCount());
-        const QList<QStringList> &rs = rows.value(g);
-        m->setRowCount(rs.size());
-        for (int r = 0; r < rs.size(); ++r)
-            for (int c = 0; c < rs.at(r).size(); ++c) m->setItem(r, c, new QStandardItem(rs.at(r).at(c)));
-        FGrids.at(g)->setUpdatesEnabled(true);
-        if (m->rowCount() > 0) FGrids.at(g)->setCurrentIndex(m->index(0, 0));
-    }
+    for (int g = 0; g < models.size(); ++g)
+        ShowModel(g, models.at(g));
     FRecordCount = rows.value(0).size();
     FNote = note;
     Retranslate();
+}
+
+// The grid takes a filled model in one step; its former model goes.
+void TNetworkToolForm::ShowModel(int grid, QStandardItemModel *m)
+{
+    QStandardItemModel *old = FModels.at(grid);
+    QTableView *view = FGrids.at(grid);
+    m->setParent(view);
+    QItemSelectionModel *oldSelection = view->selectionModel();
+    view->setModel(m);
+    delete oldSelection;
+    delete old;
+    FModels[grid] = m;
+    if (m->rowCount() > 0) view->setCurrentIndex(m->index(0, 0));
 }
 
 void TNetworkToolForm::btnInsertClick()

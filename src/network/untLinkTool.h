@@ -81,6 +81,7 @@ protected:
 
 private:
     void Retranslate();
+    void ShowModel(int grid, QStandardItemModel *m);
     QList<QTableView *> FGrids;
     QList<QStandardItemModel *> FModels;
     QList<TGridDef> FGridDefs;

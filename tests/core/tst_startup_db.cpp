@@ -184,6 +184,10 @@ private slots:
             << QStringList{"CREATE INDEX IX_SCS_L_EVENT_SEEK ON SCS_L_EVENT (EVENT_CREDATE DESC, EVENT_KIND, EVENT_NO",
                            "CREATE INDEX IX_SCS_L_INTOPERATERST_CYCLE ON SCS_L_INTOPERATERST (INT_CREDATE, INT_LCNO, INT_CYCLE"}
             << true;
+        // A database made when layers were capped at 16 MB gets the column of a city's layer.
+        QTest::newRow("layer column narrow")
+            << QStringList{"ALTER TABLE SCS_M_LAYER MODIFY GEOJSON MEDIUMBLOB DEFAULT NULL"} << QString()
+            << QStringList{"ALTER TABLE SCS_M_LAYER MODIFY GEOJSON LONGBLOB DEFAULT NULL"} << true;
         QTest::newRow("nothing missing") << QStringList() << QString() << QStringList() << true;
     }
     void schemaCheck()

@@ -1,0 +1,217 @@
+// A city's network through the link tool and the network editor's save: a file of
+// 100,000 links converted and shown in the link tool's grids while the console
+// goes on serving its events, stored with a layer over 16 MB, then 1,000 of the
+// stored links changed and saved; every figure read back with queries of its own.
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "CoreKitSupport.h"
+#include "core/FileDialogService.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "network/NetworkData.h"
+#include "network/untLinkTool.h"
+
+namespace {
+
+const char *const kDb = "tst_network_city";
+constexpr int kLinks = 100000;
+
+qint64 Scalar(const QString &sql)
+{
+    QSqlQuery q(DM->Con());
+    if (!q.exec(sql) || !q.next()) return -1;
+    return q.value(0).toLongLong();
+}
+
+QStringList Rows(const QString &sql)
+{
+    QSqlQuery q(DM->Con());
+    if (!q.exec(sql)) return {QStringLiteral("<error> ") + q.lastError().text()};
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The link of number i (from 1): three vertices of seven decimals, as a GIS
+// export writes them; its nodes are i and i + 1.
+QByteArray Feature(int i)
+{
+    const double lng = 126.8 + (i % 1000) * 0.0004123457, lat = 37.4 + (i / 1000) * 0.0003217531;
+    QByteArray coords;
+    for (int v = 0; v < 3; ++v)
+        coords += (v ? "," : "") + QByteArray("[") + QByteArray::number(lng + v * 0.0001111111, 'f', 7) + ","
+                  + QByteArray::number(lat + v * 0.0000777777, 'f', 7) + "]";
+    return "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"" + QByteArray::number(1000000000 + i)
+           + "\",\"F_NODE\":\"" + QByteArray::number(i) + "\",\"T_NODE\":\"" + QByteArray::number(i + 1)
+           + "\",\"ROAD_NAME\":\"road " + QByteArray::number(i % 977) + "\"},\"geometry\":{\"type\":\"LineString\","
+           "\"coordinates\":[" + coords + "]}}";
+}
+
+} // namespace
+
+class TstNetworkCity : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    ScriptedMsgDlg *FBoxes = nullptr;
+    QTemporaryDir FDir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        QVERIFY(TestDb::create(kDb, false));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        DM->G_GEOMETRY_FUNC = true;
+        FBoxes = new ScriptedMsgDlg;
+        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; DELETE FROM SCS_M_LAYER;"));
+    }
+    void cleanupTestCase()
+    {
+        delete FBoxes;
+        FDm.reset();
+    }
+
+    // Load, Convert and DB Insert of a city's file through the window; the stored
+    // tables and the layer (over 16 MB) read back by queries.
+    void cityFileConvertedShownStored()
+    {
+        const QString path = FDir.filePath("city.geojson");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"type\":\"FeatureCollection\",\"features\":[\n");
+            for (int i = 1; i <= kLinks; ++i) f.write((i > 1 ? ",\n" : "") + Feature(i));
+            f.write("\n]}\n");
+        }
+        TfrmLinkTool w;
+        w.rbUtf8->setChecked(true);
+        {
+            ScriptedFileDialog files;
+            files.enqueue(path);
+            w.btnLoadClick();
+        }
+        QVERIFY(w.MemoText().startsWith("{\"type\":\"FeatureCollection\""));
+
+        // The console's events go on while the file converts: a timer of the user-interface
+        // thread fires during the button's work (its lateness is reported).
+        int ticks = 0;
+        qint64 worstLate = 0;
+        QElapsedTimer since;
+        QTimer tick;
+        tick.setInterval(20);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            worstLate = qMax(worstLate, since.elapsed() - 20);
+            since.restart();
+            ++ticks;
+        });
+        since.start();
+        tick.start();
+        QElapsedTimer took;
+        took.start();
+        w.btnConvertClick();
+        const qint64 convertMs = took.elapsed();
+        tick.stop();
+        qInfo("Convert of %d links: %lld ms, %d timer ticks meanwhile, longest user-interface stall %lld ms",
+              kLinks, convertMs, ticks, worstLate);
+        QCOMPARE(FBoxes->count(), 0);
+        QVERIFY2(ticks > 0, "the conversion held the user-interface thread");
+
+        QCOMPARE(w.GridModel(0)->rowCount(), kLinks);
+        QCOMPARE(w.GridModel(1)->rowCount(), 3 * kLinks);
+        QCOMPARE(w.Grid(0)->model(), w.GridModel(0));
+        QCOMPARE(w.Grid(1)->model(), w.GridModel(1));
+        const auto cell = [&](int g, int r, int c) { return w.GridModel(g)->index(r, c).data().toString(); };
+        QCOMPARE(cell(0, 0, 0), QString("1000000001"));
+        QCOMPARE(cell(0, kLinks - 1, 0), QString("1000100000"));
+        QCOMPARE(cell(0, kLinks - 1, 1), QString("100000"));
+        QCOMPARE(cell(0, kLinks - 1, 2), QString("100001"));
+        QCOMPARE(w.GridModel(0)->headerData(0, Qt::Horizontal).toString(), QString("링크 ID"));
+        QCOMPARE(w.Grid(0)->currentIndex().row(), 0);
+        QCOMPARE(w.StatusText(), QString("Record Count : %1").arg(kLinks));
+
+        FBoxes->enqueue(mrYes);
+        took.restart();
+        w.btnInsertClick();
+        qInfo("DB Insert of %d links: %lld ms", kLinks, took.elapsed());
+        QCOMPARE(FBoxes->count(), 2);
+        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK"), qint64(kLinks));
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL"), qint64(3 * kLinks));
+        QVERIFY(Scalar("SELECT LENGTH(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME = 'LINK'") > 16 * 1024 * 1024);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK WHERE GEOM IS NULL"), qint64(0));
+        // Link 100,000: i % 1000 = 0, i / 1000 = 100; the tool takes no road name from the file.
+        QCOMPARE(Rows("SELECT NODE_FID, NODE_TID, ROAD_NAME FROM SCS_M_LINK WHERE LINK_ID = '1000100000'"),
+                 QStringList{"100000|100001|"});
+        QCOMPARE(Rows("SELECT NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '1000100000' ORDER BY NUM"),
+                 (QStringList{"1|37.4321753|126.8", "2|37.4322531|126.8001111", "3|37.4323309|126.8002222"}));
+        QVERIFY(DM->G_LinkGeoJson.size() > 16 * 1024 * 1024);
+        QVERIFY(DM->G_LinkGeoJson.contains("\"1000054321\""));
+    }
+
+    // 1,000 of the stored links moved in the network editor and saved: each found by
+    // its key as stored, the rest untouched.
+    void thousandChangedLinksSaved()
+    {
+        if (Scalar("SELECT COUNT(*) FROM SCS_M_LINK") != kLinks) QSKIP("needs the stored city");
+        QList<TNetRow> rows;
+        qint64 maxId = 0;
+        QString error;
+        QVERIFY2(NetworkData::LoadLinkRows(DM->Con(), &rows, &maxId, &error), qPrintable(error));
+        QCOMPARE(rows.size(), kLinks);
+        QCOMPARE(maxId, qint64(1000100000));
+        NetworkData::TSaveInput in;
+        in.LinkGeoJson = DM->G_LinkGeoJson;
+        in.NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = true;
+        int changed = 0;
+        for (TNetRow &r : rows) {
+            if (r.ID.toLongLong() % 100 != 7) continue;
+            r.State = QStringLiteral("M");
+            r.Length = QVariant(QStringLiteral("250.4"));
+            r.Detail = QStringLiteral("LINESTRING(127.5 37.5,127.6 37.6)");
+            in.Links << r;
+            ++changed;
+        }
+        QCOMPARE(changed, 1000);
+        QElapsedTimer took;
+        took.start();
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(DM->Con(), in);
+        qInfo("Save of %d changed links among %d: %lld ms", changed, kLinks, took.elapsed());
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK"), qint64(kLinks));
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL"), qint64(3 * kLinks - 1000));
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK WHERE LINK_LENGTH = 250"), qint64(1000));
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE MOD(CAST(LINK_ID AS UNSIGNED), 100) = 7"),
+                 qint64(2000));
+        QCOMPARE(Rows("SELECT NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '1000050007' ORDER BY NUM"),
+                 (QStringList{"1|37.5|127.5", "2|37.6|127.6"}));
+        QCOMPARE(Rows("SELECT NODE_FID, NODE_TID, ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '1000050007'"),
+                 QStringList{"50007|50008|LINESTRING(37.5 127.5,37.6 127.6)"});
+        // a neighbour keeps its vertices
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '1000050008'"), qint64(3));
+        QVERIFY(r.LinkGeoJson.size() > 16 * 1024 * 1024);
+    }
+};
+
+QTEST_MAIN(TstNetworkCity)
+#include "tst_network_city.moc"
