@@ -1,7 +1,8 @@
 #pragma once
 // TLinkLocationHistoryForm: the positions of one on-board unit in a period of
-// less than a day, or the newest position of every unit, in a grid and as bus
-// markers (raw positions dark blue, corrected ones orange) on the small map page.
+// less than a day, or the newest position of every unit, in a grid and as dots
+// (raw positions dark blue, corrected ones orange) on one canvas of the small map
+// page, each with its popup.
 #include "windowkit/HistoryPeriod.h"
 #include "windowkit/MapWindowFrame.h"
 
@@ -37,6 +38,9 @@ public:
     QTabWidget *PageControl = nullptr;
     TGridView *gtvGrid = nullptr;
     QLabel *spStatus = nullptr;
+    // The positions are on their way to the page (formatted on a worker, handed
+    // over a batch per turn of the event loop).
+    bool IsDrawing() const { return FDrawing; }
 
 public slots:
     void actSearchExecute();
@@ -52,6 +56,9 @@ private:
     QString Tx(const QString &key) const;
     void FillGrid(QSqlQuery &q);
     void Run(const QString &script);
+    void DrawBatches(const QStringList &scripts, int next, int generation);
     TGridController *FGridController = nullptr;
+    bool FDrawing = false;
+    int FDrawGeneration = 0; // a newer search or drawing drops the batches of an older one
     THistoryPeriodBoxes FPeriod;
 };

@@ -3,6 +3,8 @@
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalSql.h"
 
+#include <algorithm>
+
 namespace ObeTrajectory {
 
 QString SearchSql(TDBType type)
@@ -39,19 +41,35 @@ QString RawDegrees(qint64 raw)
     return QString::number(double(raw) / 10000000.0, 'g', 15);
 }
 
-QString MarkerScript(const QString &lat, const QString &lng, const QString &obeId, const QString &time,
-                     const QString &rseId, const QString &colour)
+QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch)
 {
-    const auto text = [](const QString &t) { return JsEscape(t.toHtmlEscaped()); };
-    const auto row = [&](const char *label, const QString &value) {
-        return QStringLiteral("<span class='badge ovikFont history-popup'>") + QString::fromUtf8(label)
-             + QStringLiteral("</span><span class='textBox ovikFont'>") + text(value) + QStringLiteral("</span><br>");
+    QStringList scripts;
+    batch = std::max(1, batch);
+    const auto kind = [&](bool isRaw) {
+        for (qsizetype start = 0; start < rows.size(); start += batch) {
+            const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
+            QString coords, obes, times, rses;
+            coords.reserve((end - start) * 26);
+            for (qsizetype i = start; i < end; ++i) {
+                const TTrajectoryRow &r = rows[i];
+                const QChar sep = i == start ? QLatin1Char('[') : QLatin1Char(',');
+                coords += sep;
+                if (isRaw)
+                    coords += RawDegrees(r.RawLat) + QLatin1Char(',') + RawDegrees(r.RawLng);
+                else
+                    coords += JsNumText(r.Lat) + QLatin1Char(',') + JsNumText(r.Lng);
+                obes += sep + JsStr(r.Obe);
+                times += sep + JsStr(r.Time);
+                rses += sep + JsStr(r.Rse);
+            }
+            scripts << QStringLiteral(" obeHistoryAdd(") + JsStr(isRaw ? QStringLiteral("darkblue") : QStringLiteral("orange"))
+                           + QLatin1Char(',') + coords + QStringLiteral("],") + obes + QStringLiteral("],") + times
+                           + QStringLiteral("],") + rses + QStringLiteral("]); ");
+        }
     };
-    return QStringLiteral(" L.marker([") + JsNumText(lat) + QLatin1Char(',') + JsNumText(lng)
-         + QStringLiteral("], {icon: L.AwesomeMarkers.icon({ icon: \"bus\", prefix: \"fa\", markerColor: ")
-         + JsStr(colour) + QStringLiteral("}) }).bindPopup(\"") + row("OBE ID", obeId) + QLatin1Char(' ')
-         + row("발생일시", time) + QLatin1Char(' ') + row("X 축", lat) + QLatin1Char(' ') + row("Y 축", lng)
-         + QLatin1Char(' ') + row("RSE ID", rseId) + QStringLiteral("\") .addTo(historyLayer); ");
+    if (raw) kind(true);
+    if (corrected) kind(false);
+    return scripts;
 }
 
 int PreselectRow(const QStringList &ids, const QString &wanted)

@@ -1,6 +1,7 @@
 // Map pages at a real day's volume, through the real windows and pages (offscreen):
 // the device playback of a hundred devices reporting every ten seconds for a day
-// (144,000 stored batches, 864,000 positions). The search is handed to a worker (the
+// (144,000 stored batches, 864,000 positions), and a day of an on-board unit's
+// positions reported every second, both kinds drawn. The search is handed to a worker (the
 // window answers before the result), the page ends holding every position drawn, the
 // playback control answers, and nothing the page ran failed. The longest stall of
 // the user-interface thread (a 10 ms timer's lateness) is reported, not asserted.
@@ -23,6 +24,7 @@
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "network/AppEmergencyLocationUnit.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 
@@ -32,6 +34,7 @@ constexpr int kDevices = 100;
 constexpr int kMinutes = 1440;
 constexpr int kPerBatch = 6; // one position every ten seconds, stored once a minute
 constexpr qint64 kStart = 1520000000;
+constexpr int kDay = 86400; // one position a second
 
 using MapFramePages::Controller;
 using MapFramePages::Page;
@@ -86,6 +89,7 @@ private slots:
         QVERIFY(FDm->ok);
         QVERIFY(CoreKit::LoadLanguage());
         DM->G_LOCATION_URL = Page("html/location.html");
+        DM->G_MIN_URL = Page("html/min.html");
         DM->G_TILE_URL.clear();
         SetMapFrameHost(MapFrameHostOfProgram());
         FBoxes = new ScriptedMsgDlg;
@@ -192,6 +196,67 @@ private slots:
         ctl->EvaluateJavaScript("playbackControl._play.onclick(); 0");
         QVERIFY(ctl->EvaluateJavaScript("playbackControl._timer === null").toBool());
         qInfo("one slider step over %d positions: %.2f ms in the page", kDevices * kMinutes * kPerBatch, took);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A day of one on-board unit reporting every second (86,400 stored positions),
+    // both kinds ticked: the positions are written on a worker and reach the page
+    // a batch per call; the page ends holding every raw and every corrected
+    // position, draws them, and a position's popup shows its texts as text.
+    void obePositionsOfADay()
+    {
+        QSqlQuery q(DM->Con());
+        const QDateTime from(QDate(2024, 5, 1), QTime(8, 0));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,"
+                                       " RSE_ID) SELECT '<b>OBE</b>', '2024-05-01 08:00:00' + INTERVAL seq SECOND,"
+                                       " 374000000 + seq * 137, 1268000000 + seq * 260, 37.4 + seq * 0.0000137,"
+                                       " 126.8 + seq * 0.000026, CONCAT('RSE', seq MOD 10) FROM seq_0_to_%1")
+                            .arg(kDay - 1)),
+                 qPrintable(q.lastError().text()));
+
+        QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
+        w->edtSearchValue->setText(QStringLiteral("<b>OBE</b>"));
+        w->edtFromYmd->setDate(from.date());
+        w->edtFromHms->setTime(from.time());
+        w->edtToYmd->setDate(from.date().addDays(1));
+        w->edtToHms->setTime(QTime(7, 59, 59));
+        w->actSearchExecute();
+        QCOMPARE(w->gtvGrid->GridModel()->RecordCount(), kDay);
+        w->chkRaw->setChecked(true);
+        w->chkCorrected->setChecked(true);
+
+        TStallMeter stalls;
+        QElapsedTimer clock;
+        clock.start();
+        w->btnViewMapClick();
+        // Handed to a worker: the window is back before any position is on the page.
+        QVERIFY(w->IsDrawing());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsDrawing(), 120000);
+        const int held = ctl->EvaluateJavaScript("historyLayer.getLayers().reduce(function (s, l) {"
+                                                 " return s + l.count(); }, 0)", 60000)
+                             .toInt();
+        qInfo("position history of %d rows, both kinds: drawn after %lld ms, longest user-interface stall"
+              " %lld ms (goal: under 100 ms)", kDay, clock.elapsed(), stalls.Longest());
+        QCOMPARE(held, 2 * kDay);
+        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers().length").toInt(), 2);
+        // Drawn: at least one dot of each kind is on the canvas, fewer than the positions
+        // where they share a pixel at this zoom.
+        QVERIFY(ctl->EvaluateJavaScript("historyLayer.getLayers().every(function (l) {"
+                                        " return l.drawnCount() > 0 && l.drawnCount() <= l.count(); })")
+                    .toBool());
+        // The newest position first (the grid's order): its popup holds the texts as text.
+        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers()[0].popupContent(0).textContent").toString(),
+                 QStringLiteral("OBE ID<b>OBE</b>발생일시2024-05-02 07:59:59X 축38.5836663Y 축129.046374RSE IDRSE9"));
+        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers()[0].popupContent(0).querySelectorAll('b').length")
+                     .toInt(),
+                 0);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
