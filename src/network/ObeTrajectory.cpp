@@ -41,30 +41,76 @@ QString RawDegrees(qint64 raw)
     return QString::number(double(raw) / 10000000.0, 'g', 15);
 }
 
+namespace {
+// `text` as a script string at the end of `out`; the usual unit, time and road-side
+// unit texts need no escaping and are copied as they are.
+void AppendJsStr(QString &out, const QString &text)
+{
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E || u == '"' || u == '\'' || u == '\\' || u == '<' || u == '>') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += QLatin1Char('"');
+        out += text;
+        out += QLatin1Char('"');
+    } else {
+        out += JsStr(text);
+    }
+}
+} // namespace
+
 QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch)
 {
     QStringList scripts;
     batch = std::max(1, batch);
+    // Per batch: the coordinates of a kind, then the texts, which both kinds share.
+    QStringList texts;
+    for (qsizetype start = 0; start < rows.size(); start += batch) {
+        const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
+        QString t;
+        t.reserve((end - start) * 40);
+        const auto list = [&](QString TTrajectoryRow::*field) {
+            for (qsizetype i = start; i < end; ++i) {
+                t += i == start ? QLatin1Char('[') : QLatin1Char(',');
+                AppendJsStr(t, rows[i].*field);
+            }
+            t += QStringLiteral("]");
+        };
+        list(&TTrajectoryRow::Obe);
+        t += QLatin1Char(',');
+        list(&TTrajectoryRow::Time);
+        t += QLatin1Char(',');
+        list(&TTrajectoryRow::Rse);
+        texts << t;
+    }
     const auto kind = [&](bool isRaw) {
-        for (qsizetype start = 0; start < rows.size(); start += batch) {
+        for (qsizetype start = 0, b = 0; start < rows.size(); start += batch, ++b) {
             const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
-            QString coords, obes, times, rses;
-            coords.reserve((end - start) * 26);
+            QString script = QStringLiteral(" obeHistoryAdd(");
+            script.reserve((end - start) * 26 + texts[b].size() + 40);
+            script += isRaw ? QStringLiteral("\"darkblue\",") : QStringLiteral("\"orange\",");
             for (qsizetype i = start; i < end; ++i) {
                 const TTrajectoryRow &r = rows[i];
-                const QChar sep = i == start ? QLatin1Char('[') : QLatin1Char(',');
-                coords += sep;
-                if (isRaw)
-                    coords += RawDegrees(r.RawLat) + QLatin1Char(',') + RawDegrees(r.RawLng);
-                else
-                    coords += JsNumText(r.Lat) + QLatin1Char(',') + JsNumText(r.Lng);
-                obes += sep + JsStr(r.Obe);
-                times += sep + JsStr(r.Time);
-                rses += sep + JsStr(r.Rse);
+                script += i == start ? QLatin1Char('[') : QLatin1Char(',');
+                if (isRaw) {
+                    script += RawDegrees(r.RawLat);
+                    script += QLatin1Char(',');
+                    script += RawDegrees(r.RawLng);
+                } else {
+                    script += JsNumText(r.Lat);
+                    script += QLatin1Char(',');
+                    script += JsNumText(r.Lng);
+                }
             }
-            scripts << QStringLiteral(" obeHistoryAdd(") + JsStr(isRaw ? QStringLiteral("darkblue") : QStringLiteral("orange"))
-                           + QLatin1Char(',') + coords + QStringLiteral("],") + obes + QStringLiteral("],") + times
-                           + QStringLiteral("],") + rses + QStringLiteral("]); ");
+            script += QStringLiteral("],");
+            script += texts[b];
+            script += QStringLiteral("); ");
+            scripts << script;
         }
     };
     if (raw) kind(true);

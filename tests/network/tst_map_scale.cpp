@@ -248,9 +248,9 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers().length").toInt(), 2);
         // Drawn: at least one dot of each kind is on the canvas, fewer than the positions
         // where they share a pixel at this zoom.
-        QVERIFY(ctl->EvaluateJavaScript("historyLayer.getLayers().every(function (l) {"
-                                        " return l.drawnCount() > 0 && l.drawnCount() <= l.count(); })")
-                    .toBool());
+        QTRY_VERIFY(ctl->EvaluateJavaScript("historyLayer.getLayers().every(function (l) {"
+                                            " return l.drawnCount() > 0 && l.drawnCount() <= l.count(); })")
+                        .toBool());
         // The newest position first (the grid's order): its popup holds the texts as text.
         QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers()[0].popupContent(0).textContent").toString(),
                  QStringLiteral("OBE ID<b>OBE</b>발생일시2024-05-02 07:59:59X 축38.5836663Y 축129.046374RSE IDRSE9"));
