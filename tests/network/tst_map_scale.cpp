@@ -1,7 +1,8 @@
 // Map pages at a real day's volume, through the real windows and pages (offscreen):
 // the device playback of a hundred devices reporting every ten seconds for a day
 // (144,000 stored batches, 864,000 positions), and a day of an on-board unit's
-// positions reported every second, both kinds drawn. The search is handed to a worker (the
+// positions reported every second, both kinds drawn, and a run's route of 20,000
+// points kept on the page while the operator moves through its events. The search is handed to a worker (the
 // window answers before the result), the page ends holding every position drawn, the
 // playback control answers, and nothing the page ran failed. The longest stall of
 // the user-interface thread (a 10 ms timer's lateness) is reported, not asserted.
@@ -24,6 +25,7 @@
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "network/AppEmergencyLocationUnit.h"
+#include "network/AppEmergencyHistoryUnit.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
@@ -35,6 +37,8 @@ constexpr int kMinutes = 1440;
 constexpr int kPerBatch = 6; // one position every ten seconds, stored once a minute
 constexpr qint64 kStart = 1520000000;
 constexpr int kDay = 86400; // one position a second
+constexpr int kEvents = 50;
+constexpr int kRoutePoints = 20000;
 
 using MapFramePages::Controller;
 using MapFramePages::Page;
@@ -257,6 +261,71 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers()[0].popupContent(0).querySelectorAll('b').length")
                      .toInt(),
                  0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A run whose stored route has 20,000 points and fifty events: the route is sent
+    // to the page once for the run; moving through the events only moves the vehicle.
+    void runHistoryRouteOfManyPoints()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT,"
+                                       " DESTINATION_LNG, STATUS, CREATE_DATE) VALUES ('SVC-LONG', '<b>구급</b>',"
+                                       " '37.6', '127.2', 2, '2024-06-01 10:00:00')")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG,"
+                                       " CURRENT_SPEED, LC_NO, DESCRIPTION) SELECT 'SVC-LONG',"
+                                       " '2024-06-01 10:01:00' + INTERVAL seq MINUTE, 37.4 + seq * 0.004, 127 + seq * 0.004,"
+                                       " 40, NULL, CONCAT('<i>이벤트</i> ', seq) FROM seq_0_to_%1")
+                            .arg(kEvents - 1)),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("SET SESSION group_concat_max_len = 16777216")), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) SELECT 'SVC-LONG',"
+                                       " '2024-06-01 10:00:30', COMPRESS(CONCAT('[', GROUP_CONCAT(CONCAT('[',"
+                                       " 37.4 + seq * 0.00001, ',', 127 + seq * 0.00001, ']') ORDER BY seq SEPARATOR ','),"
+                                       " ']')) FROM seq_0_to_%1")
+                            .arg(kRoutePoints - 1)),
+                 qPrintable(q.lastError().text()));
+
+        QPointer<TAppEmergencyHistoryForm> w = new TAppEmergencyHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
+        w->actSearchUpdate();
+        w->edtSearchValue->setText(QStringLiteral("SVC-LONG"));
+        w->edtFromYmd->setDate(QDate(2024, 6, 1));
+        w->edtFromHms->setTime(QTime(0, 0));
+        w->edtToYmd->setDate(QDate(2024, 6, 1));
+        w->edtToHms->setTime(QTime(23, 59, 59));
+        w->actSearchExecute();
+        QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 1);
+        QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), kEvents);
+        const QString routeLength = QStringLiteral("routeLayer.getLayers()[0].getLatLngs().length");
+        QCOMPARE(ctl->EvaluateJavaScript(routeLength, 60000).toInt(), kRoutePoints);
+        // The route drawn is tagged; sent again it would be a new line without the tag.
+        ctl->EvaluateJavaScript("routeLayer.getLayers()[0]._kept = true; 0");
+
+        TStallMeter stalls;
+        qint64 longestMove = 0;
+        for (int i = 1; i < kEvents; ++i) {
+            QElapsedTimer move;
+            move.start();
+            w->gtvAppEmergencyLog->FocusRecord(i);
+            QCoreApplication::processEvents();
+            longestMove = std::max(longestMove, move.elapsed());
+        }
+        QCOMPARE(ctl->EvaluateJavaScript("car.getLatLng().lat.toFixed(3)").toString(), QStringLiteral("37.596"));
+        QCOMPARE(ctl->EvaluateJavaScript(QStringLiteral("car.getPopup().getContent()")).toString(),
+                 QStringLiteral("속도 40km/h, <i>이벤트</i> 49"));
+        QCOMPARE(ctl->EvaluateJavaScript(routeLength).toInt(), kRoutePoints);
+        QVERIFY(ctl->EvaluateJavaScript("routeLayer.getLayers()[0]._kept === true").toBool());
+        qInfo("run history with a route of %d points, %d event moves: longest move %lld ms,"
+              " longest user-interface stall %lld ms (goal: under 100 ms)",
+              kRoutePoints, kEvents - 1, longestMove, stalls.Longest());
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
