@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeEdit>
@@ -113,7 +114,7 @@ int main(int argc, char *argv[])
             drawing = true;
         });
     });
-    WaitUntil([&] { return drawing && !w->IsDrawing(); }, 300000);
+    WaitUntil([&] { return drawing && w->btnViewMap->isEnabled(); }, 300000);
     // Every script handed over has run once the page answers this one.
     const int held =
         ctl->EvaluateJavaScript(QStringLiteral("historyLayer.getLayers().reduce(function (s, l) { return s + l.count(); }, 0)"),

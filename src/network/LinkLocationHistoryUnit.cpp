@@ -72,7 +72,7 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         top->addWidget(b);
     }
-    auto *btnViewMap = new QPushButton(Tx(QStringLiteral("btnViewMap.Caption")), this);
+    btnViewMap = new QPushButton(Tx(QStringLiteral("btnViewMap.Caption")), this);
     btnViewMap->setObjectName(QStringLiteral("btnViewMap"));
     top->addWidget(btnViewMap);
     chkRaw = new QCheckBox(Tx(QStringLiteral("cgpLatLngType.Raw")), this);
@@ -196,7 +196,7 @@ void TLinkLocationHistoryForm::actSearchExecute()
         return;
     }
     ++FDrawGeneration;
-    FDrawing = false;
+    btnViewMap->setEnabled(true);
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
     PageControl->setCurrentIndex(0);
     PageControl->tabBar()->setVisible(false);
@@ -250,7 +250,7 @@ void TLinkLocationHistoryForm::btnViewMapClick()
     }
     const bool raw = chkRaw->isChecked(), corrected = chkCorrected->isChecked();
     const int generation = ++FDrawGeneration;
-    FDrawing = true;
+    btnViewMap->setEnabled(false);
     QPointer<TLinkLocationHistoryForm> self = this;
     QThread *t = QThread::create([rows, times = std::move(times), raw, corrected, generation, self] {
         for (qsizetype i = 0; i < rows->size(); ++i)
@@ -278,5 +278,5 @@ void TLinkLocationHistoryForm::DrawBatches(const QStringList &scripts, int next,
         return;
     }
     Run(QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()}); "));
-    FDrawing = false;
+    btnViewMap->setEnabled(true);
 }

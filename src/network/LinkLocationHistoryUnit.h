@@ -10,6 +10,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSqlQuery;
 class QTabWidget;
 class QTimeEdit;
@@ -38,9 +39,9 @@ public:
     QTabWidget *PageControl = nullptr;
     TGridView *gtvGrid = nullptr;
     QLabel *spStatus = nullptr;
-    // The positions are on their way to the page (formatted on a worker, handed
-    // over a batch per turn of the event loop).
-    bool IsDrawing() const { return FDrawing; }
+    // Disabled while the positions are on their way to the page (written on a
+    // worker, handed over a batch per turn of the event loop).
+    QPushButton *btnViewMap = nullptr;
 
 public slots:
     void actSearchExecute();
@@ -58,7 +59,6 @@ private:
     void Run(const QString &script);
     void DrawBatches(const QStringList &scripts, int next, int generation);
     TGridController *FGridController = nullptr;
-    bool FDrawing = false;
     int FDrawGeneration = 0; // a newer search or drawing drops the batches of an older one
     THistoryPeriodBoxes FPeriod;
 };

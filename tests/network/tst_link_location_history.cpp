@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -130,9 +131,9 @@ private slots:
         FPage->Scripts.clear();
         FForm->btnViewMapClick();
         // The positions are written on a worker: the page has only been cleared yet.
-        QVERIFY(FForm->IsDrawing());
+        QVERIFY(!FForm->btnViewMap->isEnabled());
         QCOMPARE(FPage->Scripts, QStringList({QStringLiteral(" historyLayer.clearLayers(); ")}));
-        QTRY_VERIFY(!FForm->IsDrawing());
+        QTRY_VERIFY(FForm->btnViewMap->isEnabled());
         const QStringList s = FPage->Scripts;
         QCOMPARE(s.size(), 1 + 2 + 1);
         QVERIFY(s[1].startsWith(QStringLiteral(" obeHistoryAdd(\"darkblue\",[")));
@@ -150,7 +151,7 @@ private slots:
         FForm->chkCorrected->setChecked(false);
         FPage->Scripts.clear();
         FForm->btnViewMapClick();
-        QTRY_VERIFY(!FForm->IsDrawing());
+        QTRY_VERIFY(FForm->btnViewMap->isEnabled());
         QCOMPARE(FPage->Scripts.filter(QStringLiteral("obeHistoryAdd")).size(), 0);
         FForm->chkRaw->setChecked(true);
     }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +78,21 @@ qint64 ResidentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+
+// The window shown with its page loaded; its page's controller, which adds each page
+// error to *errors (null when the page did not load in a minute).
+TMapViewController *Shown(TMapWindowFrame *w, QStringList *errors)
+{
+    TMapViewController *ctl = Controller(w, errors);
+    if (!ctl)
+        return nullptr;
+    w->show();
+    QElapsedTimer t;
+    t.start();
+    while (w->IsLoading() && t.elapsed() < 60000)
+        QTest::qWait(20);
+    return w->IsLoading() ? nullptr : ctl;
+}
 } // namespace
 
 class TstMapScale : public QObject
@@ -135,10 +151,8 @@ private slots:
 
         QPointer<TAppEmergencyLocationForm> w = new TAppEmergencyLocationForm(nullptr);
         QStringList errors;
-        TMapViewController *ctl = Controller(w, &errors);
+        TMapViewController *ctl = Shown(w.data(), &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
         w->actSearchUpdate();
         QVERIFY(w->actSearch->isEnabled());
         const qint64 rssBefore = ResidentKb();
@@ -222,10 +236,8 @@ private slots:
 
         QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
         QStringList errors;
-        TMapViewController *ctl = Controller(w, &errors);
+        TMapViewController *ctl = Shown(w.data(), &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
         w->edtSearchValue->setText(QStringLiteral("<b>OBE</b>"));
         w->edtFromYmd->setDate(from.date());
         w->edtFromHms->setTime(from.time());
@@ -241,8 +253,8 @@ private slots:
         clock.start();
         w->btnViewMapClick();
         // Handed to a worker: the window is back before any position is on the page.
-        QVERIFY(w->IsDrawing());
-        QTRY_VERIFY_WITH_TIMEOUT(!w->IsDrawing(), 120000);
+        QVERIFY(!w->btnViewMap->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnViewMap->isEnabled(), 120000);
         const int held = ctl->EvaluateJavaScript("historyLayer.getLayers().reduce(function (s, l) {"
                                                  " return s + l.count(); }, 0)", 60000)
                              .toInt();
@@ -291,10 +303,8 @@ private slots:
 
         QPointer<TAppEmergencyHistoryForm> w = new TAppEmergencyHistoryForm(nullptr);
         QStringList errors;
-        TMapViewController *ctl = Controller(w, &errors);
+        TMapViewController *ctl = Shown(w.data(), &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
         w->actSearchUpdate();
         w->edtSearchValue->setText(QStringLiteral("SVC-LONG"));
         w->edtFromYmd->setDate(QDate(2024, 6, 1));
