@@ -31,7 +31,7 @@ void TAppEmergencyHistoryForm::actSearchExecute()
 {
     if (!SearchAllowed())
         return;
-    RunScript(H::SearchResetScript());
+    ClearRoute(H::SearchResetScript());
     TWaitCursor wait;
     QList<TAppService> runs;
     QString error;
@@ -111,11 +111,23 @@ void TAppEmergencyHistoryForm::LoadRoute(const QString &serviceId, const QString
                    .LoadRouteAt(serviceId, atCreateText, &route, &found, &error))
         ShowDbError(error);
     if (!found) {
-        RunScript(H::ClearRouteScript());
+        ClearRoute(H::ClearRouteScript());
         return;
     }
-    if (H::RoutePoints(route).isEmpty())
+    if (route == FShownRoute)
+        return;
+    if (H::RoutePoints(route).isEmpty()) {
         qWarning("emergency run %s: a route that is no list of [latitude, longitude] pairs is not drawn",
                  qPrintable(serviceId));
+        ClearRoute(H::ClearRouteScript());
+        return;
+    }
     RunScript(H::RouteScript(route));
+    FShownRoute = route;
+}
+
+void TAppEmergencyHistoryForm::ClearRoute(const QString &script)
+{
+    RunScript(script);
+    FShownRoute.clear();
 }

@@ -22,4 +22,8 @@ private:
     void EventFocused(int rec);
     void LoadEvents(const QString &serviceId);
     void LoadRoute(const QString &serviceId, const QString &atCreateText);
+    void ClearRoute(const QString &script);
+    // The route text the page draws (empty: none). An event whose route is the one
+    // drawn only moves the vehicle; a route of many thousand points is not sent again.
+    QString FShownRoute;
 };

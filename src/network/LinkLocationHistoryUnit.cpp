@@ -12,6 +12,10 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QPointer>
+#include <QCoreApplication>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,7 +72,7 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         top->addWidget(b);
     }
-    auto *btnViewMap = new QPushButton(Tx(QStringLiteral("btnViewMap.Caption")), this);
+    btnViewMap = new QPushButton(Tx(QStringLiteral("btnViewMap.Caption")), this);
     btnViewMap->setObjectName(QStringLiteral("btnViewMap"));
     top->addWidget(btnViewMap);
     chkRaw = new QCheckBox(Tx(QStringLiteral("cgpLatLngType.Raw")), this);
@@ -140,10 +144,12 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
 
 QStringList TLinkLocationHistoryForm::LayerScripts()
 {
-    return {QStringLiteral(" linkLayer = new L.geoJson(") + (DM ? DM->G_LinkGeoJson : QString())
+    // A network not loaded (yet) gives empty layers rather than a script that cannot run.
+    const auto geo = [](const QString &json) { return json.trimmed().isEmpty() ? QStringLiteral("null") : json; };
+    return {QStringLiteral(" linkLayer = new L.geoJson(") + geo(DM ? DM->G_LinkGeoJson : QString())
                 + QStringLiteral(", { style: function(feature) { return { weight: 3, opacity: 0.7, color: "
                                  "\"#548cba\" }; } }).addTo(map); "),
-            QStringLiteral(" nodeLayer = new L.geoJson(") + (DM ? DM->G_NodeGeoJson : QString())
+            QStringLiteral(" nodeLayer = new L.geoJson(") + geo(DM ? DM->G_NodeGeoJson : QString())
                 + QStringLiteral(", { style: function(feature) { return { weight: 2, opacity: 0.5, color: "
                                  "\"#ff0000\", fillOpacity: 1, fillColor: \"#f5c272\" }; }, pointToLayer: "
                                  "function(feature, latlng) { return new L.CircleMarker(latlng, {radius: 3}); } "
@@ -189,6 +195,8 @@ void TLinkLocationHistoryForm::actSearchExecute()
                    mkInformation);
         return;
     }
+    ++FDrawGeneration;
+    btnViewMap->setEnabled(true);
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
     PageControl->setCurrentIndex(0);
     PageControl->tabBar()->setVisible(false);
@@ -219,19 +227,56 @@ void TLinkLocationHistoryForm::btnViewMapClick()
     TGridModel *m = gtvGrid->GridModel();
     if (m->RecordCount() == 0) return;
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
+    // The grid's values are copied here; the scripts of a day of positions are
+    // written on a worker and handed to the page a batch per turn of the event loop.
+    const int cObe = m->ColumnIndex(QStringLiteral("OBE_ID")), cTime = m->ColumnIndex(QStringLiteral("OBE_CREDATE")),
+              cRse = m->ColumnIndex(QStringLiteral("RSE_ID")), cRawLat = m->ColumnIndex(QStringLiteral("RAW_LAT")),
+              cRawLng = m->ColumnIndex(QStringLiteral("RAW_LNG")), cLat = m->ColumnIndex(QStringLiteral("LAT")),
+              cLng = m->ColumnIndex(QStringLiteral("LNG"));
+    auto rows = std::make_shared<QList<ObeTrajectory::TTrajectoryRow>>();
+    rows->reserve(m->RecordCount());
+    QList<QDateTime> times;
+    times.reserve(m->RecordCount());
     for (int r = 0; r < m->RecordCount(); ++r) {
-        const QString t = m->Value(r, QStringLiteral("OBE_CREDATE")).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString o = m->Value(r, QStringLiteral("OBE_ID")).toString(), rse = m->Value(r, QStringLiteral("RSE_ID")).toString();
-        if (chkRaw->isChecked())
-            Run(ObeTrajectory::MarkerScript(
-                ObeTrajectory::RawDegrees(m->Value(r, QStringLiteral("RAW_LAT")).toLongLong()),
-                ObeTrajectory::RawDegrees(m->Value(r, QStringLiteral("RAW_LNG")).toLongLong()), o, t, rse,
-                QStringLiteral("darkblue")));
-        if (chkCorrected->isChecked())
-            Run(ObeTrajectory::MarkerScript(m->Value(r, QStringLiteral("LAT")).toString(), m->Value(r, QStringLiteral("LNG")).toString(), o,
-                                            t, rse, QStringLiteral("orange")));
+        ObeTrajectory::TTrajectoryRow row;
+        row.Obe = m->Text(r, cObe);
+        row.Rse = m->Text(r, cRse);
+        row.RawLat = m->Value(r, cRawLat).toLongLong();
+        row.RawLng = m->Value(r, cRawLng).toLongLong();
+        row.Lat = m->Text(r, cLat);
+        row.Lng = m->Text(r, cLng);
+        rows->append(row);
+        times.append(m->Value(r, cTime).toDateTime());
     }
-    Run(QStringLiteral(" map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()})"));
+    const bool raw = chkRaw->isChecked(), corrected = chkCorrected->isChecked();
+    const int generation = ++FDrawGeneration;
+    btnViewMap->setEnabled(false);
+    QPointer<TLinkLocationHistoryForm> self = this;
+    QThread *t = QThread::create([rows, times = std::move(times), raw, corrected, generation, self] {
+        for (qsizetype i = 0; i < rows->size(); ++i)
+            (*rows)[i].Time = times[i].toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QStringList scripts = ObeTrajectory::HistoryScripts(*rows, raw, corrected);
+        QMetaObject::invokeMethod(qApp, [self, scripts, generation] {
+            if (self) self->DrawBatches(scripts, 0, generation);
+        }, Qt::QueuedConnection);
+    });
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
     PageControl->tabBar()->setVisible(true);
     PageControl->setCurrentIndex(1);
+}
+
+void TLinkLocationHistoryForm::DrawBatches(const QStringList &scripts, int next, int generation)
+{
+    if (generation != FDrawGeneration) return;
+    if (next < scripts.size()) {
+            Run(scripts[next]);
+        QPointer<TLinkLocationHistoryForm> self = this;
+        QTimer::singleShot(0, this, [self, scripts, next, generation] {
+            if (self) self->DrawBatches(scripts, next + 1, generation);
+        });
+        return;
+    }
+    Run(QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()}); "));
+    btnViewMap->setEnabled(true);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TLinkLocationHistoryForm: the positions of one on-board unit in a period of
-// less than a day, or the newest position of every unit, in a grid and as bus
-// markers (raw positions dark blue, corrected ones orange) on the small map page.
+// less than a day, or the newest position of every unit, in a grid and as dots
+// (raw positions dark blue, corrected ones orange) on one canvas of the small map
+// page, each with its popup.
 #include "windowkit/HistoryPeriod.h"
 #include "windowkit/MapWindowFrame.h"
 
@@ -9,6 +10,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSqlQuery;
 class QTabWidget;
 class QTimeEdit;
@@ -37,6 +39,9 @@ public:
     QTabWidget *PageControl = nullptr;
     TGridView *gtvGrid = nullptr;
     QLabel *spStatus = nullptr;
+    // Disabled while the positions are on their way to the page (written on a
+    // worker, handed over a batch per turn of the event loop).
+    QPushButton *btnViewMap = nullptr;
 
 public slots:
     void actSearchExecute();
@@ -52,6 +57,8 @@ private:
     QString Tx(const QString &key) const;
     void FillGrid(QSqlQuery &q);
     void Run(const QString &script);
+    void DrawBatches(const QStringList &scripts, int next, int generation);
     TGridController *FGridController = nullptr;
+    int FDrawGeneration = 0; // a newer search or drawing drops the batches of an older one
     THistoryPeriodBoxes FPeriod;
 };

@@ -3,6 +3,8 @@
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalSql.h"
 
+#include <algorithm>
+
 namespace ObeTrajectory {
 
 QString SearchSql(TDBType type)
@@ -39,19 +41,81 @@ QString RawDegrees(qint64 raw)
     return QString::number(double(raw) / 10000000.0, 'g', 15);
 }
 
-QString MarkerScript(const QString &lat, const QString &lng, const QString &obeId, const QString &time,
-                     const QString &rseId, const QString &colour)
+namespace {
+// `text` as a script string at the end of `out`; the usual unit, time and road-side
+// unit texts need no escaping and are copied as they are.
+void AppendJsStr(QString &out, const QString &text)
 {
-    const auto text = [](const QString &t) { return JsEscape(t.toHtmlEscaped()); };
-    const auto row = [&](const char *label, const QString &value) {
-        return QStringLiteral("<span class='badge ovikFont history-popup'>") + QString::fromUtf8(label)
-             + QStringLiteral("</span><span class='textBox ovikFont'>") + text(value) + QStringLiteral("</span><br>");
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E || u == '"' || u == '\'' || u == '\\' || u == '<' || u == '>') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += QLatin1Char('"');
+        out += text;
+        out += QLatin1Char('"');
+    } else {
+        out += JsStr(text);
+    }
+}
+} // namespace
+
+QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch)
+{
+    QStringList scripts;
+    batch = std::max(1, batch);
+    // Per batch: the coordinates of a kind, then the texts, which both kinds share.
+    QStringList texts;
+    for (qsizetype start = 0; start < rows.size(); start += batch) {
+        const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
+        QString t;
+        t.reserve((end - start) * 40);
+        const auto list = [&](QString TTrajectoryRow::*field) {
+            for (qsizetype i = start; i < end; ++i) {
+                t += i == start ? QLatin1Char('[') : QLatin1Char(',');
+                AppendJsStr(t, rows[i].*field);
+            }
+            t += QStringLiteral("]");
+        };
+        list(&TTrajectoryRow::Obe);
+        t += QLatin1Char(',');
+        list(&TTrajectoryRow::Time);
+        t += QLatin1Char(',');
+        list(&TTrajectoryRow::Rse);
+        texts << t;
+    }
+    const auto kind = [&](bool isRaw) {
+        for (qsizetype start = 0, b = 0; start < rows.size(); start += batch, ++b) {
+            const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
+            QString script = QStringLiteral(" obeHistoryAdd(");
+            script.reserve((end - start) * 26 + texts[b].size() + 40);
+            script += isRaw ? QStringLiteral("\"darkblue\",") : QStringLiteral("\"orange\",");
+            for (qsizetype i = start; i < end; ++i) {
+                const TTrajectoryRow &r = rows[i];
+                script += i == start ? QLatin1Char('[') : QLatin1Char(',');
+                if (isRaw) {
+                    script += RawDegrees(r.RawLat);
+                    script += QLatin1Char(',');
+                    script += RawDegrees(r.RawLng);
+                } else {
+                    script += JsNumText(r.Lat);
+                    script += QLatin1Char(',');
+                    script += JsNumText(r.Lng);
+                }
+            }
+            script += QStringLiteral("],");
+            script += texts[b];
+            script += QStringLiteral("); ");
+            scripts << script;
+        }
     };
-    return QStringLiteral(" L.marker([") + JsNumText(lat) + QLatin1Char(',') + JsNumText(lng)
-         + QStringLiteral("], {icon: L.AwesomeMarkers.icon({ icon: \"bus\", prefix: \"fa\", markerColor: ")
-         + JsStr(colour) + QStringLiteral("}) }).bindPopup(\"") + row("OBE ID", obeId) + QLatin1Char(' ')
-         + row("발생일시", time) + QLatin1Char(' ') + row("X 축", lat) + QLatin1Char(' ') + row("Y 축", lng)
-         + QLatin1Char(' ') + row("RSE ID", rseId) + QStringLiteral("\") .addTo(historyLayer); ");
+    if (raw) kind(true);
+    if (corrected) kind(false);
+    return scripts;
 }
 
 int PreselectRow(const QStringList &ids, const QString &wanted)

@@ -1,7 +1,7 @@
 #pragma once
 // The positions of the on-board units (SCS_L_TRAJECTORY) and the unit picker
 // (SCS_M_OBE) without their windows: the statements, the period check, the
-// position texts and the page script of one position's marker.
+// position texts and the page scripts that draw the positions.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -26,11 +26,21 @@ bool PeriodWithinDay(const QDateTime &from, const QDateTime &to);
 // digits: 375673627 gives "37.5673627".
 QString RawDegrees(qint64 raw);
 
-// The marker of one position: a bus icon of `colour` whose popup shows the unit,
-// the time, the two coordinates and the road-side unit. Coordinates reach the
-// script as numbers; every text is escaped for HTML, then for the script.
-QString MarkerScript(const QString &lat, const QString &lng, const QString &obeId, const QString &time,
-                     const QString &rseId, const QString &colour);
+// One stored position as the grid holds it: the unit, its time as shown, the raw
+// coordinates (degrees x 10,000,000), the corrected ones as stored, the road-side unit.
+struct TTrajectoryRow
+{
+    QString Obe, Time, Rse;
+    qint64 RawLat = 0, RawLng = 0;
+    QString Lat, Lng;
+};
+
+// The scripts that draw `rows` on the page, `batch` positions a call: for each
+// ticked kind (raw dark blue, corrected orange) calls of
+//   obeHistoryAdd(colour, [lat, lng, ...], [unit, ...], [time, ...], [rse, ...])
+// Coordinates reach the script as numbers (a corrected one that is not a number as
+// 0); the texts as script strings, which the page shows as text.
+QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch = 20000);
 
 // The row of `ids` to focus in the picker: the one equal to `wanted`, else the
 // first (-1 when there are none).

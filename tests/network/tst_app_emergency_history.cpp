@@ -176,6 +176,8 @@ private slots:
         w->gtvAppEmergencyLog->FocusRecord(1);
         QVERIFY2(FPage->All().contains("car.setPopupContent(\"속도 42km/h, say \\\"go\\\"\\nnow\")"),
                  qPrintable(FPage->All()));
+        // Its route is the one drawn: only the vehicle moves.
+        QVERIFY2(!FPage->All().contains("L.polyline(") && !FPage->All().contains("clearLayers"), qPrintable(FPage->All()));
         // The third event comes after the second route.
         FPage->Scripts.clear();
         w->gtvAppEmergencyLog->FocusRecord(2);

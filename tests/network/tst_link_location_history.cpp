@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -118,8 +119,8 @@ private slots:
         QCOMPARE(Rows(), 5);
     }
 
-    // The latest positions whatever the box and the period; the map draws a dark
-    // blue and an orange marker per row with both kinds ticked.
+    // The latest positions whatever the box and the period; the map draws the rows
+    // in dark blue and in orange with both kinds ticked, one call per kind.
     void recentAndMap()
     {
         FForm->edtSearchValue->setText(QStringLiteral("OBE0003"));
@@ -129,20 +130,29 @@ private slots:
         FForm->chkCorrected->setChecked(true);
         FPage->Scripts.clear();
         FForm->btnViewMapClick();
+        // The positions are written on a worker: the page has only been cleared yet.
+        QVERIFY(!FForm->btnViewMap->isEnabled());
+        QCOMPARE(FPage->Scripts, QStringList({QStringLiteral(" historyLayer.clearLayers(); ")}));
+        QTRY_VERIFY(FForm->btnViewMap->isEnabled());
         const QStringList s = FPage->Scripts;
-        QCOMPARE(s.size(), 1 + 6 + 1);
-        QCOMPARE(s.filter(QStringLiteral("markerColor: \"darkblue\"")).size(), 3);
-        QCOMPARE(s.filter(QStringLiteral("markerColor: \"orange\"")).size(), 3);
-        QCOMPARE(s.filter(QStringLiteral(" L.marker([37.5673627,126.9876543]")).size(), 1);
-        QCOMPARE(s.last(), QStringLiteral(" map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()})"));
+        QCOMPARE(s.size(), 1 + 2 + 1);
+        QVERIFY(s[1].startsWith(QStringLiteral(" obeHistoryAdd(\"darkblue\",[")));
+        QVERIFY(s[1].contains(QStringLiteral("37.5673627,126.9876543")));
+        QVERIFY(s[1].contains(QStringLiteral("\"OBE0009\"")));
+        QVERIFY(s[2].startsWith(QStringLiteral(" obeHistoryAdd(\"orange\",[")));
+        QVERIFY(s[2].contains(QStringLiteral("37.5673,126.9876")));
+        QVERIFY(s[2].contains(QStringLiteral("\"2024-05-01 09:00:00\"")));
+        QCOMPARE(s.last(), QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(),"
+                                          " {maxZoom: map.getZoom()}); "));
         QVERIFY(FForm->PageControl->tabBar()->isVisibleTo(FForm));
         QCOMPARE(FForm->PageControl->currentIndex(), 1);
-        // Neither kind: no markers.
+        // Neither kind: no positions.
         FForm->chkRaw->setChecked(false);
         FForm->chkCorrected->setChecked(false);
         FPage->Scripts.clear();
         FForm->btnViewMapClick();
-        QCOMPARE(FPage->Scripts.filter(QStringLiteral("L.marker")).size(), 0);
+        QTRY_VERIFY(FForm->btnViewMap->isEnabled());
+        QCOMPARE(FPage->Scripts.filter(QStringLiteral("obeHistoryAdd")).size(), 0);
         FForm->chkRaw->setChecked(true);
     }
 

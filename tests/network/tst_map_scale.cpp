@@ -1,6 +1,8 @@
 // Map pages at a real day's volume, through the real windows and pages (offscreen):
 // the device playback of a hundred devices reporting every ten seconds for a day
-// (144,000 stored batches, 864,000 positions). The search is handed to a worker (the
+// (144,000 stored batches, 864,000 positions), and a day of an on-board unit's
+// positions reported every second, both kinds drawn, and a run's route of 20,000
+// points kept on the page while the operator moves through its events. The search is handed to a worker (the
 // window answers before the result), the page ends holding every position drawn, the
 // playback control answers, and nothing the page ran failed. The longest stall of
 // the user-interface thread (a 10 ms timer's lateness) is reported, not asserted.
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +26,8 @@
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "network/AppEmergencyLocationUnit.h"
+#include "network/AppEmergencyHistoryUnit.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 
@@ -32,6 +37,9 @@ constexpr int kDevices = 100;
 constexpr int kMinutes = 1440;
 constexpr int kPerBatch = 6; // one position every ten seconds, stored once a minute
 constexpr qint64 kStart = 1520000000;
+constexpr int kDay = 86400; // one position a second
+constexpr int kEvents = 50;
+constexpr int kRoutePoints = 20000;
 
 using MapFramePages::Controller;
 using MapFramePages::Page;
@@ -70,6 +78,21 @@ qint64 ResidentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+
+// The window shown with its page loaded; its page's controller, which adds each page
+// error to *errors (null when the page did not load in a minute).
+TMapViewController *Shown(TMapWindowFrame *w, QStringList *errors)
+{
+    TMapViewController *ctl = Controller(w, errors);
+    if (!ctl)
+        return nullptr;
+    w->show();
+    QElapsedTimer t;
+    t.start();
+    while (w->IsLoading() && t.elapsed() < 60000)
+        QTest::qWait(20);
+    return w->IsLoading() ? nullptr : ctl;
+}
 } // namespace
 
 class TstMapScale : public QObject
@@ -86,6 +109,7 @@ private slots:
         QVERIFY(FDm->ok);
         QVERIFY(CoreKit::LoadLanguage());
         DM->G_LOCATION_URL = Page("html/location.html");
+        DM->G_MIN_URL = Page("html/min.html");
         DM->G_TILE_URL.clear();
         SetMapFrameHost(MapFrameHostOfProgram());
         FBoxes = new ScriptedMsgDlg;
@@ -127,10 +151,8 @@ private slots:
 
         QPointer<TAppEmergencyLocationForm> w = new TAppEmergencyLocationForm(nullptr);
         QStringList errors;
-        TMapViewController *ctl = Controller(w, &errors);
+        TMapViewController *ctl = Shown(w.data(), &errors);
         QVERIFY(ctl);
-        w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
         w->actSearchUpdate();
         QVERIFY(w->actSearch->isEnabled());
         const qint64 rssBefore = ResidentKb();
@@ -192,6 +214,128 @@ private slots:
         ctl->EvaluateJavaScript("playbackControl._play.onclick(); 0");
         QVERIFY(ctl->EvaluateJavaScript("playbackControl._timer === null").toBool());
         qInfo("one slider step over %d positions: %.2f ms in the page", kDevices * kMinutes * kPerBatch, took);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A day of one on-board unit reporting every second (86,400 stored positions),
+    // both kinds ticked: the positions are written on a worker and reach the page
+    // a batch per call; the page ends holding every raw and every corrected
+    // position, draws them, and a position's popup shows its texts as text.
+    void obePositionsOfADay()
+    {
+        QSqlQuery q(DM->Con());
+        const QDateTime from(QDate(2024, 5, 1), QTime(8, 0));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,"
+                                       " RSE_ID) SELECT '<b>OBE</b>', '2024-05-01 08:00:00' + INTERVAL seq SECOND,"
+                                       " 374000000 + seq * 137, 1268000000 + seq * 260, 37.4 + seq * 0.0000137,"
+                                       " 126.8 + seq * 0.000026, CONCAT('RSE', seq MOD 10) FROM seq_0_to_%1")
+                            .arg(kDay - 1)),
+                 qPrintable(q.lastError().text()));
+
+        QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Shown(w.data(), &errors);
+        QVERIFY(ctl);
+        w->edtSearchValue->setText(QStringLiteral("<b>OBE</b>"));
+        w->edtFromYmd->setDate(from.date());
+        w->edtFromHms->setTime(from.time());
+        w->edtToYmd->setDate(from.date().addDays(1));
+        w->edtToHms->setTime(QTime(7, 59, 59));
+        w->actSearchExecute();
+        QCOMPARE(w->gtvGrid->GridModel()->RecordCount(), kDay);
+        w->chkRaw->setChecked(true);
+        w->chkCorrected->setChecked(true);
+
+        TStallMeter stalls;
+        QElapsedTimer clock;
+        clock.start();
+        w->btnViewMapClick();
+        // Handed to a worker: the window is back before any position is on the page.
+        QVERIFY(!w->btnViewMap->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnViewMap->isEnabled(), 120000);
+        const int held = ctl->EvaluateJavaScript("historyLayer.getLayers().reduce(function (s, l) {"
+                                                 " return s + l.count(); }, 0)", 60000)
+                             .toInt();
+        qInfo("position history of %d rows, both kinds: drawn after %lld ms, longest user-interface stall"
+              " %lld ms (goal: under 100 ms)", kDay, clock.elapsed(), stalls.Longest());
+        QCOMPARE(held, 2 * kDay);
+        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers().length").toInt(), 2);
+        // Drawn: at least one dot of each kind is on the canvas, fewer than the positions
+        // where they share a pixel at this zoom.
+        QTRY_VERIFY(ctl->EvaluateJavaScript("historyLayer.getLayers().every(function (l) {"
+                                            " return l.drawnCount() > 0 && l.drawnCount() <= l.count(); })")
+                        .toBool());
+        // The newest position first (the grid's order): its popup holds the texts as text.
+        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers()[0].popupContent(0).textContent").toString(),
+                 QStringLiteral("OBE ID<b>OBE</b>발생일시2024-05-02 07:59:59X 축38.5836663Y 축129.046374RSE IDRSE9"));
+        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers()[0].popupContent(0).querySelectorAll('b').length")
+                     .toInt(),
+                 0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A run whose stored route has 20,000 points and fifty events: the route is sent
+    // to the page once for the run; moving through the events only moves the vehicle.
+    void runHistoryRouteOfManyPoints()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT,"
+                                       " DESTINATION_LNG, STATUS, CREATE_DATE) VALUES ('SVC-LONG', '<b>구급</b>',"
+                                       " '37.6', '127.2', 2, '2024-06-01 10:00:00')")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG,"
+                                       " CURRENT_SPEED, LC_NO, DESCRIPTION) SELECT 'SVC-LONG',"
+                                       " '2024-06-01 10:01:00' + INTERVAL seq MINUTE, 37.4 + seq * 0.004, 127 + seq * 0.004,"
+                                       " 40, NULL, CONCAT('<i>이벤트</i> ', seq) FROM seq_0_to_%1")
+                            .arg(kEvents - 1)),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("SET SESSION group_concat_max_len = 16777216")), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) SELECT 'SVC-LONG',"
+                                       " '2024-06-01 10:00:30', COMPRESS(CONCAT('[', GROUP_CONCAT(CONCAT('[',"
+                                       " 37.4 + seq * 0.00001, ',', 127 + seq * 0.00001, ']') ORDER BY seq SEPARATOR ','),"
+                                       " ']')) FROM seq_0_to_%1")
+                            .arg(kRoutePoints - 1)),
+                 qPrintable(q.lastError().text()));
+
+        QPointer<TAppEmergencyHistoryForm> w = new TAppEmergencyHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Shown(w.data(), &errors);
+        QVERIFY(ctl);
+        w->actSearchUpdate();
+        w->edtSearchValue->setText(QStringLiteral("SVC-LONG"));
+        w->edtFromYmd->setDate(QDate(2024, 6, 1));
+        w->edtFromHms->setTime(QTime(0, 0));
+        w->edtToYmd->setDate(QDate(2024, 6, 1));
+        w->edtToHms->setTime(QTime(23, 59, 59));
+        w->actSearchExecute();
+        QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 1);
+        QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), kEvents);
+        const QString routeLength = QStringLiteral("routeLayer.getLayers()[0].getLatLngs().length");
+        QCOMPARE(ctl->EvaluateJavaScript(routeLength, 60000).toInt(), kRoutePoints);
+        // The route drawn is tagged; sent again it would be a new line without the tag.
+        ctl->EvaluateJavaScript("routeLayer.getLayers()[0]._kept = true; 0");
+
+        TStallMeter stalls;
+        qint64 longestMove = 0;
+        for (int i = 1; i < kEvents; ++i) {
+            QElapsedTimer move;
+            move.start();
+            w->gtvAppEmergencyLog->FocusRecord(i);
+            QCoreApplication::processEvents();
+            longestMove = std::max(longestMove, move.elapsed());
+        }
+        QCOMPARE(ctl->EvaluateJavaScript("car.getLatLng().lat.toFixed(3)").toString(), QStringLiteral("37.596"));
+        QCOMPARE(ctl->EvaluateJavaScript(QStringLiteral("car.getPopup().getContent()")).toString(),
+                 QStringLiteral("속도 40km/h, <i>이벤트</i> 49"));
+        QCOMPARE(ctl->EvaluateJavaScript(routeLength).toInt(), kRoutePoints);
+        QVERIFY(ctl->EvaluateJavaScript("routeLayer.getLayers()[0]._kept === true").toBool());
+        qInfo("run history with a route of %d points, %d event moves: longest move %lld ms,"
+              " longest user-interface stall %lld ms (goal: under 100 ms)",
+              kRoutePoints, kEvents - 1, longestMove, stalls.Longest());
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());

@@ -113,23 +113,29 @@ private slots:
     {
         QCOMPARE(ObeTrajectory::RawDegrees(375673627), QStringLiteral("37.5673627"));
         QCOMPARE(ObeTrajectory::RawDegrees(-1270000000), QStringLiteral("-127"));
-        const QString s = ObeTrajectory::MarkerScript(ObeTrajectory::RawDegrees(375673627),
-                                                      ObeTrajectory::RawDegrees(1269876543), QStringLiteral("<b>\"x"),
-                                                      QStringLiteral("2024-05-01 09:00:00"),
-                                                      QStringLiteral("R\\1</script>"), QStringLiteral("darkblue"));
-        QVERIFY2(s.startsWith(QStringLiteral(" L.marker([37.5673627,126.9876543], {icon: L.AwesomeMarkers.icon({ "
-                                             "icon: \"bus\", prefix: \"fa\", markerColor: \"darkblue\"}) })"
-                                             ".bindPopup(\"<span class='badge ovikFont history-popup'>OBE ID</span>"
-                                             "<span class='textBox ovikFont'>&lt;b&gt;&quot;x</span><br> ")),
-                 qPrintable(s));
-        QVERIFY(s.contains(QStringLiteral("<span class='badge ovikFont history-popup'>발생일시</span>"
-                                          "<span class='textBox ovikFont'>2024-05-01 09:00:00</span><br>")));
-        QVERIFY(s.contains(QStringLiteral("<span class='textBox ovikFont'>R\\\\1&lt;/script&gt;</span><br>\")")));
-        QVERIFY(s.endsWith(QStringLiteral(" .addTo(historyLayer); ")));
-        // A corrected coordinate that is not a number never reaches the script as code.
-        QVERIFY(ObeTrajectory::MarkerScript(QStringLiteral("1);alert(1"), QStringLiteral("2"), {}, {}, {},
-                                            QStringLiteral("orange"))
-                    .startsWith(QStringLiteral(" L.marker([0,2]")));
+        const QList<ObeTrajectory::TTrajectoryRow> rows = {
+            {QStringLiteral("<b>\"x"), QStringLiteral("2024-05-01 09:00:00"), QStringLiteral("R\\1</script>"),
+             375673627, 1269876543, QStringLiteral("37.5"), QStringLiteral("127.25")},
+            {QStringLiteral("OBE2"), QStringLiteral("2024-05-01 09:00:01"), QString(), 375000000, 1270000000,
+             QStringLiteral("1);alert(1"), QStringLiteral("127")},
+            {QStringLiteral("OBE3"), QStringLiteral("2024-05-01 09:00:02"), QStringLiteral("R3"), 10000000, 20000000,
+             QStringLiteral("1"), QStringLiteral("2")},
+        };
+        // Both kinds, two positions a call: raw ones first, dark blue, then the corrected
+        // ones, orange; a corrected coordinate that is not a number reaches the page as 0.
+        const QStringList s = ObeTrajectory::HistoryScripts(rows, true, true, 2);
+        const QString texts12 = QStringLiteral("[\"\\u003Cb\\u003E\\\"x\",\"OBE2\"],[\"2024-05-01 09:00:00\","
+                                               "\"2024-05-01 09:00:01\"],[\"R\\\\1\\u003C/script\\u003E\",\"\"]); ");
+        const QString texts3 = QStringLiteral("[\"OBE3\"],[\"2024-05-01 09:00:02\"],[\"R3\"]); ");
+        QCOMPARE(s, QStringList({QStringLiteral(" obeHistoryAdd(\"darkblue\",[37.5673627,126.9876543,37.5,127],") + texts12,
+                                 QStringLiteral(" obeHistoryAdd(\"darkblue\",[1,2],") + texts3,
+                                 QStringLiteral(" obeHistoryAdd(\"orange\",[37.5,127.25,0,127],") + texts12,
+                                 QStringLiteral(" obeHistoryAdd(\"orange\",[1,2],") + texts3}));
+        // Only the ticked kind; nothing at all for no rows.
+        const QStringList corrected = ObeTrajectory::HistoryScripts(rows, false, true);
+        QCOMPARE(corrected.size(), 1);
+        QVERIFY(corrected[0].startsWith(QStringLiteral(" obeHistoryAdd(\"orange\",[37.5,127.25,0,127,1,2],")));
+        QVERIFY(ObeTrajectory::HistoryScripts({}, true, true).isEmpty());
     }
 };
 

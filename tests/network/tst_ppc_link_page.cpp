@@ -156,12 +156,13 @@ private slots:
         QVERIFY(w->gtvGrid->GridModel()->RecordCount() >= 1);
         w->btnViewMapClick();
         const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScript(QString::fromLatin1(js)).toString(); };
-        QTRY_VERIFY_WITH_TIMEOUT(eval("String(historyLayer.getLayers().length)").toInt()
+        QTRY_VERIFY_WITH_TIMEOUT(eval("String(historyLayer.getLayers().length ? historyLayer.getLayers()[0].count() : 0)")
+                                         .toInt()
                                      == w->gtvGrid->GridModel()->RecordCount(),
                                  10000);
-        const char *popup = "(function () { var m = historyLayer.getLayers().filter(function (l) { "
-                            "return Math.abs(l.getLatLng().lat - 37.5673627) < 1e-9; })[0]; "
-                            "var d = document.createElement('div'); d.innerHTML = m.getPopup().getContent(); "
+        const char *popup = "(function () { var l = historyLayer.getLayers()[0]; "
+                            "var i = l._lat.findIndex(function (v) { return Math.abs(v - 37.5673627) < 1e-9; }); "
+                            "var d = l.popupContent(i); "
                             "var t = d.querySelectorAll('.textBox'); "
                             "return t[0].textContent + '|' + t[2].textContent + '|' + t[4].textContent + '|' + "
                             "d.querySelectorAll('b, i').length; })()";
