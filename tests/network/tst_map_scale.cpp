@@ -6,6 +6,9 @@
 // window answers before the result), the page ends holding every position drawn, the
 // playback control answers, and nothing the page ran failed. The longest stall of
 // the user-interface thread (a 10 ms timer's lateness) is reported, not asserted.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 // 100,000 links converted and shown in the link tool's grids while the console
 // goes on serving its events, stored with a layer over 16 MB, then 1,000 of the
 // stored links changed and saved; every figure read back with queries of its own.
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QFile>
