@@ -71,7 +71,7 @@ public:
 
     // Load flags: every flag cleared, every grid emptied (a page reload follows).
     void ResetLoad();
-    bool LoadFlag(int layer) const { return FLoadEnd[Index(layer)]; }
+    bool LoadFlagForTest(int layer) const { return FLoadEnd[Index(layer)]; }
     // The page is loaded once nodes, links and detectors have each reported.
     bool LayersLoaded() const { return FLoadEnd[0] && FLoadEnd[1] && FLoadEnd[2]; }
     // A loader's failure ends that layer's loading all the same.

@@ -372,12 +372,12 @@ void TTodMapPages::UpdateFooters()
     }
 }
 
-QAbstractItemDelegate *TTodMapPages::RingDelegate(int ring) const
+QAbstractItemDelegate *TTodMapPages::RingDelegateForTest(int ring) const
 {
     return FRingDelegates[ring == 1 ? 0 : 1];
 }
 
-QAbstractItemDelegate *TTodMapPages::OutputDelegate() const
+QAbstractItemDelegate *TTodMapPages::OutputDelegateForTest() const
 {
     return FOutputDelegate;
 }

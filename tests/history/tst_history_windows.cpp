@@ -92,7 +92,7 @@ private slots:
         QVERIFY(total > 250);
         QCOMPARE(p->Count(), total);
         QCOMPARE(p->spStatus->text(), QString::number(total) + DM->T_SearchResultMsg);
-        QCOMPARE(p->Model->FetchedRows(), 100);
+        QCOMPARE(p->Model->FetchedRowsForTest(), 100);
         QVERIFY(w.actExport->isEnabled());
         // Scrolling reaches the last row.
         for (int i = 0; i < 20 && p->Model->rowCount() < total; ++i) {
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(grows.at(2).value(1), QStringLiteral("n:2"));
         QVERIFY(grows.at(2).value(4).startsWith(QStringLiteral("n:")));
         // Sorted columns are widened by 20 for their mark, and get their width back.
-        const QList<int> design = g.ColumnWidthList();
+        const QList<int> design = g.ColumnWidthListForTest();
         g.Panel()->Header->setSortIndicator(5, Qt::AscendingOrder);
         QCOMPARE(g.Panel()->gtvList->columnWidth(5), design.at(5) + 20);
         g.Panel()->Header->setSortIndicator(7, Qt::DescendingOrder);
@@ -336,9 +336,9 @@ private slots:
         ScriptedMsgDlg boxes;
         TfrmEventHistory w;
         w.show();
-        QCOMPARE(w.CommunicationFailStr(), QStringLiteral("Communication Status"));
-        QCOMPARE(w.FlashStr(), QStringLiteral("Flashing"));
-        QCOMPARE(w.PowerFailStr(), QStringLiteral("Power"));
+        QCOMPARE(w.CommunicationFailStrForTest(), QStringLiteral("Communication Status"));
+        QCOMPARE(w.FlashStrForTest(), QStringLiteral("Flashing"));
+        QCOMPARE(w.PowerFailStrForTest(), QStringLiteral("Power"));
         for (int tab : {int(etIntersection), int(etMainEvents)}) {
             w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
             THistoryPanel *p = w.Panel(tab);

@@ -220,7 +220,7 @@ private slots:
         QVERIFY(!hidden(QStringLiteral("INT_CNTLMODE")));
         QVERIFY(!hidden(QStringLiteral("INT_PASPLIT1")));
         QVERIFY(!hidden(QStringLiteral("INT_PPC_ALLRED")));
-        const int resultsWidth = w.GridBandWidth();
+        const int resultsWidth = w.GridBandWidthForTest();
         for (int type : {1, 2}) {
             p->cbxSearchType->setCurrentIndex(type);
             QVERIFY(hidden(QStringLiteral("INT_CNTLMODE")));
@@ -229,17 +229,17 @@ private slots:
             QVERIFY(!hidden(QStringLiteral("INT_BSPLIT8")));
             QCOMPARE(band(6).Caption, QStringLiteral("1현시"));
             QCOMPARE(band(13).Caption, QStringLiteral("8현시"));
-            QVERIFY(w.GridBandWidth() < resultsWidth);
-            QVERIFY(w.ColumnsFitted());
+            QVERIFY(w.GridBandWidthForTest() < resultsWidth);
+            QVERIFY(w.ColumnsFittedForTest());
         }
         p->cbxSearchType->setCurrentIndex(0);
         QCOMPARE(band(6).Caption, QStringLiteral("차1현시"));
-        QCOMPARE(w.GridBandWidth(), resultsWidth);
+        QCOMPARE(w.GridBandWidthForTest(), resultsWidth);
         // Results fit the width only when the window is at least the bands' width.
         w.resize(resultsWidth - 200, 600);
-        QVERIFY(!w.ColumnsFitted());
+        QVERIFY(!w.ColumnsFittedForTest());
         w.resize(resultsWidth + 150, 600);
-        QVERIFY(w.ColumnsFitted());
+        QVERIFY(w.ColumnsFittedForTest());
         // Fitted columns fill the grid.
         int shown = 0;
         for (int c = 0; c < p->Model->columnCount(); ++c)
@@ -436,7 +436,7 @@ private slots:
         else if (type == 1)
             w.SetSA_ID(number);
         for (int i = 0; i < 8; ++i)
-            w.DirectionBoxes().at(i)->setChecked(ticked.at(i));
+            w.DirectionBoxesForTest().at(i)->setChecked(ticked.at(i));
         // The latest types ignore the period (here one without any row).
         if (type == 0)
             Period(p, QTime(8, 0, 0), QTime(9, 59, 59));
@@ -504,8 +504,8 @@ private slots:
         QCOMPARE(SelectsRun(), before);
         QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
         // Directions 7 and 8: boxes and list texts alike.
-        QCOMPARE(w.DirectionBoxes().at(6)->text(), QStringLiteral("남서"));
-        QCOMPARE(w.DirectionBoxes().at(7)->text(), QStringLiteral("북서"));
+        QCOMPARE(w.DirectionBoxesForTest().at(6)->text(), QStringLiteral("남서"));
+        QCOMPARE(w.DirectionBoxesForTest().at(7)->text(), QStringLiteral("북서"));
         const QString en15 = TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmTCDV_TR"), QStringLiteral("IDS_15"), 2);
         QVERIFY(en15.contains(QStringLiteral("WHEN 7 THEN 'South-West' WHEN 8 THEN 'North-West'")));
         QCOMPARE(TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmTCDV_TR"), QStringLiteral("grpUseKind.Items6"), 2), QStringLiteral("S-W"));

@@ -732,7 +732,7 @@ private slots:
         QVERIFY(p.ttAppEmergency->isActive());
         QCOMPARE(p.List().Rows.size(), 1);
         const QString demo = QStringLiteral("S240501093000");
-        QCOMPARE(p.ServiceID(), demo);
+        QCOMPARE(p.ServiceIDForTest(), demo);
         QVERIFY(page.CountContaining(QStringLiteral("window.M_S240501093000 = L.marker([37.504411, 127.048867]")) == 1);
         QVERIFY(page.CountContaining(QStringLiteral("#3386FF")) == 1);
         QVERIFY(page.CountContaining(QStringLiteral(" map.panTo([37.504411, 127.048867])")) == 1);
@@ -769,7 +769,7 @@ private slots:
         QCOMPARE(p.List().Rows.first().ServiceId, QStringLiteral("X1"));
         QVERIFY(page.CountContaining(QStringLiteral("appEmergencyLayer.removeLayer(M_S240501093000)")) == 1);
         QVERIFY(page.CountContaining(QStringLiteral("routeLineLayer.clearLayers()")) >= 1);
-        QVERIFY(p.ServiceID().isEmpty());
+        QVERIFY(p.ServiceIDForTest().isEmpty());
         QCOMPARE(p.gtvAppEmergencyLog->rowCount(), 0);
         exec(QStringLiteral("UPDATE SCS_M_APP_EMERGENCY SET STATUS = 1 WHERE SERVICE_ID = 'S240501093000'"));
 

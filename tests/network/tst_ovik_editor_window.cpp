@@ -206,7 +206,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
         QCOMPARE(FBoxes->last().text, DM->T_QueryFailMsg);
         QVERIFY(FBoxes->last().detail.contains("SCS_M_LINK"));
-        QVERIFY(w->Model().LoadFlag(OvikLayer::Link));
+        QVERIFY(w->Model().LoadFlagForTest(OvikLayer::Link));
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 10000);
         QVERIFY(FPage->IsLoading());
         w->PageMessage("loadEndEx", {"node"});

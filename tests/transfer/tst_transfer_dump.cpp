@@ -162,7 +162,7 @@ void TransferDumpTest::wholeHistoryWorkbook()
     QCOMPARE(TestConsole::Scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL WHERE CTL_CODE = 14 AND "
                                                     "CTL_VALUE = 84")),
              205);
-    TGridModel *grid = page.DumpModel();
+    TGridModel *grid = page.DumpModelForTest();
     QCOMPARE(grid->RecordCount(), 2048);
     for (int r = 0; r < 2048; ++r) { // 5, 4, ..., 1, 2048, ..., 6
         const int index = r < 5 ? 5 - r : 2048 - (r - 5);
@@ -215,7 +215,7 @@ void TransferDumpTest::cancelledDialog()
 {
     TTransferExecutor ex;
     TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
-    page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
+    page.DumpModelForTest()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
     const QString folderBefore = DialogFolder();
     ScriptedFileDialog dialog;
     dialog.enqueue(QString());
@@ -245,7 +245,7 @@ void TransferDumpTest::unwritableTarget()
         QVERIFY(QDir().mkpath(file));
     TTransferExecutor ex;
     TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
-    page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
+    page.DumpModelForTest()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
     const QString folderBefore = DialogFolder();
     ScriptedFileDialog dialog;
     dialog.enqueue(file);
