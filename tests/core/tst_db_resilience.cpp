@@ -29,6 +29,7 @@
 #include "mainwindow/TfdtInfoThreadUnit.h"
 #include "network/AppDeviceUnit.h"
 #include "network/NetworkData.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -849,11 +850,11 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         const QString name = GetLcName(FLc1);
-        QVERIFY(name != DM->T_NotExist);
+        QVERIFY(name != KIT_T(T_NotExist));
         for (int outage = 1; outage <= 2; ++outage) {
             QVERIFY(FServer.Stop());
             for (int i = 0; i < 3; ++i)
-                QCOMPARE(GetLcName(FLc1), DM->T_NotExist);
+                QCOMPARE(GetLcName(FLc1), KIT_T(T_NotExist));
             QCOMPARE(boxes.count(), outage);
             QCOMPARE(boxes.last().kind, mkError);
             QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));

@@ -28,6 +28,7 @@
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -150,7 +151,7 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         if (lc == 9) {
             QVERIFY(expected.isEmpty());
-            QCOMPARE(p->spStatus->text(), DM->T_SearchNoResultMsg);
+            QCOMPARE(p->spStatus->text(), KIT_T(T_SearchNoResultMsg));
             QVERIFY(!w.actExport->isEnabled());
             return;
         }
@@ -323,15 +324,15 @@ private slots:
         qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
-        QCOMPARE(boxes.last().caption, DM->T_SelectIntCaption);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
+        QCOMPARE(boxes.last().caption, KIT_T(T_SelectIntCaption));
         boxes.clear();
         w.SetTCDV_ID(3);
         Period(p, QTime(12, 0, 0), QTime(11, 0, 0));
         before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         boxes.clear();
         Period(p, QTime(0, 0, 0), QTime(23, 59, 59));
         w.btnSearch->click();
@@ -445,7 +446,7 @@ private slots:
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 0);
         if (where.isEmpty()) {
-            QCOMPARE(p->spStatus->text(), DM->T_SearchNoResultMsg);
+            QCOMPARE(p->spStatus->text(), KIT_T(T_SearchNoResultMsg));
             return;
         }
         const QStringList expected = Rows(QStringLiteral("SELECT ") + QString(kTimeText).replace(QStringLiteral("INT_CREDATE"), QStringLiteral("T.INT_CREDATE"))
@@ -489,20 +490,20 @@ private slots:
         qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
         p->cbxSearchType->setCurrentIndex(1);
         p->edtSrchValue->clear();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SelectGroupMsg);
-        QCOMPARE(boxes.last().caption, DM->T_SelectGroupCaption);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectGroupMsg));
+        QCOMPARE(boxes.last().caption, KIT_T(T_SelectGroupCaption));
         // A reversed period stops the latest types as well.
         p->cbxSearchType->setCurrentIndex(2);
         Period(p, QTime(12, 0, 0), QTime(11, 0, 0));
         boxes.clear();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         // Directions 7 and 8: boxes and list texts alike.
         QCOMPARE(w.DirectionBoxesForTest().at(6)->text(), QStringLiteral("남서"));
         QCOMPARE(w.DirectionBoxesForTest().at(7)->text(), QStringLiteral("북서"));

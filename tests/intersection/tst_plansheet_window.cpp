@@ -19,6 +19,7 @@
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/TcdvConfImport.h"
 #include "core/siLang.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ private slots:
         // No intersection yet.
         w.actExportExecute();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
 
         w.SetTCDV_ID(1);
         const QString out = tmp.filePath("one.xlsx");
@@ -352,8 +353,8 @@ private slots:
         files.enqueue(sheet);
         w.actImportExecute();
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(boxes.last().caption, DM->T_SaveSuccessCaption);
-        QCOMPARE(boxes.last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.last().caption, KIT_T(T_SaveSuccessCaption));
+        QCOMPARE(boxes.last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(boxes.last().detail, "1건의 데이터가 저장되었습니다.");
         QCOMPARE(reloads, 1);
         QCOMPARE(main.Reloads, 1);

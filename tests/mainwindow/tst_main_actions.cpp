@@ -35,6 +35,7 @@
 #include "core/untDM.h"
 #include "mainwindow/untEmergencyPanel.h"
 #include "mainwindow/untVipPanel.h"
+#include "core/KitTexts.h"
 
 using namespace rcsim;
 
@@ -571,7 +572,7 @@ private slots:
         QCOMPARE(p->Logic().Sel().FSelCount, 0);
         FMsg->clear();
         p->actVIPCtrlGoAllHold->trigger();
-        QCOMPARE(FMsg->last().text, DM->T_SelectIntMsg);
+        QCOMPARE(FMsg->last().text, KIT_T(T_SelectIntMsg));
         QVERIFY(requests().isEmpty());
     }
 
@@ -820,7 +821,7 @@ private slots:
         FMsg->clear();
         p.actAppEmergencySaveExecute();
         QCOMPARE(FMsg->count(), 1);
-        QCOMPARE(FMsg->last().text, DM->T_CheckRequiredField);
+        QCOMPARE(FMsg->last().text, KIT_T(T_CheckRequiredField));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM SCS_M_APP_EMERGENCY WHERE SERVICE_ID = '%1'").arg(id)), 0);
 
         // A service of another system arrives meanwhile: above the row being added.

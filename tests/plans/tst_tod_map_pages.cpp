@@ -29,6 +29,7 @@
 #include "plans/TodSignalMapUnit.h"
 #include "plans/untSignalStepCodeIndex.h"
 #include "plans/untTcdvTod.h"
+#include "core/KitTexts.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
@@ -128,7 +129,7 @@ private slots:
         boxes.enqueue(mrYes);
         pages->SaveSignalMaps();
         QCOMPARE(boxes.requests().size(), 1);
-        QCOMPARE(boxes.requests().at(0).text, DM->T_SaveQryMsg);
+        QCOMPARE(boxes.requests().at(0).text, KIT_T(T_SaveQryMsg));
         QCOMPARE(Steps(1), before);
         QVERIFY(w->RefreshPendingForTest());
         // a change: the success box, the step stored, the ring reloaded
@@ -138,7 +139,7 @@ private slots:
         boxes.enqueue(mrYes);
         pages->SaveSignalMaps();
         QCOMPARE(boxes.requests().size(), 2);
-        QCOMPARE(boxes.requests().at(1).text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.requests().at(1).text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Column("SELECT INT_VEH1 FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 1 "
                         "AND INT_STEPNO = 1"),
                  QStringList{"128"});
@@ -212,7 +213,7 @@ private slots:
         w->actSplitSaveExecute();
         QCOMPARE(Column("SELECT CONCAT_WS(' ', SA_WEEK, SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 1 ORDER BY SA_WEEK"),
                  (QStringList{"1 2", "2 2", "3 1", "5 1", "6 1", "7 3"}));
-        QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.requests().last().text, KIT_T(T_SaveSuccessMsg));
         boxes.uninstall();
     }
 
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4"), QStringList{"6"});
         boxes.enqueue(mrYes);
         w->GroupPlans()->actDayPlanMultiCopy->trigger();
-        QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.requests().last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4 AND SA_DPLANINDEX = 9"),
                  QStringList{"0"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4"), QStringList{"5"});
@@ -379,7 +380,7 @@ private slots:
         QVERIFY(w->actSplitSave->isEnabled());
         boxes.enqueue(mrYes);
         w->actSplitSaveExecute();
-        QCOMPARE(boxes.last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Column(rowsSql), after);
         QCOMPARE(m->State(storedRec), QStringLiteral("N"));
 
@@ -427,7 +428,7 @@ private slots:
             a->SetState(0, "M");
             pages->SaveSignalMaps();
         }
-        QCOMPARE(boxes.requests().at(0).text, DM->T_SaveQryMsg);
+        QCOMPARE(boxes.requests().at(0).text, KIT_T(T_SaveQryMsg));
         QCOMPARE(TInAppMessageHolder::instance()->Take().REFRESH_TCDV_TOD, false);   // nothing before closing
         w->close();
         QCOMPARE(TInAppMessageHolder::instance()->Take().REFRESH_TCDV_TOD, refresh);

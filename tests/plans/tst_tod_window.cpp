@@ -31,6 +31,7 @@
 #include "plans/PlansWindows.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/untTcdvTod.h"
+#include "core/KitTexts.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
@@ -123,7 +124,7 @@ private slots:
             QCOMPARE(w->SplitModelForTest()->RecordCount(), 0);
             QVERIFY(!w->actPhaseSave->isEnabled());
             QVERIFY(!w->actSplitPaste->isEnabled());
-            QCOMPARE(w->lblTCDV_NAME->text(), DM->T_NotExist);
+            QCOMPARE(w->lblTCDV_NAME->text(), KIT_T(T_NotExist));
             QVERIFY(!w->actPhaseSearch->isEnabled());
             QVERIFY(!w->actEditMvmt->isEnabled());
             QCOMPARE(boxes.count(), 0);
@@ -151,7 +152,7 @@ private slots:
         QCOMPARE(w->actSplitPaste->isEnabled(), splitPaste);
         QCOMPARE(w->actSplitDel->isEnabled(), splitPaste);
         QCOMPARE(w->actPhaseSave->isEnabled(), false);
-        QCOMPARE(w->lblTCDV_NAME->text() == DM->T_NotExist, !known);
+        QCOMPARE(w->lblTCDV_NAME->text() == KIT_T(T_NotExist), !known);
         QCOMPARE(w->actPhaseSearch->isEnabled(), known);
         QCOMPARE(w->actEditMvmt->isEnabled(), known);
         QCOMPARE(boxes.count(), 0);

@@ -27,6 +27,7 @@
 #include "core/untDM.h"
 #include "transfer/SystemInfoPage.h"
 #include "transfer/TransferExecutor.h"
+#include "core/KitTexts.h"
 
 using namespace TransferFixture;
 
@@ -190,7 +191,7 @@ void TransferDumpTest::wholeHistoryWorkbook()
     QCOMPARE(QFileInfo(DialogFolder()).canonicalFilePath(), QFileInfo(out.path()).canonicalFilePath());
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().kind, mkQuestion);
-    QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
+    QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
     QCOMPARE(opened.files, QStringList{file});
 
     TXlsxReader reader;

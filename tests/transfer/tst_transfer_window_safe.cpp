@@ -43,6 +43,7 @@
 #include "transfer/UPDNUnit.h"
 #include "transfer/UpsPage.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
+#include "core/KitTexts.h"
 
 using namespace TransferFixture;
 
@@ -560,7 +561,7 @@ void TransferWindowSafeTest::pickerChoosesController()
         p->actCloseExecute();
     });
     w->findChild<QToolButton *>(QStringLiteral("btnTCDVPick"))->click();
-    QCOMPARE(caption, DM->T_TcdvSTitle);
+    QCOMPARE(caption, KIT_T(T_TcdvSTitle));
     QVERIFY(onlySignalised);
     QVERIFY(!boxShown);
     QCOMPARE(preselected.toInt(), Lc2004);
