@@ -50,7 +50,7 @@ inline double SearchMs(QSqlDatabase db, const THistorySearch &s, const QStringLi
         return -1;
     }
     *count = q.value(0).toLongLong();
-    *fetched = model.FetchedRows();
+    *fetched = model.FetchedRowsForTest();
     return t.nsecsElapsed() / 1e6;
 }
 

@@ -158,7 +158,7 @@ int main(int argc, char *argv[])
     qint64 scriptBytes = 0;
     QElapsedTimer t;
     double exchangeMs = 0;
-    QObject::connect(w.Hub()->Thread(), &TMonitorThread::cycleFinished, &w,
+    QObject::connect(w.Hub()->ThreadForTest(), &TMonitorThread::cycleFinished, &w,
                      [&](std::shared_ptr<TMonitorCycleResult> r) { exchangeMs = r ? r->WorkerNs / 1e6 : 0; });
     long rssStart = 0;
     for (int i = 0; i < cycles + 1; ++i) {
@@ -166,7 +166,7 @@ int main(int argc, char *argv[])
         QObject::connect(w.Hub(), &TMonitorHub::idle, &loop, &QEventLoop::quit);
         t.start();
         w.Hub()->StartCycle();
-        if (w.Hub()->IsBusy())
+        if (w.Hub()->IsBusyForTest())
             loop.exec();
         const double afterRefresh = t.nsecsElapsed() / 1e6;
         const qint64 before = bridge.ScriptBytes();
@@ -211,7 +211,7 @@ int main(int argc, char *argv[])
             QEventLoop loop;
             QObject::connect(w.Hub(), &TMonitorHub::idle, &loop, &QEventLoop::quit);
             w.Hub()->StartCycle();
-            if (w.Hub()->IsBusy())
+            if (w.Hub()->IsBusyForTest())
                 loop.exec();
             w.BrowserMessageReceived(QStringLiteral("drawLC"), {drawList});
             if (i % qMax(1, memoryCycles / 10) == 0) {

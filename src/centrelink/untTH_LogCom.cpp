@@ -33,7 +33,7 @@ TfrmTH_LogCom::~TfrmTH_LogCom()
         frmTH_LogCom = nullptr;
 }
 
-bool TfrmTH_LogCom::TimerActive() const { return Timer->isActive(); }
+bool TfrmTH_LogCom::TimerActiveForTest() const { return Timer->isActive(); }
 
 void TfrmTH_LogCom::Buffer(const QStringList &lines)
 {

@@ -25,9 +25,9 @@ public:
 
     // Writes the buffer into the memo (the timer's work).
     void Flush();
-    int BufferBytes() const { return FBufferBytes; }
-    int BufferLines() const { return int(FBuffer.size()); }
-    bool TimerActive() const;
+    int BufferBytesForTest() const { return FBufferBytes; }
+    int BufferLinesForTest() const { return int(FBuffer.size()); }
+    bool TimerActiveForTest() const;
 
     QTimer *Timer = nullptr;
 

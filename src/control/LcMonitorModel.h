@@ -150,8 +150,8 @@ public:
     bool FwLookupFailed = false;
     int FirmwareLookups = 0;
     // The arrow keys drawn per ring.
-    QString TmpPhaseAMvmt() const { return FTmpMvmt[0]; }
-    QString TmpPhaseBMvmt() const { return FTmpMvmt[1]; }
+    QString TmpPhaseAMvmtForTest() const { return FTmpMvmt[0]; }
+    QString TmpPhaseBMvmtForTest() const { return FTmpMvmt[1]; }
 
     // Names of the value labels, in the order of the label table.
     static const QStringList &LabelNames();

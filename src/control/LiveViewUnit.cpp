@@ -8,6 +8,7 @@
 #include "core/untCodeToText.h"
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -354,23 +355,23 @@ QColor CellColour(int column, const QString &text)
     const QColor red(0xFF, 0x2D, 0x2D), orange(0xF3, 0xA2, 0x47);
     switch (column) {
     case colStatus:
-        return text == DM->T_LC_STATUS_COMM_FAIL ? red : QColor();
+        return text == KIT_T(T_LC_STATUS_COMM_FAIL) ? red : QColor();
     case colScu:
-        return text == DM->T_COMM_FAIL_1 ? red : QColor();
+        return text == KIT_T(T_COMM_FAIL_1) ? red : QColor();
     case colPower:
-        return text == DM->T_POWER_FAIL_1 ? red : QColor();
+        return text == KIT_T(T_POWER_FAIL_1) ? red : QColor();
     case colLightsOut:
-        return text == DM->T_LIGHT_OUT_1 ? orange : QColor();
+        return text == KIT_T(T_LIGHT_OUT_1) ? orange : QColor();
     case colFlash:
-        return text == DM->T_FLASH_1 ? orange : QColor();
+        return text == KIT_T(T_FLASH_1) ? orange : QColor();
     case colManual:
-        return text == DM->T_ON ? orange : QColor();
+        return text == KIT_T(T_ON) ? orange : QColor();
     case colConflict:
-        return text == DM->T_CONFLICT_1 ? orange : QColor();
+        return text == KIT_T(T_CONFLICT_1) ? orange : QColor();
     case colDoor:
-        return text == DM->T_DOOR_OPEN_1 ? orange : QColor();
+        return text == KIT_T(T_DOOR_OPEN_1) ? orange : QColor();
     case colConflictEnable:
-        return text == DM->T_DISABLE ? orange : QColor();
+        return text == KIT_T(T_DISABLE) ? orange : QColor();
     default:
         return QColor();
     }

@@ -39,7 +39,7 @@ public:
     // Plays the event sound; false when the file is missing (nothing plays).
     bool PlayEventSound();
     void SetSoundFileForTest(const QString &file) { FSoundFile = file; }
-    int SoundsStarted() const { return FSoundsStarted; }
+    int SoundsStartedForTest() const { return FSoundsStarted; }
     // "이력 삭제": empties the grid of the active page.
     void btnClearClick();
 

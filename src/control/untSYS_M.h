@@ -44,7 +44,7 @@ public:
     void FillGrid(const QList<int> &numbers);
     // After every monitor packet: flips the blink phase and repaints the grid.
     void RepaintCells();
-    bool FlashDraw() const { return FFlashDraw; }
+    bool FlashDrawForTest() const { return FFlashDraw; }
     // The intersection of a cell (0 for an empty one) and how its tile is drawn now.
     int CellNumber(int row, int column) const;
     SysMonitor::TTileLook CellLook(int row, int column) const;

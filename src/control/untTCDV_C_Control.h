@@ -55,7 +55,7 @@ public:
     void SetLcInfoSet(const TLC_INFO_SET *set) { FRunner.LcInfoSet = set; }
 
     // Numbers of the checked intersections as decimal texts.
-    QStringList SelectedList() const { return FSelectedList; }
+    QStringList SelectedListForTest() const { return FSelectedList; }
     TTcdvCommandRunner &Runner() { return FRunner; }
 
     // Tree (the shared check tree; its widgets are named below as well).

@@ -34,6 +34,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -794,7 +795,7 @@ void TfrmTCDV_M::ReportDbErrorOnce(const QString &what, const QSqlError &error)
         this,
         [this, detail] {
             ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), LcMonitorTx(QStringLiteral("IDS_DBERROR_ONCE")),
-                       DM ? DM->T_DialogCaption : QString(), detail, mkError);
+                       DM ? KIT_T(T_DialogCaption) : QString(), detail, mkError);
         },
         Qt::QueuedConnection);
 }
@@ -866,7 +867,7 @@ bool TfrmTCDV_M::SaveMemo()
         // A lost connection is handed to the data module, which reconnects; the memo stays.
         if (IsConnectionLost(error))
             DM->ConError(error);
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_DialogCaption, error.text(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), error.text(), mkInformation);
         return false;
     }
     FMemoChanged = false;
@@ -950,7 +951,7 @@ void TfrmTCDV_M::OpenPicker()
 {
     TfrmTCDV_S picker(this);
     if (DM)
-        picker.setWindowTitle(DM->T_TcdvSTitle);
+        picker.setWindowTitle(KIT_T(T_TcdvSTitle));
     if (picker.chxOnlySgnl) {
         picker.chxOnlySgnl->setChecked(true);
         picker.chxOnlySgnl->hide();

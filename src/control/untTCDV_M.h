@@ -74,15 +74,15 @@ public:
     // Comments memo.
     void LoadComments();
     bool SaveMemo();
-    bool MemoChanged() const { return FMemoChanged; }
+    bool MemoChangedForTest() const { return FMemoChanged; }
 
     // Event history of this intersection (through the window openers).
     void ShowEventHistory();
 
     // The detail panel's hot spot: folds or unfolds the panel and sizes the window.
     void ToggleDetailPanel();
-    bool DetailFolded() const { return FDetailFolded; }
-    int MainPanelWidth() const { return FMainPanelWidth; }
+    bool DetailFoldedForTest() const { return FDetailFolded; }
+    int MainPanelWidthForTest() const { return FMainPanelWidth; }
 
     const TLcMonitorModel &Model() const { return FModel; }
     IMapBridge *Page() const { return FPage.get(); }
@@ -116,7 +116,7 @@ public:
     QTableWidget *gtvRing = nullptr;
     QTableWidget *gtvUPSStatus = nullptr;
     QTableWidget *gtvSpillback = nullptr;
-    QLabel *ValueLabel(const QString &name) const { return FValueLabels.value(name); }
+    QLabel *ValueLabelForTest(const QString &name) const { return FValueLabels.value(name); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

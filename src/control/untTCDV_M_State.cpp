@@ -23,6 +23,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/KitTexts.h"
 
 namespace {
 const QString kStateListTable = QStringLiteral("TfrmTCDV_M_State");
@@ -222,7 +223,7 @@ void TfrmTCDV_M_State::ShowRows(const QList<QStringList> &rows)
     }
     gtvLCList->setUpdatesEnabled(true);
     btnFile->setEnabled(!rows.isEmpty());
-    spStatus->setText(QString::number(rows.size()) + (DM ? DM->T_SearchResultMsg : QString()));
+    spStatus->setText(QString::number(rows.size()) + (DM ? KIT_T(T_SearchResultMsg) : QString()));
 }
 
 void TfrmTCDV_M_State::resizeEvent(QResizeEvent *e)
@@ -267,6 +268,6 @@ bool TfrmTCDV_M_State::ExportToExcel()
         return false;
     }
     if (DM)
-        OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+        OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return true;
 }

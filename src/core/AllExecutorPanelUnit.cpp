@@ -183,9 +183,9 @@ void TAllExecutorPanel::SetFailCount(int Value)
     FBottomText->setText(QString(format).replace(QStringLiteral("%d"), QString::number(Value)));
 }
 
-QString TAllExecutorPanel::BottomText() const { return FBottomText->text(); }
+QString TAllExecutorPanel::BottomTextForTest() const { return FBottomText->text(); }
 
-QString TAllExecutorPanel::ButtonCaption() const { return FBtnCancel->text(); }
+QString TAllExecutorPanel::ButtonCaptionForTest() const { return FBtnCancel->text(); }
 
 void TAllExecutorPanel::BtnCancelClick()
 {

@@ -23,7 +23,7 @@ public:
     TItemPanel(QWidget *AOwner, int AHeight, const QString &ACaption, bool AShowProgressBar);
     QProgressBar *ProgressBar() const { return FProgressBar; }
     QLabel *Caption() const { return FCaption; }
-    int ResultImageIndex() const { return FResultImageIndex; }
+    int ResultImageIndexForTest() const { return FResultImageIndex; }
     // 1 running, 2 success, 3 failure.
     void SetResultImageIndex(int Value);
 
@@ -52,9 +52,9 @@ public:
     void SetIsAvailableClose(bool Value);
     int FailCount() const { return FFailCount; }
     void SetFailCount(int Value);
-    QString BottomText() const;
-    QString ButtonCaption() const;
-    QPushButton *CancelButton() const { return FBtnCancel; }
+    QString BottomTextForTest() const;
+    QString ButtonCaptionForTest() const;
+    QPushButton *CancelButtonForTest() const { return FBtnCancel; }
 
     // 1 download, 2 upload, 3 DB save, 4 verify.
     quint8 FActionType = 0;
@@ -94,7 +94,7 @@ public:
     bool IsAvailableClose() const { return FAvailableClose; }
     void SetIsAvailableClose(bool Value);
     QProgressBar *ProgressBar() const { return FProgressBar; }
-    QPushButton *CancelButton() const { return FBtnCancel; }
+    QPushButton *CancelButtonForTest() const { return FBtnCancel; }
 
 signals:
     void closeRequested(); // 2027

@@ -26,6 +26,7 @@
 #include "core/untDM.h"
 #include "core/untSA_S.h"
 #include "core/untTCDV_S.h"
+#include "core/KitTexts.h"
 
 namespace {
 constexpr int RoleNodeData = Qt::UserRole;
@@ -181,7 +182,7 @@ bool TLcCheckTree::LoadTree()
         FillTree(rows);
     }
     if (!ok && DM)
-        DM->ShowDbError(window(), error, DM->T_QueryFailMsg, DM->T_QueryFailCaption);
+        DM->ShowDbError(window(), error, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
     return ok;
 }
 
@@ -453,7 +454,7 @@ bool TLcCheckTree::eventFilter(QObject *watched, QEvent *event)
 void TLcCheckTree::btnSAClick()
 {
     TfrmSA_S picker(this);
-    picker.setWindowTitle(DM ? DM->T_SaSTitle : QString());
+    picker.setWindowTitle(DM ? KIT_T(T_SaSTitle) : QString());
     if (picker.ShowModal() == TfrmBase::mrOK && picker.SA_ID() > 0) {
         edtSA->setText(QString::number(picker.SA_ID()));
         FindSaId(picker.SA_ID());
@@ -463,7 +464,7 @@ void TLcCheckTree::btnSAClick()
 void TLcCheckTree::btnTCDVClick()
 {
     TfrmTCDV_S picker(this);
-    picker.setWindowTitle(DM ? DM->T_TcdvSTitle : QString());
+    picker.setWindowTitle(DM ? KIT_T(T_TcdvSTitle) : QString());
     picker.chxOnlySgnl->setChecked(true);
     picker.chxOnlySgnl->setVisible(false);
     picker.FTCDV_ID = edtTCDV->text().trimmed().toInt();

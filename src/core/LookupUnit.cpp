@@ -14,6 +14,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/LcLookupSql.h"
+#include "core/KitTexts.h"
 
 // ---------------------------------------------------------------- look-ups
 
@@ -22,7 +23,7 @@ namespace {
 QString NotExist()
 {
     if (DM)
-        return DM->T_NotExist;
+        return KIT_T(T_NotExist);
     return siText(QStringLiteral("TDM"), QStringLiteral("strNotExist"));
 }
 

@@ -21,7 +21,7 @@ public:
     // Recomputes the shade (hidden while the window is minimised) and shows it.
     void UpdateShadow();
     // The shaded region in the window's client coordinates (holes cut out).
-    QRegion ShadedRegion() const { return FRegion; }
+    QRegion ShadedRegionForTest() const { return FRegion; }
     static QColor ShadeColour() { return QColor(166, 202, 240, 128); }
 
 protected:

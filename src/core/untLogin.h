@@ -27,9 +27,9 @@ class TfrmLogin : public QDialog
 public:
     explicit TfrmLogin(QWidget *parent = nullptr);
 
-    QLineEdit *UserIdEdit() const { return edtUserID; }
-    QLineEdit *PasswordEdit() const { return edtPassword; }
-    int LoginTryCount() const { return FLoginTryCount; }
+    QLineEdit *UserIdEditForTest() const { return edtUserID; }
+    QLineEdit *PasswordEditForTest() const { return edtPassword; }
+    int LoginTryCountForTest() const { return FLoginTryCount; }
     // Clock of the expiry check (tests set it).
     void SetNow(const QDateTime &now) { FNow = now; }
 

@@ -17,7 +17,7 @@ public:
 
     QString FStyleName;
     QWidget *FPreview = nullptr;     // the sample (empty when the style did not load)
-    bool StyleLoaded() const { return FStyle != nullptr; }
+    bool StyleLoadedForTest() const { return FStyle != nullptr; }
 
 public slots:
     void actCloseExecute() override;

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include "core/untDM.h"
+#include "core/KitTexts.h"
 
 TfrmTCDV_S::TfrmTCDV_S(QWidget *owner) : TfrmPickerBase(owner)
 {
@@ -201,7 +202,7 @@ void TfrmTCDV_S::Retranslate()
 int TfrmTCDV_S::PickSignalIntersection(QWidget *owner, int current)
 {
     TfrmTCDV_S picker(owner);
-    picker.setWindowTitle(DM ? DM->T_TcdvSTitle : QString());
+    picker.setWindowTitle(DM ? KIT_T(T_TcdvSTitle) : QString());
     picker.chxOnlySgnl->setChecked(true);
     picker.chxOnlySgnl->setVisible(false);
     picker.FTCDV_ID = current;

@@ -24,6 +24,7 @@
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
 #include "windowkit/HistoryQuery.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ bool RunCycleQuery(QWidget *window, const QString &sql, const QVariantMap &param
     }
     model->Clear();
     const int rows = LoadCycleRows(query, model);
-    status->setText(rows > 0 ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
+    status->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
     if (rows > 0)
         view->FocusDisplayRow(0);
     return rows > 0;
@@ -331,7 +332,7 @@ bool TFormTcdvCycleStatusHistoryByTime::Export()
 {
     if (!actExport->isEnabled())
         return false;
-    const QString file = AskSaveFile(this, QString(), ExportName(), DM->T_SAVEDIALOG_FILTER,
+    const QString file = AskSaveFile(this, QString(), ExportName(), KIT_T(T_SAVEDIALOG_FILTER),
                                      QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
@@ -363,6 +364,6 @@ bool TFormTcdvCycleStatusHistoryByTime::Export()
                    mkError);
     }
     // The offer to open the file follows a refused save too.
-    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return result == TWorkbookSaveResult::Saved;
 }

@@ -7,13 +7,14 @@
 #include "core/LookupUnit.h"
 #include "core/untDM.h"
 #include "core/GridView.h"
+#include "core/KitTexts.h"
 
 TSaHistoryWindow::TSaHistoryWindow(QWidget *owner, const QString &textTable, bool widenSorted)
     : THistoryWindow(owner, textTable), FWiden(widenSorted)
 {
     using K = THistoryNumberKind;
-    THistorySearchType all{DM->T_SRCHTYPE_SA_ALL_CURRENT, K::None, true};
-    FPanel->SetSearchTypes({{DM->T_SRCHTYPE_SA, K::Group}, all});
+    THistorySearchType all{KIT_T(T_SRCHTYPE_SA_ALL_CURRENT), K::None, true};
+    FPanel->SetSearchTypes({{KIT_T(T_SRCHTYPE_SA), K::Group}, all});
     FPanel->Composer = [this](THistorySearch *s) {
         FSA_ID = FPanel->EditNumber();
         *s = Compose(FPanel->CurrentType().Current);

@@ -18,7 +18,7 @@ public:
     void SetSA_ID(int saId);
     int SA_ID() const { return FSA_ID; }
     // Column widths as designed and with the sort marks.
-    QList<int> ColumnWidthList() const { return FColumnWidthList; }
+    QList<int> ColumnWidthListForTest() const { return FColumnWidthList; }
 
 protected:
     // The statement of a search (log table for one group, latest-state for all).

@@ -41,6 +41,7 @@
 #include "history/TickColumnDelegate.h"
 #include "windowkit/TrafficChart.h"
 #include "history/untGrph_Prop.h"
+#include "core/KitTexts.h"
 
 QPointer<TfrmEmAnalysis> frmEmAnalysis;
 
@@ -148,8 +149,8 @@ QWidget *SpinPair(QWidget *parent, const char *name, Qt::ArrowType minus, Qt::Ar
 // The four period kinds of the statistics tabs, in kind order.
 QStringList PeriodKindTexts()
 {
-    return {DM->T_SRCHTYPE_TFDT15MINTRAFFIC, DM->T_SRCHTYPE_TFDTHOURLYTRAFFIC, DM->T_SRCHTYPE_TFDTDAILYTRAFFIC,
-            DM->T_SRCHTYPE_TFDTMONTHLYTRAFFIC};
+    return {KIT_T(T_SRCHTYPE_TFDT15MINTRAFFIC), KIT_T(T_SRCHTYPE_TFDTHOURLYTRAFFIC), KIT_T(T_SRCHTYPE_TFDTDAILYTRAFFIC),
+            KIT_T(T_SRCHTYPE_TFDTMONTHLYTRAFFIC)};
 }
 
 } // namespace
@@ -599,7 +600,7 @@ bool TfrmEmAnalysis::CheckPeriod()
     const QDateTime to(edtToYmd->date(), edtToHms->time());
     if (from < to)
         return true;
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SearchPeriodMsg, DM->T_SearchPeriodCaption, QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(), mkInformation);
     return false;
 }
 
@@ -620,14 +621,14 @@ bool TfrmEmAnalysis::Search(bool detectors)
     if (detectors && !edtTCDV->text().isEmpty())
         FTCDV_ID = edtTCDV->text().trimmed().toInt();
     if (FTCDV_ID < 1) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectIntMsg, DM->T_SelectIntCaption, QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectIntMsg), KIT_T(T_SelectIntCaption), QString(), mkInformation);
         edtTCDV->setFocus();
         return false;
     }
     const TAnalysisSource raw = detectors ? TAnalysisSource::DetectorRaw : TAnalysisSource::MovementRaw;
     if (TickedItems(raw).isEmpty()) {
         if (detectors)
-            ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
+            ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectDetMsg), KIT_T(T_SelectDetCaption), QString(), mkInformation);
         else
             ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_8")), Tx(QStringLiteral("IDS_9")), QString(),
                        mkInformation);
@@ -936,5 +937,5 @@ void TfrmEmAnalysis::actExportExecute()
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
         return;
     }
-    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
 }

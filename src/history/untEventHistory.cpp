@@ -21,6 +21,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "core/untUSER_S.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void TfrmEventHistory::BuildTab(int tab, const QString &sheet)
             if (!edtUSER_ID4->isEnabled())
                 return;
             TfrmUSER_S picker(this);
-            picker.setWindowTitle(DM->T_UserSTitle);
+            picker.setWindowTitle(KIT_T(T_UserSTitle));
             if (picker.exec() == QDialog::Accepted)
                 edtUSER_ID4->setText(picker.Value(QStringLiteral("USER_ID")).toString());
         });
@@ -239,16 +240,16 @@ void TfrmEventHistory::Retranslate()
 void TfrmEventHistory::FillSearchTypes()
 {
     using K = THistoryNumberKind;
-    const QList<THistorySearchType> lcTypes{{DM->T_SRCHTYPE_TCDV, K::Intersection},
-                                            {DM->T_SRCHTYPE_TCDV_ALL, K::None},
-                                            {DM->T_SRCHTYPE_TCDV_SA, K::Group}};
+    const QList<THistorySearchType> lcTypes{{KIT_T(T_SRCHTYPE_TCDV), K::Intersection},
+                                            {KIT_T(T_SRCHTYPE_TCDV_ALL), K::None},
+                                            {KIT_T(T_SRCHTYPE_TCDV_SA), K::Group}};
     FPanels[etIntersection]->SetSearchTypes(lcTypes);
     FPanels[etMainEvents]->SetSearchTypes(lcTypes);
-    FPanels[etGroup]->SetSearchTypes({{DM->T_SRCHTYPE_SA, K::Group}, {DM->T_SRCHTYPE_SA_ALL, K::None}});
-    FPanels[etDetector]->SetSearchTypes({{DM->T_SRCHTYPE_TFDT_TCDV, K::Intersection}, {DM->T_SRCHTYPE_TFDT_ALL, K::None}});
-    FPanels[etOperator]->SetSearchTypes({{DM->T_SRCHTYPE_TCDV, K::Intersection}, {DM->T_SRCHTYPE_TCDV_ALL, K::None}});
+    FPanels[etGroup]->SetSearchTypes({{KIT_T(T_SRCHTYPE_SA), K::Group}, {KIT_T(T_SRCHTYPE_SA_ALL), K::None}});
+    FPanels[etDetector]->SetSearchTypes({{KIT_T(T_SRCHTYPE_TFDT_TCDV), K::Intersection}, {KIT_T(T_SRCHTYPE_TFDT_ALL), K::None}});
+    FPanels[etOperator]->SetSearchTypes({{KIT_T(T_SRCHTYPE_TCDV), K::Intersection}, {KIT_T(T_SRCHTYPE_TCDV_ALL), K::None}});
     cbxUserType4->clear();
-    cbxUserType4->addItems({DM->T_SRCHTYPE_USER_ALL, DM->T_SRCHTYPE_USER});
+    cbxUserType4->addItems({KIT_T(T_SRCHTYPE_USER_ALL), KIT_T(T_SRCHTYPE_USER)});
     cbxUserType4->setCurrentIndex(0);
     edtUSER_ID4->setEnabled(false);
 }
@@ -300,10 +301,10 @@ void TfrmEventHistory::DataTypeChange(int tab)
             p->edtSrchValue->setEnabled(false);
             p->btnPick->setEnabled(false);
         } else if (code == 14 || code == 41 || code == -1) {
-            p->SetSearchTypes({{DM->T_SRCHTYPE_TCDV, K::Intersection}, {DM->T_SRCHTYPE_TCDV_ALL, K::None}});
+            p->SetSearchTypes({{KIT_T(T_SRCHTYPE_TCDV), K::Intersection}, {KIT_T(T_SRCHTYPE_TCDV_ALL), K::None}});
             SetTCDV_ID4(FTCDV_ID4);
         } else if (code == 64 || code == 67 || code == 68) {
-            p->SetSearchTypes({{DM->T_SRCHTYPE_SA, K::Group}, {DM->T_SRCHTYPE_SA_ALL, K::None}});
+            p->SetSearchTypes({{KIT_T(T_SRCHTYPE_SA), K::Group}, {KIT_T(T_SRCHTYPE_SA_ALL), K::None}});
             SetSA_ID4(FSA_ID4);
         } else
             p->SetSearchTypes({});
@@ -520,13 +521,13 @@ void TfrmEventHistory::SetScopeNumber(int tab, int n)
 void TfrmEventHistory::SA_ID(int saId)
 {
     auto shows = [this](int tab, const QString &text) { return FPanels[tab]->cbxSearchType->currentText() == text; };
-    if (shows(etGroup, DM->T_SRCHTYPE_SA))
+    if (shows(etGroup, KIT_T(T_SRCHTYPE_SA)))
         SetSA_ID1(saId);
-    if (shows(etIntersection, DM->T_SRCHTYPE_TCDV_SA))
+    if (shows(etIntersection, KIT_T(T_SRCHTYPE_TCDV_SA)))
         SetSA_ID2(saId);
-    if (shows(etOperator, DM->T_SRCHTYPE_SA))
+    if (shows(etOperator, KIT_T(T_SRCHTYPE_SA)))
         SetSA_ID4(saId);
-    if (shows(etMainEvents, DM->T_SRCHTYPE_TCDV_SA))
+    if (shows(etMainEvents, KIT_T(T_SRCHTYPE_TCDV_SA)))
         SetSA_ID5(saId);
 }
 

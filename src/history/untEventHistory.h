@@ -54,9 +54,9 @@ public:
     // The background of a row of a colouring tab (invalid: none).
     QColor RowColour(int tab, int row) const;
     // Code 33's texts that select the colours (read when the window is shown).
-    QString CommunicationFailStr() const { return FCommunicationFailStr; }
-    QString FlashStr() const { return FFlashStr; }
-    QString PowerFailStr() const { return FPowerFailStr; }
+    QString CommunicationFailStrForTest() const { return FCommunicationFailStr; }
+    QString FlashStrForTest() const { return FFlashStr; }
+    QString PowerFailStrForTest() const { return FPowerFailStr; }
 
     QTabWidget *pclHistoryEvent = nullptr;
     QComboBox *cbxDataType1 = nullptr, *cbxDataType2 = nullptr, *cbxDataType4 = nullptr;

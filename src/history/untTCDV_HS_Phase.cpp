@@ -42,6 +42,7 @@
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/PhaseHistory.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -696,11 +697,11 @@ void TfrmTCDV_HS_Phase::Search()
 {
     if (!ValidateSearchDate(QDateTime(edtFromYmd->date(), edtFromHms->time()),
                             QDateTime(edtToYmd->date(), edtToHms->time()))) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SearchPeriodMsg, DM->T_SearchPeriodCaption, QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(), mkInformation);
         return;
     }
     if (FTCDV_ID <= 0) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectIntMsg, DM->T_SelectIntCaption, QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectIntMsg), KIT_T(T_SelectIntCaption), QString(), mkInformation);
         edtTCDV->setFocus();
         return;
     }
@@ -813,7 +814,7 @@ void TfrmTCDV_HS_Phase::LoadHistory()
         FHistoryModel->EndUpdate();
         gtvHistory->ApplyLineSpans();
     }
-    spStatus->setText(count > 0 ? QString::number(count) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
+    spStatus->setText(count > 0 ? QString::number(count) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
 }
 
 // ---------------------------------------------------------------- export and map picture
@@ -855,7 +856,7 @@ void TfrmTCDV_HS_Phase::Export()
                    Tx(QStringLiteral("IDS_12")), QString(), mkError);
     else if (result == TWorkbookSaveResult::Failed)
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
-    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
 }
 
 void TfrmTCDV_HS_Phase::SaveMapView()

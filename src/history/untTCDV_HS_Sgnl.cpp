@@ -18,6 +18,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "history/HistorySql.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -72,9 +73,9 @@ TfrmTCDV_HS_Sgnl::TfrmTCDV_HS_Sgnl(QWidget *owner) : THistoryWindow(owner, QStri
 {
     setObjectName(QStringLiteral("frmTCDV_HS_Sgnl"));
     using K = THistoryNumberKind;
-    FPanel->SetSearchTypes({{DM->T_SRCHTYPE_TCDV_RESULT, K::Intersection},
-                            {DM->T_SRCHTYPE_TCDV_REQUEST, K::Intersection},
-                            {DM->T_SRCHTYPE_TCDV_TRC, K::Intersection}});
+    FPanel->SetSearchTypes({{KIT_T(T_SRCHTYPE_TCDV_RESULT), K::Intersection},
+                            {KIT_T(T_SRCHTYPE_TCDV_REQUEST), K::Intersection},
+                            {KIT_T(T_SRCHTYPE_TCDV_TRC), K::Intersection}});
     // An empty edit keeps the last intersection in force.
     FPanel->Number = [this] {
         if (!FPanel->edtSrchValue->text().trimmed().isEmpty())

@@ -24,9 +24,9 @@ public:
     void SetSA_ID(int saId) { FSA_ID = saId; }
     int SA_ID() const { return FSA_ID; }
     // The width the shown bands need.
-    int GridBandWidth() const { return FGridBandWidth; }
+    int GridBandWidthForTest() const { return FGridBandWidth; }
     // Whether the columns are fitted to the grid's width.
-    bool ColumnsFitted() const { return FFitted; }
+    bool ColumnsFittedForTest() const { return FFitted; }
     // A mouse release over the band header of a column (what a click on a band does).
     void BandHeaderReleased(int column);
     // caption without "/", (number), _yyyyMMdd

@@ -11,14 +11,15 @@
 #include "core/LookupUnit.h"
 #include "core/untDM.h"
 #include "history/HistorySql.h"
+#include "core/KitTexts.h"
 
 TfrmTCDV_TR::TfrmTCDV_TR(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTCDV_TR"))
 {
     setObjectName(QStringLiteral("frmTCDV_TR"));
     using K = THistoryNumberKind;
-    FPanel->SetSearchTypes({{DM->T_SRCHTYPE_TCDV, K::Intersection},
-                            {DM->T_SRCHTYPE_TCDV_SA_CURRENT, K::Group, true},
-                            {DM->T_SRCHTYPE_TCDV_ALL_CURRENT, K::None, true}});
+    FPanel->SetSearchTypes({{KIT_T(T_SRCHTYPE_TCDV), K::Intersection},
+                            {KIT_T(T_SRCHTYPE_TCDV_SA_CURRENT), K::Group, true},
+                            {KIT_T(T_SRCHTYPE_TCDV_ALL_CURRENT), K::None, true}});
     auto *lblDirection = new QLabel(this);
     lblDirection->setObjectName(QStringLiteral("lblDirection"));
     grpUseKind = new QGroupBox(this);

@@ -23,7 +23,7 @@ public:
     void SetSA_ID(int saId);
     int TCDV_ID() const { return FTCDV_ID; }
     int SA_ID() const { return FSA_ID; }
-    QList<QCheckBox *> DirectionBoxes() const { return FDirections; }
+    QList<QCheckBox *> DirectionBoxesForTest() const { return FDirections; }
     QString ExportName() const override;
 
 protected:

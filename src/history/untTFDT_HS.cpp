@@ -16,6 +16,7 @@
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "history/DetectorListView.h"
+#include "core/KitTexts.h"
 
 TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTFDT_HS"))
 {
@@ -105,11 +106,11 @@ void TfrmTFDT_HS::LoadDetectors()
 bool TfrmTFDT_HS::SearchDetectors()
 {
     if (FPanel->PeriodValid && !FPanel->PeriodValid()) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SearchPeriodMsg, DM->T_SearchPeriodCaption, QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(), mkInformation);
         return false;
     }
     if (DetectorList->Ticked().isEmpty()) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectDetMsg), KIT_T(T_SelectDetCaption), QString(), mkInformation);
         DetectorList->gtvTFDT->setFocus();
         return false;
     }

@@ -12,6 +12,7 @@
 #include "core/untDM.h"
 #include "history/DetectorListView.h"
 #include "history/TrafficStatsStatements.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool TfrmTFDT_HS_Stt::CheckSearch()
 {
     if (!DetectorList->Ticked().isEmpty())
         return true;
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectDetMsg, DM->T_SelectDetCaption, QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectDetMsg), KIT_T(T_SelectDetCaption), QString(), mkInformation);
     DetectorList->gtvTFDT->setFocus();
     return false;
 }

@@ -29,6 +29,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ bool TfrmTFDT_NOW::Search()
         FTCDV_ID = edtSrchValue->text().trimmed().toInt();
     const bool all = rbAll->isChecked();
     if (FTCDV_ID < 1 && !all) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectIntMsg, DM->T_SelectIntCaption, QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectIntMsg), KIT_T(T_SelectIntCaption), QString(), mkInformation);
         edtSrchValue->setFocus();
         return false;
     }
@@ -224,7 +225,7 @@ bool TfrmTFDT_NOW::Search()
     Model->Clear();
     gtvList->Proxy()->ClearFilters();
     const int rows = Model->LoadQuery(query);
-    spStatus->setText(rows > 0 ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
+    spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
     if (rows > 0)
         gtvList->FocusDisplayRow(0);
     UpdateActions();
@@ -253,7 +254,7 @@ bool TfrmTFDT_NOW::Export()
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
         return false;
     }
-    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return true;
 }
 

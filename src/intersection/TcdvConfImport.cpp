@@ -657,7 +657,7 @@ TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TI
         if (s.Name.isEmpty())
             return fail(TImportError::LcName, i + 1);
         const QString stored = GetLcName(s.LcNo);
-        const QString notExist = DM ? DM->T_NotExist : QString();
+        const QString notExist = DM ? KIT_T(T_NotExist) : QString();
         if (stored != notExist && stored != s.Name && confirmName && !confirmName(i + 1, stored, s.Name))
             return fail(TImportError::Declined, i + 1);
     }

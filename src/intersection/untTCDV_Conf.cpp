@@ -38,6 +38,7 @@
 #include "core/WorkerJob.h"
 #include "core/SelectTableDlgForm.h"
 #include "core/XlsxReader.h"
+#include "core/KitTexts.h"
 
 using namespace TcdvConf;
 
@@ -323,7 +324,7 @@ void TfrmTCDV_Conf::SetTCDV_ID(int value)
     edtTCDV->setText(QString::number(value));
     lblTcdvName->setText(GetLcName(value));
     lblSA_NAME->setText(GetLcSaName(value));
-    if (DM && lblTcdvName->text() != DM->T_NotExist) {
+    if (DM && lblTcdvName->text() != KIT_T(T_NotExist)) {
         ILiveState *live = ServiceOf<ILiveState>(FMain);
         FLC_INFO = live && live->LiveLcInfoSet() ? live->LiveLcInfoSet()->GetLcInfo(FTCDV_ID) : nullptr;
         FMovements = FLC_INFO ? FLC_INFO->Movements : TMovementBlock{};
@@ -353,7 +354,7 @@ bool TfrmTCDV_Conf::ReportDbError(bool ok, const QString &error)
 
 void TfrmTCDV_Conf::actSearchExecute()
 {
-    if (!DM || lblTcdvName->text() == DM->T_NotExist)
+    if (!DM || lblTcdvName->text() == KIT_T(T_NotExist))
         return;
     const bool cursor = !FAllExecutorVisible;
     if (cursor)
@@ -643,7 +644,7 @@ void TfrmTCDV_Conf::ShowExportResult(int result, const QString &detail)
 void TfrmTCDV_Conf::actExportExecute()
 {
     if ((FMapView && FMapView->IsLoading()) || FTCDV_ID < 1) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectIntMsg, DM->T_SelectIntCaption, QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectIntMsg), KIT_T(T_SelectIntCaption), QString(), mkInformation);
         return;
     }
     const QString proposed = RemoveInvalidFileChars(
@@ -659,7 +660,7 @@ void TfrmTCDV_Conf::actExportExecute()
     QApplication::restoreOverrideCursor();
     ShowExportResult(int(r), detail);
     if (r == TExportResult::Ok)
-        OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+        OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
 }
 
 void TfrmTCDV_Conf::actExportAllExecute()
@@ -821,7 +822,7 @@ void TfrmTCDV_Conf::actImportExecute()
         QMetaObject::invokeMethod(FMain->MainWidget(), "WmReloadLists", Qt::DirectConnection);
     if (OnImported)
         OnImported();
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption,
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption),
                Tx("ImportSavedDetail").replace("%d", QString::number(r.Sheets)), mkInformation);
     SetTCDV_ID(r.LastLcNo);
 }

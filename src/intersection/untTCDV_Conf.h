@@ -83,7 +83,7 @@ public:
     IPlanSheetProgress *Progress() const { return FProgress.get(); }
     // The progress panel's cancel or close button.
     void AllExecutorCancel();
-    bool AllExecutorRunning() const { return FAllExecutorVisible; }
+    bool AllExecutorRunningForTest() const { return FAllExecutorVisible; }
     // Run after each intersection of an export of all (tests cancel there).
     std::function<void(int lcNo)> OnExportAllStep;
 

@@ -42,7 +42,7 @@ public:
     // dropped, then SetTCDV_ID.
     void ApplyTCDV(int Value);
     bool Searched() const { return FSearched; }
-    bool ControlsEdited() const { return FContolsEdited; }
+    bool ControlsEditedForTest() const { return FContolsEdited; }
     bool LinkQueueEdited() const;
     bool SpillBackEdited() const;
 

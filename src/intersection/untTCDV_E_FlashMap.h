@@ -36,7 +36,7 @@ public:
     int ColLcType() const { return colFirstOutput + 19; }
 
     // The intersection and controller type of the focused row (the editing rules follow it).
-    int FocusedLc() const { return FFocusedLc; }
+    int FocusedLcForTest() const { return FFocusedLc; }
     TLcTypeEx FocusedLcType() const { return FFocusedType; }
     // The controller type of a record (LC_TYPE of the query).
     TLcTypeEx RecordLcType(int rec) const;
@@ -57,7 +57,7 @@ public:
     void ToggleHalfList(int rec, int col, TLsuType2 half);
     void CloseHalfList();
     // The half whose list is open (ltNone when closed), and its cell.
-    TLsuType2 OpenHalf() const { return FListHalf; }
+    TLsuType2 OpenHalfForTest() const { return FListHalf; }
     int OpenHalfRecord() const { return FListRec; }
     int OpenHalfColumn() const { return FListCol; }
     // Writes the list's current item into the open half and closes the list.

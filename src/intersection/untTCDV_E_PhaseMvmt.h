@@ -77,12 +77,12 @@ public:
 
     IMapBridge *Page() const { return FPage.get(); }
     const PhaseMvmt::TMvmtSettings &Settings() const { return FSettings; }
-    const QStringList &MvmtList() const { return FMvmtList; }
+    const QStringList &MvmtListForTest() const { return FMvmtList; }
     const TMovementBlock &Movements() const { return FMovements; }
     PSTT_LC_INFO LiveRecord() const { return FLC_INFO; }
     bool CtrlKeyDownForTest() const { return FCtrlKeyDown; }
     int PhaseNo() const { return FPhaseNo; }
-    int RingNo() const { return FRingNo; }
+    int RingNoForTest() const { return FRingNo; }
 
     // Widgets (named as in the form; tests use them).
     QTabWidget *pgcMain = nullptr;

@@ -25,6 +25,7 @@
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/PageMessageTable.h"
 #include "mainwindow/untMain.h"
+#include "core/KitTexts.h"
 
 TMainSelection::TMainSelection(TfrmMain *main, const TMainWindowUi &ui) : QObject(main), FMain(main), FUi(ui)
 {
@@ -433,7 +434,7 @@ void TMainSelection::edtSAButtonClick()
     QPointer<TfrmSA_S> guard(dlg);
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     if (DM)
-        dlg->setWindowTitle(DM->T_SaSTitle);
+        dlg->setWindowTitle(KIT_T(T_SaSTitle));
     const int result = dlg->ShowModal();
     const int group = guard ? dlg->SA_ID() : 0;
     delete guard.data();
@@ -449,7 +450,7 @@ void TMainSelection::edtTCDVButtonClick()
     QPointer<TfrmTCDV_S> guard(dlg);
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     if (DM)
-        dlg->setWindowTitle(DM->T_TcdvSTitle);
+        dlg->setWindowTitle(KIT_T(T_TcdvSTitle));
     if (dlg->chxOnlySgnl) {
         dlg->chxOnlySgnl->setChecked(true);
         dlg->chxOnlySgnl->hide();

@@ -25,8 +25,8 @@ public:
     // trees, the group grid, the search boxes and their buttons.
     TMainSelection(TfrmMain *main, const TMainWindowUi &ui);
 
-    TNodeTreeModel *SaModel() const { return FSaModel; }
-    TNodeTreeModel *LcModel() const { return FLcModel; }
+    TNodeTreeModel *SaModelForTest() const { return FSaModel; }
+    TNodeTreeModel *LcModelForTest() const { return FLcModel; }
 
     int SelectedSA() const { return FSA_ID; }
     int SelectedTCDV() const { return FTCDV_ID; }

@@ -37,7 +37,7 @@ public:
 
     // The first node (in tree order) whose key is exactly `key`; invalid when none.
     QModelIndex FindByKey(const QString &key) const;
-    int NodeCount() const { return FNodeCount; }
+    int NodeCountForTest() const { return FNodeCount; }
 
     static TNodeData Data(const QModelIndex &index);
     static bool HasData(const QModelIndex &index);

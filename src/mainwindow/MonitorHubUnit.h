@@ -75,9 +75,9 @@ public:
 
     // --- the cycle --------------------------------------------------------------------
     QTimer *Timer() const { return FTimer; }
-    TMonitorThread *Thread() const { return FThread; }
+    TMonitorThread *ThreadForTest() const { return FThread; }
     // A cycle runs (from its start until its result was applied).
-    bool IsBusy() const { return FBusy; }
+    bool IsBusyForTest() const { return FBusy; }
     // One tick of the timer (ttRCTimerTimer): starts a cycle unless one runs.
     void StartCycle();
     // Applies a finished cycle (OnCycleFinished) and refreshes the views.

@@ -93,7 +93,7 @@ public:
     void Terminate() { requestInterruption(); }
     void WaitFor() { wait(); }
     // Polls done, and polls that failed (tests and diagnostics).
-    int PollCount() const { return FPolls.load(); }
+    int PollCountForTest() const { return FPolls.load(); }
     int FailCount() const { return FFails.load(); }
 
 protected:

@@ -9,6 +9,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/KitTexts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -705,8 +706,8 @@ void TAppEmergencyPanel::actAppEmergencySaveExecute()
     TAppServiceRow &row = FList.Rows.last();
     const QString title = PanelAppTitle();
     if (row.ServiceName.trimmed().isEmpty()) {
-        ShowMsgDlg(this, title, DM ? DM->T_CheckRequiredField : Tx("strCheckRequiredField"),
-                   DM ? DM->T_ValidationCaption : Tx("strValidationCaption"), QString(), mkError);
+        ShowMsgDlg(this, title, DM ? KIT_T(T_CheckRequiredField) : Tx("strCheckRequiredField"),
+                   DM ? KIT_T(T_ValidationCaption) : Tx("strValidationCaption"), QString(), mkError);
         const int r = int(FList.Rows.size()) - 1;
         gtvAppEmergency->setCurrentCell(r, scServiceName);
         if (isVisible() && !CommitNameEdit())
@@ -718,7 +719,7 @@ void TAppEmergencyPanel::actAppEmergencySaveExecute()
     const QString lng = position.section(QLatin1Char(','), 1);
     QString error;
     if (!Db().InsertService(row.ServiceId, row.ServiceName, lat, lng, &error)) {
-        ShowMsgDlg(this, title, DM ? DM->T_SaveFailMsg : Tx("strSaveFailMsg"), DM ? DM->T_SaveFailCaption : Tx("strSaveFailCaption"),
+        ShowMsgDlg(this, title, DM ? KIT_T(T_SaveFailMsg) : Tx("strSaveFailMsg"), DM ? KIT_T(T_SaveFailCaption) : Tx("strSaveFailCaption"),
                    error, mkError);
         return;
     }

@@ -114,7 +114,7 @@ public:
 
     bool IsPanelOpen() const { return FOpen; }
     TAppEmergencyMode Mode() const { return FAppEmergencyMode; }
-    QString ServiceID() const { return FServiceID; }
+    QString ServiceIDForTest() const { return FServiceID; }
     QString RouteJson() const { return FRouteJson; }
     const TAppEmergencyList &List() const { return FList; }
 

@@ -11,6 +11,7 @@
 #include "centrelink/VIPCtrlThreadUnit.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/KitTexts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -986,8 +987,8 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     const QString title = PanelAppTitle();
     const TVipPanelLogic::TBuildResult v = FLogic.Validate(RunType);
     if (v == TVipPanelLogic::brNoRows) {
-        ShowMsgDlg(this, title, DM ? DM->T_SelectIntMsg : siText(QStringLiteral("TDM"), QStringLiteral("strSelectIntMsg")),
-                   DM ? DM->T_SelectIntCaption : siText(QStringLiteral("TDM"), QStringLiteral("strSelectIntCaption")),
+        ShowMsgDlg(this, title, DM ? KIT_T(T_SelectIntMsg) : siText(QStringLiteral("TDM"), QStringLiteral("strSelectIntMsg")),
+                   DM ? KIT_T(T_SelectIntCaption) : siText(QStringLiteral("TDM"), QStringLiteral("strSelectIntCaption")),
                    QString(), mkInformation);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "mapview/MapViewControllerUnit.h"
 #include "core/Quorval.h"
+#include "core/KitTexts.h"
 
 #include <QPointer>
 #include <QWebEngineView>
@@ -61,7 +62,7 @@ void TMapLayerThread::run()
 void ReportLayerQueryError(QWidget *owner, const QString &error)
 {
     const QString title = DM ? DM->G_APP_TITLE : QString();
-    const QString text = DM ? DM->T_QueryFailMsg : QStringLiteral("Query failed.");
-    const QString caption = DM ? DM->T_QueryFailCaption : QString();
+    const QString text = DM ? KIT_T(T_QueryFailMsg) : QStringLiteral("Query failed.");
+    const QString caption = DM ? KIT_T(T_QueryFailCaption) : QString();
     ShowMsgDlg(owner, title, text, caption, error, mkError);
 }

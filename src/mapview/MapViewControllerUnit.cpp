@@ -3,6 +3,7 @@
 #include "foundation/JsEscape.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "core/KitTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -639,8 +640,8 @@ void TMapViewController::OnLoadEnd(bool ok)
         if (!self)
             return;
         const QString title = DM ? DM->G_APP_TITLE : QCoreApplication::applicationName();
-        const QString caption = DM ? DM->T_MapViewLoadFailCpation : QStringLiteral("Map loading failed");
-        const QString text = DM ? DM->T_MapViewCheckUrlMsg : QStringLiteral("Please check the map folder path.");
+        const QString caption = DM ? KIT_T(T_MapViewLoadFailCpation) : QStringLiteral("Map loading failed");
+        const QString text = DM ? KIT_T(T_MapViewCheckUrlMsg) : QStringLiteral("Please check the map folder path.");
         QWidget *owner = self->FChromium ? self->FChromium->window() : nullptr;
         ShowMsgDlg(owner, title, text, caption, QString(), mkError);
         emit self->pageLoadFailed();

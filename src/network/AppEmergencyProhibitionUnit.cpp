@@ -5,6 +5,7 @@
 #include "core/GridView.h"
 #include "core/untDM.h"
 #include "network/AppRegisters.h"
+#include "core/KitTexts.h"
 
 TAppEmergencyProhibitionForm::TAppEmergencyProhibitionForm(QWidget *owner)
     : TfrmRegisterGrid(owner, QStringLiteral("TAppEmergencyProhibitionForm"))
@@ -33,7 +34,7 @@ TRtnBoolStr TAppEmergencyProhibitionForm::Validate(TGridView *TableView, bool Du
     if (rec < 0)
         return r;
     TableView->FocusRecord(rec);
-    return {false, DM ? DM->T_DuplicateDataMsg : QString()};
+    return {false, DM ? KIT_T(T_DuplicateDataMsg) : QString()};
 }
 
 void TAppEmergencyProhibitionForm::SaveRow(const TGridRow &row)

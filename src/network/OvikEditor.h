@@ -72,7 +72,7 @@ public:
 
     // Load flags: every flag cleared, every grid emptied (a page reload follows).
     void ResetLoad();
-    bool LoadFlag(int layer) const { return FLoad.LayerArrived(KindText(layer)); }
+    bool LoadFlagForTest(int layer) const { return FLoad.LayerArrived(KindText(layer)); }
     // The page is loaded once nodes, links and detectors have each reported; the
     // page's own end does not count.
     bool LayersLoaded() const { return FLoad.LayersArrived(); }

@@ -36,6 +36,7 @@
 #include "foundation/JsEscape.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetJson.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -518,8 +519,8 @@ void TFormOvikEditor::MapViewInit()
 void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error)
 {
     if (!error.isEmpty()) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_QueryFailMsg : error,
-                   DM ? DM->T_QueryFailCaption : QString(), error, mkError);
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : error,
+                   DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);
         FModel.LoaderFailed(layer);
         return;
     }
@@ -531,8 +532,8 @@ bool TFormOvikEditor::Validated()
 {
     int layer = 0, row = -1;
     QString msg;
-    if (FModel.Validate(DM ? DM->T_CheckRequiredField : QStringLiteral("required"),
-                        DM ? DM->T_DuplicateDataMsg : QStringLiteral("duplicate"), &layer, &row, &msg))
+    if (FModel.Validate(DM ? KIT_T(T_CheckRequiredField) : QStringLiteral("required"),
+                        DM ? KIT_T(T_DuplicateDataMsg) : QStringLiteral("duplicate"), &layer, &row, &msg))
         return true;
     if (TGridView *v = Grid(layer)) {
         if (layer == OvikLayer::Node) tabGrids->setCurrentIndex(0);
@@ -540,7 +541,7 @@ bool TFormOvikEditor::Validated()
         v->setFocus();
         v->FocusRecord(row, 0);
     }
-    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), msg, DM ? DM->T_ValidationCaption : QString(), QString(), mkError);
+    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), msg, DM ? KIT_T(T_ValidationCaption) : QString(), QString(), mkError);
     return false;
 }
 
@@ -574,7 +575,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
                 Reload();
             return false;
         }
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, r.Msg, mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), r.Msg, mkError);
         return false;
     }
     DM->G_NodeGeoJson = r.NodeGeoJson;
@@ -605,8 +606,8 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
     TWaitCursor wait;
     QString error;
     if (!NetworkData::WriteLayerFiles(DM ? DM->G_APP_PATH : QString(), node, link, &error)) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_SaveFailMsg : error,
-                   DM ? DM->T_SaveFailCaption : QString(), error, mkError);
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_SaveFailMsg) : error,
+                   DM ? KIT_T(T_SaveFailCaption) : QString(), error, mkError);
         return;
     }
     ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FLang->Text(QStringLiteral("strApplied")),

@@ -6,6 +6,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "network/PpcRoute.h"
+#include "core/KitTexts.h"
 
 TPPCLinkForm::TPPCLinkForm(QWidget *owner)
     : TMapWindowFrame(owner, DM ? DM->G_LINK_EDITOR_URL : QString(), isSeparate)
@@ -75,12 +76,12 @@ void TPPCLinkForm::LoadStream(const QString &name)
     const bool ok = PpcRoute::LoadStreamScripts(DM->Con(), DM->DBInfo().DBType, name, &scripts, &error);
     for (const QString &s : scripts) Run(s);
     if (!ok)
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_QueryFailCaption, error, mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption), error, mkError);
 }
 
 bool TPPCLinkForm::AskSave()
 {
-    const int answer = ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveQryMsg, DM->T_SaveQryCaption, QString(),
+    const int answer = ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveQryMsg), KIT_T(T_SaveQryCaption), QString(),
                                   mkQuestion);
     return answer == mrYes;
 }
@@ -100,7 +101,7 @@ void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
         DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown);
         return;
     }
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
     Run(PpcRoute::ShowDetailEditorScript(pointPart));
 }
 
@@ -118,5 +119,5 @@ void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &directio
         DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown);
         return;
     }
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
 }

@@ -24,6 +24,7 @@
 #include "core/WorkerJob.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/KitTexts.h"
 
 TNetworkToolForm::TNetworkToolForm(QWidget *owner, const QString &langTable, const QString &tableName,
                                    const QString &tableName2, const QList<TGridDef> &grids)
@@ -275,18 +276,18 @@ void TNetworkToolForm::btnInsertClick()
 {
     const QStringList q = QuestionKeys().split(QLatin1Char('|'));
     if (ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx(qPrintable(q.value(0))) + QLatin1Char('\n') + Tx(qPrintable(q.value(1))),
-                   DM ? DM->T_DialogCaption : QString(), QString(), mkQuestion) != mrYes)
+                   DM ? KIT_T(T_DialogCaption) : QString(), QString(), mkQuestion) != mrYes)
         return;
     if (FModels.isEmpty() || FModels.first()->rowCount() == 0 || FGeoJSON.isEmpty() || !DM) return;
     if (!TableNamesValid()) return;
     TWaitCursor wait;
     QString error;
     if (!Insert(&error)) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_DialogCaption, error, mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), error, mkInformation);
         return;
     }
     LayerCommitted(FGeoJSON);
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_DialogCaption, QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_DialogCaption), QString(), mkInformation);
 }
 
 void TNetworkToolForm::btnSaveJSClick()
@@ -304,7 +305,7 @@ void TNetworkToolForm::btnSaveJSClick()
         return;
     }
     if (st == NetworkImport::exError) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_DialogCaption, error, mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_QueryFailMsg), KIT_T(T_DialogCaption), error, mkError);
         return;
     }
     const QString path = ShowSaveDialog(this, windowTitle(), DialogFolder(), QString(), Tx("strSaveFilter"),
@@ -314,10 +315,10 @@ void TNetworkToolForm::btnSaveJSClick()
     // flushed before the commit, which would put a cut file in place when the
     // buffered bytes cannot be written
     if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.flush() || !out.commit()) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_DialogCaption, out.errorString(), mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), out.errorString(), mkError);
         return;
     }
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, QString(), QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), QString(), QString(), mkInformation);
 }
 
 // ---------------------------------------------------------------- TfrmLinkTool

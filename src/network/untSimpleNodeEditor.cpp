@@ -18,6 +18,7 @@
 #include "core/untTCDV_S.h"
 #include "core/untTFDT_S.h"
 #include "windowkit/MapWindowFrame.h"
+#include "core/KitTexts.h"
 
 namespace {
 TPointEditorHost &HostRef()
@@ -212,7 +213,7 @@ void TSimplePointEditor::MapViewInit()
         in.NodeGeoJson = DM->G_NodeGeoJson;
         QString error;
         if (!PointEditorData::PointCollection(DM->Con(), FKind, &in.Points, &error))
-            ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_QueryFailMsg, DM->T_QueryFailCaption, error, mkError);
+            ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption), error, mkError);
     }
     if (FKind == TPointKind::Tfdt && PointEditorHost().LcScript) in.LcScript = PointEditorHost().LcScript();
     for (const QString &s : TPointEditorModel::SetupScripts(FKind, in)) Script(s);
@@ -259,12 +260,12 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
     if (!DM) return;
     int row = -1;
     QString msg;
-    if (!FModel.Validate(DM->T_CheckRequiredField, DM->T_DuplicateDataMsg, &row, &msg,
+    if (!FModel.Validate(KIT_T(T_CheckRequiredField), KIT_T(T_DuplicateDataMsg), &row, &msg,
                          [this](TOvikCol col) { return ValueCheckText(col == TOvikCol::ID ? QStringLiteral("ID")
                                                                       : col == TOvikCol::Lat ? QStringLiteral("Lat")
                                                                                              : QStringLiteral("Lng")); })) {
         if (row >= 0) gtvList->setCurrentIndex(FGrid->index(row, 0));
-        ShowMsgDlg(this, DM->G_APP_TITLE, msg, DM->T_ValidationCaption, QString(), mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, msg, KIT_T(T_ValidationCaption), QString(), mkError);
         return;
     }
     if (FPage) FPage->SetIsLoading(true);
@@ -305,7 +306,7 @@ bool TSimplePointEditor::EditCell(int row, int column, const QString &value)
     if (!FModel.CellEdited(row, kCols[column], value, &empty)) {
         if (!empty.isEmpty())
             ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), ValueCheckText(empty),
-                       DM ? DM->T_ValidationCaption : QString(), QString(), mkError);
+                       DM ? KIT_T(T_ValidationCaption) : QString(), QString(), mkError);
         return false;
     }
     return true;
@@ -337,7 +338,7 @@ void TSimplePointEditor::Search()
         id = dlg.qryTCDVNODE_ID().toString();
     } else {
         TfrmTFDT_S dlg(this);
-        dlg.setWindowTitle(DM ? DM->T_TfdtSTitle : actSearchNode->text());
+        dlg.setWindowTitle(DM ? KIT_T(T_TfdtSTitle) : actSearchNode->text());
         if (dlg.exec() != QDialog::Accepted) return;
         id = dlg.qryTFDTListTFDT_ID().toString();
     }

@@ -6,6 +6,7 @@
 #include "core/LookupUnit.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/KitTexts.h"
 
 namespace ReservePlan {
 
@@ -255,7 +256,7 @@ TCheckResult CheckReservePlanRows(const TGridModel &model, int year)
         r.Ok = false;
         r.Record = c.Record;
         r.Column = c.Column;
-        r.Message = c.Problem == TGridCheckResult::Duplicate ? DM->T_DuplicateDataMsg : DM->T_CheckRequiredField;
+        r.Message = c.Problem == TGridCheckResult::Duplicate ? KIT_T(T_DuplicateDataMsg) : KIT_T(T_CheckRequiredField);
         return r;
     }
     for (int rec = 0; rec < model.RecordCount(); ++rec) {

@@ -403,7 +403,7 @@ void TFormTcdvForceTod::actPasteExecute()
         return;
     const TEditResult r = PasteRow(g->GridModel(), rec, QApplication::clipboard()->text());
     if (!r.Ok)
-        ShowMsgDlg(this, KitAppTitle(), r.Message, DM->T_ValidationCaption, QString(), mkWarning);
+        ShowMsgDlg(this, KitAppTitle(), r.Message, KIT_T(T_ValidationCaption), QString(), mkWarning);
     UpdateActions();
 }
 

@@ -42,7 +42,7 @@ public:
     // list changes nothing more.
     void SetSaID(int value);
     ForceTod::TForceTodPlans &Plans() { return FPlans; }
-    TGridModel *SAList() const { return FSAList; }
+    TGridModel *SAListForTest() const { return FSAList; }
     // The grid of the active page.
     TGridView *ActiveGrid() const;
     bool Edited() const;

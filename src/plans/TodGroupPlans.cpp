@@ -18,6 +18,7 @@
 #include "core/untDM.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodDayPlanUnit.h"
+#include "core/KitTexts.h"
 
 TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
     : QObject(form), FForm(form), FDay(new TGridModel(this)), FSpecial(new TGridModel(this))
@@ -114,7 +115,7 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
         DM->ShowSaveFailure(FForm, r.Error, r.DbError, r.OutcomeUnknown);
         return;
     }
-    ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    ShowMsgDlg(FForm, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
 }
 
 void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVirtual)

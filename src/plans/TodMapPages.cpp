@@ -35,6 +35,7 @@
 #include "plans/TodSignalMapUnit.h"
 #include "plans/untSignalStepCodeIndex.h"
 #include "foundation/QuorvalBase.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -373,12 +374,12 @@ void TTodMapPages::UpdateFooters()
     }
 }
 
-QAbstractItemDelegate *TTodMapPages::RingDelegate(int ring) const
+QAbstractItemDelegate *TTodMapPages::RingDelegateForTest(int ring) const
 {
     return FRingDelegates[ring == 1 ? 0 : 1];
 }
 
-QAbstractItemDelegate *TTodMapPages::OutputDelegate() const
+QAbstractItemDelegate *TTodMapPages::OutputDelegateForTest() const
 {
     return FOutputDelegate;
 }
@@ -436,7 +437,7 @@ void TTodMapPages::BuildSession()
             const int rec = TodSignalMap::CheckRingRequired(*RingModel(ring));
             if (rec >= 0) {
                 RingView(ring)->FocusRecord(rec);
-                return TRtnBoolStr{false, DM->T_CheckRequiredField};
+                return TRtnBoolStr{false, KIT_T(T_CheckRequiredField)};
             }
         }
         // the values by the rule of the cell editors, however they got there
@@ -453,7 +454,7 @@ void TTodMapPages::BuildSession()
     signal.Prepare = [this] {
         auto ask = [this](const QString &message) {
             return message.isEmpty()
-                || ShowMsgDlg(FForm, DM->G_APP_TITLE, message, DM->T_ValidationCaption, QString(), mkQuestion) == mrYes;
+                || ShowMsgDlg(FForm, DM->G_APP_TITLE, message, KIT_T(T_ValidationCaption), QString(), mkQuestion) == mrYes;
         };
         if (!ask(TodSignalMap::CheckRingMinMax(*FRingA, *FRingB)))
             return false;
@@ -672,11 +673,11 @@ bool TTodMapPages::ExportRings(const QString &name)
                    Tx(QStringLiteral("IDS_17")), QString(), mkError);
     } else if (!TodSignalMap::WriteRingWorkbook(file, *FRingA, *FRingB, Tx(QStringLiteral("IDS_12")),
                                                 Tx(QStringLiteral("IDS_14")), &error)) {
-        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
+        ShowMsgDlg(FForm, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), error, mkError);
         return false;
     } else {
         written = true;
     }
-    OpenExcel(FForm, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    OpenExcel(FForm, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return written;
 }

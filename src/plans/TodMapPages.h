@@ -67,8 +67,8 @@ public:
     TfrmSignalStepCodeIndex *StepCodeTable() const;
     TGridModel *RingModel(int ring) const { return ring == 1 ? FRingA : FRingB; }
     TGridView *RingView(int ring) const { return ring == 1 ? gtvRingA : gtvRingB; }
-    TGridModel *OutputModel() const { return FOutputs; }
-    TGridModel *LsuTypeModel() const { return FLsuTypes; }
+    TGridModel *OutputModelForTest() const { return FOutputs; }
+    TGridModel *LsuTypeModelForTest() const { return FLsuTypes; }
     bool OutputEdited() const { return FOutputEdited; }
     void Retranslate();
 
@@ -76,9 +76,9 @@ public:
     // export need one).
     std::function<bool()> IsShown;
     // The popup menu of a ring grid (pmuRingA, pmuRingB).
-    QMenu *RingMenu(int ring) const { return ring == 1 ? pmuRingA : pmuRingB; }
+    QMenu *RingMenuForTest(int ring) const { return ring == 1 ? pmuRingA : pmuRingB; }
     // The model column both rings highlight (-1 before a cell was focused).
-    int HighlightedColumn() const { return FHighlightColumn; }
+    int HighlightedColumnForTest() const { return FHighlightColumn; }
 
     TGridView *gtvRingA = nullptr;
     TGridView *gtvRingB = nullptr;
@@ -98,8 +98,8 @@ public:
     // cell, 2 inside, 3 inside with the left button down.
     int GetLSUTypeButtonState(int rec, int col) const;
     // The ring cell editors (lamp codes, MIN, MAX) and the output-map cells.
-    QAbstractItemDelegate *RingDelegate(int ring) const;
-    QAbstractItemDelegate *OutputDelegate() const;
+    QAbstractItemDelegate *RingDelegateForTest(int ring) const;
+    QAbstractItemDelegate *OutputDelegateForTest() const;
     // Refreshes the sums under both rings.
     void UpdateFooters();
     // Whether the pages hold an intersection whose cells may be edited.

@@ -26,6 +26,7 @@
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodSignalMapUnit.h"
 #include "core/siLang.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void TTodMapPages::BuildRingCommands(QAction *exportRings)
         {"Insert", Qt::Key_I, [this](TGridModel *m, TGridView *v, int) {
              const TodSignalMap::TCommandResult r = TodSignalMap::InsertStep(m, v->FocusedRecord());
              if (!r.Ok)
-                 ShowMsgDlg(FForm, DM->G_APP_TITLE, r.Message, DM->T_ValidationCaption, QString(), mkWarning);
+                 ShowMsgDlg(FForm, DM->G_APP_TITLE, r.Message, KIT_T(T_ValidationCaption), QString(), mkWarning);
          }},
         {"Del", Qt::Key_D, [](TGridModel *m, TGridView *v, int) { TodSignalMap::DeleteStep(m, v->FocusedRecord()); }},
         {"Clear", Qt::Key_N, [](TGridModel *m, TGridView *v, int) {

@@ -58,7 +58,7 @@ public:
     QString Lng() const { return FLng; }
     QString Zoom() const { return FZoom; }
 
-    int SelectedSANo() const { return FSelectedSANo; }
+    int SelectedSANoForTest() const { return FSelectedSANo; }
     QString SAGeoJSON() const { return FSAGeoJSON; }
     bool SAEdited() const;
     bool LCEdited() const;

@@ -25,7 +25,7 @@ public:
     QPushButton *btnSaveToExcel = nullptr, *btnLoad = nullptr, *btnSaveToDB = nullptr;
 
     // The rows the list holds.
-    QList<SaOutlines::TOutline> Outlines() const { return FRows; }
+    QList<SaOutlines::TOutline> OutlinesForTest() const { return FRows; }
     TGridModel *Model() const;
     // Unsaved edits of the session ask before they are dropped.
 

@@ -50,7 +50,7 @@ TfrmSignalStepCodeIndex::TfrmSignalStepCodeIndex(QWidget *owner, TTodMapPages *e
     });
 }
 
-QAction *TfrmSignalStepCodeIndex::CodeAction(int code) const
+QAction *TfrmSignalStepCodeIndex::CodeActionForTest(int code) const
 {
     const int i = TodStepCode::Codes().indexOf(code);
     return i < 0 ? nullptr : FActions.at(i);

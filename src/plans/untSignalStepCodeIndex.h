@@ -22,8 +22,8 @@ public:
     void SetTCDV_LC_TYPE(TLcTypeEx value);
     TLcTypeEx TCDV_LC_TYPE() const { return FLCType; }
     // The action of a code (0x00 .. 0x80), nullptr for another number.
-    QAction *CodeAction(int code) const;
-    TGridModel *CodeModel() const { return FModel; }
+    QAction *CodeActionForTest(int code) const;
+    TGridModel *CodeModelForTest() const { return FModel; }
     TGridView *gtvCodeTable = nullptr;
 
     // Writes the code of an action into the focused ring's selected cells.

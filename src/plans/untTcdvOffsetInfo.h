@@ -29,9 +29,9 @@ public:
 
     void SetSaID(int value) { SetSA_ID(value); }
     // The plan number of the rows (1..10).
-    int PlanIndex() const { return FPlan; }
+    int PlanIndexForTest() const { return FPlan; }
     // Loads count: searches run (tests see whether an Enter searched).
-    int SearchCount() const { return FSearches; }
+    int SearchCountForTest() const { return FSearches; }
 
 public slots:
     bool actSaveNoQuestion();

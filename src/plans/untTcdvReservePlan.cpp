@@ -59,7 +59,7 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
                 FollowLcType(m->Value(rec, col).toInt());
             m->ColumnRef(m->ColumnIndex(QStringLiteral("INT_RSRVDAY"))).SpinMax = FEdits.DayMax;
         }
-        return TCellRuleResult{r.Ok, r.Message, DM->T_ValidationCaption};
+        return TCellRuleResult{r.Ok, r.Message, KIT_T(T_ValidationCaption)};
     };
     cells->MakeEditor = [this](QWidget *parent, int, int col) -> QWidget * {
         if (GridModel()->Column(col).Name != QLatin1String("INT_CNTLSPCNO"))
@@ -161,7 +161,7 @@ void TFormTcdvReservePlan::actAddExecute()
     }
     const TNewRow row = ProposeNewRow(*m, cbxAllTCDV->isChecked(), TCDV_ID());
     if (!row.Ok) {
-        ShowMsgDlg(this, KitAppTitle(), row.Message, DM->T_ValidationCaption, QString(), mkWarning);
+        ShowMsgDlg(this, KitAppTitle(), row.Message, KIT_T(T_ValidationCaption), QString(), mkWarning);
         return;
     }
     const int rec = AppendProposedRow(m, row);

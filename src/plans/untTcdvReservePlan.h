@@ -25,7 +25,7 @@ public:
     int TcdvID() const { return TCDV_ID(); }
     void SetTcdvID(int value) { SetTCDV_ID(value); }
     // The controller type whose lists the grid shows (that of the focused row).
-    TLcTypeEx TcdvLCType() const { return FLCType; }
+    TLcTypeEx TcdvLCTypeForTest() const { return FLCType; }
     ReservePlan::TReservePlanEdits &Edits() { return FEdits; }
 
     void SetTCDV_ID(int Value) override;

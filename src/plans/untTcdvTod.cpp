@@ -44,6 +44,7 @@
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/TodOutputMapUnit.h"
+#include "core/KitTexts.h"
 
 using namespace TcdvTod;
 
@@ -163,7 +164,7 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner)
     };
     InitLanguage();
     cbxGennType->addItems(PlanClassEntries(lct2010_4L));
-    lblTCDV_NAME->setText(DM ? DM->T_NotExist : QString());
+    lblTCDV_NAME->setText(DM ? KIT_T(T_NotExist) : QString());
     UpdateActions();
 }
 
@@ -431,7 +432,7 @@ void TFormTcdvTod::ApplySplitBands()
 
 bool TFormTcdvTod::Shown() const
 {
-    return DM && lblTCDV_NAME->text() != DM->T_NotExist;
+    return DM && lblTCDV_NAME->text() != KIT_T(T_NotExist);
 }
 
 bool TFormTcdvTod::PhaseEdited() const
@@ -643,7 +644,7 @@ void TFormTcdvTod::CheckPlanNumbers()
 void TFormTcdvTod::PickIntersection()
 {
     auto *picker = new TfrmTCDV_S(this);
-    picker->setWindowTitle(DM->T_TcdvSTitle);
+    picker->setWindowTitle(KIT_T(T_TcdvSTitle));
     picker->chxOnlySgnl->setChecked(true);
     picker->chxOnlySgnl->setVisible(false);
     picker->FTCDV_ID = FTCDV_ID;
@@ -771,7 +772,7 @@ void TFormTcdvTod::PickLink(int rec)
     if (!FSearched || rec < 0 || rec >= FPhaseModel->RecordCount() || !PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()))
         return;
     auto *picker = new TfrmLink_S(this);
-    picker->setWindowTitle(DM->T_LinkSTitle);
+    picker->setWindowTitle(KIT_T(T_LinkSTitle));
     if (picker->exec() == QDialog::Accepted)
         EditPhaseCell(FPhaseModel, rec, col, picker->qryLinkListLINK_ID().toString(), IsVirtual());
     delete picker;
@@ -871,7 +872,7 @@ void TFormTcdvTod::BuildSession()
     // Every problem of the time plan is a missing value.
     splits.Check = [this] {
         const TGridCheckResult check = CheckSplitRows(*FSplitModel);
-        return GridCheckProblem(gtvSplit, check, DM->T_CheckRequiredField, DM->T_CheckRequiredField);
+        return GridCheckProblem(gtvSplit, check, KIT_T(T_CheckRequiredField), KIT_T(T_CheckRequiredField));
     };
     // Every deleted row asks; the last answer decides.
     splits.Prepare = [this] {
@@ -920,7 +921,7 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
         DM->ShowSaveFailure(this, r.Error, r.DbError, r.OutcomeUnknown);
         return;
     }
-    ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
     FREFRESH_TCDV_TOD = true;
 }
 
@@ -972,10 +973,10 @@ void TFormTcdvTod::ExportGrid(TGridView *grid, const QString &prefixKey)
         return;
     QString error;
     if (!ExportGridToXlsx(grid, file, &error)) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SaveFailMsg, DM->T_SaveFailCaption, error, mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), error, mkError);
         return;
     }
-    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
 }
 
 // ------------------------------------------------------------ life cycle

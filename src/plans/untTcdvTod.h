@@ -59,7 +59,7 @@ public:
     bool Searched() const { return FSearched; }
     bool PhaseEdited() const;
     bool SplitEdited() const;
-    bool RefreshPending() const { return FREFRESH_TCDV_TOD; }
+    bool RefreshPendingForTest() const { return FREFRESH_TCDV_TOD; }
     int PlanNumber() const;
 
     // The intersection, plan class or plan number an operator chooses: with
@@ -74,10 +74,10 @@ public:
     // The controller-type adaptation of the plan-class list and pages.
     void SetupByLcType();
 
-    TGridModel *PhaseModel() const { return FPhaseModel; }
-    TGridModel *SplitModel() const { return FSplitModel; }
+    TGridModel *PhaseModelForTest() const { return FPhaseModel; }
+    TGridModel *SplitModelForTest() const { return FSplitModel; }
     // The signal-map and output-map pages.
-    TTodMapPages *MapPages() const { return FMaps; }
+    TTodMapPages *MapPagesForTest() const { return FMaps; }
     // The group's day, week and special-day plans beside the time plan.
     TTodGroupPlans *GroupPlans() const { return FGroup; }
 

@@ -112,7 +112,7 @@ void TCommonCmdPage::LoadCatalogue()
         LoadItems();
 }
 
-int TCommonCmdPage::CommandCount() const { return FCatalogue->RecordCount(); }
+int TCommonCmdPage::CommandCountForTest() const { return FCatalogue->RecordCount(); }
 
 void TCommonCmdPage::FocusCommand(int rec)
 {

@@ -27,7 +27,7 @@ public:
 
     // Loads the catalogue (when the tab set of a controller is arranged).
     void LoadCatalogue();
-    int CommandCount() const;
+    int CommandCountForTest() const;
     void FocusCommand(int rec);
     // The item grid's values (row order) and one value as the operator types it.
     QStringList ItemValues() const;
@@ -39,7 +39,7 @@ public:
     bool ExecuteCommonCommand(QObject *Sender, const QString &ACmd, const QString &ADesc, int AAction,
                               int AItemCnt, int ASizeEach, int ADataType);
     // The result of the last run handed over.
-    bool LastRunOk() const { return FLastRunOk; }
+    bool LastRunOkForTest() const { return FLastRunOk; }
 
 public slots:
     void actCommonCmdExecute();

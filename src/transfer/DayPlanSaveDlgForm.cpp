@@ -15,6 +15,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "core/KitTexts.h"
 
 TFormDayPlanSaveDlg *FormDayPlanSaveDlg = nullptr;
 
@@ -161,7 +162,7 @@ void TFormDayPlanSaveDlg::btnConfirmClick()
                 accept();
                 return;
             }
-    ShowMsgDlg(this, QApplication::applicationName(), DayPlanSaveTx("IDS_1"), DM ? DM->T_ValidationCaption : QString(),
+    ShowMsgDlg(this, QApplication::applicationName(), DayPlanSaveTx("IDS_1"), DM ? KIT_T(T_ValidationCaption) : QString(),
                QString(), mkWarning);
 }
 

@@ -30,7 +30,7 @@ public:
     void btnConfirmClick();
 
     QTableWidget *Grid() const { return gtvGrid; }
-    QCheckBox *CleanUpBox() const { return cbxCleanUp; }
+    QCheckBox *CleanUpBoxForTest() const { return cbxCleanUp; }
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -52,11 +52,11 @@ public:
     // Grid access by record (the tick, a group's record, an entry cell k 1..32 part 0..2).
     bool Tick(int rec) const;
     void SetTick(int rec, bool tick);
-    int RecordOfGroup(int saNo) const { return FSaNoList.value(saNo, -1); }
+    int RecordOfGroupForTest(int saNo) const { return FSaNoList.value(saNo, -1); }
     QString EntryText(int rec, int k, int part) const;
     bool Doing() const { return FDoing; }
     // Controllers asked for in the last run.
-    int LastRunRequests() const { return FLastRunRequests; }
+    int LastRunRequestsForTest() const { return FLastRunRequests; }
 
 public slots:
     void actSearchExecute();

@@ -35,6 +35,7 @@
 #include "transfer/SystemInfoRows.h"
 #include "transfer/TransferExecutor.h"
 #include "transfer/UPDNUnit.h"
+#include "core/KitTexts.h"
 
 using namespace SystemInfo;
 
@@ -301,7 +302,7 @@ void TSystemInfoPage::actClearDumpDataExecute() { FDump->Clear(); }
 void TSystemInfoPage::actFileDumpDataExecute()
 {
     QWidget *owner = window();
-    const QString filter = DM ? DM->T_SAVEDIALOG_FILTER : QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx");
+    const QString filter = DM ? KIT_T(T_SAVEDIALOG_FILTER) : QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx");
     const QString file = AskSaveFile(owner, owner ? owner->windowTitle() : QString(), DumpHistory::WorkbookName(QDate::currentDate(), !English()), filter,
                                      QStringLiteral("xlsx"));
     if (file.isEmpty())
@@ -309,12 +310,12 @@ void TSystemInfoPage::actFileDumpDataExecute()
     gtvDump->PostEdit();
     QString error;
     if (!ExportGridToXlsx(gtvDump, file, &error)) {
-        ShowMsgDlg(owner, DM ? DM->G_APP_TITLE : QString(), DM ? DM->T_SaveFailMsg : QString(),
-                   DM ? DM->T_SaveFailCaption : QString(), error, mkError);
+        ShowMsgDlg(owner, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_SaveFailMsg) : QString(),
+                   DM ? KIT_T(T_SaveFailCaption) : QString(), error, mkError);
         return;
     }
-    OpenExcel(owner, file, DM ? DM->G_EXCEL_PATH : QString(), DM ? DM->T_FileOpenMsg : QString(),
-              DM ? DM->T_FileOpenCaption : QString());
+    OpenExcel(owner, file, DM ? DM->G_EXCEL_PATH : QString(), DM ? KIT_T(T_FileOpenMsg) : QString(),
+              DM ? KIT_T(T_FileOpenCaption) : QString());
 }
 
 void TSystemInfoPage::actUpDeviceExecute()

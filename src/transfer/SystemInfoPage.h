@@ -60,11 +60,11 @@ public:
     QLineEdit *edtDumpCurIdx = nullptr;
     QLineEdit *edtDumpTotNum = nullptr;
     QSpinBox *edtDumpStartIdx = nullptr;
-    TGridModel *DumpModel() const { return FDump; }
+    TGridModel *DumpModelForTest() const { return FDump; }
     // The window's device grid (label, MCU, SCU): placed under the device button,
     // its captions set and its board columns filled by the device upload.
     void SetDeviceGrid(QTableWidget *grid);
-    QTableWidget *DeviceGrid() const { return FDeviceGrid; }
+    QTableWidget *DeviceGridForTest() const { return FDeviceGrid; }
     // The pause between the parts of the whole-history upload (ms).
     int PartPauseMs = 100;
 

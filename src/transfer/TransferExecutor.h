@@ -54,7 +54,7 @@ public:
     // Shows a progress window for user runs (off in tests that run headless).
     bool ShowProgress = true;
     // The result of the last exchange thread (99991 .. 99996), 0 before any.
-    int LastThreadResult() const { return FLastThreadResult; }
+    int LastThreadResultForTest() const { return FLastThreadResult; }
 
     // Sender: the control that started the run, or null for the all-run walker.
     // Returns the run's result; nothing happens (false) for a null sender outside
@@ -77,7 +77,7 @@ public:
     // Asks the exchange thread of the running request to end (the all-run's cancel);
     // the run then ends as a failure once the thread has stopped.
     void TerminateRunning();
-    bool IsExchanging() const { return FCtrlThread != nullptr; }
+    bool IsExchangingForTest() const { return FCtrlThread != nullptr; }
 
 signals:
     void doingChanged(bool doing);

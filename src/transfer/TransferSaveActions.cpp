@@ -14,6 +14,7 @@
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferSaves.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool AskOrAddRow(TfrmTCDV_C_DBUpDn &w, QObject *sender, const QString &question,
         w.AddAllExecutorContainer(rowText);
         return true;
     }
-    return ShowMsgDlg(&w, QApplication::applicationName(), question, DM ? DM->T_SaveQryCaption : QString(),
+    return ShowMsgDlg(&w, QApplication::applicationName(), question, DM ? KIT_T(T_SaveQryCaption) : QString(),
                       QString(), mkQuestion)
            == mrYes;
 }
@@ -54,7 +55,7 @@ bool AskOrAddRow(TfrmTCDV_C_DBUpDn &w, QObject *sender, const QString &question,
 void Refuse(TfrmTCDV_C_DBUpDn &w, QObject *sender, const QString &text)
 {
     if (sender)
-        ShowMsgDlg(&w, QApplication::applicationName(), text, DM ? DM->T_SaveFailCaption : QString(), QString(),
+        ShowMsgDlg(&w, QApplication::applicationName(), text, DM ? KIT_T(T_SaveFailCaption) : QString(), QString(),
                    mkWarning);
     else
         w.MarkAllExecutorResult(nullptr, false);
@@ -84,7 +85,7 @@ void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
         return;
     if (r.Ok) {
         if (sender)
-            ShowMsgDlg(&w, title, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+            ShowMsgDlg(&w, title, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
         else
             w.MarkAllExecutorResult(nullptr, true);
         w.ShowTab(tab);
@@ -94,7 +95,7 @@ void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
         if (DM->ShowSaveFailure(&w, r.Error, r.DbError, r.OutcomeUnknown))
             w.ShowTab(tab);
     } else if (sender) {
-        ShowMsgDlg(&w, title, DM ? DM->T_SaveFailMsg : QString(), DM ? DM->T_SaveFailCaption : QString(), r.Error,
+        ShowMsgDlg(&w, title, DM ? KIT_T(T_SaveFailMsg) : QString(), DM ? KIT_T(T_SaveFailCaption) : QString(), r.Error,
                    mkError);
     } else {
         w.MarkAllExecutorResult(nullptr, false);

@@ -48,6 +48,7 @@
 #include "transfer/TransferReaders.h"
 #include "transfer/TransferUploadFrames.h"
 #include "transfer/UPDNUnit.h"
+#include "core/KitTexts.h"
 
 QPointer<TfrmTCDV_C_DBUpDn> frmTCDV_C_DBUpDn;
 
@@ -713,7 +714,7 @@ void TfrmTCDV_C_DBUpDn::PickTCDV()
     if (Busy())
         return;
     TfrmTCDV_S picker(this);
-    picker.setWindowTitle(DM ? DM->T_TcdvSTitle : QString());
+    picker.setWindowTitle(DM ? KIT_T(T_TcdvSTitle) : QString());
     picker.chxOnlySgnl->setChecked(true);
     picker.chxOnlySgnl->setVisible(false);
     picker.FTCDV_ID = FTCDV_ID;

@@ -91,7 +91,7 @@ public:
     TTransferExecutor &Executor() { return FExecutor; }
     // The kinds uploaded successfully since the controller was chosen.
     TUploadedKinds &UploadedKinds() { return FUploaded; }
-    TAllExecutorPanel *AllExecutorPanel() const { return FAllExecutorPanel; }
+    TAllExecutorPanel *AllExecutorPanelForTest() const { return FAllExecutorPanel; }
     TCommonCmdPage *CommonCmdPage() const { return FCommonCmdPage; }
     QTabWidget *PageControl() const { return pgcUpDn; }
     QWidget *Tab(TTransferTab tab) const { return FTabs.value(tab); }
@@ -101,7 +101,7 @@ public:
     QComboBox *GennType() const { return cbxGennType; }
     QSpinBox *DayPlanSpinner() const { return spnSA_TODNO; }
     QList<QCheckBox *> DayPlanChecks() const { return grpSelDayPlan; }
-    QTimer &TimerCurrTime() { return FTimerCurrTime; }
+    QTimer &TimerCurrTimeForTest() { return FTimerCurrTime; }
 
     // Centre copies of the blocks, read when their tab shows (what a download sends).
     QByteArray HStartUpCode, HSignalMap, HFlashMap, HDetector, HDayPlan, HWeekPlan, HHoliDayPlan, HFunctionTable,
@@ -151,8 +151,8 @@ public:
     void actActuateVarDownloadExecute(QObject *Sender);
     void actActuateVarUploadExecute(QObject *Sender);
     void actActuateVarResetExecute();
-    QCheckBox *ActModeBox() const { return cbxActMode; }
-    QCheckBox *ActPedBox() const { return cbxActPed; }
+    QCheckBox *ActModeBoxForTest() const { return cbxActMode; }
+    QCheckBox *ActPedBoxForTest() const { return cbxActPed; }
     // The pause of the all-run walk: waits serving events, never blocking them.
     static void Pause(int ms);
     // The walk's pause around each button (ms).

@@ -36,6 +36,7 @@
 #include "core/untTCDV_S.h"
 #include "windowkit/HistoryPeriod.h"
 #include "foundation/DbConnection.h"
+#include "core/KitTexts.h"
 
 THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(parent)
 {
@@ -227,7 +228,7 @@ void THistoryPanel::PickNumber()
         return;
     if (t.Kind == THistoryNumberKind::Group) {
         TfrmSA_S picker(window());
-        picker.setWindowTitle(DM->T_SaSTitle);
+        picker.setWindowTitle(KIT_T(T_SaSTitle));
         picker.SetSA_ID(EditNumber());
         if (picker.exec() == QDialog::Accepted && picker.SA_ID() > 0)
             SetNumber(picker.SA_ID(), t.Kind);
@@ -259,13 +260,13 @@ QString THistoryPanel::ToText() const
 
 static void NumberMessage(QWidget *owner, THistoryNumberKind kind)
 {
-    QString text = DM->T_SelectIntMsg, caption = DM->T_SelectIntCaption;
+    QString text = KIT_T(T_SelectIntMsg), caption = KIT_T(T_SelectIntCaption);
     if (kind == THistoryNumberKind::Group) {
-        text = DM->T_SelectGroupMsg;
-        caption = DM->T_SelectGroupCaption;
+        text = KIT_T(T_SelectGroupMsg);
+        caption = KIT_T(T_SelectGroupCaption);
     } else if (kind == THistoryNumberKind::Detector) {
-        text = DM->T_SelectDetMsg;
-        caption = DM->T_SelectDetCaption;
+        text = KIT_T(T_SelectDetMsg);
+        caption = KIT_T(T_SelectDetCaption);
     }
     ShowMsgDlg(owner, DM->G_APP_TITLE, text, caption, QString(), mkInformation);
 }
@@ -275,7 +276,7 @@ bool THistoryPanel::Search()
     if (FBusy)
         return false;
     if (PeriodValid && !PeriodValid()) {
-        ShowMsgDlg(window(), DM->G_APP_TITLE, DM->T_SearchPeriodMsg, DM->T_SearchPeriodCaption, QString(),
+        ShowMsgDlg(window(), DM->G_APP_TITLE, KIT_T(T_SearchPeriodMsg), KIT_T(T_SearchPeriodCaption), QString(),
                    mkInformation);
         return false;
     }
@@ -301,7 +302,7 @@ bool THistoryPanel::Search()
         Model->Close();
         FCount = 0;
         FFilteredCount = 0;
-        spStatus->setText(DM->T_SearchNoResultMsg);
+        spStatus->setText(KIT_T(T_SearchNoResultMsg));
         emit Searched(false);
         return false;
     }
@@ -423,7 +424,7 @@ void THistoryPanel::UpdateStatus()
 {
     if (!State.Searched() || !Model->IsOpen())
         return;
-    QString text = QString::number(FCount) + DM->T_SearchResultMsg;
+    QString text = QString::number(FCount) + KIT_T(T_SearchResultMsg);
     const QString table = QStringLiteral("THistoryPanel");
     if (State.Filter.Active()) {
         const QString caption = Model->Columns().value(State.Filter.Column).Caption;
@@ -697,7 +698,7 @@ bool THistoryPanel::Export(const QString &proposedName)
                    mkError);
         return false;
     }
-    OpenExcel(window(), file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    OpenExcel(window(), file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return true;
 }
 
@@ -783,7 +784,7 @@ void THistoryWindow::UpdateActions()
 
 QString AskExportFile(QWidget *owner, const QString &proposedName)
 {
-    const QString file = AskSaveFile(owner, QString(), proposedName, DM->T_SAVEDIALOG_FILTER,
+    const QString file = AskSaveFile(owner, QString(), proposedName, KIT_T(T_SAVEDIALOG_FILTER),
                                      QStringLiteral("xlsx"));
     return file;
 }

@@ -230,7 +230,7 @@ public:
     void Close();
     bool IsOpen() const { return FOpen; }
     // The rows fetched from the server so far.
-    int FetchedRows() const { return FRows.size(); }
+    int FetchedRowsForTest() const { return FRows.size(); }
     QString Sql() const { return FList.Logical; }
     // The error of the last block that could not be read (an invalid error otherwise).
     QSqlError LastError() const { return FLastError; }

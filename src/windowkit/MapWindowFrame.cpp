@@ -12,6 +12,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/JsEscape.h"
+#include "core/KitTexts.h"
 
 namespace {
 TMapFrameHost &FrameHostRef()
@@ -160,10 +161,10 @@ void ShowNetworkSaved(QWidget *owner, const QString &layerFailure)
     if (!DM)
         return;
     if (layerFailure.isEmpty()) {
-        ShowMsgDlg(owner, DM->G_APP_TITLE, DM->T_SaveSuccessMsg, DM->T_SaveSuccessCaption, QString(), mkInformation);
+        ShowMsgDlg(owner, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
         return;
     }
     ShowMsgDlg(owner, DM->G_APP_TITLE,
                siText(QStringLiteral("TDM"), QStringLiteral("strLayerFileNotWritten")).arg(layerFailure),
-               DM->T_SaveSuccessCaption, QString(), mkWarning);
+               KIT_T(T_SaveSuccessCaption), QString(), mkWarning);
 }

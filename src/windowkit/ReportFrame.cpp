@@ -29,6 +29,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "windowkit/HistoryQuery.h"
+#include "core/KitTexts.h"
 
 QString ReportDateTimeText(const QDateTime &time, const TFormatSettings &formats)
 {
@@ -267,14 +268,14 @@ bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
 void TReportWindow::ShowNoResult()
 {
     Model->Clear();
-    StatusPane->setText(DM ? DM->T_SearchNoResultMsg : QString());
+    StatusPane->setText(DM ? KIT_T(T_SearchNoResultMsg) : QString());
     StatusPaneSearchedDateTime->clear();
     UpdateActions();
 }
 
 void TReportWindow::ShowResult(int rows, const QDateTime &searched)
 {
-    StatusPane->setText(QString::number(rows) + (DM ? DM->T_SearchResultMsg : QString()));
+    StatusPane->setText(QString::number(rows) + (DM ? KIT_T(T_SearchResultMsg) : QString()));
     StatusPaneSearchedDateTime->setText(ReportSearchedTimeText(searched, DM ? DM->FS : TFormatSettings()));
     UpdateActions();
 }
@@ -294,7 +295,7 @@ void TReportWindow::actExportExecute()
     if (file.isEmpty())
         return;
     if (WriteExport(file))
-        OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+        OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
 }
 
 bool TReportWindow::WriteExport(const QString &fileName)

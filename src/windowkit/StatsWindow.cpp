@@ -31,6 +31,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -179,11 +180,11 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
     {
         const QSignalBlocker block(cbxSearchType);
         if (FDef.Detector)
-            cbxSearchType->addItems({DM->T_SRCHTYPE_TFDT15MINTRAFFIC, DM->T_SRCHTYPE_TFDTHOURLYTRAFFIC,
-                                     DM->T_SRCHTYPE_TFDTDAILYTRAFFIC, DM->T_SRCHTYPE_TFDTMONTHLYTRAFFIC});
+            cbxSearchType->addItems({KIT_T(T_SRCHTYPE_TFDT15MINTRAFFIC), KIT_T(T_SRCHTYPE_TFDTHOURLYTRAFFIC),
+                                     KIT_T(T_SRCHTYPE_TFDTDAILYTRAFFIC), KIT_T(T_SRCHTYPE_TFDTMONTHLYTRAFFIC)});
         else
-            cbxSearchType->addItems({DM->T_SRCHTYPE_TCDV15MINTRAFFIC, DM->T_SRCHTYPE_TCDVHOURLYTRAFFIC,
-                                     DM->T_SRCHTYPE_TCDVDAILYTRAFFIC, DM->T_SRCHTYPE_TCDVMONTHLYTRAFFIC});
+            cbxSearchType->addItems({KIT_T(T_SRCHTYPE_TCDV15MINTRAFFIC), KIT_T(T_SRCHTYPE_TCDVHOURLYTRAFFIC),
+                                     KIT_T(T_SRCHTYPE_TCDVDAILYTRAFFIC), KIT_T(T_SRCHTYPE_TCDVMONTHLYTRAFFIC)});
         cbxSearchType->setCurrentIndex(0);
     }
     ApplyKind(0);
@@ -298,7 +299,7 @@ bool TStatsWindow::Search()
     if (!edtSrchValue->text().trimmed().isEmpty())
         FTCDV_ID = edtSrchValue->text().trimmed().toInt();
     if (FTCDV_ID < 1) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->T_SelectIntMsg, DM->T_SelectIntCaption, QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectIntMsg), KIT_T(T_SelectIntCaption), QString(), mkInformation);
         edtSrchValue->setFocus();
         return false;
     }
@@ -316,7 +317,7 @@ bool TStatsWindow::Search()
     }
     qryList->Clear();
     const int rows = qryList->LoadQuery(query);
-    spStatus->setText(rows > 0 ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
+    spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
     if (rows > 0)
         gtvList->FocusDisplayRow(0);
     AfterSearch(rows);
@@ -419,7 +420,7 @@ bool TStatsWindow::Export()
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
         return false;
     }
-    OpenExcel(this, file, DM->G_EXCEL_PATH, DM->T_FileOpenMsg, DM->T_FileOpenCaption);
+    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return saved == TWorkbookSaveResult::Saved;
 }
 

@@ -179,16 +179,16 @@ void TestRcLogWindows::monitoringLogBuffersWhileShown()
 {
     TfrmTH_LogCom log;
     log.SetAdminMode(true);
-    QVERIFY(!log.TimerActive());
+    QVERIFY(!log.TimerActiveForTest());
     log.show();
-    QVERIFY(log.TimerActive());
+    QVERIFY(log.TimerActiveForTest());
     for (int i = 0; i < 200; ++i) // far more than 2500 bytes
         log.AddLog(QStringLiteral("a fairly long monitoring line number %1").arg(i));
     QCOMPARE(log.LineCount(), 0); // the timer writes them
     QTRY_COMPARE_WITH_TIMEOUT(log.LineCount(), 200, 3000);
-    QCOMPARE(log.BufferLines(), 0);
+    QCOMPARE(log.BufferLinesForTest(), 0);
     log.close();
-    QVERIFY(!log.TimerActive());
+    QVERIFY(!log.TimerActiveForTest());
 }
 
 void TestRcLogWindows::monitoringLogFlushesWhenHiddenBufferIsFull_data()
@@ -208,7 +208,7 @@ void TestRcLogWindows::monitoringLogFlushesWhenHiddenBufferIsFull()
     log.SetAdminMode(true);
     log.AddLog(letter.repeated(1300), QStringLiteral("t"));
     QCOMPARE(log.LineCount(), flushed ? 1 : 0);
-    QCOMPARE(log.BufferBytes(), flushed ? 0 : 1300 + 4 + 2);
+    QCOMPARE(log.BufferBytesForTest(), flushed ? 0 : 1300 + 4 + 2);
 }
 
 void TestRcLogWindows::buttons()

@@ -302,21 +302,21 @@ private slots:
         // Checking a group checks its intersections, in tree order; unchecking one
         // leaves the parent partly checked.
         w->SetNodeChecked(g1, true);
-        QCOMPARE(w->SelectedList(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        QCOMPARE(w->SelectedListForTest(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
         w->SetNodeChecked(g1->child(4), false);
         QCOMPARE(g1->checkState(0), Qt::PartiallyChecked);
-        QVERIFY(!w->SelectedList().contains(QStringLiteral("5")));
-        QCOMPARE(w->SelectedList().size(), 9);
+        QVERIFY(!w->SelectedListForTest().contains(QStringLiteral("5")));
+        QCOMPARE(w->SelectedListForTest().size(), 9);
 
         // Select all, then uncheck one: all but that one.
         w->CheckAllNodes(true);
-        const int all = w->SelectedList().size();
+        const int all = w->SelectedListForTest().size();
         QVERIFY(all > 30);
         w->SetNodeChecked(w->MatchNodeKey(QStringLiteral("2-16")), false);
-        QCOMPARE(w->SelectedList().size(), all - 1);
-        QVERIFY(!w->SelectedList().contains(QStringLiteral("16")));
+        QCOMPARE(w->SelectedListForTest().size(), all - 1);
+        QVERIFY(!w->SelectedListForTest().contains(QStringLiteral("16")));
         w->CheckAllNodes(false);
-        QVERIFY(w->SelectedList().isEmpty());
+        QVERIFY(w->SelectedListForTest().isEmpty());
         QCOMPARE(w->gtvPPC->rowCount(), 0);
 
         // A group whose intersections are all out of use gets no node.
@@ -342,7 +342,7 @@ private slots:
         w.SetTCDV_ID(17);
         w.show();
         QCOMPARE(w.edtTCDV->text(), QStringLiteral("17"));
-        QCOMPARE(w.SelectedList(), QStringList{QStringLiteral("17")});
+        QCOMPARE(w.SelectedListForTest(), QStringList{QStringLiteral("17")});
         QCOMPARE(TfrmTCDV_C_Control::NodeData(w.VST->currentItem()).ID, 17);
         // Its priority entries are listed at once.
         QCOMPARE(w.gtvPPC->rowCount(), 4);
@@ -358,7 +358,7 @@ private slots:
                                       "VALUES (300, 2, 740, 'x')")));
         {
             auto w = openTcdv({300});
-            QCOMPARE(w->SelectedList(), QStringList{QStringLiteral("300")});
+            QCOMPARE(w->SelectedListForTest(), QStringList{QStringLiteral("300")});
             QCOMPARE(w->gtvPPC->rowCount(), 1);
             QCOMPARE(w->gtvPPC->item(0, TfrmTCDV_C_Control::colInt)->text(), QStringLiteral("300"));
             FMsg->enqueue(mrYes);

@@ -428,8 +428,8 @@ private slots:
                  qPrintable(s));
         QVERIFY(s.contains(QStringLiteral("L.Mvmt.circleNum[7]")));
         QVERIFY(s.contains(QStringLiteral(" if (!MvmtLayer.hasLayer(mvmt2)) { MvmtLayer.addLayer(mvmt2); }")));
-        QCOMPARE(m.TmpPhaseAMvmt(), QStringLiteral("mvmt021"));
-        QCOMPARE(m.TmpPhaseBMvmt(), QStringLiteral("mvmt062"));
+        QCOMPARE(m.TmpPhaseAMvmtForTest(), QStringLiteral("mvmt021"));
+        QCOMPARE(m.TmpPhaseBMvmtForTest(), QStringLiteral("mvmt062"));
 
         // The same phases: nothing is sent again.
         s = cycle();
@@ -464,7 +464,7 @@ private slots:
         QVERIFY(!s.contains(QStringLiteral("abc")));
         QVERIFY(s.contains(QStringLiteral(" MvmtLayer.removeLayer(mvmt1);")));
         QVERIFY(s.contains(QStringLiteral("ovik-lc-counter-container\").css(\"display\", \"block\")")));
-        QCOMPARE(m.TmpPhaseAMvmt(), QString());
+        QCOMPARE(m.TmpPhaseAMvmtForTest(), QString());
 
         // A point text that is not a number: no arrow for ring B.
         r.info.phaseB = 5;

@@ -229,12 +229,12 @@ private slots:
             r.lcst[16] = 1 << 4;   // plan class 1
             r.lcst[24] = 0x06;     // lock installed, released
         });
-        QCOMPARE(w->ValueLabel("lc_status")->text(), u("현시유지"));
-        QCOMPARE(w->ValueLabel("intGroup")->text(), QStringLiteral("7"));
-        QCOMPARE(w->ValueLabel("phaseHold")->text(), QStringLiteral("4"));
-        QCOMPARE(w->ValueLabel("lblLockStatus")->text(), u("설치(풀림)"));
-        QCOMPARE(w->ValueLabel("lblOpTime")->text(), QStringLiteral("10:11:12"));
-        QVERIFY(w->ValueLabel("phaseHold")->styleSheet().contains(QStringLiteral("#ffcc33")));
+        QCOMPARE(w->ValueLabelForTest("lc_status")->text(), u("현시유지"));
+        QCOMPARE(w->ValueLabelForTest("intGroup")->text(), QStringLiteral("7"));
+        QCOMPARE(w->ValueLabelForTest("phaseHold")->text(), QStringLiteral("4"));
+        QCOMPARE(w->ValueLabelForTest("lblLockStatus")->text(), u("설치(풀림)"));
+        QCOMPARE(w->ValueLabelForTest("lblOpTime")->text(), QStringLiteral("10:11:12"));
+        QVERIFY(w->ValueLabelForTest("phaseHold")->styleSheet().contains(QStringLiteral("#ffcc33")));
         QCOMPARE(w->Model().HoldColumn, 4);
         // The phase grid marks ring A's running phase 3 (grid column 5).
         QCOMPARE(w->gtvPhaseInfo->item(0, 4)->background().color(), QColor(0xE1, 0xF4, 0xF7));
@@ -244,7 +244,7 @@ private slots:
 
         // The longest mode text reads whole in the narrow status column: it wraps.
         {
-            QLabel *mode = w->ValueLabel("oprMode");
+            QLabel *mode = w->ValueLabelForTest("oprMode");
             mode->setText(u("감응하지 않는 센터모드"));
             QCoreApplication::sendPostedEvents();
             w->layout()->activate();
@@ -257,9 +257,9 @@ private slots:
 
         // The centre stops reporting: both mode labels read the comm-error text.
         refresh(w, [](TST_VESK_STATE &img) { img.lc_state[15].defined = 1; });
-        QCOMPARE(w->ValueLabel("lc_status")->text(), u("통신이상"));
-        QCOMPARE(w->ValueLabel("oprMode")->text(), u("통신이상"));
-        QCOMPARE(w->ValueLabel("phaseHold")->text(), QString());
+        QCOMPARE(w->ValueLabelForTest("lc_status")->text(), u("통신이상"));
+        QCOMPARE(w->ValueLabelForTest("oprMode")->text(), u("통신이상"));
+        QCOMPARE(w->ValueLabelForTest("phaseHold")->text(), QString());
         QVERIFY(page(w)->Scripts.last().contains(QStringLiteral(" MvmtLayer.clearLayers();")));
     }
 
@@ -275,8 +275,8 @@ private slots:
             img.lc_state[40].status = 0;
             img.lc_state[40].intGroup = HostToNetShort(99);
         });
-        QCOMPARE(w->ValueLabel("lc_status")->text(), u("수동진행"));
-        QCOMPARE(w->ValueLabel("intGroup")->text(), QStringLiteral("5"));
+        QCOMPARE(w->ValueLabelForTest("lc_status")->text(), u("수동진행"));
+        QCOMPARE(w->ValueLabelForTest("intGroup")->text(), QStringLiteral("5"));
     }
 
     // Switching: a number without a live record or one already monitored puts the old
@@ -305,8 +305,8 @@ private slots:
         QCOMPARE(a->TCDV_ID(), 19);
         QCOMPARE(FOpen.value(19).data(), a);
         QVERIFY(!FOpen.contains(16));
-        QCOMPARE(a->Model().TmpPhaseAMvmt(), QString());
-        QCOMPARE(a->Model().TmpPhaseBMvmt(), QString());
+        QCOMPARE(a->Model().TmpPhaseAMvmtForTest(), QString());
+        QCOMPARE(a->Model().TmpPhaseBMvmtForTest(), QString());
         QCOMPARE(a->lblSA_ID->text(), QStringLiteral("2"));
     }
 
@@ -344,10 +344,10 @@ private slots:
         TfrmTCDV_M *w = open(16);
         QVERIFY(!w->actSaveMemo->isEnabled());
         w->edtMemo->setPlainText(u("점검 예정 {월요일}\n담당: 김"));
-        QVERIFY(w->MemoChanged());
+        QVERIFY(w->MemoChangedForTest());
         QVERIFY(w->actSaveMemo->isEnabled());
         w->actSaveMemo->trigger();
-        QVERIFY(!w->MemoChanged());
+        QVERIFY(!w->MemoChangedForTest());
         QCOMPARE(FMsg->count(), 0);
         {
             QSqlQuery q(FDb);
@@ -358,7 +358,7 @@ private slots:
         FOpen.remove(16);
         w = open(16);
         QCOMPARE(w->edtMemo->toPlainText(), u("점검 예정 {월요일}\n담당: 김"));
-        QVERIFY(!w->MemoChanged());
+        QVERIFY(!w->MemoChangedForTest());
 
         // As the old console wrote it.
         QVERIFY(exec(QStringLiteral("UPDATE SCS_M_INTLC SET INT_COMMENTS = '{\\\\rtf1\\\\ansi\\\\ansicpg949\\\\deff0"
@@ -376,7 +376,7 @@ private slots:
         QVERIFY(exec(QStringLiteral("DROP TRIGGER TRG_REFUSE_MEMO")));
         QCOMPARE(FMsg->count(), 1);
         QCOMPARE(FMsg->requests().last().text, u("저장중 문제가 발생했습니다."));
-        QVERIFY(w->MemoChanged());
+        QVERIFY(w->MemoChangedForTest());
         QVERIFY(w->actSaveMemo->isEnabled());
         QCOMPARE(w->edtMemo->toPlainText(), u("바뀐 메모"));
         QCOMPARE(*LoadComments(FDb, 16), u("점검 예정 {월요일}\n담당: 김"));
@@ -433,7 +433,7 @@ private slots:
                 r.lcst[19] = 0;
                 r.lcst[20] = quint8(30 + k);
             });
-        QCOMPARE(w->ValueLabel("lblFwModuleID")->text(), QStringLiteral("10201"));
+        QCOMPARE(w->ValueLabelForTest("lblFwModuleID")->text(), QStringLiteral("10201"));
         QCOMPARE(w->pgbFwModuleDgIdx->maximum(), 100);
         QCOMPARE(w->pgbFwModuleDgIdx->value(), 31);
         QCOMPARE(w->Model().FirmwareLookups, 1);
@@ -483,14 +483,14 @@ private slots:
     {
         TfrmTCDV_M *w = open(18); // 2004
         QVERIFY(w);
-        QVERIFY(w->DetailFolded());
-        QCOMPARE(w->MainPanelWidth(), 593);
+        QVERIFY(w->DetailFoldedForTest());
+        QCOMPARE(w->MainPanelWidthForTest(), 593);
         QTRY_COMPARE(w->width(), 593);
         QCOMPARE(w->pnlDetailInfo->maximumWidth(), 21);
         QVERIFY(w->pnlDetailContent->isHidden());
 
         w->pnlDetailInfoHotSpot->click();
-        QVERIFY(!w->DetailFolded());
+        QVERIFY(!w->DetailFoldedForTest());
         QTRY_COMPARE(w->width(), 1012);
         QCOMPARE(w->pnlDetailInfo->maximumWidth(), 440);
         QVERIFY(w->grpExpandInfo->isHidden());
@@ -511,7 +511,7 @@ private slots:
         QVERIFY(w->gbxSpillback->geometry().top() > w->pnlExpandInfo->geometry().bottom());
 
         w->pnlDetailInfoHotSpot->click();
-        QVERIFY(w->DetailFolded());
+        QVERIFY(w->DetailFoldedForTest());
         QTRY_COMPARE(w->width(), 593);
         QVERIFY(w->pnlDetailContent->isHidden());
 
@@ -604,7 +604,7 @@ private slots:
                 r.status = 12;
                 r.lcst[22] = flags;
             });
-            return w->ValueLabel("lc_status")->text();
+            return w->ValueLabelForTest("lc_status")->text();
         };
         const QString inService = ppc(0x80), standby = ppc(0x00);
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);

@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(w.pctrlEvnt->currentIndex(), int(pgSelected));
         QCOMPARE(w.pctrlEvnt->tabText(pgSelected), QStringLiteral("이벤트 선택 표출"));
         // The missing sound played nothing and stopped nothing.
-        QCOMPARE(w.SoundsStarted(), 0);
+        QCOMPARE(w.SoundsStartedForTest(), 0);
         QVERIFY(!w.PlayEventSound());
         // A failed cycle hands the same image again: nothing new.
         w.UpdateEvnts(*second, &set, QDateTime::currentDateTime());
@@ -462,7 +462,7 @@ private slots:
         // The build places res/notify.wav beside the programs.
         QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/res/notify.wav")));
         QVERIFY(w.PlayEventSound());
-        QCOMPARE(w.SoundsStarted(), 1);
+        QCOMPARE(w.SoundsStartedForTest(), 1);
     }
 
     // ------------------------------------------------------------------ state list
@@ -842,7 +842,7 @@ private slots:
         Add(set, {.No = 401, .OprMode = 5, .OprStat = 5, .Flash = 0, .ConflictEnable = 0});
         TfrmSYS_M w(nullptr, nullptr, &set, colours);
         w.FillGrid({400, 401});
-        QVERIFY(!w.FlashDraw());
+        QVERIFY(!w.FlashDrawForTest());
         QList<QColor> flagged, plain;
         for (int packet = 0; packet < 4; ++packet) {
             w.RefreshFromImage(TMonitorRefresh());

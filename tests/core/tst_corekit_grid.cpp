@@ -825,12 +825,12 @@ private slots:
         shadow->UpdateShadow();
         QVERIFY(shadow->isVisible());
         const QPoint inside = button->mapTo(&form, QPoint(10, 10));
-        QVERIFY(!shadow->ShadedRegion().contains(inside));
-        QVERIFY(shadow->ShadedRegion().contains(QPoint(5, 5)));
+        QVERIFY(!shadow->ShadedRegionForTest().contains(inside));
+        QVERIFY(shadow->ShadedRegionForTest().contains(QPoint(5, 5)));
         QCOMPARE(shadow->focusPolicy(), Qt::NoFocus);
         form.showMinimized();
         shadow->UpdateShadow();
-        QVERIFY(shadow->ShadedRegion().isEmpty());
+        QVERIFY(shadow->ShadedRegionForTest().isEmpty());
         QVERIFY(!shadow->isVisible());
         delete shadow;
     }
@@ -854,12 +854,12 @@ private slots:
         TfrmStylePreview preview;
         preview.FStyleName = "Fusion";
         preview.show();
-        QVERIFY(preview.StyleLoaded());
+        QVERIFY(preview.StyleLoadedForTest());
         QVERIFY(preview.FPreview);
         TfrmStylePreview missing;
         missing.FStyleName = "no such style";
         missing.show();
-        QVERIFY(!missing.StyleLoaded());
+        QVERIFY(!missing.StyleLoadedForTest());
         QVERIFY(!missing.FPreview);
         missing.actClose->trigger();
         QVERIFY(!missing.isVisible());

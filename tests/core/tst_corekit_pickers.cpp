@@ -21,6 +21,7 @@
 #include "core/untTFDT_S.h"
 #include "core/untUSER_E.h"
 #include "core/untUSER_S.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ private slots:
         QFETCH(QStringList, numbers);
         ScriptedMsgDlg boxes;
         TfrmTCDV_S p;
-        p.setWindowTitle(DM->T_TcdvSTitle);
+        p.setWindowTitle(KIT_T(T_TcdvSTitle));
         p.chxOnlySgnl->setChecked(true);
         p.show();
         QCOMPARE(p.lblSearch->text(), QString("LC번호/교차로명"));
@@ -272,7 +273,7 @@ private slots:
     void groupPicker()
     {
         TfrmSA_S p;
-        p.setWindowTitle(DM->T_SaSTitle);
+        p.setWindowTitle(KIT_T(T_SaSTitle));
         p.show();
         QCOMPARE(Column(p, "SA_NO"), QStringList({"1", "2", "3", "4", "99"}));
         const QString members1 = p.Model()->Text(0, 2);
@@ -337,7 +338,7 @@ private slots:
     void detectorPicker()
     {
         TfrmTFDT_S p;
-        p.setWindowTitle(DM->T_TfdtSTitle);
+        p.setWindowTitle(KIT_T(T_TfdtSTitle));
         p.show();
         const int all = Scalar("SELECT COUNT(*) FROM SCS_M_TFDT").toInt();
         QCOMPARE(p.RowCount(), all);
@@ -382,7 +383,7 @@ private slots:
     void operatorPicker()
     {
         TfrmUSER_S p;
-        p.setWindowTitle(DM->T_UserSTitle);
+        p.setWindowTitle(KIT_T(T_UserSTitle));
         QCOMPARE(p.windowTitle(), QString("사용자 목록"));
         p.show();
         QCOMPARE(Column(p, "USER_ID"), QStringList({"admin", "manager", "operator", "police"}));

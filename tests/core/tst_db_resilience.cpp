@@ -42,6 +42,7 @@
 #include "plans/untTcdvTod.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 #include "PointEditorSteps.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -987,11 +988,11 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         const QString name = GetLcName(FLc1);
-        QVERIFY(name != DM->T_NotExist);
+        QVERIFY(name != KIT_T(T_NotExist));
         for (int outage = 1; outage <= 2; ++outage) {
             QVERIFY(FServer.Stop());
             for (int i = 0; i < 3; ++i)
-                QCOMPARE(GetLcName(FLc1), DM->T_NotExist);
+                QCOMPARE(GetLcName(FLc1), KIT_T(T_NotExist));
             QCOMPARE(boxes.count(), outage);
             QCOMPARE(boxes.last().kind, mkError);
             QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
@@ -1090,9 +1091,9 @@ private slots:
         TFormTcdvTod w;
         w.SetTCDV_ID(FLc1);
         w.show();
-        TTodMapPages *maps = w.MapPages();
-        const QList<TGridModel *> models{maps->RingModel(1), maps->RingModel(2), maps->OutputModel(),
-                                         maps->LsuTypeModel()};
+        TTodMapPages *maps = w.MapPagesForTest();
+        const QList<TGridModel *> models{maps->RingModel(1), maps->RingModel(2), maps->OutputModelForTest(),
+                                         maps->LsuTypeModelForTest()};
         const auto cells = [&] {
             QStringList all;
             for (const TGridModel *m : models) {
@@ -1104,7 +1105,7 @@ private slots:
             return all;
         };
         QVERIFY(maps->RingModel(1)->RecordCount() > 0);
-        QVERIFY(maps->OutputModel()->RecordCount() > 0);
+        QVERIFY(maps->OutputModelForTest()->RecordCount() > 0);
         const QStringList before = cells();
         boxes.clear();
 

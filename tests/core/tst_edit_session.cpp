@@ -11,6 +11,7 @@
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untBase.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -246,15 +247,15 @@ private slots:
         QCOMPARE(prepared, (kind == "saved" || kind == "member refuses" || kind == "failed") ? 1 : 0);
         if (kind == "saved") {
             QCOMPARE(shown.size(), 2);
-            QCOMPARE(shown[1].text, DM->T_SaveSuccessMsg);
+            QCOMPARE(shown[1].text, KIT_T(T_SaveSuccessMsg));
             QVERIFY(!g.session.Dirty());
         } else if (kind == "invalid") {
             QCOMPARE(shown.size(), 2);
-            QCOMPARE(shown[1].text, DM->T_CheckRequiredField);
+            QCOMPARE(shown[1].text, KIT_T(T_CheckRequiredField));
             QCOMPARE(shown[1].kind, mkError);
         } else if (kind == "failed") {
             QCOMPARE(shown.size(), 2);
-            QCOMPARE(shown[1].text, DM->T_SaveFailMsg);
+            QCOMPARE(shown[1].text, KIT_T(T_SaveFailMsg));
             QVERIFY(shown[1].detail.contains("injected failure"));
             QCOMPARE(g.b.State(0), QString("M"));
         } else {

@@ -359,16 +359,16 @@ private slots:
                                     " SCS_M_USER WHERE USER_ID = 'operator') o) WHERE USER_ID = 'admin'"));
         for (const char *typed : {"oper1234", "admin1234"}) {
             TfrmLogin login;
-            login.UserIdEdit()->setText("admin");
-            login.PasswordEdit()->setText(QString::fromLatin1(typed));
+            login.UserIdEditForTest()->setText("admin");
+            login.PasswordEditForTest()->setText(QString::fromLatin1(typed));
             login.btnLoginClick();
             QVERIFY2(login.result() != int(QDialog::Accepted), typed);
             QCOMPARE(boxes.last().detail, QString()); // the box never says why
         }
         // The operator whose text it was still logs in with it.
         TfrmLogin login;
-        login.UserIdEdit()->setText("operator");
-        login.PasswordEdit()->setText("oper1234");
+        login.UserIdEditForTest()->setText("operator");
+        login.PasswordEditForTest()->setText("oper1234");
         login.btnLoginClick();
         QCOMPARE(login.result(), int(QDialog::Accepted));
         raw.close();
@@ -401,8 +401,8 @@ private slots:
         q.addBindValue(Encrypt("police", "  pass word "));
         QVERIFY(q.exec());
         TfrmLogin login;
-        login.UserIdEdit()->setText("police");
-        login.PasswordEdit()->setText(typed);
+        login.UserIdEditForTest()->setText("police");
+        login.PasswordEditForTest()->setText(typed);
         login.btnLoginClick();
         QCOMPARE(login.result() == int(QDialog::Accepted), accepted);
         if (accepted) {

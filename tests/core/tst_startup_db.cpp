@@ -485,11 +485,11 @@ private slots:
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
         const int rows = userControlRows(dm.Con());
         TfrmLogin login;
-        login.UserIdEdit()->setText(id);
-        login.PasswordEdit()->setText(password);
+        login.UserIdEditForTest()->setText(id);
+        login.PasswordEditForTest()->setText(password);
         for (int i = 0; i < 4; ++i)
             login.btnLoginClick();
-        QCOMPARE(login.LoginTryCount(), 0);
+        QCOMPARE(login.LoginTryCountForTest(), 0);
         QCOMPARE(login.result(), 0); // still open
         QCOMPARE(boxes.count(), 4);
         QCOMPARE(boxes.last().text, message);
@@ -507,13 +507,13 @@ private slots:
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
         const int rows = userControlRows(dm.Con());
         TfrmLogin login;
-        login.UserIdEdit()->setText("admin");
+        login.UserIdEditForTest()->setText("admin");
         const QStringList tries = {"wrong", "admin12345", "ADMIN1234"};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(login.result(), 0);
-            login.PasswordEdit()->setText(tries.at(i));
-            QTest::keyClick(login.PasswordEdit(), Qt::Key_Return); // Enter logs in
-            QCOMPARE(login.LoginTryCount(), i + 1);
+            login.PasswordEditForTest()->setText(tries.at(i));
+            QTest::keyClick(login.PasswordEditForTest(), Qt::Key_Return); // Enter logs in
+            QCOMPARE(login.LoginTryCountForTest(), i + 1);
             QCOMPARE(boxes.last().text, QString("사용자 정보를 확인바랍니다. (로그인 시도횟수 %1회)").arg(i + 1));
             QCOMPARE(boxes.last().detail, QString()); // the box never says why
         }
@@ -540,17 +540,17 @@ private slots:
         DM = &dm;
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
         TfrmLogin login;
-        login.UserIdEdit()->setText(id);
-        login.PasswordEdit()->setText("admin1234");
+        login.UserIdEditForTest()->setText(id);
+        login.PasswordEditForTest()->setText("admin1234");
         login.btnLoginClick();
-        QCOMPARE(login.LoginTryCount(), 1);
+        QCOMPARE(login.LoginTryCountForTest(), 1);
         QCOMPARE(boxes.count(), 1);
         // The box of an unknown account is the box of a wrong password: it does not
         // tell whether the account exists.
         const TMsgDlgRequest unknown = boxes.last();
         TfrmLogin other;
-        other.UserIdEdit()->setText("admin");
-        other.PasswordEdit()->setText("wrong");
+        other.UserIdEditForTest()->setText("admin");
+        other.PasswordEditForTest()->setText("wrong");
         other.btnLoginClick();
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(unknown.text, boxes.last().text);
@@ -569,8 +569,8 @@ private slots:
         QSqlDatabase raw = TestDb::open(kDb, "db_raw");
         QVERIFY(QSqlQuery(raw).exec("RENAME TABLE SCS_M_USER TO SCS_M_USER_AWAY"));
         TfrmLogin login;
-        login.UserIdEdit()->setText("admin");
-        login.PasswordEdit()->setText("admin1234");
+        login.UserIdEditForTest()->setText("admin");
+        login.PasswordEditForTest()->setText("admin1234");
         login.btnLoginClick();
         QVERIFY(QSqlQuery(raw).exec("RENAME TABLE SCS_M_USER_AWAY TO SCS_M_USER"));
         QCOMPARE(boxes.count(), 2);
@@ -578,7 +578,7 @@ private slots:
         // then the login box, which says only that the login failed
         QCOMPARE(boxes.requests().at(1).caption, QString("로그인 실패"));
         QCOMPARE(boxes.requests().at(1).detail, QString());
-        QCOMPARE(login.LoginTryCount(), 1);
+        QCOMPARE(login.LoginTryCountForTest(), 1);
         raw.close();
     }
 
@@ -628,10 +628,10 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("login: the stored password of admin cannot be read: .*" + reason));
         TfrmLogin login;
-        login.UserIdEdit()->setText("admin");
-        login.PasswordEdit()->setText("admin1234");
+        login.UserIdEditForTest()->setText("admin");
+        login.PasswordEditForTest()->setText("admin1234");
         login.btnLoginClick();
-        QCOMPARE(login.LoginTryCount(), 1);
+        QCOMPARE(login.LoginTryCountForTest(), 1);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().detail, QString()); // the box never says why
         QVERIFY(dm.G_APP_USER.ID.isEmpty());
@@ -648,8 +648,8 @@ private slots:
         QVERIFY(QSqlQuery(raw).exec("UPDATE SCS_M_USER SET USER_UPDATE = NOW(6), USER_CHECK = 6 WHERE USER_ID = 'admin'"));
         QVERIFY(QSqlQuery(raw).exec("DELETE FROM SCS_L_USERCONTROL WHERE USER_ID = 'admin'"));
         TfrmLogin login;
-        login.UserIdEdit()->setText("admin");
-        login.PasswordEdit()->setText("admin1234");
+        login.UserIdEditForTest()->setText("admin");
+        login.PasswordEditForTest()->setText("admin1234");
         login.btnLoginClick();
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(boxes.count(), 0);
@@ -709,8 +709,8 @@ private slots:
             QVERIFY(q.exec());
         }
         TfrmLogin login;
-        login.UserIdEdit()->setText(id);
-        login.PasswordEdit()->setText(password);
+        login.UserIdEditForTest()->setText(id);
+        login.PasswordEditForTest()->setText(password);
         login.btnLoginClick();
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(dm.G_APP_USER.Role, role);
@@ -748,8 +748,8 @@ private slots:
         QVERIFY(QSqlQuery(raw).exec(QString("UPDATE SCS_M_USER SET USER_UPDATE = %1, USER_CHECK = %2 WHERE USER_ID = 'manager'")
                                         .arg(update, check)));
         TfrmLogin login;
-        login.UserIdEdit()->setText("manager");
-        login.PasswordEdit()->setText("mgr1234");
+        login.UserIdEditForTest()->setText("manager");
+        login.PasswordEditForTest()->setText("mgr1234");
         login.btnLoginClick();
         QCOMPARE(login.result(), int(QDialog::Accepted)); // the login goes on after the warning
         QCOMPARE(boxes.count(), warned ? 1 : 0);

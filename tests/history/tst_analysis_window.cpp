@@ -48,6 +48,7 @@
 #include "windowkit/TrafficChart.h"
 #include "history/untEmAnalysis.h"
 #include "history/untGrph_Prop.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -373,7 +374,7 @@ private slots:
         Period(w, QDateTime(QDate(2026, 3, 13), QTime(0, 0)), QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)));
         w.pgctlTfdtDataItems->setCurrentIndex(1);
         w.cbxSearchType->setCurrentIndex(1);
-        QCOMPARE(w.cbxSearchType->currentText(), DM->T_SRCHTYPE_TFDTHOURLYTRAFFIC);
+        QCOMPARE(w.cbxSearchType->currentText(), KIT_T(T_SRCHTYPE_TFDTHOURLYTRAFFIC));
         QVERIFY(w.actDrawTfdtChartExecute());
         QCOMPARE(Titles(w), QStringList{"TDFT#3 Total Volume"});
         QCOMPARE(w.Series().first().Points.size(), 48);
@@ -396,9 +397,9 @@ private slots:
         // No intersection: its message, nothing read.
         qint64 before = SelectsRun();
         QVERIFY(!w.actDrawTfdtChartExecute());
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
         QVERIFY(!w.actDrawMvmtChartExecute());
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
         QCOMPARE(SelectsRun(), before);
 
         // Every detector unticked: the detector message; no movement: the direction message.
@@ -407,8 +408,8 @@ private slots:
         TickDetectors(w, {});
         before = SelectsRun();
         QVERIFY(!w.actDrawTfdtChartExecute());
-        QCOMPARE(boxes.last().text, DM->T_SelectDetMsg);
-        QCOMPARE(boxes.last().caption, DM->T_SelectDetCaption);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectDetMsg));
+        QCOMPARE(boxes.last().caption, KIT_T(T_SelectDetCaption));
         QVERIFY(!w.actDrawMvmtChartExecute());
         QCOMPARE(boxes.last().text, QStringLiteral("접근로방향을 선택하세요"));
         QCOMPARE(boxes.last().caption, QStringLiteral("접근로방향 선택 오류"));
@@ -420,9 +421,9 @@ private slots:
         for (const auto &[from, to] : {std::pair{kTo, kFrom}, std::pair{kFrom, kFrom}}) {
             Period(w, from, to);
             QVERIFY(!w.actDrawTfdtChartExecute());
-            QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+            QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
             QVERIFY(!w.actDrawMvmtChartExecute());
-            QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+            QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         }
         QCOMPARE(SelectsRun(), before);
     }
@@ -744,7 +745,7 @@ private slots:
         QCOMPARE(got.value("pics").toArray(), QJsonArray({QJsonArray({"Chart", 0, 16, 0, 7})}));
         // The open question follows.
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
 
         // A target in use: the save-failed box, the file stays; the question still comes.
         const QString busy = FDir.filePath(QStringLiteral("busy.xlsx"));

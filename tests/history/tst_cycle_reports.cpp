@@ -47,6 +47,7 @@
 #include "history/HistoryWindows.h"
 #include "history/OperateInfoSql.h"
 #include "history/TcdvOperateInfoReport.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -276,7 +277,7 @@ private slots:
         const QMap<int, QList<int>> expected = ExpectedTod(day);
         QVERIFY(expected.size() > 30);
         QCOMPARE(GridValues(w.qryList), expected);
-        QCOMPARE(w.spStatus->text(), QString::number(expected.size()) + DM->T_SearchResultMsg);
+        QCOMPARE(w.spStatus->text(), QString::number(expected.size()) + KIT_T(T_SearchResultMsg));
         // In the number's order, with names and groups.
         QList<int> order;
         for (int r = 0; r < w.qryList->RecordCount(); ++r)
@@ -304,7 +305,7 @@ private slots:
         QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_SAWPLAN SELECT * FROM SAWPLAN_KEEP")));
         QVERIFY(Exec(QStringLiteral("DROP TABLE SAWPLAN_KEEP")));
         QCOMPARE(w.qryList->RecordCount(), 0);
-        QCOMPARE(w.spStatus->text(), DM->T_SearchNoResultMsg);
+        QCOMPARE(w.spStatus->text(), KIT_T(T_SearchNoResultMsg));
         QVERIFY(!w.actExport->isEnabled());
         QCOMPARE(boxes.count(), 0);
 
@@ -383,8 +384,8 @@ private slots:
         QCOMPARE(GridValues(w.qryHalfHour), (QMap<int, QList<int>>{{901, halves}}));
         QCOMPARE(w.qryHour->Text(0, 1), QStringLiteral("시험교차로1"));
         QCOMPARE(w.qryHour->Value(0, QStringLiteral("INT_SANO")).toInt(), 9);
-        QCOMPARE(w.spStatusHour->text(), QStringLiteral("1") + DM->T_SearchResultMsg);
-        QCOMPARE(w.spStatusHalfHour->text(), QStringLiteral("1") + DM->T_SearchResultMsg);
+        QCOMPARE(w.spStatusHour->text(), QStringLiteral("1") + KIT_T(T_SearchResultMsg));
+        QCOMPARE(w.spStatusHalfHour->text(), QStringLiteral("1") + KIT_T(T_SearchResultMsg));
         QCOMPARE(Captions(w.cxGridHalfHour, 3, 4), QStringList({"0시", "0시30분", "1시", "1시30분"}));
         QCOMPARE(Captions(w.cxGridHalfHour, 50, 1), QStringList{"23시30분"});
         QCOMPARE(Captions(w.cxGridHour, 10, 1), QStringList{"7시"});
@@ -394,8 +395,8 @@ private slots:
         w.btnSearch->click();
         QCOMPARE(w.qryHour->RecordCount(), 0);
         QCOMPARE(w.qryHalfHour->RecordCount(), 0);
-        QCOMPARE(w.spStatusHour->text(), DM->T_SearchNoResultMsg);
-        QCOMPARE(w.spStatusHalfHour->text(), DM->T_SearchNoResultMsg);
+        QCOMPARE(w.spStatusHour->text(), KIT_T(T_SearchNoResultMsg));
+        QCOMPARE(w.spStatusHalfHour->text(), KIT_T(T_SearchNoResultMsg));
         QVERIFY(!w.actExport->isEnabled());
         QCOMPARE(boxes.count(), 0);
     }
@@ -666,7 +667,7 @@ private slots:
         w.btnSearch->click();
         QCOMPARE(w.SummaryRecord(), 8);
         QCOMPARE(w.Model->RecordCount(), 10);
-        QCOMPARE(w.StatusPane->text(), QStringLiteral("8") + DM->T_SearchResultMsg);
+        QCOMPARE(w.StatusPane->text(), QStringLiteral("8") + KIT_T(T_SearchResultMsg));
         QVERIFY(w.StatusPaneSearchedDateTime->text().startsWith(QStringLiteral("조회시간 : ")));
         QStringList labels, values;
         for (const char *column : {"INT_LCNO", "INT_NAME", "INT_SANO", "INT_CNTLMODE", "COMM_STATE", "INT_CYCLE", "INT_OFFSET"}) {
@@ -767,7 +768,7 @@ private slots:
         QTest::keyClick(w.bedPolice, Qt::Key_Return);
         QCOMPARE(w.lblPoliceName->text(), QString());
         QCOMPARE(w.Model->RecordCount(), 0);
-        QCOMPARE(w.StatusPane->text(), DM->T_SearchNoResultMsg);
+        QCOMPARE(w.StatusPane->text(), KIT_T(T_SearchNoResultMsg));
         QCOMPARE(w.StatusPaneSearchedDateTime->text(), QString());
         QVERIFY(!w.actExport->isEnabled());
         QCOMPARE(boxes.count(), 0);

@@ -31,6 +31,7 @@
 #include "history/HistoryWindows.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_NOW.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -171,8 +172,8 @@ private slots:
             QCOMPARE(shown, expected);
         else
             QVERIFY(shown.size() > 100);
-        QCOMPARE(w.spStatus->text(), shown.isEmpty() ? DM->T_SearchNoResultMsg
-                                                     : QString::number(shown.size()) + DM->T_SearchResultMsg);
+        QCOMPARE(w.spStatus->text(), shown.isEmpty() ? KIT_T(T_SearchNoResultMsg)
+                                                     : QString::number(shown.size()) + KIT_T(T_SearchResultMsg));
         QCOMPARE(w.actExport->isEnabled(), !shown.isEmpty());
     }
 
@@ -261,7 +262,7 @@ private slots:
         const qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
         QCOMPARE(SelectsRun(), before);
         w.rbAll->setChecked(true);
         QVERIFY(!w.edtSrchValue->isEnabled());
@@ -379,7 +380,7 @@ private slots:
         const qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SelectDetMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectDetMsg));
         QCOMPARE(SelectsRun(), before);
 
         // Typing a number lists its registered detectors, every one ticked.
@@ -392,7 +393,7 @@ private slots:
         QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT), QList<int>{});
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(boxes.last().text, DM->T_SelectDetMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectDetMsg));
         QVERIFY(!w.Panel()->State.Searched());
         w.DetectorList->actReverse->trigger();
         QCOMPARE(TickedDetectors(*w.DetectorList->qryTFDT).size(), 11);
@@ -431,7 +432,7 @@ private slots:
         const qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         QCOMPARE(SelectsRun(), before);
 
         // 10:00 to 12:00: 25 stamps of each of the three channels.

@@ -36,6 +36,7 @@
 #include "history/untSA_HS_Sgnl.h"
 #include "history/untTCDV_TR.h"
 #include "history/untTFDT_HS.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -342,7 +343,7 @@ private slots:
         const QString filterStatus = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
                                          .arg(p->Model->Columns().at(colValue).Caption, detail, QString::number(filtered));
         // The count of the search, the filter with its rows, and the sort still in force.
-        QCOMPARE(p->spStatus->text(), QString::number(total) + DM->T_SearchResultMsg + QStringLiteral("  ") + filterStatus
+        QCOMPARE(p->spStatus->text(), QString::number(total) + KIT_T(T_SearchResultMsg) + QStringLiteral("  ") + filterStatus
                                           + QStringLiteral("  ")
                                           + siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortStatus"))
                                                 .arg(p->Model->Columns().at(colName).Caption + QStringLiteral(" ▼")));
@@ -506,7 +507,7 @@ private slots:
         QCOMPARE(p->Model->KeyValue(0), first);
         QCOMPARE(p->Count(), count);
         QCOMPARE(p->spStatus->text(), status);
-        QVERIFY(p->spStatus->text() != DM->T_SearchNoResultMsg);
+        QVERIFY(p->spStatus->text() != KIT_T(T_SearchNoResultMsg));
         QVERIFY(w.actExport->isEnabled());
 
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
@@ -597,8 +598,8 @@ private slots:
             p->cbxSearchType->setCurrentIndex(0);
             p->edtSrchValue->clear();
             w.btnSearch->click();
-            QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
-            QCOMPARE(boxes.last().caption, DM->T_SelectIntCaption);
+            QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
+            QCOMPARE(boxes.last().caption, KIT_T(T_SelectIntCaption));
             // Ctrl+Enter in the number edit opens the picker (closed here at once).
             QString picker;
             const int before = boxes.count();

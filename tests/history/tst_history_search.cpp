@@ -47,7 +47,7 @@ TRead ReadAll(const THistorySearch &search, const QStringList &columns)
         r.Rows << QStringLiteral("ERROR ") + e.text();
         return r;
     }
-    r.FirstFetch = model.FetchedRows();
+    r.FirstFetch = model.FetchedRowsForTest();
     while (model.canFetchMore({}))
         model.fetchMore({});
     for (int row = 0; row < model.rowCount(); ++row) {

@@ -37,6 +37,7 @@
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -223,7 +224,7 @@ private slots:
             QVERIFY2(!boxes.last().detail.isEmpty(), c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
             QVERIFY2(PaneTexts(w.get()) == panes, c.Name);
-            QVERIFY2(!PaneTexts(w.get()).contains(DM->T_SearchNoResultMsg) || panes.contains(DM->T_SearchNoResultMsg),
+            QVERIFY2(!PaneTexts(w.get()).contains(KIT_T(T_SearchNoResultMsg)) || panes.contains(KIT_T(T_SearchNoResultMsg)),
                      c.Name);
 
             // The server back: the window searches again.

@@ -34,6 +34,7 @@
 #include "history/untSA_HS_Join.h"
 #include "history/untSA_HS_Sgnl.h"
 #include "mainwindow/MainActionsUnit.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -91,8 +92,8 @@ private slots:
                                     + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96"));
         QVERIFY(total > 250);
         QCOMPARE(p->Count(), total);
-        QCOMPARE(p->spStatus->text(), QString::number(total) + DM->T_SearchResultMsg);
-        QCOMPARE(p->Model->FetchedRows(), 100);
+        QCOMPARE(p->spStatus->text(), QString::number(total) + KIT_T(T_SearchResultMsg));
+        QCOMPARE(p->Model->FetchedRowsForTest(), 100);
         QVERIFY(w.actExport->isEnabled());
         // Scrolling reaches the last row.
         for (int i = 0; i < 20 && p->Model->rowCount() < total; ++i) {
@@ -165,14 +166,14 @@ private slots:
             const qint64 before = SelectsRun();
             w.btnSearch->click();
             QCOMPARE(SelectsRun(), before);
-            QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
-            QCOMPARE(boxes.last().caption, DM->T_SearchPeriodCaption);
+            QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
+            QCOMPARE(boxes.last().caption, KIT_T(T_SearchPeriodCaption));
             p->edtToYmd->setDate(kDay.addDays(-1));
             p->edtToHms->setTime(QTime(23, 59, 59));
             boxes.clear();
             w.btnSearch->click();
             QCOMPARE(SelectsRun(), before);
-            QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+            QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
             boxes.clear();
         }
         // The intersection scope with no number: its message and the focus in the edit.
@@ -182,14 +183,14 @@ private slots:
         const qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
         QTRY_VERIFY(p->edtSrchValue->hasFocus());
         // The group tab asks for a group.
         w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etGroup));
         WholeDay(w.Panel(etGroup));
         w.Panel(etGroup)->edtSrchValue->clear();
         w.btnSearch->click();
-        QCOMPARE(boxes.last().text, DM->T_SelectGroupMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectGroupMsg));
 
         // Daily statistics: a single day is searched, only a reversed one refused.
         boxes.clear();
@@ -203,7 +204,7 @@ private slots:
                                                              "AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_ALL = 2")));
         day.Panel()->edtToYmd->setDate(kDay.addDays(-1));
         day.btnSearch->click();
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
 
         // The group history: one group with an empty edit asks for a group; every
         // group, current, still checks the disabled period.
@@ -212,7 +213,7 @@ private slots:
         WholeDay(g.Panel());
         g.Panel()->edtSrchValue->clear();
         g.btnSearch->click();
-        QCOMPARE(boxes.last().text, DM->T_SelectGroupMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectGroupMsg));
         g.Panel()->cbxSearchType->setCurrentIndex(1);
         QVERIFY(!g.Panel()->edtSrchValue->isEnabled());
         QVERIFY(!g.Panel()->edtFromYmd->isEnabled());
@@ -220,7 +221,7 @@ private slots:
         QCOMPARE(g.Panel()->Count(), qint64(4));
         g.Panel()->edtToYmd->setDate(kDay.addDays(-1));
         g.btnSearch->click();
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
     }
 
     // Enter in a number edit takes the number and searches; an emptied edit then
@@ -314,7 +315,7 @@ private slots:
         QCOMPARE(grows.at(2).value(1), QStringLiteral("n:2"));
         QVERIFY(grows.at(2).value(4).startsWith(QStringLiteral("n:")));
         // Sorted columns are widened by 20 for their mark, and get their width back.
-        const QList<int> design = g.ColumnWidthList();
+        const QList<int> design = g.ColumnWidthListForTest();
         g.Panel()->Header->setSortIndicator(5, Qt::AscendingOrder);
         QCOMPARE(g.Panel()->gtvList->columnWidth(5), design.at(5) + 20);
         g.Panel()->Header->setSortIndicator(7, Qt::DescendingOrder);
@@ -336,9 +337,9 @@ private slots:
         ScriptedMsgDlg boxes;
         TfrmEventHistory w;
         w.show();
-        QCOMPARE(w.CommunicationFailStr(), QStringLiteral("Communication Status"));
-        QCOMPARE(w.FlashStr(), QStringLiteral("Flashing"));
-        QCOMPARE(w.PowerFailStr(), QStringLiteral("Power"));
+        QCOMPARE(w.CommunicationFailStrForTest(), QStringLiteral("Communication Status"));
+        QCOMPARE(w.FlashStrForTest(), QStringLiteral("Flashing"));
+        QCOMPARE(w.PowerFailStrForTest(), QStringLiteral("Power"));
         for (int tab : {int(etIntersection), int(etMainEvents)}) {
             w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
             THistoryPanel *p = w.Panel(tab);

@@ -28,6 +28,7 @@
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_HS_Phase.h"
 #include "mapview/MapBridgeUnit.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -233,7 +234,7 @@ private slots:
                  QStringLiteral("26-03-20, 08:00:00,120,40,30,25,25,0,0,0,0,") + b);
         QCOMPARE(w.HistoryRows().at(1).join(QLatin1Char(',')),
                  QStringLiteral("26-03-20, 08:02:00,120,50,20,25,25,0,0,0,0,45,25,25,25,0,0,0,0"));
-        QCOMPARE(w.spStatus->text(), QStringLiteral("2") + DM->T_SearchResultMsg);
+        QCOMPARE(w.spStatus->text(), QStringLiteral("2") + KIT_T(T_SearchResultMsg));
         QVERIFY(w.lblTCDV_NAME->text().startsWith(QStringLiteral(" 교차로 : %1.").arg(lc)));
         QVERIFY(w.lblTCDV_NAME->text().endsWith(QStringLiteral(", ") + classes.last()));
     }
@@ -276,7 +277,7 @@ private slots:
             noSplits << QStringLiteral(",,,,,,,");
         QCOMPARE(Rows16(w.PhaseCells()), noSplits);
         QCOMPARE(w.HistoryRows().size(), 0);
-        QCOMPARE(w.spStatus->text(), DM->T_SearchNoResultMsg);
+        QCOMPARE(w.spStatus->text(), KIT_T(T_SearchNoResultMsg));
         // Intersection 3: no live record, no steps: every cell empty.
         w.SetTCDV_ID(3);
         Day(w);
@@ -370,15 +371,15 @@ private slots:
         w.actSearch->trigger();
         QCOMPARE(SelectsRun(), before);
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
-        QCOMPARE(boxes.last().caption, DM->T_SelectIntCaption);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
+        QCOMPARE(boxes.last().caption, KIT_T(T_SelectIntCaption));
         w.SetTCDV_ID(1);
         Period(w, QTime(12, 0, 0), QTime(12, 0, 0));
         before = SelectsRun();
         w.actSearch->trigger();
         QCOMPARE(SelectsRun(), before);
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         QCOMPARE(FPage->Loads().size(), loads);
     }
 
@@ -491,7 +492,7 @@ private slots:
             QVERIFY2(QFileInfo::exists(GetAppDataPath() + QString::fromLatin1(temp)), temp);
         // Then the offer to open the file (answered No).
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
     }
 
     // A target that cannot be replaced: the save-failed message, the old one kept,
@@ -513,7 +514,7 @@ private slots:
         QCOMPARE(boxes.requests().at(0).caption, QStringLiteral("저장 실패"));
         QCOMPARE(boxes.requests().at(0).text, QStringLiteral("다른 프로세스가 파일을 사용중입니다.\r\n확인바랍니다."));
         QCOMPARE(boxes.requests().at(0).kind, mkError);
-        QCOMPARE(boxes.requests().at(1).text, DM->T_FileOpenMsg);
+        QCOMPARE(boxes.requests().at(1).text, KIT_T(T_FileOpenMsg));
         QVERIFY(QFileInfo(busy + QStringLiteral("/inside")).isDir());
 
         const QString bmp = FDir.filePath(QStringLiteral("map.bmp"));

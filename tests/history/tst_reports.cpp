@@ -42,6 +42,7 @@
 #include "history/ReportSql.h"
 #include "history/SpillbackCountForm.h"
 #include "history/TcdvControlInfoReportForm.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -549,7 +550,7 @@ private slots:
         const TControlInfoCounts &n = w->Counts();
         QCOMPARE((QList<int>{n.Rows, n.Online, n.Trans, n.Offline, n.Fail}), (QList<int>{8, 1, 2, 3, 1}));
         QCOMPARE(w->StatusPane->text(),
-                 u("8") + DM->T_SearchResultMsg
+                 u("8") + KIT_T(T_SearchResultMsg)
                      + u(" (교차로 ON-LINE율 : 12%, ON_LINE : 1 개소, TRANS : 2 개소, OFF_LINE : 3 개소, FAIL : 1 개소)"));
         // The searched time is the state image's time.
         const QString imageTime = ReportSearchedTimeText(live.Packet, DM->FS);
@@ -578,7 +579,7 @@ private slots:
         w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("1-5"), true);
         w->actSearch->trigger();
         QCOMPARE(w->Model->RecordCount(), 0);
-        QCOMPARE(w->StatusPane->text(), DM->T_SearchNoResultMsg);
+        QCOMPARE(w->StatusPane->text(), KIT_T(T_SearchNoResultMsg));
         QVERIFY(w->StatusPaneSearchedDateTime->text().isEmpty());
         QVERIFY(!w->actExport->isEnabled());
     }
@@ -773,7 +774,7 @@ private slots:
         for (int r = 0; r < w.Model->RecordCount(); ++r)
             total += w.Model->Value(r, "ACTCONTROL_COUNT").toInt();
         QVERIFY(total > 0);
-        QCOMPARE(w.StatusPane->text(), QString::number(5) + DM->T_SearchResultMsg);
+        QCOMPARE(w.StatusPane->text(), QString::number(5) + KIT_T(T_SearchResultMsg));
 
         // A checked group lists its intersections that had actuated cycles that day.
         w.Tree()->actUnselAllNode->trigger();
@@ -921,7 +922,7 @@ private slots:
         // A day without rows: the no-result state, the save off.
         w.actSearch->trigger();
         QCOMPARE(w.Model->RecordCount(), 0);
-        QCOMPARE(w.StatusPane->text(), DM->T_SearchNoResultMsg);
+        QCOMPARE(w.StatusPane->text(), KIT_T(T_SearchNoResultMsg));
         QVERIFY(w.StatusPaneSearchedDateTime->text().isEmpty());
         QVERIFY(!w.actExport->isEnabled());
     }

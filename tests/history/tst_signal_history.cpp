@@ -28,6 +28,7 @@
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -150,7 +151,7 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         if (lc == 9) {
             QVERIFY(expected.isEmpty());
-            QCOMPARE(p->spStatus->text(), DM->T_SearchNoResultMsg);
+            QCOMPARE(p->spStatus->text(), KIT_T(T_SearchNoResultMsg));
             QVERIFY(!w.actExport->isEnabled());
             return;
         }
@@ -220,7 +221,7 @@ private slots:
         QVERIFY(!hidden(QStringLiteral("INT_CNTLMODE")));
         QVERIFY(!hidden(QStringLiteral("INT_PASPLIT1")));
         QVERIFY(!hidden(QStringLiteral("INT_PPC_ALLRED")));
-        const int resultsWidth = w.GridBandWidth();
+        const int resultsWidth = w.GridBandWidthForTest();
         for (int type : {1, 2}) {
             p->cbxSearchType->setCurrentIndex(type);
             QVERIFY(hidden(QStringLiteral("INT_CNTLMODE")));
@@ -229,17 +230,17 @@ private slots:
             QVERIFY(!hidden(QStringLiteral("INT_BSPLIT8")));
             QCOMPARE(band(6).Caption, QStringLiteral("1현시"));
             QCOMPARE(band(13).Caption, QStringLiteral("8현시"));
-            QVERIFY(w.GridBandWidth() < resultsWidth);
-            QVERIFY(w.ColumnsFitted());
+            QVERIFY(w.GridBandWidthForTest() < resultsWidth);
+            QVERIFY(w.ColumnsFittedForTest());
         }
         p->cbxSearchType->setCurrentIndex(0);
         QCOMPARE(band(6).Caption, QStringLiteral("차1현시"));
-        QCOMPARE(w.GridBandWidth(), resultsWidth);
+        QCOMPARE(w.GridBandWidthForTest(), resultsWidth);
         // Results fit the width only when the window is at least the bands' width.
         w.resize(resultsWidth - 200, 600);
-        QVERIFY(!w.ColumnsFitted());
+        QVERIFY(!w.ColumnsFittedForTest());
         w.resize(resultsWidth + 150, 600);
-        QVERIFY(w.ColumnsFitted());
+        QVERIFY(w.ColumnsFittedForTest());
         // Fitted columns fill the grid.
         int shown = 0;
         for (int c = 0; c < p->Model->columnCount(); ++c)
@@ -323,15 +324,15 @@ private slots:
         qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
-        QCOMPARE(boxes.last().caption, DM->T_SelectIntCaption);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
+        QCOMPARE(boxes.last().caption, KIT_T(T_SelectIntCaption));
         boxes.clear();
         w.SetTCDV_ID(3);
         Period(p, QTime(12, 0, 0), QTime(11, 0, 0));
         before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         boxes.clear();
         Period(p, QTime(0, 0, 0), QTime(23, 59, 59));
         w.btnSearch->click();
@@ -436,7 +437,7 @@ private slots:
         else if (type == 1)
             w.SetSA_ID(number);
         for (int i = 0; i < 8; ++i)
-            w.DirectionBoxes().at(i)->setChecked(ticked.at(i));
+            w.DirectionBoxesForTest().at(i)->setChecked(ticked.at(i));
         // The latest types ignore the period (here one without any row).
         if (type == 0)
             Period(p, QTime(8, 0, 0), QTime(9, 59, 59));
@@ -445,7 +446,7 @@ private slots:
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 0);
         if (where.isEmpty()) {
-            QCOMPARE(p->spStatus->text(), DM->T_SearchNoResultMsg);
+            QCOMPARE(p->spStatus->text(), KIT_T(T_SearchNoResultMsg));
             return;
         }
         const QStringList expected = Rows(QStringLiteral("SELECT ") + QString(kTimeText).replace(QStringLiteral("INT_CREDATE"), QStringLiteral("T.INT_CREDATE"))
@@ -489,23 +490,23 @@ private slots:
         qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
         p->cbxSearchType->setCurrentIndex(1);
         p->edtSrchValue->clear();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SelectGroupMsg);
-        QCOMPARE(boxes.last().caption, DM->T_SelectGroupCaption);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectGroupMsg));
+        QCOMPARE(boxes.last().caption, KIT_T(T_SelectGroupCaption));
         // A reversed period stops the latest types as well.
         p->cbxSearchType->setCurrentIndex(2);
         Period(p, QTime(12, 0, 0), QTime(11, 0, 0));
         boxes.clear();
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         // Directions 7 and 8: boxes and list texts alike.
-        QCOMPARE(w.DirectionBoxes().at(6)->text(), QStringLiteral("남서"));
-        QCOMPARE(w.DirectionBoxes().at(7)->text(), QStringLiteral("북서"));
+        QCOMPARE(w.DirectionBoxesForTest().at(6)->text(), QStringLiteral("남서"));
+        QCOMPARE(w.DirectionBoxesForTest().at(7)->text(), QStringLiteral("북서"));
         const QString en15 = TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmTCDV_TR"), QStringLiteral("IDS_15"), 2);
         QVERIFY(en15.contains(QStringLiteral("WHEN 7 THEN 'South-West' WHEN 8 THEN 'North-West'")));
         QCOMPARE(TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmTCDV_TR"), QStringLiteral("grpUseKind.Items6"), 2), QStringLiteral("S-W"));

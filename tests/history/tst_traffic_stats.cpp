@@ -39,6 +39,7 @@
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "core/KitTexts.h"
 
 using namespace HistoryFixture;
 
@@ -259,7 +260,7 @@ private slots:
         if (rows > 0)
             QCOMPARE(w.qryList->Text(0, 0), first);
         QCOMPARE(w.qryList->Column(0).Caption, caption);
-        QCOMPARE(w.spStatus->text(), rows ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
+        QCOMPARE(w.spStatus->text(), rows ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
         QCOMPARE(w.actExport->isEnabled(), rows > 0);
 
         // The chart: every row a point of every series, divided by its divisor; the
@@ -352,7 +353,7 @@ private slots:
             QCOMPARE(w.lblGubun->isVisible(), k.month);
             QCOMPARE(w.lblSttDayType->text(), k.label);
         }
-        QCOMPARE(w.cbxSearchType->itemText(2), DM->T_SRCHTYPE_TCDVDAILYTRAFFIC);
+        QCOMPARE(w.cbxSearchType->itemText(2), KIT_T(T_SRCHTYPE_TCDVDAILYTRAFFIC));
         QCOMPARE(w.edtSttYmd->date(), QDate::currentDate());
         w.edtSttYmd->setDate(QDate(2024, 3, 31));
         QCOMPARE(w.edtYYYY->value(), 2024);
@@ -406,8 +407,8 @@ private slots:
         const qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
-        QCOMPARE(boxes.last().caption, DM->T_SelectIntCaption);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
+        QCOMPARE(boxes.last().caption, KIT_T(T_SelectIntCaption));
         QCOMPARE(SelectsRun(), before);
         w.SetTCDV_ID(3);
         QCOMPARE(w.lblTCDV_NAME->text(), Rows("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 3").value(0));
@@ -488,7 +489,7 @@ private slots:
                  QStringLiteral("교차로교통통계(3)_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
         QCOMPARE(DialogFolder(), FDir.path());
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
         QVERIFY(QFileInfo::exists(GetAppDataPath() + QStringLiteral("temp_tcdv_tr_stt_grid.xlsx")));
         QVERIFY(!QImage(GetAppDataPath() + QStringLiteral("temp_tcdv_tr_stt_chart.bmp")).isNull());
         const QJsonObject book = CoreKit::ReadWorkbook(file);
@@ -519,7 +520,7 @@ private slots:
         QCOMPARE(failed.kind, mkError);
         QCOMPARE(failed.caption, QStringLiteral("저장 실패"));
         QCOMPARE(failed.text, QStringLiteral("다른 프로세스가 파일을 사용중입니다.\r\n확인바랍니다."));
-        QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
         QVERIFY(QFileInfo(busy).isDir());
         // Cancel: nothing more.
         w.actExport->trigger();
@@ -638,7 +639,7 @@ private slots:
         if (rows > 0)
             QCOMPARE(w.qryList->Text(0, 0), first);
         QCOMPARE(w.qryList->Column(0).Caption, caption);
-        QCOMPARE(w.spStatus->text(), rows ? QString::number(rows) + DM->T_SearchResultMsg : DM->T_SearchNoResultMsg);
+        QCOMPARE(w.spStatus->text(), rows ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
 
         // The series take the rows and the bottom axis its points at once; Redraw
         // changes nothing.
@@ -744,8 +745,8 @@ private slots:
         const qint64 before = SelectsRun();
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SelectDetMsg);
-        QCOMPARE(boxes.last().caption, DM->T_SelectDetCaption);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectDetMsg));
+        QCOMPARE(boxes.last().caption, KIT_T(T_SelectDetCaption));
         QCOMPARE(SelectsRun(), before);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DetectorList->gtvTFDT));
         w.DetectorList->actSelAll->trigger();
@@ -761,13 +762,13 @@ private slots:
         QVERIFY(!w.DetectorList->actSelAll->isEnabled() && !w.DetectorList->actSelNone->isEnabled() && !w.DetectorList->actReverse->isEnabled());
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(boxes.last().text, DM->T_SelectDetMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectDetMsg));
         // No intersection: its message first.
         w.edtSrchValue->clear();
         w.SetTCDV_ID(0);
         w.edtSrchValue->clear();
         w.btnSearch->click();
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
     }
 
     void detectorExport()

@@ -71,7 +71,7 @@ private slots:
         }
         QCOMPARE(w.PanelValue("INT_RAMPCNTLDOSTDIR"), 0);
         QVERIFY(w.findChild<QRadioButton *>("rgINT_RAMPCNTLDOSTDIR_0")->isChecked());
-        QVERIFY(!w.ControlsEdited());
+        QVERIFY(!w.ControlsEditedForTest());
         QVERIFY(!w.actSave->isEnabled());
         QVERIFY(w.actInit->isEnabled());
         for (TGridModel *m : {w.LinkQueueModel(), w.SpillBackModel()}) {
@@ -84,7 +84,7 @@ private slots:
         // One changed number: the save inserts one row into each panel table,
         // the choices the operator left on their first item stored as 0.
         w.findChild<QSpinBox *>("edtINT_ALPHA")->setValue(80);
-        QVERIFY(w.ControlsEdited());
+        QVERIFY(w.ControlsEditedForTest());
         QVERIFY(w.actSave->isEnabled());
         boxes.enqueue(mrYes);
         QVERIFY(w.actSaveExecute());
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(boxes.last().text, question);
         QCOMPARE(box->text(), QString("7"));
         QCOMPARE(alpha->value(), 80);
-        QVERIFY(w.ControlsEdited());
+        QVERIFY(w.ControlsEditedForTest());
         boxes.enqueue(mrNo);
         QVERIFY(!w.close());
         QCOMPARE(boxes.count(), 2);
@@ -139,7 +139,7 @@ private slots:
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(boxes.count(), 3);
         QCOMPARE(box->text(), QString("12"));
-        QVERIFY(!w.ControlsEdited());
+        QVERIFY(!w.ControlsEditedForTest());
         QVERIFY(w.close()); // nothing left to drop
         QCOMPARE(boxes.count(), 3);
     }

@@ -105,7 +105,7 @@ private slots:
         for (const auto &c : cases) {
             Focus(w, c.lc);
             const int rec = RecordOf(w, c.lc);
-            QCOMPARE(w.FocusedLc(), c.lc);
+            QCOMPARE(w.FocusedLcForTest(), c.lc);
             QCOMPARE(w.FocusedLcType(), c.type);
             QCOMPARE(w.CellEditable(rec, v7), c.out78);
             QCOMPARE(w.CellEditable(rec, p8), c.out78);
@@ -248,7 +248,7 @@ private slots:
         QVERIFY(cell.isValid());
         const QPoint p2Button = Flash::HalfButtonRect(cell, ltP2, w.HalfButtonWidth).center();
         QTest::mouseClick(w.cxGrid->viewport(), Qt::LeftButton, {}, p2Button);
-        QCOMPARE(w.OpenHalf(), ltP2);
+        QCOMPARE(w.OpenHalfForTest(), ltP2);
         QVERIFY(w.lstHalf->isVisible());
         QCOMPARE(w.lstHalf->currentItem()->text(), QString("YF"));
         QCOMPARE(w.lstHalf->count(), 7);
@@ -256,21 +256,21 @@ private slots:
                  w.cxGrid->viewport()->mapTo(&w, Flash::HalfRect(cell, ltP2).topLeft()).x());
         // A second click on the same half closes it.
         QTest::mouseClick(w.cxGrid->viewport(), Qt::LeftButton, {}, p2Button);
-        QCOMPARE(w.OpenHalf(), ltNone);
+        QCOMPARE(w.OpenHalfForTest(), ltNone);
         QVERIFY(!w.lstHalf->isVisible());
         QCOMPARE(m->State(rec), QString("N"));
 
         // P1: hovering selects "GF", the release writes it; P2 keeps "YF".
         QTest::mouseClick(w.cxGrid->viewport(), Qt::LeftButton, {},
                           Flash::HalfButtonRect(cell, ltP1, w.HalfButtonWidth).center());
-        QCOMPARE(w.OpenHalf(), ltP1);
+        QCOMPARE(w.OpenHalfForTest(), ltP1);
         QCOMPARE(w.lstHalf->currentItem()->text(), QString("G0"));
         QListWidgetItem *gf = w.lstHalf->findItems("GF", Qt::MatchExactly).value(0);
         QVERIFY(gf);
         const QPoint at = w.lstHalf->visualItemRect(gf).center();
         QTest::mouseMove(w.lstHalf->viewport(), at);
         QTest::mouseRelease(w.lstHalf->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(w.OpenHalf(), ltNone);
+        QCOMPARE(w.OpenHalfForTest(), ltNone);
         QCOMPARE(m->Text(rec, v1), QString("GF;YF"));
         QCOMPARE(m->State(rec), QString("M"));
 
@@ -283,13 +283,13 @@ private slots:
 
         // The list closes when the focus moves to another column or the grid scrolls sideways.
         w.ToggleHalfList(rec, v1, ltP1);
-        QCOMPARE(w.OpenHalf(), ltP1);
+        QCOMPARE(w.OpenHalfForTest(), ltP1);
         w.cxGrid->FocusRecord(rec, w.ColFlashTime());
-        QCOMPARE(w.OpenHalf(), ltNone);
+        QCOMPARE(w.OpenHalfForTest(), ltNone);
         w.ToggleHalfList(rec, v1, ltP1);
         w.cxGrid->horizontalScrollBar()->setValue(w.cxGrid->horizontalScrollBar()->value() + 1);
         if (w.cxGrid->horizontalScrollBar()->maximum() > 0)
-            QCOMPARE(w.OpenHalf(), ltNone);
+            QCOMPARE(w.OpenHalfForTest(), ltNone);
         w.CloseHalfList();
 
         // GF;YF = 5 + 48, RF;Y0 = 4 + 32.

@@ -285,13 +285,13 @@ private slots:
         w.SetTCDV_ID(1);
         w.show();
         TTodGroupPlans *plans = w.GroupPlans();
-        TTodMapPages *maps = w.MapPages();
+        TTodMapPages *maps = w.MapPagesForTest();
         const QList<TGridModel *> models =
-            phases    ? QList<TGridModel *>{w.PhaseModel()}
+            phases    ? QList<TGridModel *>{w.PhaseModelForTest()}
             : group   ? QList<TGridModel *>{plans->DayPlanModel(), plans->SpecialPlanModel()}
             : rings   ? QList<TGridModel *>{maps->RingModel(1), maps->RingModel(2)}
-            : outputs ? QList<TGridModel *>{maps->OutputModel(), maps->LsuTypeModel()}
-                      : QList<TGridModel *>{w.SplitModel()};
+            : outputs ? QList<TGridModel *>{maps->OutputModelForTest(), maps->LsuTypeModelForTest()}
+                      : QList<TGridModel *>{w.SplitModelForTest()};
         QList<int> loaded;
         for (TGridModel *m : models)
             loaded << m->RecordCount();

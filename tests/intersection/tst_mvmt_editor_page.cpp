@@ -112,7 +112,7 @@ private slots:
                 });
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(w->MvmtList(), QStringList({"mvmt111", "mvmt122"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->MvmtListForTest(), QStringList({"mvmt111", "mvmt122"}), 20000);
         // The page holds exactly the drawn arrows, each a movement object of its name.
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("MvmtLayer.getLayers().length", 20000).toInt(), 2, 20000);
         for (const QString &name : {QString("mvmt111"), QString("mvmt122")})

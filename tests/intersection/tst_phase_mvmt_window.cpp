@@ -175,7 +175,7 @@ private slots:
                              "[37.53, 127.03], [37.54, 127.04]]"));
         QVERIFY(all.contains("mvmt112 = L.movement("));
         QVERIFY(!all.contains("mvmt211"));   // another class
-        QCOMPARE(w->MvmtList(), QStringList({"mvmt111", "mvmt112"}));
+        QCOMPARE(w->MvmtListForTest(), QStringList({"mvmt111", "mvmt112"}));
         QCOMPARE(w->gtvPhase->rowCount(), 2);
         QCOMPARE(w->gtvPhase->item(1, 0)->text(), QString("1"));
         QCOMPARE(w->gtvPhase->item(1, 1)->text(), QString("B"));
@@ -188,7 +188,7 @@ private slots:
         FPage->Scripts.clear();
         w->PhaseRowChosen(1);
         QCOMPARE(w->PhaseNo(), 1);
-        QCOMPARE(w->RingNo(), 2);
+        QCOMPARE(w->RingNoForTest(), 2);
         QVERIFY(FPage->Scripts.join('\n').contains("selectedMovemet = mvmt112"));
         // A phase outside 1 to 8 changes nothing.
         w->gtvPhase->insertRow(2);
@@ -198,7 +198,7 @@ private slots:
         FPage->Scripts.clear();
         w->PhaseRowChosen(2);
         QCOMPARE(w->PhaseNo(), 1);
-        QCOMPARE(w->RingNo(), 2);
+        QCOMPARE(w->RingNoForTest(), 2);
         QVERIFY(FPage->Scripts.isEmpty());
         w->close();
         QVERIFY(w.isNull() || !w->isVisible());

@@ -40,11 +40,11 @@ private slots:
         QCOMPARE(panel->ProgressBar()->value(), 2);
 
         // The button while running (cancel) and once the close is allowed.
-        QTest::mouseClick(panel->CancelButton(), Qt::LeftButton);
+        QTest::mouseClick(panel->CancelButtonForTest(), Qt::LeftButton);
         QCOMPARE(closes, 1);
         p->SetIsAvailableClose(true);
         QVERIFY(panel->IsAvailableClose());
-        QTest::mouseClick(panel->CancelButton(), Qt::LeftButton);
+        QTest::mouseClick(panel->CancelButtonForTest(), Qt::LeftButton);
         QCOMPARE(closes, 2);
 
         // The panel goes with its window; the sheet's handle stays harmless.

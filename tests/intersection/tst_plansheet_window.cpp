@@ -19,6 +19,7 @@
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/TcdvConfImport.h"
 #include "core/siLang.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ private slots:
         // No intersection yet.
         w.actExportExecute();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SelectIntMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
 
         w.SetTCDV_ID(1);
         const QString out = tmp.filePath("one.xlsx");
@@ -213,7 +214,7 @@ private slots:
         // Number, the number edit again and the group name.
         QCOMPARE(written.first(), "0001 1 도산대로 축.xlsx");
         QCOMPARE(w.TCDV_ID(), 3);
-        QVERIFY(!w.AllExecutorRunning());
+        QVERIFY(!w.AllExecutorRunningForTest());
         // Intersection 1 (2010) and 3 (2004): each on its own template.
         const QJsonObject p1 = XlsxProbe::Read(QDir(dir).filePath(written[0]), {"A178", "AY44"});
         QCOMPARE(XlsxProbe::Cell(p1, "A178").value("value").toString(), "시차제#1");
@@ -235,7 +236,7 @@ private slots:
         w.actExportAllExecute();
         QCOMPARE(QDir(dir).entryList({"*.xlsx"}, QDir::Files).size(), 1);
         QCOMPARE(w.TCDV_ID(), 5);
-        QVERIFY(!w.AllExecutorRunning());
+        QVERIFY(!w.AllExecutorRunningForTest());
         QVERIFY(!w.AllExecutorProgress->isVisible());
     }
 
@@ -266,7 +267,7 @@ private slots:
             const QString dir = tmp.filePath("progress");
             QDir().mkpath(dir);
             files.enqueue(dir);
-            w.OnExportAllStep = [&](int) { QVERIFY(w.AllExecutorRunning()); };
+            w.OnExportAllStep = [&](int) { QVERIFY(w.AllExecutorRunningForTest()); };
             w.actExportAllExecute();
             QStringList expected{QStringLiteral("Make 일괄저장 300 %1").arg(count),
                                  QStringLiteral("Init 일괄저장 %1").arg(count), "Close off"};
@@ -274,12 +275,12 @@ private slots:
                 expected << "Inc";
             expected << "Close on";
             QCOMPARE(log, expected);
-            QVERIFY(running && *running == w.AllExecutorRunning());
+            QVERIFY(running && *running == w.AllExecutorRunningForTest());
             // The panel stays with its close button until it is pressed.
-            QVERIFY(w.AllExecutorRunning());
+            QVERIFY(w.AllExecutorRunningForTest());
             QVERIFY(close);
             close();
-            QVERIFY(!w.AllExecutorRunning());
+            QVERIFY(!w.AllExecutorRunningForTest());
             QVERIFY(!w.Progress()->Widget()->isVisible());
 
             // A second run uses the same panel; its button cancels after the first.
@@ -289,7 +290,7 @@ private slots:
             w.actExportAllExecute();
             QCOMPARE(made, 1);
             QCOMPARE(log, (QStringList{QStringLiteral("Init 일괄저장 %1").arg(count), "Close off", "Inc"}));
-            QVERIFY(!w.AllExecutorRunning());
+            QVERIFY(!w.AllExecutorRunningForTest());
         }
         SetPlanSheetHost(host);
     }
@@ -352,8 +353,8 @@ private slots:
         files.enqueue(sheet);
         w.actImportExecute();
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(boxes.last().caption, DM->T_SaveSuccessCaption);
-        QCOMPARE(boxes.last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.last().caption, KIT_T(T_SaveSuccessCaption));
+        QCOMPARE(boxes.last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(boxes.last().detail, "1건의 데이터가 저장되었습니다.");
         QCOMPARE(reloads, 1);
         QCOMPARE(main.Reloads, 1);

@@ -154,8 +154,8 @@ const QMap<QString, TCase> &Cases()
               w->show();
               return w;
           },
-          [](QWidget *p) { SetStraight(As<TFormTcdvTod>(p)->MapPages()->RingModel(1), 0, "INT_MINSPLIT", 100); },
-          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPages()->SaveSignalMaps(); },
+          [](QWidget *p) { SetStraight(As<TFormTcdvTod>(p)->MapPagesForTest()->RingModel(1), 0, "INT_MINSPLIT", 100); },
+          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->SaveSignalMaps(); },
           "SELECT CONCAT_WS(' ', INT_STEPNO, IFNULL(INT_MINSPLIT, '-'), IFNULL(INT_MAXSPLIT, '-')) "
           "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 1 AND INT_STEPNO = 1",
           {},
@@ -169,11 +169,11 @@ const QMap<QString, TCase> &Cases()
               return w;
           },
           [](QWidget *p) {
-              TGridModel *m = As<TFormTcdvTod>(p)->MapPages()->RingModel(2);
+              TGridModel *m = As<TFormTcdvTod>(p)->MapPagesForTest()->RingModel(2);
               SetStraight(m, 0, "INT_MINSPLIT", QVariant());
               SetStraight(m, 0, "INT_MAXSPLIT", 241);
           },
-          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPages()->SaveSignalMaps(); },
+          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->SaveSignalMaps(); },
           "SELECT CONCAT_WS(' ', INT_STEPNO, IFNULL(INT_MINSPLIT, '-'), IFNULL(INT_MAXSPLIT, '-')) "
           "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 2 AND INT_STEPNO = 1",
           {},
@@ -289,7 +289,7 @@ private slots:
             auto *tod = new TFormTcdvTod;
             tod->SetTCDV_ID(1);
             w.reset(tod);
-            view = tod->MapPages()->RingView(1);
+            view = tod->MapPagesForTest()->RingView(1);
         } else if (window == QLatin1String("bands")) {
             auto *bands = new TAppEmergencyProhibitionForm;
             bands->actSearch->trigger();
@@ -337,7 +337,7 @@ private slots:
         TFormTcdvTod w;
         w.SetTCDV_ID(1);
         w.show();
-        TGridView *view = w.MapPages()->gtvInOutPed;
+        TGridView *view = w.MapPagesForTest()->gtvInOutPed;
         QCOMPARE(view->GridModel()->RecordCount(), 23);
         const QStringList lamps{"직진", "좌회전", "보행자", "자전거", "우회전", "버스"};
         for (int pair = 0; pair < 6; ++pair) {

@@ -252,7 +252,7 @@ private slots:
             else
                 model.BuildLcTree(nodes);
             QCOMPARE(model.rowCount(), group ? 3 : 12);
-            QCOMPARE(model.NodeCount(), group ? 15 : 12);
+            QCOMPARE(model.NodeCountForTest(), group ? 15 : 12);
             const QModelIndex found = model.FindByKey(QStringLiteral("2-23"));
             QVERIFY(found.isValid());
             QCOMPARE(TNodeTreeModel::Data(found).ID, 23);
@@ -267,7 +267,7 @@ private slots:
                 model.BuildSaTree(rows.mid(0, 5));
             else
                 model.BuildLcTree(nodes.mid(0, 5));
-            QCOMPARE(model.NodeCount(), group ? 7 : 5);
+            QCOMPARE(model.NodeCountForTest(), group ? 7 : 5);
             QVERIFY(!model.FindByKey(QStringLiteral("2-23")).isValid());
             model.ClearNodes();
             QCOMPARE(model.rowCount(), 0);

@@ -164,16 +164,16 @@ private slots:
 
             // The scenario's state after a few cycles.
             QVERIFY(MainTest::WaitFor(
-                [&] { return m->ValueLabel("lc_status")->text() == u("센터모드"); }, 20000));
+                [&] { return m->ValueLabelForTest("lc_status")->text() == u("센터모드"); }, 20000));
             QVERIFY2(MainTest::WaitFor(
                 [&] { return js("typeof mvmt1 !== 'undefined' && typeof mvmt2 !== 'undefined'").toBool(); },
                 20000),
-                qPrintable(pageErrors.join("; ") + " A=" + m->Model().TmpPhaseAMvmt() + " head="
+                qPrintable(pageErrors.join("; ") + " A=" + m->Model().TmpPhaseAMvmtForTest() + " head="
                            + w.LcInfoSet().GetLcInfo(16)->Movements[0][0][0].head_lat.str()));
-            QCOMPARE(m->ValueLabel("lblFwModuleID")->text(), QStringLiteral("10201"));
+            QCOMPARE(m->ValueLabelForTest("lblFwModuleID")->text(), QStringLiteral("10201"));
             QCOMPARE(m->pgbFwModuleDgIdx->value(), 12);
-            QCOMPARE(m->ValueLabel("lblLockStatus")->text(), u("설치(풀림)"));
-            QCOMPARE(m->ValueLabel("phaseAB")->text(), QStringLiteral("%1/%1").arg(view.phase));
+            QCOMPARE(m->ValueLabelForTest("lblLockStatus")->text(), u("설치(풀림)"));
+            QCOMPARE(m->ValueLabelForTest("phaseAB")->text(), QStringLiteral("%1/%1").arg(view.phase));
             QCOMPARE(m->gtvUPSStatus->item(0, 0)->text(), u("정상"));
             QCOMPARE(m->gtvUPSStatus->item(0, 2)->text(), u("교체"));
             // Its active spill-back settings.

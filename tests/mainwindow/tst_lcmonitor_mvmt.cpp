@@ -120,9 +120,9 @@ private slots:
             auto *m = qobject_cast<TfrmTCDV_M *>(w.Hub()->LcMonitor(kLc));
             QVERIFY(m && monitorPage);
             QVERIFY(MainTest::WaitFor(
-                [&] { return !m->Model().TmpPhaseAMvmt().isEmpty() && !m->Model().TmpPhaseBMvmt().isEmpty(); },
+                [&] { return !m->Model().TmpPhaseAMvmtForTest().isEmpty() && !m->Model().TmpPhaseBMvmtForTest().isEmpty(); },
                 20000));
-            const QString keyA = m->Model().TmpPhaseAMvmt(), keyB = m->Model().TmpPhaseBMvmt();
+            const QString keyA = m->Model().TmpPhaseAMvmtForTest(), keyB = m->Model().TmpPhaseBMvmtForTest();
             QVERIFY(!ScriptsFrom(*monitorPage, 0, "var mvmt1").isEmpty());
             QVERIFY(!ScriptsFrom(*monitorPage, 0, "var mvmt2").isEmpty());
             int mark = int(monitorPage->Scripts.size());
@@ -193,8 +193,8 @@ private slots:
                                      "headAngle: 225, endAngle: 315"})
                 QVERIFY2(ringB.first().contains(QString::fromLatin1(part)), part);
             // The same arrows (no ring changed its phase), kept as drawn afterwards.
-            QCOMPARE(m->Model().TmpPhaseAMvmt(), keyA);
-            QCOMPARE(m->Model().TmpPhaseBMvmt(), keyB);
+            QCOMPARE(m->Model().TmpPhaseAMvmtForTest(), keyA);
+            QCOMPARE(m->Model().TmpPhaseBMvmtForTest(), keyB);
             mark = int(monitorPage->Scripts.size());
             QVERIFY(WaitCycle(w));
             QVERIFY(ScriptsFrom(*monitorPage, mark, "L.simpleMovement").isEmpty());

@@ -35,6 +35,7 @@
 #include "core/untDM.h"
 #include "mainwindow/untEmergencyPanel.h"
 #include "mainwindow/untVipPanel.h"
+#include "core/KitTexts.h"
 
 using namespace rcsim;
 
@@ -571,7 +572,7 @@ private slots:
         QCOMPARE(p->Logic().Sel().FSelCount, 0);
         FMsg->clear();
         p->actVIPCtrlGoAllHold->trigger();
-        QCOMPARE(FMsg->last().text, DM->T_SelectIntMsg);
+        QCOMPARE(FMsg->last().text, KIT_T(T_SelectIntMsg));
         QVERIFY(requests().isEmpty());
     }
 
@@ -732,7 +733,7 @@ private slots:
         QVERIFY(p.ttAppEmergency->isActive());
         QCOMPARE(p.List().Rows.size(), 1);
         const QString demo = QStringLiteral("S240501093000");
-        QCOMPARE(p.ServiceID(), demo);
+        QCOMPARE(p.ServiceIDForTest(), demo);
         QVERIFY(page.CountContaining(QStringLiteral("window.M_S240501093000 = L.marker([37.504411, 127.048867]")) == 1);
         QVERIFY(page.CountContaining(QStringLiteral("#3386FF")) == 1);
         QVERIFY(page.CountContaining(QStringLiteral(" map.panTo([37.504411, 127.048867])")) == 1);
@@ -769,7 +770,7 @@ private slots:
         QCOMPARE(p.List().Rows.first().ServiceId, QStringLiteral("X1"));
         QVERIFY(page.CountContaining(QStringLiteral("appEmergencyLayer.removeLayer(M_S240501093000)")) == 1);
         QVERIFY(page.CountContaining(QStringLiteral("routeLineLayer.clearLayers()")) >= 1);
-        QVERIFY(p.ServiceID().isEmpty());
+        QVERIFY(p.ServiceIDForTest().isEmpty());
         QCOMPARE(p.gtvAppEmergencyLog->rowCount(), 0);
         exec(QStringLiteral("UPDATE SCS_M_APP_EMERGENCY SET STATUS = 1 WHERE SERVICE_ID = 'S240501093000'"));
 
@@ -820,7 +821,7 @@ private slots:
         FMsg->clear();
         p.actAppEmergencySaveExecute();
         QCOMPARE(FMsg->count(), 1);
-        QCOMPARE(FMsg->last().text, DM->T_CheckRequiredField);
+        QCOMPARE(FMsg->last().text, KIT_T(T_CheckRequiredField));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM SCS_M_APP_EMERGENCY WHERE SERVICE_ID = '%1'").arg(id)), 0);
 
         // A service of another system arrives meanwhile: above the row being added.

@@ -129,7 +129,7 @@ private slots:
         TThreadSafeRecorder page;
         {
             TBRTThread th(QStringLiteral("127.0.0.1"), server.port(), 1000, 1000, 100, 300, &page);
-            QVERIFY(waitFor([&] { return th.PollCount() >= 1 && page.Scripts().size() >= 2; }));
+            QVERIFY(waitFor([&] { return th.PollCountForTest() >= 1 && page.Scripts().size() >= 2; }));
             th.Terminate();
             th.WaitFor();
         }

@@ -316,7 +316,7 @@ private slots:
         TNodeTreeModel m;
         m.BuildSaTree(rows);
         QCOMPARE(m.rowCount(), 2);
-        QCOMPARE(m.NodeCount(), 5);
+        QCOMPARE(m.NodeCountForTest(), 5);
         const QModelIndex g = m.FindByKey("3");
         QVERIFY(g.isValid());
         QCOMPARE(g.data().toString(), QString("0003 도곡로 축"));

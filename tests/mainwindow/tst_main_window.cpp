@@ -198,13 +198,13 @@ private slots:
             QVERIFY(w.Action("actOpenLogCom")->associatedObjects().size() > 1); // in the monitoring menu
             QCOMPARE(w.Action("actClose")->text(), QString("프로그램종료"));
 
-            QCOMPARE(w.SelectionForTest()->SaModel()->rowCount(), 4);
-            QCOMPARE(w.SelectionForTest()->SaModel()->NodeCount(), 4 + 41);
-            QCOMPARE(w.SelectionForTest()->LcModel()->NodeCount(), 41);
+            QCOMPARE(w.SelectionForTest()->SaModelForTest()->rowCount(), 4);
+            QCOMPARE(w.SelectionForTest()->SaModelForTest()->NodeCountForTest(), 4 + 41);
+            QCOMPARE(w.SelectionForTest()->LcModelForTest()->NodeCountForTest(), 41);
             QCOMPARE(w.UiForTest().TreePages->tabText(0), QString("그룹 (4)"));
             QCOMPARE(w.UiForTest().TreePages->tabText(1), QString("교차로 (41)"));
             QCOMPARE(w.UiForTest().TreePages->currentWidget(), w.UiForTest().trvLC);
-            QVERIFY(w.SelectionForTest()->LcModel()->FindByKey("2-41").isValid());
+            QVERIFY(w.SelectionForTest()->LcModelForTest()->FindByKey("2-41").isValid());
 
             QCOMPARE(bridge.Loads(), QStringList({DM->G_URL}));
             QCOMPARE(bridge.CountContaining("initialize("), 1);
@@ -412,7 +412,7 @@ private slots:
 
         // Refused: the retry period, then the normal period again.
         sim->setFailure(rcsim::FailMode::Refuse);
-        w.Hub()->Thread()->CloseConnection(TMonitorTexts::FromLanguage(), true); // drop the open connection
+        w.Hub()->ThreadForTest()->CloseConnection(TMonitorTexts::FromLanguage(), true); // drop the open connection
         QVERIFY(waitRefresh(w, false));
         QVERIFY(anyLineEndsWith(logLines(), "RC MONITOR PORT 연결실패"));
         QCOMPARE(w.Hub()->Timer()->interval(), 2000);
@@ -440,14 +440,14 @@ private slots:
         // not wait for it, and the cycle's snapshot of the set before the reload is
         // not applied when it ends.
         sim->setFailure(rcsim::FailMode::Stall, rcsim::PortScope::Monitor);
-        QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusy(); }, 5000));
+        QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusyForTest(); }, 5000));
         w.Hub()->StartCycle();
-        QVERIFY(w.Hub()->IsBusy());
+        QVERIFY(w.Hub()->IsBusyForTest());
         bridge.ClearScripts();
         w.FormActivate();
-        QVERIFY(w.Hub()->IsBusy());
+        QVERIFY(w.Hub()->IsBusyForTest());
         QVERIFY(w.Hub()->Timer()->isActive());
-        QCOMPARE(w.SelectionForTest()->SaModel()->FindByKey("1").data().toString(), QString("0001 바뀐 축"));
+        QCOMPARE(w.SelectionForTest()->SaModelForTest()->FindByKey("1").data().toString(), QString("0001 바뀐 축"));
         QCOMPARE(w.LcInfoSet().GetLcInfo(5)->ints_name.str(), QString("새 이름"));
         const TInAppMessage &m = TInAppMessageHolder::instance()->Flags();
         QVERIFY(!m.REFRESH_SA_MASTER && !m.REFRESH_TCDV_TOD);
@@ -457,7 +457,7 @@ private slots:
         w.FormDeactivate();
         QVERIFY(w.Action("actOpenTCDV_M")->shortcut().isEmpty());
         sim->clearFailure();
-        QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusy(); }, 10000));
+        QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusyForTest(); }, 10000));
         QCOMPARE(w.LcInfoSet().GetLcInfo(5)->ints_name.str(), QString("새 이름"));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_SAOPERATE SET SA_NAME = '도산대로 축' WHERE SA_NO = 1"));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_INTLC SET INT_NAME = '청담사거리' WHERE INT_LCNO = 5"));
@@ -548,19 +548,19 @@ private slots:
             QAction *a = w.UiForTest().pmLC->findChild<QAction *>(name);
             return a && a->isVisible();
         };
-        QVERIFY(w.SelectionForTest()->TreePopup(w.UiForTest().trvSA, w.SelectionForTest()->SaModel()->FindByKey("2"), QPoint(), false));
+        QVERIFY(w.SelectionForTest()->TreePopup(w.UiForTest().trvSA, w.SelectionForTest()->SaModelForTest()->FindByKey("2"), QPoint(), false));
         QVERIFY(!visible("pm_actOpenTCDV_M"));
         QVERIFY(!visible("pmMapCaption"));
         QVERIFY(visible("pm_actSaveMapView"));
         QVERIFY(visible("pm_actCollapseAll"));
-        QVERIFY(w.SelectionForTest()->TreePopup(w.UiForTest().trvLC, w.SelectionForTest()->LcModel()->FindByKey("2-12"), QPoint(), false));
+        QVERIFY(w.SelectionForTest()->TreePopup(w.UiForTest().trvLC, w.SelectionForTest()->LcModelForTest()->FindByKey("2-12"), QPoint(), false));
         QVERIFY(visible("pmMapCaption"));
         QCOMPARE(w.UiForTest().pmLC->findChild<QAction *>("pmMapCaption")->text(), QString("교차로 : #012 (2004)"));
         QVERIFY(visible("pm_actOpenTCDV_M"));
         QVERIFY(visible("pm_actCollapseAll"));
         QVERIFY(w.findChild<QMenu *>("pmLcEdit")->menuAction()->isVisible()); // grade 1
         QVERIFY(!w.SelectionForTest()->TreePopup(w.UiForTest().trvLC, QModelIndex(), QPoint(), false));
-        w.UiForTest().trvSA->setCurrentIndex(w.SelectionForTest()->SaModel()->FindByKey("2-12"));
+        w.UiForTest().trvSA->setCurrentIndex(w.SelectionForTest()->SaModelForTest()->FindByKey("2-12"));
         w.crmConsoleMessage("PopupMenu:0");
         QVERIFY(!visible("pm_actCollapseAll"));
         QVERIFY(visible("pm_actSaveMapView"));
@@ -604,7 +604,7 @@ private slots:
         QVERIFY(MainTest::Exec(db, "DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = 5"));
         // Group tree double click fits the outline, never zooming in.
         bridge.ClearScripts();
-        w.SelectionForTest()->trvSADblClick(w.SelectionForTest()->SaModel()->FindByKey("2"));
+        w.SelectionForTest()->trvSADblClick(w.SelectionForTest()->SaModelForTest()->FindByKey("2"));
         QVERIFY(bridge.CountContaining("curZoom = map.getZoom();") == 1);
         QVERIFY(bridge.CountContaining("map.fitBoundsEx([[37.") == 1);
 

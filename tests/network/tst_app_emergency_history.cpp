@@ -18,6 +18,7 @@
 #include "network/AppEmergencyHistory.h"
 #include "network/AppEmergencyHistoryUnit.h"
 #include "windowkit/MapWindowFrame.h"
+#include "core/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_app_emergency_history";
@@ -124,7 +125,7 @@ private slots:
         QCOMPARE(Column(w->gtvAppEmergency, "SERVICE_ID"), listed);
         QVERIFY(FPage->Scripts.value(0).contains("car.setLatLng([0,0])"));
         if (listed.isEmpty())
-            QCOMPARE(w->spStatus->text(), DM->T_SearchNoResultMsg);
+            QCOMPARE(w->spStatus->text(), KIT_T(T_SearchNoResultMsg));
     }
 
     void description_data()
@@ -156,13 +157,13 @@ private slots:
         // The newest run is focused first: no events.
         QCOMPARE(w->gtvAppEmergency->FocusedRecord(), 0);
         QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 0);
-        QCOMPARE(w->spStatus->text(), QString("2/0 ") + DM->T_SearchResultMsg);
+        QCOMPARE(w->spStatus->text(), QString("2/0 ") + KIT_T(T_SearchResultMsg));
         FPage->Scripts.clear();
         w->gtvAppEmergency->FocusRecord(1);
         QCOMPARE(Column(w->gtvAppEmergencyLog, "RowNo"), (QStringList{"1", "2", "3"}));
         QCOMPARE(Column(w->gtvAppEmergencyLog, "Description"),
                  (QStringList{"출발", "속도 42km/h, say \"go\"\nnow", "교차로[15] : "}));
-        QCOMPARE(w->spStatus->text(), QString("2/3 ") + DM->T_SearchResultMsg);
+        QCOMPARE(w->spStatus->text(), QString("2/3 ") + KIT_T(T_SearchResultMsg));
         const QString all = FPage->All();
         QVERIFY(all.contains(" emergencyPoint.setLatLng([37.5673627275502,126.860374741337]); "));
         // The run's newest route, then the first event's route: the one stored before it.
@@ -205,7 +206,7 @@ private slots:
         w->edtToYmd->setDate(QDate::currentDate().addDays(-1));
         w->actSearch->trigger();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         QVERIFY(FPage->Scripts.isEmpty());
     }
 

@@ -20,6 +20,7 @@
 #include "network/AppEmergencyLocation.h"
 #include "network/AppEmergencyLocationUnit.h"
 #include "windowkit/MapWindowFrame.h"
+#include "core/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_app_emergency_location";
@@ -182,7 +183,7 @@ private slots:
                  (QStringList{"2018-03-02 23:13:20", "2018-03-02 23:14:20", "2018-03-02 23:15:20"}));
         QCOMPARE(Column(w.gtvAppEmergencyLog, "Lat"), (QStringList{"37.5673627275502", "37.6", "37.7"}));
         QCOMPARE(Column(w.gtvAppEmergencyLog, "Lng"), (QStringList{"126.860374741337", "127.2", "127.3"}));
-        QCOMPARE(w.spStatus->text(), QString("1/3 ") + DM->T_SearchResultMsg);
+        QCOMPARE(w.spStatus->text(), QString("1/3 ") + KIT_T(T_SearchResultMsg));
         QVERIFY(FPage->All().contains("\"coordinates\": [[126.860374741337, 37.5673627275502],[127.2, 37.6],[127.3, 37.7]]"));
         QVERIFY(FPage->All().contains("\"deviceName\": \"AMB \\\"1\\\"\""));
         // The search waits for the page's playback.
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(w.edtSearchValue->text(), QString("AMB 9"));
         w.actSearch->trigger();
         QCOMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 0);
-        QTRY_COMPARE(w.spStatus->text(), DM->T_SearchNoResultMsg);
+        QTRY_COMPARE(w.spStatus->text(), KIT_T(T_SearchNoResultMsg));
         QCOMPARE(FPage->Scripts.last(), L::RemovePlaybackScript());
         w.actSearchUpdate();
         QVERIFY(w.actSearch->isEnabled());

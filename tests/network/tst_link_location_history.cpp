@@ -20,6 +20,7 @@
 #include "core/untDM.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/OBEFindDlgUnit.h"
+#include "core/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_link_location_history";
@@ -111,7 +112,7 @@ private slots:
         FForm->actSearchExecute();
         QCOMPARE(FBoxes->count(), 1);
         QCOMPARE(Rows(), 5);
-        QCOMPARE(FForm->spStatus->text(), QStringLiteral("5") + DM->T_SearchResultMsg);
+        QCOMPARE(FForm->spStatus->text(), QStringLiteral("5") + KIT_T(T_SearchResultMsg));
         Period(QDateTime(today, QTime(8, 0)), QDateTime(today.addDays(1), QTime(8, 0)));
         FForm->actSearchExecute();
         QCOMPARE(FBoxes->count(), 2);

@@ -21,6 +21,7 @@
 #include "core/untDM.h"
 #include "network/NetworkData.h"
 #include "network/untLinkTool.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ private slots:
         w.btnInsertClick();
         qInfo("DB Insert of %d links: %lld ms", kLinks, took.elapsed());
         QCOMPARE(FBoxes->count(), 2);
-        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
 
         QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK"), qint64(kLinks));
         QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL"), qint64(3 * kLinks));

@@ -36,6 +36,7 @@
 #include "network/untLinkTool.h"
 #include "network/untNodeTool.h"
 #include "network/untSimpleNodeEditor.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ private slots:
             w->btnSaveJSClick();
         }
         QCOMPARE(FBoxes->count(), 1);
-        QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveFailMsg));
         QVERIFY(!QFile::exists(path));
     }
 

@@ -31,6 +31,7 @@
 #include "network/NetworkWindows.h"
 #include "network/untLinkTool.h"
 #include "network/untNodeTool.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ private slots:
         w->btnInsertClick();
         QCOMPARE(FBoxes->count(), 2);
         QCOMPARE(FBoxes->requests().at(0).text, QStringLiteral("기존 데이터는 삭제됩니다.\n계속하시겠습니까?"));
-        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         CompareRows(NetTestData(name + ".rows.json"));
         // The data module holds the layer row's text; the other layer is untouched.
         const QByteArray row = LayerBytes(nodes ? "NODE" : "LINK");
@@ -239,7 +240,7 @@ private slots:
         }
         FBoxes->clear();
         const QByteArray file = Export(w.get(), name + ".export.js");
-        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(file, FileBytes(NetTestData(name + ".export.js")));
     }
 
@@ -376,7 +377,7 @@ private slots:
             FBoxes->enqueue(mrYes);
             w->btnInsertClick();
             if (nodes) QVERIFY(TestDb::runScript(kDb, "ALTER TABLE SCS_M_NODE DROP CONSTRAINT CK_TOOL"));
-            QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+            QCOMPARE(FBoxes->last().text, KIT_T(T_SaveFailMsg));
             QCOMPARE(Snapshot(), before);
             QCOMPARE(DM->G_NodeGeoJson, node);
             QCOMPARE(DM->G_LinkGeoJson, link);

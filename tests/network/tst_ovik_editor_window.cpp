@@ -27,6 +27,7 @@
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(w->actSave->isEnabled());
         const int loads = FPage->Loads;
         w->Save();
-        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Column("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID"), (QStringList{"11", "12"}));
         QCOMPARE(Column("SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '12'"),
                  QStringList{"LINESTRING(37.5 127.1,37.6 127.2)"});
@@ -179,7 +180,7 @@ private slots:
         QFile::remove(DM->G_APP_PATH + "layers/linkGeoJson.js");
         w->PageMessage("saveToDBEx", {"{\"type\":\"FeatureCollection\",\"features\":[]}",
                                       "{\"type\":\"FeatureCollection\",\"features\":[]}", true});
-        QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveFailMsg));
         QCOMPARE(FBoxes->last().detail, QStringLiteral("Link 버텍스 정보가 올바르지 않습니다."));
         QCOMPARE(Column("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID"), (QStringList{"10", "11"}));
         QCOMPARE(DM->G_NodeGeoJson, node);
@@ -204,9 +205,9 @@ private slots:
         w->SetLng("127.1");
         w->show();
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
-        QCOMPARE(FBoxes->last().text, DM->T_QueryFailMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_QueryFailMsg));
         QVERIFY(FBoxes->last().detail.contains("SCS_M_LINK"));
-        QVERIFY(w->Model().LoadFlag(OvikLayer::Link));
+        QVERIFY(w->Model().LoadFlagForTest(OvikLayer::Link));
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 10000);
         QVERIFY(FPage->IsLoading());
         w->PageMessage("loadEndEx", {"node"});

@@ -26,6 +26,7 @@
 #include "mapview/MapViewControllerUnit.h"
 #include "network/NetworkWindows.h"
 #include "network/untSimpleNodeEditor.h"
+#include "core/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_point_editor_page";
@@ -126,7 +127,7 @@ private slots:
         // The save refuses the unnamed point, then takes it once filled in.
         w->actSave->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
-        QCOMPARE(FBoxes->last().text, DM->T_CheckRequiredField);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_CheckRequiredField));
         QVERIFY(w->EditCell(0, 0, "18"));
         QVERIFY(w->EditCell(0, 1, "새 \"노드\""));
         // the new point's tooltip follows its cells, the name as typed
@@ -135,7 +136,7 @@ private slots:
                                   QStringLiteral("새 \"노드\"(18)"), 5000);
         w->actSave->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 20000);
-        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 20000);
         QCOMPARE(Count("SCS_M_NODE"), 4);
         QCOMPARE(rows.size(), 4);

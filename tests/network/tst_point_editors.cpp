@@ -22,6 +22,7 @@
 #include "network/NetworkWindows.h"
 #include "network/PointEditor.h"
 #include "network/untSimpleNodeEditor.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ private slots:
         w->Save();
         QCOMPARE(FPage->Scripts, QStringList{" makeJSFile() "});
         w->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
-        QCOMPARE(FBoxes->last().text, DM->T_CheckRequiredField);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_CheckRequiredField));
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_NODE"), QStringList{"3"});
     }
 
@@ -212,7 +213,7 @@ private slots:
         QVERIFY(FPage->All().contains("{\"NODE_ID\":\"15\",\"NODE_NAME\":\"시청앞\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.05,37.45]}"));
         AppendStored(w.get());
         QCOMPARE(FBoxes->count(), 1);
-        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         w->PageMessage("loadEnd", {});
         QCOMPARE(FBoxes->count(), 1);
         // Rename the moved node: its position stays.
@@ -242,7 +243,7 @@ private slots:
         const int loads = FPage->Scripts.size();
         w->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
         QVERIFY(TestDb::runScript(kDb, "ALTER TABLE SCS_M_NODE DROP CONSTRAINT CK_EDITOR"));
-        QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveFailMsg));
         QCOMPARE(Column("SELECT * FROM SCS_M_NODE ORDER BY NODE_ID"), before);
         QCOMPARE(FileBytes(old.fileName()), QByteArray("old"));
         QCOMPARE(w->Model().Rows().size(), rows.size());

@@ -15,6 +15,7 @@
 #include "windowkit/MapWindowFrame.h"
 #include "network/PPCLinkUnit.h"
 #include "network/PpcRoute.h"
+#include "core/KitTexts.h"
 
 using EditorFixture::Column;
 
@@ -197,7 +198,7 @@ private slots:
                                              "1221000025|1|1|37.41|127.01,1221000032|2|1|37.42|127.02");
         QList<TMsgDlgRequest> boxes = Save("saveToDB", route, QStringLiteral("A"));
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes[0].text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Sent(), QStringList{QStringLiteral(" showDetailLinkEditor(\"1221000025|1|1|37.41|127.01,"
                                                     "1221000032|2|1|37.42|127.02\"); ")});
         QCOMPARE(Column(QStringLiteral("SELECT CONCAT(RING_SEL, LINK_SEQ, ':', LINK_ID, ':', NODE_FID, ':', TYPE, ':', "
@@ -237,7 +238,7 @@ private slots:
         const QStringList s = Load(QStringLiteral("A-detail"));
         QCOMPARE(s[1], QStringLiteral(" loadDetail(\"1221000025|1|1|37.4985657|127.0298642|0|1.7.30.20/2.18.0.30\"); "));
         QCOMPARE(Save("saveToDB", QStringLiteral("1221000025|420|1@"), QStringLiteral("A")).value(0).text,
-                 DM->T_SaveSuccessMsg);
+                 KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = 'A'")),
                  QStringList{"0"});
         QCOMPARE(Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_PPCLINK WHERE RING_SEL = 'A'")), QStringList{"1"});
@@ -252,7 +253,7 @@ private slots:
                                             "1221000099|7|1|1|1.1.1.1|1|1");
         QList<TMsgDlgRequest> boxes = Save("saveToDetailDB", data, QStringLiteral("A"));
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes[0].text, KIT_T(T_SaveSuccessMsg));
         QVERIFY(Sent().isEmpty());
         QCOMPARE(Column(QStringLiteral("SELECT CONCAT(NUM, ':', POINT_TYPE, ':', POINT_LAT, ':', POINT_LNG) FROM "
                                        "SCS_M_PPCLINK_DETAIL WHERE LINK_ID = '1221000025' ORDER BY NUM")),
@@ -306,14 +307,14 @@ private slots:
         const QList<TMsgDlgRequest> boxes = Save(message.toLatin1().constData(), text, QStringLiteral("A"));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].kind, mkError);
-        QCOMPARE(boxes[0].text, DM->T_SaveFailMsg);
-        QCOMPARE(boxes[0].caption, DM->T_SaveFailCaption);
+        QCOMPARE(boxes[0].text, KIT_T(T_SaveFailMsg));
+        QCOMPARE(boxes[0].caption, KIT_T(T_SaveFailCaption));
         QVERIFY(!boxes[0].detail.isEmpty());
         QVERIFY(Sent().isEmpty());
         QCOMPARE(RouteRows(), before);
         QVERIFY(!ConInTransaction(DM->Con()));
         QCOMPARE(Save("saveToDB", QStringLiteral("1221000025|420|1@"), QStringLiteral("A")).value(0).text,
-                 DM->T_SaveSuccessMsg);
+                 KIT_T(T_SaveSuccessMsg));
     }
 
     // A query error while loading shows the query-failure box and sends nothing.
@@ -325,7 +326,7 @@ private slots:
         QVERIFY(s.isEmpty());
         QCOMPARE(FBoxes->count(), 1);
         QCOMPARE(FBoxes->last().kind, mkError);
-        QCOMPARE(FBoxes->last().text, DM->T_QueryFailMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_QueryFailMsg));
         QCOMPARE(Load(QStringLiteral("A")).size(), 6);
     }
 

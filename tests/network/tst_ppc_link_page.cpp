@@ -22,6 +22,7 @@
 #include "network/NetworkWindows.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCLinkUnit.h"
+#include "core/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_ppc_link_page";
@@ -108,7 +109,7 @@ private slots:
         FBoxes->enqueue(mrYes);
         ctl->ExecuteJavaScript(QStringLiteral("window.saveToDB(routeText(), direction());"));
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 10000);
-        QCOMPARE(FBoxes->last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Rows("SELECT CONCAT(LINK_SEQ, ':', LINK_ID) FROM SCS_M_PPCLINK WHERE RING_SEL = 'A' ORDER BY LINK_SEQ"),
                  QStringList({"1:1221000025", "2:1221000027", "3:1221000029", "4:1221000031"}));
         QTRY_COMPARE_WITH_TIMEOUT(eval("String($('#detail').hasClass('active'))"), QStringLiteral("true"), 10000);
@@ -120,7 +121,7 @@ private slots:
         FBoxes->enqueue(mrYes);
         ctl->ExecuteJavaScript(QStringLiteral("window.saveToDB('1221000025|1|1', 'A');"));
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 10000);
-        QCOMPARE(FBoxes->last().text, DM->T_SaveFailMsg);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveFailMsg));
         QCOMPARE(Rows("SELECT CONCAT(LINK_ID, RING_SEL, LINK_SEQ) FROM SCS_M_PPCLINK ORDER BY 1"), before);
         QCOMPARE(eval("String(1 + 1)"), QStringLiteral("2"));
 

@@ -12,6 +12,7 @@
 #include "RegisterSteps.h"
 #include "core/Quorval.h"
 #include "network/PPCIntOperateHistoryUnit.h"
+#include "core/KitTexts.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ private slots:
         QCOMPARE(w.gtvGrid->DisplayText(0, mode), QString("직접제어"));
         QCOMPARE(w.gtvGrid->DisplayText(1, mode), QString("주기변경"));
         QCOMPARE(m->Text(0, m->ColumnIndex(QStringLiteral("INT_BSPLIT8"))), QString("6"));
-        QCOMPARE(w.spStatus->text(), QString("3") + DM->T_SearchResultMsg);
+        QCOMPARE(w.spStatus->text(), QString("3") + KIT_T(T_SearchResultMsg));
         QVERIFY(w.actExport->isEnabled());
     }
 
@@ -107,14 +108,14 @@ private slots:
         w.edtToYmd->setDate(QDate::currentDate().addDays(-1));
         w.actSearch->trigger();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, DM->T_SearchPeriodMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
         QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), 3);
         // A period without rows: it ends a second before yesterday's row.
         w.edtFromYmd->setDate(QDate::currentDate().addDays(-10));
         w.edtToHms->setTime(QTime(23, 59, 58));
         w.actSearch->trigger();
         QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), 0);
-        QCOMPARE(w.spStatus->text(), DM->T_SearchNoResultMsg);
+        QCOMPARE(w.spStatus->text(), KIT_T(T_SearchNoResultMsg));
         QVERIFY(!w.actExport->isEnabled());
     }
 

@@ -55,7 +55,7 @@ TWindow MakeWindow(const QString &kind, QTemporaryDir &dir)
         auto *w = new TFormTcdvTod;
         t.W.reset(w);
         w->SetTCDV_ID(16);
-        TGridModel *m = w->PhaseModel();
+        TGridModel *m = w->PhaseModelForTest();
         t.Edit = [m] { QVERIFY(m->EditValue(1, Col(m, "INT_LANE"), 4)); };
         t.Edited = [m] { return m->State(1) == "M" && m->Value(1, "INT_LANE").toInt() == 4; };
         if (kind == "tod") {
@@ -77,7 +77,7 @@ TWindow MakeWindow(const QString &kind, QTemporaryDir &dir)
         t.W.reset(w);
         w->spnTODNo->setValue(3);
         w->SetTCDV_ID(16);
-        TGridModel *m = w->SplitModel();
+        TGridModel *m = w->SplitModelForTest();
         t.Edit = [m] { QVERIFY(m->EditValue(0, Col(m, "INT_ASPLIT1"), 31)); };
         t.Edited = [m] { return m->State(0) == "M" && m->Value(0, "INT_ASPLIT1").toInt() == 31; };
         t.OtherNumber = [w] { w->spnTODNo->setValue(4); };
@@ -95,7 +95,7 @@ TWindow MakeWindow(const QString &kind, QTemporaryDir &dir)
             return members->State(0) == "M" && members->Value(0, "INT_SAINDEX").toInt() == 9;
         };
         t.OtherNumber = [w, groups] { w->gtvSAList->FocusRecord(groups->FindText(0, "7")); };
-        t.Number = [w] { return w->SelectedSANo(); };
+        t.Number = [w] { return w->SelectedSANoForTest(); };
     } else if (kind == "forced plans") {
         auto *w = new TFormTcdvForceTod;
         t.W.reset(w);
@@ -119,7 +119,7 @@ TWindow MakeWindow(const QString &kind, QTemporaryDir &dir)
             QVERIFY(w->actSaveToExcelExecute());
             QVERIFY(w->actLoadExecute());
         };
-        t.Edited = [w] { return w->Session().Dirty() && !w->Outlines().isEmpty(); };
+        t.Edited = [w] { return w->Session().Dirty() && !w->OutlinesForTest().isEmpty(); };
     } else {
         auto *w = new TFormCopyInt;
         t.W.reset(w);
@@ -288,7 +288,7 @@ private slots:
         const QString lanes = "SELECT INT_LANE FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 "
                               "AND INT_PHASENO = 1 AND INT_RING = 2";
         const QStringList before = Column(lanes);
-        TGridModel *phases = w.PhaseModel(), *splits = w.SplitModel();
+        TGridModel *phases = w.PhaseModelForTest(), *splits = w.SplitModelForTest();
         QVERIFY(phases->EditValue(1, Col(phases, "INT_LANE"), 4));
         QVERIFY(splits->EditValue(0, Col(splits, "INT_ASPLIT1"), 77));
         boxes.enqueue(mrYes);
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(phases->Value(1, "INT_LANE").toInt(), 4);
         QCOMPARE(splits->State(0), QString("M"));
         QCOMPARE(splits->Value(0, "INT_ASPLIT1").toInt(), 77);
-        QVERIFY(!w.RefreshPending());
+        QVERIFY(!w.RefreshPendingForTest());
         // Corrected, one save writes both.
         QVERIFY(splits->EditValue(0, Col(splits, "INT_ASPLIT1"), 76));
         boxes.enqueue(mrYes);
@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(Column(lanes), QStringList{"4"});
         QCOMPARE(Column("SELECT INT_ASPLIT1 FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 3 AND INT_TPLANINDEX = 1"),
                  QStringList{"76"});
-        QVERIFY(w.RefreshPending());
+        QVERIFY(w.RefreshPendingForTest());
         QVERIFY(!w.Session().Dirty());
     }
 
@@ -324,7 +324,7 @@ private slots:
         w.show();
         TGridModel *groups = w.gtvSAList->GridModel(), *members = w.gtvLCList->GridModel();
         w.gtvSAList->FocusRecord(groups->FindText(0, "5"));
-        QCOMPARE(w.SelectedSANo(), 5);
+        QCOMPARE(w.SelectedSANoForTest(), 5);
         const int seven = groups->FindText(0, "7");
         QVERIFY(groups->EditValue(seven, Col(groups, "SA_NAME"), "칠 그룹 새 이름"));
         QVERIFY(members->EditValue(0, Col(members, "INT_SAINDEX"), 77));

@@ -74,13 +74,13 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         TFormTcdvForceTod w;
-        QCOMPARE(w.SAList()->RecordCount(), FGroups.size());
+        QCOMPARE(w.SAListForTest()->RecordCount(), FGroups.size());
         QCOMPARE(w.Plans().ShownGroup(), FGroups.first().toInt());
         w.SetSaID(9999);
         QCOMPARE(w.Plans().ShownGroup(), FGroups.first().toInt());
         w.SetSaID(4);
         QCOMPARE(w.Plans().ShownGroup(), 4);
-        QCOMPARE(w.SAList()->Value(w.gtvSAList->FocusedRecord(), 0).toInt(), 4);
+        QCOMPARE(w.SAListForTest()->Value(w.gtvSAList->FocusedRecord(), 0).toInt(), 4);
         const QStringList members = Members(4);
         for (int plan = 1; plan <= 3; ++plan) {
             const TGridModel *m = w.Plans().Page(plan);
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("변경내용이 저장되지 않았습니다. 계속하시겠습니까?"));
         QCOMPARE(boxes.last().caption, QStringLiteral("확인"));
-        QCOMPARE(w.SAList()->Value(w.gtvSAList->FocusedRecord(), 0).toInt(), FOther);
+        QCOMPARE(w.SAListForTest()->Value(w.gtvSAList->FocusedRecord(), 0).toInt(), FOther);
         QCOMPARE(w.Plans().ShownGroup(), 4);
         QCOMPARE(p1->Value(0, "INT_OFFSET").toInt(), 123);
         w.actSave->trigger();

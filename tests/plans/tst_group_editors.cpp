@@ -21,6 +21,7 @@
 #include "plans/untSA_E_Master.h"
 #include "plans/untSA_E_Merge.h"
 #include "plans/untSA_S_Conf.h"
+#include "core/KitTexts.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
@@ -470,7 +471,7 @@ private slots:
         QCOMPARE(sheets[1].second[0].first(), QString("그룹번호"));
         QCOMPARE(sheets[1].second[0].last(), QString("대상축"));
         QCOMPARE(DialogFolder(), dir.path());
-        QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);          // offered to open
+        QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));          // offered to open
     }
 
     // Cycle indexes 1-6 filled, 7-16 shown as 0; a plan of a group without a

@@ -58,7 +58,7 @@ class TestOffsetInfoWindow : public QObject
     {
         w.SetSaID(FSa);
         Enter(w.edtTcdvPlanIndex, QString::number(kPlan));
-        QCOMPARE(w.PlanIndex(), kPlan);
+        QCOMPARE(w.PlanIndexForTest(), kPlan);
         QCOMPARE(w.GridModel()->RecordCount(), FMembers.size());
     }
 
@@ -98,12 +98,12 @@ private slots:
         ScriptedMsgDlg boxes;
         TFormTcdvOffsetInfo w;
         w.SetSaID(FSa);
-        QCOMPARE(w.PlanIndex(), 1);
-        const int before = w.SearchCount();
+        QCOMPARE(w.PlanIndexForTest(), 1);
+        const int before = w.SearchCountForTest();
         Enter(w.edtTcdvPlanIndex, typed);
-        QCOMPARE(w.PlanIndex(), plan);
+        QCOMPARE(w.PlanIndexForTest(), plan);
         QCOMPARE(w.edtTcdvPlanIndex->text(), QString::number(plan));
-        QCOMPARE(w.SearchCount() - before, searches);
+        QCOMPARE(w.SearchCountForTest() - before, searches);
         QCOMPARE(w.GridModel()->Value(0, QStringLiteral("INT_TPLAN")).toInt(), plan);
     }
 

@@ -54,7 +54,7 @@ private slots:
         w.SetTcdvID(1);
         TGridModel *m = w.GridModel();
         QCOMPARE(m->RecordCount(), 3);
-        QCOMPARE(w.TcdvLCType(), lct2010_4L);
+        QCOMPARE(w.TcdvLCTypeForTest(), lct2010_4L);
         w.actAdd->trigger();
         QCOMPARE(m->RecordCount(), 4);
         QCOMPARE(m->Value(3, QStringLiteral("INT_FPLANINDEX")).toInt(), 4);
@@ -174,14 +174,14 @@ private slots:
         TFormTcdvReservePlan w;
         w.SetTcdvID(3);
         QCOMPARE(w.GridModel()->RecordCount(), 1);
-        QCOMPARE(w.TcdvLCType(), lct2004);
+        QCOMPARE(w.TcdvLCTypeForTest(), lct2004);
         const int wkd = w.GridModel()->ColumnIndex(QStringLiteral("INT_RSRVWKD"));
         QCOMPARE(w.GridModel()->Column(wkd).Items.size(), 8);
         w.cbxAllTCDV->click();
         QVERIFY(!w.edtTCDV->isEnabled());
         QCOMPARE(w.GridModel()->RecordCount(), 3);
         w.cxGrid->FocusRecord(0);
-        QCOMPARE(w.TcdvLCType(), lct2010_4L);
+        QCOMPARE(w.TcdvLCTypeForTest(), lct2010_4L);
         QCOMPARE(w.GridModel()->Column(wkd).Items.size(), 13);
         // Insert under "All" gives an empty row, which the save refuses.
         w.actAdd->trigger();

@@ -73,7 +73,7 @@ class TstSaConfPage : public QObject
                 });
         o.W->show();
         QTRY_VERIFY_WITH_TIMEOUT(!o.W->Page()->IsLoading(), 60000);
-        QVERIFY(o.W->SelectedSANo() > 0);
+        QVERIFY(o.W->SelectedSANoForTest() > 0);
     }
     void Close(TOpen &o)
     {
@@ -188,7 +188,7 @@ private slots:
                        "\"MultiLineString\",\"coordinates\":[]}}' WHERE SA_NO = 1"));
         TOpen o;
         Open(o);
-        QCOMPARE(o.W->SelectedSANo(), 1);
+        QCOMPARE(o.W->SelectedSANoForTest(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScript("LCList.length").toInt(), 2, 20000);
         QCOMPARE(o.Ctl->EvaluateJavaScript("sel.join(',')").toString(), QString("101,102"));
         o.W->gtvSAList->FocusRecord(1);

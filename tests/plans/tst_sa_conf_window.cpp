@@ -73,7 +73,7 @@ struct TEditor
         const int rec = Groups()->FindText(0, QString::number(saNo));
         QVERIFY(rec >= 0);
         W->gtvSAList->FocusRecord(rec);
-        QCOMPARE(W->SelectedSANo(), saNo);
+        QCOMPARE(W->SelectedSANoForTest(), saNo);
     }
     QStringList MemberNumbers() const
     {
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(e.Page->All().contains(" initialize("));
         QVERIFY(!e.Page->Loading);
         QCOMPARE(e.Groups()->RecordCount(), Column("SELECT COUNT(*) FROM SCS_M_SAOPERATE").first().toInt());
-        QCOMPARE(e.W->SelectedSANo(), 1);
+        QCOMPARE(e.W->SelectedSANoForTest(), 1);
         QCOMPARE(e.MemberNumbers(),
                  Column("SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_SANO = 1 ORDER BY INT_SAINDEX, INT_LCNO"));
         QVERIFY(!e.W->actLCSave->isEnabled());
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(Column("SELECT CONCAT(INT_SANO, ':', INT_SAINDEX) FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
                  QStringList{"7:0"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 5"), QStringList{"0"});
-        QCOMPARE(e.W->SelectedSANo(), 7);
+        QCOMPARE(e.W->SelectedSANoForTest(), 7);
         QCOMPARE(e.MemberNumbers(), QStringList{"1"});
     }
 
@@ -292,7 +292,7 @@ private slots:
         }
         e.W->actSAAdd->trigger();
         const int rec = e.Groups()->RecordCount() - 1;
-        QCOMPARE(e.W->SelectedSANo(), 0);
+        QCOMPARE(e.W->SelectedSANoForTest(), 0);
         QVERIFY(e.Groups()->EditValue(rec, 0, number));
         QVERIFY(e.Groups()->EditValue(rec, 1, "새 그룹"));
         boxes.enqueue(mrYes);
@@ -363,7 +363,7 @@ private slots:
         ScriptedMsgDlg boxes;
         QVERIFY(Exec("DELETE FROM SCS_M_SAOPERATE"));
         TEditor e;
-        QCOMPARE(e.W->SelectedSANo(), 0);
+        QCOMPARE(e.W->SelectedSANoForTest(), 0);
         e.W->PageMessage("modified", {});
         boxes.enqueue(mrYes);
         e.W->findChild<QAction *>(action)->trigger();

@@ -52,7 +52,7 @@ private slots:
     void listsOutlines()
     {
         TFormSaTool w;
-        const auto rows = w.Outlines();
+        const auto rows = w.OutlinesForTest();
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].Name, QString("도산대로 축"));
         QVERIFY(rows[0].Links.startsWith("1221000001,1221000002,"));
@@ -77,7 +77,7 @@ private slots:
         QVERIFY(Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'changed'"));
         files.enqueue(file);
         QVERIFY(w.actLoadExecute());
-        QCOMPARE(w.Outlines().size(), 4);
+        QCOMPARE(w.OutlinesForTest().size(), 4);
         QCOMPARE(w.Model()->RecordCount(), 4);
         boxes.clear();
         boxes.enqueue(mrYes);
@@ -106,7 +106,7 @@ private slots:
         TFormSaTool w;
         files.enqueue(file);
         QVERIFY(w.actLoadExecute());
-        const auto rows = w.Outlines();
+        const auto rows = w.OutlinesForTest();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].SaNo, 2);
         QCOMPARE(rows[0].Name, QString("이름"));
@@ -130,7 +130,7 @@ private slots:
                         "END IF; END"));
         ScriptedMsgDlg boxes;
         TFormSaTool w;
-        QCOMPARE(w.Outlines().size(), 4);
+        QCOMPARE(w.OutlinesForTest().size(), 4);
         QVERIFY(Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'changed' WHERE SA_NO IN (1, 2, 3)"));
         const QStringList before = Column(kStored);
         boxes.enqueue(mrYes);
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!w.actSaveToExcelExecute());
         QVERIFY(!w.actLoadExecute());
         QCOMPARE(DialogFolder(), folder);
-        QCOMPARE(w.Outlines().size(), 4);
+        QCOMPARE(w.OutlinesForTest().size(), 4);
         boxes.enqueue(mrNo);
         QVERIFY(!w.actSaveToDBExecute());
         QCOMPARE(boxes.count(), 1);
@@ -200,7 +200,7 @@ private slots:
         ScriptedFileDialog files;
         files.enqueue(dir.filePath("long.xlsx"));
         TFormSaTool w;
-        QCOMPARE(w.Outlines()[1].LatLngs.size(), longText.size());
+        QCOMPARE(w.OutlinesForTest()[1].LatLngs.size(), longText.size());
         QVERIFY(!w.actSaveToExcelExecute());
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(boxes.last().text.contains("2") && boxes.last().text.contains("테헤란로 축"),

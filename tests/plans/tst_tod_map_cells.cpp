@@ -95,7 +95,7 @@ private slots:
         ScriptedMsgDlg boxes;
         boxes.setDefaultAnswer(mrYes);
         auto w = TodWindowFixture::Open(lc);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         for (int ring = 1; ring <= 2; ++ring) {
             TGridModel *m = pages->RingModel(ring);
             const TGridColumn &veh2 = m->Column(m->ColumnIndex("INT_VEH2"));
@@ -112,7 +112,7 @@ private slots:
         TGridModel *a = pages->RingModel(1);
         const int veh1 = a->ColumnIndex("INT_VEH1");
         const QString before = a->Text(0, veh1);
-        auto *cells = static_cast<TRuleCellDelegate *>(pages->RingDelegate(1));
+        auto *cells = static_cast<TRuleCellDelegate *>(pages->RingDelegateForTest(1));
         QCOMPARE(cells->Commit(0, veh1, typed), !kept.isEmpty());
         if (kept.isEmpty()) {
             QCOMPARE(a->Text(0, veh1), before);
@@ -156,7 +156,7 @@ private slots:
         ScriptedMsgDlg boxes;
         auto w = TodWindowFixture::Open(lc);
         w->pclTCDVTOD->setCurrentWidget(w->tshSignalMap);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         TGridModel *a = pages->RingModel(1);
         TGridView *v = pages->RingView(1);
         QList<QVariantList> before;
@@ -191,7 +191,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         auto w = TodWindowFixture::Open(1);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         TGridModel *a = pages->RingModel(1);
         const int min = a->ColumnIndex("INT_MINSPLIT");
         int sum = 0;
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(!pages->RingFooter(1, false)->property("alarm").toBool());
         // step 20 is empty in the demo map: MIN up to a sum of 127, then 128
         QCOMPARE(a->Value(19, min).toInt(), 0);
-        auto *cells = static_cast<TRuleCellDelegate *>(pages->RingDelegate(1));
+        auto *cells = static_cast<TRuleCellDelegate *>(pages->RingDelegateForTest(1));
         QVERIFY(127 - sum <= 99 && 127 - sum > 0);
         QVERIFY(cells->Commit(19, min, 127 - sum));
         QCOMPARE(pages->RingFooter(1, false)->text(), QStringLiteral("MIN 127"));
@@ -225,10 +225,10 @@ private slots:
         boxes.setDefaultAnswer(mrYes);
         auto w = TodWindowFixture::Open(1);
         w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         TGridView *v = pages->gtvInOutPed;
-        TGridModel *m = pages->OutputModel();
-        auto *cells = static_cast<TRuleCellDelegate *>(pages->OutputDelegate());
+        TGridModel *m = pages->OutputModelForTest();
+        auto *cells = static_cast<TRuleCellDelegate *>(pages->OutputDelegateForTest());
         const int north = 2; // direction 1
         // chooses the entry with `text` in the cell's list editor
         auto choose = [&](int row, const QString &text) {
@@ -286,7 +286,7 @@ private slots:
         ScriptedMsgDlg boxes;
         auto w = TodWindowFixture::Open(1);
         w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         TGridView *v = pages->gtvLSUType;
         QTRY_VERIFY(v->isVisible());
         const QRect cell = v->visualRect(v->ViewIndex(0, 3));
@@ -297,7 +297,7 @@ private slots:
         QApplication::sendEvent(v->viewport(), &move);
         QCOMPARE(pages->GetLSUTypeButtonState(0, 3), 2);
         QCOMPARE(pages->GetLSUTypeButtonState(0, 4), 0);
-        QCOMPARE(pages->LsuTypeModel()->data(pages->LsuTypeModel()->index(0, 3), Qt::BackgroundRole).value<QColor>(),
+        QCOMPARE(pages->LsuTypeModelForTest()->data(pages->LsuTypeModelForTest()->index(0, 3), Qt::BackgroundRole).value<QColor>(),
                  QColor(204, 228, 247));
         QMouseEvent press(QEvent::MouseButtonPress, cell.center(), v->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
@@ -307,7 +307,7 @@ private slots:
         QApplication::sendEvent(v->viewport(), &leave);
         QCOMPARE(pages->GetLSUTypeButtonState(0, 3), 0);
         // the numbers cannot be edited, the lamp types can
-        TGridModel *lsu = pages->LsuTypeModel();
+        TGridModel *lsu = pages->LsuTypeModelForTest();
         QVERIFY(!(lsu->flags(lsu->index(0, 3)) & Qt::ItemIsEditable));
         QVERIFY(lsu->flags(lsu->index(1, 3)) & Qt::ItemIsEditable);
         // Row 0 reads "1".."16" (not the lamp type of the same value); no column header row.

@@ -29,6 +29,7 @@
 #include "plans/TodSignalMapUnit.h"
 #include "plans/untSignalStepCodeIndex.h"
 #include "plans/untTcdvTod.h"
+#include "core/KitTexts.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
@@ -99,8 +100,8 @@ private slots:
         QCOMPARE(w->pclTCDVTOD->isTabVisible(2), outputMap);
         if (signalMap) {
             // the demo map is loaded: ring A step 3 ends phase 1
-            QCOMPARE(w->MapPages()->RingModel(1)->Value(2, "INT_EOP").toInt(), 1);
-            QVERIFY(!w->MapPages()->RingModel(1)->KeyValue(2).IsEmpty());
+            QCOMPARE(w->MapPagesForTest()->RingModel(1)->Value(2, "INT_EOP").toInt(), 1);
+            QVERIFY(!w->MapPagesForTest()->RingModel(1)->KeyValue(2).IsEmpty());
         }
         QVERIFY(boxes.requests().isEmpty());
         boxes.uninstall();
@@ -111,7 +112,7 @@ private slots:
         ScriptedMsgDlg boxes;
         boxes.install();
         auto w = Open(1);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         const QStringList before = Steps(1);
         // No writes nothing
         TGridModel *a = pages->RingModel(1);
@@ -121,16 +122,16 @@ private slots:
         pages->SaveSignalMaps();
         QCOMPARE(Steps(1), before);
         QCOMPARE(a->State(0), QStringLiteral("M"));
-        QVERIFY(!w->RefreshPending());
+        QVERIFY(!w->RefreshPendingForTest());
         // an unchanged save: the question, no success box, refresh marked
         pages->LoadSignalMaps();
         boxes.clear();
         boxes.enqueue(mrYes);
         pages->SaveSignalMaps();
         QCOMPARE(boxes.requests().size(), 1);
-        QCOMPARE(boxes.requests().at(0).text, DM->T_SaveQryMsg);
+        QCOMPARE(boxes.requests().at(0).text, KIT_T(T_SaveQryMsg));
         QCOMPARE(Steps(1), before);
-        QVERIFY(w->RefreshPending());
+        QVERIFY(w->RefreshPendingForTest());
         // a change: the success box, the step stored, the ring reloaded
         a->SetValue(0, a->ColumnIndex("INT_VEH1"), "80");
         a->SetState(0, "M");
@@ -138,7 +139,7 @@ private slots:
         boxes.enqueue(mrYes);
         pages->SaveSignalMaps();
         QCOMPARE(boxes.requests().size(), 2);
-        QCOMPARE(boxes.requests().at(1).text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.requests().at(1).text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Column("SELECT INT_VEH1 FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 1 "
                         "AND INT_STEPNO = 1"),
                  QStringList{"128"});
@@ -154,15 +155,15 @@ private slots:
         ScriptedMsgDlg boxes;
         boxes.install();
         auto w = Open(3);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         TfrmSignalStepCodeIndex *table = pages->OpenStepCodeTable();
         QCOMPARE(table->TCDV_LC_TYPE(), lct2004);
-        QVERIFY(!table->CodeAction(0x05)->isEnabled());
-        QVERIFY(!table->CodeAction(0x50)->isEnabled());
-        QCOMPARE(table->CodeModel()->Text(7, 1), QStringLiteral("직진 G 고정"));
-        QCOMPARE(table->CodeModel()->Text(7, 2), QStringLiteral("보행 녹색 고정"));
+        QVERIFY(!table->CodeActionForTest(0x05)->isEnabled());
+        QVERIFY(!table->CodeActionForTest(0x50)->isEnabled());
+        QCOMPARE(table->CodeModelForTest()->Text(7, 1), QStringLiteral("직진 G 고정"));
+        QCOMPARE(table->CodeModelForTest()->Text(7, 2), QStringLiteral("보행 녹색 고정"));
         // nothing entered yet: nothing happens
-        table->CodeAction(0x10)->trigger();
+        table->CodeActionForTest(0x10)->trigger();
         TGridModel *b = pages->RingModel(2);
         QCOMPARE(b->ChangedCount(), 0);
         pages->SetFocusedGrid(rtBRing);
@@ -171,7 +172,7 @@ private slots:
         const int veh2 = b->ColumnIndex("INT_VEH2"), ped2 = b->ColumnIndex("INT_PED2");
         sel.select(view->model()->index(view->DisplayOfRecord(4), veh2), view->model()->index(view->DisplayOfRecord(6), ped2));
         view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
-        table->CodeAction(0x10)->trigger();
+        table->CodeActionForTest(0x10)->trigger();
         for (int rec = 4; rec <= 6; ++rec) {
             QCOMPARE(b->Text(rec, veh2), QStringLiteral("10"));
             QCOMPARE(b->Text(rec, ped2), QStringLiteral("10"));
@@ -184,9 +185,9 @@ private slots:
         // the editor moves to a three-lamp intersection
         w->SetTCDV_ID(2);
         QCOMPARE(table->TCDV_LC_TYPE(), lct2010_3L);
-        QVERIFY(table->CodeAction(0x05)->isEnabled());
-        QCOMPARE(table->CodeModel()->Text(5, 1), QStringLiteral("G1 점멸"));
-        QVERIFY(table->CodeModel()->Text(7, 2).isEmpty());
+        QVERIFY(table->CodeActionForTest(0x05)->isEnabled());
+        QCOMPARE(table->CodeModelForTest()->Text(5, 1), QStringLiteral("G1 점멸"));
+        QVERIFY(table->CodeModelForTest()->Text(7, 2).isEmpty());
         QCOMPARE(pages->OpenStepCodeTable(), table);
         boxes.uninstall();
     }
@@ -212,7 +213,7 @@ private slots:
         w->actSplitSaveExecute();
         QCOMPARE(Column("SELECT CONCAT_WS(' ', SA_WEEK, SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 1 ORDER BY SA_WEEK"),
                  (QStringList{"1 2", "2 2", "3 1", "5 1", "6 1", "7 3"}));
-        QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.requests().last().text, KIT_T(T_SaveSuccessMsg));
         boxes.uninstall();
     }
 
@@ -226,13 +227,13 @@ private slots:
         const QString file = dir.filePath("rings.xlsx");
         files.enqueue(file);
         auto w = Open(1);
-        QVERIFY(w->MapPages()->ExportRings(QStringLiteral("신사역사거리_시그널맵(일반제)")));
+        QVERIFY(w->MapPagesForTest()->ExportRings(QStringLiteral("신사역사거리_시그널맵(일반제)")));
         QVERIFY(QFileInfo::exists(file));
         QVERIFY(QFileInfo::exists(GetAppDataPath() + "temp_ringa.xlsx"));
         QVERIFY(QFileInfo::exists(GetAppDataPath() + "temp_ringb.xlsx"));
         QCOMPARE(files.last().defaultExtension, QStringLiteral("xlsx"));
         QCOMPARE(boxes.last().text, QStringLiteral("파일을 여시겠습니까?"));
-        QCOMPARE(w->MapPages()->FNameProvider(), QStringLiteral("신사역사거리_시그널맵(일반제)"));
+        QCOMPARE(w->MapPagesForTest()->FNameProvider(), QStringLiteral("신사역사거리_시그널맵(일반제)"));
     }
 
     // Copying day plan 1 to "#4" after the question replaces plan 4; No copies nothing.
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4"), QStringList{"6"});
         boxes.enqueue(mrYes);
         w->GroupPlans()->actDayPlanMultiCopy->trigger();
-        QCOMPARE(boxes.requests().last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.requests().last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4 AND SA_DPLANINDEX = 9"),
                  QStringList{"0"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_SADPLAN WHERE SA_NO = 1 AND SA_DPLAN = 4"), QStringList{"5"});
@@ -262,9 +263,9 @@ private slots:
         ScriptedMsgDlg boxes;
         boxes.install();
         auto w = Open(1);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         QVERIFY(!pages->actInOutPedSave->isEnabled());
-        QVERIFY(pages->OutputModel()->EditValue(21, 1 + 3, 4));   // FLASH of the south
+        QVERIFY(pages->OutputModelForTest()->EditValue(21, 1 + 3, 4));   // FLASH of the south
         QVERIFY(pages->actInOutPedSave->isEnabled());
         boxes.enqueue(mrYes);
         pages->SaveOutputMap();
@@ -272,7 +273,7 @@ private slots:
                  QStringList{"10 4"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLSU WHERE INT_LCNO = 1"), QStringList{"1"});
         QVERIFY(!pages->actInOutPedSave->isEnabled());
-        QVERIFY(w->RefreshPending());
+        QVERIFY(w->RefreshPendingForTest());
         boxes.uninstall();
     }
 
@@ -307,10 +308,10 @@ private slots:
         ScriptedMsgDlg boxes;
         boxes.install();
         auto w = Open(1);
-        TTodMapPages *pages = w->MapPages();
-        TGridModel *out = pages->OutputModel();
+        TTodMapPages *pages = w->MapPagesForTest();
+        TGridModel *out = pages->OutputModelForTest();
         TGridView *view = pages->gtvInOutPed;
-        auto *cells = static_cast<TRuleCellDelegate *>(pages->OutputDelegate());
+        auto *cells = static_cast<TRuleCellDelegate *>(pages->OutputDelegateForTest());
         const int east = 1 + 2;
         out->EditValue(4, east, 0);
         if (kind != 0)
@@ -379,7 +380,7 @@ private slots:
         QVERIFY(w->actSplitSave->isEnabled());
         boxes.enqueue(mrYes);
         w->actSplitSaveExecute();
-        QCOMPARE(boxes.last().text, DM->T_SaveSuccessMsg);
+        QCOMPARE(boxes.last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Column(rowsSql), after);
         QCOMPARE(m->State(storedRec), QStringLiteral("N"));
 
@@ -416,10 +417,10 @@ private slots:
         boxes.install();
         TInAppMessageHolder::instance()->Take();
         auto w = Open(1);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         boxes.enqueue(answer);
         if (outputMap) {
-            QVERIFY(pages->OutputModel()->EditValue(20, 1 + 1, 3));   // SOLID of the north
+            QVERIFY(pages->OutputModelForTest()->EditValue(20, 1 + 1, 3));   // SOLID of the north
             pages->SaveOutputMap();
         } else {
             TGridModel *a = pages->RingModel(1);
@@ -427,7 +428,7 @@ private slots:
             a->SetState(0, "M");
             pages->SaveSignalMaps();
         }
-        QCOMPARE(boxes.requests().at(0).text, DM->T_SaveQryMsg);
+        QCOMPARE(boxes.requests().at(0).text, KIT_T(T_SaveQryMsg));
         QCOMPARE(TInAppMessageHolder::instance()->Take().REFRESH_TCDV_TOD, false);   // nothing before closing
         w->close();
         QCOMPARE(TInAppMessageHolder::instance()->Take().REFRESH_TCDV_TOD, refresh);

@@ -83,16 +83,16 @@ private slots:
         ScriptedMsgDlg boxes;
         boxes.setDefaultAnswer(mrYes);
         auto w = TodWindowFixture::Open(1);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         TGridModel *ringA = pages->RingModel(1);
-        auto *cells = static_cast<TRuleCellDelegate *>(pages->RingDelegate(1));
+        auto *cells = static_cast<TRuleCellDelegate *>(pages->RingDelegateForTest(1));
         QVERIFY(cells->Commit(0, ringA->ColumnIndex("INT_MINSPLIT"), 27));
         QCOMPARE(ringA->Value(0, "INT_MINSPLIT").toInt(), 27);
         pages->actSignalMapSave->trigger();
         QCOMPARE(One("SELECT INT_MINSPLIT FROM SCS_M_INTPHASE WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1"),
                  QStringLiteral("27"));
         // the phase grid shows what the map save stored
-        TGridModel *phases = w->PhaseModel();
+        TGridModel *phases = w->PhaseModelForTest();
         QCOMPARE(phases->Value(0, "INT_MINSPLIT").toInt(), 27);
         QCOMPARE(phases->State(0), QStringLiteral("N"));
         // the split limits of the time plan follow: MIN 27 + yellow 3 (the end step's MIN)
@@ -125,13 +125,13 @@ private slots:
         boxes.setDefaultAnswer(mrYes);
         auto w = TodWindowFixture::Open(afterAnother ? 1 : lc);
         if (afterAnother) {
-            QVERIFY(w->MapPages()->RingModel(1)->RecordCount() > 0);
+            QVERIFY(w->MapPagesForTest()->RingModel(1)->RecordCount() > 0);
             QVERIFY(w->ChooseTCDV_ID(lc));
         }
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         TTodGroupPlans *group = w->GroupPlans();
-        for (TGridModel *m : {w->PhaseModel(), w->SplitModel(), pages->RingModel(1), pages->RingModel(2), pages->OutputModel(),
-                              pages->LsuTypeModel(), group->DayPlanModel(), group->SpecialPlanModel()})
+        for (TGridModel *m : {w->PhaseModelForTest(), w->SplitModelForTest(), pages->RingModel(1), pages->RingModel(2), pages->OutputModelForTest(),
+                              pages->LsuTypeModelForTest(), group->DayPlanModel(), group->SpecialPlanModel()})
             QCOMPARE(m->RecordCount(), 0);
         for (QComboBox *box : group->cbxSAWeeklyPlan)
             QCOMPARE(box->count(), 0);
@@ -156,7 +156,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         auto w = TodWindowFixture::Open(1);
-        TGridModel *phases = w->PhaseModel();
+        TGridModel *phases = w->PhaseModelForTest();
         const int flow = phases->ColumnIndex("INT_FLOWNUMBER");
         const int link = phases->ColumnIndex("LINK_ID");
         auto pressButton = [&](int col) {
@@ -280,7 +280,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         auto w = TodWindowFixture::Open(1);
-        TTodMapPages *pages = w->MapPages();
+        TTodMapPages *pages = w->MapPagesForTest();
         QCOMPARE(pages->SplitterRing->orientation(), Qt::Horizontal);
         QVERIFY(pages->actDispHorz->isChecked());
         pages->actDispVert->trigger();
@@ -303,16 +303,16 @@ private slots:
         QFETCH(QString, action);
         ScriptedMsgDlg boxes;
         auto w = TodWindowFixture::Open(1);
-        QAction *search = w->MapPages()->findChild<QAction *>(action);
+        QAction *search = w->MapPagesForTest()->findChild<QAction *>(action);
         QVERIFY(search);
         w->edtTCDV->setText(QStringLiteral("2"));
         search->trigger();
         QCOMPARE(w->TCDV_ID(), 2);
         QCOMPARE(w->LcType(), lct2010_3L);
         // the same number reloads the page only
-        TGridModel *ringA = w->MapPages()->RingModel(1);
+        TGridModel *ringA = w->MapPagesForTest()->RingModel(1);
         ringA->SetValue(0, ringA->ColumnIndex("INT_VEH1"), "88");
-        TGridModel *out = w->MapPages()->OutputModel();
+        TGridModel *out = w->MapPagesForTest()->OutputModelForTest();
         out->SetValue(0, 2, 1);
         search->trigger();
         QCOMPARE(w->TCDV_ID(), 2);

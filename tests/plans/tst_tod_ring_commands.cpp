@@ -74,7 +74,7 @@ class TestTodRingCommands : public QObject
     std::unique_ptr<TFormTcdvTod> FWindow;
     ScriptedMsgDlg FBoxes;
 
-    TTodMapPages *Pages() const { return FWindow->MapPages(); }
+    TTodMapPages *Pages() const { return FWindow->MapPagesForTest(); }
     TGridView *View(int ring) const { return Pages()->RingView(ring); }
     TGridModel *Model(int ring) const { return Pages()->RingModel(ring); }
     QAction *Act(const QString &name) const { return Pages()->findChild<QAction *>(name); }
@@ -308,7 +308,7 @@ private slots:
     {
         QFETCH(int, ring);
         QFETCH(QStringList, entries);
-        QMenu *menu = Pages()->RingMenu(ring);
+        QMenu *menu = Pages()->RingMenuForTest(ring);
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), ring == 1 ? QStringLiteral("pmuRingA") : QStringLiteral("pmuRingB"));
         QStringList shown;
@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(a->FocusedRecord(), 4);
         QCOMPARE(b->FocusedRecord(), 4);
         QCOMPARE(b->FocusedColumn(), veh3);
-        QCOMPARE(Pages()->HighlightedColumn(), veh3);
+        QCOMPARE(Pages()->HighlightedColumnForTest(), veh3);
         for (TGridView *v : {a, b}) {
             QCOMPARE(v->model()->data(v->ViewIndex(9, veh3), Qt::BackgroundRole).value<QColor>(), selection);
             QVERIFY(v->model()->data(v->ViewIndex(9, ped2), Qt::BackgroundRole).value<QColor>() != selection);

@@ -31,6 +31,7 @@
 #include "plans/PlansWindows.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/untTcdvTod.h"
+#include "core/KitTexts.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
@@ -116,14 +117,14 @@ private slots:
         QCOMPARE(w->pclTCDVTOD->isTabVisible(2), outputMap);
         QCOMPARE(w->PlanClass(), 1);
         const bool known = lc != 999;
-        TGridModel *p = w->PhaseModel();
+        TGridModel *p = w->PhaseModelForTest();
         if (!known) {
             // No intersection: the grids are empty, nothing to edit or save.
             QCOMPARE(p->RecordCount(), 0);
-            QCOMPARE(w->SplitModel()->RecordCount(), 0);
+            QCOMPARE(w->SplitModelForTest()->RecordCount(), 0);
             QVERIFY(!w->actPhaseSave->isEnabled());
             QVERIFY(!w->actSplitPaste->isEnabled());
-            QCOMPARE(w->lblTCDV_NAME->text(), DM->T_NotExist);
+            QCOMPARE(w->lblTCDV_NAME->text(), KIT_T(T_NotExist));
             QVERIFY(!w->actPhaseSearch->isEnabled());
             QVERIFY(!w->actEditMvmt->isEnabled());
             QCOMPARE(boxes.count(), 0);
@@ -133,8 +134,8 @@ private slots:
         QCOMPARE(p->RecordCount(), 16);
         QCOMPARE(p->Value(13, "INT_PHASENO").toInt(), 7);
         QCOMPARE(p->Value(13, "INT_RING").toInt(), 2);
-        QCOMPARE(w->SplitModel()->RecordCount(), 16);
-        QCOMPARE(w->SplitModel()->Value(15, "INT_TPLANINDEX").toInt(), 16);
+        QCOMPARE(w->SplitModelForTest()->RecordCount(), 16);
+        QCOMPARE(w->SplitModelForTest()->Value(15, "INT_TPLANINDEX").toInt(), 16);
         int keys = 0;
         for (int r = 0; r < 16; ++r)
             keys += p->KeyValue(r).IsEmpty() ? 0 : 1;
@@ -145,13 +146,13 @@ private slots:
         QVERIFY(p->flags(p->index(0, p->ColumnIndex("INT_FLOWNUMBER"))) & Qt::ItemIsEditable);
         QVERIFY(!(p->flags(p->index(0, p->ColumnIndex("INT_PHASENO"))) & Qt::ItemIsEditable));
         QVERIFY(!(p->flags(p->index(2, p->ColumnIndex("INT_DUALFLAG"))) & Qt::ItemIsEditable));
-        TGridModel *s = w->SplitModel();
+        TGridModel *s = w->SplitModelForTest();
         QCOMPARE(bool(s->flags(s->index(1, s->ColumnIndex("SA_CYCLELENGTH"))) & Qt::ItemIsEditable), planCellsEditable);
         QVERIFY(!(s->flags(s->index(2, s->ColumnIndex("SA_CYCLELENGTH"))) & Qt::ItemIsEditable));
         QCOMPARE(w->actSplitPaste->isEnabled(), splitPaste);
         QCOMPARE(w->actSplitDel->isEnabled(), splitPaste);
         QCOMPARE(w->actPhaseSave->isEnabled(), false);
-        QCOMPARE(w->lblTCDV_NAME->text() == DM->T_NotExist, !known);
+        QCOMPARE(w->lblTCDV_NAME->text() == KIT_T(T_NotExist), !known);
         QCOMPARE(w->actPhaseSearch->isEnabled(), known);
         QCOMPARE(w->actEditMvmt->isEnabled(), known);
         QCOMPARE(boxes.count(), 0);
@@ -172,8 +173,8 @@ private slots:
         QCOMPARE(w->cbxGennType->currentIndex(), 1);
         QCOMPARE(w->cbxGennType->currentText(), QStringLiteral("시차제"));
         QCOMPARE(w->PlanClass(), 2);
-        QCOMPARE(w->PhaseModel()->Value(0, "INT_FLOWNUMBER").toInt(), 11);
-        QCOMPARE(w->PhaseModel()->KeyValue(0), (TRowKey{3, 2, 1, 1}));
+        QCOMPARE(w->PhaseModelForTest()->Value(0, "INT_FLOWNUMBER").toInt(), 11);
+        QCOMPARE(w->PhaseModelForTest()->KeyValue(0), (TRowKey{3, 2, 1, 1}));
     }
 
     // Saves of the phase page with their questions; the refresh flag follows a committed save only.
@@ -198,7 +199,7 @@ private slots:
         ScriptedMsgDlg boxes;
         boxes.enqueue(kind == QLatin1String("no") ? mrNo : mrYes);
         auto w = Open(16);
-        TGridModel *m = w->PhaseModel();
+        TGridModel *m = w->PhaseModelForTest();
         QVERIFY(m->EditValue(1, m->ColumnIndex("INT_LANE"), 4));
         QCOMPARE(m->State(1), QStringLiteral("M"));
         QVERIFY(w->actPhaseSave->isEnabled());
@@ -214,7 +215,7 @@ private slots:
         QCOMPARE(boxes.last().text, message);
         QCOMPARE(Column("SELECT INT_LANE FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 2"),
                  QStringList{stored ? "4" : "3"});
-        QCOMPARE(w->RefreshPending(), refresh);
+        QCOMPARE(w->RefreshPendingForTest(), refresh);
         // A failed save keeps the edits; a committed one reloads the grid.
         QCOMPARE(m->State(1), stored ? QStringLiteral("N") : QStringLiteral("M"));
         if (kind == QLatin1String("fail"))
@@ -228,13 +229,13 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         auto w = Open(16);
-        w->gtvPhase->FocusRecord(1, w->PhaseModel()->ColumnIndex("INT_MINSPLIT"));
+        w->gtvPhase->FocusRecord(1, w->PhaseModelForTest()->ColumnIndex("INT_MINSPLIT"));
         QApplication::clipboard()->setText("1\tB\t19\t\t20\t80\tN\tY\t3\tN\t3\tN\tN\tN\t");
         w->actPhasePaste->trigger();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().caption, QStringLiteral("입력값 범위 오류"));
-        QCOMPARE(w->PhaseModel()->State(1), QStringLiteral("N"));
-        QCOMPARE(w->PhaseModel()->Value(1, "INT_FLOWNUMBER").toInt(), 2);
+        QCOMPARE(w->PhaseModelForTest()->State(1), QStringLiteral("N"));
+        QCOMPARE(w->PhaseModelForTest()->Value(1, "INT_FLOWNUMBER").toInt(), 2);
     }
 
     // Plan number 3 set before the intersection loads plan 3; the save asks about
@@ -250,7 +251,7 @@ private slots:
         auto w = Open(1, 3);
         QCOMPARE(w->PlanNumber(), 3);
         QVERIFY(!w->grpSelSplit[2]->isEnabled());
-        TGridModel *m = w->SplitModel();
+        TGridModel *m = w->SplitModelForTest();
         QCOMPARE(m->Value(4, "SA_CYCLELENGTH").toInt(), 120);
         QCOMPARE(m->Value(1, "INT_ASPLIT1").toInt(), 110);
         w->gtvSplit->FocusRecord(1);
@@ -268,7 +269,7 @@ private slots:
         QCOMPARE(Column("SELECT INT_TPLANINDEX FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1 AND INT_TPLAN = 3 ORDER BY 1"), QStringList{"1"});
         QCOMPARE(Column("SELECT SA_APLANINDEX FROM SCS_M_SAAPLAN WHERE SA_NO = 1 AND SA_APLAN = 3 ORDER BY 1"),
                  (QStringList{"1", "2", "3"}));
-        QVERIFY(w->RefreshPending());
+        QVERIFY(w->RefreshPendingForTest());
     }
 
     // A changed time-plan row without a cycle length: the required text, nothing written.
@@ -276,7 +277,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         auto w = Open(1, 9);
-        TGridModel *m = w->SplitModel();
+        TGridModel *m = w->SplitModelForTest();
         QVERIFY(m->EditValue(8, m->ColumnIndex("INT_ASPLIT1"), 30));
         const QStringList before = Column("SELECT COUNT(*) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1");
         boxes.enqueue(mrYes);
@@ -287,7 +288,7 @@ private slots:
         QCOMPARE(w->gtvSplit->FocusedColumn(), m->ColumnIndex("SA_CYCLELENGTH"));
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1"), before);
         QCOMPARE(m->State(8), QStringLiteral("I"));
-        QVERIFY(!w->RefreshPending());
+        QVERIFY(!w->RefreshPendingForTest());
     }
 
     void validationMessages()
@@ -297,7 +298,7 @@ private slots:
         w->actSplitValidate->trigger();
         QCOMPARE(boxes.last().text, QStringLiteral("교차로시간계획 합계값이 일치합니다."));
         QCOMPARE(boxes.last().caption, QStringLiteral("검증 확인"));
-        TGridModel *m = w->SplitModel();
+        TGridModel *m = w->SplitModelForTest();
         QVERIFY(m->EditValue(0, m->ColumnIndex("SA_CYCLELENGTH"), 100));
         QVERIFY(m->EditValue(0, m->ColumnIndex("INT_ASPLIT1"), 100));
         w->gtvSplit->FocusRecord(5, m->ColumnIndex("INT_ASPLIT3"));
@@ -354,7 +355,7 @@ private slots:
     void splitPresentation()
     {
         auto w = Open(1);
-        TGridModel *m = w->SplitModel();
+        TGridModel *m = w->SplitModelForTest();
         // Two display lines per row; the cycle index (slot 0) of row 0 stands
         // alone, rows 1-3 and 13-15 share one cell each.
         QCOMPARE(w->gtvSplit->rowSpan(0, 0), 2);
@@ -404,7 +405,7 @@ private slots:
         QFETCH(int, rec);
         QFETCH(QString, column);
         auto w = Open(1);
-        TGridModel *m = w->SplitModel();
+        TGridModel *m = w->SplitModelForTest();
         QAbstractItemModel *v = w->gtvSplit->model();
         QCOMPARE(v->rowCount(), 32);
         QCOMPARE(v->columnCount(), 16);
@@ -426,7 +427,7 @@ private slots:
     void splitRingBEdit()
     {
         auto w = Open(1);
-        TGridModel *m = w->SplitModel();
+        TGridModel *m = w->SplitModelForTest();
         const int b3 = m->ColumnIndex("INT_BSPLIT3"), a3 = m->ColumnIndex("INT_ASPLIT3");
         const int before = m->Value(4, m->ColumnIndex("SumB")).toInt();
         const int oldB = m->Value(4, b3).toInt(), oldA = m->Value(4, a3).toInt();
@@ -449,7 +450,7 @@ private slots:
     void splitEditorFocusesPhase()
     {
         auto w = Open(1);
-        TGridModel *s = w->SplitModel();
+        TGridModel *s = w->SplitModelForTest();
         w->gtvSplit->FocusRecord(2, s->ColumnIndex("INT_BSPLIT2"));
         w->gtvSplit->edit(w->gtvSplit->currentIndex());
         auto *spin = w->gtvSplit->findChild<QSpinBox *>();
@@ -487,13 +488,13 @@ private slots:
         QFETCH(int, wantRow);
         QFETCH(QString, wantColumn);
         auto w = Open(lc);
-        TGridModel *s = w->SplitModel();
+        TGridModel *s = w->SplitModelForTest();
         w->gtvPhase->FocusRecord(2); // another row first, so that the row changes
         if (splitRow >= 0)
             w->gtvSplit->FocusRecord(splitRow, s->ColumnIndex("SA_CYCLELENGTH"));
         else
             w->gtvSplit->setCurrentIndex(QModelIndex());
-        w->gtvPhase->FocusRecord(phaseRow, w->PhaseModel()->ColumnIndex("INT_MINSPLIT"));
+        w->gtvPhase->FocusRecord(phaseRow, w->PhaseModelForTest()->ColumnIndex("INT_MINSPLIT"));
         QCOMPARE(w->gtvPhase->FocusedRecord(), phaseRow);
         QCOMPARE(w->gtvSplit->FocusedRecord(), wantRow);
         QCOMPARE(s->Column(w->gtvSplit->FocusedColumn()).Name, wantColumn);
@@ -542,7 +543,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QColor, want);
         auto w = Open(lc);
-        TGridModel *p = w->PhaseModel();
+        TGridModel *p = w->PhaseModelForTest();
         const auto background = [p](int rec, const QString &name) {
             return p->index(rec, p->ColumnIndex(name)).data(Qt::BackgroundRole).value<QColor>();
         };
@@ -554,7 +555,7 @@ private slots:
     void phaseHighlightRestored()
     {
         auto w = Open(1);
-        TGridModel *p = w->PhaseModel();
+        TGridModel *p = w->PhaseModelForTest();
         const auto background = [p](int rec, const QString &name) {
             return p->index(rec, p->ColumnIndex(name)).data(Qt::BackgroundRole).value<QColor>();
         };
@@ -668,7 +669,7 @@ private slots:
         tod->show();
         QCOMPARE(tod->PlanNumber(), 3);
         QVERIFY(!tod->grpSelSplit[2]->isEnabled());
-        QCOMPARE(tod->SplitModel()->Value(4, "SA_CYCLELENGTH").toInt(), 120);
+        QCOMPARE(tod->SplitModelForTest()->Value(4, "SA_CYCLELENGTH").toInt(), 120);
         QCOMPARE(tod->pclTCDVTOD->currentIndex(), 1);
     }
 

@@ -217,7 +217,7 @@ void TransferCommonTest::replyValues()
 
 void TransferCommonTest::catalogueAndItems()
 {
-    QCOMPARE(FPage->CommandCount(), 5);
+    QCOMPARE(FPage->CommandCountForTest(), 5);
     QVERIFY(FPage->actCommonCmd->isEnabled());
     FPage->FocusCommand(4); // TIME Set
     QCOMPARE(FPage->ItemNames(), (QStringList{"hour", "minute"}));
@@ -245,7 +245,7 @@ void TransferCommonTest::capturedFrames()
     for (int i = 0; i < values.size(); ++i)
         FPage->SetItemValueForTest(i, values.at(i));
     FPage->actCommonCmd->trigger();
-    QVERIFY(FPage->LastRunOk());
+    QVERIFY(FPage->LastRunOkForTest());
     const QList<QByteArray> frames = CapturedFrames();
     QCOMPARE(frames.size(), 1);
     COMPARE_BLOCK(frames.first(), frame);
@@ -257,7 +257,7 @@ void TransferCommonTest::versionAcceptsThreeBytes()
 {
     FPage->FocusCommand(0);
     FPage->actCommonCmd->trigger();
-    QVERIFY(FPage->LastRunOk());
+    QVERIFY(FPage->LastRunOkForTest());
     QCOMPARE(CapturedFrames().size(), 1);
     QSqlQuery q(FDb);
     QVERIFY(q.exec(QStringLiteral("SELECT CTL_CODE, CTL_VALUE, CTL_DESC FROM SCS_L_USERCONTROL ORDER BY CTL_CREDATE "
@@ -283,7 +283,7 @@ void TransferCommonTest::setThenGetShowsValues()
     // a Get of the same command in a fresh page shows the kept items again
     FPage->FocusCommand(2);
     FPage->actCommonCmd->trigger();
-    QVERIFY(FPage->LastRunOk());
+    QVERIFY(FPage->LastRunOkForTest());
     QCOMPARE(FPage->ItemValues(), values);
 }
 
@@ -293,7 +293,7 @@ void TransferCommonTest::refusedSetSendsNoGet()
     FPage->SetItemValueForTest(0, QStringLiteral("keep"));
     F.Sim->setFailure(rcsim::FailMode::RefusalByte, rcsim::PortScope::Control);
     FPage->actCommonCmdGetAfterSet->trigger();
-    QVERIFY(!FPage->LastRunOk());
+    QVERIFY(!FPage->LastRunOkForTest());
     QCOMPARE(CapturedFrames().size(), 1);
     QCOMPARE(FPage->ItemValues().first(), QStringLiteral("keep"));
 }

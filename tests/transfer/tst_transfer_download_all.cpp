@@ -505,11 +505,11 @@ private slots:
         for (const auto &e : events)
             failed += e.second.endsWith(QStringLiteral(":실패"));
         QCOMPARE(failed, 1);
-        TAllExecutorPanel *panel = w->AllExecutorPanel();
+        TAllExecutorPanel *panel = w->AllExecutorPanelForTest();
         QVERIFY(panel);
         QCOMPARE(int(panel->Items().size()), 19);
         QCOMPARE(panel->FailCount(), 1);
-        QCOMPARE(panel->BottomText(), QStringLiteral("  실패건수 : 1건"));
+        QCOMPARE(panel->BottomTextForTest(), QStringLiteral("  실패건수 : 1건"));
     }
 
     void allDownload_data()

@@ -27,6 +27,7 @@
 #include "core/untDM.h"
 #include "transfer/SystemInfoPage.h"
 #include "transfer/TransferExecutor.h"
+#include "core/KitTexts.h"
 
 using namespace TransferFixture;
 
@@ -162,7 +163,7 @@ void TransferDumpTest::wholeHistoryWorkbook()
     QCOMPARE(TestConsole::Scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL WHERE CTL_CODE = 14 AND "
                                                     "CTL_VALUE = 84")),
              205);
-    TGridModel *grid = page.DumpModel();
+    TGridModel *grid = page.DumpModelForTest();
     QCOMPARE(grid->RecordCount(), 2048);
     for (int r = 0; r < 2048; ++r) { // 5, 4, ..., 1, 2048, ..., 6
         const int index = r < 5 ? 5 - r : 2048 - (r - 5);
@@ -190,7 +191,7 @@ void TransferDumpTest::wholeHistoryWorkbook()
     QCOMPARE(QFileInfo(DialogFolder()).canonicalFilePath(), QFileInfo(out.path()).canonicalFilePath());
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().kind, mkQuestion);
-    QCOMPARE(boxes.last().text, DM->T_FileOpenMsg);
+    QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
     QCOMPARE(opened.files, QStringList{file});
 
     TXlsxReader reader;
@@ -215,7 +216,7 @@ void TransferDumpTest::cancelledDialog()
 {
     TTransferExecutor ex;
     TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
-    page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
+    page.DumpModelForTest()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
     const QString folderBefore = DialogFolder();
     ScriptedFileDialog dialog;
     dialog.enqueue(QString());
@@ -245,7 +246,7 @@ void TransferDumpTest::unwritableTarget()
         QVERIFY(QDir().mkpath(file));
     TTransferExecutor ex;
     TSystemInfoPage page(&ex, [] { return Lc3L; }, [] { return lct2010_3L; });
-    page.DumpModel()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
+    page.DumpModelForTest()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
     const QString folderBefore = DialogFolder();
     ScriptedFileDialog dialog;
     dialog.enqueue(file);

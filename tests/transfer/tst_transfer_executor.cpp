@@ -195,7 +195,7 @@ void TransferExecutorTest::unreachableServer()
     QObject sender;
     TCtrlDataArray frames = {Frame({}, 2, 10)};
     QVERIFY(!ex.RunTransfer(&sender, QStringLiteral("기동코드"), {}, {}, {}, {}, Lc2004, frames, 162, 163));
-    QCOMPARE(ex.LastThreadResult(), 99991);
+    QCOMPARE(ex.LastThreadResultForTest(), 99991);
     QCOMPARE(ex.Buffers.LStartUpCode_2004, QByteArray(8, 0));
     QCOMPARE(events(), QStringList{QStringLiteral("14|162|1|0|901|기동코드:실패")});
 }
@@ -350,7 +350,7 @@ void TransferExecutorTest::cancelEndsRunningRequest()
     ex.ShowProgress = false;
     bool exchangingWhenCancelled = false;
     QTimer::singleShot(300, &ex, [&]() {
-        exchangingWhenCancelled = ex.IsExchanging();
+        exchangingWhenCancelled = ex.IsExchangingForTest();
         ex.TerminateRunning();
     });
     QObject sender;
@@ -358,7 +358,7 @@ void TransferExecutorTest::cancelEndsRunningRequest()
     QVERIFY(!ex.RunTransfer(&sender, QStringLiteral("감응제어변수 업로드"), {}, {}, {}, {}, Lc3L, up,
                             ActuateVarUploadReq, ActuateVarUploadRes));
     QVERIFY(exchangingWhenCancelled);
-    QVERIFY(!ex.IsExchanging());
+    QVERIFY(!ex.IsExchangingForTest());
     QVERIFY(!ex.FDoing);
     QCOMPARE(ex.Buffers.FActuateVar, QByteArray(192, 0));
     QCOMPARE(events().last(), QStringLiteral("14|218|1|0|902|감응제어변수 업로드:실패"));

@@ -342,7 +342,7 @@ void TransferHolidayTest::rowWriterKeepsEntryNumbers()
 void TransferHolidayTest::saveRefusesEntriesBeyondController()
 {
     auto *dlg = OpenDialog(50);
-    const int rec = dlg->RecordOfGroup(50);
+    const int rec = dlg->RecordOfGroupForTest(50);
     QCOMPARE(dlg->gtvGrid->FocusedRecord(), rec);
     // group 50 holds entry 31: an edit of its row cannot be saved
     QVERIFY(dlg->Model()->EditValue(rec, CellPos(2, 2), 8));
@@ -357,7 +357,7 @@ void TransferHolidayTest::saveRefusesEntriesBeyondController()
 void TransferHolidayTest::saveKeepsTicks()
 {
     auto *dlg = OpenDialog();
-    const int r60 = dlg->RecordOfGroup(60), r61 = dlg->RecordOfGroup(61);
+    const int r60 = dlg->RecordOfGroupForTest(60), r61 = dlg->RecordOfGroupForTest(61);
     dlg->SetTick(r60, true);
     dlg->SetTick(r61, true);
     QVERIFY(dlg->Model()->EditValue(r60, CellPos(4, 0), 11));
@@ -368,9 +368,9 @@ void TransferHolidayTest::saveKeepsTicks()
                                                      "SA_HPLANINDEX = 4 AND SA_MON = 11 AND SA_DAY = 3 AND SA_DPLAN = 2")),
              1);
     QCOMPARE(TestConsole::Scalar(FDb, QStringLiteral("SELECT COUNT(*) FROM SCS_M_SAHPLAN WHERE SA_NO = 60")), 2);
-    QVERIFY(dlg->Tick(dlg->RecordOfGroup(60)));
-    QVERIFY(dlg->Tick(dlg->RecordOfGroup(61)));
-    QVERIFY(!dlg->Tick(dlg->RecordOfGroup(50)));
+    QVERIFY(dlg->Tick(dlg->RecordOfGroupForTest(60)));
+    QVERIFY(dlg->Tick(dlg->RecordOfGroupForTest(61)));
+    QVERIFY(!dlg->Tick(dlg->RecordOfGroupForTest(50)));
     QVERIFY(!dlg->GridController()->Edited());
     QSqlQuery(FDb).exec(QStringLiteral("DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 60 AND SA_HPLANINDEX = 4"));
 }
@@ -378,7 +378,7 @@ void TransferHolidayTest::saveKeepsTicks()
 void TransferHolidayTest::pasteToTickedGroups()
 {
     auto *dlg = OpenDialog(61);
-    const int r61 = dlg->RecordOfGroup(61), r70 = dlg->RecordOfGroup(70), r60 = dlg->RecordOfGroup(60);
+    const int r61 = dlg->RecordOfGroupForTest(61), r70 = dlg->RecordOfGroupForTest(70), r60 = dlg->RecordOfGroupForTest(60);
     dlg->SetTick(r70, true);
     FBoxes->enqueue(mrYes);
     dlg->actPasteChecked->trigger();
@@ -403,8 +403,8 @@ void TransferHolidayTest::pasteToTickedGroups()
 void TransferHolidayTest::downloadInGroupIndexOrder()
 {
     auto *dlg = OpenDialog();
-    dlg->SetTick(dlg->RecordOfGroup(61), true);
-    dlg->SetTick(dlg->RecordOfGroup(60), true);
+    dlg->SetTick(dlg->RecordOfGroupForTest(61), true);
+    dlg->SetTick(dlg->RecordOfGroupForTest(60), true);
     FBoxes->enqueue(mrYes);
     dlg->actDownload->trigger();
     QCOMPARE(Captured164Targets(), (QList<int>{601, 611, 602, 612, 613}));
@@ -450,7 +450,7 @@ void TransferHolidayTest::downloadWithoutTicksAsksNothing()
     QVERIFY(FBoxes->last().title != QCoreApplication::applicationName());
     QCOMPARE(F.Sim->capturedCount(), 0);
     // a No to the question sends nothing either
-    dlg->SetTick(dlg->RecordOfGroup(60), true);
+    dlg->SetTick(dlg->RecordOfGroupForTest(60), true);
     FBoxes->enqueue(mrNo);
     dlg->actDownload->trigger();
     QCOMPARE(F.Sim->capturedCount(), 0);
@@ -459,7 +459,7 @@ void TransferHolidayTest::downloadWithoutTicksAsksNothing()
 void TransferHolidayTest::cancelInThirdOfTen()
 {
     auto *dlg = OpenDialog();
-    dlg->SetTick(dlg->RecordOfGroup(70), true);
+    dlg->SetTick(dlg->RecordOfGroupForTest(70), true);
     auto seen = std::make_shared<QAtomicInt>(0);
     QPointer<TFormHolydayAllDownloadDlg> target(dlg);
     F.Sim->setHandler(164, [seen, target](const rcsim::Request &r) {
@@ -473,7 +473,7 @@ void TransferHolidayTest::cancelInThirdOfTen()
     FBoxes->enqueue(mrYes);
     dlg->actDownload->trigger();
     QCOMPARE(Captured164Targets(), (QList<int>{701, 702, 703}));
-    QCOMPARE(dlg->LastRunRequests(), 3);
+    QCOMPARE(dlg->LastRunRequestsForTest(), 3);
     QCOMPARE(dlg->lbStatus->text(), QStringLiteral("다운로드 취소 (실패건수 : 0 / 10)"));
     QCOMPARE(TestConsole::Scalar(FDb, QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL")), 3);
 }
@@ -490,7 +490,7 @@ void TransferHolidayTest::failuresCounted()
 {
     QFETCH(QString, fault);
     auto *dlg = OpenDialog();
-    dlg->SetTick(dlg->RecordOfGroup(60), true);
+    dlg->SetTick(dlg->RecordOfGroupForTest(60), true);
     // the second controller (602) fails
     if (fault == QLatin1String("long")) {
         F.Sim->setHandler(164, [](const rcsim::Request &r) {

@@ -509,7 +509,7 @@ void TransferRcSimDbTest::faultOnFrame()
     TTransferExecutor ex;
     TCtrlDataArray frames = SelectorFrames(selectors, 2, 163);
     QVERIFY(!run(ex, Lc2004, frames, 178, 179));
-    QCOMPARE(ex.LastThreadResult(), 99996);
+    QCOMPARE(ex.LastThreadResultForTest(), 99996);
     const int offsets[] = {322, 483, 644};
     for (int n = 0; n < 3; ++n) {
         const bool sent = !(stops && n > frame);
@@ -584,7 +584,7 @@ void TransferRcSimDbTest::connectionLostOnFrame()
     }
     QVERIFY(!ok);
     QCOMPARE(sim->connectionsReset(), resets + 1);
-    QCOMPARE(ex.LastThreadResult(), thread);
+    QCOMPARE(ex.LastThreadResultForTest(), thread);
     const int offsets[] = {322, 483, 644};
     for (int n = 0; n < count; ++n) {
         QCOMPARE(frames[n].FReturnVal, codes.at(n));
@@ -603,7 +603,7 @@ void TransferRcSimDbTest::unreachableServer()
     TTransferExecutor ex;
     TCtrlDataArray frames = SelectorFrames(QByteArray::fromHex("00 01"), 2, 163);
     QVERIFY(!run(ex, Lc2004, frames, 178, 179));
-    QCOMPARE(ex.LastThreadResult(), 99991);
+    QCOMPARE(ex.LastThreadResultForTest(), 99991);
     COMPARE_BLOCK(ex.Buffers.LDayPlan, QByteArray(3220, 0));
     F.Sim->clearFailure();
 }

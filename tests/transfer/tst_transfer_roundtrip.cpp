@@ -74,9 +74,9 @@ QList<TKind> OptionBoardKinds()
 QMap<QString, int> PanelRows(TfrmTCDV_C_DBUpDn &w)
 {
     QMap<QString, int> rows;
-    if (w.AllExecutorPanel())
-        for (TItemPanel *item : w.AllExecutorPanel()->Items())
-            rows.insert(item->Caption()->text().trimmed(), item->ResultImageIndex());
+    if (w.AllExecutorPanelForTest())
+        for (TItemPanel *item : w.AllExecutorPanelForTest()->Items())
+            rows.insert(item->Caption()->text().trimmed(), item->ResultImageIndexForTest());
     return rows;
 }
 
@@ -190,7 +190,7 @@ void TransferRoundTripTest::AllSave(TfrmTCDV_C_DBUpDn &w)
     QTimer::singleShot(0, &w, [&]() {
         if (!FormDayPlanSaveDlg)
             return;
-        FormDayPlanSaveDlg->CleanUpBox()->setChecked(false);
+        FormDayPlanSaveDlg->CleanUpBoxForTest()->setChecked(false);
         // the offset rows of plan 2's entries: 1, 2, 9, 2, 1, 2, 1, 2, 1
         const int patterns[] = {1, 2, 9, 2, 1, 2, 1, 2, 1};
         for (int r = 0; r < 9; ++r)

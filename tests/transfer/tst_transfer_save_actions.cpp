@@ -144,7 +144,7 @@ private slots:
             auto *dlg = w->findChild<TFormDayPlanSaveDlg *>();
             QVERIFY(dlg);
             onlyPlan2 = dlg->ColumnEditable(2) && !dlg->ColumnEditable(1);
-            dlg->CleanUpBox()->setChecked(false);
+            dlg->CleanUpBoxForTest()->setChecked(false);
             QVERIFY(dlg->SetItemText(0, 2, QStringLiteral("5")));
             dlg->btnConfirmClick();
         });
@@ -176,11 +176,11 @@ private slots:
         // no question inside the run
         for (const TMsgDlgRequest &r : FMsg->requests())
             QVERIFY(r.kind != mkQuestion);
-        TAllExecutorPanel *panel = w->AllExecutorPanel();
+        TAllExecutorPanel *panel = w->AllExecutorPanelForTest();
         QVERIFY(panel);
         QMap<QString, int> results;
         for (auto *item : panel->Items())
-            results.insert(item->Caption()->text().trimmed(), item->ResultImageIndex());
+            results.insert(item->Caption()->text().trimmed(), item->ResultImageIndexForTest());
         QCOMPARE(results.value(QStringLiteral("일계획 DB저장(일계획: #03)")), 2);
         QCOMPARE(results.value(QStringLiteral("일계획 DB저장(일계획: #04)")), 3);
         QCOMPARE(results.value(QStringLiteral("STARTUP 코드 DB저장")), 3); // not uploaded

@@ -386,7 +386,7 @@ void TransferSysInfoTest::windowDeviceGrid()
     QCOMPARE(grids, QList<QWidget *>{device});
     auto *page = tab->findChild<TSystemInfoPage *>();
     QVERIFY(page);
-    QCOMPARE(page->DeviceGrid(), device);
+    QCOMPARE(page->DeviceGridForTest(), device);
     auto text = [device](int r, int c) { return device->item(r, c) ? device->item(r, c)->text() : QString(); };
     QCOMPARE(device->horizontalHeaderItem(1)->text(), QStringLiteral("MCU 보드"));
     page->actUpDevice->trigger();
@@ -459,7 +459,7 @@ void TransferSysInfoTest::historyPage()
             requests << p.data.mid(2);
     QCOMPARE(requests, QList<QByteArray>{QByteArray::fromHex("09c0050412 fc07 0a00")});
     QCOMPARE(page.edtDumpStartIdx->value(), 2034);
-    TGridModel *grid = page.DumpModel();
+    TGridModel *grid = page.DumpModelForTest();
     QCOMPARE(grid->RecordCount(), 10);
     QCOMPARE(grid->Text(0, 0), QStringLiteral("0005"));
     QCOMPARE(grid->Text(5, 0), QStringLiteral("2048"));

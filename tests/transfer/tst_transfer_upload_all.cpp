@@ -44,9 +44,9 @@ QString Cell(QTableWidget *g, int r, int c) { return g && g->item(r, c) ? g->ite
 QMap<QString, int> PanelRows(TfrmTCDV_C_DBUpDn &w)
 {
     QMap<QString, int> rows;
-    if (w.AllExecutorPanel())
-        for (TItemPanel *item : w.AllExecutorPanel()->Items())
-            rows.insert(item->Caption()->text(), item->ResultImageIndex());
+    if (w.AllExecutorPanelForTest())
+        for (TItemPanel *item : w.AllExecutorPanelForTest()->Items())
+            rows.insert(item->Caption()->text(), item->ResultImageIndexForTest());
     return rows;
 }
 } // namespace
@@ -180,7 +180,7 @@ void TransferUploadAllTest::allUpload()
     QVERIFY(!rows.isEmpty());
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         QVERIFY2(it.value() == 2, qPrintable(it.key()));
-    QCOMPARE(w->AllExecutorPanel()->FailCount(), 0);
+    QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 0);
     const TUploadedKinds &u = w->UploadedKinds();
     QStringList kinds{"Startup", "Clock", "SignalMap", "FlashMap", "DtrConfig", "DayPlan", "WeekPlan", "HolidayPlan",
                       "ReservePlan"};
@@ -305,7 +305,7 @@ void TransferUploadAllTest::faults()
         if (it.value() != 2)
             failed << it.key();
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(w->AllExecutorPanel()->FailCount(), 1);
+    QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 1);
 
     const TTransferBuffers &b = w->Executor().Buffers;
     const TUploadedKinds &u = w->UploadedKinds();

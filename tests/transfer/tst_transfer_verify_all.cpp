@@ -69,9 +69,9 @@ bool Covered(TVerifyKind kind)
 QStringList FailedRows(TfrmTCDV_C_DBUpDn &w)
 {
     QStringList rows;
-    if (w.AllExecutorPanel())
-        for (TItemPanel *item : w.AllExecutorPanel()->Items())
-            if (item->ResultImageIndex() != 2)
+    if (w.AllExecutorPanelForTest())
+        for (TItemPanel *item : w.AllExecutorPanelForTest()->Items())
+            if (item->ResultImageIndexForTest() != 2)
                 rows << item->Caption()->text();
     return rows;
 }
@@ -203,7 +203,7 @@ void TransferVerifyAllTest::equalEverywhere()
     QCOMPARE(FailedRows(*w), QStringList()); // the all-upload's rows
     w->actAllExecutorExecute(4);
     QCOMPARE(FailedRows(*w), QStringList());
-    QCOMPARE(w->AllExecutorPanel()->FailCount(), 0);
+    QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 0);
     w->WMAllExecutorClose();
     for (const TVerifySpec &spec : VerifyKinds()) {
         if (!Covered(spec.Kind) || (lc == Lc2004 && (spec.Kind == vkInOutPed || spec.Kind == vkConflictMap)))
@@ -275,7 +275,7 @@ void TransferVerifyAllTest::oneByte()
     TfrmTCDV_C_DBUpDn *w = &Uploaded(lc);
     w->Action(UploadAction(kind))->trigger();
     w->actAllExecutorExecute(4);
-    QCOMPARE(w->AllExecutorPanel()->FailCount(), 1);
+    QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 1);
     QCOMPARE(FailedRows(*w).size(), 1);
     w->WMAllExecutorClose();
 

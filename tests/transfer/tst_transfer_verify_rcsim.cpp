@@ -258,14 +258,14 @@ void TransferVerifyRcsimTest::allUploadAllVerify()
         return;
     const auto allUpload = [&w]() {
         w->actAllUploadExecute();
-        for (TItemPanel *item : w->AllExecutorPanel()->Items())
-            QVERIFY2(item->ResultImageIndex() == 2, qPrintable(item->Caption()->text()));
-        QCOMPARE(w->AllExecutorPanel()->FailCount(), 0);
+        for (TItemPanel *item : w->AllExecutorPanelForTest()->Items())
+            QVERIFY2(item->ResultImageIndexForTest() == 2, qPrintable(item->Caption()->text()));
+        QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 0);
     };
     allUpload();
     w->actAllExecutorExecute(4);
     // an equal copy verifies equal in every row, day plans included
-    const int before = w->AllExecutorPanel()->FailCount();
+    const int before = w->AllExecutorPanelForTest()->FailCount();
     QCOMPARE(before, 0);
 
     const struct {
@@ -277,7 +277,7 @@ void TransferVerifyRcsimTest::allUploadAllVerify()
         QVERIFY(F.Store->setBlock(kLc, StoreName(a.kind), Flip(ControllerCopy(*w, a.kind), a.at, a.mask)));
     allUpload();
     w->actAllExecutorExecute(4);
-    QCOMPARE(w->AllExecutorPanel()->FailCount(), before + 3);
+    QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), before + 3);
 }
 
 QTEST_MAIN(TransferVerifyRcsimTest)

@@ -513,15 +513,15 @@ private slots:
         QCOMPARE(FMsg->count(), 1);
         QCOMPARE(w->PageControl()->currentIndex(), int(ttFlashMap));
         QCOMPARE(w->DayPlanSpinner()->value(), 1);
-        TAllExecutorPanel *panel = w->AllExecutorPanel();
+        TAllExecutorPanel *panel = w->AllExecutorPanelForTest();
         QVERIFY(panel && panel->isVisible());
         QCOMPARE(panel->Items().size(), expected.size());
         QCOMPARE(panel->Items().first()->height(), 50);
         QVERIFY(panel->Items().first()->ProgressBar());
-        QCOMPARE(panel->Items().last()->ResultImageIndex(), 2);
+        QCOMPARE(panel->Items().last()->ResultImageIndexForTest(), 2);
         QCOMPARE(panel->Title(), QStringLiteral("  전체 다운로드"));
-        QCOMPARE(panel->BottomText(), QStringLiteral("  전송완료"));
-        QCOMPARE(panel->ButtonCaption(), QStringLiteral("닫기"));
+        QCOMPARE(panel->BottomTextForTest(), QStringLiteral("  전송완료"));
+        QCOMPARE(panel->ButtonCaptionForTest(), QStringLiteral("닫기"));
         // A run that has ended lets the window close even with its panel shown.
         QVERIFY(w->FormCloseQuery());
     }
@@ -534,7 +534,7 @@ private slots:
         FMsg->enqueue(mrNo);
         w->Button(QStringLiteral("btnAllDownload"))->click();
         QVERIFY(clicks.isEmpty());
-        QVERIFY(!w->AllExecutorPanel());
+        QVERIFY(!w->AllExecutorPanelForTest());
     }
 
     void allVerifyWalk2010()
@@ -552,11 +552,11 @@ private slots:
         expected << "btnWeekPlanCompare" << "btnHolidayPlanCompare" << "btnReservePlanCompare"
                  << "btnInOutPedCompare" << "btnConflictMapCompare";
         QCOMPARE(Names(clicks), expected);
-        TAllExecutorPanel *panel = w->AllExecutorPanel();
+        TAllExecutorPanel *panel = w->AllExecutorPanelForTest();
         QCOMPARE(panel->Items().first()->height(), 25);
         QVERIFY(!panel->Items().first()->ProgressBar());
         // The done text names the run from the fourth character of the button caption.
-        QCOMPARE(panel->BottomText(), QStringLiteral("  검증완료"));
+        QCOMPARE(panel->BottomTextForTest(), QStringLiteral("  검증완료"));
     }
 
     void allUploadTicksEveryPlanOnce()
@@ -598,7 +598,7 @@ private slots:
             w->SetDoing(true);
             closeWhileBusy = w->FormCloseQuery();
             QTimer::singleShot(150, w.get(), [&]() {
-                w->AllExecutorPanel()->CancelButton()->click();
+                w->AllExecutorPanelForTest()->CancelButtonForTest()->click();
                 w->SetDoing(false);
             });
         };
@@ -615,7 +615,7 @@ private slots:
         QVERIFY(!closeWhileRunning);
         QCOMPARE(clicks.size(), 3);
         QVERIFY(!w->AllExecutorVisible());
-        QVERIFY(!w->AllExecutorPanel()->isVisible());
+        QVERIFY(!w->AllExecutorPanelForTest()->isVisible());
         QCOMPARE(w->PageControl()->currentIndex(), int(ttWeekHolyDayPlan));
         QVERIFY(!FormDayPlanSaveDlg);
         QVERIFY(w->FormCloseQuery());
@@ -629,7 +629,7 @@ private slots:
         QTimer::singleShot(0, w.get(), []() { FormDayPlanSaveDlg->reject(); });
         w->Button(QStringLiteral("btnAllSave"))->click();
         QVERIFY(clicks.isEmpty());
-        QVERIFY(!w->AllExecutorPanel());
+        QVERIFY(!w->AllExecutorPanelForTest());
         QVERIFY(!FormDayPlanSaveDlg);
     }
 
@@ -644,11 +644,11 @@ private slots:
         };
         FMsg->enqueue(mrYes);
         w->Button(QStringLiteral("btnAllDownload"))->click();
-        TAllExecutorPanel *panel = w->AllExecutorPanel();
+        TAllExecutorPanel *panel = w->AllExecutorPanelForTest();
         QCOMPARE(panel->FailCount(), 1);
-        QCOMPARE(panel->BottomText(), QStringLiteral("  실패건수 : 1건"));
-        QCOMPARE(panel->Items().first()->ResultImageIndex(), 3);
-        panel->CancelButton()->click(); // "닫기": the panel goes
+        QCOMPARE(panel->BottomTextForTest(), QStringLiteral("  실패건수 : 1건"));
+        QCOMPARE(panel->Items().first()->ResultImageIndexForTest(), 3);
+        panel->CancelButtonForTest()->click(); // "닫기": the panel goes
         QVERIFY(!panel->isVisible());
         // The next run on the same panel starts with no rows and no count.
         int rowsAtFirstClick = -1, countAtFirstClick = -1;
@@ -657,11 +657,11 @@ private slots:
             if (rowsAtFirstClick < 0) {
                 rowsAtFirstClick = int(panel->Items().size());
                 countAtFirstClick = panel->FailCount();
-                bottomAtFirstClick = panel->BottomText();
+                bottomAtFirstClick = panel->BottomTextForTest();
             }
         };
         w->Button(QStringLiteral("btnAllUpload"))->click();
-        QCOMPARE(w->AllExecutorPanel(), panel);
+        QCOMPARE(w->AllExecutorPanelForTest(), panel);
         QCOMPARE(rowsAtFirstClick, 0);
         QCOMPARE(countAtFirstClick, 0);
         QCOMPARE(bottomAtFirstClick, QString());
@@ -675,7 +675,7 @@ private slots:
         QVERIFY(!w->MarkAllExecutorResult(&sender, false));
         QVERIFY(w->MarkAllExecutorResult(nullptr, false));
         w->AddAllExecutorContainer(QStringLiteral("no panel")); // nothing shown: nothing happens
-        QVERIFY(!w->AllExecutorPanel());
+        QVERIFY(!w->AllExecutorPanelForTest());
     }
 
     void panelTextsByActionType_data()
@@ -703,21 +703,21 @@ private slots:
         // Centred by rounded halves: 350 - 150 and 350 - 234 (234.5 to the even 234).
         QCOMPARE(panel.geometry(), QRect(350, 116, 300, 469));
         QCOMPARE(panel.property("Tag").toInt(), 1000);
-        QCOMPARE(panel.ButtonCaption(), QStringLiteral("취소"));
+        QCOMPARE(panel.ButtonCaptionForTest(), QStringLiteral("취소"));
         panel.FActionType = quint8(type);
         panel.PanelCaption = type == 3 ? QStringLiteral("전체 저장") : QStringLiteral("전체 검증");
         panel.AddContainer(QStringLiteral("row"));
         QCOMPARE(panel.GetItem()->height(), height);
-        QCOMPARE(panel.GetItem()->ResultImageIndex(), 1);
+        QCOMPARE(panel.GetItem()->ResultImageIndexForTest(), 1);
         panel.SetIsAvailableClose(true);
-        QCOMPARE(panel.BottomText(), doneText);
-        QCOMPARE(panel.ButtonCaption(), QStringLiteral("닫기"));
+        QCOMPARE(panel.BottomTextForTest(), doneText);
+        QCOMPARE(panel.ButtonCaptionForTest(), QStringLiteral("닫기"));
         panel.SetFailCount(2);
-        QCOMPARE(panel.BottomText(), failText);
+        QCOMPARE(panel.BottomTextForTest(), failText);
         panel.ClearItem();
         QVERIFY(panel.Items().isEmpty());
         QCOMPARE(panel.FailCount(), 0);
-        QCOMPARE(panel.BottomText(), QString());
+        QCOMPARE(panel.BottomTextForTest(), QString());
         owner.resize(800, 600);
         panel.Realign();
         QCOMPARE(panel.pos(), QPoint(250, 66)); // 400 - 150, 300 - 234
@@ -732,11 +732,11 @@ private slots:
         QStringList messages;
         connect(&panel, &TAllExecutorPanel::cancelRequested, [&]() { messages << "2026"; });
         connect(&panel, &TAllExecutorPanel::closeRequested, [&]() { messages << "2027"; });
-        panel.CancelButton()->click();
+        panel.CancelButtonForTest()->click();
         QCOMPARE(messages, (QStringList{"2026", "2027"}));
         messages.clear();
         panel.SetIsAvailableClose(true);
-        panel.CancelButton()->click();
+        panel.CancelButtonForTest()->click();
         QCOMPARE(messages, QStringList{"2027"});
     }
 
@@ -755,10 +755,10 @@ private slots:
         progress.IncPartsByOne();
         progress.IncPartsByOne();
         QCOMPARE(progress.ProgressBar()->value(), 2);
-        progress.CancelButton()->click();
+        progress.CancelButtonForTest()->click();
         progress.SetIsAvailableClose(true);
-        QCOMPARE(progress.CancelButton()->text(), QStringLiteral("닫기"));
-        progress.CancelButton()->click();
+        QCOMPARE(progress.CancelButtonForTest()->text(), QStringLiteral("닫기"));
+        progress.CancelButtonForTest()->click();
         QCOMPARE(closes, 2);
         progress.hide();
         progress.Init(QStringLiteral("다시"), 9);
@@ -774,7 +774,7 @@ private slots:
         QTableWidget *g = dlg.Grid();
         QCOMPARE(g->currentRow(), 0);
         QCOMPARE(g->currentColumn(), 3); // the first editable plan
-        QVERIFY(dlg.CleanUpBox()->isChecked());
+        QVERIFY(dlg.CleanUpBoxForTest()->isChecked());
         // Empty confirm: the warning, the dialog stays.
         dlg.btnConfirmClick();
         QCOMPARE(FMsg->count(), 1);
@@ -836,7 +836,7 @@ private slots:
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
         QVERIFY(!w->PageControl()->isTabVisible(ttActuateVar));
         // Controls to block: boxes, phase 2 column 3 (its second byte), channel 17.
-        w->ActModeBox()->setChecked(true);
+        w->ActModeBoxForTest()->setChecked(true);
         w->Grid(QStringLiteral("gtvActPhaseInfo"))->setItem(1, 3, new QTableWidgetItem(QStringLiteral("12")));
         w->Grid(QStringLiteral("gtvActCheckTime2"))->setItem(0, 1, new QTableWidgetItem(QStringLiteral("40")));
         w->Grid(QStringLiteral("gtvActCheckTime1"))->setItem(0, 16, new QTableWidgetItem(QString())); // empty: 0
@@ -856,19 +856,19 @@ private slots:
         w->Executor().Buffers.FActuateVar = expected;
         w->Executor().Buffers.FActuateVar[1] = 1;
         w->DisplayLSide(ttActuateVar);
-        QVERIFY(w->ActPedBox()->isChecked());
+        QVERIFY(w->ActPedBoxForTest()->isChecked());
         QCOMPARE(w->Grid(QStringLiteral("gtvActPhaseInfo"))->item(1, 3)->text(), QStringLiteral("12"));
         QCOMPARE(w->Grid(QStringLiteral("gtvActCheckTime2"))->item(0, 1)->text(), QStringLiteral("40"));
         w->Button(QStringLiteral("btnActuateVarReset"))->setEnabled(true);
         w->Button(QStringLiteral("btnActuateVarReset"))->click();
         QCOMPARE(w->Executor().Buffers.FActuateVar, QByteArray(192, 0));
-        QVERIFY(!w->ActModeBox()->isChecked());
+        QVERIFY(!w->ActModeBoxForTest()->isChecked());
         QCOMPARE(w->Grid(QStringLiteral("gtvActCheckTime2"))->item(0, 1)->text(), QStringLiteral("0"));
         // Another controller shows nothing of this one.
         w->Executor().Buffers.FActuateVar = expected;
         w->DisplayLSide(ttActuateVar);
         w->SetTCDV_ID(Lc4L);
-        QVERIFY(!w->ActModeBox()->isChecked());
+        QVERIFY(!w->ActModeBoxForTest()->isChecked());
         QCOMPARE(w->Grid(QStringLiteral("gtvActPhaseInfo"))->item(1, 3)->text(), QStringLiteral("0"));
     }
 
@@ -924,15 +924,15 @@ private slots:
     void clockAndLanguage()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
-        QVERIFY(w->TimerCurrTime().isActive());
-        QCOMPARE(w->TimerCurrTime().interval(), 1000);
+        QVERIFY(w->TimerCurrTimeForTest().isActive());
+        QCOMPARE(w->TimerCurrTimeForTest().interval(), 1000);
         w->UpdateCurrentTime();
         QVERIFY(w->Label(QStringLiteral("lblCurrDateTime"))->text().contains(QStringLiteral("년")));
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
         w->UpdateCurrentTime();
         QVERIFY(w->Label(QStringLiteral("lblCurrDateTime"))->text().contains(QStringLiteral(" at ")));
         w->close();
-        QVERIFY(!w->TimerCurrTime().isActive());
+        QVERIFY(!w->TimerCurrTimeForTest().isActive());
     }
 
     void editorsOpenByClassName_data()

@@ -43,6 +43,7 @@
 #include "transfer/UPDNUnit.h"
 #include "transfer/UpsPage.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
+#include "core/KitTexts.h"
 
 using namespace TransferFixture;
 
@@ -60,8 +61,8 @@ QByteArray Flip(QByteArray b, int at)
 QStringList FailedRows(TfrmTCDV_C_DBUpDn &w)
 {
     QStringList failed;
-    for (TItemPanel *item : w.AllExecutorPanel()->Items())
-        if (item->ResultImageIndex() != 2)
+    for (TItemPanel *item : w.AllExecutorPanelForTest()->Items())
+        if (item->ResultImageIndexForTest() != 2)
             failed << item->Caption()->text();
     return failed;
 }
@@ -153,7 +154,7 @@ void TransferWindowSafeTest::initTestCase()
     // The controller gets the centre's data through the window's own all-download.
     auto w = Window();
     w->actAllExecutorExecute(1);
-    QCOMPARE(w->AllExecutorPanel()->FailCount(), 0);
+    QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 0);
     w->WMAllExecutorClose();
     FSignalMap = F.Store->block(Lc4L, QStringLiteral("SignalMap"));
     FDayPlan = F.Store->block(Lc4L, QStringLiteral("DayPlan"));
@@ -277,7 +278,7 @@ void TransferWindowSafeTest::oneRunAtATime()
     QVERIFY(!closedDuring);
     QVERIFY(!innerRun);
     QCOMPARE(innerRequests, 0);
-    QVERIFY(!w->AllExecutorPanel());
+    QVERIFY(!w->AllExecutorPanelForTest());
     QCOMPARE(ControlRequests(178), 2 * DayPlanCount);
     QVERIFY(w->UploadedKinds().Has(QStringLiteral("DayPlan")));
 
@@ -298,7 +299,7 @@ void TransferWindowSafeTest::equalCopyVerifiesEqual()
     TfrmTCDV_C_DBUpDn *w = &Shared();
     w->actAllExecutorExecute(4);
     QCOMPARE(FailedRows(*w), QStringList());
-    QCOMPARE(w->AllExecutorPanel()->FailCount(), 0);
+    QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 0);
     w->WMAllExecutorClose();
     w->ShowTab(ttDayPlan);
     for (int plan = 1; plan <= DayPlanCount; ++plan) {
@@ -349,7 +350,7 @@ void TransferWindowSafeTest::alteredByteMarksItsRow()
         map ? siText(kTable, QStringLiteral("IDS_32")).replace(QLatin1String("%s"), w->GennType()->itemText(item - 1))
             : QString::asprintf(siText(kTable, QStringLiteral("IDS_39")).toUtf8().constData(), item);
     QCOMPARE(FailedRows(*w), QStringList{caption});
-    QCOMPARE(w->AllExecutorPanel()->FailCount(), 1);
+    QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 1);
     w->WMAllExecutorClose();
 
     // the single verify of the item, chosen as the operator chooses it
@@ -430,7 +431,7 @@ void TransferWindowSafeTest::anotherControllerLeavesNothing()
     QVERIFY(system && ups);
     system->actUpDumpInfo->trigger();
     system->actUpDumpData->trigger();
-    QCOMPARE(system->DumpModel()->RecordCount(), 10);
+    QCOMPARE(system->DumpModelForTest()->RecordCount(), 10);
     ups->actUPSStatusUpload->trigger();
     QVERIFY(!ups->StatusValues().join(QString()).isEmpty());
     w->ShowTab(ttStartUpCode);
@@ -438,7 +439,7 @@ void TransferWindowSafeTest::anotherControllerLeavesNothing()
     QVERIFY(w->UploadedKinds().Has(QStringLiteral("Startup")));
 
     w->SetTCDV_ID(Lc4L);
-    QCOMPARE(system->DumpModel()->RecordCount(), 0);
+    QCOMPARE(system->DumpModelForTest()->RecordCount(), 0);
     QCOMPARE(system->edtDumpCurIdx->text(), QString());
     QCOMPARE(system->edtDumpTotNum->text(), QString());
     QCOMPARE(ups->StatusValues().join(QString()), QString());
@@ -457,7 +458,7 @@ void TransferWindowSafeTest::anotherControllerLeavesNothing()
     system->actUpDumpInfo->trigger();
     QCOMPARE(system->edtDumpCurIdx->text(), QStringLiteral("9"));
     system->actUpDumpData->trigger();
-    TGridModel *dump = system->DumpModel();
+    TGridModel *dump = system->DumpModelForTest();
     QCOMPARE(dump->RecordCount(), 10);
     for (int r = 0; r < dump->RecordCount(); ++r)
         QVERIFY2(dump->Text(r, 1).startsWith(QLatin1String("11-24")), qPrintable(dump->Text(r, 1)));
@@ -560,7 +561,7 @@ void TransferWindowSafeTest::pickerChoosesController()
         p->actCloseExecute();
     });
     w->findChild<QToolButton *>(QStringLiteral("btnTCDVPick"))->click();
-    QCOMPARE(caption, DM->T_TcdvSTitle);
+    QCOMPARE(caption, KIT_T(T_TcdvSTitle));
     QVERIFY(onlySignalised);
     QVERIFY(!boxShown);
     QCOMPARE(preselected.toInt(), Lc2004);
