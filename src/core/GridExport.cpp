@@ -405,7 +405,8 @@ static bool RenamePictures(const QString &fileName, const QStringList &names, QS
         zip.close();
     }
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(repacked) != repacked.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(repacked) != repacked.size() || !out.flush()
+        || !out.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(fileName, out.errorString());
         return false;
@@ -433,8 +434,37 @@ static double ColumnChars(const TXlsxTable &table, int col)
     return qMax(4.0, px / 7.0);
 }
 
+static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
+                              QString *error);
+
+// The workbook is written beside its target and put in the target's place only
+// whole: a write that fails (a full disk) leaves no cut workbook behind and the
+// target as it was.
 static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
                           QString *error)
+{
+    const QString part = fileName + QStringLiteral(".part");
+    QFile::remove(part);
+    QString why;
+    bool ok = WriteWorkbookFile(part, sheets, activeSheet, &why);
+    if (ok && QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
+        why = QStringLiteral("%1: the file cannot be replaced").arg(part);
+        ok = false;
+    }
+    if (ok && !QFile::rename(part, fileName)) {
+        why = QStringLiteral("%1: cannot be written").arg(part);
+        ok = false;
+    }
+    if (!ok) {
+        QFile::remove(part);
+        if (error)
+            *error = why.replace(part, fileName);
+    }
+    return ok;
+}
+
+static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
+                              QString *error)
 {
     const TXlsxWriterApi *x = XlsxWriterApi(error);
     if (!x)

@@ -851,7 +851,8 @@ bool TXlsxTemplate::Save(const QString &fileName, QString *error)
         }
     }
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.size() || !out.flush()
+        || !out.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(fileName, out.errorString());
         return false;

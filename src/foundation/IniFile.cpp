@@ -61,7 +61,10 @@ bool writeText(const QString &fileName, const IniText &t)
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(data);
+    // A failed flush of the buffered bytes is a failed write (commit alone would
+    // put a cut file in place and report success).
+    if (f.write(data) != data.size() || !f.flush())
+        return false;
     return f.commit();
 }
 

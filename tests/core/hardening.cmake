@@ -36,3 +36,7 @@ if(CONSOLE_CLANGXX AND FUZZ_DEPS_FOUND AND CONSOLE_CLANG_FUZZER)
 else()
   message(STATUS "no clang++ with libFuzzer: the fuzz harness of the workbook reader is not built")
 endif()
+# Files written in place of older ones fail whole when the disk takes only part of
+# them: the older file stays (label hardening).
+console_test(tst_cut_files LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cut_files.cpp
+             ${CMAKE_SOURCE_DIR}/tests/support/FileSizeLimit.h LIBS core)

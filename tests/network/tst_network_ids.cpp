@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 
 #include "NetTestData.h"
+#include "FileSizeLimit.h"
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
@@ -95,30 +96,6 @@ QString NotWholeNumber(int feature, const QString &member, const QString &value)
 {
     return QStringLiteral("%1번째 피처의 %2 값 \"%3\"은(는) 10자리 이하의 정수가 아닙니다.").arg(feature).arg(member, value);
 }
-
-// While it lives, this process cannot write a file past `bytes` (the write fails
-// as on a full disk; the signal of it is ignored).
-class TFileSizeLimit
-{
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        FSignal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit l = FOld;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FSignal);
-    }
-
-private:
-    rlimit FOld{};
-    void (*FSignal)(int) = nullptr;
-};
 
 QByteArray FileBytes(const QString &path)
 {
