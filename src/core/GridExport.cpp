@@ -1,5 +1,7 @@
 #include "core/GridExport.h"
 
+#include "core/GridResources.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,12 @@ static bool ShowsItsValues(const TGridView *view, const TGridColumn &column, int
         return false;
     const QAbstractItemDelegate *d = view->ColumnDelegate(col);
     if (!d)
+        return true;
+    // A shared spin editor shows its number as it is (one that hides zero shows a
+    // text of its own for it).
+    if (const auto *r = qobject_cast<const TRepositoryDelegate *>(d))
+        return r->Item().EditKind == TRepositoryItem::Spin && !r->Item().HideZero;
+    if (d->property(kShowsItsValues).toBool())
         return true;
     const QMetaObject *mo = d->metaObject();
     return mo == &QStyledItemDelegate::staticMetaObject || mo == &TGridTextDelegate::staticMetaObject

@@ -23,6 +23,11 @@
 
 class TGridView;
 
+// A window's own cell delegate that draws each cell's value as it is (its editor
+// alone is its own) says so with this property set to true: the export then writes
+// the values (numbers as numbers), not the texts.
+inline constexpr const char *kShowsItsValues = "showsItsValues";
+
 struct TXlsxTable
 {
     QList<QPair<QString, int>> Bands; // band caption and number of columns it spans ("" = none)

@@ -1,5 +1,7 @@
 #include "network/PPCIntUnit.h"
 
+#include "core/GridExport.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,6 +15,9 @@
 TPickerCellDelegate::TPickerCellDelegate(QAction *button, const QString &editorName, QObject *parent)
     : QStyledItemDelegate(parent), FButton(button), FEditorName(editorName)
 {
+    // It draws the cell's value as it is (only its editor is its own): an export
+    // writes the value, a number as a number.
+    setProperty(kShowsItsValues, true);
 }
 
 QWidget *TPickerCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,

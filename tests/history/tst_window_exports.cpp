@@ -35,6 +35,7 @@
 #include "history/untEventHistory.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "network/PPCIntUnit.h"
 
 using namespace HistoryFixture;
 
@@ -209,6 +210,21 @@ private slots:
         cycles.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_NAME", TCellKind::Text, {}}};
         cycles.SumField = QStringLiteral("INT_LCNO");
         QTest::newRow("cycle status history") << cycles;
+
+        // A register of the road network: the priority intersections, every column
+        // a number but the use flag.
+        TExportCase ppc;
+        ppc.Open = [] {
+            auto *w = new TPPCIntForm;
+            w->actSearch->trigger();
+            return w;
+        };
+        ppc.Export = [](QWidget *w) { static_cast<TPPCIntForm *>(w)->actExport->trigger(); };
+        ppc.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TPPCIntForm *>(w)->GridModel(); };
+        ppc.Rules = {{"PPC_INT", TCellKind::Number, "General"}, {"INT_LCNO", TCellKind::Number, "General"},
+                     {"PPC_PHASE", TCellKind::Number, "General"}};
+        ppc.SumField = QStringLiteral("PPC_INT");
+        QTest::newRow("priority intersection register") << ppc;
     }
 
     void gridWorkbooks()
