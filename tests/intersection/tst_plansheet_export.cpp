@@ -133,6 +133,11 @@ private slots:
         for (const C &c : cells)
             QVERIFY2(XlsxProbe::Cell(p, c.ref).value("value").toString() == QString::fromUtf8(c.value),
                      qPrintable(QStringLiteral("%1: %2").arg(c.ref, XlsxProbe::Cell(p, c.ref).value("value").toString())));
+        // Cycle lengths, offsets, splits and plan numbers are numbers a spreadsheet
+        // computes with; the lamp codes stay the two-digit texts of the sheet.
+        for (const char *ref : {"C38", "C40", "G38", "G40", "J38", "J39", "L40", "I20", "U21", "BC20"})
+            QVERIFY2(XlsxProbe::Cell(p, ref).value("type").toString() == "int",
+                     qPrintable(QStringLiteral("%1: %2").arg(ref, XlsxProbe::Cell(p, ref).value("type").toString())));
         // Names refer to the renamed sheet.
         QCOMPARE(p.value("names").toObject().value("Tcdv_ID").toString(), "'교차로신호운영계획입출력'!$AK$3");
 
