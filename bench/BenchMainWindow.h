@@ -22,7 +22,7 @@ private:
     // The bridge stops keeping scripts before the window first uses it.
     static TRecordingMapBridge *Quiet(TRecordingMapBridge *bridge)
     {
-        bridge->SetRecording(false);
+        bridge->SetRecordingForTest(false);
         return bridge;
     }
 };

@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
     }
     const qint64 initMs = initTimer.elapsed();
     // Every marker visible, as after getAxLCLayer at a high zoom.
-    ctl->EvaluateJavaScript(QStringLiteral("for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); } 0"), 60000);
+    ctl->EvaluateJavaScriptForTest(QStringLiteral("for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); } 0"), 60000);
 
     QStringList all;
     for (int n = 1; n <= kCount; ++n)
@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
         *build += t.nsecsElapsed() / 1e6;
         *chars += script.size();
         if (!script.isEmpty())
-            scriptMs += ctl->EvaluateJavaScript(QStringLiteral("(function () { var t0 = performance.now();")
+            scriptMs += ctl->EvaluateJavaScriptForTest(QStringLiteral("(function () { var t0 = performance.now();")
                                                      + script + QStringLiteral("; return performance.now() - t0; })()"),
                                                  60000)
                             .toDouble();
@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
     for (int c = 0; c < cycles; ++c) {
         QElapsedTimer t;
         t.start();
-        ctl->EvaluateJavaScript(QStringLiteral(" applyLcStates([]); 0"), 60000);
+        ctl->EvaluateJavaScriptForTest(QStringLiteral(" applyLcStates([]); 0"), 60000);
         emptyTotal += t.nsecsElapsed() / 1e6;
     }
     // d) every marker sent whatever it shows (the page just loaded).

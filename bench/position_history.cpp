@@ -117,12 +117,12 @@ int main(int argc, char *argv[])
     WaitUntil([&] { return drawing && w->btnViewMap->isEnabled(); }, 300000);
     // Every script handed over has run once the page answers this one.
     const int held =
-        ctl->EvaluateJavaScript(QStringLiteral("historyLayer.getLayers().reduce(function (s, l) { return s + l.count(); }, 0)"),
+        ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().reduce(function (s, l) { return s + l.count(); }, 0)"),
                                 120000)
             .toInt();
     // ... and the canvas drawn after the last batch.
     WaitUntil([ctl] {
-        return ctl->EvaluateJavaScript(QStringLiteral("historyLayer.getLayers().every(function (l) { return !l._pending; })"))
+        return ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().every(function (l) { return !l._pending; })"))
             .toBool();
     }, 60000);
     const qint64 totalMs = clock.elapsed() - 20;
@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
 
     // The page's own drawing of the same positions from one prepared array per kind.
     const double pageMs =
-        ctl->EvaluateJavaScript(
+        ctl->EvaluateJavaScriptForTest(
                QStringLiteral(
                    "(function () { var ls = historyLayer.getLayers(), a = ls.map(function (l) {"
                    " var c = new Array(2 * l.count()); for (var i = 0; i < l.count(); i++) { c[2 * i] = l._lat[i];"

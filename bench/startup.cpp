@@ -93,13 +93,13 @@ qint64 MeasureConsole()
                                       if (loaded < 0 && !ctl->IsLoading())
                                           loaded = t.elapsed();
                                       if (made < 0 && loaded >= 0
-                                          && ctl->EvaluateJavaScript(QStringLiteral("typeof lcObj !== 'undefined' && "
+                                          && ctl->EvaluateJavaScriptForTest(QStringLiteral("typeof lcObj !== 'undefined' && "
                                                                                     "Object.keys(lcObj).length > 0"),
                                                                      2000)
                                                  .toBool())
                                           made = t.elapsed();
                                       return !ctl->IsLoading()
-                                          && ctl->EvaluateJavaScript(QStringLiteral("typeof LCLayer !== 'undefined' && "
+                                          && ctl->EvaluateJavaScriptForTest(QStringLiteral("typeof LCLayer !== 'undefined' && "
                                                                                     "LCLayer.getLayers().length > 0"),
                                                                      2000)
                                                  .toBool();
@@ -143,7 +143,7 @@ qint64 MeasurePage()
     const bool loaded = MainTest::WaitFor(
         [&] {
             return !ctl->IsLoading()
-                && ctl->EvaluateJavaScript(QStringLiteral("typeof map !== 'undefined' && map._loaded === true"), 2000).toBool();
+                && ctl->EvaluateJavaScriptForTest(QStringLiteral("typeof map !== 'undefined' && map._loaded === true"), 2000).toBool();
         },
         60000);
     const qint64 ms = t.elapsed();

@@ -88,7 +88,7 @@ void TRecordingMapBridge::Load(const QString &url)
 
 void TRecordingMapBridge::Reload() { Load(FMapUrl); }
 
-QStringList TRecordingMapBridge::ScriptsContaining(const QString &text) const
+QStringList TRecordingMapBridge::ScriptsContainingForTest(const QString &text) const
 {
     QStringList out;
     for (const QString &s : FScripts)
@@ -97,7 +97,7 @@ QStringList TRecordingMapBridge::ScriptsContaining(const QString &text) const
     return out;
 }
 
-int TRecordingMapBridge::CountContaining(const QString &text) const
+int TRecordingMapBridge::CountContainingForTest(const QString &text) const
 {
     int n = 0;
     for (const QString &s : FScripts)

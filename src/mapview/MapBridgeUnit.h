@@ -52,19 +52,19 @@ public:
     void SetMapViewInit(std::function<void()> init) override { FInit = std::move(init); }
 
     void SetBrowserExists(bool exists) { FBrowserExists = exists; }
-    void SetAutoLoadEnd(bool on) { FAutoLoadEnd = on; }
+    void SetAutoLoadEndForTest(bool on) { FAutoLoadEnd = on; }
     void SetMapUrl(const QString &url) { FMapUrl = url; }
 
     const QStringList &Scripts() const { return FScripts; }
     const QStringList &Loads() const { return FLoads; }
     // Scripts that contain `text`.
-    QStringList ScriptsContaining(const QString &text) const;
-    int CountContaining(const QString &text) const;
-    void ClearScripts() { FScripts.clear(); }
+    QStringList ScriptsContainingForTest(const QString &text) const;
+    int CountContainingForTest(const QString &text) const;
+    void ClearScriptsForTest() { FScripts.clear(); }
     bool LoadingPanelShown() const { return FLoadingPanel; }
-    int DevToolsOpened() const { return FDevToolsOpened; }
+    int DevToolsOpenedForTest() const { return FDevToolsOpened; }
     // Recording can be switched off (benchmarks measure the script building alone).
-    void SetRecording(bool on) { FRecording = on; }
+    void SetRecordingForTest(bool on) { FRecording = on; }
     quint64 ScriptRuns() const { return FRuns; }
     qint64 ScriptBytes() const { return FBytes; }
 

@@ -415,7 +415,7 @@ void TMapViewController::SetIsLoading(bool loading)
     FLoading = loading;
 }
 
-bool TMapViewController::ShowLoadingPanel() const
+bool TMapViewController::ShowLoadingPanelForTest() const
 {
     return FLoadingPanel && !FLoadingPanel->isHidden();
 }
@@ -531,7 +531,7 @@ void TMapViewController::RunJavaScript(const QString &AScript, std::function<voi
     });
 }
 
-QVariant TMapViewController::EvaluateJavaScript(const QString &AScript, int timeoutMs)
+QVariant TMapViewController::EvaluateJavaScriptForTest(const QString &AScript, int timeoutMs)
 {
     if (!FChromium)
         return QVariant();
@@ -578,12 +578,12 @@ void TMapViewController::RegisterConsole(const QString &key, TConsoleHandler han
     FConsole.insert(key, std::move(handler));
 }
 
-void TMapViewController::UnregisterNative(const QString &name)
+void TMapViewController::UnregisterNativeForTest(const QString &name)
 {
     FNative.remove(name);
 }
 
-void TMapViewController::UnregisterConsole(const QString &key)
+void TMapViewController::UnregisterConsoleForTest(const QString &key)
 {
     FConsole.remove(key);
 }

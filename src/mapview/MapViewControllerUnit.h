@@ -113,14 +113,14 @@ public:
     // The browser view (windows set options on it).
     QWebEngineView *MapView() const { return FChromium; }
     QWebEnginePage *Page() const;
-    QUrl MapURL() const { return FMapURL; }
+    QUrl MapURLForTest() const { return FMapURL; }
     void SetMapViewInit(TMapViewInit init) { FMapViewInit = std::move(init); }
 
     // True from a load request until the window says the page is ready. Writing it sets
     // the hourglass cursor while true and shows or hides the loading panel.
     bool IsLoading() const { return FLoading; }
     void SetIsLoading(bool loading);
-    bool ShowLoadingPanel() const;
+    bool ShowLoadingPanelForTest() const;
     void SetShowLoadingPanel(bool show);
     // The browser exists and the page is not loading: page scripts may be run.
     bool IsPageReady() const { return FChromium && !FLoading; }
@@ -145,7 +145,7 @@ public:
     void RunJavaScript(const QString &AScript, std::function<void(const QVariant &)> done);
     // User-interface thread only: runs the script and waits (serving events) for its
     // value; an invalid QVariant after the time-out.
-    QVariant EvaluateJavaScript(const QString &AScript, int timeoutMs = 10000);
+    QVariant EvaluateJavaScriptForTest(const QString &AScript, int timeoutMs = 10000);
     void ShowDevTools();
 
     // Handlers of the owning window, looked up by exact name. Registering a name that
@@ -154,8 +154,8 @@ public:
     // window replaces that.
     void RegisterNative(const QString &name, TNativeHandler handler);
     void RegisterConsole(const QString &key, TConsoleHandler handler);
-    void UnregisterNative(const QString &name);
-    void UnregisterConsole(const QString &key);
+    void UnregisterNativeForTest(const QString &name);
+    void UnregisterConsoleForTest(const QString &key);
     // Dispatches a call or a message as if the page had sent it; true when handled.
     bool DispatchNative(const QString &name, const QVariantList &args);
     bool DispatchConsole(const QString &message);

@@ -83,7 +83,7 @@ private slots:
 
         {
             TRecordingMapBridge bridge;
-            bridge.SetRecording(false);
+            bridge.SetRecordingForTest(false);
             TfrmMain w(nullptr, &bridge);
             w.show();
             w.Hub()->Timer()->stop();
@@ -154,7 +154,7 @@ private slots:
         DM = &dm;
         {
             TRecordingMapBridge bridge;
-            bridge.SetRecording(false);
+            bridge.SetRecordingForTest(false);
             TfrmMain w(nullptr, &bridge);
             w.show();
             w.Hub()->Timer()->stop();

@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(FPage->Loads(), QStringList{DM->G_MONITOR_URL}); // the show loads the page
         Day(w);
         w.cbxGennType->setCurrentIndex(1);
-        FPage->ClearScripts();
+        FPage->ClearScriptsForTest();
         w.actSearch->trigger();
         const QStringList expected{
             "initialize(37.4, 126.95, 17, \"http://127.0.0.1/t/{z}/{x}/{y}.png\", \"Demo \\\"city\\\"\")",
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(w.actExport->isEnabled());
         QVERIFY(!w.PageMessage(QStringLiteral("other"), {}));
         // The refresh clears both flags: one layer alone loads again.
-        FPage->SetAutoLoadEnd(false);
+        FPage->SetAutoLoadEndForTest(false);
         w.actWebViewRefresh->setEnabled(true);
         w.actWebViewRefresh->trigger();
         QVERIFY(w.PageMessage(QStringLiteral("loadEndEx"), {QStringLiteral("node")}));
@@ -341,7 +341,7 @@ private slots:
         // A page that fails to load ends the loading: the window closes.
         w.PageLoadFailed();
         QVERIFY(!w.IsLoading());
-        FPage->SetAutoLoadEnd(true);
+        FPage->SetAutoLoadEndForTest(true);
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -352,7 +352,7 @@ private slots:
         w.SetTCDV_ID(4);
         w.show();
         Day(w);
-        FPage->ClearScripts();
+        FPage->ClearScriptsForTest();
         ScriptedMsgDlg boxes;
         w.actSearch->trigger();
         QCOMPARE(FPage->Scripts(), QStringList());
@@ -557,7 +557,7 @@ private slots:
         QVERIFY(admin.btnWebViewRefresh->isVisibleTo(&admin) && admin.btnShowDevTools->isVisibleTo(&admin));
         QVERIFY(admin.actWebViewRefresh->isEnabled() && admin.actShowDevTool->isEnabled());
         admin.actShowDevTool->trigger();
-        QCOMPARE(FPage->DevToolsOpened(), 1);
+        QCOMPARE(FPage->DevToolsOpenedForTest(), 1);
     }
 };
 

@@ -92,19 +92,19 @@ private slots:
                 });
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("typeof mvmt000", 20000).toString(), QString("object"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("typeof mvmt000", 20000).toString(), QString("object"), 20000);
         w->cbxGennType->setCurrentIndex(1);
         w->edtFromYmd->setDate(QDate(2026, 3, 14));
         w->edtToYmd->setDate(QDate(2026, 3, 14));
         w->actSearch->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("MvmtLayer.getLayers().length", 20000).toInt(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("MvmtLayer.getLayers().length", 20000).toInt(), 2, 20000);
         for (const char *name : {"mvmt170", "mvmt121"})
-            QCOMPARE(ctl->EvaluateJavaScript(QStringLiteral("MvmtLayer.hasLayer(%1)").arg(QString::fromLatin1(name)), 20000)
+            QCOMPARE(ctl->EvaluateJavaScriptForTest(QStringLiteral("MvmtLayer.hasLayer(%1)").arg(QString::fromLatin1(name)), 20000)
                          .toBool(),
                      true);
-        QCOMPARE(ctl->EvaluateJavaScript("typeof mvmt100", 20000).toString(), QString("undefined"));
-        QCOMPARE(ctl->EvaluateJavaScript("typeof mvmt000", 20000).toString(), QString("undefined"));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("typeof mvmt100", 20000).toString(), QString("undefined"));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("typeof mvmt000", 20000).toString(), QString("undefined"));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         QCOMPARE(boxes.count(), 0);
         w->close();

@@ -114,10 +114,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(w->MvmtListForTest(), QStringList({"mvmt111", "mvmt122"}), 20000);
         // The page holds exactly the drawn arrows, each a movement object of its name.
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("MvmtLayer.getLayers().length", 20000).toInt(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("MvmtLayer.getLayers().length", 20000).toInt(), 2, 20000);
         for (const QString &name : {QString("mvmt111"), QString("mvmt122")})
-            QCOMPARE(ctl->EvaluateJavaScript(name + ".name", 20000).toString(), name);
-        QCOMPARE(ctl->EvaluateJavaScript("selectedMovemet ? selectedMovemet.name : ''", 20000).toString(),
+            QCOMPARE(ctl->EvaluateJavaScriptForTest(name + ".name", 20000).toString(), name);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("selectedMovemet ? selectedMovemet.name : ''", 20000).toString(),
                  QString("mvmt111"));
 
         w->btnSave->click();

@@ -160,7 +160,7 @@ private slots:
                             pageErrors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
                     });
             QVERIFY2(MainTest::WaitFor([&] { return !ctl->IsLoading(); }, 60000), qPrintable(pageErrors.join("; ")));
-            auto js = [&](const QString &s) { return ctl->EvaluateJavaScript(s, 20000); };
+            auto js = [&](const QString &s) { return ctl->EvaluateJavaScriptForTest(s, 20000); };
 
             // The scenario's state after a few cycles.
             QVERIFY(MainTest::WaitFor(

@@ -715,7 +715,7 @@ private slots:
         p->SetPanelOpen(false);
         QCOMPARE(p->Logic().RowCount(), 0);
         QCOMPARE(p->Logic().Sel().FSelCount, 0);
-        QVERIFY(page.CountContaining(QStringLiteral("showVipPanel = false;")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("showVipPanel = false;")) == 1);
         QVERIFY(!p->WantsRefresh());
     }
 
@@ -734,9 +734,9 @@ private slots:
         QCOMPARE(p.List().Rows.size(), 1);
         const QString demo = QStringLiteral("S240501093000");
         QCOMPARE(p.ServiceIDForTest(), demo);
-        QVERIFY(page.CountContaining(QStringLiteral("window.M_S240501093000 = L.marker([37.504411, 127.048867]")) == 1);
-        QVERIFY(page.CountContaining(QStringLiteral("#3386FF")) == 1);
-        QVERIFY(page.CountContaining(QStringLiteral(" map.panTo([37.504411, 127.048867])")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("window.M_S240501093000 = L.marker([37.504411, 127.048867]")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("#3386FF")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral(" map.panTo([37.504411, 127.048867])")) == 1);
         QVERIFY(!p.CanToggle()); // a listed service keeps the panel open
 
         // Events newest first, numbered by arrival.
@@ -750,7 +750,7 @@ private slots:
         // A poll reads only newer events; the same route is not drawn twice.
         p.ttAppEmergencyTimer();
         QCOMPARE(p.gtvAppEmergencyLog->rowCount(), 2);
-        QVERIFY(page.CountContaining(QStringLiteral("#3386FF")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("#3386FF")) == 1);
         exec(QStringLiteral("INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, DESCRIPTION) VALUES "
                             "('S240501093000', CURRENT_TIMESTAMP(6), '도착')"));
         p.ttAppEmergencyTimer();
@@ -762,14 +762,14 @@ private slots:
                             "DESTINATION_LNG, STATUS) VALUES ('X1', '화재 출동', '37.51', '127.03', 0)"));
         p.ttAppEmergencyTimer();
         QCOMPARE(p.List().Rows.size(), 2);
-        QVERIFY(page.CountContaining(QStringLiteral("window.M_X1 = L.marker([37.51, 127.03]")) == 1);
-        page.ClearScripts();
+        QVERIFY(page.CountContainingForTest(QStringLiteral("window.M_X1 = L.marker([37.51, 127.03]")) == 1);
+        page.ClearScriptsForTest();
         exec(QStringLiteral("UPDATE SCS_M_APP_EMERGENCY SET STATUS = 2 WHERE SERVICE_ID = 'S240501093000'"));
         p.ttAppEmergencyTimer();
         QCOMPARE(p.List().Rows.size(), 1);
         QCOMPARE(p.List().Rows.first().ServiceId, QStringLiteral("X1"));
-        QVERIFY(page.CountContaining(QStringLiteral("appEmergencyLayer.removeLayer(M_S240501093000)")) == 1);
-        QVERIFY(page.CountContaining(QStringLiteral("routeLineLayer.clearLayers()")) >= 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("appEmergencyLayer.removeLayer(M_S240501093000)")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("routeLineLayer.clearLayers()")) >= 1);
         QVERIFY(p.ServiceIDForTest().isEmpty());
         QCOMPARE(p.gtvAppEmergencyLog->rowCount(), 0);
         exec(QStringLiteral("UPDATE SCS_M_APP_EMERGENCY SET STATUS = 1 WHERE SERVICE_ID = 'S240501093000'"));
@@ -788,15 +788,15 @@ private slots:
         QCOMPARE(p.List().IndexOf(QStringLiteral("X1")), -1);
 
         // Closing (at shutdown) clears the page's layers and both grids.
-        page.ClearScripts();
+        page.ClearScriptsForTest();
         p.ClosePanel();
         QVERIFY(!p.IsPanelOpen());
         QVERIFY(!p.ttAppEmergency->isActive());
         QCOMPARE(p.gtvAppEmergency->rowCount(), 0);
-        QVERIFY(page.CountContaining(QStringLiteral("appEmergencyLayer.clearLayers();")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("appEmergencyLayer.clearLayers();")) == 1);
         // Opened again, the route is drawn again.
         p.actAppEmergencyOpenExecute();
-        QVERIFY(page.CountContaining(QStringLiteral("#3386FF")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("#3386FF")) == 1);
         p.ClosePanel();
         exec(QStringLiteral("DELETE FROM SCS_M_APP_EMERGENCY WHERE SERVICE_ID = 'X1'"));
     }
@@ -816,7 +816,7 @@ private slots:
         const QString id = p.List().Rows.last().ServiceId;
         QCOMPARE(id.size(), 13);
         QVERIFY(id.startsWith(QLatin1Char('S')));
-        QVERIFY(page.CountContaining(QStringLiteral("draggable: true")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("draggable: true")) == 1);
         QVERIFY(p.CanSave());
         FMsg->clear();
         p.actAppEmergencySaveExecute();
@@ -837,7 +837,7 @@ private slots:
         QVERIFY(p.HandleNative(QStringLiteral("dragEnd"), {id, 37.5, 127.0}));
         QVERIFY(p.HandleNative(QStringLiteral("dragEnd"), {id, 37.5123456, QStringLiteral("127.0456789")}));
         p.SetNewServiceName(id, u("교통사고 \"긴급\""));
-        QVERIFY(page.CountContaining(QStringLiteral(".bindTooltip(\"교통사고 \\\"긴급\\\"\"")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral(".bindTooltip(\"교통사고 \\\"긴급\\\"\"")) == 1);
         p.actAppEmergencySaveExecute();
         QCOMPARE(p.Mode(), aemNormal);
         QCOMPARE(p.actAppEmergencyAdd->text(), u("추가"));
@@ -849,7 +849,7 @@ private slots:
         QCOMPARE(q.value(1).toString(), QStringLiteral("37.5123456"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("127.0456789"));
         QCOMPARE(q.value(3).toInt(), 0);
-        QVERIFY(page.CountContaining(QStringLiteral(".closePopup().unbindPopup().dragging.disable();")) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral(".closePopup().unbindPopup().dragging.disable();")) == 1);
         // Dragging a saved service changes nothing.
         p.dragEnd(id, QStringLiteral("1"), QStringLiteral("2"));
         QCOMPARE(p.List().Rows.last().Position, QStringLiteral("37.5123456,127.0456789"));
@@ -881,12 +881,12 @@ private slots:
         // Cancelling an add removes the row and its marker.
         p.actAppEmergencyAddExecute();
         const QString second = p.List().Rows.last().ServiceId;
-        page.ClearScripts();
+        page.ClearScriptsForTest();
         p.actAppEmergencyAddExecute();
         QCOMPARE(p.Mode(), aemNormal);
         QCOMPARE(p.List().IndexOf(second), -1);
         QCOMPARE(p.actAppEmergencyAdd->text(), u("추가"));
-        QVERIFY(page.CountContaining(QStringLiteral("appEmergencyLayer.removeLayer(M_%1)").arg(second)) == 1);
+        QVERIFY(page.CountContainingForTest(QStringLiteral("appEmergencyLayer.removeLayer(M_%1)").arg(second)) == 1);
         p.ClosePanel();
         exec(QStringLiteral("DELETE FROM SCS_M_APP_EMERGENCY WHERE SERVICE_ID = 'X2'"));
     }

@@ -642,7 +642,7 @@ private slots:
         w.Action("actOpenTrafficInfo")->trigger();
         QVERIFY(w.UiForTest().TrafficInfoPanel->isVisible());
         QCOMPARE(w.UiForTest().TrafficInfoPanel->width(), 416);
-        QCOMPARE(bridge.CountContaining("showTiPanel = true"), 1);
+        QCOMPARE(bridge.CountContainingForTest("showTiPanel = true"), 1);
         // Its grid's columns read their captions, whole.
         {
             QTableWidget *g = w.UiForTest().TrafficInfoPanel->gtvTrafficInfo;
@@ -677,7 +677,7 @@ private slots:
         }
         QVERIFY(!w.UiForTest().TrafficInfoPanel->isVisible());
         QCOMPARE(w.UiForTest().TrafficInfoPanel->Logic().Sel().FSelCount, 0);
-        QCOMPARE(bridge.CountContaining("showTiPanel = false"), 1);
+        QCOMPARE(bridge.CountContainingForTest("showTiPanel = false"), 1);
         // Page selections of the VIP panel reach it.
         w.crmConsoleMessage("VIPCtrlSelected:12");
         QCOMPARE(w.UiForTest().VipPanel->Logic().BlockCount(), 1);
@@ -714,10 +714,10 @@ private slots:
         QVERIFY(MainTest::Exec(db, "DELETE FROM SCS_M_APP_EMERGENCY"));
 
         // At shutdown the open emergency panel closes (its layers are cleared).
-        bridge.ClearScripts();
+        bridge.ClearScriptsForTest();
         closeWindow(w, *boxes);
         QVERIFY(!w.UiForTest().AppEmergencyPanel->IsPanelOpen());
-        QCOMPARE(bridge.CountContaining("appEmergencyLayer.clearLayers()"), 1);
+        QCOMPARE(bridge.CountContainingForTest("appEmergencyLayer.clearLayers()"), 1);
     }
 
     void hiddenPacketSizeButton()
@@ -773,13 +773,13 @@ private slots:
             QVERIFY(w.BrowserMessageReceived("zoomEnd", {14}));
             w.Action("actBookmark3Reg")->trigger();
             QVERIFY(w.BookmarkJsonForTest()->contains("B3"));
-            bridge.ClearScripts();
+            bridge.ClearScriptsForTest();
             w.Action("actBookmark3")->trigger();
-            QCOMPARE(bridge.CountContaining("map.setView([37.5,127.25], 14,"), 1);
+            QCOMPARE(bridge.CountContainingForTest("map.setView([37.5,127.25], 14,"), 1);
             // The page asks for a bookmark by number.
-            bridge.ClearScripts();
+            bridge.ClearScriptsForTest();
             QVERIFY(w.BrowserMessageReceived("bookmark", {3}));
-            QCOMPARE(bridge.CountContaining("map.setView("), 1);
+            QCOMPARE(bridge.CountContainingForTest("map.setView("), 1);
             closeWindow(w, *boxes);
         }
 
@@ -795,9 +795,9 @@ private slots:
             TRecordingMapBridge bridge;
             TfrmMain w(nullptr, &bridge);
             w.show();
-            bridge.ClearScripts();
+            bridge.ClearScriptsForTest();
             w.Action("actBookmark3")->trigger();
-            QCOMPARE(bridge.CountContaining("map.setView([37.5,127.25], 14,"), 1);
+            QCOMPARE(bridge.CountContainingForTest("map.setView([37.5,127.25], 14,"), 1);
             closeWindow(w, *boxes);
         }
     }

@@ -207,7 +207,7 @@ private slots:
             QVERIFY(w.SelectionForTest()->LcModelForTest()->FindByKey("2-41").isValid());
 
             QCOMPARE(bridge.Loads(), QStringList({DM->G_URL}));
-            QCOMPARE(bridge.CountContaining("initialize("), 1);
+            QCOMPARE(bridge.CountContainingForTest("initialize("), 1);
             QVERIFY(!bridge.IsLoading());
             QCOMPARE(w.FLC_List().size(), 40);
             QVERIFY(!w.FLC_List().contains(40));
@@ -275,8 +275,8 @@ private slots:
         QCOMPARE(w.Hub()->Glyphs().Connection, int(TMonitorGlyphs::ConnConnected));
 
         // The page is asked for its visible markers; their colours follow the one rule.
-        QVERIFY(bridge.CountContaining("getAxLCLayer()") >= 1);
-        bridge.ClearScripts();
+        QVERIFY(bridge.CountContainingForTest("getAxLCLayer()") >= 1);
+        bridge.ClearScriptsForTest();
         QVERIFY(w.BrowserMessageReceived("drawLC", {QString("1,3,4,5,16,25,31,41")}));
         QCOMPARE(bridge.Scripts().size(), 1);
         const QString script = bridge.Scripts().first();
@@ -290,9 +290,9 @@ private slots:
         }
         // While the page is moved the cycle does not ask.
         QVERIFY(w.BrowserMessageReceived("moving", {true}));
-        bridge.ClearScripts();
+        bridge.ClearScriptsForTest();
         QVERIFY(waitRefresh(w, true));
-        QCOMPARE(bridge.CountContaining("getAxLCLayer()"), 0);
+        QCOMPARE(bridge.CountContainingForTest("getAxLCLayer()"), 0);
         QVERIFY(w.BrowserMessageReceived("moving", {false}));
         w.Hub()->UnregisterMonitorView(mvkVipPanel, &vip);
         w.Hub()->UnregisterMonitorView(mvkStateList, &list);
@@ -314,7 +314,7 @@ private slots:
         // The page answers getAxLCLayer with its list; the markers in the script that
         // the console runs for it.
         auto drawn = [&]() {
-            bridge.ClearScripts();
+            bridge.ClearScriptsForTest();
             w.BrowserMessageReceived("drawLC", {list});
             return MainTest::MarkersIn(bridge.Scripts().join(QLatin1Char(' ')));
         };
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(drawn(), QList<int>());
         QVERIFY(waitRefresh(w, true));
         QCOMPARE(drawn(), QList<int>());
-        QCOMPARE(bridge.CountContaining("applyLcStates"), 0);
+        QCOMPARE(bridge.CountContainingForTest("applyLcStates"), 0);
 
         // A state change sends that marker alone, in the colour of its new state.
         const TLcStatusColors colours = w.Legend().Status;
@@ -397,7 +397,7 @@ private slots:
         // Only a decoded image changes the counters.
         QCOMPARE(w.UiForTest().Legend->CounterText("lblLcOprSttTotal"), live);
         QCOMPARE(w.UiForTest().Legend->CounterText("lblSysSttCommErr"), commErr);
-        bridge.ClearScripts();
+        bridge.ClearScriptsForTest();
         w.BrowserMessageReceived("drawLC", {QString("1,2,41")});
         const QString fail = "#" + TColorToHex(w.Legend().Status.ByTag(0));
         for (int n : {1, 2, 41})
@@ -443,7 +443,7 @@ private slots:
         QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusyForTest(); }, 5000));
         w.Hub()->StartCycle();
         QVERIFY(w.Hub()->IsBusyForTest());
-        bridge.ClearScripts();
+        bridge.ClearScriptsForTest();
         w.FormActivate();
         QVERIFY(w.Hub()->IsBusyForTest());
         QVERIFY(w.Hub()->Timer()->isActive());
@@ -452,7 +452,7 @@ private slots:
         const TInAppMessage &m = TInAppMessageHolder::instance()->Flags();
         QVERIFY(!m.REFRESH_SA_MASTER && !m.REFRESH_TCDV_TOD);
         QVERIFY(m.REFRESH_MVMT_TCDV_M); // left for the intersection monitors
-        QCOMPARE(bridge.CountContaining("new L.lcMarker("), 1); // markers redrawn once
+        QCOMPARE(bridge.CountContainingForTest("new L.lcMarker("), 1); // markers redrawn once
         QCOMPARE(w.Action("actOpenTCDV_M")->shortcut(), QKeySequence("Ctrl+M"));
         w.FormDeactivate();
         QVERIFY(w.Action("actOpenTCDV_M")->shortcut().isEmpty());
@@ -519,7 +519,7 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
-        bridge.ClearScripts();
+        bridge.ClearScriptsForTest();
 
         // From the map.
         w.crmConsoleMessage("SelectedLC:LC12");
@@ -528,7 +528,7 @@ private slots:
         QCOMPARE(keyOf(w.UiForTest().trvSA->currentIndex()), QString("2-12"));
         QCOMPARE(keyOf(w.UiForTest().trvLC->currentIndex()), QString("2-12"));
         QCOMPARE(w.UiForTest().SelNodeDesc->text(), QString("그룹 : 2, 교차로 : 12"));
-        QVERIFY(bridge.CountContaining("selMarker.setLatLng([37.") == 1);
+        QVERIFY(bridge.CountContainingForTest("selMarker.setLatLng([37.") == 1);
         w.crmConsoleMessage("SelectedLC:LCab");
         w.crmConsoleMessage("no colon here");
         QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 12);
@@ -537,7 +537,7 @@ private slots:
         QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 0);
         QCOMPARE(keyOf(w.UiForTest().trvSA->currentIndex()), QString("3"));
         QCOMPARE(w.UiForTest().SelNodeDesc->text(), QString("그룹 : 3"));
-        QVERIFY(bridge.CountContaining("selGroup = \"SA3\"") == 1);
+        QVERIFY(bridge.CountContainingForTest("selGroup = \"SA3\"") == 1);
 
         // An intersection that is not in the master list is looked for under group 1.
         w.SelectionForTest()->FindTreeByLcId(w.UiForTest().trvLC, 999);
@@ -584,7 +584,7 @@ private slots:
         QCOMPARE(w.UiForTest().edtSA->text(), QString("0"));
 
         // Texts from outside reach the page only as numbers.
-        bridge.ClearScripts();
+        bridge.ClearScriptsForTest();
         w.WmPanToLatLng("37.5", "127.0]);alert(1);([");
         QCOMPARE(bridge.Scripts().size(), 1);
         QVERIFY(!bridge.Scripts().first().contains("alert"));
@@ -596,17 +596,17 @@ private slots:
         QSqlDatabase db = TestDb::open(kDb, "check");
         QVERIFY(MainTest::Exec(db, "INSERT INTO SCS_M_SAOPERATE (SA_NO, SA_NAME) VALUES (5, 'one')"));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_INTLC SET INT_SANO = 5 WHERE INT_LCNO = 39"));
-        bridge.ClearScripts();
+        bridge.ClearScriptsForTest();
         w.SelectSA(5);
         QVERIFY(bridge.Scripts().value(0).contains("imhereMarker.bounce(3)"));
         QVERIFY(bridge.Scripts().value(0).contains("map.panTo(L.latLng(37."));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_INTLC SET INT_SANO = 4 WHERE INT_LCNO = 39"));
         QVERIFY(MainTest::Exec(db, "DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = 5"));
         // Group tree double click fits the outline, never zooming in.
-        bridge.ClearScripts();
+        bridge.ClearScriptsForTest();
         w.SelectionForTest()->trvSADblClick(w.SelectionForTest()->SaModelForTest()->FindByKey("2"));
-        QVERIFY(bridge.CountContaining("curZoom = map.getZoom();") == 1);
-        QVERIFY(bridge.CountContaining("map.fitBoundsEx([[37.") == 1);
+        QVERIFY(bridge.CountContainingForTest("curZoom = map.getZoom();") == 1);
+        QVERIFY(bridge.CountContainingForTest("map.fitBoundsEx([[37.") == 1);
 
         boxes->enqueue(mrYes);
         QVERIFY(w.close());

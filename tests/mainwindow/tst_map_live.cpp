@@ -76,7 +76,7 @@ class TstMapLive : public QObject
 
     QVariant Js(TfrmMain &w, const QString &script)
     {
-        return w.MapViewControllerForTest()->EvaluateJavaScript(script, 20000);
+        return w.MapViewControllerForTest()->EvaluateJavaScriptForTest(script, 20000);
     }
 
 private slots:

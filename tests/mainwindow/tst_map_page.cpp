@@ -63,7 +63,7 @@ private slots:
     void missingPageFileIsReported();
 
 private:
-    QVariant Js(const QString &script) { return FCtl->EvaluateJavaScript(script, 20000); }
+    QVariant Js(const QString &script) { return FCtl->EvaluateJavaScriptForTest(script, 20000); }
     // Runs a console script at the page's top level: "ok", or the error it raised.
     QString Run(const QString &script)
     {
@@ -191,11 +191,11 @@ void TstMapPage::initTestCase()
             });
     FWindow->show();
     QVERIFY(!FCtl->IsLoading());
-    FCtl->Load(FCtl->MapURL());
+    FCtl->Load(FCtl->MapURLForTest());
     QVERIFY(FCtl->IsLoading());
-    QVERIFY(FCtl->ShowLoadingPanel());
+    QVERIFY(FCtl->ShowLoadingPanelForTest());
     QVERIFY(WaitReady());
-    QVERIFY(!FCtl->ShowLoadingPanel());
+    QVERIFY(!FCtl->ShowLoadingPanelForTest());
     QCOMPARE(FInitRuns, 1);
 }
 
@@ -255,7 +255,7 @@ void TstMapPage::listedIntersectionsComeBackAsDrawLC()
                          [&received](const QVariantList &a) { received << NativeArgStr(a, 0); });
     FCtl->ExecuteJavaScript(QStringLiteral("getAxLCLayer()"));
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
-    FCtl->UnregisterNative(QStringLiteral("drawLC"));
+    FCtl->UnregisterNativeForTest(QStringLiteral("drawLC"));
 
     const QString box = Js(QStringLiteral("map.getBounds().toBBoxString()")).toString();
     QString inner;
@@ -675,7 +675,7 @@ void TstMapPage::typedNativeCalls()
         " return $(this).parent().text().trim() === 'Node'; }).click();"));
     QTRY_COMPARE_WITH_TIMEOUT(visibleState, QStringLiteral("Visible"), 20000);
     for (const char *n : {"mouseMove", "zoomEnd", "bookmark", "moving", "changeVisible"})
-        FCtl->UnregisterNative(QLatin1String(n));
+        FCtl->UnregisterNativeForTest(QLatin1String(n));
 }
 
 void TstMapPage::consoleMessagesFromMarkers()
@@ -697,7 +697,7 @@ void TstMapPage::consoleMessagesFromMarkers()
                                QStringLiteral("SelectedSA=SA%1").arg(sa)}));
     QCOMPARE(Js(QStringLiteral("selectedLC")).toString(), QStringLiteral("LC%1").arg(lc));
     for (const char *k : {"SelectedLC", "DoubleClicked", "PopupMenu", "SelectedSA"})
-        FCtl->UnregisterConsole(QLatin1String(k));
+        FCtl->UnregisterConsoleForTest(QLatin1String(k));
 }
 
 void TstMapPage::copyToClipboard()
@@ -810,8 +810,8 @@ void TstMapPage::trafficInfoPanel()
     QVERIFY(!Js(QStringLiteral("showTiPanel")).toBool());
     QCOMPARE(Js(QStringLiteral("Object.keys(trafficInfoObj).length")).toInt(), 0);
     QVERIFY(!Js(QStringLiteral("map.hasLayer(TrafficInfoLayerGroup)")).toBool());
-    FCtl->UnregisterConsole(QStringLiteral("TrafficInfoSelected"));
-    FCtl->UnregisterConsole(QStringLiteral("TrafficInfoUnselected"));
+    FCtl->UnregisterConsoleForTest(QStringLiteral("TrafficInfoSelected"));
+    FCtl->UnregisterConsoleForTest(QStringLiteral("TrafficInfoUnselected"));
 
     // The panel's data: rows of the last 300 seconds, newest per approach.
     QVERIFY(TestDb::runScript(QString::fromLatin1(kDb),
@@ -894,7 +894,7 @@ void TstMapPage::panelScriptsRunInThePage()
     QTRY_COMPARE_WITH_TIMEOUT(dragged.size(), 3, 20000);
     QCOMPARE(dragged.first(), QStringLiteral("S261211070100"));
     QCOMPARE(dragged.at(1), Js(QStringLiteral("String(map.getCenter().lat)")).toString());
-    FCtl->UnregisterNative(QStringLiteral("dragEnd"));
+    FCtl->UnregisterNativeForTest(QStringLiteral("dragEnd"));
     QCOMPARE(Run(AppEmergencyScript::ClearAll()), QStringLiteral("ok"));
     QCOMPARE(Js(QStringLiteral("appEmergencyLayer.getLayers().length + routeLayer.getLayers().length"
                                " + routeLineLayer.getLayers().length")).toInt(),
@@ -960,7 +960,7 @@ void TstMapPage::reloadRunsInitialisationAgain()
     FErrors.clear();
     FCtl->Reload();
     QVERIFY(FCtl->IsLoading());
-    QVERIFY(FCtl->ShowLoadingPanel());
+    QVERIFY(FCtl->ShowLoadingPanelForTest());
     QVERIFY(WaitReady());
     QCOMPARE(FInitRuns, before + 1);
     QCOMPARE(Js(QStringLiteral("Object.keys(lcObj).length")).toInt(), FMarkers.size());

@@ -502,7 +502,7 @@ private slots:
         // (Taking the focus highlights the first row: that is the selection already.)
         QCoreApplication::processEvents();
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Up, Qt::Key_Home}) {
-            bridge.ClearScripts();
+            bridge.ClearScriptsForTest();
             QTest::keyClick(lc, key);
             QVERIFY(TNodeTreeModel::HasData(lc->currentIndex()));
             const int id = selectedLc();
@@ -510,7 +510,7 @@ private slots:
             QCOMPARE(w.SelectionForTest()->SelectedTCDV(), id);
             QCOMPARE(w.UiForTest().SelNodeDesc->text().contains(QString::number(id)), true);
             if (w.LcInfoSet().GetLcInfo(id))
-                QVERIFY2(bridge.CountContaining("selMarker.setLatLng") == 1,
+                QVERIFY2(bridge.CountContainingForTest("selMarker.setLatLng") == 1,
                          qPrintable(QString("%1: %2").arg(id).arg(bridge.Scripts().join('\n'))));
         }
         // The group tree follows the intersection chosen in the other tree.
@@ -565,7 +565,7 @@ private slots:
         TfrmMain w(nullptr);
         TMapViewController *ctl = w.MapViewControllerForTest();
         QVERIFY(ctl);
-        auto js = [&](const QString &script) { return ctl->EvaluateJavaScript(script, 20000); };
+        auto js = [&](const QString &script) { return ctl->EvaluateJavaScriptForTest(script, 20000); };
         w.resize(1400, 900);
         w.show();
         QVERIFY(MainTest::WaitFor([&] { return !ctl->IsLoading(); }, 60000));
@@ -645,7 +645,7 @@ private slots:
         TfrmMain w(nullptr, &bridge);
         w.show();
         QCOMPARE(bridge.Loads(), QStringList({DM->G_URL}));
-        const QStringList init = bridge.ScriptsContaining("initialize(");
+        const QStringList init = bridge.ScriptsContainingForTest("initialize(");
         QCOMPARE(init.size(), 1);
         QList<int> markers;
         static const QRegularExpression made(QStringLiteral("var LC(\\d+) = new L\\.lcMarker\\("));
@@ -653,7 +653,7 @@ private slots:
             markers << it.next().captured(1).toInt();
         // The demo city's intersections with a place (7 among them).
         QVERIFY2(markers.size() >= 40 && markers.contains(7), qPrintable(QString("%1 markers").arg(markers.size())));
-        QCOMPARE(bridge.CountContaining("getAxLCLayer()"), 1);
+        QCOMPARE(bridge.CountContainingForTest("getAxLCLayer()"), 1);
         closeWindow(w, *boxes);
     }
 

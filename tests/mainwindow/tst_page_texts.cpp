@@ -63,7 +63,7 @@ private slots:
     void nothingRanAndNoMarkupWasMade();
 
 private:
-    QVariant Js(const QString &script) { return FCtl->EvaluateJavaScript(script, 20000); }
+    QVariant Js(const QString &script) { return FCtl->EvaluateJavaScriptForTest(script, 20000); }
     QString Run(const QString &script)
     {
         return Js(QStringLiteral("(function () { try { (0, eval)(") + JsStr(script)
@@ -188,7 +188,7 @@ void TstPageTexts::initTestCase()
                     FErrors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
             });
     FWindow->show();
-    FCtl->Load(FCtl->MapURL());
+    FCtl->Load(FCtl->MapURLForTest());
     QVERIFY(WaitReady());
     QVERIFY(Js(QStringLiteral("typeof ovikRich === 'function' && typeof ovikTextNode === 'function'")).toBool());
     // The local application server answers from here on with what the test gives.

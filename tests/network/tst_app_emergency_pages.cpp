@@ -88,9 +88,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
         w->actSearch->trigger();
         QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("car.getPopup().getContent()").toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("car.getPopup().getContent()").toString(),
                                   QString("say \"go\"\nnow"), 10000);
-        QCOMPARE(ctl->EvaluateJavaScript("routeLayer.getLayers().length").toInt(), 1);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("routeLayer.getLayers().length").toInt(), 1);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
@@ -110,17 +110,17 @@ private slots:
         QVERIFY(w->IsLoading());
         QTRY_COMPARE_WITH_TIMEOUT(w->gtvAppEmergency->GridModel()->RecordCount(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
-        QCOMPARE(ctl->EvaluateJavaScript("imeiList.length").toInt(), 1);
-        QCOMPARE(ctl->EvaluateJavaScript("imeiList[0].properties.deviceName").toString(), QString("A\"1"));
-        QCOMPARE(ctl->EvaluateJavaScript("String(imeiList[0].geometry.coordinates[0][1])").toString(),
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("imeiList.length").toInt(), 1);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("imeiList[0].properties.deviceName").toString(), QString("A\"1"));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("String(imeiList[0].geometry.coordinates[0][1])").toString(),
                  QString("37.5673627275502"));
-        QCOMPARE(ctl->EvaluateJavaScript("playbackControl !== null").toBool(), true);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl !== null").toBool(), true);
         // A name without devices: the control goes and the search stays enabled.
         w->edtSearchValue->setText("NOBODY");
         w->actSearch->trigger();
         QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("playbackControl === null").toBool(), true, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("playbackControl === null").toBool(), true, 10000);
         w->actSearchUpdate();
         QVERIFY(w->actSearch->isEnabled());
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));

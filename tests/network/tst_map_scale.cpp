@@ -177,45 +177,45 @@ private slots:
               (ResidentKb() - rssBefore) / 1024);
 
         // Every position of every device is on the page, one drawn track per device.
-        QCOMPARE(ctl->EvaluateJavaScript("imeiList.length", 60000).toInt(), kDevices);
-        QCOMPARE(ctl->EvaluateJavaScript("playbackControl._tracks.length", 60000).toInt(), kDevices);
-        QCOMPARE(ctl->EvaluateJavaScript("playbackControl._tracks.reduce(function (s, tr) {"
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("imeiList.length", 60000).toInt(), kDevices);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._tracks.length", 60000).toInt(), kDevices);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._tracks.reduce(function (s, tr) {"
                                          " return s + tr.points.length; }, 0)", 60000)
                      .toInt(),
                  kDevices * kMinutes * kPerBatch);
-        QCOMPARE(ctl->EvaluateJavaScript("playbackControl._layer.getLayers().filter(function (l) {"
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._layer.getLayers().filter(function (l) {"
                                          " return l instanceof L.Polyline; }).reduce(function (s, l) {"
                                          " return s + l.getLatLngs().length; }, 0)", 60000)
                      .toInt(),
                  kDevices * kMinutes * kPerBatch);
         // The device name is shown as text.
-        QCOMPARE(ctl->EvaluateJavaScript("playbackControl._tracks[1].marker.getTooltip().getContent().textContent")
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._tracks[1].marker.getTooltip().getContent().textContent")
                      .toString(),
                  QStringLiteral("<b>기기</b> 1"));
 
         // The slider moved to an hour after the start puts device 0 on its 361st
         // position (minute 60, first of the batch): 37.4 + 360 * 0.0000137275502 and
         // 126.8 + 360 * 0.0000260374741.
-        const double took = ctl->EvaluateJavaScript(QStringLiteral(
+        const double took = ctl->EvaluateJavaScriptForTest(QStringLiteral(
                                                         "(function () { var t0 = performance.now();"
                                                         " playbackControl._slider.value = %1;"
                                                         " playbackControl._slider.oninput();"
                                                         " return performance.now() - t0; })()")
                                                         .arg((kStart + 3600) * 1000))
                                 .toDouble();
-        QCOMPARE(ctl->EvaluateJavaScript("playbackControl._tracks[0].marker.getLatLng().lat.toFixed(9)").toString(),
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._tracks[0].marker.getLatLng().lat.toFixed(9)").toString(),
                  QStringLiteral("37.404941918"));
-        QCOMPARE(ctl->EvaluateJavaScript("playbackControl._tracks[0].marker.getLatLng().lng.toFixed(9)").toString(),
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._tracks[0].marker.getLatLng().lng.toFixed(9)").toString(),
                  QStringLiteral("126.809373491"));
         // Play runs on, pause stops it.
-        ctl->EvaluateJavaScript("playbackControl._speedBox.value = '600'; playbackControl._speedBox.onchange();"
+        ctl->EvaluateJavaScriptForTest("playbackControl._speedBox.value = '600'; playbackControl._speedBox.onchange();"
                                 " playbackControl._play.onclick(); 0");
-        QTRY_VERIFY_WITH_TIMEOUT(ctl->EvaluateJavaScript(QStringLiteral("playbackControl._now > %1")
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(QStringLiteral("playbackControl._now > %1")
                                                              .arg((kStart + 3600) * 1000))
                                      .toBool(),
                                  10000);
-        ctl->EvaluateJavaScript("playbackControl._play.onclick(); 0");
-        QVERIFY(ctl->EvaluateJavaScript("playbackControl._timer === null").toBool());
+        ctl->EvaluateJavaScriptForTest("playbackControl._play.onclick(); 0");
+        QVERIFY(ctl->EvaluateJavaScriptForTest("playbackControl._timer === null").toBool());
         qInfo("one slider step over %d positions: %.2f ms in the page", kDevices * kMinutes * kPerBatch, took);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
@@ -258,22 +258,22 @@ private slots:
         // Handed to a worker: the window is back before any position is on the page.
         QVERIFY(!w->btnViewMap->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(w->btnViewMap->isEnabled(), 120000);
-        const int held = ctl->EvaluateJavaScript("historyLayer.getLayers().reduce(function (s, l) {"
+        const int held = ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().reduce(function (s, l) {"
                                                  " return s + l.count(); }, 0)", 60000)
                              .toInt();
         qInfo("position history of %d rows, both kinds: drawn after %lld ms, longest user-interface stall"
               " %lld ms (goal: under 100 ms)", kDay, clock.elapsed(), stalls.Longest());
         QCOMPARE(held, 2 * kDay);
-        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers().length").toInt(), 2);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().length").toInt(), 2);
         // Drawn: at least one dot of each kind is on the canvas, fewer than the positions
         // where they share a pixel at this zoom.
-        QTRY_VERIFY(ctl->EvaluateJavaScript("historyLayer.getLayers().every(function (l) {"
+        QTRY_VERIFY(ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().every(function (l) {"
                                             " return l.drawnCount() > 0 && l.drawnCount() <= l.count(); })")
                         .toBool());
         // The newest position first (the grid's order): its popup holds the texts as text.
-        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers()[0].popupContent(0).textContent").toString(),
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("historyLayer.getLayers()[0].popupContent(0).textContent").toString(),
                  QStringLiteral("OBE ID<b>OBE</b>발생일시2024-05-02 07:59:59X 축38.5836663Y 축129.046374RSE IDRSE9"));
-        QCOMPARE(ctl->EvaluateJavaScript("historyLayer.getLayers()[0].popupContent(0).querySelectorAll('b').length")
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("historyLayer.getLayers()[0].popupContent(0).querySelectorAll('b').length")
                      .toInt(),
                  0);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
@@ -318,9 +318,9 @@ private slots:
         QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 1);
         QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), kEvents);
         const QString routeLength = QStringLiteral("routeLayer.getLayers()[0].getLatLngs().length");
-        QCOMPARE(ctl->EvaluateJavaScript(routeLength, 60000).toInt(), kRoutePoints);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(routeLength, 60000).toInt(), kRoutePoints);
         // The route drawn is tagged; sent again it would be a new line without the tag.
-        ctl->EvaluateJavaScript("routeLayer.getLayers()[0]._kept = true; 0");
+        ctl->EvaluateJavaScriptForTest("routeLayer.getLayers()[0]._kept = true; 0");
 
         TStallMeter stalls;
         qint64 longestMove = 0;
@@ -331,11 +331,11 @@ private slots:
             QCoreApplication::processEvents();
             longestMove = std::max(longestMove, move.elapsed());
         }
-        QCOMPARE(ctl->EvaluateJavaScript("car.getLatLng().lat.toFixed(3)").toString(), QStringLiteral("37.596"));
-        QCOMPARE(ctl->EvaluateJavaScript(QStringLiteral("car.getPopup().getContent()")).toString(),
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("car.getLatLng().lat.toFixed(3)").toString(), QStringLiteral("37.596"));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(QStringLiteral("car.getPopup().getContent()")).toString(),
                  QStringLiteral("속도 40km/h, <i>이벤트</i> 49"));
-        QCOMPARE(ctl->EvaluateJavaScript(routeLength).toInt(), kRoutePoints);
-        QVERIFY(ctl->EvaluateJavaScript("routeLayer.getLayers()[0]._kept === true").toBool());
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(routeLength).toInt(), kRoutePoints);
+        QVERIFY(ctl->EvaluateJavaScriptForTest("routeLayer.getLayers()[0]._kept === true").toBool());
         qInfo("run history with a route of %d points, %d event moves: longest move %lld ms,"
               " longest user-interface stall %lld ms (goal: under 100 ms)",
               kRoutePoints, kEvents - 1, longestMove, stalls.Longest());

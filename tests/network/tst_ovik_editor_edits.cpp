@@ -102,7 +102,7 @@ private slots:
         auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
         QVERIFY(bridge);
         TMapViewController *ctl = bridge->Controller();
-        auto js = [ctl](const QString &script) { return ctl->EvaluateJavaScript(script, 20000); };
+        auto js = [ctl](const QString &script) { return ctl->EvaluateJavaScriptForTest(script, 20000); };
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         const int nodeRow = w->Model().FindByKey(OvikLayer::Node, nodeId.toLongLong());

@@ -112,7 +112,7 @@ private slots:
         odd.close();
         QVERIFY(w->LoadControllerFile(odd.fileName()));
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 20000);
-        QCOMPARE(ctl->EvaluateJavaScript("typeof window.evil").toString(), QStringLiteral("undefined"));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("typeof window.evil").toString(), QStringLiteral("undefined"));
         QCOMPARE(w->Model().Rows(OvikLayer::Tcdv).size(), 1);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
@@ -192,7 +192,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
         auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
         QVERIFY(bridge);
-        QCOMPARE(bridge->Controller()->EvaluateJavaScript("typeof frameMarkerIcon('vehicle').createIcon").toString(),
+        QCOMPARE(bridge->Controller()->EvaluateJavaScriptForTest("typeof frameMarkerIcon('vehicle').createIcon").toString(),
                  QStringLiteral("function"));
         w->close();
         QTRY_VERIFY(w.isNull());

@@ -86,7 +86,7 @@ TTips OpenTooltips(TMapViewController *ctl, const QString &objects)
         "     Array.prototype.forEach.call(c.attributes, function (a) { if (/^on/i.test(a.name)) { out.markup++; } }); });"
         "   l.closeTooltip(); });"
         " return JSON.stringify(out); })()").arg(objects);
-    const QJsonObject o = QJsonDocument::fromJson(ctl->EvaluateJavaScript(script, 20000).toString().toUtf8()).object();
+    const QJsonObject o = QJsonDocument::fromJson(ctl->EvaluateJavaScriptForTest(script, 20000).toString().toUtf8()).object();
     TTips t;
     for (const QJsonValue &v : o.value("texts").toArray())
         t.Texts << v.toString();
@@ -98,7 +98,7 @@ TTips OpenTooltips(TMapViewController *ctl, const QString &objects)
 TTips MarkerLabels(TMapViewController *ctl)
 {
     const QJsonArray labels =
-        QJsonDocument::fromJson(ctl->EvaluateJavaScript("JSON.stringify(Array.prototype.map.call("
+        QJsonDocument::fromJson(ctl->EvaluateJavaScriptForTest("JSON.stringify(Array.prototype.map.call("
                                                         "document.querySelectorAll('.LC-Marker-Label'), function (e) {"
                                                         " return [e.textContent, e.childElementCount]; }))")
                                     .toString()
@@ -116,7 +116,7 @@ TTips MarkerLabels(TMapViewController *ctl)
 // What ran of the names ("undefined": nothing).
 QString Ran(TMapViewController *ctl)
 {
-    return ctl->EvaluateJavaScript("String(window.ovikPwned)").toString();
+    return ctl->EvaluateJavaScriptForTest("String(window.ovikPwned)").toString();
 }
 
 // A JSON string of a text.
@@ -301,10 +301,10 @@ private slots:
         QCOMPARE(links.Markup, 0);
         QCOMPARE(links.Texts, (QStringList{kImg, kSvg, kRouteLink}));
         // The route's list: the link's number as text, in its cells and its row's data.
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr').length").toInt(), 1, 10000);
-        QCOMPARE(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
-        QCOMPARE(ctl->EvaluateJavaScript("$('#selectedLCTable > tbody > tr').attr('data-link')").toString(), kRouteLink);
-        QCOMPARE(ctl->EvaluateJavaScript("document.querySelectorAll('#selectedLCTable b').length").toInt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr').length").toInt(), 1, 10000);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr').attr('data-link')").toString(), kRouteLink);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("document.querySelectorAll('#selectedLCTable b').length").toInt(), 0);
         CloseClean(ctl, errors, w);
     }
 
@@ -320,7 +320,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
         w->actSearch->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
-        QVERIFY(ctl->EvaluateJavaScript("imeiList.length").toInt() >= 1);
+        QVERIFY(ctl->EvaluateJavaScriptForTest("imeiList.length").toInt() >= 1);
         const TTips tips = OpenTooltips(ctl, QStringLiteral("playbackControl._tracks.map(function (t) { return t.marker; })"));
         QCOMPARE(tips.Markup, 0);
         QVERIFY(!tips.Texts.isEmpty());
@@ -440,7 +440,7 @@ private slots:
         QCOMPARE(tips.Markup, 0);
         QCOMPARE(tips.Texts, QStringList(stored, kSvg));
         // The markers in view, as the layer service's answer puts them on the map.
-        ctl->EvaluateJavaScript("Object.keys(lcObj).forEach(function (k) { LCLayer.addLayer(lcObj[k]); }); 1");
+        ctl->EvaluateJavaScriptForTest("Object.keys(lcObj).forEach(function (k) { LCLayer.addLayer(lcObj[k]); }); 1");
         const TTips labels = MarkerLabels(ctl);
         QCOMPARE(labels.Markup, 0);
         QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));

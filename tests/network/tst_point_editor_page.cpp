@@ -112,12 +112,12 @@ private slots:
         ctl->ExecuteJavaScript("map.fire('contextmenu', {latlng: L.latLng(37.5, 127.1)});");
         QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 10000);
         QCOMPARE(rows.first().Lat, QStringLiteral("37.55"));
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript("mode").toString(), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("mode").toString(), QString(), 5000);
 
         // A stored node's tooltip: its name over its number, two lines of text.
         const QString tip = "nodeLayer.getLayers()[0].getTooltip().getContent()";
-        QCOMPARE(ctl->EvaluateJavaScript(tip + ".textContent").toString(), QStringLiteral("시청앞(15)"));
-        QCOMPARE(ctl->EvaluateJavaScript(tip + ".getElementsByTagName('br').length").toInt(), 1);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(tip + ".textContent").toString(), QStringLiteral("시청앞(15)"));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(tip + ".getElementsByTagName('br').length").toInt(), 1);
 
         // A stored node dragged: M.
         ctl->ExecuteJavaScript("var n = nodeLayer.getLayers()[0]; n.setLatLng([37.45, 127.05]); n.fire('dragend');");
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(w->EditCell(0, 1, "새 \"노드\""));
         // the new point's tooltip follows its cells, the name as typed
         const QString newTip = QStringLiteral("map._layers[%1].getTooltip().getContent()").arg(rows.first().KeyValue);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScript(newTip + ".textContent").toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(newTip + ".textContent").toString(),
                                   QStringLiteral("새 \"노드\"(18)"), 5000);
         w->actSave->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 20000);
@@ -181,8 +181,8 @@ private slots:
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QCOMPARE(w->Model().Rows().size(), Count("SCS_M_TFDT"));
-        QCOMPARE(ctl->EvaluateJavaScript("LCLayer.getLayers().length").toInt(), 2);
-        QCOMPARE(ctl->EvaluateJavaScript("LC1.options.text.text").toString(), QStringLiteral("A \"B\""));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("LCLayer.getLayers().length").toInt(), 2);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("LC1.options.text.text").toString(), QStringLiteral("A \"B\""));
         QCOMPARE(FBoxes->count(), 0);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();

@@ -89,7 +89,7 @@ private slots:
                 });
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
-        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScript(QString::fromLatin1(js)).toString(); };
+        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScriptForTest(QString::fromLatin1(js)).toString(); };
         // Direction A as stored: four links in order, the first two with points.
         QTRY_COMPARE_WITH_TIMEOUT(
             eval("$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1).text() + "
@@ -156,7 +156,7 @@ private slots:
         w->actRecentSearchExecute();
         QVERIFY(w->gtvGrid->GridModel()->RecordCount() >= 1);
         w->btnViewMapClick();
-        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScript(QString::fromLatin1(js)).toString(); };
+        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScriptForTest(QString::fromLatin1(js)).toString(); };
         QTRY_VERIFY_WITH_TIMEOUT(eval("String(historyLayer.getLayers().length ? historyLayer.getLayers()[0].count() : 0)")
                                          .toInt()
                                      == w->gtvGrid->GridModel()->RecordCount(),

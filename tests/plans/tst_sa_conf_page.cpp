@@ -129,7 +129,7 @@ private slots:
         DM->G_MAP_BOUNDS.FEast = bounds[3];
         TOpen o;
         Open(o);
-        QCOMPARE(o.Ctl->EvaluateJavaScript("typeof SALayer").toString(), QString("object"));
+        QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("typeof SALayer").toString(), QString("object"));
         Close(o);
     }
 
@@ -138,8 +138,8 @@ private slots:
     {
         TOpen o;
         Open(o);
-        QCOMPARE(o.Ctl->EvaluateJavaScript("lcObj['LC7'].options.text.text").toString(), kOdd);
-        QCOMPARE(o.Ctl->EvaluateJavaScript("typeof window.evil").toString(), QString("undefined"));
+        QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("lcObj['LC7'].options.text.text").toString(), kOdd);
+        QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("typeof window.evil").toString(), QString("undefined"));
         Close(o);
     }
 
@@ -149,7 +149,7 @@ private slots:
     {
         TOpen o;
         Open(o);
-        o.Ctl->EvaluateJavaScript("linkObj['101'].fire('click'); 1");
+        o.Ctl->EvaluateJavaScriptForTest("linkObj['101'].fire('click'); 1");
         QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString("101,102"), 20000);
         QVERIFY(o.W->LCEdited());
         const QJsonObject outline = QJsonDocument::fromJson(o.W->SAGeoJSON().toUtf8()).object();
@@ -161,15 +161,15 @@ private slots:
         // Positions as [longitude, latitude].
         QCOMPARE(lines[0].toArray()[0].toArray()[0].toDouble(), 127.0);
         QCOMPARE(lines[0].toArray()[0].toArray()[1].toDouble(), 37.5);
-        QCOMPARE(o.Ctl->EvaluateJavaScript("linkObj['102'].options.color").toString(), QString("#ff0000"));
+        QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("linkObj['102'].options.color").toString(), QString("#ff0000"));
 
-        o.Ctl->EvaluateJavaScript("linkObj['102'].fire('click'); 1");
+        o.Ctl->EvaluateJavaScriptForTest("linkObj['102'].fire('click'); 1");
         QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString(""), 20000);
         QVERIFY(o.W->SAGeoJSON().contains("\"linkList\":\"\""));
-        QCOMPARE(o.Ctl->EvaluateJavaScript("LCList.length").toInt(), 0);
-        QCOMPARE(o.Ctl->EvaluateJavaScript("linkObj['101'].options.color").toString(), QString("#548cba"));
+        QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("LCList.length").toInt(), 0);
+        QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("linkObj['101'].options.color").toString(), QString("#548cba"));
 
-        o.Ctl->EvaluateJavaScript("linkObj['103'].fire('click'); 1");
+        o.Ctl->EvaluateJavaScriptForTest("linkObj['103'].fire('click'); 1");
         QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString("103"), 20000);
         // The chosen links are an unsaved outline: closing asks before it is dropped.
         ScriptedMsgDlg boxes;
@@ -189,10 +189,10 @@ private slots:
         TOpen o;
         Open(o);
         QCOMPARE(o.W->SelectedSANoForTest(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScript("LCList.length").toInt(), 2, 20000);
-        QCOMPARE(o.Ctl->EvaluateJavaScript("sel.join(',')").toString(), QString("101,102"));
+        QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScriptForTest("LCList.length").toInt(), 2, 20000);
+        QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("sel.join(',')").toString(), QString("101,102"));
         o.W->gtvSAList->FocusRecord(1);
-        QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScript("LCList.length").toInt(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScriptForTest("LCList.length").toInt(), 0, 20000);
         Close(o);
     }
 };
