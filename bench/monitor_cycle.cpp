@@ -225,8 +225,8 @@ int main(int argc, char *argv[])
     }
     std::printf("  decoded: %s, live %s, communication failures %s\n",
                 qPrintable(w.LcInfoSet().GetLcInfo(1)->mntr_ok ? QStringLiteral("yes") : QStringLiteral("no")),
-                qPrintable(w.UiForTest().Legend->CounterText(QStringLiteral("lblLcOprSttTotal"))),
-                qPrintable(w.UiForTest().Legend->CounterText(QStringLiteral("lblSysSttCommErr"))));
+                qPrintable(w.UiForTest().Legend->CounterTextForTest(QStringLiteral("lblLcOprSttTotal"))),
+                qPrintable(w.UiForTest().Legend->CounterTextForTest(QStringLiteral("lblSysSttCommErr"))));
     for (int k = 0; k < mvkCount; ++k)
         w.Hub()->UnregisterMonitorView(TMonitorViewKind(k), &views[k]);
     w.FormDestroy();

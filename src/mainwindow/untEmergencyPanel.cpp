@@ -253,7 +253,7 @@ TAppEmergencyPanel::TAppEmergencyPanel(QWidget *parent) : QWidget(parent)
 
 TAppEmergencyPanel::~TAppEmergencyPanel() = default;
 
-void TAppEmergencyPanel::SetDatabase(std::function<QSqlDatabase()> db, TDBType type)
+void TAppEmergencyPanel::SetDatabaseForTest(std::function<QSqlDatabase()> db, TDBType type)
 {
     FDbFn = std::move(db);
     FDbType = type;

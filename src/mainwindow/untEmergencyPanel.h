@@ -110,7 +110,7 @@ public:
     void SetPage(IMapBridge *page) { FPage = page; }
     void SetCloseOtherPanels(std::function<void()> fn) { FCloseOtherPanels = std::move(fn); }
     // The connection (default: the data module's).
-    void SetDatabase(std::function<QSqlDatabase()> db, TDBType type);
+    void SetDatabaseForTest(std::function<QSqlDatabase()> db, TDBType type);
 
     bool IsPanelOpen() const { return FOpen; }
     TAppEmergencyMode Mode() const { return FAppEmergencyMode; }

@@ -554,7 +554,7 @@ TCounterLabel *TLegendPanel::Counter(const QString &name) const
     return nullptr;
 }
 
-QString TLegendPanel::CounterText(const QString &name) const
+QString TLegendPanel::CounterTextForTest(const QString &name) const
 {
     const TCounterLabel *l = Counter(name);
     return l ? l->text() : QString();

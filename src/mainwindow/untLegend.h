@@ -147,7 +147,7 @@ public:
     void ShowCounters(const TMonitorCounters &c);
     // The value label of a counter (tests).
     TCounterLabel *Counter(const QString &name) const;
-    QString CounterText(const QString &name) const;
+    QString CounterTextForTest(const QString &name) const;
 
     // Controls (names as the main window's form names them).
     QWidget *tbsStt = nullptr;

@@ -166,9 +166,9 @@ private slots:
         c.UnusedLC = 1;
         c.OprStateStt[12] = 2;
         panel.ShowCounters(c);
-        QCOMPARE(panel.CounterText("lblLcOprSttTotal"), QString("40"));
-        QCOMPARE(panel.CounterText("lblSysSttUnused"), QString("1"));
-        QCOMPARE(panel.CounterText("lblSysSttPPC"), QString("2"));
+        QCOMPARE(panel.CounterTextForTest("lblLcOprSttTotal"), QString("40"));
+        QCOMPARE(panel.CounterTextForTest("lblSysSttUnused"), QString("1"));
+        QCOMPARE(panel.CounterTextForTest("lblSysSttPPC"), QString("2"));
         auto *cap = panel.findChild<QLabel *>("lblSysSttUnusedCap");
         QVERIFY(cap);
         QCOMPARE(cap->text(), QString("사용안함"));

@@ -263,12 +263,12 @@ private slots:
         // The virtual intersection shows its main intersection's state.
         QCOMPARE(w.LcInfoSet().GetLcInfo(41)->opr_stat, sc.view(16, kScenarioTime).state);
         TLegendPanel *legend = w.UiForTest().Legend;
-        QCOMPARE(legend->CounterText("lblLcOprSttTotal"), QString("40"));
-        QCOMPARE(legend->CounterText("lblSysSttCommErr"), QString::number(states[0]));
-        QCOMPARE(legend->CounterText("lblSysSttManual"), QString::number(states[7] + states[8] + states[9]));
-        QCOMPARE(legend->CounterText("lblSysSttTrans"), QString::number(states[4]));
-        QCOMPARE(legend->CounterText("lblSysSttFlash"), QString::number(flashing));
-        QCOMPARE(legend->CounterText("lblSysSttUnused"), QString("0"));
+        QCOMPARE(legend->CounterTextForTest("lblLcOprSttTotal"), QString("40"));
+        QCOMPARE(legend->CounterTextForTest("lblSysSttCommErr"), QString::number(states[0]));
+        QCOMPARE(legend->CounterTextForTest("lblSysSttManual"), QString::number(states[7] + states[8] + states[9]));
+        QCOMPARE(legend->CounterTextForTest("lblSysSttTrans"), QString::number(states[4]));
+        QCOMPARE(legend->CounterTextForTest("lblSysSttFlash"), QString::number(flashing));
+        QCOMPARE(legend->CounterTextForTest("lblSysSttUnused"), QString("0"));
         QVERIFY(states[0] > 0 && flashing > 0);
         QCOMPARE(w.UiForTest().gtvSAMot->rowCount(), 4);
         QCOMPARE(w.UiForTest().gtvSAMot->item(1, 1)->text(), QString("테헤란로 축"));
@@ -384,8 +384,8 @@ private slots:
         w.show();
         w.SetAreaBrowserOpen(true);
         QVERIFY(waitRefresh(w, true));
-        const QString live = w.UiForTest().Legend->CounterText("lblLcOprSttTotal");
-        const QString commErr = w.UiForTest().Legend->CounterText("lblSysSttCommErr");
+        const QString live = w.UiForTest().Legend->CounterTextForTest("lblLcOprSttTotal");
+        const QString commErr = w.UiForTest().Legend->CounterTextForTest("lblSysSttCommErr");
 
         // A stalled reply: logged, closed, every intersection not monitored.
         sim->setFailure(rcsim::FailMode::Stall, rcsim::PortScope::Monitor);
@@ -395,8 +395,8 @@ private slots:
             QCOMPARE(w.LcInfoSet().GetLcInfo(n)->opr_stat, 0);
         QCOMPARE(w.Hub()->Glyphs().Connection, int(TMonitorGlyphs::ConnDisconnected));
         // Only a decoded image changes the counters.
-        QCOMPARE(w.UiForTest().Legend->CounterText("lblLcOprSttTotal"), live);
-        QCOMPARE(w.UiForTest().Legend->CounterText("lblSysSttCommErr"), commErr);
+        QCOMPARE(w.UiForTest().Legend->CounterTextForTest("lblLcOprSttTotal"), live);
+        QCOMPARE(w.UiForTest().Legend->CounterTextForTest("lblSysSttCommErr"), commErr);
         bridge.ClearScriptsForTest();
         w.BrowserMessageReceived("drawLC", {QString("1,2,41")});
         const QString fail = "#" + TColorToHex(w.Legend().Status.ByTag(0));

@@ -316,7 +316,7 @@ void TstPageTexts::emergencyServices()
     }
     TMapViewBridge page(FCtl);
     TAppEmergencyPanel panel;
-    panel.SetDatabase([db] { return db; }, dtMariaDB);
+    panel.SetDatabaseForTest([db] { return db; }, dtMariaDB);
     panel.SetPage(&page);
     panel.actAppEmergencyOpenExecute();
     QVERIFY(panel.IsPanelOpen());
