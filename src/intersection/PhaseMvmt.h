@@ -53,7 +53,7 @@ public:
     TKind Handle(const QString &message);
     bool Ok() const { return FOk; }
     QString Error() const { return FError; }
-    int Updated() const { return FUpdated; }   // rows changed since Begin
+    int UpdatedForTest() const { return FUpdated; }   // rows changed since Begin
 
 private:
     void SaveOne(const TSavePoint &point);

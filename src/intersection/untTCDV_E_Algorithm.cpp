@@ -326,7 +326,7 @@ void TfrmTCDV_E_Algorithm::PanelChanged()
     UpdateActions();
 }
 
-QWidget *TfrmTCDV_E_Algorithm::PanelInput(const QString &column) const
+QWidget *TfrmTCDV_E_Algorithm::PanelInputForTest(const QString &column) const
 {
     if (QSpinBox *s = FNumbers.value(column))
         return s;

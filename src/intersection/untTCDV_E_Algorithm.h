@@ -51,7 +51,7 @@ public:
     int PanelValue(const QString &column) const;
     void SetPanelValue(const QString &column, int value);
     // The input of a parameter (a QSpinBox, or the group box of a choice).
-    QWidget *PanelInput(const QString &column) const;
+    QWidget *PanelInputForTest(const QString &column) const;
 
     TGridModel *LinkQueueModel() const { return gtvLinkQueue->GridModel(); }
     TGridModel *SpillBackModel() const { return gtvSpillBack->GridModel(); }

@@ -66,7 +66,7 @@ private slots:
         w.SetTCDV_ID(7);
         QVERIFY(w.Searched());
         for (const Algorithm::TParam &p : Algorithm::Params()) {
-            QVERIFY2(Enabled(w.PanelInput(p.Column)), qPrintable(p.Column));
+            QVERIFY2(Enabled(w.PanelInputForTest(p.Column)), qPrintable(p.Column));
             QCOMPARE(w.PanelValue(p.Column), 0); // the first item of a choice, a number's blank 0
         }
         QCOMPARE(w.PanelValue("INT_RAMPCNTLDOSTDIR"), 0);
@@ -152,7 +152,7 @@ private slots:
         w.SetTCDV_ID(9999);
         QVERIFY(!w.Searched());
         for (const Algorithm::TParam &p : Algorithm::Params()) {
-            QVERIFY2(!Enabled(w.PanelInput(p.Column)), qPrintable(p.Column));
+            QVERIFY2(!Enabled(w.PanelInputForTest(p.Column)), qPrintable(p.Column));
             QCOMPARE(w.PanelValue(p.Column), p.Choices > 0 ? -1 : 0);
         }
         QVERIFY(!w.actSearch->isEnabled());
@@ -291,7 +291,7 @@ private slots:
         TfrmTCDV_E_Algorithm w;
         w.show();
         w.SetTCDV_ID(7);
-        auto *spin = qobject_cast<QSpinBox *>(w.PanelInput("INT_ALPHA"));
+        auto *spin = qobject_cast<QSpinBox *>(w.PanelInputForTest("INT_ALPHA"));
         QVERIFY(spin);
         spin->setFocus();
         spin->setValue(40);

@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(saver.Handle("mapMoved:{}"), PhaseMvmt::TMvmtSaver::Ignored);
         QCOMPARE(saver.Handle("Done"), PhaseMvmt::TMvmtSaver::Done);
         QVERIFY2(saver.Ok(), qPrintable(saver.Error()));
-        QCOMPARE(saver.Updated(), 2);
+        QCOMPARE(saver.UpdatedForTest(), 2);
         QStringList expected = before;
         expected[0] = "1|1|1|2|15|L1|1.1|1.2|1.3|1.4|1.5|1.6|1.7|1.8|1.9|1.10";
         expected[1] = "1|1|2|6|16|L2|2.1|2.2|2.3|2.4|2.5|2.6|2.7|2.8|2.9|2.10";
