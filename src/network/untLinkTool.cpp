@@ -143,7 +143,7 @@ QString TNetworkToolForm::FaultText(const NetworkImport::TConvertFault &fault) c
     return Tx("strNotWholeNumber").arg(QString::number(fault.Feature), fault.Member, fault.Value);
 }
 
-QString TNetworkToolForm::MemoText() const { return mmGeoJSON->toPlainText(); }
+QString TNetworkToolForm::MemoTextForTest() const { return mmGeoJSON->toPlainText(); }
 QString TNetworkToolForm::StatusText() const { return spMessage->text(); }
 
 QStringList TNetworkToolForm::TableNames() const

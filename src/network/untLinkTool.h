@@ -34,7 +34,7 @@ public:
     // What Load does with a chosen file.
     void LoadFile(const QString &path);
 
-    QString MemoText() const;
+    QString MemoTextForTest() const;
     QString GeoJson() const { return FGeoJSON; }
     QString StatusText() const;
     QTableView *Grid(int i) const { return FGrids.value(i); }

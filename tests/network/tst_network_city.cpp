@@ -109,7 +109,7 @@ private slots:
             files.enqueue(path);
             w.btnLoadClick();
         }
-        QVERIFY(w.MemoText().startsWith("{\"type\":\"FeatureCollection\""));
+        QVERIFY(w.MemoTextForTest().startsWith("{\"type\":\"FeatureCollection\""));
 
         // The console's events go on while the file converts: a timer of the user-interface
         // thread fires during the button's work (its lateness is reported).
