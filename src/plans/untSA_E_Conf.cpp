@@ -252,8 +252,8 @@ TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
         a->setEnabled(admin);
     }
 
-    if (HostRef().MakePage) {
-        FPage = HostRef().MakePage(this, pnlMapView);
+    if (SaConfHost().MakePage) {
+        FPage = SaConfHost().MakePage(this, pnlMapView);
         if (FPage)
             FPage->SetMapViewInit([this] { InitMapPage(); });
     }
@@ -363,8 +363,8 @@ void TfrmSA_E_Conf::showEvent(QShowEvent *e)
 void TfrmSA_E_Conf::closeEvent(QCloseEvent *e)
 {
     TfrmBase::closeEvent(e);
-    if (e->isAccepted() && HostRef().RedrawOutlines)
-        HostRef().RedrawOutlines();
+    if (e->isAccepted() && SaConfHost().RedrawOutlines)
+        SaConfHost().RedrawOutlines();
 }
 
 bool TfrmSA_E_Conf::SAEdited() const
@@ -403,8 +403,8 @@ void TfrmSA_E_Conf::InitMapPage()
         s.AppPort = DM->G_APP_CTRL_PORT;
         s.ZoomOffset = qMin(int(DM->G_NODE_MAXZOOM_OFFSET), int(DM->G_LINK_MAXZOOM_OFFSET)) + 2;
     }
-    if (HostRef().FillSetup)
-        HostRef().FillSetup(s);
+    if (SaConfHost().FillSetup)
+        SaConfHost().FillSetup(s);
     FPage->ExecuteJavaScript(SaMembers::SetupScript(s));
 }
 
@@ -418,7 +418,7 @@ bool TfrmSA_E_Conf::PageMessage(const QString &name, const QVariantList &args)
     } else if (name == QLatin1String("sync")) {
         FSAGeoJSON = args.value(0).toString();
     } else {
-        const TMapPageLink::TStep step = FMapLink.Handle(name, args, FPage.get(), this, HostRef());
+        const TMapPageLink::TStep step = FMapLink.Handle(name, args, FPage.get(), this, SaConfHost());
         if (step == TMapPageLink::psLoadStep)
             PageLoaded();
         return step != TMapPageLink::psNotMine;
@@ -457,16 +457,16 @@ void TfrmSA_E_Conf::DrawSAOnMap(bool sync)
     if (!FPage || !FPage->IsPageReady())
         return;
     const SaMembers::TOutlineStyle style =
-        HostRef().OutlineStyle ? HostRef().OutlineStyle() : SaMembers::TOutlineStyle();
+        SaConfHost().OutlineStyle ? SaConfHost().OutlineStyle() : SaMembers::TOutlineStyle();
     FPage->ExecuteJavaScript(SaMembers::DrawOutlineScript(style, sync));
 }
 
 void TfrmSA_E_Conf::PanToLc(int lcNo)
 {
-    if (!FPage || !FPage->IsPageReady() || lcNo <= 0 || !HostRef().LcPosition)
+    if (!FPage || !FPage->IsPageReady() || lcNo <= 0 || !SaConfHost().LcPosition)
         return;
     QString lat, lng;
-    if (HostRef().LcPosition(lcNo, &lat, &lng))
+    if (SaConfHost().LcPosition(lcNo, &lat, &lng))
         FPage->ExecuteJavaScript(SaMembers::PanToScript(lat, lng));
 }
 

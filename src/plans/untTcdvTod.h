@@ -50,7 +50,7 @@ public:
     TRingType FocusedGrid() const;
     // The main window whose live state set the movement editor needs (default:
     // the owner when it is the main window).
-    void SetMain(IMainWindow *main) { FMain = main; }
+    void SetMainForTest(IMainWindow *main) { FMain = main; }
 
     int SA_ID() const { return FSA_ID; }
     TLcTypeEx LcType() const { return FLCType; }

@@ -78,7 +78,7 @@ class TestWindowOpeners : public QObject
         live->cy = "127.02";
         main.Set.SetLcInfo(kLc, live);
         TFormTcdvTod w;
-        w.SetMain(&main);
+        w.SetMainForTest(&main);
         w.SetTCDV_ID(kLc);
         w.show();
         w.cbxGennType->setCurrentIndex(2);

@@ -599,7 +599,7 @@ private slots:
         main.Set.SetLcInfo(2, live);
         ScriptedMsgDlg boxes;
         auto w = Open(1);
-        w->SetMain(&main);
+        w->SetMainForTest(&main);
         w->actEditMvmt->trigger();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("사용중인 교차로만 편집하실 수 있습니다."));
