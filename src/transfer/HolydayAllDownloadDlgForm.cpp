@@ -284,7 +284,7 @@ bool TFormHolydayAllDownloadDlg::Tick(int rec) const { return FModel->Value(rec,
 
 void TFormHolydayAllDownloadDlg::SetTick(int rec, bool tick) { FModel->SetValue(rec, 0, tick ? 1 : 0); }
 
-QString TFormHolydayAllDownloadDlg::EntryText(int rec, int k, int part) const
+QString TFormHolydayAllDownloadDlg::EntryTextForTest(int rec, int k, int part) const
 {
     return FModel->Text(rec, CellPos(k, part));
 }

@@ -53,7 +53,7 @@ public:
     bool Tick(int rec) const;
     void SetTick(int rec, bool tick);
     int RecordOfGroupForTest(int saNo) const { return FSaNoList.value(saNo, -1); }
-    QString EntryText(int rec, int k, int part) const;
+    QString EntryTextForTest(int rec, int k, int part) const;
     bool Doing() const { return FDoing; }
     // Controllers asked for in the last run.
     int LastRunRequestsForTest() const { return FLastRunRequests; }

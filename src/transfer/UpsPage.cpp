@@ -148,8 +148,8 @@ void TUpsPage::Retranslate()
     }
 }
 
-QStringList TUpsPage::StatusValues() const { return Values(FStatus); }
-QStringList TUpsPage::VendorValues() const { return Values(FVendor); }
+QStringList TUpsPage::StatusValuesForTest() const { return Values(FStatus); }
+QStringList TUpsPage::VendorValuesForTest() const { return Values(FVendor); }
 
 bool TUpsPage::Run(QObject *sender, const QString &caption, const std::function<void()> &clearView,
                    const std::function<void()> &clearData, const std::function<void()> &onSuccess, int frameKind,

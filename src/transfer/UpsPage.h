@@ -28,8 +28,8 @@ public:
     QComboBox *icbTestMode = nullptr;
     QLabel *lblUPSControlResult = nullptr;
 
-    QStringList StatusValues() const;
-    QStringList VendorValues() const;
+    QStringList StatusValuesForTest() const;
+    QStringList VendorValuesForTest() const;
     // Another controller chosen: the status, vendor and control result emptied.
     void ClearControllerSide();
 

@@ -351,7 +351,7 @@ void TransferHolidayTest::saveRefusesEntriesBeyondController()
     QCOMPARE(FBoxes->count(), 1);
     QCOMPARE(FBoxes->last().kind, mkWarning);
     QCOMPARE(TestConsole::Scalar(FDb, QStringLiteral("SELECT COUNT(*) FROM SCS_M_SAHPLAN WHERE SA_NO = 50")), 4);
-    QCOMPARE(dlg->EntryText(rec, 2, 2), QStringLiteral("8")); // the edit stays
+    QCOMPARE(dlg->EntryTextForTest(rec, 2, 2), QStringLiteral("8")); // the edit stays
 }
 
 void TransferHolidayTest::saveKeepsTicks()
@@ -382,10 +382,10 @@ void TransferHolidayTest::pasteToTickedGroups()
     dlg->SetTick(r70, true);
     FBoxes->enqueue(mrYes);
     dlg->actPasteChecked->trigger();
-    QCOMPARE(dlg->EntryText(r70, 1, 0), QStringLiteral("5"));
-    QCOMPARE(dlg->EntryText(r70, 30, 2), QStringLiteral("9"));
+    QCOMPARE(dlg->EntryTextForTest(r70, 1, 0), QStringLiteral("5"));
+    QCOMPARE(dlg->EntryTextForTest(r70, 30, 2), QStringLiteral("9"));
     QCOMPARE(dlg->Model()->State(r70), QStringLiteral("M"));
-    QCOMPARE(dlg->EntryText(r60, 2, 0), QStringLiteral("3")); // not ticked: unchanged
+    QCOMPARE(dlg->EntryTextForTest(r60, 2, 0), QStringLiteral("3")); // not ticked: unchanged
     QCOMPARE(dlg->Model()->State(r60), QStringLiteral("N"));
     QCOMPARE(dlg->gtvGrid->FocusedRecord(), r61); // the source stays focused
     // copy and paste of a row through the clipboard
@@ -394,9 +394,9 @@ void TransferHolidayTest::pasteToTickedGroups()
     dlg->actPaste->trigger();
     for (int k = 1; k <= EntryCount; ++k)
         for (int part = 0; part < 3; ++part)
-            QCOMPARE(dlg->EntryText(r60, k, part), dlg->EntryText(r61, k, part));
+            QCOMPARE(dlg->EntryTextForTest(r60, k, part), dlg->EntryTextForTest(r61, k, part));
     dlg->actClear->trigger();
-    QCOMPARE(dlg->EntryText(r60, 1, 0), QString());
+    QCOMPARE(dlg->EntryTextForTest(r60, 1, 0), QString());
     QVERIFY(dlg->GridController()->Edited());
 }
 

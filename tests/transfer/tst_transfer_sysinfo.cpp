@@ -315,7 +315,7 @@ void TransferSysInfoTest::upsPage()
     QCOMPARE(page.icbByPassMethod->currentIndex(), bypass);
     QCOMPARE(page.icbTestMode->currentIndex(), test);
     QCOMPARE(page.lblUPSControlResult->text(), label);
-    const QStringList values = kind == QLatin1String("vendor") ? page.VendorValues() : page.StatusValues();
+    const QStringList values = kind == QLatin1String("vendor") ? page.VendorValuesForTest() : page.StatusValuesForTest();
     if (rows.isEmpty()) {
         for (const QString &v : values)
             QVERIFY(v.isEmpty());

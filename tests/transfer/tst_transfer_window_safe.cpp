@@ -433,7 +433,7 @@ void TransferWindowSafeTest::anotherControllerLeavesNothing()
     system->actUpDumpData->trigger();
     QCOMPARE(system->DumpModelForTest()->RecordCount(), 10);
     ups->actUPSStatusUpload->trigger();
-    QVERIFY(!ups->StatusValues().join(QString()).isEmpty());
+    QVERIFY(!ups->StatusValuesForTest().join(QString()).isEmpty());
     w->ShowTab(ttStartUpCode);
     w->Action(QStringLiteral("actUpLoadStartupCode"))->trigger();
     QVERIFY(w->UploadedKinds().Has(QStringLiteral("Startup")));
@@ -442,8 +442,8 @@ void TransferWindowSafeTest::anotherControllerLeavesNothing()
     QCOMPARE(system->DumpModelForTest()->RecordCount(), 0);
     QCOMPARE(system->edtDumpCurIdx->text(), QString());
     QCOMPARE(system->edtDumpTotNum->text(), QString());
-    QCOMPARE(ups->StatusValues().join(QString()), QString());
-    QCOMPARE(ups->VendorValues().join(QString()), QString());
+    QCOMPARE(ups->StatusValuesForTest().join(QString()), QString());
+    QCOMPARE(ups->VendorValuesForTest().join(QString()), QString());
     QCOMPARE(ups->lblUPSControlResult->text(), QString());
     QVERIFY(!w->UploadedKinds().Has(QStringLiteral("Startup")));
     const TTransferBuffers zero;
