@@ -1,6 +1,8 @@
 #include "transfer/SystemInfoRows.h"
 
 #include "foundation/Cp949.h"
+#include "foundation/QuorvalBase.h"
+#include "foundation/RecordBytes.h"
 #include "transfer/UPDNUnit.h"
 
 #include <cstddef>
@@ -13,7 +15,6 @@ const QString NoUps = QStringLiteral("No UPS 0x0");
 namespace {
 
 quint8 At(const QByteArray &b, int i) { return i < b.size() ? quint8(b.at(i)) : 0; }
-int Bit(quint8 v, int bit) { return (v >> bit) & 1; }
 QString Pick(int v, std::initializer_list<const char *> texts)
 {
     const auto *p = texts.begin();
@@ -28,15 +29,24 @@ QString FieldText(const QByteArray &b, int at, int size)
         t.truncate(zero);
     return FromCp949(t);
 }
+template <std::size_t N>
+QString FieldText(const char (&field)[N])
+{
+    return FieldText(QByteArray(field, int(N)), 0, int(N));
+}
 QString Address(const QByteArray &b, int at)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(At(b, at)).arg(At(b, at + 1)).arg(At(b, at + 2)).arg(At(b, at + 3));
 }
-QString Cells(quint8 v, int firstBit)
+// The four cells of battery module 1, 2 (third byte, low and high half) or 3 (fourth byte).
+QString Cells(const TUPSStatus &u, int module)
 {
     QStringList parts;
-    for (int c = 0; c < 4; ++c)
-        parts << QStringLiteral("셀#%1 : %2").arg(c + 1).arg(Pick(Bit(v, firstBit + c), {"정상", "교체필요"}));
+    for (int c = 0; c < 4; ++c) {
+        const int index = BitFieldIndex((module == 2 ? 4 : 0) + c, 1);
+        const quint8 bit = module == 3 ? u.GetByte4Bits(index) : u.GetByte3Bits(index);
+        parts << QStringLiteral("셀#%1 : %2").arg(c + 1).arg(Pick(bit, {"정상", "교체필요"}));
+    }
     return parts.join(QStringLiteral(", "));
 }
 QString CellVoltages(const quint8 (&cells)[4])
@@ -70,13 +80,11 @@ QStringList UpsVendorItems()
 TUpsStatusView UpsStatusView(const QByteArray &s)
 {
     // The record as the transfer keeps it (a short reply reads as zero bytes).
-    TUPSStatus u;
-    std::memset(&u, 0, sizeof(u));
-    std::memcpy(&u, s.constData(), size_t(qMin<qsizetype>(s.size(), sizeof(u))));
+    const TUPSStatus u = RecordFromPrefix<TUPSStatus>(s);
     TUpsStatusView v;
     v.ByPassMethod = u.GetByte1Bits(BitFieldIndex(6, 1));
     v.TestMode = u.GetByte1Bits(BitFieldIndex(7, 1));
-    v.Empty = s.count('\0') == s.size();
+    v.Empty = u.isEmpty();
     if (v.Empty)
         return v;
     v.Values << Pick(u.GetByte1Bits(BitFieldIndex(0, 4)),
@@ -90,7 +98,7 @@ TUpsStatusView UpsStatusView(const QByteArray &s)
                     .arg(Pick(u.GetByte2Bits(BitFieldIndex(4, 1)), {"NONE", "존재"}),
                          Pick(u.GetByte2Bits(BitFieldIndex(5, 1)), {"NONE", "존재"}),
                          Pick(u.GetByte2Bits(BitFieldIndex(6, 1)), {"NONE", "존재"}))
-             << Cells(u.Byte3, 0) << Cells(u.Byte3, 4) << Cells(u.Byte4, 0)
+             << Cells(u, 1) << Cells(u, 2) << Cells(u, 3)
              << QStringLiteral("%1 V").arg(u.InputVoltage()) << QStringLiteral("%1 V").arg(u.OutputVoltage())
              << QStringLiteral("%1 %").arg(u.FLoad) << QStringLiteral("%1 mA").arg(u.LoadCurrentMilliAmps())
              << QStringLiteral("%1 %2도")
@@ -103,9 +111,11 @@ TUpsStatusView UpsStatusView(const QByteArray &s)
 
 QStringList UpsVendorValues(const QByteArray &b)
 {
+    // The record as the transfer keeps it (a short reply reads as zero bytes).
+    const TUPSVendor u = RecordFromPrefix<TUPSVendor>(b);
     const auto nonZero = [](quint8 n) { return n ? QString::number(n) : QString(); };
-    return {nonZero(At(b, 0)), FieldText(b, 1, 20), FieldText(b, 21, 16), nonZero(At(b, 37)), nonZero(At(b, 38)),
-            FieldText(b, 39, 11), FieldText(b, 50, 10)};
+    return {nonZero(u.FID),          FieldText(u.FName),      FieldText(u.FTel),      nonZero(u.FSWMajorVersion),
+            nonZero(u.FSWMinorVersion), FieldText(u.FModelName), FieldText(u.FSerialNum)};
 }
 
 quint8 UpsControlByte(int byPassMethod, int testMode)

@@ -113,6 +113,16 @@ void TransferSysInfoTest::upsStatus_data()
                               {13, "셀#1 : 1 mV, 셀#2 : 2 mV, 셀#3 : 3 mV, 셀#4 : 4 mV"},
                               {14, "셀#1 : 10 mV, 셀#2 : 11 mV, 셀#3 : 12 mV, 셀#4 : 13 mV"},
                               {15, "셀#1 : 255 mV, 셀#2 : 0 mV, 셀#3 : 0 mV, 셀#4 : 0 mV"}};
+    // Every field of one record as a controller sends it: the voltages high byte
+    // first, the load current in steps of 100 mA, the temperature's sign in bit 7.
+    QTest::newRow("a whole record as the controller sends it")
+        << Block(24, {{0, "93 71 00 00 00dc 00dd 32 07 85"}, {23, "64"}}) << 0 << 1
+        << TRows{{0, "정전"}, {1, "충전 중"}, {2, "정상"}, {3, "트랜스 : 과열, 과부화 : 정상"},
+                              {4, "모듈#1 : 존재, 모듈#2 : 존재, 모듈#3 : 존재"},
+                              {5, "셀#1 : 정상, 셀#2 : 정상, 셀#3 : 정상, 셀#4 : 정상"},
+                              {7, "셀#1 : 정상, 셀#2 : 정상, 셀#3 : 정상, 셀#4 : 정상"}, {8, "220 V"},
+                              {9, "221 V"}, {10, "50 %"}, {11, "700 mA"}, {12, "영하 5도"},
+                              {13, "셀#1 : 0 mV, 셀#2 : 0 mV, 셀#3 : 0 mV, 셀#4 : 0 mV"}, {16, "100 %"}};
     QTest::newRow("input power 8 has no text") << Block(24, {{0, "08"}}) << 0 << 0 << TRows{{0, ""}};
     QTest::newRow("all zero: no UPS") << QByteArray(24, 0) << 0 << 0 << TRows();
 }
