@@ -502,23 +502,6 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     UpdateStatus();
 }
 
-QList<QPair<QVariant, QString>> THistoryPanel::FilterValues(int column)
-{
-    QList<QPair<QVariant, QString>> values;
-    if (!State.Searched() || column < 0 || column >= FFilterExprs.size())
-        return values;
-    TWaitCursor wait;
-    QSqlQuery q(DM->Con());
-    QSqlError e;
-    if (!HistoryExec(q, State.FilterSql(FFilterExprs.at(column)), State.Params, &e)) {
-        ShowError(e);
-        return values;
-    }
-    while (q.next())
-        values << qMakePair(q.value(0), q.value(0).toString());
-    return values;
-}
-
 int THistoryPanel::TimeColumn() const
 {
     if (State.SeekColumn.isEmpty())

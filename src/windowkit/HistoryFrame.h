@@ -95,8 +95,6 @@ public:
     qint64 Count() const { return FCount; }
     // The operator's sort: (column, descending) in order; an empty list removes it.
     void Resort(const QList<QPair<int, bool>> &sorted);
-    // The distinct values of a column's filter expression: (value, text).
-    QList<QPair<QVariant, QString>> FilterValues(int column);
     // A column's filter list as the menu offers it: at most FilterListLimit values
     // (the most frequent), the entry for empty cells, and for the time column ranges
     // of an hour or a day. *more tells that the column holds more values.

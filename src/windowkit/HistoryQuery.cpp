@@ -33,7 +33,6 @@ void THistoryState::Compose(const THistorySearch &search)
     Filter = THistoryFilter();
     SortTable.clear();
     FInitQryStr = QStringLiteral(" SELECT ") + SelectList + SearchPart;
-    FFilterQryStr = QStringLiteral("SELECT %s AS LIST ") + SearchPart + QStringLiteral(" GROUP BY %0:s ORDER BY LIST");
 }
 
 QString THistoryState::OrderSql() const
@@ -293,23 +292,6 @@ QString HistoryKeyConcat(TDBType type, const QStringList &parts)
     if (type == dtMariaDB)
         return QStringLiteral("CONCAT_WS('|', ") + items.join(QStringLiteral(", ")) + QStringLiteral(")");
     return QLatin1Char('(') + items.join(QStringLiteral(" || '|' || ")) + QLatin1Char(')');
-}
-
-QString THistoryState::FilterSql(const QString &expression) const
-{
-    if (FFilterQryStr.isEmpty())
-        return {};
-    // The slots are found by position, the second one before the first is filled:
-    // the search part between them may hold "%s" of a date mask.
-    QString sql = FFilterQryStr;
-    const QString second = QStringLiteral("%0:s");
-    const int at2 = sql.lastIndexOf(second);
-    if (at2 >= 0)
-        sql.replace(at2, second.size(), expression);
-    const int at1 = sql.indexOf(QStringLiteral("%s"));
-    if (at1 >= 0)
-        sql.replace(at1, 2, expression);
-    return sql;
 }
 
 QString THistoryState::FilteredListSql(const QString &expression) const

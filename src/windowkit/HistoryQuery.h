@@ -4,7 +4,7 @@
 //     after it, the default order, the bound values, the filter expression of
 //     every grid column);
 //   - THistoryState: the SQL state a history grid keeps between searches
-//     (FInitQryStr, FFilterQryStr, FSQLOrderStr) and the statements made from it:
+//     (FInitQryStr, FSQLOrderStr) and the statements made from it:
 //     the list, the count, a column's filter-value list, the list limited to one
 //     filter value, the ORDER BY of the operator's sort;
 //   - THistoryListModel: the read-only grid model that takes the rows of the open
@@ -93,7 +93,6 @@ class THistoryState
 {
 public:
     QString FInitQryStr;   // " SELECT " + select list + search part; empty before the first search
-    QString FFilterQryStr; // "SELECT %s AS LIST " + search part + " GROUP BY %0:s ORDER BY LIST"
     QString FSQLOrderStr;  // "ORDER BY ..." of the operator's sort; kept for later searches
     QString SearchPart;
     QString SelectList;
@@ -136,9 +135,6 @@ public:
     QString OrderSql() const;
     // " SELECT COUNT(*) AS CNT " + the search part and the filter.
     QString CountSql() const;
-    // The filter-value query of a column's expression: the two slots of
-    // FFilterQryStr filled literally.
-    QString FilterSql(const QString &expression) const;
     // The list limited to the rows whose `expression` equals the bound value
     // ":F_VALUE" (in FilteredParams).
     QString FilteredListSql(const QString &expression) const;

@@ -224,19 +224,6 @@ int TTrafficChart::AddSeries(const QString &title, const QColor &colour, TChartM
     return d->Series.size() - 1;
 }
 
-void TTrafficChart::RemoveSeries(int k)
-{
-    if (k < 0 || k >= d->Series.size())
-        return;
-    if (QAbstractSeries *s = d->Series[k].Series) {
-        d->Chart->removeSeries(s);
-        delete s;
-    }
-    d->Series.removeAt(k);
-    SyncBars();
-    ApplyAxes();
-}
-
 void TTrafficChart::RemoveAllSeries()
 {
     d->Chart->removeAllSeries();

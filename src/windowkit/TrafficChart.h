@@ -81,7 +81,6 @@ public:
     // Series, numbered from 0 in the order they were added.
     int AddSeries(const QString &title, const QColor &colour, TChartMark mark = TChartMark::Circle,
                   TChartKind kind = TChartKind::Line);
-    void RemoveSeries(int k);
     void RemoveAllSeries();
     int SeriesCount() const;
 

@@ -24,6 +24,7 @@
 #include "core/FileDialogService.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
+#include "windowkit/HistoryQuery.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -466,8 +467,8 @@ private slots:
         // The filter list of the saturation flow offers the values as shown.
         const int sfr = p->Model->ColumnIndex(QStringLiteral("TFDT_SFR"));
         QStringList offered;
-        for (const auto &v : p->FilterValues(sfr))
-            offered << v.second;
+        for (const THistoryFilterEntry &v : p->FilterEntries(sfr))
+            offered << v.Text;
         QStringList stored = Rows("SELECT DISTINCT CAST(L.TFDT_SFR * 10 AS CHAR) FROM SCS_L_TFDT L WHERE L.INT_LCNO = 30"
                                   " AND L.TFDT_NO = 1 AND L.TFDT_CREDATE BETWEEN '2026-03-14 10:00:00' AND '2026-03-14 12:00:00'");
         for (const QString &s : stored)

@@ -77,6 +77,23 @@ QStringList Sorted(QStringList rows)
     return rows;
 }
 
+// The values of a column's filter list as the grid's menu reads it (whole: no time
+// budget), sorted, the entry for empty cells as an empty text; a failure reads as
+// one "ERROR" text.
+QStringList FilterList(const THistoryState &state, const QString &expression)
+{
+    QList<THistoryFilterEntry> entries;
+    bool more = false, sampled = false;
+    QSqlError e;
+    QSqlDatabase db = DM->Con();
+    if (!HistoryReadFilterList(db, dtMariaDB, state, 0, expression, 1000, QString(), &entries, &more, &sampled, &e, 0))
+        return {QStringLiteral("ERROR ") + e.text()};
+    QStringList values;
+    for (const THistoryFilterEntry &entry : entries)
+        values << entry.Filter.Value.toString();
+    return Sorted(values);
+}
+
 TEventTabQuery Tab(TEventTab tab, TEventScope scope, int number = 0)
 {
     TEventTabQuery q;
@@ -331,17 +348,17 @@ private slots:
         // The group tab searched after it: the intersection tab keeps its own values.
         THistoryState group;
         group.Compose(EventTabSearch(dtMariaDB, Tab(etGroup, TEventScope::Group, 2)));
-        QCOMPARE(Rows(group.FilterSql(EventTabFilterExpressions(dtMariaDB, etGroup).at(1)), group.Params), QStringList{"2"});
-        QCOMPARE(Rows(lc.FilterSql(exprs.at(1)), lc.Params), QStringList{"7"});
+        QCOMPARE(FilterList(group, EventTabFilterExpressions(dtMariaDB, etGroup).at(1)), QStringList{"2"});
+        QCOMPARE(FilterList(lc, exprs.at(1)), QStringList{"7"});
 
         const QString dayLc7 = kDayWhere + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 AND E.EVENT_NO = 7 ");
-        QCOMPARE(Rows(lc.FilterSql(exprs.at(0)), lc.Params),
-                 Rows(QStringLiteral("SELECT DISTINCT ") + kTime + QStringLiteral(" AS L FROM SCS_L_EVENT E WHERE ") + dayLc7 + " ORDER BY L"));
+        QCOMPARE(FilterList(lc, exprs.at(0)),
+                 Sorted(Rows(QStringLiteral("SELECT DISTINCT ") + kTime + QStringLiteral(" AS L FROM SCS_L_EVENT E WHERE ") + dayLc7)));
         THistoryState all;
         all.Compose(EventTabSearch(dtMariaDB, Tab(etIntersection, TEventScope::All)));
-        const QStringList descs = Rows(all.FilterSql(exprs.at(5)), all.Params);
-        QCOMPARE(descs, Rows(QStringLiteral("SELECT DISTINCT E.EVENT_DESC AS L FROM SCS_L_EVENT E WHERE ") + kDayWhere
-                             + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY L")));
+        const QStringList descs = FilterList(all, exprs.at(5));
+        QCOMPARE(descs, Sorted(Rows(QStringLiteral("SELECT DISTINCT E.EVENT_DESC AS L FROM SCS_L_EVENT E WHERE ") + kDayWhere
+                                    + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96"))));
         QVERIFY(descs.contains(QStringLiteral("door 'A' open")));
         QVERIFY(descs.contains(QStringLiteral("cable \"B\" check")));
 
@@ -352,14 +369,14 @@ private slots:
         QVERIFY(!filtered.isEmpty());
     }
 
-    // The filter template keeps its slots literal: a format routine would have
-    // eaten the "%s" of the date mask in the search part.
+    // The filter list's statement keeps the search part literal: a format routine
+    // would have eaten the "%s" of the date mask in it.
     void filterSlotsAreLiteral()
     {
         THistoryState s;
         s.Compose({QStringLiteral(" X, "), QStringLiteral(" FROM T WHERE D = DATE_FORMAT(Y, '%Y%m%d%H%i%s') "), true, {}, {}});
-        QCOMPARE(s.FilterSql(QStringLiteral("A.B")),
-                 QStringLiteral("SELECT A.B AS LIST  FROM T WHERE D = DATE_FORMAT(Y, '%Y%m%d%H%i%s')  GROUP BY A.B ORDER BY LIST"));
+        const QString list = s.FilterListSql(dtMariaDB, QStringLiteral("A.B"), 10);
+        QVERIFY2(list.contains(QStringLiteral(" FROM T WHERE D = DATE_FORMAT(Y, '%Y%m%d%H%i%s') ")), qPrintable(list));
         QCOMPARE(THistoryState::OrderBy({{QStringLiteral("A"), false}, {QStringLiteral("B"), true}}), QStringLiteral("ORDER BY A, B DESC"));
         QCOMPARE(THistoryState::OrderBy({}), QString());
     }

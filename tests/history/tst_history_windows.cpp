@@ -25,6 +25,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/FileDialogService.h"
 #include "core/GridView.h"
+#include "windowkit/HistoryQuery.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/WindowRegistry.h"
@@ -129,13 +130,17 @@ private slots:
         QVERIFY(p->Model->Sql().contains(QStringLiteral("ORDER BY E.EVENT_CREDATE DESC")));
 
         // The filter list of the description column: the distinct values, quotes included.
-        const QList<QPair<QVariant, QString>> values = p->FilterValues(5);
-        QStringList texts;
-        for (const auto &v : values)
-            texts << v.second;
-        QCOMPARE(texts, Rows(QStringLiteral("SELECT DISTINCT EVENT_DESC AS L FROM SCS_L_EVENT WHERE ") + kDayWhere
-                             + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96 ORDER BY L")));
-        QVERIFY(texts.contains(QStringLiteral("door 'A' open")));
+        bool more = true;
+        QStringList values;
+        for (const THistoryFilterEntry &v : p->FilterEntries(5, &more))
+            values << v.Filter.Value.toString();
+        QVERIFY(!more);
+        QStringList distinct = Rows(QStringLiteral("SELECT DISTINCT EVENT_DESC AS L FROM SCS_L_EVENT WHERE ") + kDayWhere
+                                    + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96"));
+        values.sort();
+        distinct.sort();
+        QCOMPARE(values, distinct);
+        QVERIFY(values.contains(QStringLiteral("door 'A' open")));
         // A chosen value filters the list (bound: the quote is a character); the
         // count stays; the entry for all brings the whole list back.
         p->ApplyFilter(5, QStringLiteral("door 'A' open"));

@@ -54,9 +54,6 @@ private slots:
         QCOMPARE(chart.BottomMax(), 2.0);
         const auto axes = chart.Chart()->axes(Qt::Horizontal);
         QCOMPARE(axes.size(), 1);
-        chart.RemoveSeries(a);
-        QCOMPARE(chart.SeriesCount(), 1);
-        QCOMPARE(chart.Title(0), QStringLiteral("b"));
         chart.RemoveAllSeries();
         QCOMPARE(chart.SeriesCount(), 0);
         QVERIFY(chart.Chart()->series().isEmpty());
