@@ -15,9 +15,27 @@ const QStringList &TMapPageLink::Messages()
     return names;
 }
 
+const QString &TMapPageLink::PageDirtyMessage()
+{
+    static const QString name = QStringLiteral("pageDirty");
+    return name;
+}
+
+TEditMember PageEditsMember(const TMapPageLink *link)
+{
+    TEditMember m;
+    m.Name = QStringLiteral("page");
+    m.Dirty = [link] { return link && link->PageDirty(); };
+    return m;
+}
+
 TMapPageLink::TStep TMapPageLink::Handle(const QString &name, const QVariantList &args, IMapBridge *page,
                                          QWidget *window, const TMapPageHost &host)
 {
+    if (name == PageDirtyMessage()) {
+        FPageDirty = true;
+        return psPageEdited;
+    }
     if (name == QLatin1String("getLimitedNodeLink")) {
         if (host.StartLayerThreads)
             host.StartLayerThreads(args.value(0).toString(), window);

@@ -8,6 +8,10 @@
 // never left loading. A window keeps a TMapPageLink beside its page and hands it
 // the page's messages; MakeLinkedMapPage makes the program's page with those
 // messages routed to the window.
+//
+// A page on which the operator edits (arrows dragged, a route drawn) says so with
+// "pageDirty"; the link keeps that until the window saves or redraws the page, and
+// PageEditsMember puts it in the window's edit session, so that closing asks first.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -15,6 +19,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+
+#include "core/EditSession.h"
 
 class IMapBridge;
 
@@ -43,6 +49,7 @@ public:
         psNotMine,     // not a hand-shake message: the window's own
         psLayersAsked, // the layers of an area were asked of the host
         psLoadStep,    // a layer or the page itself has ended loading
+        psPageEdited,  // the operator edited on the page ("pageDirty")
     };
 
     // What a layer's report does to the loading state.
@@ -62,10 +69,14 @@ public:
 
     // The names of the hand-shake's messages, for the page factory to route.
     static const QStringList &Messages();
+    // The page's word that it holds the operator's unsaved edits; a window whose page
+    // lets the operator edit routes it among its ExtraMessages.
+    static const QString &PageDirtyMessage();
 
     // A new load of the page: neither layer has arrived.
     void Restart()
     {
+        FPageDirty = false;
         FLink = FNode = false;
         FEnded.clear();
         FLastLayer.clear();
@@ -85,6 +96,11 @@ public:
     const QString &LastLayer() const { return FLastLayer; }
     bool LayerArrived(const QString &layer) const { return FEnded.contains(layer); }
 
+    // The page holds edits of the operator that are not saved.
+    bool PageDirty() const { return FPageDirty; }
+    // The window saved what the page showed, or drew the page again from the database.
+    void PageSaved() { FPageDirty = false; }
+
 private:
     TLayerRule FRule;
     bool FLink = false;
@@ -92,7 +108,12 @@ private:
     QStringList FLayers; // the named layers of lrAfterNamedLayers
     QStringList FEnded;  // those of them that have ended
     QString FLastLayer;
+    bool FPageDirty = false;
 };
+
+// The page as a member of a window's edit session: dirty while `link` says the page
+// holds unsaved edits (it writes nothing: the page's own save does).
+TEditMember PageEditsMember(const TMapPageLink *link);
 
 // The program's map page in `panel` of `window`, loading `url` when asked: the
 // hand-shake's messages and the window's own (ExtraMessages) go to OnMessage, a

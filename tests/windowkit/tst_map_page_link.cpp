@@ -2,7 +2,8 @@
 // loading state through the layers' and the page's reports, a failed load, and a
 // new load starting the layers over; both layer rules, one table of message runs.
 // And the page options that hand a page's calls to its window, never to a window
-// that is gone or of another class.
+// that is gone or of another class; the page's word that it holds the operator's
+// edits, kept in the window's edit session until a save or a new load.
 #include <QTest>
 
 #include "QuietMapPage.h"
@@ -225,6 +226,34 @@ private slots:
                  TMapPageLink::psLoadStep);
         QCOMPARE(link.Handle(QStringLiteral("loadEnd"), {}, nullptr, nullptr, TMapPageHost{}),
                  TMapPageLink::psLoadStep);
+    }
+
+    // "pageDirty" makes the page a dirty member of the window's session, without
+    // touching the loading; a save or a redraw from the database and a new load of
+    // the page end it; a window without the link's member never sees it.
+    void pageEditsCountInTheSessionUntilSavedOrLoadedAgain()
+    {
+        TRecordingLoadPage page;
+        page.Loading = true;
+        TMapPageLink link;
+        TEditSession session;
+        session.Add(PageEditsMember(&link));
+        QVERIFY(!session.Dirty());
+        QCOMPARE(link.Handle(QStringLiteral("pageDirty"), {}, &page, nullptr, TMapPageHost{}),
+                 TMapPageLink::psPageEdited);
+        QVERIFY(page.IsLoading());
+        QVERIFY(session.Dirty());
+        QCOMPARE(session.DirtyMembers(), QList<int>{0});
+        link.PageSaved();
+        QVERIFY(!session.Dirty());
+        link.Handle(QStringLiteral("pageDirty"), {}, &page, nullptr, TMapPageHost{});
+        link.Handle(QStringLiteral("loadEnd"), {}, &page, nullptr, TMapPageHost{});
+        QVERIFY(session.Dirty()); // the page's end of loading keeps its edits
+        link.Restart();
+        QVERIFY(!session.Dirty());
+        TEditSession unlinked;
+        unlinked.Add(PageEditsMember(nullptr));
+        QVERIFY(!unlinked.Dirty());
     }
 
     void thePageOptionsReachTheWindowWhileItLives()
