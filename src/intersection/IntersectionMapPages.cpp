@@ -46,6 +46,7 @@ private:
 std::shared_ptr<IMapBridge> MakeMvmtEditorPage(QWidget *window, QWidget *panel)
 {
     TLinkedPageOptions o = WindowPageOptions<TfrmTCDV_E_PhaseMvmt>(window);
+    o.ExtraMessages << TMapPageLink::PageDirtyMessage(); // an arrow dragged
     QPointer<TfrmTCDV_E_PhaseMvmt> editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(window);
     o.OnConsole = [editor](const QString &message) {
         if (editor)

@@ -66,6 +66,7 @@ TfrmTCDV_E_PhaseMvmt::TfrmTCDV_E_PhaseMvmt(QWidget *owner, const PSTT_LC_INFO &l
     ApplyAdminMode();
     FLCType = FTCDV_ID > 0 ? GetLcTypeEx(FTCDV_ID) : lct2004;
     FillPlanClasses();
+    FSession.Add(PageEditsMember(&FMapLink));
     // The arrow page.
     if (MvmtEditorHost().MakePage)
         FPage = MvmtEditorHost().MakePage(this, pnlMapView);
@@ -366,6 +367,10 @@ void TfrmTCDV_E_PhaseMvmt::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!EditSessionConfirmDiscard(this, FSession)) {
+        event->ignore();
+        return;
+    }
     FLC_INFO.reset();
     if (FShown)
         WriteWindowSettings();
@@ -567,6 +572,7 @@ void TfrmTCDV_E_PhaseMvmt::btnSearchClick()
     FMvmtList = s.Names;
     for (const QString &script : s.Scripts)
         Run(script);
+    FMapLink.PageSaved(); // the page shows the stored arrows again
     ShowPhaseButtons(c);
     SelectCurrentRow(c);
     Run(QStringLiteral(" $(\"#ovik-textbox\").css(\"display\",\"none\");"));

@@ -14,6 +14,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
 #include "intersection/PhaseMvmt.h"
+#include "core/EditSession.h"
 #include "windowkit/MapPageLink.h"
 
 class QAction;
@@ -157,6 +158,8 @@ private:
     QString FLat, FLng;
     TLcTypeEx FLCType = lct2004;
     TMapPageLink FMapLink;
+    // The close guard: the arrows dragged on the page and not saved.
+    TEditSession FSession;
     bool FShown = false;
     bool FFilling = false;
     QString FIniFile;

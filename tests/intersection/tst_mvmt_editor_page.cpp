@@ -1,7 +1,8 @@
 // The movement arrow editor with its real page offscreen, installed as the program
 // installs it: the page draws the stored arrows of the chosen plan class, and on
 // saving every drawn arrow answers with its points, "Done" last, so that the
-// stored rows keep the points they were drawn from.
+// stored rows keep the points they were drawn from. An arrow dragged tells the
+// window that the page holds edits; once saved, the window closes without asking.
 #include <QApplication>
 #include <QPushButton>
 #include <QDir>
@@ -119,6 +120,19 @@ private slots:
             QCOMPARE(ctl->EvaluateJavaScriptForTest(name + ".name", 20000).toString(), name);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("selectedMovemet ? selectedMovemet.name : ''", 20000).toString(),
                  QString("mvmt111"));
+
+        // The operator drags the selected arrow's handle in the move mode: the page tells the window.
+        QStringList pageEdits;
+        connect(ctl, &TMapViewController::nativeCall, this,
+                [&](const QString &name, const QVariantList &, bool handled) {
+                    if (name == "pageDirty")
+                        pageEdits << (handled ? "handled" : "not handled");
+                });
+        w->actMove->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("selectedMovemet._handles.length", 20000).toInt() > 0,
+                                 20000);
+        ctl->ExecuteJavaScript("selectedMovemet._handles[0].fire('dragend');");
+        QTRY_COMPARE_WITH_TIMEOUT(pageEdits, QStringList{"handled"}, 20000);
 
         w->btnSave->click();
         QTRY_VERIFY_WITH_TIMEOUT(done, 20000);

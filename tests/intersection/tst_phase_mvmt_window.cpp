@@ -321,6 +321,7 @@ private slots:
         live->tcdv_id = 5;
         live->Movements[6][7][1].mvmt_no = 9;   // an arrow no longer stored
         QPointer<TfrmTCDV_E_PhaseMvmt> w = Open(5, live);
+        QVERIFY(w->PageMessage("pageDirty", {})); // the operator dragged an arrow
         FPage->Scripts.clear();
         TInAppMessageHolder::instance()->Take();
         w->btnSave->click();
@@ -354,7 +355,22 @@ private slots:
             QCOMPARE(live->Movements[6][7][1].mvmt_no, 9);
             QVERIFY(!TInAppMessageHolder::instance()->Flags().REFRESH_MVMT_TCDV_M);
         }
+        // A stored save shows the stored arrows again: closing asks nothing. After a
+        // failed one the dragged arrows are only on the page: closing asks once, and
+        // No keeps the window.
+        const int boxes = dlg.count();
+        if (!ok) {
+            dlg.enqueue(mrNo);
+            w->close();
+            QCOMPARE(dlg.count(), boxes + 1);
+            QCOMPARE(dlg.last().kind, mkQuestion);
+            QCOMPARE(dlg.last().text, QString("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?"));
+            QVERIFY(w && w->isVisible());
+            dlg.enqueue(mrYes);
+        }
         w->close();
+        QCOMPARE(dlg.count(), ok ? boxes : boxes + 2);
+        QVERIFY(!w || !w->isVisible());
     }
 
     // The window settings: read when shown (defaults without a file), written when
