@@ -132,6 +132,8 @@ TMapFrameHost MapFrameHostOfProgram()
         TLinkedPageOptions o; // the frame keeps the focus rule itself
         // The route editor's page messages.
         o.ExtraMessages = {QStringLiteral("loadStream"), QStringLiteral("saveToDB"), QStringLiteral("saveToDetailDB")};
+        // Only on the route page does the operator edit (a route drawn).
+        if (DM && url == DM->G_LINK_EDITOR_URL) o.ExtraMessages << TMapPageLink::PageDirtyMessage();
         o.OnMessage = [frame](const QString &name, const QVariantList &args) {
             if (frame) frame->BrowserMessageReceived(name, args);
         };

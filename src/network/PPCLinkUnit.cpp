@@ -75,6 +75,7 @@ void TPPCLinkForm::LoadStream(const QString &name)
     QString error;
     const bool ok = PpcRoute::LoadStreamScripts(DM->Con(), DM->DBInfo().DBType, name, &scripts, &error);
     for (const QString &s : scripts) Run(s);
+    if (ok) PageSaved(); // the page shows the stored route of the direction
     if (!ok)
         ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption), error, mkError);
 }
@@ -101,6 +102,7 @@ void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
         DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown);
         return;
     }
+    PageSaved();
     ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
     Run(PpcRoute::ShowDetailEditorScript(pointPart));
 }
@@ -119,5 +121,6 @@ void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &directio
         DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown);
         return;
     }
+    PageSaved();
     ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
 }

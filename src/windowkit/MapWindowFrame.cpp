@@ -71,6 +71,7 @@ TMapWindowFrame::TMapWindowFrame(QWidget *owner, const QString &pageUrl, TInitSt
         if (FPage && actWebViewRefresh->isEnabled()) FPage->Load(FPageUrl);
     });
     if (DM) SetCentre(DM->G_MAP_INIT_LAT, DM->G_MAP_INIT_LNG, DM->G_MAP_INIT_ZOOM);
+    FSession.Add(PageEditsMember(&FMapLink));
     if (FrameHostRef().MakePage) FPage = FrameHostRef().MakePage(this, pnlMapView, FPageUrl);
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
     TimerFocus = new QTimer(this);
@@ -153,6 +154,10 @@ void TMapWindowFrame::showEvent(QShowEvent *e)
 
 void TMapWindowFrame::closeEvent(QCloseEvent *e)
 {
+    if (!EditSessionConfirmDiscard(this, FSession)) {
+        e->ignore();
+        return;
+    }
     QWidget::closeEvent(e);
 }
 

@@ -4,8 +4,10 @@
 // history): the page in `pnlMapView`, the two administrator actions (F12 developer
 // tools, F5 reload), the browser taking the keyboard focus while the mouse rests
 // over it, the map page hand-shake ending the loading state, and the initialisation
-// script run once the page has loaded. A window derives from it, gives its page
-// and centre, adds its own layer scripts and page messages.
+// script run once the page has loaded, and the close guard over the edits the
+// operator made on the page ("pageDirty"). A window derives from it, gives its page
+// and centre, adds its own layer scripts and page messages, and tells the frame
+// when what the page shows is saved or loaded again (PageSaved).
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -14,6 +16,7 @@
 #include <memory>
 
 #include "foundation/TypeUnit.h"
+#include "core/EditSession.h"
 #include "windowkit/MapPageLink.h"
 
 class IMapBridge;
@@ -77,6 +80,8 @@ public:
 
 protected:
     virtual bool PageMessageEx(const QString &, const QVariantList &) { return false; }
+    // The page's edits were saved, or the page shows stored data again.
+    void PageSaved() { FMapLink.PageSaved(); }
     // The window's own layer scripts, run between the bounds and loadEnd.
     virtual QStringList LayerScripts() { return {}; }
     void showEvent(QShowEvent *e) override;
@@ -85,6 +90,7 @@ protected:
 private:
     std::shared_ptr<IMapBridge> FPage;
     TMapPageLink FMapLink;
+    TEditSession FSession; // the page's unsaved edits
     QString FPageUrl;
     TInitStyle FStyle;
     QString FLat, FLng, FZoom;

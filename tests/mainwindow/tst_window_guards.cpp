@@ -4,6 +4,9 @@
 //     Esc closes the window) each ask once, another number in its number box asks
 //     once where it would load other rows; No keeps the window and the edit, a
 //     language switch keeps it without a question, Yes on closing closes it;
+//   - a window whose map page lets the operator edit on it (arrows dragged, a route
+//     drawn) asks once on closing after its page said it holds edits; No keeps it,
+//     Yes closes it;
 //   - a window without edits closes without a question.
 // The windows come from the main window's action table and from the registry of
 // window classes, so a window that a library registers later is checked as well. A
@@ -13,7 +16,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -278,6 +283,34 @@ private slots:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(target, &press);
         };
+
+        // Edits on the map page, where the page can tell of them: the page's word comes
+        // right before each try to close (a load of the page redraws it from the database).
+        QPointer<TMapViewController> ctl = w->findChild<TMapViewController *>();
+        const auto pageEditThenClose = [ctl](QWidget *x) {
+            if (ctl)
+                ctl->DispatchNative(QStringLiteral("pageDirty"), {});
+            x->close();
+        };
+        // The windows whose page lets the operator edit on it take the page's word.
+        static const QSet<QString> pageEditors{QStringLiteral("TfrmTCDV_E_PhaseMvmt"), QStringLiteral("TPPCLinkForm")};
+        const bool pageEdits = !edit.Model && ctl && ctl->DispatchNative(QStringLiteral("pageDirty"), {});
+        QVERIFY2(pageEdits == (!edit.Model && pageEditors.contains(windowClass)),
+                 qPrintable(windowClass + (pageEdits ? ": takes page edits" : ": takes no page edits")));
+        if (pageEdits) {
+            int asked = CloseAnswering(w, mrNo, pageEditThenClose);
+            QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing with page edits asked %2 times")
+                                                .arg(windowClass).arg(asked)));
+            QVERIFY2(IsDiscardQuestion(boxes->last(), windowClass), qPrintable(windowClass + ": " + boxes->last().text));
+            QVERIFY2(w && w->isVisible(), qPrintable(windowClass + ": closed after No"));
+            asked = CloseAnswering(w, mrYes, pageEditThenClose);
+            QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing with page edits asked %2 times")
+                                                .arg(windowClass).arg(asked)));
+            QVERIFY2(!w || !w->isVisible(), qPrintable(windowClass + ": still open after Yes"));
+            TWindowRegistry::CloseAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
 
         if (!edit.Model) {
             // Nothing edited: closing asks nothing. (A window whose map page never ends

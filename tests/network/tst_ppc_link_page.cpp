@@ -1,7 +1,8 @@
 // The priority route editor with its real page offscreen on the demo city,
 // installed as the program installs it: the page shows the stored direction A
 // (links in order, points with their stop entries), a save from the page's own
-// route text stores it again and opens the point editor, and a malformed route
+// route text stores it again and opens the point editor (a link clicked out and in
+// again before it makes closing ask; the save ends that), and a malformed route
 // text changes nothing and leaves the page working. The on-board unit position
 // window on the small page: an OBE ID holding markup shows as text in its popup.
 #include <QDir>
@@ -88,6 +89,11 @@ private slots:
                         errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
                 });
         w->show();
+        QStringList pageEdits;
+        connect(ctl, &TMapViewController::nativeCall, this, [&](const QString &name, const QVariantList &, bool handled) {
+            if (name == "pageDirty")
+                pageEdits << (handled ? "handled" : "not handled");
+        });
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScriptForTest(QString::fromLatin1(js)).toString(); };
         // Direction A as stored: four links in order, the first two with points.
@@ -103,6 +109,21 @@ private slots:
         QCOMPARE(eval("String(linkLayer.getLayers().filter(function (l) { return l.options.color == linkSelColor; })"
                       ".length)"),
                  QStringLiteral("4"));
+
+        // The stored route drawn is no edit. The operator clicks the last link out and
+        // in again: the page says it holds edits, and closing asks; No keeps the window.
+        QVERIFY(pageEdits.isEmpty());
+        const char *clickLast = "linkLayer.getLayers().filter(function (l) {"
+                                " return String(l.feature.properties.LINK_ID) === '1221000031'; })[0].fire('click');";
+        ctl->ExecuteJavaScript(QString::fromLatin1(clickLast));
+        ctl->ExecuteJavaScript(QString::fromLatin1(clickLast));
+        QTRY_COMPARE_WITH_TIMEOUT(pageEdits, (QStringList{"handled", "handled"}), 10000);
+        FBoxes->clear();
+        FBoxes->enqueue(mrNo);
+        w->close();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkQuestion);
+        QVERIFY(w->isVisible());
 
         // The page's own route text saved: the same links, the point editor opens.
         FBoxes->clear();
