@@ -228,8 +228,16 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
             FPage->Load(DM->G_EDITOR_URL);
     });
     connect(actClose, &QAction::triggered, this, &QWidget::close);
-    connect(btnSearch, &QPushButton::clicked, this, &TfrmTCDV_E_PhaseMvmt::btnSearchClick);
-    connect(btnInit, &QPushButton::clicked, this, &TfrmTCDV_E_PhaseMvmt::btnInitClick);
+    // Both buttons draw the arrows anew: arrows dragged and not saved are dropped only
+    // when the operator agrees.
+    connect(btnSearch, &QPushButton::clicked, this, [this] {
+        if (EditSessionConfirmDiscard(this, FSession))
+            btnSearchClick();
+    });
+    connect(btnInit, &QPushButton::clicked, this, [this] {
+        if (EditSessionConfirmDiscard(this, FSession))
+            btnInitClick();
+    });
     connect(btnSave, &QPushButton::clicked, this, &TfrmTCDV_E_PhaseMvmt::btnSaveClick);
     connect(cbxGennType, QOverload<int>::of(&QComboBox::activated), this, [this] {
         btnSearchClick();

@@ -373,6 +373,50 @@ private slots:
         QVERIFY(!w || !w->isVisible());
     }
 
+    // Search and Init draw the arrows anew. Nothing dragged: no question. With arrows
+    // dragged on the page each asks first: No leaves the page as it is, Yes draws.
+    // Search shows the stored arrows (closing then asks nothing); Init shows the
+    // default shapes, which are not stored either (closing still asks).
+    void redrawAsksWhileThePageHoldsEdits_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("search") << "btnSearch" << true;
+        QTest::newRow("init") << "btnInit" << false;
+    }
+    void redrawAsksWhileThePageHoldsEdits()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, stored);
+        ScriptedMsgDlg dlg;
+        auto live = std::make_shared<TSTT_LC_INFO>();
+        live->tcdv_id = 5;
+        QPointer<TfrmTCDV_E_PhaseMvmt> w = Open(5, live);
+        QPushButton *redraw = button == "btnSearch" ? w->btnSearch : w->btnInit;
+        FPage->Scripts.clear();
+        redraw->click();
+        QCOMPARE(dlg.count(), 0);
+        QVERIFY(!FPage->Scripts.isEmpty());
+
+        QVERIFY(w->PageMessage("pageDirty", {}));
+        FPage->Scripts.clear();
+        dlg.enqueue(mrNo);
+        redraw->click();
+        QCOMPARE(dlg.count(), 1);
+        QCOMPARE(dlg.last().kind, mkQuestion);
+        QCOMPARE(dlg.last().text, QString("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?"));
+        QVERIFY(FPage->Scripts.isEmpty());
+        dlg.enqueue(mrYes);
+        redraw->click();
+        QCOMPARE(dlg.count(), 2);
+        QVERIFY(!FPage->Scripts.isEmpty());
+
+        dlg.enqueue(mrYes);
+        w->close();
+        QCOMPARE(dlg.count(), stored ? 2 : 3);
+        QVERIFY(!w || !w->isVisible());
+    }
+
     // The window settings: read when shown (defaults without a file), written when
     // the window closes, read again by the next window.
     void settingsRoundTrip()
