@@ -4,7 +4,9 @@
 // cycle with every state changing, with the states steady and with every marker
 // sent, beside the script for zero changes measured in the same run; the cycle with
 // every state changing and the first cycle also as ratios to the full send (every
-// marker sent, the page just loaded) measured in the same run.
+// marker sent, the page just loaded) measured in the same run; and, measured apart,
+// how a cycle with every state changing divides into building, the page's script and
+// the page's drawing of the change.
 //   bench-map_refresh [cycles]
 #include <QApplication>
 #include <QDir>
@@ -173,6 +175,42 @@ int main(int argc, char *argv[])
         cycle(&fullBuild, &fullTotal, &fullChars);
     }
 
+    // e) where a cycle with every state changing spends its time, measured apart (the
+    // waits below would hide the drawing from the figures above): the page's
+    // drawing of the change is the time from the script's answer until the page has
+    // drawn its next frame.
+    double drawMs = 0, partScript = 0, partBuild = 0;
+    for (int c = 0; c < cycles; ++c) {
+        for (int n = 1; n <= kCount; ++n) {
+            PSTT_LC_INFO info = set.GetLcInfo(n);
+            info->opr_stat = (info->opr_stat + 1 + int(rng->bounded(12))) % 13;
+            info->oprMode = int(rng->bounded(6));
+            info->flash = rng->bounded(10) == 0 ? 1 : 0;
+        }
+        // A frame first, so that nothing drawn before is counted.
+        auto frame = [&] {
+            ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchFrame = false; requestAnimationFrame(function () {"
+                                                   " var ch = new MessageChannel(); ch.port1.onmessage = function () {"
+                                                   " window.ovikBenchFrame = true; }; ch.port2.postMessage(0); }); 0"),
+                                    60000);
+            QElapsedTimer w;
+            w.start();
+            while (!ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchFrame"), 60000).toBool() && w.elapsed() < 60000) {
+            }
+        };
+        frame();
+        const double before = scriptMs;
+        double build = 0, total = 0;
+        qint64 chars = 0;
+        cycle(&build, &total, &chars);
+        partBuild += build;
+        partScript += scriptMs - before;
+        QElapsedTimer t;
+        t.start();
+        frame();
+        drawMs += t.nsecsElapsed() / 1e6;
+    }
+
     const double changing = changingTotal / cycles, empty = emptyTotal / cycles;
     std::printf("map refresh, %d intersections with two arrows each on the page, %d cycles\n", kCount, cycles);
     std::printf("  page initialisation (load + InitMapPage):   %lld ms\n", static_cast<long long>(initMs));
@@ -183,6 +221,9 @@ int main(int argc, char *argv[])
     if (cycles > 1)
         std::printf("    first cycle (draws every arrow for the first time) %.2f ms, the others %.2f ms per cycle\n",
                     firstCycle, (changingTotal - firstCycle) / (cycles - 1));
+    std::printf("    measured apart: build %.2f ms, the page's script %.2f ms, the page's drawing of the change"
+                " (until its next frame) %.2f ms per cycle\n",
+                partBuild / cycles, partScript / cycles, drawMs / cycles);
     const double full = fullTotal / cycles;
     std::printf("  states steady:    build %.2f ms, build + run + applied %.2f ms per cycle (%lld characters)\n",
                 steadyBuild / cycles, steadyTotal / cycles, static_cast<long long>(steadyChars / cycles));
