@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "MapGridCity.h"
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "core/Quorval.h"
@@ -32,48 +33,8 @@ int main(int argc, char *argv[])
     // 1,024 intersections on a 32 x 32 grid, each with one arrow per ring.
     TLC_INFO_SET set;
     QList<TLcMarkerSpec> markers;
-    for (int n = 1; n <= kCount; ++n) {
-        auto info = std::make_shared<TSTT_LC_INFO>();
-        const double lat = 37.50 + ((n - 1) / 32) * 0.001;
-        const double lng = 127.00 + ((n - 1) % 32) * 0.001;
-        info->tcdv_id = n;
-        info->ints_name = QStringLiteral("교차로 %1").arg(n);
-        info->cx = QString::number(lat, 'f', 6);
-        info->cy = QString::number(lng, 'f', 6);
-        info->is_use = true;
-        info->lc_type = 2;
-        for (int ring = 0; ring < 2; ++ring) {
-            TMovement &m = info->Movements[0][0][ring];
-            m.mvmt_no = ring + 2;
-            m.head_lat = QString::number(lat + 0.0002, 'f', 6);
-            m.head_lng = QString::number(lng + (ring ? 0.0002 : -0.0002), 'f', 6);
-            m.mid_lat = QString::number(lat + 0.0001, 'f', 6);
-            m.mid_lng = QString::number(lng, 'f', 6);
-            m.end_lat = QString::number(lat, 'f', 6);
-            m.end_lng = QString::number(lng, 'f', 6);
-            m.label_lat = QString::number(lat + 0.00015, 'f', 6);
-            m.label_lng = QString::number(lng + 0.0001, 'f', 6);
-            m.head_angle = QStringLiteral("0");
-            m.end_angle = QStringLiteral("0");
-        }
-        set.SetLcInfo(n, info);
-        TLcMarkerSpec s;
-        s.LcNo = n;
-        s.Lat = info->cx;
-        s.Lng = info->cy;
-        s.Name = info->ints_name;
-        markers << s;
-    }
-
-    TMainMapPageConfig config;
-    config.Lat = QStringLiteral("37.516");
-    config.Lng = QStringLiteral("127.016");
-    config.Zoom = QStringLiteral("16");
-    config.TileUrl = QStringLiteral("../tiles/{z}/{x}/{y}.png");
-    config.Bounds.FSouth = QStringLiteral("37.4");
-    config.Bounds.FWest = QStringLiteral("126.9");
-    config.Bounds.FNorth = QStringLiteral("37.6");
-    config.Bounds.FEast = QStringLiteral("127.1");
+    MapGridCity::Fill(32, 1, set, markers);
+    const TMainMapPageConfig config = MapGridCity::Config(32, QStringLiteral("16"));
     const TMapLegend legend = TMapLegend::Defaults();
 
     QWidget window;
@@ -125,20 +86,23 @@ int main(int argc, char *argv[])
                             .toDouble();
         *total += t.nsecsElapsed() / 1e6;
     };
-    // a) every state image changes every intersection's state (worst case);
-    double changingBuild = 0, changingTotal = 0;
-    double firstCycle = 0; // the first one also draws every arrow for the first time
-    qint64 changingChars = 0;
-    for (int c = 0; c < cycles; ++c) {
+    // Another state for every intersection, so that every marker changes.
+    auto changeEveryState = [&] {
         for (int n = 1; n <= kCount; ++n) {
             PSTT_LC_INFO info = set.GetLcInfo(n);
-            // Another state every time, so that every marker changes.
             info->opr_stat = (info->opr_stat + 1 + int(rng->bounded(12))) % 13;
             info->oprMode = int(rng->bounded(6));
             info->flash = rng->bounded(10) == 0 ? 1 : 0;
             info->phaseA = 0;
             info->phaseB = 0;
         }
+    };
+    // a) every state image changes every intersection's state (worst case);
+    double changingBuild = 0, changingTotal = 0;
+    double firstCycle = 0; // the first one also draws every arrow for the first time
+    qint64 changingChars = 0;
+    for (int c = 0; c < cycles; ++c) {
+        changeEveryState();
         const double before = changingTotal;
         cycle(&changingBuild, &changingTotal, &changingChars);
         if (c == 0)
@@ -181,12 +145,7 @@ int main(int argc, char *argv[])
     // drawn its next frame.
     double drawMs = 0, partScript = 0, partBuild = 0;
     for (int c = 0; c < cycles; ++c) {
-        for (int n = 1; n <= kCount; ++n) {
-            PSTT_LC_INFO info = set.GetLcInfo(n);
-            info->opr_stat = (info->opr_stat + 1 + int(rng->bounded(12))) % 13;
-            info->oprMode = int(rng->bounded(6));
-            info->flash = rng->bounded(10) == 0 ? 1 : 0;
-        }
+        changeEveryState();
         // A frame first, so that nothing drawn before is counted.
         auto frame = [&] {
             ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchFrame = false; requestAnimationFrame(function () {"

@@ -15,6 +15,7 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include "MapGridCity.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MapLegend.h"
 #include "core/Quorval.h"
@@ -76,52 +77,9 @@ private:
 void TstMapDelta::initTestCase()
 {
     // Intersections 1..144, each with the arrows of plan 0 for phases 0 and 1 of both
-    // rings, as the movement editor stores them (movement numbers 1 to 8).
-    for (int n = 1; n <= kCount; ++n) {
-        auto info = std::make_shared<TSTT_LC_INFO>();
-        const double lat = 37.50 + ((n - 1) / kSide) * 0.001;
-        const double lng = 127.00 + ((n - 1) % kSide) * 0.001;
-        info->tcdv_id = n;
-        info->ints_name = QStringLiteral("교차로 %1").arg(n);
-        info->cx = QString::number(lat, 'f', 6);
-        info->cy = QString::number(lng, 'f', 6);
-        info->is_use = true;
-        info->lc_type = 2;
-        for (int phase = 0; phase < 2; ++phase) {
-            for (int ring = 0; ring < 2; ++ring) {
-                TMovement &m = info->Movements[0][phase][ring];
-                const double side = ring ? 0.0002 : -0.0002;
-                m.mvmt_no = 1 + phase * 4 + ring * 2;
-                m.head_lat = QString::number(lat + 0.0002 + phase * 0.00005, 'f', 6);
-                m.head_lng = QString::number(lng + side, 'f', 6);
-                m.mid_lat = QString::number(lat + 0.0001, 'f', 6);
-                m.mid_lng = QString::number(lng + side / 2, 'f', 6);
-                m.end_lat = QString::number(lat, 'f', 6);
-                m.end_lng = QString::number(lng, 'f', 6);
-                m.label_lat = QString::number(lat + 0.00015, 'f', 6);
-                m.label_lng = QString::number(lng + side, 'f', 6);
-                m.head_angle = QStringLiteral("45");
-                m.end_angle = QStringLiteral("0");
-            }
-        }
-        FSet.SetLcInfo(n, info);
-        TLcMarkerSpec s;
-        s.LcNo = n;
-        s.Lat = info->cx;
-        s.Lng = info->cy;
-        s.Name = info->ints_name;
-        FMarkers << s;
-    }
-
-    TMainMapPageConfig config;
-    config.Lat = QStringLiteral("37.5055");
-    config.Lng = QStringLiteral("127.0055");
-    config.Zoom = QStringLiteral("17");
-    config.TileUrl = QStringLiteral("../tiles/{z}/{x}/{y}.png"); // no tile server
-    config.Bounds.FSouth = QStringLiteral("37.4");
-    config.Bounds.FWest = QStringLiteral("126.9");
-    config.Bounds.FNorth = QStringLiteral("37.6");
-    config.Bounds.FEast = QStringLiteral("127.1");
+    // rings.
+    MapGridCity::Fill(kSide, 2, FSet, FMarkers);
+    const TMainMapPageConfig config = MapGridCity::Config(kSide, QStringLiteral("17"));
 
     FWindow = new QWidget;
     FWindow->resize(900, 700);
