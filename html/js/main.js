@@ -269,13 +269,18 @@ function applyLcState(v) {
 var ovikLcStateFailures = { count: 0, last: '' };
 
 function applyLcStates(list) {
+  var failed = 0;
   for (var i = 0; i < list.length; i++) {
     try {
       applyLcState(list[i]);
     } catch (e) {
+      failed++;
       ovikLcStateFailures.count++;
       ovikLcStateFailures.last = String(list[i] && list[i][0]) + ': ' + String((e && e.message) || e);
     }
+  }
+  if (failed) {
+    console.warn('applyLcStates: ' + failed + ' of ' + list.length + ' not applied (' + ovikLcStateFailures.last + ')');
   }
   return list.length;
 }
