@@ -4,7 +4,9 @@
 // cycle with every state changing, with the states steady and with every marker
 // sent, beside the script for zero changes measured in the same run; the cycle with
 // every state changing and the first cycle also as ratios to the full send (every
-// marker sent, the page just loaded) measured in the same run.
+// marker sent, the page just loaded) measured in the same run; and, measured apart,
+// how a cycle with every state changing divides into building, the page's script and
+// the page's drawing of the change.
 //   bench-map_refresh [cycles]
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "MapGridCity.h"
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "core/Quorval.h"
@@ -30,48 +33,8 @@ int main(int argc, char *argv[])
     // 1,024 intersections on a 32 x 32 grid, each with one arrow per ring.
     TLC_INFO_SET set;
     QList<TLcMarkerSpec> markers;
-    for (int n = 1; n <= kCount; ++n) {
-        auto info = std::make_shared<TSTT_LC_INFO>();
-        const double lat = 37.50 + ((n - 1) / 32) * 0.001;
-        const double lng = 127.00 + ((n - 1) % 32) * 0.001;
-        info->tcdv_id = n;
-        info->ints_name = QStringLiteral("교차로 %1").arg(n);
-        info->cx = QString::number(lat, 'f', 6);
-        info->cy = QString::number(lng, 'f', 6);
-        info->is_use = true;
-        info->lc_type = 2;
-        for (int ring = 0; ring < 2; ++ring) {
-            TMovement &m = info->Movements[0][0][ring];
-            m.mvmt_no = ring + 2;
-            m.head_lat = QString::number(lat + 0.0002, 'f', 6);
-            m.head_lng = QString::number(lng + (ring ? 0.0002 : -0.0002), 'f', 6);
-            m.mid_lat = QString::number(lat + 0.0001, 'f', 6);
-            m.mid_lng = QString::number(lng, 'f', 6);
-            m.end_lat = QString::number(lat, 'f', 6);
-            m.end_lng = QString::number(lng, 'f', 6);
-            m.label_lat = QString::number(lat + 0.00015, 'f', 6);
-            m.label_lng = QString::number(lng + 0.0001, 'f', 6);
-            m.head_angle = QStringLiteral("0");
-            m.end_angle = QStringLiteral("0");
-        }
-        set.SetLcInfo(n, info);
-        TLcMarkerSpec s;
-        s.LcNo = n;
-        s.Lat = info->cx;
-        s.Lng = info->cy;
-        s.Name = info->ints_name;
-        markers << s;
-    }
-
-    TMainMapPageConfig config;
-    config.Lat = QStringLiteral("37.516");
-    config.Lng = QStringLiteral("127.016");
-    config.Zoom = QStringLiteral("16");
-    config.TileUrl = QStringLiteral("../tiles/{z}/{x}/{y}.png");
-    config.Bounds.FSouth = QStringLiteral("37.4");
-    config.Bounds.FWest = QStringLiteral("126.9");
-    config.Bounds.FNorth = QStringLiteral("37.6");
-    config.Bounds.FEast = QStringLiteral("127.1");
+    MapGridCity::Fill(32, 1, set, markers);
+    const TMainMapPageConfig config = MapGridCity::Config(32, QStringLiteral("16"));
     const TMapLegend legend = TMapLegend::Defaults();
 
     QWidget window;
@@ -123,20 +86,23 @@ int main(int argc, char *argv[])
                             .toDouble();
         *total += t.nsecsElapsed() / 1e6;
     };
-    // a) every state image changes every intersection's state (worst case);
-    double changingBuild = 0, changingTotal = 0;
-    double firstCycle = 0; // the first one also draws every arrow for the first time
-    qint64 changingChars = 0;
-    for (int c = 0; c < cycles; ++c) {
+    // Another state for every intersection, so that every marker changes.
+    auto changeEveryState = [&] {
         for (int n = 1; n <= kCount; ++n) {
             PSTT_LC_INFO info = set.GetLcInfo(n);
-            // Another state every time, so that every marker changes.
             info->opr_stat = (info->opr_stat + 1 + int(rng->bounded(12))) % 13;
             info->oprMode = int(rng->bounded(6));
             info->flash = rng->bounded(10) == 0 ? 1 : 0;
             info->phaseA = 0;
             info->phaseB = 0;
         }
+    };
+    // a) every state image changes every intersection's state (worst case);
+    double changingBuild = 0, changingTotal = 0;
+    double firstCycle = 0; // the first one also draws every arrow for the first time
+    qint64 changingChars = 0;
+    for (int c = 0; c < cycles; ++c) {
+        changeEveryState();
         const double before = changingTotal;
         cycle(&changingBuild, &changingTotal, &changingChars);
         if (c == 0)
@@ -173,6 +139,37 @@ int main(int argc, char *argv[])
         cycle(&fullBuild, &fullTotal, &fullChars);
     }
 
+    // e) where a cycle with every state changing spends its time, measured apart (the
+    // waits below would hide the drawing from the figures above): the page's
+    // drawing of the change is the time from the script's answer until the page has
+    // drawn its next frame.
+    double drawMs = 0, partScript = 0, partBuild = 0;
+    for (int c = 0; c < cycles; ++c) {
+        changeEveryState();
+        // A frame first, so that nothing drawn before is counted.
+        auto frame = [&] {
+            ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchFrame = false; requestAnimationFrame(function () {"
+                                                   " var ch = new MessageChannel(); ch.port1.onmessage = function () {"
+                                                   " window.ovikBenchFrame = true; }; ch.port2.postMessage(0); }); 0"),
+                                    60000);
+            QElapsedTimer w;
+            w.start();
+            while (!ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchFrame"), 60000).toBool() && w.elapsed() < 60000) {
+            }
+        };
+        frame();
+        const double before = scriptMs;
+        double build = 0, total = 0;
+        qint64 chars = 0;
+        cycle(&build, &total, &chars);
+        partBuild += build;
+        partScript += scriptMs - before;
+        QElapsedTimer t;
+        t.start();
+        frame();
+        drawMs += t.nsecsElapsed() / 1e6;
+    }
+
     const double changing = changingTotal / cycles, empty = emptyTotal / cycles;
     std::printf("map refresh, %d intersections with two arrows each on the page, %d cycles\n", kCount, cycles);
     std::printf("  page initialisation (load + InitMapPage):   %lld ms\n", static_cast<long long>(initMs));
@@ -183,6 +180,9 @@ int main(int argc, char *argv[])
     if (cycles > 1)
         std::printf("    first cycle (draws every arrow for the first time) %.2f ms, the others %.2f ms per cycle\n",
                     firstCycle, (changingTotal - firstCycle) / (cycles - 1));
+    std::printf("    measured apart: build %.2f ms, the page's script %.2f ms, the page's drawing of the change"
+                " (until its next frame) %.2f ms per cycle\n",
+                partBuild / cycles, partScript / cycles, drawMs / cycles);
     const double full = fullTotal / cycles;
     std::printf("  states steady:    build %.2f ms, build + run + applied %.2f ms per cycle (%lld characters)\n",
                 steadyBuild / cycles, steadyTotal / cycles, static_cast<long long>(steadyChars / cycles));

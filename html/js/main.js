@@ -265,9 +265,22 @@ function applyLcState(v) {
   applyLcArrow(lc, 'B', arrows[1]);
 }
 
+/* Entries that could not be applied: how many, and the last reason. */
+var ovikLcStateFailures = { count: 0, last: '' };
+
 function applyLcStates(list) {
+  var failed = 0;
   for (var i = 0; i < list.length; i++) {
-    try { applyLcState(list[i]); } catch (e) { }
+    try {
+      applyLcState(list[i]);
+    } catch (e) {
+      failed++;
+      ovikLcStateFailures.count++;
+      ovikLcStateFailures.last = String(list[i] && list[i][0]) + ': ' + String((e && e.message) || e);
+    }
+  }
+  if (failed) {
+    console.warn('applyLcStates: ' + failed + ' of ' + list.length + ' not applied (' + ovikLcStateFailures.last + ')');
   }
   return list.length;
 }

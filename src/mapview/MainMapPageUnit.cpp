@@ -831,10 +831,57 @@ TLcDrawn DrawnOf(const TSTT_LC_INFO &info, const TLC_INFO_SET &set, const TMapLe
     return d;
 }
 
+bool SameMovement(const TMovement &a, const TMovement &b)
+{
+    return a.mvmt_no == b.mvmt_no && a.head_lat == b.head_lat && a.head_lng == b.head_lng
+           && a.mid_lat == b.mid_lat && a.mid_lng == b.mid_lng && a.end_lat == b.end_lat
+           && a.end_lng == b.end_lng && a.label_lat == b.label_lat && a.label_lng == b.label_lng
+           && a.head_angle == b.head_angle && a.end_angle == b.end_angle;
+}
+
+// The arrow values of each movement as they were last written, so that an arrow sent
+// again (back from a flash, a marker back in view, every marker after the page
+// loaded) is not checked and written number by number again. Keyed by intersection,
+// plan, phase and ring; an entry holds only while the movement and the legend's arrow
+// colour and label setting are those it was written from.
+struct TArrowTexts
+{
+    struct TEntry
+    {
+        TMovement Movement;
+        QRgb Green = 0;
+        bool Label = false;
+        bool Ok = false; // the movement has a usable position and angles
+        QString Text;
+    };
+    QHash<quint64, TEntry> Entries;
+
+    bool Append(QString &out, int lcNo, const TMovement &mv, int planInfo, int ring, int phase,
+                const TMapLegend &legend)
+    {
+        const quint64 key = (quint64(quint32(lcNo)) << 32) | (quint64(quint16(planInfo)) << 16)
+                            | (quint64(quint8(phase)) << 8) | quint64(quint8(ring));
+        const QRgb green = legend.GreenMvmt.rgb();
+        auto it = Entries.find(key);
+        if (it == Entries.end() || it->Green != green || it->Label != legend.ShowMvmtNo
+            || !SameMovement(it->Movement, mv)) {
+            TEntry e;
+            e.Movement = mv;
+            e.Green = green;
+            e.Label = legend.ShowMvmtNo;
+            e.Ok = ArrowValues(e.Text, lcNo, mv, planInfo, ring, phase, legend);
+            it = Entries.insert(key, e);
+        }
+        if (it->Ok)
+            out += it->Text;
+        return it->Ok;
+    }
+};
+
 // kept: the page shows this ring's arrow as it is already; it goes as null (nothing
 // is done), so that a cycle that only recolours markers does not carry every arrow.
-void AppendRing(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDrawn &d, int ring,
-                const TMapLegend &legend, bool kept)
+void AppendRing(QString &out, int lcNo, const TLcDrawn &d, int ring, const TMapLegend &legend, bool kept,
+                TArrowTexts *texts)
 {
     if (kept) {
         out += QLatin1String("null");
@@ -849,15 +896,16 @@ void AppendRing(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDrawn
         out += QLatin1Char('0');
         return;
     }
-    Q_UNUSED(info);
-    if (!ArrowValues(out, lcNo, *mv, d.PlanInfo, ring, d.Phase[ring], legend))
+    const bool written = texts ? texts->Append(out, lcNo, *mv, d.PlanInfo, ring, d.Phase[ring], legend)
+                               : ArrowValues(out, lcNo, *mv, d.PlanInfo, ring, d.Phase[ring], legend);
+    if (!written)
         out += QLatin1String("null");
 }
 
 // [number, "#colour", blink, arrows] with arrows left out (apNone), 0 (apRemove) or
-// [ringA, ringB]; a ring in kept goes as null.
-void AppendValues(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDrawn &d, const TMapLegend &legend,
-                  const bool kept[2] = nullptr)
+// [ringA, ringB]; a ring in kept goes as null. texts: the arrow values written before.
+void AppendValues(QString &out, int lcNo, const TLcDrawn &d, const TMapLegend &legend, const bool kept[2] = nullptr,
+                  TArrowTexts *texts = nullptr)
 {
     out += QLatin1Char('[');
     out += QString::number(lcNo);
@@ -869,20 +917,12 @@ void AppendValues(QString &out, int lcNo, const TSTT_LC_INFO &info, const TLcDra
         out += QLatin1String(",0");
     } else if (d.Arrows == apRings) {
         out += QLatin1String(",[");
-        AppendRing(out, lcNo, info, d, 0, legend, kept && kept[0]);
+        AppendRing(out, lcNo, d, 0, legend, kept && kept[0], texts);
         out += QLatin1Char(',');
-        AppendRing(out, lcNo, info, d, 1, legend, kept && kept[1]);
+        AppendRing(out, lcNo, d, 1, legend, kept && kept[1], texts);
         out += QLatin1Char(']');
     }
     out += QLatin1Char(']');
-}
-
-bool SameMovement(const TMovement &a, const TMovement &b)
-{
-    return a.mvmt_no == b.mvmt_no && a.head_lat == b.head_lat && a.head_lng == b.head_lng
-           && a.mid_lat == b.mid_lat && a.mid_lng == b.mid_lng && a.end_lat == b.end_lat
-           && a.end_lng == b.end_lng && a.label_lat == b.label_lat && a.label_lng == b.label_lng
-           && a.head_angle == b.head_angle && a.end_angle == b.end_angle;
 }
 
 } // namespace
@@ -913,7 +953,7 @@ void MakeLcValues(QString &values, int lcNo, const TLC_INFO_SET &set, const TMap
     const PSTT_LC_INFO info = set.GetLcInfo(lcNo);
     if (!info)
         return;
-    AppendValues(values, lcNo, *info, DrawnOf(*info, set, legend, scale, maxZoom, mvmtOffset), legend);
+    AppendValues(values, lcNo, DrawnOf(*info, set, legend, scale, maxZoom, mvmtOffset), legend);
 }
 
 void MakeLcScript(QString &script, int lcNo, const TLC_INFO_SET &set, const TMapLegend &legend, int scale,
@@ -950,7 +990,7 @@ QString DrawLCScript(const QString &drawLcText, const TLC_INFO_SET &set, const T
             continue;
         if (!values.isEmpty())
             values += QLatin1Char(',');
-        AppendValues(values, n, *info, DrawnOf(*info, set, legend, scale, maxZoom, mvmtOffset), legend);
+        AppendValues(values, n, DrawnOf(*info, set, legend, scale, maxZoom, mvmtOffset), legend);
     }
     if (values.isEmpty())
         return QString();
@@ -976,6 +1016,7 @@ struct TLcMarkerRecord::TImpl
         bool Label = false;
     };
     QHash<int, TShown> Shown;
+    TArrowTexts Texts; // not cleared with the record: it depends on nothing the page holds
     quint32 Message = 0;
     int Scale = std::numeric_limits<int>::min();
 
@@ -1079,7 +1120,7 @@ QString TLcMarkerRecord::DrawLCScript(const QList<int> &list, const TLC_INFO_SET
         TImpl::Keep(*it, drawn);
         if (!values.isEmpty())
             values += QLatin1Char(',');
-        AppendValues(values, n, *info, drawn, legend, kept);
+        AppendValues(values, n, drawn, legend, kept, &d->Texts);
     }
     // Markers the page no longer lists leave the record.
     for (auto it = d->Shown.begin(); it != d->Shown.end();) {

@@ -433,6 +433,9 @@ void TstMapLogic::markerRecordSendsChangesOnly_data()
     QTest::newRow("arrow colour of the legend") << 16
                                                 << step([](R &, S &, L &l, int &) { l.GreenMvmt = QColor(1, 2, 3); })
                                                 << all << QStringLiteral("\"#010203\",true,0,45,90]");
+    QTest::newRow("movement numbers of the legend switched off")
+        << 16 << step([](R &, S &, L &l, int &) { l.ShowMvmtNo = false; }) << all
+        << QStringLiteral("\",false,0,45,90]");
     QTest::newRow("zoom changed") << 16 << step([](R &, S &, L &, int &scale) { scale = 17; }) << all << QString();
     QTest::newRow("record cleared (page loaded, markers rebuilt)")
         << 16 << step([](R &r, S &, L &, int &) { r.Clear(); }) << all << QString();

@@ -1,0 +1,328 @@
+// The monitoring cycle's marker deltas on the real main map page: after every cycle
+// the page draws what the state image says (marker colour, blinking, the arrow of
+// each ring), whether every state changed, a few did, only the phases moved or
+// markers left the page's list and came back; and no script of the page failed.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include "MapGridCity.h"
+#include "centrelink/RC2MMIUnit.h"
+#include "core/MapLegend.h"
+#include "core/Quorval.h"
+#include "foundation/JsEscape.h"
+#include "mapview/MainMapPageUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+
+namespace {
+
+constexpr int kSide = 12;            // intersections on a 12 x 12 grid
+constexpr int kCount = kSide * kSide;
+constexpr int kScale = 18, kMaxZoom = 19, kMvmtOffset = 4; // arrows are drawn (18 > 19 - 4)
+
+// One intersection as the page should draw it.
+struct TExpected
+{
+    QString Fill;        // "#RRGGBB" (checked when it does not blink)
+    bool Blink = false;
+    QString Arrow[2];    // name of the arrow shown for ring A and B, empty for none
+};
+
+// One intersection as the page draws it.
+struct TDrawn
+{
+    QString Fill;
+    bool Blink = false;
+    QString Arrow[2];
+};
+
+} // namespace
+
+class TstMapDelta : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pageFollowsTheStateImage_data();
+    void pageFollowsTheStateImage();
+
+private:
+    // The page's drawing of every marker, and the number of arrows it shows.
+    QHash<int, TDrawn> ReadPage(int *shownArrows);
+    // What the state image says the page draws, by the legend's state colours.
+    TExpected Expected(int lcNo) const;
+    // One monitoring cycle for the listed intersections; false with the failure.
+    bool Cycle(MainMapPage::TLcMarkerRecord &record, const QList<int> &list, QString *failure);
+    // The page against the state image for the listed intersections.
+    void Compare(const QList<int> &list, const QString &when);
+
+    TLC_INFO_SET FSet;
+    QList<TLcMarkerSpec> FMarkers;
+    TMapLegend FLegend = TMapLegend::Defaults();
+    QWidget *FWindow = nullptr;
+    TMapViewController *FCtl = nullptr;
+    QStringList FErrors;
+};
+
+void TstMapDelta::initTestCase()
+{
+    // Intersections 1..144, each with the arrows of plan 0 for phases 0 and 1 of both
+    // rings.
+    MapGridCity::Fill(kSide, 2, FSet, FMarkers);
+    const TMainMapPageConfig config = MapGridCity::Config(kSide, QStringLiteral("17"));
+
+    FWindow = new QWidget;
+    FWindow->resize(900, 700);
+    auto *panel = new QWidget(FWindow);
+    panel->setGeometry(0, 0, 900, 700);
+    const QUrl url = QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/main.html")));
+    QVERIFY(QFileInfo::exists(url.toLocalFile()));
+    FCtl = new TMapViewController(FWindow, panel, url, [this, config] {
+        FCtl->ExecuteJavaScript(MainMapPage::InitMapPage(config, FLegend, FMarkers, {}, nullptr).Script);
+    });
+    connect(FCtl, &TMapViewController::consoleMessage, this,
+            [this](int level, const QString &message, int line, const QString &source) {
+                if (level == QWebEnginePage::ErrorMessageLevel)
+                    FErrors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+            });
+    FWindow->show();
+    FCtl->Load(url);
+    QTRY_VERIFY_WITH_TIMEOUT(!FCtl->IsLoading(), 120000);
+    // Every marker on the intersection layer, as the page's list handling puts them.
+    QCOMPARE(FCtl->EvaluateJavaScript(QStringLiteral("for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); }"
+                                                     " LCLayer.getLayers().length"),
+                                      60000)
+                 .toInt(),
+             kCount);
+    QCOMPARE(FErrors, QStringList());
+}
+
+void TstMapDelta::cleanupTestCase()
+{
+    delete FWindow;
+    FWindow = nullptr;
+}
+
+TExpected TstMapDelta::Expected(int lcNo) const
+{
+    const PSTT_LC_INFO info = FSet.GetLcInfo(lcNo);
+    TExpected e;
+    // The legend shape of the state: mode 3 the PPC shape, state 9 the lights-off
+    // shape, an intersection not in use the unused shape.
+    QColor c;
+    if (!info->is_use)
+        c = FLegend.Status.Unused;
+    else if (info->oprMode == 3)
+        c = FLegend.Status.State[12];
+    else if (info->opr_stat == 9)
+        c = FLegend.Status.State[6];
+    else
+        c = FLegend.Status.State[info->opr_stat];
+    e.Fill = c.name(QColor::HexRgb).toUpper();
+    e.Blink = info->flash == 1;
+    // No arrow without a running signal (communication failure, flash, lights off,
+    // manual flash, manual lights off); otherwise the arrow of the ring's phase.
+    const int s = info->opr_stat;
+    const bool running = !(s == 0 || s == 5 || s == 6 || s == 8 || s == 9);
+    if (running) {
+        const int phase[2] = {info->phaseA, info->phaseB};
+        for (int ring = 0; ring < 2; ++ring)
+            e.Arrow[ring] = QStringLiteral("mvmt%1%2%3%4")
+                                .arg(lcNo, 4, 10, QLatin1Char('0'))
+                                .arg(info->planInfo)
+                                .arg(phase[ring])
+                                .arg(ring);
+    }
+    return e;
+}
+
+QHash<int, TDrawn> TstMapDelta::ReadPage(int *shownArrows)
+{
+    const QString script = QStringLiteral(R"JS((function () {
+  var names = new Map();
+  for (var n in mvmtObj) { names.set(mvmtObj[n], n); }
+  function seen(a) {
+    return !!(a && MvmtLayer.hasLayer(a) && a._line && a._line._path && a._line._path.isConnected
+              && getComputedStyle(a._line._path).display !== 'none');
+  }
+  function arrow(a) { return seen(a) ? (names.get(a) || '?') : ''; }
+  var markers = [];
+  for (var k in lcObj) {
+    var m = lcObj[k];
+    markers.push([m.options.lcId, String(m._path.getAttribute('fill')).toUpperCase(), m.blinking(),
+                  arrow(m.PhaseA), arrow(m.PhaseB)]);
+  }
+  var shown = 0;
+  MvmtLayer.eachLayer(function (a) { if (seen(a)) { shown++; } });
+  return JSON.stringify({ markers: markers, shown: shown });
+})())JS");
+    const QJsonObject o = QJsonDocument::fromJson(FCtl->EvaluateJavaScript(script, 60000).toString().toUtf8()).object();
+    QHash<int, TDrawn> out;
+    for (const QJsonValue &v : o.value(QStringLiteral("markers")).toArray()) {
+        const QJsonArray a = v.toArray();
+        TDrawn d;
+        d.Fill = a.at(1).toString();
+        d.Blink = a.at(2).toBool();
+        d.Arrow[0] = a.at(3).toString();
+        d.Arrow[1] = a.at(4).toString();
+        out.insert(a.at(0).toInt(), d);
+    }
+    *shownArrows = o.value(QStringLiteral("shown")).toInt(-1);
+    return out;
+}
+
+bool TstMapDelta::Cycle(MainMapPage::TLcMarkerRecord &record, const QList<int> &list, QString *failure)
+{
+    QStringList numbers;
+    for (int n : list)
+        numbers << QString::number(n);
+    // The page's list handling (getAxLCLayer): markers out of the list leave the
+    // layers, listed ones and their arrows are on them.
+    FCtl->EvaluateJavaScript(QStringLiteral("(function (list) { ClearInvisibleLayer(LCLayer, list);"
+                                            " list.forEach(function (n) { var m = lcObj['LC' + n]; LCLayer.addLayer(m);"
+                                            " if (m.PhaseA !== undefined) { MvmtLayer.addLayer(m.PhaseA); }"
+                                            " if (m.PhaseB !== undefined) { MvmtLayer.addLayer(m.PhaseB); } }); return 0; })([")
+                                 + numbers.join(QLatin1Char(',')) + QStringLiteral("])"),
+                             60000);
+    const QString script = record.DrawLCScript(numbers.join(QLatin1Char(',')), FSet, FLegend, kScale, kMaxZoom,
+                                               kMvmtOffset);
+    if (script.isEmpty())
+        return true;
+    // Run at the page's top level as the bridge runs it; the page counts the
+    // entries it could not apply.
+    const QString result =
+        FCtl->EvaluateJavaScript(QStringLiteral("(function () { try { var before = ovikLcStateFailures.count; (0, eval)(")
+                                     + JsStr(script)
+                                     + QStringLiteral("); var failed = ovikLcStateFailures.count - before;"
+                                                      " return failed ? 'failed: ' + failed + ' ' + ovikLcStateFailures.last : 'ok';"
+                                                      " } catch (e) { return String(e); } })()"),
+                                 60000)
+            .toString();
+    if (result != QLatin1String("ok")) {
+        *failure = result;
+        return false;
+    }
+    return true;
+}
+
+void TstMapDelta::Compare(const QList<int> &list, const QString &when)
+{
+    int shown = -1;
+    const QHash<int, TDrawn> drawn = ReadPage(&shown);
+    QCOMPARE(drawn.size(), kCount);
+    int expectedShown = 0;
+    QStringList wrong;
+    for (int n : list) {
+        const TExpected e = Expected(n);
+        const TDrawn d = drawn.value(n);
+        if (d.Blink != e.Blink)
+            wrong << QStringLiteral("%1 blinks %2, expected %3").arg(n).arg(d.Blink).arg(e.Blink);
+        else if (!e.Blink && d.Fill != e.Fill)
+            wrong << QStringLiteral("%1 fill %2, expected %3").arg(n).arg(d.Fill, e.Fill);
+        for (int ring = 0; ring < 2; ++ring) {
+            if (d.Arrow[ring] != e.Arrow[ring])
+                wrong << QStringLiteral("%1 ring %2 shows '%3', expected '%4'").arg(n).arg(ring).arg(d.Arrow[ring], e.Arrow[ring]);
+            if (!e.Arrow[ring].isEmpty())
+                ++expectedShown;
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(when + QLatin1String(": ") + wrong.mid(0, 8).join(QLatin1String("; "))));
+    // No other arrow is seen (an arrow taken away is out of sight).
+    QCOMPARE(shown, expectedShown);
+}
+
+void TstMapDelta::pageFollowsTheStateImage_data()
+{
+    QTest::addColumn<int>("changing");  // intersections whose state changes per cycle (0: every one)
+    QTest::addColumn<bool>("phases");   // only the phases move, the state stays
+    QTest::addColumn<bool>("listGaps"); // some markers leave the page's list and come back
+    QTest::newRow("every state changing") << 0 << false << false;
+    QTest::newRow("a few changing") << 3 << false << false;
+    QTest::newRow("phases moving") << 0 << true << false;
+    QTest::newRow("markers leaving the list and coming back") << 20 << false << true;
+}
+
+void TstMapDelta::pageFollowsTheStateImage()
+{
+    QFETCH(int, changing);
+    QFETCH(bool, phases);
+    QFETCH(bool, listGaps);
+    QRandomGenerator rng(quint32(changing * 7 + int(phases) * 3 + int(listGaps) + 1));
+    // A new record, as after the page loaded: the first cycle sends every marker to a
+    // page that still shows what the case before left.
+    MainMapPage::TLcMarkerRecord record;
+    QList<int> all;
+    for (int n = 1; n <= kCount; ++n)
+        all << n;
+    QList<int> list;
+    for (int cycle = 0; cycle < 7; ++cycle) {
+        QList<int> targets = all;
+        if (changing > 0) {
+            targets.clear();
+            while (targets.size() < changing) {
+                const int n = 1 + int(rng.bounded(kCount));
+                if (!targets.contains(n))
+                    targets << n;
+            }
+        }
+        for (int n : targets) {
+            PSTT_LC_INFO info = FSet.GetLcInfo(n);
+            if (phases) {
+                info->opr_stat = 1;
+                info->oprMode = 4;
+                info->flash = 0;
+                info->phaseA = int(rng.bounded(2));
+                info->phaseB = int(rng.bounded(2));
+            } else {
+                // Another state each time; now and then out of use or in PPC mode.
+                info->opr_stat = (info->opr_stat + 1 + int(rng.bounded(12))) % 13;
+                info->oprMode = rng.bounded(8) == 0 ? 3 : int(rng.bounded(3));
+                info->flash = rng.bounded(6) == 0 ? 1 : 0;
+                info->is_use = rng.bounded(12) != 0;
+                info->phaseA = int(rng.bounded(2));
+                info->phaseB = int(rng.bounded(2));
+            }
+        }
+        list = all;
+        if (listGaps && cycle % 2 == 1) {
+            // Every third marker is out of the page's view this cycle.
+            list.clear();
+            for (int n : all)
+                if (n % 3 != 0)
+                    list << n;
+        }
+        QString failure;
+        QVERIFY2(Cycle(record, list, &failure), qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(failure)));
+        Compare(list, QStringLiteral("cycle %1").arg(cycle));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // A cycle with nothing changed sends nothing and the page stays right.
+    QStringList numbers;
+    for (int n : list)
+        numbers << QString::number(n);
+    QCOMPARE(record.DrawLCScript(numbers.join(QLatin1Char(',')), FSet, FLegend, kScale, kMaxZoom, kMvmtOffset), QString());
+    Compare(list, QStringLiteral("steady"));
+    QCOMPARE(FErrors, QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime();
+    QApplication app(argc, argv);
+    ScriptedMsgDlg boxes; // a missing page file shows a box: never wait for a person
+    TstMapDelta t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_map_delta.moc"
