@@ -148,13 +148,13 @@ int main(int argc, char *argv[])
         changeEveryState();
         // A frame first, so that nothing drawn before is counted.
         auto frame = [&] {
-            ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchFrame = false; requestAnimationFrame(function () {"
+            ctl->EvaluateJavaScriptForTest(QStringLiteral("window.ovikBenchFrame = false; requestAnimationFrame(function () {"
                                                    " var ch = new MessageChannel(); ch.port1.onmessage = function () {"
                                                    " window.ovikBenchFrame = true; }; ch.port2.postMessage(0); }); 0"),
                                     60000);
             QElapsedTimer w;
             w.start();
-            while (!ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchFrame"), 60000).toBool() && w.elapsed() < 60000) {
+            while (!ctl->EvaluateJavaScriptForTest(QStringLiteral("window.ovikBenchFrame"), 60000).toBool() && w.elapsed() < 60000) {
             }
         };
         frame();

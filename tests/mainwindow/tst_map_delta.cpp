@@ -99,7 +99,7 @@ void TstMapDelta::initTestCase()
     FCtl->Load(url);
     QTRY_VERIFY_WITH_TIMEOUT(!FCtl->IsLoading(), 120000);
     // Every marker on the intersection layer, as the page's list handling puts them.
-    QCOMPARE(FCtl->EvaluateJavaScript(QStringLiteral("for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); }"
+    QCOMPARE(FCtl->EvaluateJavaScriptForTest(QStringLiteral("for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); }"
                                                      " LCLayer.getLayers().length"),
                                       60000)
                  .toInt(),
@@ -166,7 +166,7 @@ QHash<int, TDrawn> TstMapDelta::ReadPage(int *shownArrows)
   MvmtLayer.eachLayer(function (a) { if (seen(a)) { shown++; } });
   return JSON.stringify({ markers: markers, shown: shown });
 })())JS");
-    const QJsonObject o = QJsonDocument::fromJson(FCtl->EvaluateJavaScript(script, 60000).toString().toUtf8()).object();
+    const QJsonObject o = QJsonDocument::fromJson(FCtl->EvaluateJavaScriptForTest(script, 60000).toString().toUtf8()).object();
     QHash<int, TDrawn> out;
     for (const QJsonValue &v : o.value(QStringLiteral("markers")).toArray()) {
         const QJsonArray a = v.toArray();
@@ -188,7 +188,7 @@ bool TstMapDelta::Cycle(MainMapPage::TLcMarkerRecord &record, const QList<int> &
         numbers << QString::number(n);
     // The page's list handling (getAxLCLayer): markers out of the list leave the
     // layers, listed ones and their arrows are on them.
-    FCtl->EvaluateJavaScript(QStringLiteral("(function (list) { ClearInvisibleLayer(LCLayer, list);"
+    FCtl->EvaluateJavaScriptForTest(QStringLiteral("(function (list) { ClearInvisibleLayer(LCLayer, list);"
                                             " list.forEach(function (n) { var m = lcObj['LC' + n]; LCLayer.addLayer(m);"
                                             " if (m.PhaseA !== undefined) { MvmtLayer.addLayer(m.PhaseA); }"
                                             " if (m.PhaseB !== undefined) { MvmtLayer.addLayer(m.PhaseB); } }); return 0; })([")
@@ -201,7 +201,7 @@ bool TstMapDelta::Cycle(MainMapPage::TLcMarkerRecord &record, const QList<int> &
     // Run at the page's top level as the bridge runs it; the page counts the
     // entries it could not apply.
     const QString result =
-        FCtl->EvaluateJavaScript(QStringLiteral("(function () { try { var before = ovikLcStateFailures.count; (0, eval)(")
+        FCtl->EvaluateJavaScriptForTest(QStringLiteral("(function () { try { var before = ovikLcStateFailures.count; (0, eval)(")
                                      + JsStr(script)
                                      + QStringLiteral("); var failed = ovikLcStateFailures.count - before;"
                                                       " return failed ? 'failed: ' + failed + ' ' + ovikLcStateFailures.last : 'ok';"
