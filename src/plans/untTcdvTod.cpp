@@ -485,21 +485,39 @@ void TFormTcdvTod::UpdateActions()
 
 void TFormTcdvTod::SetTCDV_ID(int lcNo)
 {
-    FSearched = false;
-    FTCDV_ID = lcNo;
-    FLCType = GetLcTypeEx(lcNo);
-    lblTCDV_NAME->setText(GetLcName(lcNo));
-    FSA_ID = GetLcSaNo(lcNo);
-    lblSA_NAME->setText(FSA_ID != 0 ? QStringLiteral("%1 : %2").arg(FSA_ID).arg(GetSaName(FSA_ID)) : GetSaName(0));
-    if (Shown()) {
-        edtTCDV->setText(QString::number(lcNo));
-        FSearched = true;
-        FVirtualTCDV_ID = 0;
+    // The intersection's lookups first: when they lose the connection the box says
+    // so and the intersection shown stays, with its grids and their edits (a lookup
+    // that failed would read as an unknown intersection and empty them).
+    DM->BeginQuietLoss();
+    const TLcTypeEx type = GetLcTypeEx(lcNo);
+    const QString name = GetLcName(lcNo);
+    const int saNo = GetLcSaNo(lcNo);
+    const QString saName = GetSaName(saNo);
+    int mainLcNo = 0;
+    {
         QSqlQuery q(DM->Con());
         q.prepare(QStringLiteral(" SELECT MAIN_LCNO FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO "));
         q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
         if (DM->QueryOpen(q, this))
-            FVirtualTCDV_ID = q.value(0).isNull() ? 0 : q.value(0).toInt();
+            mainLcNo = q.value(0).isNull() ? 0 : q.value(0).toInt();
+    }
+    const QSqlError lost = DM->EndQuietLoss();
+    if (lost.isValid()) {
+        DM->ShowOperationError(this, lost, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        const QSignalBlocker block(edtTCDV);
+        edtTCDV->setText(FTCDV_ID > 0 ? QString::number(FTCDV_ID) : QString());
+        return;
+    }
+    FSearched = false;
+    FTCDV_ID = lcNo;
+    FLCType = type;
+    lblTCDV_NAME->setText(name);
+    FSA_ID = saNo;
+    lblSA_NAME->setText(FSA_ID != 0 ? QStringLiteral("%1 : %2").arg(FSA_ID).arg(saName) : saName);
+    if (Shown()) {
+        edtTCDV->setText(QString::number(lcNo));
+        FSearched = true;
+        FVirtualTCDV_ID = mainLcNo;
         pclTCDVTOD->setTabVisible(1, !IsVirtual());
         pclTCDVTOD->setTabVisible(2, !IsVirtual());
         LoadAll();
