@@ -977,12 +977,15 @@ private slots:
         QVERIFY(!DM->ConnectionLost());
     }
 
-    // The main window's lists with the server stopped: a reload fails with one box
-    // for the outage, keeps the lists it had, and the status bar says the connection
-    // is lost; once the server is back the next reload works on a new connection
-    // without a box and the status bar says so.
-    void mainWindowReloadsAfterServerRestart()
+    // The main window's lists on a killed session reload on a new connection without
+    // a box. With the server stopped a reload fails with one box for the outage,
+    // keeps the lists it had, and the status bar says the connection is lost; once
+    // the server is back the next reload works on a new connection without a box
+    // and the status bar says so.
+    void mainWindowReloads_data() { FaultTable({"main window"}, {TFault::KilledBefore, TFault::ServerRestart}); }
+    void mainWindowReloads()
     {
+        QFETCH(int, fault);
         ScriptedMsgDlg boxes;
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
@@ -997,6 +1000,17 @@ private slots:
         QVERIFY(status);
         boxes.clear();
 
+        if (fault == int(TFault::KilledBefore)) {
+            const qint64 id = SessionId();
+            Kill(id);
+            QVERIFY(w.LoadLcInfos());
+            QVERIFY(w.LoadSaList());
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(w.LcInfoSet().Count(), lcs);
+            QCOMPARE(w.SaNames(), groups);
+            QVERIFY(SessionId() != id);
+            return;
+        }
         QVERIFY(FServer.Stop());
         QVERIFY(!w.LoadLcInfos());
         QVERIFY(!w.LoadSaList());

@@ -228,12 +228,15 @@ private slots:
         QVERIFY(!DM->ConnectionLost());
     }
 
+    // A search on a killed session reads again on a new connection, without a box.
     // With the server away every search of the editor keeps its grids and their
     // edits, still editable: a search of one page says so once, and choosing the
     // intersection again (every grid and both map pages) says so once as well.
     // Once the server is back the next search reads the stored rows without a box.
-    void todEditorSearchesWithTheServerAway()
+    void todEditorSearches_data() { FaultTable({"TOD plan editor"}, {TFault::KilledBefore, TFault::ServerRestart}); }
+    void todEditorSearches()
     {
+        QFETCH(int, fault);
         ScriptedMsgDlg boxes;
         TFormTcdvTod w;
         w.SetTCDV_ID(FLc);
@@ -254,6 +257,19 @@ private slots:
         const QStringList week = group->WeekTexts();
         boxes.clear();
 
+        if (fault == int(TFault::KilledBefore)) {
+            const qint64 id = SessionId();
+            Kill(id);
+            QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_INTPHASE SET INT_MINSPLIT = %1 WHERE INT_LCNO = %2"
+                                           " AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1")
+                                       .arg(stored + 5).arg(FLc)));
+            w.actPhaseSearchExecute();
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(phases->Value(0, "INT_MINSPLIT").toInt(), stored + 5);
+            QVERIFY(!phases->ReadOnly());
+            QVERIFY(SessionId() != id);
+            return;
+        }
         QVERIFY(FServer.Stop());
         const QList<std::function<void()>> searches{
             [&] { w.actPhaseSearchExecute(); }, [&] { w.actSplitSearchExecute(); },
@@ -409,11 +425,67 @@ private slots:
 
     // ------------------------------------------------------------ the group membership editor
 
+    // Its save writes the groups and the members of the group shown in one
+    // transaction: the first group's row, then the second's (the one a lock may hold).
+    void groupEditorSave_data()
+    {
+        FaultTable({"group membership editor"}, {TFault::KilledBefore, TFault::KilledInSave, TFault::ServerRestart});
+    }
+    void groupEditorSave()
+    {
+        QFETCH(int, fault);
+        ScriptedMsgDlg boxes;
+        TfrmSA_E_Conf w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        TGridModel *groups = w.gtvSAList->GridModel();
+        QTRY_VERIFY(groups->RecordCount() > 1);
+        const int first = groups->Value(0, "SA_NO").toInt();
+        const int second = groups->Value(1, "SA_NO").toInt();
+        const QString namesSql = QString("SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO IN (%1, %2)"
+                                         " ORDER BY SA_NO").arg(first).arg(second);
+        const QString before = One(namesSql);
+        const QString firstName = groups->Value(0, "SA_NAME").toString();
+        const QString secondName = groups->Value(1, "SA_NAME").toString();
+        QCOMPARE(before, QString("%1:%2,%3:%4").arg(first).arg(firstName).arg(second).arg(secondName));
+        QVERIFY(Type(groups, 0, "SA_NAME", "north"));
+        QVERIFY(Type(groups, 1, "SA_NAME", "south"));
+        const QStringList edited = Cells({groups, w.gtvLCList->GridModel()});
+
+        TFaultRun run;
+        Begin(TFault(fault), QString("SELECT * FROM SCS_M_SAOPERATE WHERE SA_NO = %1 FOR UPDATE").arg(second),
+              "%UPDATE SCS_M_SAOPERATE%", run);
+        boxes.clear();
+        boxes.enqueue(mrYes); // the save's question
+        w.actSASave->trigger();
+        End(TFault(fault), run);
+        QCOMPARE(boxes.count(), 2);
+        LostSaveBox(boxes);
+        QCOMPARE(Cells({groups, w.gtvLCList->GridModel()}), edited);
+        QCOMPARE(One(namesSql), before);
+
+        boxes.clear();
+        boxes.enqueue(mrYes);
+        w.actSASave->trigger();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().kind, mkInformation);
+        QCOMPARE(One(namesSql), QString("%1:north,%2:south").arg(first).arg(second));
+        QVERIFY(!DM->ConnectionLost());
+        QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_SAOPERATE SET SA_NAME = CASE SA_NO WHEN %1 THEN '%2' ELSE '%3' END"
+                                       " WHERE SA_NO IN (%1, %4)").arg(first).arg(firstName, secondName).arg(second)));
+    }
+
+    // A search on a killed session reads again on a new connection, without a box.
     // With the server away the editor's search keeps the group list, the members
     // and the ungrouped intersections, with one box; once it is back the search
     // reads them again without a box.
-    void groupEditorSearchesWithTheServerAway()
+    void groupEditorSearches_data()
     {
+        FaultTable({"group membership editor"}, {TFault::KilledBefore, TFault::ServerRestart});
+    }
+    void groupEditorSearches()
+    {
+        QFETCH(int, fault);
         ScriptedMsgDlg boxes;
         TfrmSA_E_Conf w(nullptr);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -425,6 +497,20 @@ private slots:
         const QStringList edited = Cells(models);
         boxes.clear();
 
+        if (fault == int(TFault::KilledBefore)) {
+            const qint64 id = SessionId();
+            Kill(id);
+            const int group = w.gtvSAList->GridModel()->Value(0, "SA_NO").toInt();
+            QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_SAOPERATE SET SA_NAME = CONCAT(SA_NAME, 'z') WHERE SA_NO = %1")
+                                       .arg(group)));
+            w.actSASearch->trigger();
+            QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_SAOPERATE SET SA_NAME = LEFT(SA_NAME, CHAR_LENGTH(SA_NAME) - 1)"
+                                           " WHERE SA_NO = %1").arg(group)));
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY(w.gtvSAList->GridModel()->Value(0, "SA_NAME").toString().endsWith('z'));
+            QVERIFY(SessionId() != id);
+            return;
+        }
         QVERIFY(FServer.Stop());
         w.actSASearch->trigger();
         QCOMPARE(boxes.count(), 1);
