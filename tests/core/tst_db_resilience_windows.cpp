@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "DbRelay.h"
@@ -91,6 +92,14 @@ class TestDbResilienceWindows : public QObject
     {
         std::unique_ptr<TKillWhenWaiting> Killer;
         QSqlDatabase Locker;
+        ~TFaultRun()
+        {
+            // A case that failed early: the killer's thread ends and the lock goes.
+            if (Killer)
+                Killer->Wait();
+            if (Locker.isOpen())
+                Locker.rollback();
+        }
     };
     void Begin(TFault fault, const QString &lockSql, const QString &statement, TFaultRun &run)
     {
@@ -109,8 +118,11 @@ class TestDbResilienceWindows : public QObject
     void End(TFault fault, TFaultRun &run)
     {
         const bool killed = run.Killer ? run.Killer->Wait() : true;
-        if (run.Locker.isOpen())
+        run.Killer.reset();
+        if (run.Locker.isOpen()) {
             run.Locker.rollback();
+            run.Locker.close();
+        }
         QVERIFY(killed);
         if (fault == TFault::ServerRestart) {
             QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 끊김 - 재연결 중"));
@@ -122,10 +134,27 @@ class TestDbResilienceWindows : public QObject
     }
     static void LostSaveBox(const ScriptedMsgDlg &boxes)
     {
+        QCOMPARE(boxes.count(), 2); // the save's question, then the box
         QCOMPARE(boxes.last().kind, mkError);
         QCOMPARE(boxes.last().caption, kLostCaption);
         QCOMPARE(boxes.last().text, kLostSave);
         QVERIFY(!boxes.last().detail.isEmpty());
+    }
+    // A save (its question answered Yes) under the fault; the lost-connection box
+    // it shows; `whileAway` runs before the server is started again. The server is
+    // back and the lock gone afterwards.
+    void SaveUnderFault(TFault fault, const QString &lockSql, const QString &statement, ScriptedMsgDlg &boxes,
+                        const std::function<void()> &save, const std::function<void()> &whileAway = {})
+    {
+        TFaultRun run;
+        Begin(fault, lockSql, statement, run);
+        boxes.clear();
+        boxes.enqueue(mrYes);
+        save();
+        LostSaveBox(boxes);
+        if (whileAway && !QTest::currentTestFailed())
+            whileAway();
+        End(fault, run);
     }
 
 private slots:
@@ -204,16 +233,12 @@ private slots:
         QCOMPARE(splits->State(0), QString("M"));
         QCOMPARE(stored(), QString("1:10|1:30"));
 
-        TFaultRun run;
-        Begin(TFault(fault), QString("SELECT * FROM SCS_M_INTTPLAN WHERE INT_LCNO = %1 AND INT_TPLAN = 1"
-                                     " AND INT_TPLANINDEX = 1 FOR UPDATE").arg(FLc),
-              "%SCS_M_INTTPLAN%", run);
-        boxes.clear();
-        boxes.enqueue(mrYes); // the save's question
-        w.actPhaseSave->trigger();
-        End(TFault(fault), run);
-        QCOMPARE(boxes.count(), 2);
-        LostSaveBox(boxes);
+        SaveUnderFault(TFault(fault),
+                       QString("SELECT * FROM SCS_M_INTTPLAN WHERE INT_LCNO = %1 AND INT_TPLAN = 1"
+                               " AND INT_TPLANINDEX = 1 FOR UPDATE").arg(FLc),
+                       "%SCS_M_INTTPLAN%", boxes, [&] { w.actPhaseSave->trigger(); });
+        if (QTest::currentTestFailed())
+            return;
         // Every edit and row state stays; nothing of the save was stored.
         QCOMPARE(Cells({phases, splits}), edited);
         QCOMPARE(stored(), QString("1:10|1:30"));
@@ -341,24 +366,21 @@ private slots:
         const QString before = "1:9,2:1,3:1,4:1,5:1,6:1,7:3";
         QCOMPARE(One(weekSql), before);
 
-        TFaultRun run;
-        Begin(TFault(fault), QString("SELECT * FROM SCS_M_SAWPLAN WHERE SA_NO = %1 AND SA_WEEK = 7 FOR UPDATE").arg(FSa),
-              "%SCS_M_SAWPLAN%", run);
-        boxes.clear();
-        boxes.enqueue(mrYes); // the save's question
-        w.Button(QStringLiteral("btnWeekPlanSave"))->click();
-        QCOMPARE(boxes.count(), 2);
-        LostSaveBox(boxes);
-        if (fault == int(TFault::ServerRestart)) {
-            // Saved again while the server is still away (the connection known closed):
-            // the box names the lost connection again, not a refused save.
-            boxes.clear();
-            boxes.enqueue(mrYes);
-            w.Button(QStringLiteral("btnWeekPlanSave"))->click();
-            QCOMPARE(boxes.count(), 2);
-            LostSaveBox(boxes);
-        }
-        End(TFault(fault), run);
+        const auto save = [&] { w.Button(QStringLiteral("btnWeekPlanSave"))->click(); };
+        SaveUnderFault(TFault(fault),
+                       QString("SELECT * FROM SCS_M_SAWPLAN WHERE SA_NO = %1 AND SA_WEEK = 7 FOR UPDATE").arg(FSa),
+                       "%SCS_M_SAWPLAN%", boxes, save, [&] {
+                           if (fault != int(TFault::ServerRestart))
+                               return;
+                           // Saved again while the server is still away (the connection known
+                           // closed): the box names the lost connection again, not a refused save.
+                           boxes.clear();
+                           boxes.enqueue(mrYes);
+                           save();
+                           LostSaveBox(boxes);
+                       });
+        if (QTest::currentTestFailed())
+            return;
         // Nothing stored, nothing read again, the controller side kept.
         QCOMPARE(One(weekSql), before);
         QCOMPARE(centre(), QString("2 1 1 1 1 1 3"));
@@ -452,15 +474,10 @@ private slots:
         QVERIFY(Type(groups, 1, "SA_NAME", "south"));
         const QStringList edited = Cells({groups, w.gtvLCList->GridModel()});
 
-        TFaultRun run;
-        Begin(TFault(fault), QString("SELECT * FROM SCS_M_SAOPERATE WHERE SA_NO = %1 FOR UPDATE").arg(second),
-              "%UPDATE SCS_M_SAOPERATE%", run);
-        boxes.clear();
-        boxes.enqueue(mrYes); // the save's question
-        w.actSASave->trigger();
-        End(TFault(fault), run);
-        QCOMPARE(boxes.count(), 2);
-        LostSaveBox(boxes);
+        SaveUnderFault(TFault(fault), QString("SELECT * FROM SCS_M_SAOPERATE WHERE SA_NO = %1 FOR UPDATE").arg(second),
+                       "%UPDATE SCS_M_SAOPERATE%", boxes, [&] { w.actSASave->trigger(); });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(Cells({groups, w.gtvLCList->GridModel()}), edited);
         QCOMPARE(One(namesSql), before);
 
