@@ -746,10 +746,28 @@ void TDM::ShowDbError(QWidget *owner, const QSqlError &error, const QString &tex
                    error.text(), mkError);
 }
 
+void TDM::RunAsOneOperation(QWidget *owner, const std::function<void()> &work, const QString &text,
+                            const QString &caption)
+{
+    BeginQuietLoss();
+    work();
+    const bool outermost = FQuietLoss == 1;
+    const QSqlError lost = EndQuietLoss();
+    if (outermost && lost.isValid())
+        ShowOperationError(owner, lost, text, caption);
+}
+
 void TDM::ShowOperationError(QWidget *owner, const QSqlError &error, const QString &text,
                              const QString &caption, const QString &lostText)
 {
     const bool lost = IsConnectionLost(error);
+    if (FQuietLoss > 0 && lost && lostText.isEmpty()) {
+        // The read's operation around it shows the one box.
+        ConError(error);
+        if (!FQuietLost.isValid())
+            FQuietLost = error;
+        return;
+    }
     if (lost && FLost)
         FOutageBoxShown = true; // the outage's box: background errors stay in the status bar
     ShowMsgDlg(owner, G_APP_TITLE, lost ? (lostText.isEmpty() ? Text(QStringLiteral("strDbLostReadMsg")) : lostText) : text,

@@ -139,8 +139,14 @@ public:
     // An operation that shows its own box for a lost connection (a window's search)
     // runs its reads between these: ShowDbError keeps a lost connection's error
     // instead of showing it, and EndQuietLoss returns it (invalid when none).
+    // ShowOperationError keeps it the same way.
     void BeginQuietLoss() { ++FQuietLoss; }
     QSqlError EndQuietLoss();
+    // An operation of several reads (a window's load of all its grids): a lost
+    // connection that any of them finds is shown in one box (ShowOperationError
+    // with `text` / `caption`) when the outermost such operation ends.
+    void RunAsOneOperation(QWidget *owner, const std::function<void()> &work, const QString &text,
+                           const QString &caption);
     // The status bar's text of the connection: lost while it is away, restored
     // for RestoredShownMs after it came back (connectionStateChanged tells when it
     // clears); empty before any loss and after that.

@@ -1,5 +1,7 @@
 #include "network/PPCLinkUnit.h"
 
+#include <QSqlError>
+
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
@@ -71,13 +73,41 @@ void TPPCLinkForm::Run(const QString &script)
 void TPPCLinkForm::LoadStream(const QString &name)
 {
     if (!DM) return;
+    // Through the data module's read (once more on a new connection); the page is
+    // told only when the read succeeded, so a failed one leaves the route it shows.
     QStringList scripts;
-    QString error;
-    const bool ok = PpcRoute::LoadStreamScripts(DM->Con(), DM->DBInfo().DBType, name, &scripts, &error);
+    QSqlError error;
+    const bool ok = DM->RunRead(
+        [&](QSqlDatabase db, QSqlError *e) {
+            return PpcRoute::LoadStreamScripts(db, DM->DBInfo().DBType, name, &scripts, nullptr, e);
+        },
+        &error);
+    if (!ok) {
+        DM->ShowOperationError(this, error, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+        return;
+    }
     for (const QString &s : scripts) Run(s);
-    if (ok) PageSaved(); // the page shows the stored route of the direction
-    if (!ok)
-        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption), error, mkError);
+    PageSaved(); // the page shows the stored route of the direction
+}
+
+void TPPCLinkForm::ReloadDirection(const QString &direction)
+{
+    // As the page loads a direction: its links, then its points (one box for a lost connection).
+    DM->RunAsOneOperation(
+        this,
+        [&] {
+            LoadStream(direction);
+            LoadStream(direction + QStringLiteral("-detail"));
+        },
+        KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+}
+
+void TPPCLinkForm::SaveFailed(const QString &error, const TTransactionResult &tx, const QString &direction)
+{
+    // The route stays on the page as drawn; the operator saves again. After a
+    // commit whose answer never came the stored route is loaded only on Yes.
+    if (DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown))
+        ReloadDirection(direction);
 }
 
 bool TPPCLinkForm::AskSave()
@@ -98,8 +128,7 @@ void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
         ok = PpcRoute::SaveLinks(DM->Con(), routeData, direction, &pointPart, &error, &tx);
     }
     if (!ok) {
-        // The route stays on the page as drawn; the operator saves again.
-        DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown);
+        SaveFailed(error, tx, direction);
         return;
     }
     PageSaved();
@@ -118,7 +147,7 @@ void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &directio
         ok = PpcRoute::SaveDetails(DM->Con(), pointData, direction, &error, &tx);
     }
     if (!ok) {
-        DM->ShowSaveFailure(this, error, tx.DbError, tx.OutcomeUnknown);
+        SaveFailed(error, tx, direction);
         return;
     }
     PageSaved();

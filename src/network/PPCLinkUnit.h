@@ -3,6 +3,7 @@
 // and node layers; the page asks for a direction (loadStream) and sends a
 // direction's links and points (saveToDB) or its points with their stop entries
 // (saveToDetailDB). The route lives only in the database and in the page.
+#include "core/GridSave.h"
 #include "windowkit/MapWindowFrame.h"
 
 class TPPCLinkForm : public TMapWindowFrame
@@ -21,6 +22,8 @@ public:
     void LoadStream(const QString &name);
     void SaveLinks(const QString &routeData, const QString &direction);
     void SaveDetails(const QString &pointData, const QString &direction);
+    // Loads a direction's stored links and points into the page, as the page asks for them.
+    void ReloadDirection(const QString &direction);
 
 protected:
     bool PageMessageEx(const QString &name, const QVariantList &args) override;
@@ -28,6 +31,9 @@ protected:
 
 private:
     bool AskSave();
+    // The box of a failed save; the stored direction is loaded again only when the
+    // operator asks after an unknown outcome.
+    void SaveFailed(const QString &error, const TTransactionResult &tx, const QString &direction);
     void Run(const QString &script);
     QString FLat, FLng, FZoom;
 };

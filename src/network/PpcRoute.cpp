@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "core/GridSave.h"
+#include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalBase.h"
 
@@ -154,7 +155,8 @@ QString PointsSql(TDBType type)
                " WHERE A.RING_SEL = :RING_SEL ORDER BY A.LINK_SEQ, A.NUM ");
 }
 
-bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStringList *scripts, QString *error)
+bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStringList *scripts, QString *error,
+                       QSqlError *sqlError)
 {
     QStringList out;
     const bool links = name == QLatin1String("A") || name == QLatin1String("B");
@@ -162,7 +164,10 @@ bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStri
     q.prepare(links ? LinksSql(type) : PointsSql(type));
     q.bindValue(QStringLiteral(":RING_SEL"), name.left(1));
     if (!q.exec()) {
-        if (error) *error = q.lastError().text();
+        // A closed connection leaves no error in Qt: StatementError gives it one.
+        const QSqlError e = StatementError(q);
+        if (error) *error = e.text();
+        if (sqlError) *sqlError = e;
         if (scripts) *scripts = out;
         return false;
     }

@@ -11,6 +11,7 @@
 //   loadDetail  comma text of LINK_ID|LINK_SEQ|NUM|LAT|LNG|POINT_TYPE|STOPS
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -80,7 +81,7 @@ QString PointsSql(TDBType type);
 // False (and the database's reason) when the query fails; `scripts` then holds
 // what had been built before.
 bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStringList *scripts,
-                       QString *error);
+                       QString *error, QSqlError *sqlError = nullptr);
 
 // The saves. Each starts a transaction unless one is open, and rolls it back on
 // any failure (the reason in `error`, the transaction's result in `tx`: a lost

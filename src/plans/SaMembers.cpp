@@ -1,4 +1,5 @@
 #include "plans/SaMembers.h"
+#include "foundation/DbConnection.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,14 +18,18 @@ QString MembersSql()
                           "ORDER BY INT_SAINDEX, INT_LCNO");
 }
 
-QList<QVariantList> NotGrouped(QSqlDatabase db, QString *error)
+QList<QVariantList> NotGrouped(QSqlDatabase db, QString *error, QSqlError *sqlError)
 {
     QList<QVariantList> rows;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT A.INT_LCNO, A.INT_NAME FROM SCS_M_INTLC A "
                                "LEFT JOIN SCS_M_SAOPERATE B ON A.INT_SANO = B.SA_NO WHERE B.SA_NO IS NULL"))) {
+        // A closed connection leaves no error in Qt: StatementError gives it one.
+        const QSqlError e = StatementError(q);
         if (error)
-            *error = q.lastError().text();
+            *error = e.text();
+        if (sqlError)
+            *sqlError = e;
         return rows;
     }
     while (q.next())

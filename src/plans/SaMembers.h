@@ -6,6 +6,7 @@
 // to the map page (only ever as parsed and re-written JSON).
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -17,7 +18,7 @@ namespace SaMembers {
 // The members of a group, by INT_SAINDEX then INT_LCNO: {INT_LCNO, INT_NAME, INT_SAINDEX}.
 QString MembersSql();
 // Intersections whose INT_SANO names no stored group: {INT_LCNO, INT_NAME}.
-QList<QVariantList> NotGrouped(QSqlDatabase db, QString *error = nullptr);
+QList<QVariantList> NotGrouped(QSqlDatabase db, QString *error = nullptr, QSqlError *sqlError = nullptr);
 
 // Drops member record `from` on member record `to` (INT_SAINDEX S onto T): the
 // rows between move by one, the dragged row takes T and the target's place; every

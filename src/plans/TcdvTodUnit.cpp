@@ -9,6 +9,7 @@
 #include "core/GridResources.h"
 #include "core/SqlDialect.h"
 #include "core/siLang.h"
+#include "foundation/DbConnection.h"
 
 namespace TcdvTod {
 
@@ -40,10 +41,12 @@ bool OpenQuery(QSqlQuery &q, const QString &sql, const QVariantMap &params, QStr
 {
     q.setForwardOnly(true);
     const auto failed = [&] {
+        // A closed connection leaves no error in Qt: StatementError gives it one.
+        const QSqlError e = StatementError(q);
         if (error)
-            *error = q.lastError().text();
+            *error = e.text();
         if (sqlError)
-            *sqlError = q.lastError();
+            *sqlError = e;
         return false;
     };
     if (!q.prepare(sql))
@@ -188,8 +191,6 @@ void InitPhaseGrid(TGridModel *model)
 int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int mainLcNo, QString *error,
                   QSqlError *sqlError)
 {
-    model->BeginUpdate();
-    InitPhaseGrid(model);
     QSqlQuery q(db);
     QString sql;
     QVariantMap params;
@@ -217,10 +218,11 @@ int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, i
                   {QStringLiteral("V_LCNO"), mainLcNo},
                   {QStringLiteral("INT_PLANCLSS"), planClass}};
     }
-    if (!OpenQuery(q, sql, params, error, sqlError)) {
-        model->EndUpdate();
+    // The grid is prepared only once its rows are read: a failed read leaves it as it was.
+    if (!OpenQuery(q, sql, params, error, sqlError))
         return -1;
-    }
+    model->BeginUpdate();
+    InitPhaseGrid(model);
     int placed = 0;
     const QStringList names = PhaseVisibleColumns();
     while (q.next()) {
@@ -563,66 +565,60 @@ void InitSplitGrid(TGridModel *model)
 bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int plan, int mainLcNo, QString *error,
                    QSqlError *sqlError)
 {
+    // Both statements run before the grid is prepared: a failed read leaves it as it was.
+    QSqlQuery cycles(db);
+    if (!OpenQuery(cycles,
+                   QStringLiteral("SELECT SA_NO, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE FROM SCS_M_SAAPLAN "
+                                  "WHERE SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
+                   {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), plan}}, error, sqlError))
+        return false;
+    QStringList sums[2];
+    for (int n = 1; n <= 8; ++n) {
+        sums[0] << QStringLiteral("COALESCE(INT_ASPLIT%1,0)").arg(n);
+        sums[1] << QStringLiteral("COALESCE(INT_BSPLIT%1,0)").arg(n);
+    }
+    const QString sql = QStringLiteral("SELECT INT_LCNO, INT_TPLAN, INT_TPLANINDEX, %1, %2, INT_OFFSET, %3 AS SUM_ASPLIT, "
+                                       "%4 AS SUM_BSPLIT FROM SCS_M_INTTPLAN T WHERE INT_LCNO = :INT_LCNO AND "
+                                       "INT_TPLAN = :INT_TPLAN ORDER BY INT_TPLANINDEX")
+                            .arg(SplitColumnsOfRing(QLatin1Char('A')).join(QStringLiteral(", ")),
+                                 SplitColumnsOfRing(QLatin1Char('B')).join(QStringLiteral(", ")),
+                                 sums[0].join(QLatin1Char('+')), sums[1].join(QLatin1Char('+')));
+    QSqlQuery q(db);
+    if (!OpenQuery(q, sql, {{QStringLiteral("INT_LCNO"), mainLcNo > 0 ? mainLcNo : lcNo}, {QStringLiteral("INT_TPLAN"), plan}},
+                   error, sqlError))
+        return false;
     model->BeginUpdate();
     InitSplitGrid(model);
-    bool ok = true;
-    {
-        QSqlQuery q(db);
-        if (OpenQuery(q,
-                      QStringLiteral("SELECT SA_NO, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE FROM SCS_M_SAAPLAN "
-                                     "WHERE SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
-                      {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), plan}}, error, sqlError)) {
-            while (q.next()) {
-                const int k = q.value(QStringLiteral("SA_APLANINDEX")).toInt();
-                QList<int> recs;
-                if (k == 1)
-                    recs << 0;
-                else if (k >= 2 && k <= 6)
-                    recs << 3 * k - 5 << 3 * k - 4 << 3 * k - 3;
-                for (int rec : recs) {
-                    for (const QString &n : {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
-                                             QStringLiteral("SA_ACTIVE")})
-                        model->SetValue(rec, model->ColumnIndex(n), IntOf(q.value(n)));
-                    model->SetKeyValue(rec, TRowKey{lcNo, plan, rec + 1});
-                }
-            }
-        } else
-            ok = false;
-    }
-    if (ok) {
-        QStringList sums[2];
-        for (int n = 1; n <= 8; ++n) {
-            sums[0] << QStringLiteral("COALESCE(INT_ASPLIT%1,0)").arg(n);
-            sums[1] << QStringLiteral("COALESCE(INT_BSPLIT%1,0)").arg(n);
+    while (cycles.next()) {
+        const int k = cycles.value(QStringLiteral("SA_APLANINDEX")).toInt();
+        QList<int> recs;
+        if (k == 1)
+            recs << 0;
+        else if (k >= 2 && k <= 6)
+            recs << 3 * k - 5 << 3 * k - 4 << 3 * k - 3;
+        for (int rec : recs) {
+            for (const QString &n : {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
+                                     QStringLiteral("SA_ACTIVE")})
+                model->SetValue(rec, model->ColumnIndex(n), IntOf(cycles.value(n)));
+            model->SetKeyValue(rec, TRowKey{lcNo, plan, rec + 1});
         }
-        const QString sql = QStringLiteral("SELECT INT_LCNO, INT_TPLAN, INT_TPLANINDEX, %1, %2, INT_OFFSET, %3 AS SUM_ASPLIT, "
-                                           "%4 AS SUM_BSPLIT FROM SCS_M_INTTPLAN T WHERE INT_LCNO = :INT_LCNO AND "
-                                           "INT_TPLAN = :INT_TPLAN ORDER BY INT_TPLANINDEX")
-                                .arg(SplitColumnsOfRing(QLatin1Char('A')).join(QStringLiteral(", ")),
-                                     SplitColumnsOfRing(QLatin1Char('B')).join(QStringLiteral(", ")),
-                                     sums[0].join(QLatin1Char('+')), sums[1].join(QLatin1Char('+')));
-        QSqlQuery q(db);
-        if (OpenQuery(q, sql, {{QStringLiteral("INT_LCNO"), mainLcNo > 0 ? mainLcNo : lcNo}, {QStringLiteral("INT_TPLAN"), plan}},
-                      error, sqlError)) {
-            while (q.next()) {
-                const int index = q.value(QStringLiteral("INT_TPLANINDEX")).toInt();
-                if (index < 1 || index > 16)
-                    continue; // no place in the grid
-                const int rec = index - 1;
-                for (const QString &n : SplitColumnsOfRing(QLatin1Char('A')) + SplitColumnsOfRing(QLatin1Char('B'))
-                         + QStringList{QStringLiteral("INT_OFFSET")})
-                    model->SetValue(rec, model->ColumnIndex(n), IntOf(q.value(n)));
-                model->SetValue(rec, model->ColumnIndex(QStringLiteral("SumA")), IntOf(q.value(QStringLiteral("SUM_ASPLIT"))));
-                model->SetValue(rec, model->ColumnIndex(QStringLiteral("SumB")), IntOf(q.value(QStringLiteral("SUM_BSPLIT"))));
-                model->SetKeyValue(rec, TRowKey{q.value(QStringLiteral("INT_LCNO")).toInt(),
-                                                q.value(QStringLiteral("INT_TPLAN")).toInt(), index});
-                model->SetState(rec, RowState::Unchanged);
-            }
-        } else
-            ok = false;
+    }
+    while (q.next()) {
+        const int index = q.value(QStringLiteral("INT_TPLANINDEX")).toInt();
+        if (index < 1 || index > 16)
+            continue; // no place in the grid
+        const int rec = index - 1;
+        for (const QString &n : SplitColumnsOfRing(QLatin1Char('A')) + SplitColumnsOfRing(QLatin1Char('B'))
+                 + QStringList{QStringLiteral("INT_OFFSET")})
+            model->SetValue(rec, model->ColumnIndex(n), IntOf(q.value(n)));
+        model->SetValue(rec, model->ColumnIndex(QStringLiteral("SumA")), IntOf(q.value(QStringLiteral("SUM_ASPLIT"))));
+        model->SetValue(rec, model->ColumnIndex(QStringLiteral("SumB")), IntOf(q.value(QStringLiteral("SUM_BSPLIT"))));
+        model->SetKeyValue(rec, TRowKey{q.value(QStringLiteral("INT_LCNO")).toInt(),
+                                        q.value(QStringLiteral("INT_TPLAN")).toInt(), index});
+        model->SetState(rec, RowState::Unchanged);
     }
     model->EndUpdate();
-    return ok;
+    return true;
 }
 
 bool SplitCellEditable(int rec, const QString &column, bool isVirtual)

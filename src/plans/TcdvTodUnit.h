@@ -65,7 +65,7 @@ void InitPhaseGrid(TGridModel *model);
 
 // Fills the phase grid of an intersection and plan class. Rows outside the grid
 // (phase not 1..8, ring not 1..2) are skipped. Returns the rows placed; -1 and
-// *error (and *sqlError) on a failed query (the grid stays prepared).
+// *error (and *sqlError) on a failed query, the grid as it was.
 int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int mainLcNo,
                   QString *error = nullptr, QSqlError *sqlError = nullptr);
 
@@ -132,7 +132,8 @@ void InitSplitGrid(TGridModel *model);
 
 // Fills the time-plan grid: the group's cycle plan, then the time plan of the
 // intersection (of the main one for a virtual intersection). Indexes outside
-// 1..6 / 1..16 are skipped. False and *error (and *sqlError) on a failed query.
+// 1..6 / 1..16 are skipped. False and *error (and *sqlError) on a failed
+// query, the grid as it was.
 bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int plan, int mainLcNo,
                    QString *error = nullptr, QSqlError *sqlError = nullptr);
 

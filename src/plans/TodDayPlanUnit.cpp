@@ -17,7 +17,8 @@ int IntOf(const QVariant &v)
     return v.isNull() ? 0 : v.toInt();
 }
 
-bool Open(QSqlQuery &q, const QString &sql, const QVariantMap &params, QString *error)
+bool Open(QSqlQuery &q, const QString &sql, const QVariantMap &params, QString *error,
+          QSqlError *sqlError = nullptr)
 {
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
@@ -26,8 +27,14 @@ bool Open(QSqlQuery &q, const QString &sql, const QVariantMap &params, QString *
             q.bindValue(QLatin1Char(':') + it.key(), it.value());
         ok = q.exec();
     }
-    if (!ok && error)
-        *error = q.lastError().text();
+    if (!ok) {
+        // A closed connection leaves no error in Qt: StatementError gives it one.
+        const QSqlError e = StatementError(q);
+        if (error)
+            *error = e.text();
+        if (sqlError)
+            *sqlError = e;
+    }
     return ok;
 }
 
@@ -67,7 +74,7 @@ TGridColumns SpecialPlanColumns(const QList<int> &dayPlans)
             TGridColumn(QStringLiteral("SA_DPLAN")).Key(QStringLiteral("gtvSASpecialPlanSA_DPLAN.Caption")).Choices(items).W(80)};
 }
 
-QList<int> LoadDayPlanNumbers(QSqlDatabase db, int saNo, QString *error)
+QList<int> LoadDayPlanNumbers(QSqlDatabase db, int saNo, QString *error, QSqlError *sqlError)
 {
     QSqlQuery q(db);
     QList<int> out;
@@ -75,7 +82,7 @@ QList<int> LoadDayPlanNumbers(QSqlDatabase db, int saNo, QString *error)
     // offered to the week plan or the special days (it would be downloaded as is).
     if (!Open(q, QStringLiteral("SELECT SA_DPLAN FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO"
                                 " AND SA_DPLAN BETWEEN 1 AND 10 GROUP BY SA_DPLAN ORDER BY SA_DPLAN"),
-              {{QStringLiteral("SA_NO"), saNo}}, error))
+              {{QStringLiteral("SA_NO"), saNo}}, error, sqlError))
         return out;
     while (q.next())
         out << q.value(0).toInt();
@@ -106,18 +113,20 @@ void RefreshCycleLengths(TGridModel *dayPlan, const TGridModel &split, int cycle
             dayPlan->SetValue(rec, col, GetCycleLength(split, cycleIndex));
 }
 
-int LoadDayPlan(QSqlDatabase db, TGridModel *model, int saNo, int plan, const TGridModel *split, QString *error)
+int LoadDayPlan(QSqlDatabase db, TGridModel *model, int saNo, int plan, const TGridModel *split, QString *error,
+                QSqlError *sqlError)
 {
-    if (model->ColumnCount() == 0)
-        model->SetColumns(DayPlanColumns());
-    InitTableView(model, model->ColumnIndex(QStringLiteral("SA_DPLANINDEX")), model->StateIdx(), DayPlanRows);
+    // The grid is prepared only once its rows are read: a failed read leaves it as it was.
     QSqlQuery q(db);
     if (!Open(q,
               QStringLiteral("SELECT SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, "
                              "SA_SPLIT, SA_TODAUTO FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN "
                              "ORDER BY SA_DPLANINDEX"),
-              {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), plan}}, error))
+              {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), plan}}, error, sqlError))
         return -1;
+    if (model->ColumnCount() == 0)
+        model->SetColumns(DayPlanColumns());
+    InitTableView(model, model->ColumnIndex(QStringLiteral("SA_DPLANINDEX")), model->StateIdx(), DayPlanRows);
     TUpdateLock lock(model);
     int placed = 0;
     while (q.next()) {
@@ -136,12 +145,12 @@ int LoadDayPlan(QSqlDatabase db, TGridModel *model, int saNo, int plan, const TG
     return placed;
 }
 
-QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans, QString *error)
+QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans, QString *error, QSqlError *sqlError)
 {
     QVector<int> week(WeekDays, 0);
     QSqlQuery q(db);
     if (!Open(q, QStringLiteral("SELECT SA_WEEK, SA_DPLAN FROM SCS_M_SAWPLAN WHERE SA_NO = :SA_NO ORDER BY SA_WEEK"),
-              {{QStringLiteral("SA_NO"), saNo}}, error))
+              {{QStringLiteral("SA_NO"), saNo}}, error, sqlError))
         return week;
     while (q.next()) {
         const int day = q.value(0).toInt();
@@ -152,17 +161,18 @@ QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans,
     return week;
 }
 
-int LoadSpecialPlan(QSqlDatabase db, TGridModel *model, int saNo, QString *error)
+int LoadSpecialPlan(QSqlDatabase db, TGridModel *model, int saNo, QString *error, QSqlError *sqlError)
 {
-    if (model->ColumnCount() == 0)
-        model->SetColumns(SpecialPlanColumns());
-    InitTableView(model, model->ColumnIndex(QStringLiteral("SA_HPLANINDEX")), model->StateIdx(), SpecialPlanRows);
+    // The grid is prepared only once its rows are read: a failed read leaves it as it was.
     QSqlQuery q(db);
     if (!Open(q,
               QStringLiteral("SELECT SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN FROM SCS_M_SAHPLAN WHERE SA_NO = "
                              ":SA_NO ORDER BY SA_HPLANINDEX"),
-              {{QStringLiteral("SA_NO"), saNo}}, error))
+              {{QStringLiteral("SA_NO"), saNo}}, error, sqlError))
         return -1;
+    if (model->ColumnCount() == 0)
+        model->SetColumns(SpecialPlanColumns());
+    InitTableView(model, model->ColumnIndex(QStringLiteral("SA_HPLANINDEX")), model->StateIdx(), SpecialPlanRows);
     TUpdateLock lock(model);
     int placed = 0;
     while (q.next()) {

@@ -9,6 +9,7 @@
 // An intersection without a group reads and writes the rows of group 0.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,7 +31,7 @@ TGridColumns DayPlanColumns();
 TGridColumns SpecialPlanColumns(const QList<int> &dayPlans = {});
 
 // The group's day-plan numbers in ascending order; empty and *error when the query fails.
-QList<int> LoadDayPlanNumbers(QSqlDatabase db, int saNo, QString *error = nullptr);
+QList<int> LoadDayPlanNumbers(QSqlDatabase db, int saNo, QString *error = nullptr, QSqlError *sqlError = nullptr);
 
 // The cycle length (empty 0) of the first time-plan record whose cycle index is
 // `cycleIndex`; 0 when there is none.
@@ -42,14 +43,17 @@ void RefreshCycleLengths(TGridModel *dayPlan, const TGridModel &split, int cycle
 
 // Fills the day plan of a group and plan number (16 records, index 1..16).
 // Stored indexes outside 1..16 are skipped. Returns the rows placed; -1 and
-// *error on a failed query (the grid stays prepared).
+// *error (and *sqlError) on a failed query, the grid as it was.
 int LoadDayPlan(QSqlDatabase db, TGridModel *model, int saNo, int plan, const TGridModel *split = nullptr,
-                QString *error = nullptr);
+                QString *error = nullptr, QSqlError *sqlError = nullptr);
 // The day plan of each weekday 1 (Sunday) .. 7 (Saturday) as the lists show it:
 // the stored number when it is one of `dayPlans`, else 0 (no selection).
-QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans, QString *error = nullptr);
+QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans, QString *error = nullptr,
+                          QSqlError *sqlError = nullptr);
 // Fills the special days (30 records, index 1..30); indexes outside are skipped.
-int LoadSpecialPlan(QSqlDatabase db, TGridModel *model, int saNo, QString *error = nullptr);
+// -1 and the error on a failed query, the grid as it was.
+int LoadSpecialPlan(QSqlDatabase db, TGridModel *model, int saNo, QString *error = nullptr,
+                    QSqlError *sqlError = nullptr);
 
 // The statements of one row (throw EGridSaveError); a deleted row that was
 // never stored writes nothing.

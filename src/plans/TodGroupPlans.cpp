@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QSqlError>
 #include <QVBoxLayout>
 
 #include "core/GridHelpers.h"
@@ -16,6 +17,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodDayPlanUnit.h"
 #include "core/KitTexts.h"
@@ -121,26 +123,50 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
 void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVirtual)
 {
     FVirtual = isVirtual;
-    FSaNo = saNo;
-    FPlan = plan;
     FSplit = split;
     gtvSADayPlan->PostEdit();
     gtvSASpecialPlan->PostEdit();
-    QString error;
-    FLoadFailed = false;
-    const QList<int> plans = TodDayPlan::LoadDayPlanNumbers(DM->Con(), saNo, &error);
-    auto failed = [this](const QString &e) {
+    // Every read first, through the data module's read (once more on a new
+    // connection when it was lost); the grids and lists are filled only when all
+    // of them succeeded.
+    QList<int> plans;
+    QVector<int> week;
+    TGridModel day, special;
+    QSqlError sqlError;
+    const bool ok = DM->RunRead(
+        [&](QSqlDatabase db, QSqlError *e) {
+            QString error;
+            plans = TodDayPlan::LoadDayPlanNumbers(db, saNo, &error, e);
+            if (!error.isEmpty())
+                return false;
+            week = TodDayPlan::LoadWeekPlan(db, saNo, plans, &error, e);
+            return error.isEmpty() && TodDayPlan::LoadDayPlan(db, &day, saNo, plan, split, nullptr, e) >= 0
+                   && TodDayPlan::LoadSpecialPlan(db, &special, saNo, nullptr, e) >= 0;
+        },
+        &sqlError);
+    const bool sameShown = !FLoadFailed && FSaNo == saNo && FPlan == plan;
+    FSaNo = saNo;
+    FPlan = plan;
+    if (!ok) {
+        DM->ShowOperationError(FForm, sqlError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        if (IsConnectionLost(sqlError) && sameShown)
+            return; // the plans shown stay, edits and all
         FLoadFailed = true;
-        ShowMsgDlg(FForm, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), e, mkError);
-    };
-    if (!error.isEmpty())
-        failed(error);
+        FDay->Clear();
+        FSpecial->Clear();
+        FDay->SetReadOnly(true);
+        FSpecial->SetReadOnly(true);
+        for (QComboBox *box : cbxSAWeeklyPlan)
+            box->setEnabled(false);
+        return;
+    }
+    FLoadFailed = false;
     const int dplan = FSpecial->ColumnIndex(QStringLiteral("SA_DPLAN"));
     FSpecial->ColumnRef(dplan).Items = TodDayPlan::SpecialPlanColumns(plans).at(3).Items;
-    error.clear();
-    if (TodDayPlan::LoadDayPlan(DM->Con(), FDay, saNo, plan, split, &error) < 0)
-        failed(error);
-    const QVector<int> week = TodDayPlan::LoadWeekPlan(DM->Con(), saNo, plans);
+    FDay->RestoreRecords(day.Records());
+    FSpecial->RestoreRecords(special.Records());
+    FDay->SetReadOnly(false);
+    FSpecial->SetReadOnly(false);
     for (int m = 0; m < cbxSAWeeklyPlan.size(); ++m) {
         QComboBox *box = cbxSAWeeklyPlan[m];
         QSignalBlocker block(box);
@@ -151,17 +177,6 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
         box->setEnabled(!isVirtual);
     }
     FWeekEdited = false;
-    error.clear();
-    if (TodDayPlan::LoadSpecialPlan(DM->Con(), FSpecial, saNo, &error) < 0)
-        failed(error);
-    FDay->SetReadOnly(FLoadFailed);
-    FSpecial->SetReadOnly(FLoadFailed);
-    if (FLoadFailed) {
-        FDay->Clear();
-        FSpecial->Clear();
-        for (QComboBox *box : cbxSAWeeklyPlan)
-            box->setEnabled(false);
-    }
 }
 
 void TTodGroupPlans::Clear()

@@ -548,15 +548,21 @@ void TTodMapPages::LoadSignalMaps()
     for (int ring = 1; ring <= 2; ++ring)
         RingView(ring)->PostEdit();
     // Through the data module's read: once more on a new connection when it was lost.
+    // Both rings are read before either grid is filled: a second ring that fails
+    // leaves the first as it was too.
     QSqlError sqlError;
+    TGridModel read[2];
     const bool ok = DM->RunRead(
-        [this](QSqlDatabase db, QSqlError *e) {
+        [this, &read](QSqlDatabase db, QSqlError *e) {
             for (int ring = 1; ring <= 2; ++ring)
-                if (TodSignalMap::LoadRing(db, RingModel(ring), FLcNo, FPlanClass, ring, nullptr, e) < 0)
+                if (TodSignalMap::LoadRing(db, &read[ring - 1], FLcNo, FPlanClass, ring, nullptr, e) < 0)
                     return false;
             return true;
         },
         &sqlError);
+    if (ok)
+        for (int ring = 1; ring <= 2; ++ring)
+            RingModel(ring)->RestoreRecords(read[ring - 1].Records());
     const QPair<int, int> loading{FLcNo, FPlanClass};
     if (!ok)
         DM->ShowOperationError(FForm, sqlError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/ActionButton.h"
+#include "foundation/DbConnection.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridHelpers.h"
 #include "core/GridView.h"
@@ -436,6 +437,11 @@ void TfrmSA_E_Conf::PageLoadFailed()
 
 void TfrmSA_E_Conf::PageLoaded()
 {
+    AsOneRead([this] { PageLoadedLists(); });
+}
+
+void TfrmSA_E_Conf::PageLoadedLists()
+{
     LoadNotGrouped();
     LoadGroupList();
     if (FSAModel->RecordCount() > 0) {
@@ -472,28 +478,69 @@ void TfrmSA_E_Conf::PanToLc(int lcNo)
 
 // ------------------------------------------------------------------ loads
 
-void TfrmSA_E_Conf::actSASearchExecute()
+void TfrmSA_E_Conf::AsOneRead(const std::function<void()> &reads)
 {
-    LoadGroupList();
-    GroupFocusChanged();
+    // One box for a lost connection, whichever of the lists found it.
+    if (DM)
+        DM->RunAsOneOperation(this, reads, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    else
+        reads();
 }
 
-void TfrmSA_E_Conf::LoadGroupList()
+void TfrmSA_E_Conf::actSASearchExecute()
 {
+    AsOneRead([this] {
+        if (LoadGroupList())
+            GroupFocusChanged();
+    });
+}
+
+bool TfrmSA_E_Conf::ReadList(QSqlQuery &q, bool *lost)
+{
+    // Read first, through the data module's read (once more on a new connection);
+    // the caller fills its grid only when it succeeded.
+    QSqlError e;
+    const bool ok = DM->ExecPrepared(q, &e);
+    if (lost)
+        *lost = !ok && IsConnectionLost(e);
+    if (!ok)
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    return ok;
+}
+
+bool TfrmSA_E_Conf::LoadGroupList()
+{
+    if (!DM)
+        return false;
+    QSqlQuery q(DM->Con());
+    q.prepare(QStringLiteral(" SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE ORDER BY SA_NO "));
+    bool lost = false;
+    const bool ok = ReadList(q, &lost);
+    if (!ok && lost)
+        return false; // the groups shown stay, edits and all
     const QSignalBlocker block(gtvSAList);
     FSACtrl->BeginLoad();
-    if (DM) {
-        QSqlQuery q(DM->Con());
-        q.prepare(QStringLiteral(" SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE ORDER BY SA_NO "));
-        if (DM->QueryOpen(q, this))
-            FSAModel->LoadQuery(q, {QStringLiteral("SA_NO")});
-    }
+    if (ok)
+        FSAModel->LoadQuery(q, {QStringLiteral("SA_NO")});
     FSACtrl->EndLoad();
     UpdateActions();
+    return true;
 }
 
 void TfrmSA_E_Conf::GroupFocusChanged()
 {
+    const int rec = gtvSAList->FocusedRecord();
+    const int group = rec >= 0 ? GroupStore::CellInt(FSAModel->Value(rec, QStringLiteral("SA_NO"))) : 0;
+    // The members of the group shown are read before anything is cleared: a read
+    // that fails keeps them and the outline, edits and all.
+    QSqlQuery q(DM ? DM->Con() : QSqlDatabase());
+    if (group != 0 && DM) {
+        q.prepare(SaMembers::MembersSql());
+        q.bindValue(QStringLiteral(":SA_NO"), group);
+        bool lost = false;
+        if (!ReadList(q, &lost) && lost && group == FSelectedSANo)
+            return;
+    }
     // The held outline belongs to the group that was shown: never carried over.
     ClearSAOnMap();
     FSelectedSANo = 0;
@@ -501,28 +548,19 @@ void TfrmSA_E_Conf::GroupFocusChanged()
     FOutlineModified = false;
     FLCCtrl->BeginLoad();
     FLCCtrl->EndLoad();
-    const int rec = gtvSAList->FocusedRecord();
     if (rec >= 0) {
-        LoadLCList(GroupStore::CellInt(FSAModel->Value(rec, QStringLiteral("SA_NO"))));
+        if (group != 0)
+            FillLCList(group, q);
         LoadNotGrouped();
     }
     UpdateActions();
 }
 
-void TfrmSA_E_Conf::LoadLCList(int group)
+void TfrmSA_E_Conf::FillLCList(int group, QSqlQuery &q)
 {
-    if (group == 0)
-        return;
     FSelectedSANo = group;
-    bool found = false;
     FLCCtrl->BeginLoad();
-    if (DM) {
-        QSqlQuery q(DM->Con());
-        q.prepare(SaMembers::MembersSql());
-        q.bindValue(QStringLiteral(":SA_NO"), group);
-        if (DM->QueryOpen(q, this))
-            found = FLCModel->LoadQuery(q, {QStringLiteral("INT_LCNO")}) > 0;
-    }
+    const bool found = q.isActive() && FLCModel->LoadQuery(q, {QStringLiteral("INT_LCNO")}) > 0;
     if (!found)
         FLCModel->Clear();
     FLCCtrl->EndLoad();
@@ -557,11 +595,22 @@ void TfrmSA_E_Conf::LoadSALatLngs()
 
 void TfrmSA_E_Conf::LoadNotGrouped()
 {
-    FNotGroupedModel->Clear();
     if (!DM)
         return;
-    QString error;
-    const QList<QVariantList> rows = SaMembers::NotGrouped(DM->Con(), &error);
+    QList<QVariantList> rows;
+    QSqlError e;
+    const bool ok = DM->RunRead(
+        [&rows](QSqlDatabase db, QSqlError *error) {
+            QString text;
+            rows = SaMembers::NotGrouped(db, &text, error);
+            return text.isEmpty();
+        },
+        &e);
+    if (!ok)
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    if (!ok && IsConnectionLost(e))
+        return; // the list shown stays
+    FNotGroupedModel->Clear();
     FNotGroupedModel->BeginUpdate();
     for (const QVariantList &r : rows)
         FNotGroupedModel->AddLoaded(r);
@@ -570,12 +619,20 @@ void TfrmSA_E_Conf::LoadNotGrouped()
 
 void TfrmSA_E_Conf::actLCSearchExecute()
 {
-    ClearSAOnMap();
-    const int group = FSelectedSANo;
-    FLCCtrl->BeginLoad();
-    FLCCtrl->EndLoad();
-    LoadLCList(group);
-    LoadNotGrouped();
+    if (!DM || FSelectedSANo == 0)
+        return;
+    AsOneRead([this] {
+        const int group = FSelectedSANo;
+        QSqlQuery q(DM->Con());
+        q.prepare(SaMembers::MembersSql());
+        q.bindValue(QStringLiteral(":SA_NO"), group);
+        bool lost = false;
+        if (!ReadList(q, &lost) && lost)
+            return; // the members and the outline shown stay, edits and all
+        ClearSAOnMap();
+        FillLCList(group, q);
+        LoadNotGrouped();
+    });
 }
 
 // ------------------------------------------------------------------ group side

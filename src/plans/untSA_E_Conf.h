@@ -10,6 +10,7 @@
 // The page comes from the host (SetSaConfHost): RegisterPlansWindows installs the
 // program's (plans/SaConfPage.h), tests their own. Without a host the window works
 // without a map.
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -103,9 +104,17 @@ protected:
 private:
     // The page has loaded (or there is none): the lists are read.
     void PageLoaded();
-    void LoadGroupList();
+    void PageLoadedLists();
+    // Reads of several lists as one: one box for a lost connection.
+    void AsOneRead(const std::function<void()> &reads);
+    // Runs a list's prepared read (the error box when it fails): true when it can fill its grid.
+    // `lost`: the failure was a lost connection.
+    bool ReadList(QSqlQuery &q, bool *lost);
+    // False when the read failed: the groups shown stay.
+    bool LoadGroupList();
     void GroupFocusChanged();
-    void LoadLCList(int group);
+    // Fills the member list of `group` from its read (empty when the read did not run).
+    void FillLCList(int group, QSqlQuery &q);
     void LoadSALatLngs();
     void ClearSAOnMap();
     void DrawSAOnMap(bool sync);

@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
@@ -39,6 +40,7 @@
 #include "core/untLink_S.h"
 #include "core/untMvmt_S.h"
 #include "core/untTCDV_S.h"
+#include "foundation/DbConnection.h"
 #include "plans/TodCellEditors.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodGroupPlans.h"
@@ -483,21 +485,39 @@ void TFormTcdvTod::UpdateActions()
 
 void TFormTcdvTod::SetTCDV_ID(int lcNo)
 {
-    FSearched = false;
-    FTCDV_ID = lcNo;
-    FLCType = GetLcTypeEx(lcNo);
-    lblTCDV_NAME->setText(GetLcName(lcNo));
-    FSA_ID = GetLcSaNo(lcNo);
-    lblSA_NAME->setText(FSA_ID != 0 ? QStringLiteral("%1 : %2").arg(FSA_ID).arg(GetSaName(FSA_ID)) : GetSaName(0));
-    if (Shown()) {
-        edtTCDV->setText(QString::number(lcNo));
-        FSearched = true;
-        FVirtualTCDV_ID = 0;
+    // The intersection's lookups first: when they lose the connection the box says
+    // so and the intersection shown stays, with its grids and their edits (a lookup
+    // that failed would read as an unknown intersection and empty them).
+    DM->BeginQuietLoss();
+    const TLcTypeEx type = GetLcTypeEx(lcNo);
+    const QString name = GetLcName(lcNo);
+    const int saNo = GetLcSaNo(lcNo);
+    const QString saName = GetSaName(saNo);
+    int mainLcNo = 0;
+    {
         QSqlQuery q(DM->Con());
         q.prepare(QStringLiteral(" SELECT MAIN_LCNO FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO "));
         q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
         if (DM->QueryOpen(q, this))
-            FVirtualTCDV_ID = q.value(0).isNull() ? 0 : q.value(0).toInt();
+            mainLcNo = q.value(0).isNull() ? 0 : q.value(0).toInt();
+    }
+    const QSqlError lost = DM->EndQuietLoss();
+    if (lost.isValid()) {
+        DM->ShowOperationError(this, lost, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        const QSignalBlocker block(edtTCDV);
+        edtTCDV->setText(FTCDV_ID > 0 ? QString::number(FTCDV_ID) : QString());
+        return;
+    }
+    FSearched = false;
+    FTCDV_ID = lcNo;
+    FLCType = type;
+    lblTCDV_NAME->setText(name);
+    FSA_ID = saNo;
+    lblSA_NAME->setText(FSA_ID != 0 ? QStringLiteral("%1 : %2").arg(FSA_ID).arg(saName) : saName);
+    if (Shown()) {
+        edtTCDV->setText(QString::number(lcNo));
+        FSearched = true;
+        FVirtualTCDV_ID = mainLcNo;
         pclTCDVTOD->setTabVisible(1, !IsVirtual());
         pclTCDVTOD->setTabVisible(2, !IsVirtual());
         LoadAll();
@@ -533,6 +553,8 @@ void TFormTcdvTod::ClearGrids()
     FSplitModel->Clear();
     FMaps->Clear();
     FGroup->Clear();
+    FPhaseShown.clear();
+    FSplitShown.clear();
     UpdateActions();
 }
 
@@ -582,51 +604,87 @@ void TFormTcdvTod::LoadAll()
         ClearGrids();
         return;
     }
-    LoadPhaseGrid();
-    LoadSplitGrid();
-    CheckPlanNumbers();
-    FMaps->SetTarget(FTCDV_ID, FPLAN_CLSS, FLCType, IsVirtual());
-    FMaps->LoadSignalMaps();
-    if (pclTCDVTOD->isTabVisible(2))
-        FMaps->LoadOutputMap();
+    // One load of every grid: a lost connection is told in one box, after all of them.
+    DM->RunAsOneOperation(
+        this,
+        [this] {
+            LoadPhaseGrid();
+            LoadSplitGrid();
+            CheckPlanNumbers();
+            FMaps->SetTarget(FTCDV_ID, FPLAN_CLSS, FLCType, IsVirtual());
+            FMaps->LoadSignalMaps();
+            if (pclTCDVTOD->isTabVisible(2))
+                FMaps->LoadOutputMap();
+        },
+        DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
     UpdateActions();
+}
+
+bool TFormTcdvTod::GridLoadFailed(TGridModel *model, const QSqlError &error, bool sameShown)
+{
+    DM->ShowOperationError(this, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    // The rows shown stay, edits and all, when the connection was lost on a reload
+    // of the same: the next save or search works once it is back.
+    if (IsConnectionLost(error) && sameShown)
+        return false;
+    // Anything else leaves nothing to edit or save over the stored rows.
+    model->Clear();
+    model->SetReadOnly(true);
+    return true;
 }
 
 void TFormTcdvTod::LoadPhaseGrid()
 {
-    QString error;
-    QSqlError sqlError;
     gtvPhase->PostEdit();
-    FPhaseLoadFailed =
-        TcdvTod::LoadPhaseGrid(DM->Con(), FPhaseModel, FTCDV_ID, FPLAN_CLSS, FVirtualTCDV_ID, &error, &sqlError) < 0;
-    FPhaseModel->SetReadOnly(FPhaseLoadFailed);
-    if (FPhaseLoadFailed) {
-        FPhaseModel->Clear();
-        DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
-                   mkError);
-    } else if (FPhaseModel->RecordCount() > 0) {
-        gtvPhase->FocusRecord(0);
+    // Through the data module's read: once more on a new connection when it was lost.
+    // The grid is filled only when the read succeeded.
+    const QList<int> loading{FTCDV_ID, FPLAN_CLSS, FVirtualTCDV_ID};
+    QSqlError sqlError;
+    const bool ok = DM->RunRead(
+        [&](QSqlDatabase db, QSqlError *e) {
+            return TcdvTod::LoadPhaseGrid(db, FPhaseModel, FTCDV_ID, FPLAN_CLSS, FVirtualTCDV_ID, nullptr, e) >= 0;
+        },
+        &sqlError);
+    if (ok) {
+        FPhaseLoadFailed = false;
+        FPhaseShown = loading;
+        FPhaseModel->SetReadOnly(false);
+        if (FPhaseModel->RecordCount() > 0)
+            gtvPhase->FocusRecord(0);
+    } else if (GridLoadFailed(FPhaseModel, sqlError, !FPhaseLoadFailed && FPhaseShown == loading)) {
+        FPhaseLoadFailed = true;
+        FPhaseShown.clear();
     }
     UpdateActions();
 }
 
 void TFormTcdvTod::LoadSplitGrid()
 {
-    QString error;
-    QSqlError sqlError;
     gtvSplit->PostEdit();
-    FSplitLoadFailed = !TcdvTod::LoadSplitGrid(DM->Con(), FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(),
-                                               FVirtualTCDV_ID, &error, &sqlError);
-    FSplitModel->SetReadOnly(FSplitLoadFailed);
-    if (FSplitLoadFailed) {
-        FSplitModel->Clear();
-        DM->ConError(sqlError); // a dead connection is closed so that the next statement reopens it
-        ShowMsgDlg(this, DM->G_APP_TITLE, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")), error,
-                   mkError);
-    }
-    MergeEqualNeighbourCells(gtvSplit, FSplitModel->ColumnIndex(QStringLiteral("SA_APLANINDEX")));
-    FGroup->Load(FSA_ID, PlanNumber(), FSplitModel, IsVirtual());
+    const QList<int> loading{FTCDV_ID, FSA_ID, PlanNumber(), FVirtualTCDV_ID};
+    // The time plan and the group's plans under it: one box for a lost connection.
+    DM->RunAsOneOperation(
+        this,
+        [&] {
+            QSqlError sqlError;
+            const bool ok = DM->RunRead(
+                [&](QSqlDatabase db, QSqlError *e) {
+                    return TcdvTod::LoadSplitGrid(db, FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(), FVirtualTCDV_ID,
+                                                  nullptr, e);
+                },
+                &sqlError);
+            if (ok) {
+                FSplitLoadFailed = false;
+                FSplitShown = loading;
+                FSplitModel->SetReadOnly(false);
+            } else if (GridLoadFailed(FSplitModel, sqlError, !FSplitLoadFailed && FSplitShown == loading)) {
+                FSplitLoadFailed = true;
+                FSplitShown.clear();
+            }
+            MergeEqualNeighbourCells(gtvSplit, FSplitModel->ColumnIndex(QStringLiteral("SA_APLANINDEX")));
+            FGroup->Load(FSA_ID, PlanNumber(), FSplitModel, IsVirtual());
+        },
+        DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
     UpdateActions();
 }
 

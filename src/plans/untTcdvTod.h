@@ -13,6 +13,7 @@
 // phases and the time plan in one transaction; closing, another intersection,
 // another plan class or another plan number with unsaved edits asks first.
 #include <QList>
+#include <QSqlError>
 
 #include "core/EditSession.h"
 #include "core/untBase.h"
@@ -155,6 +156,10 @@ private:
     bool Shown() const; // an intersection is shown (its name is not the not-found text)
     void LoadPhaseGrid();
     void LoadSplitGrid();
+    // A failed load of a grid (the error shown): true when the grid is emptied and
+    // read-only, false when it keeps its rows (a lost connection on a reload of the
+    // rows it shows).
+    bool GridLoadFailed(TGridModel *model, const QSqlError &error, bool sameShown);
     void CheckPlanNumbers();
     // No intersection: every grid of the window is emptied.
     void ClearGrids();
@@ -182,6 +187,10 @@ private:
     // read-only and without save, paste or delete until a load succeeds.
     bool FPhaseLoadFailed = false;
     bool FSplitLoadFailed = false;
+    // What the phase and time-plan grids show (empty when nothing was loaded): a
+    // reload of the same that loses the connection keeps the rows shown, edits and all.
+    QList<int> FPhaseShown;
+    QList<int> FSplitShown;
     bool FREFRESH_TCDV_TOD = false;
     bool FShownOnce = false;
     bool FLoading = false;

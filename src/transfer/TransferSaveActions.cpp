@@ -15,6 +15,7 @@
 #include "transfer/TransferSaves.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 #include "core/KitTexts.h"
+#include "foundation/DbConnection.h"
 
 namespace {
 
@@ -75,8 +76,11 @@ void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
     if (db.isOpen()) {
         r = save(db);
     } else {
+        // The server is away (the data module could not open the connection): the
+        // box names the lost connection, not a failed save of the rows.
         r.Ok = false;
         r.Error = SaveTx("IDS_SaveNoConnection");
+        r.DbError = NotOpenError();
     }
     if (sender)
         QApplication::restoreOverrideCursor();

@@ -2,5 +2,11 @@
 # keeps what the operator typed, and the next save works (a server of its own,
 # stopped and started again).
 console_test(tst_db_resilience LABEL dbresilience SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_db_resilience.cpp
+             ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
              LIBS mainwindow network history windowkit transfer plans core TIMEOUT 180)
 target_include_directories(tst_db_resilience PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../network)
+# The windows of several grids and pages, the transfer window's centre-side saves
+# and the route editor's unanswered commit, through a relay to a server of its own.
+console_test(tst_db_resilience_windows LABEL dbresilience
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_db_resilience_windows.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
+             LIBS network transfer plans windowkit core TIMEOUT 180)

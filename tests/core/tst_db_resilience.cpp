@@ -48,148 +48,11 @@ namespace {
 
 const char *const kDb = "tst_db_resilience";
 
-// ---------------------------------------------------------------- the server
+} // namespace
 
-// A MariaDB server of this test alone (the fixture's script in a folder of its
-// own), so that stopping it touches no other test program. Started again on the
-// same port, where the console's settings point.
-class TOwnServer
-{
-public:
-    QTemporaryDir Dir;
-    int Port = 0;
+#include "DbResilienceFixture.h"
 
-    bool Start()
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (Port)
-            env.insert("SC_DB_PORT", QString::number(Port));
-        p.setProcessEnvironment(env);
-        p.start("bash", {TestDb::sourceDir() + "/tests/fixture/mariadb.sh", "start", Dir.path()});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            qWarning("server start: %s", p.readAllStandardError().constData());
-            return false;
-        }
-        QFile f(Dir.filePath("port"));
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        Port = f.readAll().trimmed().toInt();
-        return Port > 0;
-    }
-    bool Stop()
-    {
-        QProcess p;
-        p.start("bash", {TestDb::sourceDir() + "/tests/fixture/mariadb.sh", "stop", Dir.path()});
-        return p.waitForFinished(60000) && p.exitCode() == 0;
-    }
-    bool Run(const QByteArray &input, const QString &db = QString())
-    {
-        QProcess p;
-        QStringList args{"--no-defaults", "--socket=" + Dir.filePath("mysqld.sock"), "-u" + TestDb::user(),
-                         "-p" + TestDb::password(), "--default-character-set=utf8mb4"};
-        if (!db.isEmpty())
-            args << db;
-        p.start("mariadb", args);
-        p.waitForStarted(10000);
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            qWarning("mariadb: %s", p.readAllStandardError().constData());
-            return false;
-        }
-        return true;
-    }
-    bool RunFile(const QString &file, const QString &db)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) && Run(f.readAll(), db);
-    }
-    // A connection of another client (the independent reader, the lock holder, the killer).
-    QSqlDatabase Open(const QString &name) const
-    {
-        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                        : QSqlDatabase::addDatabase("QMYSQL", name);
-        db.setHostName("127.0.0.1");
-        db.setPort(Port);
-        db.setDatabaseName(kDb);
-        db.setUserName(TestDb::user());
-        db.setPassword(TestDb::password());
-        db.close(); // a client of its own each time: the server may have been restarted
-        if (!db.open())
-            qWarning("open %s: %s", qPrintable(name), qPrintable(db.lastError().text()));
-        return db;
-    }
-};
-
-QString RowsOf(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        return "error: " + q.lastError().text();
-    QStringList rows;
-    while (q.next())
-        rows << q.value(0).toString() + ':' + q.value(1).toString();
-    return rows.join(',');
-}
-
-bool Exec(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
-
-// Kills session `id` from another client once it waits inside a statement (a row
-// lock held by a third client), on a thread of its own: the save runs on this one.
-class TKillWhenWaiting
-{
-public:
-    TKillWhenWaiting(const TOwnServer &server, qint64 id)
-    {
-        const int port = server.Port;
-        FThread.reset(QThread::create([this, port, id] {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "killer_thread");
-                db.setHostName("127.0.0.1");
-                db.setPort(port);
-                db.setDatabaseName(kDb);
-                db.setUserName(TestDb::user());
-                db.setPassword(TestDb::password());
-                if (db.open()) {
-                    for (int i = 0; i < 400 && !FKilled; ++i) {
-                        QSqlQuery q(db);
-                        q.prepare("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :ID"
-                                  " AND COMMAND IN ('Query', 'Execute') AND INFO LIKE '%UPDATE%'");
-                        q.bindValue(":ID", id);
-                        if (q.exec() && q.next() && q.value(0).toInt() > 0) {
-                            QThread::msleep(100); // well inside the lock wait
-                            FKilled = QSqlQuery(db).exec(QString("KILL CONNECTION %1").arg(id));
-                            break;
-                        }
-                        QThread::msleep(25);
-                    }
-                }
-                db.close();
-            }
-            QSqlDatabase::removeDatabase("killer_thread");
-        }));
-        FThread->start();
-    }
-    bool Wait()
-    {
-        FThread->wait(30000);
-        return FKilled;
-    }
-
-private:
-    std::unique_ptr<QThread> FThread;
-    std::atomic<bool> FKilled{false};
-};
-
-enum class TFault { KilledBefore, KilledInSave, ServerRestart };
+namespace {
 
 // ---------------------------------------------------------------- the windows
 
@@ -535,29 +398,11 @@ class TestDbResilience : public QObject
                                " ('350000000001002', 'b', '2026-01-02 00:00:00')"));
     }
 
-    // The table of window kinds, each in each fault.
-    static void FaultTable(const QStringList &kinds, const QList<TFault> &faults)
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("fault");
-        const QMap<TFault, QString> names{{TFault::KilledBefore, "killed before"},
-                                          {TFault::KilledInSave, "killed in the save"},
-                                          {TFault::ServerRestart, "server restarted"}};
-        for (const QString &kind : kinds)
-            for (TFault f : faults)
-                QTest::newRow(qPrintable(kind + ", " + names.value(f))) << kind << int(f);
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY(TestConsole::LoadLanguage());
-        QVERIFY(FServer.Dir.isValid());
-        QVERIFY(FServer.Start());
-        QVERIFY(FServer.Run(QByteArray("CREATE DATABASE ") + kDb + " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;"));
-        const QString dir = TestDb::sourceDir() + "/db/mariadb/";
-        QVERIFY(FServer.RunFile(dir + "schema.sql", kDb));
-        QVERIFY(FServer.RunFile(dir + "demo-city.sql", kDb));
+        QVERIFY(SetUpServer(FServer, kDb));
         FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=5\n", FServer.Port);
         FDm = std::make_unique<TDM>(FFolder->path(), "signal-console");
         DM = FDm.get();
@@ -1132,12 +977,15 @@ private slots:
         QVERIFY(!DM->ConnectionLost());
     }
 
-    // The main window's lists with the server stopped: a reload fails with one box
-    // for the outage, keeps the lists it had, and the status bar says the connection
-    // is lost; once the server is back the next reload works on a new connection
-    // without a box and the status bar says so.
-    void mainWindowReloadsAfterServerRestart()
+    // The main window's lists on a killed session reload on a new connection without
+    // a box. With the server stopped a reload fails with one box for the outage,
+    // keeps the lists it had, and the status bar says the connection is lost; once
+    // the server is back the next reload works on a new connection without a box
+    // and the status bar says so.
+    void mainWindowReloads_data() { FaultTable({"main window"}, {TFault::KilledBefore, TFault::ServerRestart}); }
+    void mainWindowReloads()
     {
+        QFETCH(int, fault);
         ScriptedMsgDlg boxes;
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
@@ -1152,6 +1000,17 @@ private slots:
         QVERIFY(status);
         boxes.clear();
 
+        if (fault == int(TFault::KilledBefore)) {
+            const qint64 id = SessionId();
+            Kill(id);
+            QVERIFY(w.LoadLcInfos());
+            QVERIFY(w.LoadSaList());
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(w.LcInfoSet().Count(), lcs);
+            QCOMPARE(w.SaNames(), groups);
+            QVERIFY(SessionId() != id);
+            return;
+        }
         QVERIFY(FServer.Stop());
         QVERIFY(!w.LoadLcInfos());
         QVERIFY(!w.LoadSaList());

@@ -318,9 +318,9 @@ private slots:
             QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
         raw.close();
 
-        if (killed && (rings || outputs)) {
-            // The map pages read through the data module's retried read: a killed
-            // session costs their search a second run on a new connection, no box
+        if (killed) {
+            // Every grid of the editor reads through the data module's retried read: a
+            // killed session costs its search a second run on a new connection, no box
             // (a server that stays away: tests/core/tst_db_resilience.cpp).
             QCOMPARE(boxes.count(), 0);
             for (int i = 0; i < models.size(); ++i) {

@@ -3,7 +3,9 @@
 // module whose settings name the relay's port reaches the server through it; Stop()
 // closes every relayed connection and the port (new connections are refused), as
 // the server itself stopping would, without stopping the server the other test
-// programs share. Resume() opens the same port again.
+// programs share. Resume() opens the same port again. CutAtNextCommit() makes the
+// relay drop the connection that next sends a COMMIT, before the server gets it: the
+// client's commit goes out and is never answered.
 #include <QHostAddress>
 #include <QList>
 #include <QMetaObject>
@@ -12,13 +14,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <atomic>
 
 #include "TestDb.h"
 
 class TDbRelay
 {
 public:
-    TDbRelay()
+    // `target`: the server's port (0: the fixture's).
+    explicit TDbRelay(int target = 0) : FTarget(target ? target : TestDb::port())
     {
         FThread.start();
         FServer = new QTcpServer;
@@ -49,6 +53,7 @@ public:
             Drop();
         });
     }
+    void CutAtNextCommit() { FCutCommit = true; }
     bool Resume()
     {
         bool ok = false;
@@ -67,11 +72,26 @@ private:
             auto *server = new QTcpSocket(FServer);
             client->setParent(FServer);
             FSockets << client << server;
-            QObject::connect(client, &QTcpSocket::readyRead, server, [client, server] { server->write(client->readAll()); });
+            QObject::connect(client, &QTcpSocket::readyRead, server, [this, client, server] {
+                const QByteArray data = client->readAll();
+                // A statement packet (command 3) whose text is COMMIT.
+                if (FCutCommit && data.toUpper().contains(QByteArray("\x03" "COMMIT"))) {
+                    FCutCommit = false;
+                    client->abort();
+                    server->abort();
+                    return;
+                }
+                server->write(data);
+            });
             QObject::connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
             QObject::connect(client, &QTcpSocket::disconnected, server, [server] { server->disconnectFromHost(); });
             QObject::connect(server, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-            server->connectToHost(QHostAddress::LocalHost, quint16(TestDb::port()));
+            // A server that is not there (stopped): the client learns at once, not at its time-out.
+            QObject::connect(server, &QTcpSocket::errorOccurred, client, [client, server] {
+                if (server->state() != QAbstractSocket::ConnectedState)
+                    client->abort();
+            });
+            server->connectToHost(QHostAddress::LocalHost, quint16(FTarget));
         }
     }
     void Drop()
@@ -88,4 +108,6 @@ private:
     QTcpServer *FServer = nullptr;
     QList<QPointer<QTcpSocket>> FSockets;
     int FPort = 0;
+    int FTarget = 0;
+    std::atomic<bool> FCutCommit{false};
 };

@@ -1,0 +1,191 @@
+#pragma once
+// What the lost-connection tests share: a MariaDB server of the test program alone,
+// stopped and started again on the same port; the independent reader's helpers; a
+// killer that ends a session once it waits inside a statement; the three faults.
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+#include "TestDb.h"
+
+namespace {
+
+// ---------------------------------------------------------------- the server
+
+// A MariaDB server of this test alone (the fixture's script in a folder of its
+// own), so that stopping it touches no other test program. Started again on the
+// same port, where the console's settings point.
+class TOwnServer
+{
+public:
+    QTemporaryDir Dir;
+    int Port = 0;
+
+    bool Start()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (Port)
+            env.insert("SC_DB_PORT", QString::number(Port));
+        p.setProcessEnvironment(env);
+        p.start("bash", {TestDb::sourceDir() + "/tests/fixture/mariadb.sh", "start", Dir.path()});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            qWarning("server start: %s", p.readAllStandardError().constData());
+            return false;
+        }
+        QFile f(Dir.filePath("port"));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        Port = f.readAll().trimmed().toInt();
+        return Port > 0;
+    }
+    bool Stop()
+    {
+        QProcess p;
+        p.start("bash", {TestDb::sourceDir() + "/tests/fixture/mariadb.sh", "stop", Dir.path()});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+    bool Run(const QByteArray &input, const QString &db = QString())
+    {
+        QProcess p;
+        QStringList args{"--no-defaults", "--socket=" + Dir.filePath("mysqld.sock"), "-u" + TestDb::user(),
+                         "-p" + TestDb::password(), "--default-character-set=utf8mb4"};
+        if (!db.isEmpty())
+            args << db;
+        p.start("mariadb", args);
+        p.waitForStarted(10000);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            qWarning("mariadb: %s", p.readAllStandardError().constData());
+            return false;
+        }
+        return true;
+    }
+    bool RunFile(const QString &file, const QString &db)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) && Run(f.readAll(), db);
+    }
+    // A connection of another client (the independent reader, the lock holder, the killer).
+    QSqlDatabase Open(const QString &name) const
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                        : QSqlDatabase::addDatabase("QMYSQL", name);
+        db.setHostName("127.0.0.1");
+        db.setPort(Port);
+        db.setDatabaseName(kDb);
+        db.setUserName(TestDb::user());
+        db.setPassword(TestDb::password());
+        db.close(); // a client of its own each time: the server may have been restarted
+        if (!db.open())
+            qWarning("open %s: %s", qPrintable(name), qPrintable(db.lastError().text()));
+        return db;
+    }
+};
+
+QString RowsOf(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return "error: " + q.lastError().text();
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + ':' + q.value(1).toString();
+    return rows.join(',');
+}
+
+bool Exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// Kills session `id` from another client once it waits inside a statement (a row
+// lock held by a third client), on a thread of its own: the save runs on this one.
+class TKillWhenWaiting
+{
+public:
+    // `statement`: a LIKE pattern of the statement it waits in.
+    TKillWhenWaiting(const TOwnServer &server, qint64 id, const QString &statement = QStringLiteral("%UPDATE%"))
+    {
+        const int port = server.Port;
+        FThread.reset(QThread::create([this, port, id, statement] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "killer_thread");
+                db.setHostName("127.0.0.1");
+                db.setPort(port);
+                db.setDatabaseName(kDb);
+                db.setUserName(TestDb::user());
+                db.setPassword(TestDb::password());
+                if (db.open()) {
+                    for (int i = 0; i < 400 && !FKilled; ++i) {
+                        QSqlQuery q(db);
+                        q.prepare("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :ID"
+                                  " AND COMMAND IN ('Query', 'Execute') AND INFO LIKE :STATEMENT");
+                        q.bindValue(":ID", id);
+                        q.bindValue(":STATEMENT", statement);
+                        if (q.exec() && q.next() && q.value(0).toInt() > 0) {
+                            QThread::msleep(100); // well inside the lock wait
+                            FKilled = QSqlQuery(db).exec(QString("KILL CONNECTION %1").arg(id));
+                            break;
+                        }
+                        QThread::msleep(25);
+                    }
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("killer_thread");
+        }));
+        FThread->start();
+    }
+    bool Wait()
+    {
+        FThread->wait(30000);
+        return FKilled;
+    }
+
+private:
+    std::unique_ptr<QThread> FThread;
+    std::atomic<bool> FKilled{false};
+};
+
+enum class TFault { KilledBefore, KilledInSave, ServerRestart };
+
+// Starts the server and fills database `db` with the schema and the demo city.
+inline bool SetUpServer(TOwnServer &server, const char *db)
+{
+    if (!server.Dir.isValid() || !server.Start())
+        return false;
+    if (!server.Run(QByteArray("CREATE DATABASE ") + db + " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;"))
+        return false;
+    const QString dir = TestDb::sourceDir() + "/db/mariadb/";
+    return server.RunFile(dir + "schema.sql", db) && server.RunFile(dir + "demo-city.sql", db);
+}
+
+// The table of window kinds, each in each fault.
+inline void FaultTable(const QStringList &kinds, const QList<TFault> &faults)
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("fault");
+    const QMap<TFault, QString> names{{TFault::KilledBefore, "killed before"},
+                                      {TFault::KilledInSave, "killed in the save"},
+                                      {TFault::ServerRestart, "server restarted"}};
+    for (const QString &kind : kinds)
+        for (TFault f : faults)
+            QTest::newRow(qPrintable(kind + ", " + names.value(f))) << kind << int(f);
+}
+
+} // namespace
