@@ -222,9 +222,7 @@ void TfrmTCDV_Conf::BuildUi()
     left->addWidget(lblPHASE_INFO);
     QStringList phaseHeads{Tx("Items"), QString()};
     for (int k = 1; k <= 8; ++k)
-        phaseHeads << (TsiLangDispatcher::instance()->ActiveLanguage() == TsiLangDispatcher::LangEnglish
-                           ? QStringLiteral("P%1").arg(k)
-                           : QStringLiteral("%1현시").arg(k));
+        phaseHeads << Tx("PhaseHead").arg(k);
     gtvPhaseInfo = ReadOnlyGrid(phaseHeads);
     gtvPhaseInfo->setItemDelegate(new TPhaseArrowDelegate(
         [this](int phase, int ring) -> const TMovement * {
