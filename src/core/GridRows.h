@@ -46,8 +46,8 @@ inline void WidenColumnsToCaptions(QTableView *v, const std::function<bool(int)>
 
 // Widens the columns and heightens the rows of a table widget until every cell's text
 // (each of its lines, in the font it is drawn with) reads whole, as the view draws it
-// with the style's text margins. A cell over several columns or rows shares what it
-// needs among them; columns that share the view's width keep a least width instead.
+// with the style's text margins. A cell over several columns or rows asks each of them
+// for an equal share of what it needs; columns that share the view's width keep a least width instead.
 // Sizes only grow, so a live grid does not jump back and forth between refreshes.
 inline void FitCellsToTexts(QTableWidget *t)
 {
@@ -69,15 +69,18 @@ inline void FitCellsToTexts(QTableWidget *t)
                 width = qMax(width, qMax(itemFm.horizontalAdvance(line), viewFm.horizontalAdvance(line)));
             const int columns = qMax(1, t->columnSpan(r, c));
             const int each = (width + margin + columns - 1) / columns;
-            if (h->sectionResizeMode(c) == QHeaderView::Stretch)
-                h->setMinimumSectionSize(qMax(h->minimumSectionSize(), each));
-            else if (each > t->columnWidth(c))
-                t->setColumnWidth(c, each);
+            for (int k = c; k < qMin(c + columns, t->columnCount()); ++k) {
+                if (h->sectionResizeMode(k) == QHeaderView::Stretch)
+                    h->setMinimumSectionSize(qMax(h->minimumSectionSize(), each));
+                else if (each > t->columnWidth(k))
+                    t->setColumnWidth(k, each);
+            }
             const int rows = qMax(1, t->rowSpan(r, c));
             const int height = qMax(itemFm.height(), viewFm.height()) * int(lines.size()) + 2;
             const int eachH = (height + rows - 1) / rows;
-            if (eachH > t->rowHeight(r) && v->sectionResizeMode(r) != QHeaderView::Stretch)
-                t->setRowHeight(r, eachH);
+            for (int k = r; k < qMin(r + rows, t->rowCount()); ++k)
+                if (eachH > t->rowHeight(k) && v->sectionResizeMode(k) != QHeaderView::Stretch)
+                    t->setRowHeight(k, eachH);
         }
     }
 }
