@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/GridRows.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 
@@ -77,6 +78,25 @@ void TfrmSA_M::Retranslate()
     for (const QString &k : GroupMonitor::MemberColumnKeys())
         members << FLang->Text(k);
     gtvLCList->setHorizontalHeaderLabels(members);
+    FitTexts();
+}
+
+// Every label, state and member name reads whole: the member list's columns and rows
+// grow to their texts, and the two group grids, whose columns share their width, keep
+// the window wide enough for their widest cell.
+void TfrmSA_M::FitTexts()
+{
+    FitCellsToTexts(gtvLCList);
+    for (QTableWidget *g : {gtvGroupM, gtvGroupD}) {
+        FitCellsToTexts(g);
+        int shown = 0;
+        for (int c = 0; c < g->columnCount(); ++c)
+            shown += g->isColumnHidden(c) ? 0 : 1;
+        g->setMinimumWidth(shown * g->horizontalHeader()->minimumSectionSize() + 2 * g->frameWidth());
+        // The window is kept that wide, so the grid needs no scroll bar of its own (which
+        // would cover its last row).
+        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 }
 
 void TfrmSA_M::SetCell(QTableWidget *grid, int row, int column, const QString &text)
@@ -122,6 +142,7 @@ void TfrmSA_M::FillLcList(const QList<QPair<int, QString>> &members)
         SetCell(gtvLCList, i, 0, QString::number(members.at(i).first));
         SetCell(gtvLCList, i, 1, members.at(i).second);
     }
+    FitTexts();
 }
 
 void TfrmSA_M::RefreshFromImage(const TMonitorRefresh &r)
@@ -163,6 +184,7 @@ void TfrmSA_M::UpdateSAMotInfo(const TST_VESK_STATE &image, const QDateTime &pac
         SetCell(gtvGroupM, c.Row, c.Column, c.Text);
     for (const GroupMonitor::TCell &c : GroupMonitor::PlanValues(rec))
         SetCell(gtvGroupD, c.Row, c.Column, c.Text);
+    FitTexts();
 }
 
 void TfrmSA_M::RowDblClick(QTableWidget *grid, int row)

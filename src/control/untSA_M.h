@@ -40,6 +40,7 @@ signals:
 
 private:
     void Retranslate();
+    void FitTexts();
     void SetCell(QTableWidget *grid, int row, int column, const QString &text);
     void RowDblClick(QTableWidget *grid, int row);
 

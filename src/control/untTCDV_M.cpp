@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "core/GridResources.h"
+#include "core/GridRows.h"
 #include "core/GridView.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
@@ -632,6 +633,12 @@ void TfrmTCDV_M::InitPhaseInfoGrid()
             SetCell(gtvPhaseInfo, r, c, QString());
     }
     gtvPhaseInfo->setColumnWidth(0, labelWidth);
+    // Each label stands once beside its two ring rows, so that a label of two lines
+    // has both rows' height.
+    for (int r = 0; r + 1 < 10; r += 2)
+        if (gtvPhaseInfo->rowSpan(r, 0) != 2)
+            gtvPhaseInfo->setSpan(r, 0, 2, 1);
+    FitCellsToTexts(gtvPhaseInfo);
 }
 
 void TfrmTCDV_M::InitDetectorGrid()

@@ -221,6 +221,8 @@ void TfrmTCDV_M_State::ShowRows(const QList<QStringList> &rows)
             gtvLCList->setItem(r, c, item);
         }
     }
+    // The state and mode texts read whole in either language.
+    FitCellsToTexts(gtvLCList);
     gtvLCList->setUpdatesEnabled(true);
     btnFile->setEnabled(!rows.isEmpty());
     spStatus->setText(QString::number(rows.size()) + (DM ? KIT_T(T_SearchResultMsg) : QString()));

@@ -2,6 +2,7 @@
 // Room a grid needs to show a number of rows of its default height under its header.
 #include <QHeaderView>
 #include <QTableView>
+#include <QTableWidget>
 #include <QFontMetrics>
 #include <functional>
 #include <QStyle>
@@ -40,5 +41,46 @@ inline void WidenColumnsToCaptions(QTableView *v, const std::function<bool(int)>
             h->setMinimumSectionSize(qMax(h->minimumSectionSize(), text + margin));
         else if (text + margin > h->sectionSize(s))
             h->resizeSection(s, text + margin);
+    }
+}
+
+// Widens the columns and heightens the rows of a table widget until every cell's text
+// (each of its lines, in the font it is drawn with) reads whole, as the view draws it
+// with the style's text margins. A cell over several columns or rows asks each of them
+// for an equal share of what it needs; columns that share the view's width keep a least width instead.
+// Sizes only grow, so a live grid does not jump back and forth between refreshes.
+inline void FitCellsToTexts(QTableWidget *t)
+{
+    QHeaderView *h = t->horizontalHeader();
+    QHeaderView *v = t->verticalHeader();
+    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
+    const QFontMetrics viewFm(t->font());
+    for (int r = 0; r < t->rowCount(); ++r) {
+        if (t->isRowHidden(r))
+            continue;
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QTableWidgetItem *item = t->item(r, c);
+            if (!item || t->isColumnHidden(c) || item->text().isEmpty())
+                continue;
+            const QFontMetrics itemFm(item->data(Qt::FontRole).isValid() ? item->font() : t->font());
+            int width = 0;
+            const QStringList lines = item->text().split(QLatin1Char('\n'));
+            for (const QString &line : lines)
+                width = qMax(width, qMax(itemFm.horizontalAdvance(line), viewFm.horizontalAdvance(line)));
+            const int columns = qMax(1, t->columnSpan(r, c));
+            const int each = (width + margin + columns - 1) / columns;
+            for (int k = c; k < qMin(c + columns, t->columnCount()); ++k) {
+                if (h->sectionResizeMode(k) == QHeaderView::Stretch)
+                    h->setMinimumSectionSize(qMax(h->minimumSectionSize(), each));
+                else if (each > t->columnWidth(k))
+                    t->setColumnWidth(k, each);
+            }
+            const int rows = qMax(1, t->rowSpan(r, c));
+            const int height = qMax(itemFm.height(), viewFm.height()) * int(lines.size()) + 2;
+            const int eachH = (height + rows - 1) / rows;
+            for (int k = r; k < qMin(r + rows, t->rowCount()); ++k)
+                if (eachH > t->rowHeight(k) && v->sectionResizeMode(k) != QHeaderView::Stretch)
+                    t->setRowHeight(k, eachH);
+        }
     }
 }

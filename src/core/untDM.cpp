@@ -1032,8 +1032,8 @@ bool TDM::CheckObjects()
                 db.rollback();
         }
         if (!ok) {
-            ShowMsgDlg(nullptr, G_APP_TITLE, QStringLiteral("GEOM 컬럼생성 도중 문제가 발생했습니다."),
-                       QStringLiteral("컬럼 생성 실패"), err.text(), mkError);
+            ShowMsgDlg(nullptr, G_APP_TITLE, siText(QStringLiteral("TDM"), QStringLiteral("strGeomColumnFailMsg")),
+                       siText(QStringLiteral("TDM"), QStringLiteral("strGeomColumnFailCaption")), err.text(), mkError);
             G_GEOMETRY_FUNC = false;
         }
     }

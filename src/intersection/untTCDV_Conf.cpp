@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/GridRows.h"
 #include "core/FileDialogService.h"
@@ -221,9 +222,7 @@ void TfrmTCDV_Conf::BuildUi()
     left->addWidget(lblPHASE_INFO);
     QStringList phaseHeads{Tx("Items"), QString()};
     for (int k = 1; k <= 8; ++k)
-        phaseHeads << (TsiLangDispatcher::instance()->ActiveLanguage() == TsiLangDispatcher::LangEnglish
-                           ? QStringLiteral("P%1").arg(k)
-                           : QStringLiteral("%1현시").arg(k));
+        phaseHeads << Tx("PhaseHead").arg(k);
     gtvPhaseInfo = ReadOnlyGrid(phaseHeads);
     gtvPhaseInfo->setItemDelegate(new TPhaseArrowDelegate(
         [this](int phase, int ring) -> const TMovement * {
@@ -371,6 +370,7 @@ void TfrmTCDV_Conf::actSearchExecute()
     LoadWeekPlan();
     LoadReservePlan();
     LoadSpecialDayPlan();
+    FitGridTexts();
     QString text = Tx("IDS_27");
     text.replace("%d", QString::number(FTCDV_ID));
     text.replace(text.indexOf("%s"), 2, GetLcName(FTCDV_ID));
@@ -396,6 +396,19 @@ void TfrmTCDV_Conf::InitPhaseGrid()
             gtvPhaseInfo->setItem(r, c, Item(QVariant()));
         gtvPhaseInfo->setRowHeight(r, r == 0 || r == 2 ? 35 : 18);
     }
+    // Each label stands once beside the rows it names (the movements' four, the
+    // others' two), so a label written over several lines has their height.
+    for (const auto &[row, rows] : {std::pair{0, 4}, std::pair{4, 2}, std::pair{6, 2}, std::pair{8, 2}})
+        if (gtvPhaseInfo->rowSpan(row, 0) != rows)
+            gtvPhaseInfo->setSpan(row, 0, rows, 1);
+    FitGridTexts();
+}
+
+// The grids' labels and values read whole: columns and rows grow to their texts.
+void TfrmTCDV_Conf::FitGridTexts()
+{
+    for (QTableWidget *g : {gtvPhaseInfo, gtvTODWin, gtvDayPlan, gtvWeekPlan, gtvFnTab, gtvSpPlan})
+        FitCellsToTexts(g);
 }
 
 void TfrmTCDV_Conf::LoadPhaseGrid()
@@ -445,6 +458,7 @@ void TfrmTCDV_Conf::TabChanged(QTabBar *from, int index)
     FSyncingTabs = false;
     LoadDayPlan();
     LoadTODPattern();
+    FitGridTexts();
 }
 
 void TfrmTCDV_Conf::LoadDayPlan()

@@ -118,6 +118,7 @@ private:
     void BuildUi();
     void ClearPanels();
     void InitPhaseGrid();
+    void FitGridTexts();
     void LoadPhaseGrid();
     void LoadPlanTabs();
     void LoadDayPlan();

@@ -252,6 +252,12 @@ void TfrmMain::FormCreate()
             });
     }
 
+    // The map page starts loading now, beside the rest of the start-up: the window's
+    // layers, its first show and the lists and trees (the page's initialisation waits
+    // for them, see PageLoaded).
+    if (DM)
+        FBridge->Load(DM->G_URL);
+
     // 8. Layers and error texts.
     LoadMapLayers();
     LoadDBErrorCodes();
@@ -300,12 +306,10 @@ void TfrmMain::FormShow()
     setWindowTitle(caption);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The local application server and the map page start first: the server process
-    // and the browser work beside the lists and trees read below (the page's
-    // initialisation waits for them, see PageLoaded), so the markers come soon after.
+    // The local application server starts first (the map page has been loading since
+    // the window was made): the server process and the browser work beside the lists
+    // and trees read below, so the markers come soon after.
     StartMainAppServer();
-    if (DM)
-        FBridge->Load(DM->G_URL);
 
     // 2. The side panels start collapsed.
     SetAreaBrowserOpen(false);

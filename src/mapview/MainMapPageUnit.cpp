@@ -298,23 +298,39 @@ static QString GetAxLCLayerScript(const TMainMapPageConfig &c)
                 + QStringLiteral("; var ovikMvmtOffset = ") + JsNum(c.MvmtMaxZoomOffset)
                 + QStringLiteral("; var ovikMarkerOffset = ") + JsNum(c.MarkerMaxZoomOffset) + QStringLiteral(";");
     s += QStringLiteral(R"JS(
+// Work that can wait (the group outlines) runs once the first markers are shown, or
+// once it is clear that none will be asked for, so that it does not hold them up.
+var ovikAfterLc = [];
+var ovikLcShown = false;
+function ovikLcDone() {
+  if (ovikLcShown) { return; }
+  ovikLcShown = true;
+  var queued = ovikAfterLc;
+  ovikAfterLc = [];
+  queued.forEach(function (f) { setTimeout(f, 0); });
+}
+function ovikWhenLcShown(f) {
+  if (ovikLcShown) { setTimeout(f, 0); } else { ovikAfterLc.push(f); }
+}
+setTimeout(ovikLcDone, 3000);
 function getAxLCLayer(e) {
   var zoom = map.getZoom();
   var maxZoom = map.getMaxZoom();
   if (lcXhr && lcXhr.readyState !== 4) { lcXhr.abort(); }
   if (zoom > maxZoom - ovikLcOffset) {
-    if (typeof baseUrl === "undefined" || !baseUrl) { return; }
+    if (typeof baseUrl === "undefined" || !baseUrl) { ovikLcDone(); return; }
     lcXhr = $.ajax({
       url: baseUrl + "LCList/" + map.getBounds().toBBoxString(),
       dataType: "json",
       error: function (xhr, status) {
         // The application server may still be starting: ask again shortly (a while).
         if (status !== "abort" && lcRetries < 40) { lcRetries++; setTimeout(getAxLCLayer, 250); }
+        else if (status !== "abort") { ovikLcDone(); }
       },
       success: function (data) {
         lcRetries = 0;
         var list = ovikParseList(data);
-        if (list === null) { LCLayer.clearLayers(); MvmtLayer.clearLayers(); return; }
+        if (list === null) { LCLayer.clearLayers(); MvmtLayer.clearLayers(); ovikLcDone(); return; }
         if (list.length === 0) {
           for (var o in lcObj) { if (lcObj[o].blinking()) { lcObj[o].stopBlink(); } }
         }
@@ -345,9 +361,11 @@ function getAxLCLayer(e) {
           }
         }
         window.drawLC(list.join(","));
+        ovikLcDone();
       }
     });
   } else {
+    ovikLcDone();
     LCLayer.clearLayers();
     MvmtLayer.clearLayers();
     if (showVipPanel && typeof VIPCtrlLayerGroup !== "undefined") { VIPCtrlLayerGroup.clearLayers(); }
@@ -494,8 +512,11 @@ TInitMapPageScript InitMapPage(const TMainMapPageConfig &c, const TMapLegend &le
     DrawLCMarkers(s, legend, markers, lists);
     // 9. SA layer
     s += QStringLiteral(" var SALayer = L.featureGroup().addTo(map); layerControl.addOverlay(SALayer, \"SA\");");
-    // 10. outlines
-    DrawSA(s, legend, saOutlines);
+    // 10. outlines: buffering them takes a while, so they are drawn after the first
+    // markers (as a script of their own, evaluated globally like any other).
+    QString outlines;
+    DrawSA(outlines, legend, saOutlines);
+    s += QStringLiteral(" ovikWhenLcShown(function () { (0, eval)(") + JsStr(outlines) + QStringLiteral("); });");
     // 11. movement layer
     s += QStringLiteral(" var MvmtLayer = L.featureGroup().addTo(map); layerControl.addOverlay(MvmtLayer, ")
          + JsStr(c.TextMvmt) + QStringLiteral(");");

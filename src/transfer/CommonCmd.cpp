@@ -99,11 +99,6 @@ QStringList ReplyValues(const QByteArray &reply, int itemCount, int sizeEach, in
     return values;
 }
 
-QString RunCaption(int action)
-{
-    return QStringLiteral("확장 명령 ") + (action == ActionGet ? QStringLiteral("업로드") : QStringLiteral("다운로드"));
-}
-
 bool LoadCatalogue(const QSqlDatabase &db, QList<TDef> *defs, QString *error)
 {
     defs->clear();

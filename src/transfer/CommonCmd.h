@@ -62,9 +62,6 @@ int ReplyMinimum(const QString &command, int frameSize);
 // an empty text.
 QStringList ReplyValues(const QByteArray &reply, int itemCount, int sizeEach, int dataType);
 
-// The run's caption: "확장 명령 업로드" for a Get, "확장 명령 다운로드" otherwise.
-QString RunCaption(int action);
-
 // The catalogue ordered by command and action; the item names of one command and
 // action ordered by COL_SEQ. False with *error on a database error.
 bool LoadCatalogue(const QSqlDatabase &db, QList<TDef> *defs, QString *error = nullptr);

@@ -20,6 +20,11 @@ using namespace CommonCmd;
 namespace {
 const QString kTable = QStringLiteral("TTransferSystemPages");
 QString Tx(const char *key) { return siText(kTable, QString::fromLatin1(key)); }
+// The run's caption: the extended command's upload for a Get, its download otherwise.
+QString RunCaption(int action)
+{
+    return Tx(action == CommonCmd::ActionGet ? "IDS_CommonCmdUpload" : "IDS_CommonCmdDownload");
+}
 enum { cCommand, cAction, cDescription, cComDesc, cDataCount, cDataSize, cDataType };
 } // namespace
 

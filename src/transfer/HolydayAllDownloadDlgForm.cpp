@@ -63,7 +63,7 @@ struct BusyGrid
 TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("FormHolydayAllDownloadDlg"));
-    setWindowTitle(QStringLiteral("전체교차로 다운로드"));
+    setWindowTitle(Text("Caption"));
     setAttribute(Qt::WA_DeleteOnClose);
     QFont f = font();
     f.setFamily(QStringLiteral("Noto Sans CJK KR"));
@@ -79,17 +79,17 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
         }
         return a;
     };
-    actSearch = act("actSearch", QStringLiteral("조회"));
-    actSave = act("actSave", QStringLiteral("저장"));
-    actDownload = act("actDownload", QStringLiteral("다운로드"));
-    actClose = act("actClose", QStringLiteral("닫기"));
-    actCancel = act("actCancel", QStringLiteral("취소"));
+    actSearch = act("actSearch", Text("actSearch"));
+    actSave = act("actSave", Text("actSave"));
+    actDownload = act("actDownload", Text("actDownload"));
+    actClose = act("actClose", Text("actClose"));
+    actCancel = act("actCancel", Text("actCancel"));
     actReqtParamsChanged = act("actReqtParamsChanged", QString());
-    actCopy = act("actCopy", QStringLiteral("행 복사"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    actPaste = act("actPaste", QStringLiteral("행 붙여넣기"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    actClear = act("actClear", QStringLiteral("행 초기화"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    actPasteChecked = act("actPasteChecked", QStringLiteral("선택 붙여넣기"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-    actPasteAll = act("actPasteAll", QStringLiteral("전체 붙여넣기"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    actCopy = act("actCopy", Text("actCopy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    actPaste = act("actPaste", Text("actPaste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    actClear = act("actClear", Text("actClear"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    actPasteChecked = act("actPasteChecked", Text("actPasteChecked"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    actPasteAll = act("actPasteAll", Text("actPasteAll"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
 
     connect(actSearch, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actSearchExecute);
     connect(actSave, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actSaveExecute);
@@ -112,10 +112,10 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     FModel = new TGridModel(this);
     TGridColumns cols;
     cols << TGridColumn(QStringLiteral("Chk")).Ed(QStringLiteral("cxEditRepositoryCheckBoxItem")).W(24).InBand(QString())
-         << TGridColumn(QStringLiteral("SA_NO"), QStringLiteral("그룹번호")).RO().Req().W(60).InBand(QStringLiteral("그룹번호"))
-         << TGridColumn(QStringLiteral("SA_NAME"), QStringLiteral("그룹명칭")).RO().Left().W(120).InBand(QStringLiteral("그룹명칭"));
+         << TGridColumn(QStringLiteral("SA_NO"), Text("colSA_NO")).RO().Req().W(60).InBand(Text("colSA_NO"))
+         << TGridColumn(QStringLiteral("SA_NAME"), Text("colSA_NAME")).RO().Left().W(120).InBand(Text("colSA_NAME"));
     for (int part = 0; part < 3; ++part)
-        cols << TGridColumn(QLatin1String(kPartNames[part])).RO().W(56).InBand(QStringLiteral("신호계획"));
+        cols << TGridColumn(QLatin1String(kPartNames[part])).RO().W(56).InBand(Text("bandPlan"));
     for (int k = 1; k <= EntryCount; ++k)
         for (int part = 0; part < 3; ++part)
             cols << TGridColumn(CellName(k, part)).Range(0, kPartMax[part]).Fmt(QStringLiteral("#.")).W(30)
@@ -217,15 +217,15 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
         return b;
     };
     auto *btnReqtParamsChanged = button("btnReqtParamsChanged", actReqtParamsChanged, QStringLiteral("⟳"));
-    btnCancel = button("btnCancel", actCancel, QStringLiteral("취소"));
+    btnCancel = button("btnCancel", actCancel, Text("actCancel"));
     btnCancel->hide();
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnReqtParamsChanged);
     buttons->addWidget(ProgressBar, 1);
     buttons->addWidget(btnCancel);
-    buttons->addWidget(button("btnSave", actSave, QStringLiteral("저장")));
-    buttons->addWidget(button("btnSelect", actDownload, QStringLiteral("다운로드")));
-    buttons->addWidget(button("btnClose", actClose, QStringLiteral("닫기")));
+    buttons->addWidget(button("btnSave", actSave, Text("actSave")));
+    buttons->addWidget(button("btnSelect", actDownload, Text("actDownload")));
+    buttons->addWidget(button("btnClose", actClose, Text("actClose")));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gtvGrid, 1);
     layout->addLayout(buttons);
@@ -325,8 +325,9 @@ void TFormHolydayAllDownloadDlg::actSearchExecute()
     FGridController->BeginLoad();
     for (const TGroupRow &row : rows) {
         QVariantList values;
-        values << 0 << row.SaNo << row.SaName << QStringLiteral("월") << QStringLiteral("일")
-               << QStringLiteral("플랜번호");
+        values << 0 << row.SaNo << row.SaName;
+        for (const QString &label : RowLabels())
+            values << label;
         for (const QString &c : row.Cells)
             values << (c.isEmpty() ? QVariant() : QVariant(c.toInt()));
         const int rec = FModel->AddLoaded(values, TRowKey{row.SaNo});
@@ -348,10 +349,10 @@ void TFormHolydayAllDownloadDlg::actSaveExecute()
         const int k = FirstEntryBeyondController(RowCells(rec));
         if (k > 0) {
             ShowMsgDlg(this, QApplication::applicationName(),
-                       QStringLiteral("그룹 %1의 특수일 %2번은 저장할 수 없습니다. 제어기에는 30번까지만 저장됩니다.")
+                       Text("IDS_BeyondController")
                            .arg(FModel->Text(rec, 1))
                            .arg(k),
-                       QStringLiteral("저장 확인"), QString(), mkWarning);
+                       Text("IDS_SaveCheck"), QString(), mkWarning);
             gtvGrid->FocusRecord(rec, CellPos(k, 0));
             return;
         }
@@ -431,9 +432,9 @@ void TFormHolydayAllDownloadDlg::PasteToRows(bool tickedOnly)
     const int source = gtvGrid->FocusedRecord();
     if (source < 0)
         return;
-    const QString text = tickedOnly ? QStringLiteral("선택된 그룹의 특수일 계획을 체크된 그룹에 복사하시겠습니까?")
-                                    : QStringLiteral("선택된 그룹의 특수일 계획을 전체 그룹에 복사하시겠습니까?");
-    if (ShowMsgDlg(this, QApplication::applicationName(), text, QStringLiteral("복사 확인"), QString(), mkQuestion) !=
+    const QString text = tickedOnly ? Text("IDS_CopyToChecked")
+                                    : Text("IDS_CopyToAll");
+    if (ShowMsgDlg(this, QApplication::applicationName(), text, Text("IDS_CopyCheck"), QString(), mkQuestion) !=
         mrYes)
         return;
     BusyGrid busy(gtvGrid);
@@ -455,12 +456,12 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
         if (Tick(rec))
             groups << FModel->Text(rec, 1).toInt();
     if (groups.isEmpty()) {
-        ShowMsgDlg(this, QApplication::applicationName(), QStringLiteral("선택된 그룹이 없습니다.\n확인바랍니다."),
-                   QStringLiteral("선택 확인"), QString(), mkInformation);
+        ShowMsgDlg(this, QApplication::applicationName(), Text("IDS_NoGroup"),
+                   Text("IDS_SelectCheck"), QString(), mkInformation);
         return;
     }
-    if (ShowMsgDlg(this, QApplication::applicationName(), QStringLiteral("다운로드를 실행하시겠습니까?"),
-                   QStringLiteral("실행 확인"), QString(), mkQuestion) != mrYes)
+    if (ShowMsgDlg(this, QApplication::applicationName(), Text("IDS_RunDownload"),
+                   Text("IDS_RunCheck"), QString(), mkQuestion) != mrYes)
         return;
     QList<QPair<int, QString>> controllers;
     QString error;

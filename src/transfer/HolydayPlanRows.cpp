@@ -11,11 +11,17 @@
 #include "centrelink/untTH_TCDV_C_Log.h"
 #include "core/GridHelpers.h"
 #include "core/LookupUnit.h"
+#include "core/siLang.h"
+#include "transfer/TransferExecutor.h"
 #include "core/untDM.h"
 
 namespace HolidayPlan {
 
-const QString RunCaption = QStringLiteral("특수일계획 다운로드");
+QString RunCaption() { return siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), QStringLiteral("IDS_599")); }
+
+QString Text(const char *key) { return siText(QStringLiteral("TFormHolydayAllDownloadDlg"), QLatin1String(key)); }
+
+QStringList RowLabels() { return {Text("rowMonth"), Text("rowDay"), Text("rowPlan")}; }
 
 bool LoadGroups(const QSqlDatabase &db, QList<TGroupRow> *rows, QString *error)
 {
@@ -106,7 +112,7 @@ QString CopyRowText(const TGroupRow &row)
     };
     QStringList fields;
     fields << (row.Tick ? QStringLiteral("Y") : QStringLiteral("N")) << QString::number(row.SaNo) << plain(row.SaName)
-           << QStringLiteral("월") << QStringLiteral("일") << QStringLiteral("플랜번호");
+           << RowLabels();
     while (fields.size() < CopyFieldCount - CellCount)
         fields << QString();
     for (int i = 0; i < CellCount; ++i)
@@ -161,20 +167,15 @@ TCtrlDataArray DownloadFrames()
 
 QString ProgressText(int lcNo, const QString &name, int failures, int total)
 {
-    return QStringLiteral("%1: %2 다운로드중... (실패건수 : %3 / %4)").arg(lcNo).arg(name).arg(failures).arg(total);
+    return Text("IDS_Progress").arg(lcNo).arg(name).arg(failures).arg(total);
 }
 
 QString EndText(bool cancelled, int failures, int total)
 {
-    return QStringLiteral("다운로드 %1 (실패건수 : %2 / %3)")
-        .arg(cancelled ? QStringLiteral("취소") : QStringLiteral("완료"))
+    return Text("IDS_End")
+        .arg(cancelled ? Text("IDS_Cancelled") : Text("IDS_Done"))
         .arg(failures)
         .arg(total);
-}
-
-QString EventText(const QString &caption, bool ok)
-{
-    return QStringLiteral("%1:%2").arg(caption, ok ? QStringLiteral("성공") : QStringLiteral("실패"));
 }
 
 bool DownloadOne(const QString &caption, int lcNo)
@@ -206,6 +207,7 @@ TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std
 {
     TRunResult r;
     r.Total = int(controllers.size());
+    const QString caption = RunCaption();
     for (int i = 0; i < controllers.size(); ++i) {
         if (cancelled && cancelled()) {
             r.Cancelled = true;
@@ -213,9 +215,9 @@ TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std
         }
         const int lc = controllers.at(i).first;
         ++r.Requests;
-        const bool ok = DownloadOne(RunCaption, lc);
+        const bool ok = DownloadOne(caption, lc);
         if (DM)
-            DM->WriteEventControl(DM->G_APP_USER.ID, 14, 164, 1, false, lc, EventText(RunCaption, ok));
+            DM->WriteEventControl(DM->G_APP_USER.ID, 14, 164, 1, false, lc, TTransferExecutor::EventText(caption, ok));
         if (!ok)
             ++r.Failures;
         if (progress)
@@ -225,7 +227,6 @@ TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std
     r.Cancelled = cancelled && cancelled();
     return r;
 }
-
 
 int SlotOfPos(int pos)
 {

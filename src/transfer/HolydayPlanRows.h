@@ -74,12 +74,16 @@ bool LoadControllers(const QSqlDatabase &db, const QList<int> &groups, QList<QPa
 // of exactly 3 bytes (type, opcode, status) after a 2-byte head.
 TCtrlDataArray DownloadFrames();
 
+// A text of the dialog's language table in the interface language.
+QString Text(const char *key);
+// The labels of a group's three lines: month, day and plan number.
+QStringList RowLabels();
+
 // Status lines of a run.
 QString ProgressText(int lcNo, const QString &name, int failures, int total);
 QString EndText(bool cancelled, int failures, int total);
-// The event text "caption:성공" / "caption:실패".
-QString EventText(const QString &caption, bool ok);
-extern const QString RunCaption; // "특수일계획 다운로드"
+// The caption of a run: the transfer window's holiday plan download.
+QString RunCaption();
 
 // One controller's exchange (request 164, reply 165) on the control endpoint,
 // waited for while serving events (10 ms sleeps); true only when the exchange and

@@ -1,5 +1,6 @@
 #include "transfer/SystemInfoRows.h"
 
+#include "core/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/QuorvalBase.h"
 #include "foundation/RecordBytes.h"
@@ -15,10 +16,13 @@ const QString NoUps = QStringLiteral("No UPS 0x0");
 namespace {
 
 quint8 At(const QByteArray &b, int i) { return i < b.size() ? quint8(b.at(i)) : 0; }
-QString Pick(int v, std::initializer_list<const char *> texts)
+// A text of the transfer window's system pages in the interface language.
+QString Tx(const char *key) { return siText(QStringLiteral("TTransferSystemPages"), QLatin1String(key)); }
+// The text of value v among the keys of its texts; none past them.
+QString Pick(int v, std::initializer_list<const char *> keys)
 {
-    const auto *p = texts.begin();
-    return v >= 0 && v < int(texts.size()) ? QString::fromUtf8(p[v]) : QString();
+    const auto *p = keys.begin();
+    return v >= 0 && v < int(keys.size()) ? Tx(p[v]) : QString();
 }
 // Single-byte text of a field, up to its first zero byte or its end.
 QString FieldText(const QByteArray &b, int at, int size)
@@ -45,7 +49,7 @@ QString Cells(const TUPSStatus &u, int module)
     for (int c = 0; c < 4; ++c) {
         const int index = BitFieldIndex((module == 2 ? 4 : 0) + c, 1);
         const quint8 bit = module == 3 ? u.GetByte4Bits(index) : u.GetByte3Bits(index);
-        parts << QStringLiteral("셀#%1 : %2").arg(c + 1).arg(Pick(bit, {"정상", "교체필요"}));
+        parts << Tx("UpsCell").arg(c + 1).arg(Pick(bit, {"UpsNormal", "UpsReplace"}));
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -53,7 +57,7 @@ QString CellVoltages(const quint8 (&cells)[4])
 {
     QStringList parts;
     for (int c = 0; c < 4; ++c)
-        parts << QStringLiteral("셀#%1 : %2 mV").arg(c + 1).arg(cells[c]);
+        parts << Tx("UpsCellVoltage").arg(c + 1).arg(cells[c]);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -88,21 +92,22 @@ TUpsStatusView UpsStatusView(const QByteArray &s)
     if (v.Empty)
         return v;
     v.Values << Pick(u.GetByte1Bits(BitFieldIndex(0, 4)),
-                     {"정상", "BOOST", "BUCK", "정전", "저전압정전", "고전압정전", "주파수 정전", "TEST정전"})
-             << Pick(u.GetByte1Bits(BitFieldIndex(4, 1)), {"정지", "충전 중"})
-             << Pick(u.GetByte1Bits(BitFieldIndex(5, 1)), {"정상", "저전압이상"})
-             << QStringLiteral("트랜스 : %1, 과부화 : %2")
-                    .arg(Pick(u.GetByte2Bits(BitFieldIndex(0, 1)), {"정상", "과열"}),
-                         Pick(u.GetByte2Bits(BitFieldIndex(1, 1)), {"정상", "BYPASS"}))
-             << QStringLiteral("모듈#1 : %1, 모듈#2 : %2, 모듈#3 : %3")
-                    .arg(Pick(u.GetByte2Bits(BitFieldIndex(4, 1)), {"NONE", "존재"}),
-                         Pick(u.GetByte2Bits(BitFieldIndex(5, 1)), {"NONE", "존재"}),
-                         Pick(u.GetByte2Bits(BitFieldIndex(6, 1)), {"NONE", "존재"}))
+                     {"UpsNormal", "UpsBoost", "UpsBuck", "UpsOutage", "UpsLowOutage", "UpsHighOutage", "UpsFreqOutage",
+                      "UpsTestOutage"})
+             << Pick(u.GetByte1Bits(BitFieldIndex(4, 1)), {"UpsStopped", "UpsCharging"})
+             << Pick(u.GetByte1Bits(BitFieldIndex(5, 1)), {"UpsNormal", "UpsLowVoltage"})
+             << Tx("UpsTransOverload")
+                    .arg(Pick(u.GetByte2Bits(BitFieldIndex(0, 1)), {"UpsNormal", "UpsOverheated"}),
+                         Pick(u.GetByte2Bits(BitFieldIndex(1, 1)), {"UpsNormal", "UpsBypass"}))
+             << Tx("UpsModules")
+                    .arg(Pick(u.GetByte2Bits(BitFieldIndex(4, 1)), {"UpsNone", "UpsPresent"}),
+                         Pick(u.GetByte2Bits(BitFieldIndex(5, 1)), {"UpsNone", "UpsPresent"}),
+                         Pick(u.GetByte2Bits(BitFieldIndex(6, 1)), {"UpsNone", "UpsPresent"}))
              << Cells(u, 1) << Cells(u, 2) << Cells(u, 3)
              << QStringLiteral("%1 V").arg(u.InputVoltage()) << QStringLiteral("%1 V").arg(u.OutputVoltage())
              << QStringLiteral("%1 %").arg(u.FLoad) << QStringLiteral("%1 mA").arg(u.LoadCurrentMilliAmps())
-             << QStringLiteral("%1 %2도")
-                    .arg(Pick(u.GetByte5Bits(BitFieldIndex(7, 1)), {"상온", "영하"}))
+             << Tx("UpsTemperature")
+                    .arg(Pick(u.GetByte5Bits(BitFieldIndex(7, 1)), {"UpsAboveZero", "UpsBelowZero"}))
                     .arg(qAbs(u.Temperature()))
              << CellVoltages(u.FMod1CellVoltage) << CellVoltages(u.FMod2CellVoltage) << CellVoltages(u.FMod3CellVoltage)
              << QStringLiteral("%1 %").arg(u.FRemainLevel);
@@ -125,7 +130,7 @@ quint8 UpsControlByte(int byPassMethod, int testMode)
 
 QString UpsControlResult(quint8 control)
 {
-    return control ? QStringLiteral("제어요청 완료") : QStringLiteral("UPS 응답없음");
+    return control ? Tx("UpsControlDone") : Tx("UpsNoReply");
 }
 
 TNetworkView NetworkView(const QByteArray &n, bool serverBigEndian)

@@ -29,7 +29,8 @@ TUpsStatusView UpsStatusView(const QByteArray &status);
 QStringList UpsVendorValues(const QByteArray &vendor);
 // Bit 0 bypass method, bit 1 test mode.
 quint8 UpsControlByte(int byPassMethod, int testMode);
-// "제어요청 완료" for a non-zero reply byte, else "UPS 응답없음".
+// "제어요청 완료" (control requested) for a non-zero reply byte, else "UPS 응답없음" (no reply), in the
+// interface language.
 QString UpsControlResult(quint8 control);
 
 struct TNetworkView

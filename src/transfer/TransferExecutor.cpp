@@ -49,7 +49,7 @@ QString TTransferExecutor::AllRunRowCaption(const QString &panelText, const QStr
                                            const QString &caption, int dayPlanNo)
 {
     if (!panelText.isEmpty() && panelText == allDownloadCaption && caption == siText(kTable, QStringLiteral("IDS_539")))
-        return QStringLiteral("%1(일계획: #%2)").arg(caption).arg(dayPlanNo, 2, 10, QLatin1Char('0'));
+        return siText(kTable, QStringLiteral("IDS_AllRunDayPlanRow")).arg(caption).arg(dayPlanNo, 2, 10, QLatin1Char('0'));
     return caption;
 }
 

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "centrelink/untTH_TCDV_C_Log.h"
+#include "core/GridRows.h"
 #include "core/LookupUnit.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -120,6 +121,7 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     if (auto *live = dynamic_cast<ILiveState *>(AOwner))
         PacketTime = [live]() { return live->LatestPacketDateTime(); };
     BuildUi();
+    FitGridTexts();
     // the one running flag: every change of it sets the enabling of every action
     connect(&FExecutor, &TTransferExecutor::doingChanged, this, [this]() { DoingUpdate(); });
     InstallDownloadActions(*this);
@@ -778,6 +780,7 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
     for (int t : {ttStartUpCode, ttSignalMap, ttFlashMap, ttDtrConfig, ttDayPlan, ttWeekHolyDayPlan, ttFnTable,
                   ttInOutPed, ttConflictMap, ttVMSMsg, ttCarTimer, ttActuateVar})
         DisplayLSide(TTransferTab(t));
+    FitGridTexts();
     FLabels.value(QStringLiteral("lblLDateTime"))->clear();
     if (auto *system = findChild<TSystemInfoPage *>())
         system->ClearControllerSide();
@@ -990,6 +993,15 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         break;
     }
     RepaintVerifyMarks(*this, tab);
+    FitGridTexts();
+}
+
+// The labels and values of every grid read whole in either language: columns and
+// rows grow to their texts.
+void TfrmTCDV_C_DBUpDn::FitGridTexts()
+{
+    for (QTableWidget *grid : std::as_const(FGrids))
+        FitCellsToTexts(grid);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayStartup(QTableWidget *grid, const QByteArray &block)

@@ -180,6 +180,7 @@ private:
     void FitVMSGrids();
     void DoingUpdate();
     void FillGennTypeItems();
+    void FitGridTexts();
     void DisplayStartup(QTableWidget *grid, const QByteArray &block);
     void DisplayRings(bool controller);
     void DisplayFlashMap(bool controller);

@@ -4,3 +4,4 @@ console_test(tst_corekit_grid LABEL corekit SOURCES ${CMAKE_CURRENT_LIST_DIR}/ts
 console_test(tst_corekit_lines LABEL corekit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_corekit_lines.cpp LIBS core)
 console_test(tst_corekit_save LABEL corekit DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_corekit_save.cpp LIBS core)
 console_test(tst_corekit_pickers LABEL corekit DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_corekit_pickers.cpp LIBS core)
+console_test(tst_fit_cells LABEL operatorday SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fit_cells.cpp LIBS core)

@@ -847,23 +847,6 @@ private slots:
             findings = OpenAndCheck(name, [&] { OpenActionWindow(def, ctx, main->LcInfoSet(), main->geometry()); });
         }
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-        // Windows whose findings are still open: they are printed all the same (as an
-        // expected failure); once a window passes, its entry goes (the test then fails
-        // with XPASS until it does).
-        // Still open: label and state cells that their windows write themselves and
-        // that their fixed column widths and row heights cut (the group monitor's
-        // state rows and intersection names, the transfer window's start-up labels,
-        // the plan sheet's two-line labels, the monitor's "이동류\n번호" cell, the state
-        // list's "Center-Actuate").
-        static const QHash<QString, QList<int>> open = {
-            {QStringLiteral("TfrmTCDV_C_DBUpDn"), {1, 2}}, {QStringLiteral("TfrmSA_M"), {1, 2}},
-            {QStringLiteral("TfrmTCDV_Conf"), {1, 2}},     {QStringLiteral("TfrmTCDV_M"), {1}},
-            {QStringLiteral("TfrmTCDV_M_State"), {2}}};
-        if (open.value(windowClass).contains(language)) {
-            if (!findings.isEmpty())
-                qInfo().noquote() << "open findings:\n" + findings.join(QLatin1Char('\n'));
-            QEXPECT_FAIL("", "findings of this window are still open", Continue);
-        }
         QVERIFY2(findings.isEmpty(), qPrintable("\n" + findings.join(QLatin1Char('\n'))));
     }
 };

@@ -221,15 +221,16 @@ void TstMapPage::initialisationBuildsMarkersAndOutlines()
         QCOMPARE(Js(var + QStringLiteral(".options.color")).toString(),
                  QLatin1Char('#') + TColorToHex(FLegend.Status.State[0]));
     }
-    // One outline per stored group outline, in the group layer.
-    QCOMPARE(Js(QStringLiteral("Object.keys(saObj).sort().join(',')")).toString(),
+    // One outline per stored group outline, in the group layer (drawn once the first
+    // markers are shown).
+    QTRY_COMPARE_WITH_TIMEOUT(Js(QStringLiteral("Object.keys(saObj).sort().join(',')")).toString(),
              [this] {
                  QStringList k;
                  for (const auto &o : FOutlines)
                      k << QStringLiteral("SA%1").arg(o.first);
                  k.sort();
                  return k.join(QLatin1Char(','));
-             }());
+             }(), 20000);
     QVERIFY(Js(QStringLiteral("SALayer.getLayers().length > 0")).toBool());
     // Panes, layer control and the network registries from the stored layers.
     QCOMPARE(Js(QStringLiteral("map.getPane('paneLC').style.zIndex")).toString(), QStringLiteral("440"));
