@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -95,16 +96,109 @@ QString THistoryState::ListSql() const
     return FInitQryStr + FilterCondition() + OrderSql();
 }
 
+// What the ordered copy of the operator's sort keeps: the sorted columns, then the
+// default order's items and the stored columns behind them. An unqualified item that
+// names a result column orders by that column, as the list's ORDER BY does; every
+// other item, and every stored column behind an item, is added to the result as
+// HIST_Dn (a stored column read by its index when a block finds its rows again).
+struct TSortCopy
+{
+    QStringList Hidden;  // "expr AS HIST_Dn", added to the result
+    QStringList Columns; // the copy's columns (result names)
+    QString Order;       // " ORDER BY ..." over the copy's columns
+};
+
+static bool NamesResultColumn(const QString &selectList, const QString &name)
+{
+    // "expr AS NAME", "expr NAME" or a bare "NAME" as an item of the list.
+    const QRegularExpression re(QStringLiteral("(^|[\\s,])") + QRegularExpression::escape(name)
+                                    + QStringLiteral("\\s*(,|$)"),
+                                QRegularExpression::CaseInsensitiveOption);
+    return re.match(selectList).hasMatch();
+}
+
+static TSortCopy SortCopyOf(const THistoryState &state)
+{
+    TSortCopy copy;
+    QStringList order;
+    auto keep = [&](const QString &column) {
+        for (const QString &c : copy.Columns)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                return;
+        copy.Columns << column;
+    };
+    // The operator's sort: result names.
+    QString sorted = state.FSQLOrderStr.trimmed();
+    if (sorted.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
+        sorted = sorted.mid(9);
+    for (const QString &item : sorted.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString i = item.trimmed();
+        order << i;
+        keep(i.section(QLatin1Char(' '), 0, 0));
+    }
+    QString within = state.DefaultOrder.trimmed();
+    if (within.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
+        within = within.mid(9);
+    for (const QString &item : within.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString expr = item.trimmed();
+        QString direction;
+        for (const QString &d : {QStringLiteral(" DESC"), QStringLiteral(" ASC")})
+            if (expr.endsWith(d, Qt::CaseInsensitive)) {
+                direction = d;
+                expr.chop(d.size());
+                expr = expr.trimmed();
+            }
+        const QString stored = QStringLiteral("HIST_D%1").arg(copy.Hidden.size() + 1);
+        copy.Hidden << expr + QStringLiteral(" AS ") + stored;
+        keep(stored);
+        if (!expr.contains(QLatin1Char('.')) && NamesResultColumn(state.SelectList, expr)) {
+            keep(expr);
+            order << expr + direction;
+        } else {
+            order << stored + direction;
+        }
+    }
+    // Rows alike in every item above and apart in a stored column lie together.
+    for (int i = 0; i < copy.Hidden.size(); ++i)
+        order << QStringLiteral("HIST_D%1").arg(i + 1);
+    copy.Order = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    return copy;
+}
+
+// The search with its filter and the copy's hidden items, without order.
+static QString SortRowsSql(const THistoryState &state, const TSortCopy &copy)
+{
+    return QStringLiteral(" SELECT ") + state.SelectList + QStringLiteral(", ") + copy.Hidden.join(QStringLiteral(", "))
+        + QLatin1Char(' ') + state.SearchPart + state.FilterCondition();
+}
+
 THistoryList THistoryState::List(TDBType type) const
 {
     THistoryList l;
     l.Params = ListParams();
     l.Logical = ListSql();
     if (!SortTable.isEmpty()) {
-        l.Sql = QStringLiteral(" SELECT * FROM ") + SortTable;
-        l.HasWhere = false;
-        l.Order = QStringLiteral(" ORDER BY HIST_SEEK ");
-        l.SeekColumn = QStringLiteral("HIST_SEEK");
+        // The copy's keys of a block, in their order, joined back to the rows they
+        // stand for (a stored column's index finds them). Rows alike in every key
+        // are found by the first copy row of their run only, and keep the tie-break
+        // among them.
+        const TSortCopy copy = SortCopyOf(*this);
+        QStringList same, previous;
+        for (const QString &c : copy.Columns) {
+            same << QStringLiteral("HIST_ROWS.") + c + QStringLiteral(" <=> HIST_COPY.") + c;
+            previous << QStringLiteral("HIST_PREV.") + c + QStringLiteral(" <=> HIST_COPY.") + c;
+        }
+        l.Sql = QStringLiteral(" SELECT HIST_ROWS.*, HIST_COPY.HIST_SEEK FROM ") + SortTable
+            + QStringLiteral(" HIST_COPY STRAIGHT_JOIN (") + SortRowsSql(*this, copy) + QStringLiteral(") HIST_ROWS ON ")
+            + same.join(QStringLiteral(" AND ")) + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + SortTable
+            + QStringLiteral(" HIST_PREV WHERE HIST_PREV.HIST_SEEK = HIST_COPY.HIST_SEEK - 1 AND ")
+            + previous.join(QStringLiteral(" AND ")) + QStringLiteral(") ");
+        l.HasWhere = true;
+        l.Order = QStringLiteral(" ORDER BY HIST_COPY.HIST_SEEK");
+        for (const QString &t : TieBreak)
+            l.Order += QStringLiteral(", HIST_ROWS.") + t.trimmed();
+        l.Order += QLatin1Char(' ');
+        l.SeekColumn = QStringLiteral("HIST_COPY.HIST_SEEK");
         l.SeekDesc = false;
         return l;
     }
@@ -128,8 +222,11 @@ THistoryList THistoryState::List(TDBType type) const
 
 QString THistoryState::SortTableSql(const QString &table) const
 {
+    const TSortCopy copy = SortCopyOf(*this);
     return QStringLiteral("CREATE TABLE ") + table
-        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) ") + ListSql();
+        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) SELECT ")
+        + copy.Columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + SortRowsSql(*this, copy)
+        + QStringLiteral(") HIST_ROWS ") + copy.Order;
 }
 
 QString THistoryState::CountSql() const

@@ -121,9 +121,12 @@ public:
     // there is one; else by position.
     THistoryList List(TDBType type = dtMariaDB) const;
     // The statement that fills the ordered copy `table` of the operator's sort, with
-    // a running number HIST_SEEK in the list's order. The copy is an ordinary table
-    // (it is filled on a connection of its own and read on the window's), dropped by
-    // whoever made it.
+    // a running number HIST_SEEK in the list's order. The copy keeps only what orders
+    // the rows and finds them again (the sorted columns, the default order's values
+    // and the stored columns behind them): the sort moves the narrow keys, not every
+    // shown text, and a block joins its rows back to the search by them. The copy is
+    // an ordinary table (it is filled on a connection of its own and read on the
+    // window's), dropped by whoever made it.
     QString SortTableSql(const QString &table) const;
     // A column's bounded filter list: at most `limit` + 1 values, the most frequent
     // first, under the other columns' filter.

@@ -262,6 +262,68 @@ private slots:
         QCOMPARE(sorted.size(), keys.size());
     }
 
+    // Records alike in every key column (one stored 150 times, three apart only in
+    // their description, two of those alike but for case) read through the ordered
+    // copy of a sort: every record exactly once, in the sorted statement's order, also
+    // where a run of them crosses a block.
+    void sortCopyKeepsRecordsAlike_data()
+    {
+        QTest::addColumn<QString>("sortColumn");
+        QTest::newRow("description") << QStringLiteral("VALUE_DESC");
+        QTest::newRow("intersection name") << QStringLiteral("LC_NAME");
+        QTest::newRow("code text") << QStringLiteral("EVENT_CODE");
+    }
+    void sortCopyKeepsRecordsAlike()
+    {
+        static bool filled = false;
+        if (!filled) {
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+                "SELECT '2026-03-05 10:00:00', 2, NULL, 7, 32, NULL, 'same' FROM seq_1_to_150 UNION ALL "
+                "SELECT '2026-03-05 10:00:00', 2, 2, 7, 33, 1, 'x' UNION ALL "
+                "SELECT '2026-03-05 10:00:00', 2, 2, 7, 33, 1, 'y' UNION ALL "
+                "SELECT '2026-03-05 10:00:00', 2, 2, 7, 33, 1, 'Y' UNION ALL "
+                "SELECT '2026-03-05 09:59:59', 2, 2, 8, 32, 4, NULL FROM seq_1_to_2 UNION ALL "
+                "SELECT '2026-03-05 08:00:00' + INTERVAL seq SECOND, 2, 2, 1 + seq MOD 5, 32 + seq MOD 2, seq MOD 3, "
+                "CONCAT('f', seq MOD 4) FROM seq_1_to_30")));
+            filled = true;
+        }
+        QFETCH(QString, sortColumn);
+        TEventTabQuery q = BusyTab(etIntersection, TEventScope::All);
+        q.From = QStringLiteral("20260305000000");
+        q.To = QStringLiteral("20260305235959");
+        THistoryState state;
+        state.Compose(EventTabSearch(dtMariaDB, q));
+        state.FSQLOrderStr = QStringLiteral("ORDER BY ") + sortColumn + QStringLiteral(" DESC");
+        const QStringList statement = OneStatementKeys(state);
+        QCOMPARE(statement.size(), 185);
+
+        state.SortTable = HistorySortTableName();
+        QSqlError e;
+        std::atomic<qint64> connection{0};
+        QVERIFY2(HistoryMakeSortCopy(DM->ConnectionFactory(), state, state.SortTable, &connection, &e),
+                 qPrintable(e.text()));
+        THistoryListModel model;
+        model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}, THistoryColumn{QStringLiteral("VALUE_DESC")}});
+        QVERIFY2(model.Open(DM->Con(), dtMariaDB, state.List(), &e), qPrintable(e.text()));
+        QCOMPARE(model.rowCount(), 100);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QVERIFY(Exec(QStringLiteral("DROP TABLE ") + state.SortTable));
+        QStringList keys, records;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            keys << model.KeyValue(r);
+            records << model.KeyValue(r) + QLatin1Char('/') + model.Value(r, 1).toString();
+        }
+        QCOMPARE(keys, statement);
+        records.sort();
+        QCOMPARE(records, Rows(QStringLiteral("SELECT CONCAT(") + kKey + QStringLiteral(", '/', COALESCE(E.EVENT_DESC, '')) AS R "
+                                                                           "FROM SCS_L_EVENT E WHERE E.EVENT_CREDATE BETWEEN "
+                                                                           "'2026-03-05 00:00:00' AND '2026-03-05 23:59:59' "
+                                                                           "AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 "
+                                                                           "ORDER BY R COLLATE utf8mb4_bin")));
+    }
+
     // Operator commands of one second apart only in their microseconds: every one is
     // read, also where a block ends among them.
     void microsecondsAcrossBlocks()
