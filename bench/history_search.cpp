@@ -363,8 +363,14 @@ int main(int argc, char *argv[])
         // Made on a worker connection, as the window makes it, while this thread
         // keeps serving its events.
         std::atomic<qint64> worker{0};
-        const bool copied = HistoryMakeSortCopy(factory, sorted, sorted.SortTable, &worker, &e);
-        const bool opened = copied && m.Open(db, dtMariaDB, sorted.List(), &e);
+        THistoryListModel::TFirstBlock first;
+        const bool opened = HistoryMakeSortCopy(factory, sorted, sorted.SortTable, &worker, &e, false,
+                                                [&](QSqlDatabase &aside, QSqlError *error) {
+                                                    return THistoryListModel::ReadFirstBlock(aside, dtMariaDB, sorted.List(),
+                                                                                             columns, &first, error);
+                                                });
+        if (opened)
+            m.Adopt(db, dtMariaDB, sorted.List(), first);
         const double resortMs = watchEnd(Ms(t));
         if (!opened)
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
@@ -407,7 +413,7 @@ int main(int argc, char *argv[])
             if (!HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error))
                 return false;
             readMs = Ms(t);
-            return WriteHistoryWorkbook(file, table, &why);
+            return WriteXlsxTable(file, table, &why);
         }, &e);
         const double exportMs = watchEnd(Ms(t));
         QFile::remove(file);

@@ -159,8 +159,12 @@ static TSortCopy SortCopyOf(const THistoryState &state)
         }
     }
     // Rows alike in every item above and apart in a stored column lie together.
-    for (int i = 0; i < copy.Hidden.size(); ++i)
-        order << QStringLiteral("HIST_D%1").arg(i + 1);
+    for (int i = 0; i < copy.Hidden.size(); ++i) {
+        const QString stored = QStringLiteral("HIST_D%1").arg(i + 1);
+        if (!order.contains(stored) && !order.contains(stored + QStringLiteral(" DESC"))
+            && !order.contains(stored + QStringLiteral(" ASC")))
+            order << stored;
+    }
     copy.Order = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QLatin1Char(' ');
     return copy;
 }
@@ -501,7 +505,8 @@ QString HistorySortTableName()
 }
 
 bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
-                         std::atomic<qint64> *connection, QSqlError *error, bool withInput)
+                         std::atomic<qint64> *connection, QSqlError *error, bool withInput,
+                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then)
 {
     if (connection)
         *connection = 0;
@@ -526,9 +531,11 @@ bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryStat
         // The rows are read as committed, without locking them: the servers keep
         // writing records while the copy is made.
         q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-        const bool ok = HistoryExec(q, state.SortTableSql(table), state.ListParams(), e);
+        bool ok = HistoryExec(q, state.SortTableSql(table), state.ListParams(), e);
         if (connection)
             *connection = 0;
+        if (ok && then)
+            ok = then(db, e);
         if (!ok)
             q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         return ok;
@@ -618,38 +625,73 @@ void THistoryListModel::Close()
     endResetModel();
 }
 
+bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                       const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error)
+{
+    TCursor cursor;
+    block->Rows.clear();
+    if (!ReadBlockOn(db, type, list, columns, TCursor(), 0, &block->Rows, &cursor, error))
+        return false;
+    block->LastSeek = cursor.LastSeek;
+    block->Ties = cursor.Ties;
+    block->AtEnd = cursor.AtEnd;
+    return true;
+}
+
+void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList &list, const TFirstBlock &first)
+{
+    beginResetModel();
+    FDb = db;
+    FType = type;
+    FList = list;
+    FRows = first.Rows;
+    FCursor.LastSeek = first.LastSeek;
+    FCursor.Ties = first.Ties;
+    FCursor.AtEnd = first.AtEnd;
+    FOpen = true;
+    FLastError = QSqlError();
+    endResetModel();
+}
+
 bool THistoryListModel::ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
                                   QSqlError *error) const
 {
+    return ReadBlockOn(DM ? DM->Con() : FDb, FType, FList, FColumns, from, offset, block, to, error);
+}
+
+bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                    const QList<THistoryColumn> &columns, const TCursor &from, int offset,
+                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error)
+{
     QString sql;
-    QVariantMap params = FList.Params;
-    const bool seek = !FList.SeekColumn.isEmpty() && from.LastSeek.isValid();
+    QVariantMap params = list.Params;
+    const bool seek = !list.SeekColumn.isEmpty() && from.LastSeek.isValid();
     if (seek) {
         // Seek: the rows at or after the last row's value, past the ones already read
         // with that value (an index gives them in the same order each time).
-        sql = BlockSql(FType,
-                       FList.Sql + JoinCondition(FList.HasWhere, FList.SeekColumn
-                                                    + (FList.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
+        sql = BlockSql(type,
+                       list.Sql + JoinCondition(list.HasWhere, list.SeekColumn
+                                                    + (list.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
                                                     + QStringLiteral(":HIST_SEEK_AT"))
-                           + FList.Order,
+                           + list.Order,
                        from.Ties, HistoryBlockRows);
         params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
     } else {
-        sql = BlockSql(FType, FList.Sql + FList.Order, offset, HistoryBlockRows);
+        sql = BlockSql(type, list.Sql + list.Order, offset, HistoryBlockRows);
     }
-    QSqlQuery q(DM ? DM->Con() : FDb);
+    QSqlQuery q(db);
     if (!HistoryExec(q, sql, params, error))
         return false;
     const QSqlRecord rec = q.record();
-    QVector<int> fieldOf(FColumns.size(), -1);
-    for (int c = 0; c < FColumns.size(); ++c)
-        fieldOf[c] = rec.indexOf(FColumns.at(c).Name);
-    const int seekField = FList.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
+    QVector<int> fieldOf(columns.size(), -1);
+    for (int c = 0; c < columns.size(); ++c)
+        fieldOf[c] = rec.indexOf(columns.at(c).Name);
+    const int seekField = list.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
     *to = from;
     int read = 0;
     while (q.next()) {
-        QVector<QVariant> row(FColumns.size());
-        for (int c = 0; c < FColumns.size(); ++c)
+        QVector<QVariant> row(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
             if (fieldOf[c] >= 0)
                 row[c] = q.value(fieldOf[c]);
         *block << row;
@@ -675,17 +717,27 @@ QVariant THistoryListModel::Value(int row, int col) const
     return FRows.at(row).at(col);
 }
 
-QString HistoryCellText(const THistoryColumn &column, const QVariant &v)
+// The text of a cell, with the column's shared item found before (nullptr: none).
+static QString CellText(const THistoryColumn &column, const TRepositoryItem *item, const QVariant &v)
 {
     if (v.isNull())
         return {};
     const QString &fmt = column.DateFormat;
     if (!fmt.isEmpty() && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
         return v.toDateTime().toString(fmt);
-    if (!column.Editor.isEmpty())
-        if (const TRepositoryItem *item = GridResources::Item(column.Editor))
-            return GridResources::DisplayText(*item, v);
+    if (item)
+        return GridResources::DisplayText(*item, v);
     return v.toString();
+}
+
+static const TRepositoryItem *ItemOf(const THistoryColumn &column)
+{
+    return column.Editor.isEmpty() ? nullptr : GridResources::Item(column.Editor);
+}
+
+QString HistoryCellText(const THistoryColumn &column, const QVariant &v)
+{
+    return CellText(column, v.isNull() ? nullptr : ItemOf(column), v);
 }
 
 QString THistoryListModel::Text(int row, int col) const
@@ -804,15 +856,20 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     }
     const QSqlRecord rec = q.record();
     QList<int> fieldOf;
-    for (int c : visible)
+    QList<const TRepositoryItem *> items; // each column's shared item, found once
+    for (int c : visible) {
         fieldOf << rec.indexOf(columns.at(c).Name);
+        items << ItemOf(columns.at(c));
+    }
     while (q.next()) {
         QStringList row;
         QVariantList values;
+        row.reserve(visible.size());
+        values.reserve(visible.size());
         for (int i = 0; i < visible.size(); ++i) {
             const THistoryColumn &column = columns.at(visible.at(i));
             const QVariant v = fieldOf.at(i) >= 0 ? q.value(fieldOf.at(i)) : QVariant();
-            row << HistoryCellText(column, v);
+            row << CellText(column, items.at(i), v);
             // A code shown through a shared item is written as its text; numbers and
             // dates as themselves.
             values << (column.Editor.isEmpty() ? v : QVariant());
@@ -821,35 +878,6 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
         table->Values << values;
         if (progress && table->Rows.size() % 1000 == 0 && !progress(table->Rows.size()))
             return false;
-    }
-    return true;
-}
-
-bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error,
-                          const std::function<bool()> &stopped)
-{
-    const QString part = fileName + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!WriteXlsxTable(part, table, error)) {
-        QFile::remove(part);
-        return false;
-    }
-    // Stopped while it was written: the target stays as it was.
-    if (stopped && stopped()) {
-        QFile::remove(part);
-        return false;
-    }
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        QFile::remove(part);
-        if (error)
-            *error = QStringLiteral("%1: the file is in use").arg(fileName);
-        return false;
-    }
-    if (!QFile::rename(part, fileName)) {
-        QFile::remove(part);
-        if (error)
-            *error = QStringLiteral("%1: cannot be written").arg(fileName);
-        return false;
     }
     return true;
 }

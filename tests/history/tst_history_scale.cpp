@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
+#include "core/GridExport.h"
 #include "core/GridView.h"
 #include "core/LcCheckTree.h"
 #include "core/LookupUnit.h"
@@ -620,6 +622,58 @@ private slots:
         QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportFailed")));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+
+    // A long export told to stop while its rows are written, before the workbook is
+    // packed or after: false with no message, no part file, and a workbook already at
+    // the target left as it was; not stopped, every row is written and the progress
+    // has counted them.
+    void exportStopLeavesTarget_data()
+    {
+        QTest::addColumn<int>("stopAt"); // the call of the progress that says stop (0: none)
+        QTest::newRow("while rows are written") << 2;
+        QTest::newRow("before packing") << 4;
+        QTest::newRow("after packing") << 5;
+        QTest::newRow("not stopped") << 0;
+    }
+    void exportStopLeavesTarget()
+    {
+        QFETCH(int, stopAt);
+        TXlsxTable table;
+        table.Header = {QStringLiteral("시각"), QStringLiteral("번호")};
+        for (int r = 0; r < 3500; ++r) {
+            table.Rows << QStringList{QStringLiteral("26-03-10, 00:00:%1").arg(r % 60, 2, 10, QLatin1Char('0')),
+                                      QString::number(r)};
+            table.Values << QVariantList{QVariant(), r};
+        }
+        const QString file = FDir.filePath(QStringLiteral("stopped.xlsx"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("the older workbook");
+        }
+        QList<qint64> told;
+        QString error;
+        const bool written = WriteXlsxTable(file, table, &error, QString(), [&](qint64 rows) {
+            told << rows;
+            return told.size() != stopAt;
+        });
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        if (stopAt) {
+            QVERIFY(!written);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(told.size(), stopAt);
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("the older workbook"));
+            return;
+        }
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(told, (QList<qint64>{1000, 2000, 3000, 3500, 3500}));
+        const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
+        QCOMPARE(rows.size(), 3501);
+        QCOMPARE(rows.at(0), (QStringList{QStringLiteral("s:시각"), QStringLiteral("s:번호")}));
+        QCOMPARE(rows.at(3500), (QStringList{QStringLiteral("s:26-03-10, 00:00:19"), QStringLiteral("n:3499")}));
     }
 
     // Code 32 of intersection 11 with value 5 and of intersection 1 with value 15 in
