@@ -15,6 +15,8 @@
 // Then the day reports over three days: the actuated-control count and the cycle
 // status by time of day, beside a plain count of the same day's cycle records.
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-history_search [days]
+// With HISTORY_BENCH_KEEP=1 the database an earlier run generated is used again when
+// it holds the same rows (the generation takes minutes).
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -94,6 +96,25 @@ bool Generate(QSqlDatabase db)
     return ok;
 }
 
+// The database an earlier run left, when it holds this run's rows; invalid otherwise.
+QSqlDatabase Kept()
+{
+    if (qEnvironmentVariableIntValue("HISTORY_BENCH_KEEP") != 1)
+        return {};
+    QSqlDatabase db = TestDb::open(kDb);
+    QSqlQuery q(db);
+    const qint64 cycles = qint64(gDays) * 720 * kIntersections;
+    if (!db.isOpen()
+        || !q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM SCS_L_INTOPERATERST), (SELECT COUNT(*) FROM SCS_L_EVENT "
+                                  "WHERE EVENT_DESC LIKE 'bench %' OR EVENT_DESC IS NULL), @@innodb_buffer_pool_size"))
+        || !q.next() || q.value(0).toLongLong() != cycles || q.value(1).toLongLong() < kEvents)
+        return {};
+    gPool = q.value(2).toLongLong();
+    HistoryBench::Exec(db, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 2147483648"));
+    std::printf("using the %lld cycle records and events generated before\n", cycles);
+    return db;
+}
+
 double Ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 void Line(const char *what, double ms, const char *plainWhat, double plainMs, double goal = 2.0)
@@ -155,7 +176,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc > 1)
         gDays = std::max(2, atoi(argv[1]));
-    QSqlDatabase db = OpenGenerated(kDb, Generate);
+    QSqlDatabase db = Kept();
+    if (!db.isValid())
+        db = OpenGenerated(kDb, Generate);
     if (!db.isValid())
         return 1;
 
@@ -163,6 +186,8 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0, worst = 0;
+    const char *worstIn = "";
+    const char *action = "";
     // Only what a window does counts: the plain reads beside it and the bench's own
     // scrolling to a far row are not the window's.
     bool counting = false;
@@ -170,8 +195,10 @@ int main(int argc, char *argv[])
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        if (counting)
-            worst = std::max(worst, now - lastTick - 10);
+        if (counting && now - lastTick - 10 > worst) {
+            worst = now - lastTick - 10;
+            worstIn = action;
+        }
         lastTick = now;
     });
     ticker.start(10);
@@ -184,8 +211,9 @@ int main(int argc, char *argv[])
     // A window's action: timed from here, and the lateness it caused counted when the
     // events are processed after it.
     QElapsedTimer t;
-    auto watchStart = [&] {
+    auto watchStart = [&](const char *what) {
         settle();
+        action = what;
         counting = true;
         t.restart();
     };
@@ -226,7 +254,7 @@ int main(int argc, char *argv[])
     t.start();
     bool opened = true;
     const double firstMs = Median5([&] {
-        watchStart();
+        watchStart("first block");
         opened = opened && model.Open(db, dtMariaDB, state.List(), &e);
         return watchEnd(Ms(t));
     });
@@ -247,7 +275,7 @@ int main(int argc, char *argv[])
         QString instant;
         int ties = 0;
         Position(model, &instant, &ties);
-        watchStart();
+        watchStart("block at a row");
         model.fetchMore({});
         const double blockMs = watchEnd(Ms(t));
         const QByteArray what = QStringLiteral("block at row %L1").arg(at).toUtf8();
@@ -259,7 +287,7 @@ int main(int argc, char *argv[])
     // The count, waited for as the window waits (aside, events processed).
     {
         qint64 count = 0;
-        watchStart();
+        watchStart("count");
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
             if (!HistoryExec(q, state.CountSql(), state.ListParams(), error))
@@ -277,7 +305,7 @@ int main(int argc, char *argv[])
     {
         const QString expression = EventTabFilterExpressions(dtMariaDB, etIntersection).at(3);
         bool sampled = false;
-        watchStart();
+        watchStart("filter list");
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
             QList<THistoryFilterEntry> entries;
@@ -289,7 +317,7 @@ int main(int argc, char *argv[])
         const double listMs = watchEnd(Ms(t));
         std::printf("%-44s %9.2f ms   goal under 500 ms%s%s\n", "filter list of the event code", listMs,
                     listMs > 500 ? "  OVER" : "", sampled ? "  (newest records' values)" : "");
-        watchStart();
+        watchStart("time ranges");
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             QSqlQuery q(aside);
             return HistoryExec(q, state.TimeSpanSql(dtMariaDB), state.ListParams(), error) && q.next();
@@ -311,7 +339,7 @@ int main(int argc, char *argv[])
         THistoryListModel m;
         m.SetColumns(columns);
         const double ms = Median5([&] {
-            watchStart();
+            watchStart("filtered block");
             m.Open(db, dtMariaDB, filtered.List(), &e);
             return watchEnd(Ms(t));
         });
@@ -331,12 +359,18 @@ int main(int argc, char *argv[])
         sorted.SortTable = HistorySortTableName();
         THistoryListModel m;
         m.SetColumns(columns);
-        watchStart();
+        watchStart("re-sort");
         // Made on a worker connection, as the window makes it, while this thread
         // keeps serving its events.
         std::atomic<qint64> worker{0};
-        const bool copied = HistoryMakeSortCopy(factory, sorted, sorted.SortTable, &worker, &e);
-        const bool opened = copied && m.Open(db, dtMariaDB, sorted.List(), &e);
+        THistoryListModel::TFirstBlock first;
+        const bool opened = HistoryMakeSortCopy(factory, sorted, sorted.SortTable, &worker, &e, false,
+                                                [&](QSqlDatabase &aside, QSqlError *error) {
+                                                    return THistoryListModel::ReadFirstBlock(aside, dtMariaDB, sorted.List(),
+                                                                                             columns, &first, error);
+                                                });
+        if (opened)
+            m.Adopt(db, dtMariaDB, sorted.List(), first);
         const double resortMs = watchEnd(Ms(t));
         if (!opened)
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
@@ -348,13 +382,13 @@ int main(int argc, char *argv[])
                                                              "E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE"),
                                     &rows);
         Line("re-sort by name (first block)", resortMs, "one plain sort of the keys", keys);
-        watchStart();
+        watchStart("its next block");
         m.fetchMore({});
         const double nextMs = watchEnd(Ms(t));
-        Line("its next block", nextMs, "plain read of its 100 rows",
-             PlainMs(db, QStringLiteral("SELECT * FROM ") + sorted.SortTable
-                             + QStringLiteral(" WHERE HIST_SEEK > 100 ORDER BY HIST_SEEK LIMIT 100"),
-                     &rows));
+        // Its rows are found again by their keys through the event table's index: beside
+        // the plain indexed read of a hundred rows.
+        Line("its next block", nextMs, "plain read of 100 rows",
+             Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Params); }));
         Exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + sorted.SortTable);
         settle();
     }
@@ -373,13 +407,13 @@ int main(int argc, char *argv[])
         double readMs = 0;
         QString why;
         const QString file = QStringLiteral("%1/bench_history_export.xlsx").arg(TestDb::serverDir());
-        watchStart();
+        watchStart("export");
         // Read and written on the worker, as the window exports.
         HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
             if (!HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error))
                 return false;
             readMs = Ms(t);
-            return WriteHistoryWorkbook(file, table, &why);
+            return WriteXlsxTable(file, table, &why);
         }, &e);
         const double exportMs = watchEnd(Ms(t));
         QFile::remove(file);
@@ -407,7 +441,7 @@ int main(int argc, char *argv[])
         THistoryListModel m;
         m.SetColumns(cols);
         const double firstSignal = Median5([&] {
-            watchStart();
+            watchStart("signal history: first");
             m.Open(db, dtMariaDB, signal.List(), &e);
             return watchEnd(Ms(t));
         });
@@ -422,7 +456,7 @@ int main(int argc, char *argv[])
         if (ScrollTo(m, 5000)) {
             const QString last = m.KeyValue(m.rowCount() - 1).left(14);
             const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            watchStart();
+            watchStart("signal history: block");
             m.fetchMore({});
             const double blockMs = watchEnd(Ms(t));
             Line("signal history: block at row 5,000", blockMs, "plain read of its 100 rows",
@@ -433,8 +467,8 @@ int main(int argc, char *argv[])
         }
         settle();
     }
-    std::printf("%-44s %9lld ms   goal under 100 ms%s\n", "longest time the thread was kept from its events", worst,
-                worst > 100 ? "  OVER" : "");
+    std::printf("%-44s %9lld ms   goal under 100 ms%s (in: %s)\n", "longest time the thread was kept from its events",
+                worst, worst > 100 ? "  OVER" : "", worstIn);
 
     // The day reports over three days of every intersection, beside a plain count of
     // the same day's cycle records.

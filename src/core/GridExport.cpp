@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <quazip/quazip.h>
@@ -340,10 +341,13 @@ static bool IsDateValue(const QVariant &value)
     return type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime;
 }
 
+static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
+                          QString *error, const TWorkbookProgress &progress = {});
+
 bool WriteXlsxTable(const QString &fileName, const TXlsxTable &table, QString *error,
-                    const QString &sheetName)
+                    const QString &sheetName, const TWorkbookProgress &progress)
 {
-    return WriteXlsxSheets(fileName, {{sheetName, table}}, error);
+    return WriteWorkbook(fileName, {{sheetName, table, std::nullopt}}, 0, error, progress);
 }
 
 // libxlsxwriter names every picture "Picture <n>"; the drawing parts are patched
@@ -443,18 +447,25 @@ static double ColumnChars(const TXlsxTable &table, int col)
 }
 
 static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
-                              QString *error);
+                              QString *error, const TWorkbookProgress &progress, bool *stopped);
 
 // The workbook is written beside its target and put in the target's place only
-// whole: a write that fails (a full disk) leaves no cut workbook behind and the
-// target as it was.
+// whole: a write that fails (a full disk) or is stopped leaves no cut workbook
+// behind and the target as it was.
 static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
-                          QString *error)
+                          QString *error, const TWorkbookProgress &progress)
 {
     const QString part = fileName + QStringLiteral(".part");
     QFile::remove(part);
     QString why;
-    bool ok = WriteWorkbookFile(part, sheets, activeSheet, &why);
+    bool stopped = false;
+    bool ok = WriteWorkbookFile(part, sheets, activeSheet, &why, progress, &stopped);
+    if (stopped) {
+        QFile::remove(part);
+        if (error)
+            error->clear();
+        return false;
+    }
     if (ok && QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
         why = QStringLiteral("%1: the file cannot be replaced").arg(part);
         ok = false;
@@ -472,7 +483,7 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
 }
 
 static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
-                              QString *error)
+                              QString *error, const TWorkbookProgress &progress, bool *stopped)
 {
     const TXlsxWriterApi *x = XlsxWriterApi(error);
     if (!x)
@@ -511,6 +522,7 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
 
     QStringList pictureNames;
     QList<QByteArray> keep; // picture bytes live until the workbook is closed
+    qint64 written = 0;     // body rows, for the progress
     for (int sheet = 0; sheet < sheets.size(); ++sheet) {
         const TWorkbookSheet &page = sheets[sheet];
         const QByteArray name =
@@ -550,27 +562,47 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
             if (!table.Header.isEmpty())
                 ++row;
             const lxw_row_t body = row;
+            // The cell format of a column's numbers and of its dates, found once.
+            const QString none;
+            QList<std::array<lxw_format *, 2>> columnFormats(ColumnsOf(table), {nullptr, nullptr});
+            auto formatOf = [&](int r, int c, const QString &fmt, bool date) {
+                if (r < table.CellFormats.size())
+                    return numberFormat(XlsxNumberFormat(fmt, date));
+                lxw_format *&f = columnFormats[c][date ? 1 : 0];
+                if (!f)
+                    f = numberFormat(XlsxNumberFormat(fmt, date));
+                return f;
+            };
+            QByteArray text;
             // One cell: its value typed when it stands for a number or a date, else
             // its text as a string (never a formula), empty as a blank.
             auto write = [&](int r, int c) {
-                const QString &s = table.Rows[r][c];
-                const QVariant v = table.Values.value(r).value(c);
-                const QString fmt = r < table.CellFormats.size() ? table.CellFormats[r].value(c)
-                                                                 : table.Formats.value(c);
+                const QStringList &texts = table.Rows.at(r);
+                const QString &s = texts.at(c);
+                const QVariantList *values = r < table.Values.size() ? &table.Values.at(r) : nullptr;
+                const QVariant v = values && c < values->size() ? values->at(c) : QVariant();
+                const QStringList &formats = r < table.CellFormats.size() ? table.CellFormats.at(r) : table.Formats;
+                const QString &fmt = c < formats.size() ? formats.at(c) : none;
                 const lxw_row_t at = lxw_row_t(body + r);
                 double d = 0;
-                if (XlsxCellValue(v, fmt, &d))
-                    x->worksheet_write_number(ws, at, lxw_col_t(c), d, numberFormat(XlsxNumberFormat(fmt, IsDateValue(v))));
+                if (v.isValid() && XlsxCellValue(v, fmt, &d))
+                    x->worksheet_write_number(ws, at, lxw_col_t(c), d, formatOf(r, c, fmt, IsDateValue(v)));
                 else if (s.isEmpty())
                     x->worksheet_write_blank(ws, at, lxw_col_t(c), cell);
                 else {
-                    const QByteArray text = s.toUtf8();
+                    text = s.toUtf8();
                     x->worksheet_write_string(ws, at, lxw_col_t(c), text.constData(), cell);
                 }
             };
-            for (int r = 0; r < table.Rows.size(); ++r)
-                for (int c = 0; c < table.Rows[r].size(); ++c)
+            for (int r = 0; r < table.Rows.size(); ++r) {
+                for (int c = 0; c < table.Rows.at(r).size(); ++c)
                     write(r, c);
+                if (progress && (r + 1) % 1000 == 0 && !progress(written + r + 1)) {
+                    *stopped = true;
+                    x->lxw_workbook_free(wb);
+                    return false;
+                }
+            }
             for (const QRect &merge : table.Merges) {
                 if (merge.top() < 0 || merge.top() >= table.Rows.size() || merge.left() < 0
                     || merge.left() >= table.Rows[merge.top()].size())
@@ -580,6 +612,7 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
                 write(merge.top(), merge.left()); // the merged cell's value, typed as any other
             }
             row = lxw_row_t(body + table.Rows.size());
+            written += table.Rows.size();
         }
         if (page.Picture && !page.Picture->Image.isNull()) {
             const TWorkbookPicture &p = *page.Picture;
@@ -630,14 +663,25 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
             pictureNames.append(p.Name);
         }
     }
+    // Stopped before the workbook is packed: nothing is written.
+    if (progress && !progress(written)) {
+        *stopped = true;
+        x->lxw_workbook_free(wb);
+        return false;
+    }
     const lxw_error rc = x->workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(x->lxw_strerror(rc)));
         return false;
     }
-    if (!pictureNames.isEmpty())
-        return RenamePictures(fileName, pictureNames, error);
+    if (!pictureNames.isEmpty() && !RenamePictures(fileName, pictureNames, error))
+        return false;
+    // Stopped while the workbook was packed: it is not put in place.
+    if (progress && !progress(written)) {
+        *stopped = true;
+        return false;
+    }
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class TGridView;
@@ -70,12 +71,19 @@ bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *
 // delegate's cells only as texts.
 TXlsxTable GridToTable(const TGridView *view);
 
+// How a long write on a worker thread reports and stops: told the body rows
+// written so far (every 1,000 rows, and again before and after the workbook is
+// packed); false stops the write. A stopped write leaves no file, the target as it was, and
+// gives false with *error empty.
+using TWorkbookProgress = std::function<bool(qint64 rows)>;
+
 // Writes a table into a new workbook (one sheet), each cell typed from its value
 // (XlsxCellValue) with its column's number format (XlsxNumberFormat), every other
 // cell as its text, a string. False with the reason in *error when the file
-// cannot be written.
+// cannot be written. The workbook is written beside the target and replaces it
+// only whole. Callable from a worker thread.
 bool WriteXlsxTable(const QString &fileName, const TXlsxTable &table, QString *error = nullptr,
-                    const QString &sheetName = QString());
+                    const QString &sheetName = QString(), const TWorkbookProgress &progress = {});
 
 // Writes several tables into one new workbook, one sheet each (sheet name, table), in
 // this order; the first sheet is the active one.

@@ -31,7 +31,7 @@
     X(worksheet_freeze_panes) X(worksheet_autofilter) X(worksheet_set_landscape)               \
     X(worksheet_set_paper) X(worksheet_fit_to_pages) X(worksheet_insert_image)                 \
     X(worksheet_insert_image_buffer_opt) X(worksheet_activate)                                 \
-    X(lxw_strerror)
+    X(lxw_strerror) X(lxw_workbook_free)
 
 struct TXlsxWriterApi
 {

@@ -353,7 +353,8 @@ THistoryPanel::~THistoryPanel()
     DropSortTable(State.SortTable);
 }
 
-bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError *error)
+bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError *error,
+                                 THistoryListModel::TFirstBlock *first)
 {
     // The copy is made beside the window, which keeps painting; the progress window
     // is modal over it from the start (nothing else of the window takes input
@@ -374,7 +375,17 @@ bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError 
             kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
         }
     });
-    const bool ok = HistoryMakeSortCopy(DM->ConnectionFactory(), State, table, &connection, error, true);
+    // The copy's first block is read there too: nothing of the sort waits for the
+    // server on this thread.
+    THistoryState sorted = State;
+    sorted.SortTable = table;
+    const TDBType type = DM->DBInfo().DBType;
+    const THistoryList list = sorted.List(type);
+    const QList<THistoryColumn> columns = Model->Columns();
+    const bool ok = HistoryMakeSortCopy(DM->ConnectionFactory(), State, table, &connection, error, true,
+                                        [&](QSqlDatabase &db, QSqlError *e) {
+                                            return THistoryListModel::ReadFirstBlock(db, type, list, columns, first, e);
+                                        });
     progress.hide();
     *stopped = cancelled;
     return ok && !cancelled;
@@ -390,9 +401,10 @@ bool THistoryPanel::Reopen(const THistoryState &previous)
     // The operator's sort is paid once: the sorted rows go into an ordered copy on
     // the server, made on a connection of its own, whose blocks are then read by
     // their running number.
+    THistoryListModel::TFirstBlock first;
     if (!State.FSQLOrderStr.isEmpty() && DM->DBInfo().DBType == dtMariaDB) {
         const QString table = HistorySortTableName();
-        if (MakeSortCopy(table, &stopped, &e))
+        if (MakeSortCopy(table, &stopped, &e, &first))
             State.SortTable = table;
         else if (stopped) {
             DropSortTable(table);
@@ -400,7 +412,9 @@ bool THistoryPanel::Reopen(const THistoryState &previous)
         } else if (ClassifyDbError(e) == TDbErrorClass::Connection)
             ok = false;
     }
-    if (ok)
+    if (ok && !State.SortTable.isEmpty())
+        Model->Adopt(DM->Con(), DM->DBInfo().DBType, State.List(DM->DBInfo().DBType), first);
+    else if (ok)
         ok = Model->Open(DM->Con(), DM->DBInfo().DBType, State.List(DM->DBInfo().DBType), &e);
     FBusy = false;
     if (!ok) {
@@ -656,11 +670,15 @@ bool THistoryPanel::Export(const QString &proposedName)
         cancelled = !read || cancel.load();
         if (cancelled)
             return true;
-        rows = t.Rows.size();
+        rows = 0;
         // The workbook is written here too, beside the window; a cancel while it
         // is written leaves the target as it was.
         writing = true;
-        if (!WriteHistoryWorkbook(file, t, &writeError, [&] { return cancel.load(); }) && writeError.isEmpty())
+        const bool written = WriteXlsxTable(file, t, &writeError, QString(), [&](qint64 n) {
+            rows = n;
+            return !cancel.load();
+        });
+        if (!written && writeError.isEmpty())
             cancelled = true;
         return true;
     }, &e, true); // the progress window's cancel button is the only input

@@ -141,7 +141,8 @@ private:
     void DropSortTable(const QString &table);
     // Makes the ordered copy of State's sort off this thread with progress and
     // cancel; *stopped tells that the operator cancelled it.
-    bool MakeSortCopy(const QString &table, bool *stopped, QSqlError *error);
+    bool MakeSortCopy(const QString &table, bool *stopped, QSqlError *error,
+                      THistoryListModel::TFirstBlock *first);
     // How far a re-sort looks for the row that was current.
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -94,16 +95,113 @@ QString THistoryState::ListSql() const
     return FInitQryStr + FilterCondition() + OrderSql();
 }
 
+// What the ordered copy of the operator's sort keeps: the sorted columns, then the
+// default order's items and the stored columns behind them. An unqualified item that
+// names a result column orders by that column, as the list's ORDER BY does; every
+// other item, and every stored column behind an item, is added to the result as
+// HIST_Dn (a stored column read by its index when a block finds its rows again).
+struct TSortCopy
+{
+    QStringList Hidden;  // "expr AS HIST_Dn", added to the result
+    QStringList Columns; // the copy's columns (result names)
+    QString Order;       // " ORDER BY ..." over the copy's columns
+};
+
+static bool NamesResultColumn(const QString &selectList, const QString &name)
+{
+    // "expr AS NAME", "expr NAME" or a bare "NAME" as an item of the list.
+    const QRegularExpression re(QStringLiteral("(^|[\\s,])") + QRegularExpression::escape(name)
+                                    + QStringLiteral("\\s*(,|$)"),
+                                QRegularExpression::CaseInsensitiveOption);
+    return re.match(selectList).hasMatch();
+}
+
+static TSortCopy SortCopyOf(const THistoryState &state)
+{
+    TSortCopy copy;
+    QStringList order;
+    auto keep = [&](const QString &column) {
+        for (const QString &c : copy.Columns)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                return;
+        copy.Columns << column;
+    };
+    // The operator's sort: result names.
+    QString sorted = state.FSQLOrderStr.trimmed();
+    if (sorted.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
+        sorted = sorted.mid(9);
+    for (const QString &item : sorted.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString i = item.trimmed();
+        order << i;
+        keep(i.section(QLatin1Char(' '), 0, 0));
+    }
+    QString within = state.DefaultOrder.trimmed();
+    if (within.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
+        within = within.mid(9);
+    for (const QString &item : within.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString expr = item.trimmed();
+        QString direction;
+        for (const QString &d : {QStringLiteral(" DESC"), QStringLiteral(" ASC")})
+            if (expr.endsWith(d, Qt::CaseInsensitive)) {
+                direction = d;
+                expr.chop(d.size());
+                expr = expr.trimmed();
+            }
+        const QString stored = QStringLiteral("HIST_D%1").arg(copy.Hidden.size() + 1);
+        copy.Hidden << expr + QStringLiteral(" AS ") + stored;
+        keep(stored);
+        if (!expr.contains(QLatin1Char('.')) && NamesResultColumn(state.SelectList, expr)) {
+            keep(expr);
+            order << expr + direction;
+        } else {
+            order << stored + direction;
+        }
+    }
+    // Rows alike in every item above and apart in a stored column lie together.
+    for (int i = 0; i < copy.Hidden.size(); ++i) {
+        const QString stored = QStringLiteral("HIST_D%1").arg(i + 1);
+        if (!order.contains(stored) && !order.contains(stored + QStringLiteral(" DESC"))
+            && !order.contains(stored + QStringLiteral(" ASC")))
+            order << stored;
+    }
+    copy.Order = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    return copy;
+}
+
+// The search with its filter and the copy's hidden items, without order.
+static QString SortRowsSql(const THistoryState &state, const TSortCopy &copy)
+{
+    return QStringLiteral(" SELECT ") + state.SelectList + QStringLiteral(", ") + copy.Hidden.join(QStringLiteral(", "))
+        + QLatin1Char(' ') + state.SearchPart + state.FilterCondition();
+}
+
 THistoryList THistoryState::List(TDBType type) const
 {
     THistoryList l;
     l.Params = ListParams();
     l.Logical = ListSql();
     if (!SortTable.isEmpty()) {
-        l.Sql = QStringLiteral(" SELECT * FROM ") + SortTable;
-        l.HasWhere = false;
-        l.Order = QStringLiteral(" ORDER BY HIST_SEEK ");
-        l.SeekColumn = QStringLiteral("HIST_SEEK");
+        // The copy's keys of a block, in their order, joined back to the rows they
+        // stand for (a stored column's index finds them). Rows alike in every key
+        // are found by the first copy row of their run only, and keep the tie-break
+        // among them.
+        const TSortCopy copy = SortCopyOf(*this);
+        QStringList same, previous;
+        for (const QString &c : copy.Columns) {
+            same << QStringLiteral("HIST_ROWS.") + c + QStringLiteral(" <=> HIST_COPY.") + c;
+            previous << QStringLiteral("HIST_PREV.") + c + QStringLiteral(" <=> HIST_COPY.") + c;
+        }
+        l.Sql = QStringLiteral(" SELECT HIST_ROWS.*, HIST_COPY.HIST_SEEK FROM ") + SortTable
+            + QStringLiteral(" HIST_COPY STRAIGHT_JOIN (") + SortRowsSql(*this, copy) + QStringLiteral(") HIST_ROWS ON ")
+            + same.join(QStringLiteral(" AND ")) + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + SortTable
+            + QStringLiteral(" HIST_PREV WHERE HIST_PREV.HIST_SEEK = HIST_COPY.HIST_SEEK - 1 AND ")
+            + previous.join(QStringLiteral(" AND ")) + QStringLiteral(") ");
+        l.HasWhere = true;
+        l.Order = QStringLiteral(" ORDER BY HIST_COPY.HIST_SEEK");
+        for (const QString &t : TieBreak)
+            l.Order += QStringLiteral(", HIST_ROWS.") + t.trimmed();
+        l.Order += QLatin1Char(' ');
+        l.SeekColumn = QStringLiteral("HIST_COPY.HIST_SEEK");
         l.SeekDesc = false;
         return l;
     }
@@ -127,8 +225,11 @@ THistoryList THistoryState::List(TDBType type) const
 
 QString THistoryState::SortTableSql(const QString &table) const
 {
+    const TSortCopy copy = SortCopyOf(*this);
     return QStringLiteral("CREATE TABLE ") + table
-        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) ") + ListSql();
+        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) SELECT ")
+        + copy.Columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + SortRowsSql(*this, copy)
+        + QStringLiteral(") HIST_ROWS ") + copy.Order;
 }
 
 QString THistoryState::CountSql() const
@@ -386,7 +487,8 @@ QString HistorySortTableName()
 }
 
 bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
-                         std::atomic<qint64> *connection, QSqlError *error, bool withInput)
+                         std::atomic<qint64> *connection, QSqlError *error, bool withInput,
+                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then)
 {
     if (connection)
         *connection = 0;
@@ -411,9 +513,11 @@ bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryStat
         // The rows are read as committed, without locking them: the servers keep
         // writing records while the copy is made.
         q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-        const bool ok = HistoryExec(q, state.SortTableSql(table), state.ListParams(), e);
+        bool ok = HistoryExec(q, state.SortTableSql(table), state.ListParams(), e);
         if (connection)
             *connection = 0;
+        if (ok && then)
+            ok = then(db, e);
         if (!ok)
             q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         return ok;
@@ -503,38 +607,73 @@ void THistoryListModel::Close()
     endResetModel();
 }
 
+bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                       const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error)
+{
+    TCursor cursor;
+    block->Rows.clear();
+    if (!ReadBlockOn(db, type, list, columns, TCursor(), 0, &block->Rows, &cursor, error))
+        return false;
+    block->LastSeek = cursor.LastSeek;
+    block->Ties = cursor.Ties;
+    block->AtEnd = cursor.AtEnd;
+    return true;
+}
+
+void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList &list, const TFirstBlock &first)
+{
+    beginResetModel();
+    FDb = db;
+    FType = type;
+    FList = list;
+    FRows = first.Rows;
+    FCursor.LastSeek = first.LastSeek;
+    FCursor.Ties = first.Ties;
+    FCursor.AtEnd = first.AtEnd;
+    FOpen = true;
+    FLastError = QSqlError();
+    endResetModel();
+}
+
 bool THistoryListModel::ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
                                   QSqlError *error) const
 {
+    return ReadBlockOn(DM ? DM->Con() : FDb, FType, FList, FColumns, from, offset, block, to, error);
+}
+
+bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                    const QList<THistoryColumn> &columns, const TCursor &from, int offset,
+                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error)
+{
     QString sql;
-    QVariantMap params = FList.Params;
-    const bool seek = !FList.SeekColumn.isEmpty() && from.LastSeek.isValid();
+    QVariantMap params = list.Params;
+    const bool seek = !list.SeekColumn.isEmpty() && from.LastSeek.isValid();
     if (seek) {
         // Seek: the rows at or after the last row's value, past the ones already read
         // with that value (an index gives them in the same order each time).
-        sql = BlockSql(FType,
-                       FList.Sql + JoinCondition(FList.HasWhere, FList.SeekColumn
-                                                    + (FList.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
+        sql = BlockSql(type,
+                       list.Sql + JoinCondition(list.HasWhere, list.SeekColumn
+                                                    + (list.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
                                                     + QStringLiteral(":HIST_SEEK_AT"))
-                           + FList.Order,
+                           + list.Order,
                        from.Ties, HistoryBlockRows);
         params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
     } else {
-        sql = BlockSql(FType, FList.Sql + FList.Order, offset, HistoryBlockRows);
+        sql = BlockSql(type, list.Sql + list.Order, offset, HistoryBlockRows);
     }
-    QSqlQuery q(DM ? DM->Con() : FDb);
+    QSqlQuery q(db);
     if (!HistoryExec(q, sql, params, error))
         return false;
     const QSqlRecord rec = q.record();
-    QVector<int> fieldOf(FColumns.size(), -1);
-    for (int c = 0; c < FColumns.size(); ++c)
-        fieldOf[c] = rec.indexOf(FColumns.at(c).Name);
-    const int seekField = FList.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
+    QVector<int> fieldOf(columns.size(), -1);
+    for (int c = 0; c < columns.size(); ++c)
+        fieldOf[c] = rec.indexOf(columns.at(c).Name);
+    const int seekField = list.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
     *to = from;
     int read = 0;
     while (q.next()) {
-        QVector<QVariant> row(FColumns.size());
-        for (int c = 0; c < FColumns.size(); ++c)
+        QVector<QVariant> row(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
             if (fieldOf[c] >= 0)
                 row[c] = q.value(fieldOf[c]);
         *block << row;
@@ -560,17 +699,27 @@ QVariant THistoryListModel::Value(int row, int col) const
     return FRows.at(row).at(col);
 }
 
-QString HistoryCellText(const THistoryColumn &column, const QVariant &v)
+// The text of a cell, with the column's shared item found before (nullptr: none).
+static QString CellText(const THistoryColumn &column, const TRepositoryItem *item, const QVariant &v)
 {
     if (v.isNull())
         return {};
     const QString &fmt = column.DateFormat;
     if (!fmt.isEmpty() && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
         return v.toDateTime().toString(fmt);
-    if (!column.Editor.isEmpty())
-        if (const TRepositoryItem *item = GridResources::Item(column.Editor))
-            return GridResources::DisplayText(*item, v);
+    if (item)
+        return GridResources::DisplayText(*item, v);
     return v.toString();
+}
+
+static const TRepositoryItem *ItemOf(const THistoryColumn &column)
+{
+    return column.Editor.isEmpty() ? nullptr : GridResources::Item(column.Editor);
+}
+
+QString HistoryCellText(const THistoryColumn &column, const QVariant &v)
+{
+    return CellText(column, v.isNull() ? nullptr : ItemOf(column), v);
 }
 
 QString THistoryListModel::Text(int row, int col) const
@@ -689,15 +838,20 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     }
     const QSqlRecord rec = q.record();
     QList<int> fieldOf;
-    for (int c : visible)
+    QList<const TRepositoryItem *> items; // each column's shared item, found once
+    for (int c : visible) {
         fieldOf << rec.indexOf(columns.at(c).Name);
+        items << ItemOf(columns.at(c));
+    }
     while (q.next()) {
         QStringList row;
         QVariantList values;
+        row.reserve(visible.size());
+        values.reserve(visible.size());
         for (int i = 0; i < visible.size(); ++i) {
             const THistoryColumn &column = columns.at(visible.at(i));
             const QVariant v = fieldOf.at(i) >= 0 ? q.value(fieldOf.at(i)) : QVariant();
-            row << HistoryCellText(column, v);
+            row << CellText(column, items.at(i), v);
             // A code shown through a shared item is written as its text; numbers and
             // dates as themselves.
             values << (column.Editor.isEmpty() ? v : QVariant());
@@ -706,35 +860,6 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
         table->Values << values;
         if (progress && table->Rows.size() % 1000 == 0 && !progress(table->Rows.size()))
             return false;
-    }
-    return true;
-}
-
-bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error,
-                          const std::function<bool()> &stopped)
-{
-    const QString part = fileName + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!WriteXlsxTable(part, table, error)) {
-        QFile::remove(part);
-        return false;
-    }
-    // Stopped while it was written: the target stays as it was.
-    if (stopped && stopped()) {
-        QFile::remove(part);
-        return false;
-    }
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        QFile::remove(part);
-        if (error)
-            *error = QStringLiteral("%1: the file is in use").arg(fileName);
-        return false;
-    }
-    if (!QFile::rename(part, fileName)) {
-        QFile::remove(part);
-        if (error)
-            *error = QStringLiteral("%1: cannot be written").arg(fileName);
-        return false;
     }
     return true;
 }

@@ -120,9 +120,12 @@ public:
     // there is one; else by position.
     THistoryList List(TDBType type = dtMariaDB) const;
     // The statement that fills the ordered copy `table` of the operator's sort, with
-    // a running number HIST_SEEK in the list's order. The copy is an ordinary table
-    // (it is filled on a connection of its own and read on the window's), dropped by
-    // whoever made it.
+    // a running number HIST_SEEK in the list's order. The copy keeps only what orders
+    // the rows and finds them again (the sorted columns, the default order's values
+    // and the stored columns behind them): the sort moves the narrow keys, not every
+    // shown text, and a block joins its rows back to the search by them. The copy is
+    // an ordinary table (it is filled on a connection of its own and read on the
+    // window's), dropped by whoever made it.
     QString SortTableSql(const QString &table) const;
     // A column's bounded filter list: at most `limit` + 1 values, the most frequent
     // first, under the other columns' filter.
@@ -186,8 +189,11 @@ bool HistoryRunAside(const TDBConnectionFactory &factory,
 // too with `withInput`. While it runs, *connection holds the worker connection's id
 // (KILL QUERY with it stops the copy; 0 before it is known). A copy that fails or
 // is stopped leaves no table. False with the statement's error.
+// `then` (when set) runs next on the same worker connection once the copy is made
+// (the copy's first block is read there); when it fails the copy is dropped too.
 bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
-                         std::atomic<qint64> *connection, QSqlError *error, bool withInput = false);
+                         std::atomic<qint64> *connection, QSqlError *error, bool withInput = false,
+                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {});
 // The name of a new ordered copy, unique to this program run and this copy.
 QString HistorySortTableName();
 
@@ -223,6 +229,21 @@ public:
     bool Open(QSqlDatabase db, TDBType type, const QString &sql, const QVariantMap &params,
               QSqlError *error = nullptr);
     bool Open(QSqlDatabase db, TDBType type, const THistoryList &list, QSqlError *error = nullptr);
+    // A first block read on another thread's connection (ReadFirstBlock), which a
+    // list opened with Adopt starts with.
+    struct TFirstBlock
+    {
+        QVector<QVector<QVariant>> Rows;
+        QVariant LastSeek;
+        int Ties = 0;
+        bool AtEnd = true;
+    };
+    // Reads the first block of `list` with `columns` on `db` (any thread's own
+    // connection). False with the statement's error.
+    static bool ReadFirstBlock(QSqlDatabase db, TDBType type, const THistoryList &list,
+                               const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error);
+    // Opens `list` with its first block read before; later blocks are read on `db`.
+    void Adopt(QSqlDatabase db, TDBType type, const THistoryList &list, const TFirstBlock &first);
     void Close();
     bool IsOpen() const { return FOpen; }
     // The rows fetched from the server so far.
@@ -263,6 +284,9 @@ private:
     };
     bool ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
                    QSqlError *error) const;
+    static bool ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
+                            const QList<THistoryColumn> &columns, const TCursor &from, int offset,
+                            QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error);
 
     QList<THistoryColumn> FColumns;
     QVector<QVector<QVariant>> FRows;
@@ -282,14 +306,6 @@ private:
 bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
                         const QVariantMap &params, TXlsxTable *table, QSqlError *error = nullptr,
                         const std::function<bool(qint64)> &progress = {});
-
-// Writes a table as a workbook through a file beside the target, which replaces the
-// target only when the whole workbook was written: a failure leaves no file behind.
-// Callable from a worker thread. When `stopped` (if set) returns true once the
-// workbook is written, the target is left as it was and the result is false with
-// no error.
-bool WriteHistoryWorkbook(const QString &fileName, const TXlsxTable &table, QString *error,
-                          const std::function<bool()> &stopped = {});
 
 // Proposed export names.
 //   caption(12)_20180314: the caption, the number edit's text in parentheses when it is

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
+#include "core/GridExport.h"
 #include "core/GridView.h"
 #include "core/LcCheckTree.h"
 #include "core/LookupUnit.h"
@@ -260,6 +262,68 @@ private slots:
         state.SortTable.clear();
         QCOMPARE(sorted, OneStatementKeys(state));
         QCOMPARE(sorted.size(), keys.size());
+    }
+
+    // Records alike in every key column (one stored 150 times, three apart only in
+    // their description, two of those alike but for case) read through the ordered
+    // copy of a sort: every record exactly once, in the sorted statement's order, also
+    // where a run of them crosses a block.
+    void sortCopyKeepsRecordsAlike_data()
+    {
+        QTest::addColumn<QString>("sortColumn");
+        QTest::newRow("description") << QStringLiteral("VALUE_DESC");
+        QTest::newRow("intersection name") << QStringLiteral("LC_NAME");
+        QTest::newRow("code text") << QStringLiteral("EVENT_CODE");
+    }
+    void sortCopyKeepsRecordsAlike()
+    {
+        static bool filled = false;
+        if (!filled) {
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+                "SELECT '2026-03-05 10:00:00', 2, NULL, 7, 32, NULL, 'same' FROM seq_1_to_150 UNION ALL "
+                "SELECT '2026-03-05 10:00:00', 2, 2, 7, 33, 1, 'x' UNION ALL "
+                "SELECT '2026-03-05 10:00:00', 2, 2, 7, 33, 1, 'y' UNION ALL "
+                "SELECT '2026-03-05 10:00:00', 2, 2, 7, 33, 1, 'Y' UNION ALL "
+                "SELECT '2026-03-05 09:59:59', 2, 2, 8, 32, 4, NULL FROM seq_1_to_2 UNION ALL "
+                "SELECT '2026-03-05 08:00:00' + INTERVAL seq SECOND, 2, 2, 1 + seq MOD 5, 32 + seq MOD 2, seq MOD 3, "
+                "CONCAT('f', seq MOD 4) FROM seq_1_to_30")));
+            filled = true;
+        }
+        QFETCH(QString, sortColumn);
+        TEventTabQuery q = BusyTab(etIntersection, TEventScope::All);
+        q.From = QStringLiteral("20260305000000");
+        q.To = QStringLiteral("20260305235959");
+        THistoryState state;
+        state.Compose(EventTabSearch(dtMariaDB, q));
+        state.FSQLOrderStr = QStringLiteral("ORDER BY ") + sortColumn + QStringLiteral(" DESC");
+        const QStringList statement = OneStatementKeys(state);
+        QCOMPARE(statement.size(), 185);
+
+        state.SortTable = HistorySortTableName();
+        QSqlError e;
+        std::atomic<qint64> connection{0};
+        QVERIFY2(HistoryMakeSortCopy(DM->ConnectionFactory(), state, state.SortTable, &connection, &e),
+                 qPrintable(e.text()));
+        THistoryListModel model;
+        model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}, THistoryColumn{QStringLiteral("VALUE_DESC")}});
+        QVERIFY2(model.Open(DM->Con(), dtMariaDB, state.List(), &e), qPrintable(e.text()));
+        QCOMPARE(model.rowCount(), 100);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QVERIFY(Exec(QStringLiteral("DROP TABLE ") + state.SortTable));
+        QStringList keys, records;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            keys << model.KeyValue(r);
+            records << model.KeyValue(r) + QLatin1Char('/') + model.Value(r, 1).toString();
+        }
+        QCOMPARE(keys, statement);
+        records.sort();
+        QCOMPARE(records, Rows(QStringLiteral("SELECT CONCAT(") + kKey + QStringLiteral(", '/', COALESCE(E.EVENT_DESC, '')) AS R "
+                                                                           "FROM SCS_L_EVENT E WHERE E.EVENT_CREDATE BETWEEN "
+                                                                           "'2026-03-05 00:00:00' AND '2026-03-05 23:59:59' "
+                                                                           "AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 "
+                                                                           "ORDER BY R COLLATE utf8mb4_bin")));
     }
 
     // Operator commands of one second apart only in their microseconds: every one is
@@ -558,6 +622,58 @@ private slots:
         QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportFailed")));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+
+    // A long export told to stop while its rows are written, before the workbook is
+    // packed or after: false with no message, no part file, and a workbook already at
+    // the target left as it was; not stopped, every row is written and the progress
+    // has counted them.
+    void exportStopLeavesTarget_data()
+    {
+        QTest::addColumn<int>("stopAt"); // the call of the progress that says stop (0: none)
+        QTest::newRow("while rows are written") << 2;
+        QTest::newRow("before packing") << 4;
+        QTest::newRow("after packing") << 5;
+        QTest::newRow("not stopped") << 0;
+    }
+    void exportStopLeavesTarget()
+    {
+        QFETCH(int, stopAt);
+        TXlsxTable table;
+        table.Header = {QStringLiteral("시각"), QStringLiteral("번호")};
+        for (int r = 0; r < 3500; ++r) {
+            table.Rows << QStringList{QStringLiteral("26-03-10, 00:00:%1").arg(r % 60, 2, 10, QLatin1Char('0')),
+                                      QString::number(r)};
+            table.Values << QVariantList{QVariant(), r};
+        }
+        const QString file = FDir.filePath(QStringLiteral("stopped.xlsx"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("the older workbook");
+        }
+        QList<qint64> told;
+        QString error;
+        const bool written = WriteXlsxTable(file, table, &error, QString(), [&](qint64 rows) {
+            told << rows;
+            return told.size() != stopAt;
+        });
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        if (stopAt) {
+            QVERIFY(!written);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(told.size(), stopAt);
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("the older workbook"));
+            return;
+        }
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(told, (QList<qint64>{1000, 2000, 3000, 3500, 3500}));
+        const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
+        QCOMPARE(rows.size(), 3501);
+        QCOMPARE(rows.at(0), (QStringList{QStringLiteral("s:시각"), QStringLiteral("s:번호")}));
+        QCOMPARE(rows.at(3500), (QStringList{QStringLiteral("s:26-03-10, 00:00:19"), QStringLiteral("n:3499")}));
     }
 
     // Code 32 of intersection 11 with value 5 and of intersection 1 with value 15 in
