@@ -6,8 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlError>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/ReportFrame.h"
 #include "core/KitTexts.h"
 
 namespace {
@@ -69,15 +69,13 @@ TGridView *CycleGrid(QWidget *parent, const char *name, TGridModel *model)
 
 // Loads the rows as the declared fields read them: number and group as integers,
 // the name as text, every time value as a floating-point number (0 when empty).
-int LoadCycleRows(QSqlQuery &query, TGridModel *model)
+int LoadCycleRows(const TReportRows &read, TGridModel *model)
 {
     model->Clear();
-    int rows = 0;
-    while (query.next()) {
+    for (const QVariantList &record : read.Rows) {
         QVariantList values;
-        const int n = query.record().count();
-        for (int i = 0; i < n && i < model->ColumnCount(); ++i) {
-            const QVariant v = query.value(i);
+        for (int i = 0; i < record.size() && i < model->ColumnCount(); ++i) {
+            const QVariant &v = record.at(i);
             if (i == 1)
                 values << (v.isNull() ? QString() : v.toString());
             else if (i == 0 || i == 2)
@@ -86,29 +84,28 @@ int LoadCycleRows(QSqlQuery &query, TGridModel *model)
                 values << QVariant(v.toDouble());
         }
         model->AddLoaded(values);
-        ++rows;
     }
-    return rows;
+    return int(read.Rows.size());
 }
 
-// Runs a statement into the model; the status pane says what was found. A database
-// error is shown (once); the rows and the status pane shown before stay.
-// *failed (when given) tells a failed statement from a result without rows.
-bool RunCycleQuery(QWidget *window, const QString &sql, const QVariantMap &params, TGridModel *model,
-                   TGridView *view, QLabel *status, bool *failed = nullptr)
+// Runs a statement into the model on a worker connection, with a progress window
+// when it takes a while; the status pane says what was found. A database error is
+// shown (once); the rows and the status pane shown before stay, as after a cancel.
+// *stopped (when given) tells a failed or cancelled statement from a result
+// without rows.
+bool RunCycleQuery(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params,
+                   TGridModel *model, TGridView *view, QLabel *status, bool *stopped = nullptr)
 {
-    QSqlQuery query(DM->Con());
+    TReportRows read;
     QSqlError e;
-    if (failed)
-        *failed = false;
-    if (!HistoryExec(query, sql, params, &e)) {
-        DM->ShowDbError(window, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-        if (failed)
-            *failed = true;
+    const TReportRead result = ReadReportRows(window, search, sql, params, &read, &e);
+    if (stopped)
+        *stopped = result != TReportRead::Read;
+    if (result == TReportRead::Failed)
+        DM->ShowOperationError(window, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    if (result != TReportRead::Read)
         return false;
-    }
-    model->Clear();
-    const int rows = LoadCycleRows(query, model);
+    const int rows = LoadCycleRows(read, model);
     status->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
     if (rows > 0)
         view->FocusDisplayRow(0);
@@ -193,8 +190,8 @@ void TFormTcdvCycleStatusTodByTime::Retranslate()
 bool TFormTcdvCycleStatusTodByTime::Search()
 {
     TWaitCursor wait;
-    const bool found = RunCycleQuery(this, CycleTodSql(DM->DBInfo().DBType), CycleTodParams(edtYmd->date()), qryList,
-                                     gtvList, spStatus);
+    const bool found = RunCycleQuery(this, actSearch, CycleTodSql(DM->DBInfo().DBType), CycleTodParams(edtYmd->date()),
+                                     qryList, gtvList, spStatus);
     UpdateActions();
     return found;
 }
@@ -297,24 +294,26 @@ bool TFormTcdvCycleStatusHistoryByTime::Search()
     const QVariantMap params = CycleHistoryParams(edtFromYmd->date(), edtToYmd->date());
     FYYMMDD1 = params.value(QStringLiteral(":YYMMDD1")).toString();
     FYYMMDD2 = params.value(QStringLiteral(":YYMMDD2")).toString();
-    bool failed = false;
-    const bool hour = SearchHour(&failed);
-    // A database that failed the first grid is shown once: the second keeps its rows too.
-    const bool half = !failed && SearchHalfHour();
+    bool stopped = false;
+    const bool hour = SearchHour(&stopped);
+    // A database that failed the first grid is shown once, and a cancel stops both:
+    // the second keeps its rows too.
+    const bool half = !stopped && SearchHalfHour();
     UpdateActions();
     return hour || half;
 }
 
-bool TFormTcdvCycleStatusHistoryByTime::SearchHour(bool *failed)
+bool TFormTcdvCycleStatusHistoryByTime::SearchHour(bool *stopped)
 {
     const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
-    return RunCycleQuery(this, CycleHourSql(DM->DBInfo().DBType), params, qryHour, cxGridHour, spStatusHour, failed);
+    return RunCycleQuery(this, actSearch, CycleHourSql(DM->DBInfo().DBType), params, qryHour, cxGridHour, spStatusHour,
+                         stopped);
 }
 
 bool TFormTcdvCycleStatusHistoryByTime::SearchHalfHour()
 {
     const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
-    return RunCycleQuery(this, CycleHalfHourSql(DM->DBInfo().DBType), params, qryHalfHour, cxGridHalfHour,
+    return RunCycleQuery(this, actSearch, CycleHalfHourSql(DM->DBInfo().DBType), params, qryHalfHour, cxGridHalfHour,
                          spStatusHalfHour);
 }
 

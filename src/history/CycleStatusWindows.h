@@ -72,7 +72,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    bool SearchHour(bool *failed = nullptr);
+    bool SearchHour(bool *stopped = nullptr);
     bool SearchHalfHour();
     void Retranslate();
     void UpdateActions();

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -13,9 +14,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
@@ -217,29 +221,110 @@ bool TReportWindow::HasRows() const { return Model->RecordCount() > 0; }
 
 void TReportWindow::UpdateActions() { actExport->setEnabled(HasRows()); }
 
-bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
+TReportRead ReadReportRows(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params,
+                           TReportRows *rows, QSqlError *error)
 {
-    QSqlQuery q(DM->Con());
+    const QString texts = QStringLiteral("TReportWindow");
+    QProgressDialog progress(siText(texts, QStringLiteral("strSearchProgress")),
+                             siText(texts, QStringLiteral("strSearchCancel")), 0, 0, window);
+    progress.setObjectName(QStringLiteral("SearchProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(std::numeric_limits<int>::max());
+    progress.hide();
+    // A quick search shows no progress window; a longer one shows it (modal over the
+    // window) until the rows are in.
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &progress, [&progress] {
+        if (!progress.wasCanceled())
+            progress.show();
+    });
+    later.start(300);
+    std::atomic<qint64> connection{0};
+    const bool mariaDb = DM->DBInfo().DBType == dtMariaDB;
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&connection] {
+        if (const qint64 id = connection.load()) {
+            QSqlQuery kill(DM->Con());
+            kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
+        }
+    });
+    const bool searchWasEnabled = search && search->isEnabled();
+    if (search)
+        search->setEnabled(false);
+    TReportRows read;
     QSqlError e;
-    if (!HistoryExec(q, sql, params, &e)) {
-        if (IsConnectionLost(e)) {
-            // The database cannot be reached: said so, and the rows shown stay.
-            DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *failure) {
+        read = TReportRows();
+        if (mariaDb) {
+            // The session a cancel stops.
+            QSqlQuery id(db);
+            if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
+                connection = id.value(0).toLongLong();
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!HistoryExec(q, sql, params, failure))
+            return false;
+        const QSqlRecord rec = q.record();
+        for (int f = 0; f < rec.count(); ++f)
+            read.Fields << rec.fieldName(f);
+        while (q.next()) {
+            QVariantList values;
+            values.reserve(rec.count());
+            for (int f = 0; f < rec.count(); ++f)
+                values << q.value(f);
+            read.Rows << values;
+        }
+        // A statement stopped while its rows were read ends early, without an error.
+        const QSqlError late = q.lastError();
+        if (late.isValid()) {
+            *failure = late;
             return false;
         }
-        // The database's message; the rows and the panes of the last search stay.
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-        return false;
+        return true;
+    }, &e, true);
+    later.stop();
+    progress.hide();
+    if (search)
+        search->setEnabled(searchWasEnabled);
+    if (progress.wasCanceled())
+        return TReportRead::Cancelled;
+    if (!ok) {
+        if (error)
+            *error = e;
+        return TReportRead::Failed;
     }
-    QList<QVariantList> rows;
-    const QSqlRecord rec = q.record();
+    *rows = std::move(read);
+    return TReportRead::Read;
+}
+
+bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
+{
+    TReportRows read;
+    QSqlError e;
+    switch (ReadReportRows(this, actSearch, sql, params, &read, &e)) {
+    case TReportRead::Cancelled:
+        // The operator stopped it: the rows and panes of the last search stay.
+        return false;
+    case TReportRead::Failed:
+        // The database's message (or that it cannot be reached); the rows and the
+        // panes of the last search stay.
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return false;
+    case TReportRead::Read:
+        break;
+    }
     QList<int> fields;
     for (int c = 0; c < Model->ColumnCount(); ++c)
-        fields << rec.indexOf(Model->Column(c).Name);
-    while (q.next()) {
+        fields << int(read.Fields.indexOf(Model->Column(c).Name));
+    QList<QVariantList> rows;
+    rows.reserve(read.Rows.size());
+    for (const QVariantList &record : std::as_const(read.Rows)) {
         QVariantList values;
         for (int f : fields) {
-            const QVariant v = f < 0 ? QVariant() : q.value(f);
+            const QVariant v = f < 0 ? QVariant() : record.at(f);
             if (v.isNull())
                 values << QVariant();
             else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)

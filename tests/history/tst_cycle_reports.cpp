@@ -878,6 +878,7 @@ private slots:
                 QCOMPARE(w.qryHalfHour->RecordCount(), 1);
             }
             QCOMPARE(boxes.count(), 0);
+            QVERIFY(ReopenDataModuleConnection());
             QVERIFY(Number(QStringLiteral("SELECT CONNECTION_ID()")) != id);
         }
     }
