@@ -1,6 +1,8 @@
 #include "windowkit/ReportFrame.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,12 +16,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
@@ -32,6 +36,7 @@
 #include "core/WaitCursor.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 #include "windowkit/HistoryQuery.h"
 #include "core/KitTexts.h"
 
@@ -221,8 +226,8 @@ bool TReportWindow::HasRows() const { return Model->RecordCount() > 0; }
 
 void TReportWindow::UpdateActions() { actExport->setEnabled(HasRows()); }
 
-TReportRead ReadReportRows(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params,
-                           TReportRows *rows, QSqlError *error)
+TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
+                           QList<TReportRows> *rows, QSqlError *error)
 {
     const QString texts = QStringLiteral("TReportWindow");
     QProgressDialog progress(siText(texts, QStringLiteral("strSearchProgress")),
@@ -242,62 +247,101 @@ TReportRead ReadReportRows(QWidget *window, QAction *search, const QString &sql,
             progress.show();
     });
     later.start(300);
-    std::atomic<qint64> connection{0};
+    const int n = int(statements.size());
+    // The sessions a cancel stops (0 until known).
+    std::unique_ptr<std::atomic<qint64>[]> sessions(new std::atomic<qint64>[std::max(n, 1)]);
+    for (int i = 0; i < n; ++i)
+        sessions[i] = 0;
     const bool mariaDb = DM->DBInfo().DBType == dtMariaDB;
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&connection] {
-        if (const qint64 id = connection.load()) {
-            QSqlQuery kill(DM->Con());
-            kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
-        }
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&sessions, n] {
+        for (int i = 0; i < n; ++i)
+            if (const qint64 id = sessions[i].load()) {
+                QSqlQuery kill(DM->Con());
+                kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
+            }
     });
     const bool searchWasEnabled = search && search->isEnabled();
     if (search)
         search->setEnabled(false);
-    TReportRows read;
-    QSqlError e;
-    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *failure) {
-        read = TReportRows();
-        if (mariaDb) {
-            // The session a cancel stops.
-            QSqlQuery id(db);
-            if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
-                connection = id.value(0).toLongLong();
-        }
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!HistoryExec(q, sql, params, failure))
-            return false;
-        const QSqlRecord rec = q.record();
-        for (int f = 0; f < rec.count(); ++f)
-            read.Fields << rec.fieldName(f);
-        while (q.next()) {
-            QVariantList values;
-            values.reserve(rec.count());
-            for (int f = 0; f < rec.count(); ++f)
-                values << q.value(f);
-            read.Rows << values;
-        }
-        // A statement stopped while its rows were read ends early, without an error.
-        const QSqlError late = q.lastError();
-        if (late.isValid()) {
-            *failure = late;
-            return false;
-        }
-        return true;
-    }, &e, true);
+
+    QList<TReportRows> read(n);
+    QList<QSqlError> failures(n);
+    std::unique_ptr<bool[]> done(new bool[std::max(n, 1)]());
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    QList<QThread *> threads;
+    for (int i = 0; i < n; ++i) {
+        threads << QThread::create([&, i] {
+            const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ReportRead"));
+            QString why;
+            done[i] = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *failure) {
+                read[i] = TReportRows();
+                if (mariaDb) {
+                    QSqlQuery id(db);
+                    if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
+                        sessions[i] = id.value(0).toLongLong();
+                }
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!HistoryExec(q, statements.at(i).Sql, statements.at(i).Params, failure)) {
+                    failures[i] = *failure;
+                    return false;
+                }
+                const QSqlRecord rec = q.record();
+                for (int f = 0; f < rec.count(); ++f)
+                    read[i].Fields << rec.fieldName(f);
+                while (q.next()) {
+                    QVariantList values;
+                    values.reserve(rec.count());
+                    for (int f = 0; f < rec.count(); ++f)
+                        values << q.value(f);
+                    read[i].Rows << values;
+                }
+                // A statement stopped while its rows were read ends early, without an error.
+                const QSqlError late = q.lastError();
+                if (late.isValid()) {
+                    *failure = failures[i] = late;
+                    return false;
+                }
+                return true;
+            }, &why);
+            // Not even opened: the reason as a connection error.
+            if (!done[i] && !failures[i].isValid())
+                failures[i] = QSqlError(why, why, QSqlError::ConnectionError);
+            TDBConnectionFactory::Close(name);
+        });
+        threads.last()->start();
+    }
+    // The window keeps painting and takes input (the progress window's cancel)
+    // meanwhile.
+    for (QThread *thread : std::as_const(threads)) {
+        while (!thread->wait(QDeadlineTimer(20)))
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        delete thread;
+    }
     later.stop();
     progress.hide();
     if (search)
         search->setEnabled(searchWasEnabled);
     if (progress.wasCanceled())
         return TReportRead::Cancelled;
-    if (!ok) {
-        if (error)
-            *error = e;
-        return TReportRead::Failed;
-    }
+    for (int i = 0; i < n; ++i)
+        if (!done[i]) {
+            if (error)
+                *error = failures.at(i);
+            return TReportRead::Failed;
+        }
     *rows = std::move(read);
     return TReportRead::Read;
+}
+
+TReportRead ReadReportRows(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params,
+                           TReportRows *rows, QSqlError *error)
+{
+    QList<TReportRows> read;
+    const TReportRead result = ReadReportRows(window, search, {TReportStatement{sql, params}}, &read, error);
+    if (result == TReportRead::Read)
+        *rows = read.value(0);
+    return result;
 }
 
 bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)

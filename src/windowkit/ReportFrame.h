@@ -47,12 +47,21 @@ struct TReportRows
     QList<QVariantList> Rows;
 };
 enum class TReportRead { Read, Failed, Cancelled };
-// Reads a report's statement on a worker connection while `window` keeps painting:
-// a busy progress window ("조회하는 중...") comes up over it when the read takes
-// longer than a moment, and its cancel stops the statement (the rows shown stay).
-// `search` (when given) is disabled meanwhile, so the search cannot start twice.
-// Failed with the statement's error, or a connection error when the database
-// cannot be reached.
+struct TReportStatement
+{
+    QString Sql;
+    QVariantMap Params;
+};
+// Reads a report's statements, each on a worker connection of its own and all at
+// once, while `window` keeps painting: a busy progress window ("조회하는 중...")
+// comes up over it when the read takes longer than a moment, and its cancel stops
+// the statements (the rows shown stay). `search` (when given) is disabled
+// meanwhile, so the search cannot start twice. *rows receives one result per
+// statement, in their order. Failed with the first statement's error that failed,
+// or a connection error when the database cannot be reached.
+TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
+                           QList<TReportRows> *rows, QSqlError *error);
+// One statement.
 TReportRead ReadReportRows(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params,
                            TReportRows *rows, QSqlError *error);
 
