@@ -74,6 +74,9 @@ protected:
 private:
     bool SearchHour(bool *stopped = nullptr);
     bool SearchHalfHour();
+    // The days of the last search (FYYMMDD1, FYYMMDD2).
+    QDate SearchedFrom() const;
+    QDate SearchedTo() const;
     void Retranslate();
     void UpdateActions();
 };
