@@ -219,17 +219,16 @@ QList<QVariantMap> CycleHistoryPartParams(const QDate &from, const QDate &to, in
     return out;
 }
 
-QString CycleHistoryPartSql(bool halfHour)
+QString CycleHistoryPartSql()
 {
-    const QString half = halfHour ? QStringLiteral(", CASE WHEN MINUTE(INT_CREDATE) >= 30 THEN 30 ELSE 0 END") : QString();
+    const QString half = QStringLiteral("CASE WHEN MINUTE(INT_CREDATE) >= 30 THEN 30 ELSE 0 END");
     // ORDER BY NULL: the groups come as they are, without a sort of their own.
-    return QStringLiteral("SELECT INT_LCNO, HOUR(INT_CREDATE) AS HOURS") + half
-           + (halfHour ? QStringLiteral(" AS MINS") : QString())
-           + QStringLiteral(", SUM(INT_CYCLE) AS CYCLE_SUM, COUNT(INT_CYCLE) AS CYCLE_COUNT "
+    return QStringLiteral("SELECT INT_LCNO, HOUR(INT_CREDATE) AS HOURS, ") + half
+           + QStringLiteral(" AS MINS, SUM(INT_CYCLE) AS CYCLE_SUM, COUNT(INT_CYCLE) AS CYCLE_COUNT "
                             "FROM SCS_L_INTOPERATERST WHERE INT_CREDATE BETWEEN ")
            + GetToDateStr(dtMariaDB, QStringLiteral(":YYMMDD1"), true, QStringLiteral("YYYYMMDDHH24MISS"))
            + GetToDateStr(dtMariaDB, QStringLiteral(":YYMMDD2"), false, QStringLiteral("YYYYMMDDHH24MISS"))
-           + QStringLiteral(" GROUP BY INT_LCNO, HOUR(INT_CREDATE)") + half + QStringLiteral(" ORDER BY NULL");
+           + QStringLiteral(" GROUP BY INT_LCNO, HOUR(INT_CREDATE), ") + half + QStringLiteral(" ORDER BY NULL");
 }
 
 QString CycleHistoryNamesSql()
@@ -252,7 +251,6 @@ QList<QVariantList> MergeCycleHistory(const QList<QList<QVariantList>> &parts, c
                                       bool halfHour)
 {
     const int width = halfHour ? 48 : 24;
-    const int sumAt = halfHour ? 3 : 2;
     struct TSlot
     {
         qint64 Sum = 0, Count = 0;
@@ -262,6 +260,7 @@ QList<QVariantList> MergeCycleHistory(const QList<QList<QVariantList>> &parts, c
         for (const QVariantList &row : part) {
             const int hour = row.value(1).toInt();
             const int slot = halfHour ? hour * 2 + (row.value(2).toInt() >= 30 ? 1 : 0) : hour;
+            constexpr int sumAt = 3;
             QList<TSlot> &values = lcs[row.value(0).toInt()];
             if (values.isEmpty())
                 values.resize(width);

@@ -57,11 +57,11 @@ inline constexpr int CycleHistoryParts = 4;
 // :YYMMDD2 (14-digit texts, both ends included). An end before the start gives the
 // one span of the two bounds, which holds nothing.
 QList<QVariantMap> CycleHistoryPartParams(const QDate &from, const QDate &to, int parts);
-// A span's records per intersection and hour (half hour: and MINS, 0 or 30):
-// INT_LCNO, HOURS, [MINS,] CYCLE_SUM (of the cycle lengths given) and CYCLE_COUNT
-// (how many are given); one row for every intersection, hour (and half hour) with a
-// record, a record without a cycle length too.
-QString CycleHistoryPartSql(bool halfHour);
+// A span's records per intersection and half hour of the day: INT_LCNO, HOURS,
+// MINS (0 or 30), CYCLE_SUM (of the cycle lengths given) and CYCLE_COUNT (how many
+// are given); one row for every intersection and half hour with a record, a record
+// without a cycle length too. An hour's sums are the sums of its two halves.
+QString CycleHistoryPartSql();
 // INT_LCNO, INT_NAME, INT_SANO of every intersection.
 QString CycleHistoryNamesSql();
 // The rows of the hour (half-hour) grid from the spans' rows and the names, as

@@ -10,7 +10,6 @@
 #include <QSqlError>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <functional>
 
 #include "core/FileDialogService.h"
 #include "core/GridControllerUnit.h"
@@ -90,53 +89,39 @@ int LoadCycleRows(const TReportRows &read, TGridModel *model)
     return int(read.Rows.size());
 }
 
-// Runs the statements into the model on worker connections, at once, with a
-// progress window when they take a while; `combine` makes the rows of the grid from
-// their results (default: the first statement's rows). The status pane says what
-// was found. A database error is shown (once); the rows and the status pane shown
-// before stay, as after a cancel. *stopped (when given) tells a failed or cancelled
-// search from a result without rows.
-using TCombine = std::function<TReportRows(const QList<TReportRows> &)>;
-bool RunCycleQuery(QWidget *window, QAction *search, const QList<TReportStatement> &statements, const TCombine &combine,
-                   TGridModel *model, TGridView *view, QLabel *status, bool *stopped = nullptr)
+// Reads the statements on worker connections, at once, with a progress window when
+// they take a while. A database error is shown (once). False when they failed or
+// were cancelled: the grids and status panes shown before then stay.
+bool ReadCycleRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
+                   QList<TReportRows> *read)
 {
-    QList<TReportRows> read;
     QSqlError e;
-    const TReportRead result = ReadReportRows(window, search, statements, &read, &e);
-    if (stopped)
-        *stopped = result != TReportRead::Read;
+    const TReportRead result = ReadReportRows(window, search, statements, read, &e);
     if (result == TReportRead::Failed)
         DM->ShowOperationError(window, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-    if (result != TReportRead::Read)
-        return false;
-    const int rows = LoadCycleRows(combine ? combine(read) : read.value(0), model);
+    return result == TReportRead::Read;
+}
+
+// Shows rows in a grid; the status pane says what was found. True with rows.
+bool ShowCycleRows(const TReportRows &read, TGridModel *model, TGridView *view, QLabel *status)
+{
+    const int rows = LoadCycleRows(read, model);
     status->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
     if (rows > 0)
         view->FocusDisplayRow(0);
     return rows > 0;
 }
 
-// The cycle status history of one grid: on MariaDB the period's spans are read side
-// by side with the names and merged; elsewhere the one statement.
-bool RunCycleHistory(QWidget *window, QAction *search, const QDate &from, const QDate &to, bool halfHour,
-                     TGridModel *model, TGridView *view, QLabel *status, bool *stopped = nullptr)
+// One statement into a grid. *stopped (when given) tells a failed or cancelled
+// search from a result without rows.
+bool RunCycleQuery(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params, TGridModel *model,
+                   TGridView *view, QLabel *status, bool *stopped = nullptr)
 {
-    const TDBType type = DM->DBInfo().DBType;
-    if (type != dtMariaDB)
-        return RunCycleQuery(window, search,
-                             {{halfHour ? CycleHalfHourSql(type) : CycleHourSql(type), CycleHistoryParams(from, to)}},
-                             {}, model, view, status, stopped);
-    QList<TReportStatement> statements{{CycleHistoryNamesSql(), {}}};
-    for (const QVariantMap &span : CycleHistoryPartParams(from, to, CycleHistoryParts))
-        statements << TReportStatement{CycleHistoryPartSql(halfHour), span};
-    return RunCycleQuery(window, search, statements, [halfHour](const QList<TReportRows> &read) {
-        QList<QList<QVariantList>> parts;
-        for (int i = 1; i < read.size(); ++i)
-            parts << read.at(i).Rows;
-        TReportRows merged;
-        merged.Rows = MergeCycleHistory(parts, read.value(0).Rows, halfHour);
-        return merged;
-    }, model, view, status, stopped);
+    QList<TReportRows> read;
+    const bool ok = ReadCycleRows(window, search, {{sql, params}}, &read);
+    if (stopped)
+        *stopped = !ok;
+    return ok && ShowCycleRows(read.value(0), model, view, status);
 }
 
 QDateEdit *DayPicker(QWidget *parent, const char *name, const QDate &day)
@@ -217,8 +202,8 @@ void TFormTcdvCycleStatusTodByTime::Retranslate()
 bool TFormTcdvCycleStatusTodByTime::Search()
 {
     TWaitCursor wait;
-    const bool found = RunCycleQuery(this, actSearch, {{CycleTodSql(DM->DBInfo().DBType), CycleTodParams(edtYmd->date())}},
-                                     {}, qryList, gtvList, spStatus);
+    const bool found = RunCycleQuery(this, actSearch, CycleTodSql(DM->DBInfo().DBType), CycleTodParams(edtYmd->date()),
+                                     qryList, gtvList, spStatus);
     UpdateActions();
     return found;
 }
@@ -321,6 +306,11 @@ bool TFormTcdvCycleStatusHistoryByTime::Search()
     const QVariantMap params = CycleHistoryParams(edtFromYmd->date(), edtToYmd->date());
     FYYMMDD1 = params.value(QStringLiteral(":YYMMDD1")).toString();
     FYYMMDD2 = params.value(QStringLiteral(":YYMMDD2")).toString();
+    if (DM->DBInfo().DBType == dtMariaDB) {
+        const bool found = SearchInSpans();
+        UpdateActions();
+        return found;
+    }
     bool stopped = false;
     const bool hour = SearchHour(&stopped);
     // A database that failed the first grid is shown once, and a cancel stops both:
@@ -330,26 +320,39 @@ bool TFormTcdvCycleStatusHistoryByTime::Search()
     return hour || half;
 }
 
+bool TFormTcdvCycleStatusHistoryByTime::SearchInSpans()
+{
+    // The period's spans are read side by side with the names; their sums per half
+    // hour give both grids (an hour's sums are its two halves' sums).
+    QList<TReportStatement> statements{{CycleHistoryNamesSql(), {}}};
+    for (const QVariantMap &span : CycleHistoryPartParams(edtFromYmd->date(), edtToYmd->date(), CycleHistoryParts))
+        statements << TReportStatement{CycleHistoryPartSql(), span};
+    QList<TReportRows> read;
+    if (!ReadCycleRows(this, actSearch, statements, &read))
+        return false;
+    QList<QList<QVariantList>> parts;
+    for (int i = 1; i < read.size(); ++i)
+        parts << read.at(i).Rows;
+    TReportRows hours, halves;
+    hours.Rows = MergeCycleHistory(parts, read.value(0).Rows, false);
+    halves.Rows = MergeCycleHistory(parts, read.value(0).Rows, true);
+    const bool hour = ShowCycleRows(hours, qryHour, cxGridHour, spStatusHour);
+    const bool half = ShowCycleRows(halves, qryHalfHour, cxGridHalfHour, spStatusHalfHour);
+    return hour || half;
+}
+
 bool TFormTcdvCycleStatusHistoryByTime::SearchHour(bool *stopped)
 {
-    return RunCycleHistory(this, actSearch, SearchedFrom(), SearchedTo(), false, qryHour, cxGridHour, spStatusHour,
-                           stopped);
+    const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
+    return RunCycleQuery(this, actSearch, CycleHourSql(DM->DBInfo().DBType), params, qryHour, cxGridHour, spStatusHour,
+                         stopped);
 }
 
 bool TFormTcdvCycleStatusHistoryByTime::SearchHalfHour()
 {
-    return RunCycleHistory(this, actSearch, SearchedFrom(), SearchedTo(), true, qryHalfHour, cxGridHalfHour,
-                           spStatusHalfHour);
-}
-
-QDate TFormTcdvCycleStatusHistoryByTime::SearchedFrom() const
-{
-    return QDate::fromString(FYYMMDD1.left(8), QStringLiteral("yyyyMMdd"));
-}
-
-QDate TFormTcdvCycleStatusHistoryByTime::SearchedTo() const
-{
-    return QDate::fromString(FYYMMDD2.left(8), QStringLiteral("yyyyMMdd"));
+    const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
+    return RunCycleQuery(this, actSearch, CycleHalfHourSql(DM->DBInfo().DBType), params, qryHalfHour, cxGridHalfHour,
+                         spStatusHalfHour);
 }
 
 void TFormTcdvCycleStatusHistoryByTime::UpdateActions()

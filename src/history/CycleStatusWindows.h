@@ -74,9 +74,8 @@ protected:
 private:
     bool SearchHour(bool *stopped = nullptr);
     bool SearchHalfHour();
-    // The days of the last search (FYYMMDD1, FYYMMDD2).
-    QDate SearchedFrom() const;
-    QDate SearchedTo() const;
+    // Both grids from one read of the period in spans (MariaDB).
+    bool SearchInSpans();
     void Retranslate();
     void UpdateActions();
 };
