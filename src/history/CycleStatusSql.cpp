@@ -1,6 +1,5 @@
 #include "history/CycleStatusSql.h"
 
-#include <QDateTime>
 #include <QMap>
 
 #include "foundation/QuorvalSql.h"
@@ -202,23 +201,6 @@ QVariantMap CycleHistoryParams(const QDate &from, const QDate &to)
             {QStringLiteral(":YYMMDD2"), to.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959")}};
 }
 
-QList<QVariantMap> CycleHistoryPartParams(const QDate &from, const QDate &to, int parts)
-{
-    const qint64 hours = qint64(from.daysTo(to) + 1) * 24;
-    if (hours <= 0 || parts < 1)
-        return {CycleHistoryParams(from, to)};
-    const QDateTime start(from, QTime(0, 0));
-    const qint64 n = std::min<qint64>(parts, hours);
-    const QString format = QStringLiteral("yyyyMMddHHmmss");
-    QList<QVariantMap> out;
-    for (qint64 i = 0; i < n; ++i) {
-        const qint64 first = hours * i / n, next = hours * (i + 1) / n;
-        out << QVariantMap{{QStringLiteral(":YYMMDD1"), start.addSecs(first * 3600).toString(format)},
-                           {QStringLiteral(":YYMMDD2"), start.addSecs(next * 3600 - 1).toString(format)}};
-    }
-    return out;
-}
-
 QString CycleHistoryPartSql()
 {
     const QString half = QStringLiteral("CASE WHEN MINUTE(INT_CREDATE) >= 30 THEN 30 ELSE 0 END");
@@ -229,11 +211,6 @@ QString CycleHistoryPartSql()
            + GetToDateStr(dtMariaDB, QStringLiteral(":YYMMDD1"), true, QStringLiteral("YYYYMMDDHH24MISS"))
            + GetToDateStr(dtMariaDB, QStringLiteral(":YYMMDD2"), false, QStringLiteral("YYYYMMDDHH24MISS"))
            + QStringLiteral(" GROUP BY INT_LCNO, HOUR(INT_CREDATE), ") + half + QStringLiteral(" ORDER BY NULL");
-}
-
-QString CycleHistoryNamesSql()
-{
-    return QStringLiteral("SELECT INT_LCNO, INT_NAME, INT_SANO FROM SCS_M_INTLC");
 }
 
 namespace {

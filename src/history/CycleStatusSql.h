@@ -45,25 +45,16 @@ QString CycleHalfHourSql(TDBType type);
 // The period as bound: the first day from 00:00:00, the last day to 23:59:59.
 QVariantMap CycleHistoryParams(const QDate &from, const QDate &to);
 
-// ---- cycle status history on MariaDB, read in parts at once ----
+// ---- cycle status history on MariaDB, read in spans at once ----
 // The server groups one connection's records on one processor; the period is cut
-// into spans read side by side, each giving sums that are merged into the rows of
-// CycleHourSql / CycleHalfHourSql.
+// into spans (ReportSpanParams) read side by side, each giving sums that are merged
+// into the rows of CycleHourSql / CycleHalfHourSql.
 
-// How many spans a search reads at once.
-inline constexpr int CycleHistoryParts = 4;
-// The period cut into at most `parts` spans of whole hours, the first from 00:00:00
-// of the first day, the last to 23:59:59 of the last day, each bound as :YYMMDD1 and
-// :YYMMDD2 (14-digit texts, both ends included). An end before the start gives the
-// one span of the two bounds, which holds nothing.
-QList<QVariantMap> CycleHistoryPartParams(const QDate &from, const QDate &to, int parts);
 // A span's records per intersection and half hour of the day: INT_LCNO, HOURS,
 // MINS (0 or 30), CYCLE_SUM (of the cycle lengths given) and CYCLE_COUNT (how many
 // are given); one row for every intersection and half hour with a record, a record
 // without a cycle length too. An hour's sums are the sums of its two halves.
 QString CycleHistoryPartSql();
-// INT_LCNO, INT_NAME, INT_SANO of every intersection.
-QString CycleHistoryNamesSql();
 // The rows of the hour (half-hour) grid from the spans' rows and the names, as
 // CycleHourSql (CycleHalfHourSql) gives them over the whole period, by intersection
 // number: INT_LCNO, INT_NAME, INT_SANO (NULL for an intersection without a master

@@ -23,6 +23,7 @@
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
+#include "history/ReportSql.h"
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/ReportFrame.h"
 #include "core/KitTexts.h"
@@ -324,8 +325,8 @@ bool TFormTcdvCycleStatusHistoryByTime::SearchInSpans()
 {
     // The period's spans are read side by side with the names; their sums per half
     // hour give both grids (an hour's sums are its two halves' sums).
-    QList<TReportStatement> statements{{CycleHistoryNamesSql(), {}}};
-    for (const QVariantMap &span : CycleHistoryPartParams(edtFromYmd->date(), edtToYmd->date(), CycleHistoryParts))
+    QList<TReportStatement> statements{{IntersectionNamesSql(), {}}};
+    for (const QVariantMap &span : ReportSpanParams(edtFromYmd->date(), edtToYmd->date(), ReportSpans))
         statements << TReportStatement{CycleHistoryPartSql(), span};
     QList<TReportRows> read;
     if (!ReadCycleRows(this, actSearch, statements, &read))

@@ -346,9 +346,14 @@ TReportRead ReadReportRows(QWidget *window, QAction *search, const QString &sql,
 
 bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
 {
-    TReportRows read;
+    return FillFromStatements({{sql, params}}, {});
+}
+
+bool TReportWindow::FillFromStatements(const QList<TReportStatement> &statements, const TCombine &combine)
+{
+    QList<TReportRows> results;
     QSqlError e;
-    switch (ReadReportRows(this, actSearch, sql, params, &read, &e)) {
+    switch (ReadReportRows(this, actSearch, statements, &results, &e)) {
     case TReportRead::Cancelled:
         // The operator stopped it: the rows and panes of the last search stay.
         return false;
@@ -360,6 +365,7 @@ bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
     case TReportRead::Read:
         break;
     }
+    const TReportRows read = combine ? combine(results) : results.value(0);
     QList<int> fields;
     for (int c = 0; c < Model->ColumnCount(); ++c)
         fields << int(read.Fields.indexOf(Model->Column(c).Name));

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 
 #include "core/GridModel.h"
 #include "core/untDM.h"
@@ -102,6 +103,10 @@ public:
     // the rows and panes of the last search stay, as after a cancel. True when rows
     // were written.
     bool FillFromQuery(const QString &sql, const QVariantMap &params);
+    // The same from several statements read at once, whose results `combine` makes
+    // into the rows (fields named as the columns).
+    using TCombine = std::function<TReportRows(const QList<TReportRows> &)>;
+    bool FillFromStatements(const QList<TReportStatement> &statements, const TCombine &combine);
     // Empty grid, T_SearchNoResultMsg, no searched time.
     void ShowNoResult();
     // "<rows><T_SearchResultMsg>" and the searched time.

@@ -46,6 +46,7 @@
 #include "windowkit/HistoryQuery.h"
 #include "history/HistoryWindows.h"
 #include "history/OperateInfoSql.h"
+#include "history/ReportSql.h"
 #include "history/TcdvOperateInfoReport.h"
 #include "core/KitTexts.h"
 
@@ -445,7 +446,7 @@ private slots:
     {
         auto spans = [](const QDate &from, const QDate &to, int parts) {
             QStringList out;
-            for (const QVariantMap &p : CycleHistoryPartParams(from, to, parts))
+            for (const QVariantMap &p : ReportSpanParams(from, to, parts))
                 out << p.value(":YYMMDD1").toString() + "-" + p.value(":YYMMDD2").toString();
             return out;
         };

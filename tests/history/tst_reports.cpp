@@ -926,6 +926,31 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // The day is counted in spans read side by side: records on both sides of each
+    // place where the spans meet count once each; an intersection without a master
+    // row is listed without a name; one whose actuated records do not qualify, with 0.
+    void actControlSpans()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (941, 942)"));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (942, '경계', 1)")));
+        QVERIFY(Exec("DELETE FROM SCS_L_INTOPERATERST WHERE INT_LCNO IN (941, 942)"));
+        const QList<int> oneA{20, 0, 0, 0, 0, 0, 0, 0}, oneB{0, 20, 0, 0, 0, 0, 0, 0};
+        for (const char *at : {"2026-04-20 00:00:00", "2026-04-20 05:59:59", "2026-04-20 06:00:00", "2026-04-20 11:59:59",
+                               "2026-04-20 12:00:00", "2026-04-20 17:59:59", "2026-04-20 18:00:00",
+                               "2026-04-20 23:59:59", "2026-04-19 23:59:59", "2026-04-21 00:00:00"})
+            QVERIFY(InsertCycle(941, at, 4, oneA, oneB));
+        QVERIFY(InsertCycle(942, "2026-04-20 12:00:00", 4, {20, 20, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0}));
+        ScriptedMsgDlg boxes;
+        TFormActControlCount w;
+        w.Tree()->FillTree({{1, u("경계"), 941, "L941", 0, 2}, {1, u("경계"), 942, "L942", 0, 2}});
+        w.Tree()->actSelAllNode->trigger();
+        w.edtYmd->setDate(QDate(2026, 4, 20));
+        w.actSearch->trigger();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(GridRows(w, {"INT_LCNO", "INT_NAME", "ACTCONTROL_COUNT"}), (QStringList{"941||8", u("942|경계|0")}));
+        QCOMPARE(w.StatusPane->text(), QStringLiteral("2") + KIT_T(T_SearchResultMsg));
+    }
+
     // The Oracle and Tibero statement is the report's own text with the actuated code.
     void actControlOracleText()
     {
