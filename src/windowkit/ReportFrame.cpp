@@ -326,22 +326,19 @@ TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReport
         return TReportRead::Cancelled;
     for (int i = 0; i < n; ++i)
         if (!done[i]) {
+            // The outage is the data module's too: its status and reconnection
+            // follow, as they do for a statement on its own connection.
+            if (IsConnectionLost(failures.at(i), true))
+                DM->WorkerFoundConnectionLost(failures.at(i));
             if (error)
                 *error = failures.at(i);
             return TReportRead::Failed;
         }
+    // The database answers again: the data module's connection is opened again now.
+    if (DM->ConnectionLost())
+        DM->Reconnect();
     *rows = std::move(read);
     return TReportRead::Read;
-}
-
-TReportRead ReadReportRows(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params,
-                           TReportRows *rows, QSqlError *error)
-{
-    QList<TReportRows> read;
-    const TReportRead result = ReadReportRows(window, search, {TReportStatement{sql, params}}, &read, error);
-    if (result == TReportRead::Read)
-        *rows = read.value(0);
-    return result;
 }
 
 bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)

@@ -62,9 +62,6 @@ struct TReportStatement
 // or a connection error when the database cannot be reached.
 TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
                            QList<TReportRows> *rows, QSqlError *error);
-// One statement.
-TReportRead ReadReportRows(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params,
-                           TReportRows *rows, QSqlError *error);
 
 // Rounds a share of `part` in `whole` to a whole percent, a half to the even neighbour
 // (12.5 gives 12, 37.5 gives 38); 0 when whole is 0.
