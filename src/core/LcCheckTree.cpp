@@ -178,7 +178,9 @@ bool TLcCheckTree::LoadTree()
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        ok = DM && LoadCheckTreeRows(DM->Con(), &rows, &error);
+        // A read: a connection the server dropped meanwhile is opened again for it.
+        ok = DM && DM->RunRead([&rows](QSqlDatabase db, QSqlError *e) { return LoadCheckTreeRows(db, &rows, e); },
+                               &error);
         FillTree(rows);
     }
     if (!ok && DM)

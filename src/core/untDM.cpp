@@ -555,6 +555,12 @@ void TDM::ConnectionLostFound(QSqlDatabase &db, const QSqlError &)
     ScheduleReconnect();
 }
 
+void TDM::WorkerFoundConnectionLost(const QSqlError &error)
+{
+    QSqlDatabase db = QSqlDatabase::database(FConName, false);
+    ConnectionLostFound(db, error);
+}
+
 int TDM::ReconnectDelay() const
 {
     // At once, then 1, 2, 4 and 8 seconds, then every 10 seconds.

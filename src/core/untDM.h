@@ -124,6 +124,10 @@ public:
     bool ConnectionLost() const { return FLost; }
     // Opens the connection again now when it is lost or closed; true when open.
     bool Reconnect();
+    // A worker connection's statement found the database unreachable: this
+    // connection is taken as lost too (closed, and opened again by the background
+    // attempts or the next read), as if its own statement had found it.
+    void WorkerFoundConnectionLost(const QSqlError &error);
     // A read (search, lookup, load) on Con(): when it fails because the connection
     // was lost, the connection is opened again and the read runs once more on it.
     // False with the error (a closed connection's "database not open" included).

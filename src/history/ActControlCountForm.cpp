@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
 
 #include "core/GridView.h"
 #include "core/LcCheckTree.h"
@@ -45,5 +46,22 @@ void TFormActControlCount::actSearchExecute()
     if (!HasCheckedNodes())
         return;
     FSearchDay = edtYmd->date();
-    FillFromQuery(ActControlCountSql(DM->DBInfo().DBType, FTree->CheckedLcIds()), ActControlCountParams(FSearchDay));
+    const QList<int> lcs = FTree->CheckedLcIds();
+    if (DM->DBInfo().DBType != dtMariaDB) {
+        FillFromQuery(ActControlCountSql(DM->DBInfo().DBType, lcs), ActControlCountParams(FSearchDay));
+        return;
+    }
+    // The day's spans are counted side by side beside the names, and the counts added.
+    QList<TReportStatement> statements{{IntersectionNamesSql(), {}}};
+    for (const QVariantMap &span : ReportSpanParams(FSearchDay, FSearchDay, ReportSpans))
+        statements << TReportStatement{ActControlSpanSql(lcs), span};
+    FillFromStatements(statements, [](const QList<TReportRows> &read) {
+        QList<QList<QVariantList>> parts;
+        for (int i = 1; i < read.size(); ++i)
+            parts << read.at(i).Rows;
+        TReportRows rows;
+        rows.Fields = QStringList{QStringLiteral("INT_LCNO"), QStringLiteral("INT_NAME"), QStringLiteral("ACTCONTROL_COUNT")};
+        rows.Rows = MergeActControlCounts(parts, read.value(0).Rows);
+        return rows;
+    });
 }

@@ -1,5 +1,7 @@
 #include "history/CycleStatusSql.h"
 
+#include <QMap>
+
 #include "foundation/QuorvalSql.h"
 
 namespace {
@@ -197,4 +199,66 @@ QVariantMap CycleHistoryParams(const QDate &from, const QDate &to)
 {
     return {{QStringLiteral(":YYMMDD1"), from.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000")},
             {QStringLiteral(":YYMMDD2"), to.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959")}};
+}
+
+QString CycleHistoryPartSql()
+{
+    const QString half = QStringLiteral("CASE WHEN MINUTE(INT_CREDATE) >= 30 THEN 30 ELSE 0 END");
+    // ORDER BY NULL: the groups come as they are, without a sort of their own.
+    return QStringLiteral("SELECT INT_LCNO, HOUR(INT_CREDATE) AS HOURS, ") + half
+           + QStringLiteral(" AS MINS, SUM(INT_CYCLE) AS CYCLE_SUM, COUNT(INT_CYCLE) AS CYCLE_COUNT "
+                            "FROM SCS_L_INTOPERATERST WHERE INT_CREDATE BETWEEN ")
+           + GetToDateStr(dtMariaDB, QStringLiteral(":YYMMDD1"), true, QStringLiteral("YYYYMMDDHH24MISS"))
+           + GetToDateStr(dtMariaDB, QStringLiteral(":YYMMDD2"), false, QStringLiteral("YYYYMMDDHH24MISS"))
+           + QStringLiteral(" GROUP BY INT_LCNO, HOUR(INT_CREDATE), ") + half + QStringLiteral(" ORDER BY NULL");
+}
+
+namespace {
+
+// a / b (b > 0) rounded half away from zero.
+qint64 RoundedQuotient(qint64 a, qint64 b)
+{
+    const qint64 magnitude = (2 * (a < 0 ? -a : a) + b) / (2 * b);
+    return a < 0 ? -magnitude : magnitude;
+}
+
+} // namespace
+
+QList<QVariantList> MergeCycleHistory(const QList<QList<QVariantList>> &parts, const QList<QVariantList> &names,
+                                      bool halfHour)
+{
+    const int width = halfHour ? 48 : 24;
+    struct TSlot
+    {
+        qint64 Sum = 0, Count = 0;
+    };
+    QMap<int, QList<TSlot>> lcs;
+    for (const QList<QVariantList> &part : parts)
+        for (const QVariantList &row : part) {
+            const int hour = row.value(1).toInt();
+            const int slot = halfHour ? hour * 2 + (row.value(2).toInt() >= 30 ? 1 : 0) : hour;
+            constexpr int sumAt = 3;
+            QList<TSlot> &values = lcs[row.value(0).toInt()];
+            if (values.isEmpty())
+                values.resize(width);
+            if (slot < 0 || slot >= width)
+                continue;
+            values[slot].Sum += row.value(sumAt).toLongLong();
+            values[slot].Count += row.value(sumAt + 1).toLongLong();
+        }
+    QMap<int, QVariantList> named;
+    for (const QVariantList &row : names)
+        named.insert(row.value(0).toInt(), row);
+    QList<QVariantList> out;
+    for (auto it = lcs.cbegin(); it != lcs.cend(); ++it) {
+        const QVariantList name = named.value(it.key());
+        QVariantList row{it.key(), name.value(1), name.value(2)};
+        for (const TSlot &s : it.value()) {
+            // The server's average has four decimals (rounded), then it is rounded to
+            // a whole number.
+            row << (s.Count > 0 ? double(RoundedQuotient(RoundedQuotient(s.Sum * 10000, s.Count), 10000)) : 0.0);
+        }
+        out << row;
+    }
+    return out;
 }

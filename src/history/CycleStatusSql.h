@@ -9,6 +9,8 @@
 //     records.
 // Oracle and Tibero get the Oracle dialect; MariaDB a statement of the same meaning.
 #include <QDate>
+#include <QList>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -42,6 +44,24 @@ QString CycleHourSql(TDBType type);
 QString CycleHalfHourSql(TDBType type);
 // The period as bound: the first day from 00:00:00, the last day to 23:59:59.
 QVariantMap CycleHistoryParams(const QDate &from, const QDate &to);
+
+// ---- cycle status history on MariaDB, read in spans at once ----
+// The server groups one connection's records on one processor; the period is cut
+// into spans (ReportSpanParams) read side by side, each giving sums that are merged
+// into the rows of CycleHourSql / CycleHalfHourSql.
+
+// A span's records per intersection and half hour of the day: INT_LCNO, HOURS,
+// MINS (0 or 30), CYCLE_SUM (of the cycle lengths given) and CYCLE_COUNT (how many
+// are given); one row for every intersection and half hour with a record, a record
+// without a cycle length too. An hour's sums are the sums of its two halves.
+QString CycleHistoryPartSql();
+// The rows of the hour (half-hour) grid from the spans' rows and the names, as
+// CycleHourSql (CycleHalfHourSql) gives them over the whole period, by intersection
+// number: INT_LCNO, INT_NAME, INT_SANO (NULL for an intersection without a master
+// row), then per hour (half hour) the average cycle rounded half away from zero as
+// the server rounds its four-decimal average, 0 where no cycle length was given.
+QList<QVariantList> MergeCycleHistory(const QList<QList<QVariantList>> &parts, const QList<QVariantList> &names,
+                                      bool halfHour);
 
 // The temporary copies of the two grids an export leaves in the application's data
 // folder.

@@ -1,13 +1,13 @@
 #include "history/CycleStatusWindows.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlError>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,7 +23,9 @@
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
+#include "history/ReportSql.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/ReportFrame.h"
 #include "core/KitTexts.h"
 
 namespace {
@@ -69,15 +71,13 @@ TGridView *CycleGrid(QWidget *parent, const char *name, TGridModel *model)
 
 // Loads the rows as the declared fields read them: number and group as integers,
 // the name as text, every time value as a floating-point number (0 when empty).
-int LoadCycleRows(QSqlQuery &query, TGridModel *model)
+int LoadCycleRows(const TReportRows &read, TGridModel *model)
 {
     model->Clear();
-    int rows = 0;
-    while (query.next()) {
+    for (const QVariantList &record : read.Rows) {
         QVariantList values;
-        const int n = query.record().count();
-        for (int i = 0; i < n && i < model->ColumnCount(); ++i) {
-            const QVariant v = query.value(i);
+        for (int i = 0; i < record.size() && i < model->ColumnCount(); ++i) {
+            const QVariant &v = record.at(i);
             if (i == 1)
                 values << (v.isNull() ? QString() : v.toString());
             else if (i == 0 || i == 2)
@@ -86,33 +86,43 @@ int LoadCycleRows(QSqlQuery &query, TGridModel *model)
                 values << QVariant(v.toDouble());
         }
         model->AddLoaded(values);
-        ++rows;
     }
-    return rows;
+    return int(read.Rows.size());
 }
 
-// Runs a statement into the model; the status pane says what was found. A database
-// error is shown (once); the rows and the status pane shown before stay.
-// *failed (when given) tells a failed statement from a result without rows.
-bool RunCycleQuery(QWidget *window, const QString &sql, const QVariantMap &params, TGridModel *model,
-                   TGridView *view, QLabel *status, bool *failed = nullptr)
+// Reads the statements on worker connections, at once, with a progress window when
+// they take a while. A database error is shown (once). False when they failed or
+// were cancelled: the grids and status panes shown before then stay.
+bool ReadCycleRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
+                   QList<TReportRows> *read)
 {
-    QSqlQuery query(DM->Con());
     QSqlError e;
-    if (failed)
-        *failed = false;
-    if (!HistoryExec(query, sql, params, &e)) {
-        DM->ShowDbError(window, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-        if (failed)
-            *failed = true;
-        return false;
-    }
-    model->Clear();
-    const int rows = LoadCycleRows(query, model);
+    const TReportRead result = ReadReportRows(window, search, statements, read, &e);
+    if (result == TReportRead::Failed)
+        DM->ShowOperationError(window, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    return result == TReportRead::Read;
+}
+
+// Shows rows in a grid; the status pane says what was found. True with rows.
+bool ShowCycleRows(const TReportRows &read, TGridModel *model, TGridView *view, QLabel *status)
+{
+    const int rows = LoadCycleRows(read, model);
     status->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
     if (rows > 0)
         view->FocusDisplayRow(0);
     return rows > 0;
+}
+
+// One statement into a grid. *stopped (when given) tells a failed or cancelled
+// search from a result without rows.
+bool RunCycleQuery(QWidget *window, QAction *search, const QString &sql, const QVariantMap &params, TGridModel *model,
+                   TGridView *view, QLabel *status, bool *stopped = nullptr)
+{
+    QList<TReportRows> read;
+    const bool ok = ReadCycleRows(window, search, {{sql, params}}, &read);
+    if (stopped)
+        *stopped = !ok;
+    return ok && ShowCycleRows(read.value(0), model, view, status);
 }
 
 QDateEdit *DayPicker(QWidget *parent, const char *name, const QDate &day)
@@ -193,8 +203,8 @@ void TFormTcdvCycleStatusTodByTime::Retranslate()
 bool TFormTcdvCycleStatusTodByTime::Search()
 {
     TWaitCursor wait;
-    const bool found = RunCycleQuery(this, CycleTodSql(DM->DBInfo().DBType), CycleTodParams(edtYmd->date()), qryList,
-                                     gtvList, spStatus);
+    const bool found = RunCycleQuery(this, actSearch, CycleTodSql(DM->DBInfo().DBType), CycleTodParams(edtYmd->date()),
+                                     qryList, gtvList, spStatus);
     UpdateActions();
     return found;
 }
@@ -297,24 +307,52 @@ bool TFormTcdvCycleStatusHistoryByTime::Search()
     const QVariantMap params = CycleHistoryParams(edtFromYmd->date(), edtToYmd->date());
     FYYMMDD1 = params.value(QStringLiteral(":YYMMDD1")).toString();
     FYYMMDD2 = params.value(QStringLiteral(":YYMMDD2")).toString();
-    bool failed = false;
-    const bool hour = SearchHour(&failed);
-    // A database that failed the first grid is shown once: the second keeps its rows too.
-    const bool half = !failed && SearchHalfHour();
+    if (DM->DBInfo().DBType == dtMariaDB) {
+        const bool found = SearchInSpans();
+        UpdateActions();
+        return found;
+    }
+    bool stopped = false;
+    const bool hour = SearchHour(&stopped);
+    // A database that failed the first grid is shown once, and a cancel stops both:
+    // the second keeps its rows too.
+    const bool half = !stopped && SearchHalfHour();
     UpdateActions();
     return hour || half;
 }
 
-bool TFormTcdvCycleStatusHistoryByTime::SearchHour(bool *failed)
+bool TFormTcdvCycleStatusHistoryByTime::SearchInSpans()
+{
+    // The period's spans are read side by side with the names; their sums per half
+    // hour give both grids (an hour's sums are its two halves' sums).
+    QList<TReportStatement> statements{{IntersectionNamesSql(), {}}};
+    for (const QVariantMap &span : ReportSpanParams(edtFromYmd->date(), edtToYmd->date(), ReportSpans))
+        statements << TReportStatement{CycleHistoryPartSql(), span};
+    QList<TReportRows> read;
+    if (!ReadCycleRows(this, actSearch, statements, &read))
+        return false;
+    QList<QList<QVariantList>> parts;
+    for (int i = 1; i < read.size(); ++i)
+        parts << read.at(i).Rows;
+    TReportRows hours, halves;
+    hours.Rows = MergeCycleHistory(parts, read.value(0).Rows, false);
+    halves.Rows = MergeCycleHistory(parts, read.value(0).Rows, true);
+    const bool hour = ShowCycleRows(hours, qryHour, cxGridHour, spStatusHour);
+    const bool half = ShowCycleRows(halves, qryHalfHour, cxGridHalfHour, spStatusHalfHour);
+    return hour || half;
+}
+
+bool TFormTcdvCycleStatusHistoryByTime::SearchHour(bool *stopped)
 {
     const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
-    return RunCycleQuery(this, CycleHourSql(DM->DBInfo().DBType), params, qryHour, cxGridHour, spStatusHour, failed);
+    return RunCycleQuery(this, actSearch, CycleHourSql(DM->DBInfo().DBType), params, qryHour, cxGridHour, spStatusHour,
+                         stopped);
 }
 
 bool TFormTcdvCycleStatusHistoryByTime::SearchHalfHour()
 {
     const QVariantMap params{{QStringLiteral(":YYMMDD1"), FYYMMDD1}, {QStringLiteral(":YYMMDD2"), FYYMMDD2}};
-    return RunCycleQuery(this, CycleHalfHourSql(DM->DBInfo().DBType), params, qryHalfHour, cxGridHalfHour,
+    return RunCycleQuery(this, actSearch, CycleHalfHourSql(DM->DBInfo().DBType), params, qryHalfHour, cxGridHalfHour,
                          spStatusHalfHour);
 }
 

@@ -72,8 +72,10 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    bool SearchHour(bool *failed = nullptr);
+    bool SearchHour(bool *stopped = nullptr);
     bool SearchHalfHour();
+    // Both grids from one read of the period in spans (MariaDB).
+    bool SearchInSpans();
     void Retranslate();
     void UpdateActions();
 };

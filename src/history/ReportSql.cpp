@@ -1,6 +1,8 @@
 #include "history/ReportSql.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QMap>
 #include <QStringList>
 
 #include "foundation/QuorvalSql.h"
@@ -52,16 +54,8 @@ QString ActControlCountSql(TDBType type, const QList<int> &lcNos)
     if (!IsOracle(type)) {
         // The cycles are counted per intersection first and the names joined to the
         // counts: the same rows, without carrying every cycle through the join.
-        QStringList oneRing;
-        for (int p = 1; p <= 8; ++p)
-            oneRing << QStringLiteral("(INT_ASPLIT%1 > 0 AND INT_BSPLIT%1 = 0) OR (INT_ASPLIT%1 = 0 AND INT_BSPLIT%1 > 0)").arg(p);
-        return QStringLiteral("SELECT T.INT_LCNO ,I.INT_NAME ,T.ACTCONTROL_COUNT FROM ( SELECT INT_LCNO ,SUM(CASE WHEN ")
-            + oneRing.join(QStringLiteral(" OR "))
-            + QStringLiteral(" THEN 1 ELSE 0 END) AS ACTCONTROL_COUNT FROM SCS_L_INTOPERATERST WHERE INT_CREDATE >= ")
-            + DayBound(type, QStringLiteral(":YYMMDD1")) + QStringLiteral(" AND INT_CREDATE <= ")
-            + DayBound(type, QStringLiteral(":YYMMDD2")) + QStringLiteral(" AND ")
-            + InListSql(QStringLiteral("INT_LCNO"), lcNos)
-            + QStringLiteral(" AND INT_CNTLMODE = 4 GROUP BY INT_LCNO ) T LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = T.INT_LCNO");
+        return QStringLiteral("SELECT T.INT_LCNO ,I.INT_NAME ,T.ACTCONTROL_COUNT FROM ( ") + ActControlSpanSql(lcNos)
+            + QStringLiteral(" ) T LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = T.INT_LCNO");
     }
     const QString inner;
     return QStringLiteral("SELECT T.INT_LCNO ,I.INT_NAME ,SUM(T.ACTCONTROL) AS ACTCONTROL_COUNT FROM ( SELECT "
@@ -129,4 +123,54 @@ QVariantMap SpillbackCountParams(const QDate &day, int gap)
     QVariantMap p = DayParams(day);
     p.insert(QStringLiteral(":GAP"), gap);
     return p;
+}
+
+QString ActControlSpanSql(const QList<int> &lcNos)
+{
+    QStringList oneRing;
+    for (int p = 1; p <= 8; ++p)
+        oneRing << QStringLiteral("(INT_ASPLIT%1 > 0 AND INT_BSPLIT%1 = 0) OR (INT_ASPLIT%1 = 0 AND INT_BSPLIT%1 > 0)").arg(p);
+    return QStringLiteral("SELECT INT_LCNO ,SUM(CASE WHEN ") + oneRing.join(QStringLiteral(" OR "))
+           + QStringLiteral(" THEN 1 ELSE 0 END) AS ACTCONTROL_COUNT FROM SCS_L_INTOPERATERST WHERE INT_CREDATE >= ")
+           + DayBound(dtMariaDB, QStringLiteral(":YYMMDD1")) + QStringLiteral(" AND INT_CREDATE <= ")
+           + DayBound(dtMariaDB, QStringLiteral(":YYMMDD2")) + QStringLiteral(" AND ")
+           + InListSql(QStringLiteral("INT_LCNO"), lcNos) + QStringLiteral(" AND INT_CNTLMODE = 4 GROUP BY INT_LCNO");
+}
+
+QList<QVariantMap> ReportSpanParams(const QDate &from, const QDate &to, int parts)
+{
+    const qint64 hours = qint64(from.daysTo(to) + 1) * 24;
+    if (hours <= 0 || parts < 1)
+        return {QVariantMap{{QStringLiteral(":YYMMDD1"), from.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000")},
+                            {QStringLiteral(":YYMMDD2"), to.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959")}}};
+    const QDateTime start(from, QTime(0, 0));
+    const qint64 n = std::min<qint64>(parts, hours);
+    const QString format = QStringLiteral("yyyyMMddHHmmss");
+    QList<QVariantMap> out;
+    for (qint64 i = 0; i < n; ++i) {
+        const qint64 first = hours * i / n, next = hours * (i + 1) / n;
+        out << QVariantMap{{QStringLiteral(":YYMMDD1"), start.addSecs(first * 3600).toString(format)},
+                           {QStringLiteral(":YYMMDD2"), start.addSecs(next * 3600 - 1).toString(format)}};
+    }
+    return out;
+}
+
+QString IntersectionNamesSql()
+{
+    return QStringLiteral("SELECT INT_LCNO, INT_NAME, INT_SANO FROM SCS_M_INTLC");
+}
+
+QList<QVariantList> MergeActControlCounts(const QList<QList<QVariantList>> &parts, const QList<QVariantList> &names)
+{
+    QMap<int, qint64> counts;
+    for (const QList<QVariantList> &part : parts)
+        for (const QVariantList &row : part)
+            counts[row.value(0).toInt()] += row.value(1).toLongLong();
+    QMap<int, QVariant> named;
+    for (const QVariantList &row : names)
+        named.insert(row.value(0).toInt(), row.value(1));
+    QList<QVariantList> out;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        out << QVariantList{it.key(), named.value(it.key()), it.value()};
+    return out;
 }

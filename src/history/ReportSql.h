@@ -26,3 +26,24 @@ QVariantMap ActControlCountParams(const QDate &day);
 // not part of it.
 QString SpillbackCountSql(TDBType type);
 QVariantMap SpillbackCountParams(const QDate &day, int gap);
+
+// ---- the day reports on MariaDB, read in spans at once ----
+// The server counts one connection's records on one processor; a period is cut into
+// spans read side by side on connections of their own, and their sums merged.
+
+// How many spans a search reads at once.
+inline constexpr int ReportSpans = 4;
+// The period from 00:00:00 of `from` to 23:59:59 of `to` cut into at most `parts`
+// spans of whole hours, each bound as :YYMMDD1 and :YYMMDD2 (14-digit texts, both
+// ends included): no second left out or read twice. An end before the start gives
+// the one span of the two bounds, which holds nothing.
+QList<QVariantMap> ReportSpanParams(const QDate &from, const QDate &to, int parts);
+// INT_LCNO, INT_NAME, INT_SANO of every intersection.
+QString IntersectionNamesSql();
+// One span's actuated-control count (MariaDB): INT_LCNO, ACTCONTROL_COUNT of the
+// checked intersections with actuated records in the bound span.
+QString ActControlSpanSql(const QList<int> &lcNos);
+// The rows of ActControlCountSql from the spans' rows and the names: INT_LCNO,
+// INT_NAME (NULL without a master row), ACTCONTROL_COUNT (the spans' sum), by
+// intersection number.
+QList<QVariantList> MergeActControlCounts(const QList<QList<QVariantList>> &parts, const QList<QVariantList> &names);

@@ -1,11 +1,14 @@
 #include "windowkit/ReportFrame.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -13,9 +16,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
@@ -28,6 +36,7 @@
 #include "core/WaitCursor.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 #include "windowkit/HistoryQuery.h"
 #include "core/KitTexts.h"
 
@@ -217,29 +226,152 @@ bool TReportWindow::HasRows() const { return Model->RecordCount() > 0; }
 
 void TReportWindow::UpdateActions() { actExport->setEnabled(HasRows()); }
 
+TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
+                           QList<TReportRows> *rows, QSqlError *error)
+{
+    const QString texts = QStringLiteral("TReportWindow");
+    QProgressDialog progress(siText(texts, QStringLiteral("strSearchProgress")),
+                             siText(texts, QStringLiteral("strSearchCancel")), 0, 0, window);
+    progress.setObjectName(QStringLiteral("SearchProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(std::numeric_limits<int>::max());
+    progress.hide();
+    // A quick search shows no progress window; a longer one shows it (modal over the
+    // window) until the rows are in.
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &progress, [&progress] {
+        if (!progress.wasCanceled())
+            progress.show();
+    });
+    later.start(300);
+    const int n = int(statements.size());
+    // The sessions a cancel stops (0 until known).
+    std::unique_ptr<std::atomic<qint64>[]> sessions(new std::atomic<qint64>[std::max(n, 1)]);
+    for (int i = 0; i < n; ++i)
+        sessions[i] = 0;
+    const bool mariaDb = DM->DBInfo().DBType == dtMariaDB;
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&sessions, n] {
+        for (int i = 0; i < n; ++i)
+            if (const qint64 id = sessions[i].load()) {
+                QSqlQuery kill(DM->Con());
+                kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
+            }
+    });
+    const bool searchWasEnabled = search && search->isEnabled();
+    if (search)
+        search->setEnabled(false);
+
+    QList<TReportRows> read(n);
+    QList<QSqlError> failures(n);
+    std::unique_ptr<bool[]> done(new bool[std::max(n, 1)]());
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    QList<QThread *> threads;
+    for (int i = 0; i < n; ++i) {
+        threads << QThread::create([&, i] {
+            const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ReportRead"));
+            QString why;
+            done[i] = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *failure) {
+                read[i] = TReportRows();
+                if (mariaDb) {
+                    QSqlQuery id(db);
+                    if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
+                        sessions[i] = id.value(0).toLongLong();
+                }
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!HistoryExec(q, statements.at(i).Sql, statements.at(i).Params, failure)) {
+                    failures[i] = *failure;
+                    return false;
+                }
+                const QSqlRecord rec = q.record();
+                for (int f = 0; f < rec.count(); ++f)
+                    read[i].Fields << rec.fieldName(f);
+                while (q.next()) {
+                    QVariantList values;
+                    values.reserve(rec.count());
+                    for (int f = 0; f < rec.count(); ++f)
+                        values << q.value(f);
+                    read[i].Rows << values;
+                }
+                // A statement stopped while its rows were read ends early, without an error.
+                const QSqlError late = q.lastError();
+                if (late.isValid()) {
+                    *failure = failures[i] = late;
+                    return false;
+                }
+                return true;
+            }, &why);
+            // Not even opened: the reason as a connection error.
+            if (!done[i] && !failures[i].isValid())
+                failures[i] = QSqlError(why, why, QSqlError::ConnectionError);
+            TDBConnectionFactory::Close(name);
+        });
+        threads.last()->start();
+    }
+    // The window keeps painting and takes input (the progress window's cancel)
+    // meanwhile.
+    for (QThread *thread : std::as_const(threads)) {
+        while (!thread->wait(QDeadlineTimer(20)))
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        delete thread;
+    }
+    later.stop();
+    progress.hide();
+    if (search)
+        search->setEnabled(searchWasEnabled);
+    if (progress.wasCanceled())
+        return TReportRead::Cancelled;
+    for (int i = 0; i < n; ++i)
+        if (!done[i]) {
+            // The outage is the data module's too: its status and reconnection
+            // follow, as they do for a statement on its own connection.
+            if (IsConnectionLost(failures.at(i), true))
+                DM->WorkerFoundConnectionLost(failures.at(i));
+            if (error)
+                *error = failures.at(i);
+            return TReportRead::Failed;
+        }
+    // The database answers again: the data module's connection is opened again now.
+    if (DM->ConnectionLost())
+        DM->Reconnect();
+    *rows = std::move(read);
+    return TReportRead::Read;
+}
+
 bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
 {
-    QSqlQuery q(DM->Con());
+    return FillFromStatements({{sql, params}}, {});
+}
+
+bool TReportWindow::FillFromStatements(const QList<TReportStatement> &statements, const TCombine &combine)
+{
+    QList<TReportRows> results;
     QSqlError e;
-    if (!HistoryExec(q, sql, params, &e)) {
-        if (IsConnectionLost(e)) {
-            // The database cannot be reached: said so, and the rows shown stay.
-            DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-            return false;
-        }
-        // The database's message; the rows and the panes of the last search stay.
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    switch (ReadReportRows(this, actSearch, statements, &results, &e)) {
+    case TReportRead::Cancelled:
+        // The operator stopped it: the rows and panes of the last search stay.
         return false;
+    case TReportRead::Failed:
+        // The database's message (or that it cannot be reached); the rows and the
+        // panes of the last search stay.
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return false;
+    case TReportRead::Read:
+        break;
     }
-    QList<QVariantList> rows;
-    const QSqlRecord rec = q.record();
+    const TReportRows read = combine ? combine(results) : results.value(0);
     QList<int> fields;
     for (int c = 0; c < Model->ColumnCount(); ++c)
-        fields << rec.indexOf(Model->Column(c).Name);
-    while (q.next()) {
+        fields << int(read.Fields.indexOf(Model->Column(c).Name));
+    QList<QVariantList> rows;
+    rows.reserve(read.Rows.size());
+    for (const QVariantList &record : std::as_const(read.Rows)) {
         QVariantList values;
         for (int f : fields) {
-            const QVariant v = f < 0 ? QVariant() : q.value(f);
+            const QVariant v = f < 0 ? QVariant() : record.at(f);
             if (v.isNull())
                 values << QVariant();
             else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)

@@ -7,9 +7,14 @@
 // window is closed (core/README.md, "A report window").
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QSqlError>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 
 #include "core/GridModel.h"
 #include "core/untDM.h"
@@ -35,6 +40,29 @@ QString ReportSearchedTimeText(const QDateTime &time, const TFormatSettings &for
 // date format without its date separators (yyyyMMdd), cleared of the characters a file name
 // cannot hold.
 QString ReportExportName(const QString &caption, const QDate &day, const TFormatSettings &formats);
+// The rows of a report's statement as the driver gives them, with the result's field
+// names.
+struct TReportRows
+{
+    QStringList Fields;
+    QList<QVariantList> Rows;
+};
+enum class TReportRead { Read, Failed, Cancelled };
+struct TReportStatement
+{
+    QString Sql;
+    QVariantMap Params;
+};
+// Reads a report's statements, each on a worker connection of its own and all at
+// once, while `window` keeps painting: a busy progress window ("조회하는 중...")
+// comes up over it when the read takes longer than a moment, and its cancel stops
+// the statements (the rows shown stay). `search` (when given) is disabled
+// meanwhile, so the search cannot start twice. *rows receives one result per
+// statement, in their order. Failed with the first statement's error that failed,
+// or a connection error when the database cannot be reached.
+TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
+                           QList<TReportRows> *rows, QSqlError *error);
+
 // Rounds a share of `part` in `whole` to a whole percent, a half to the even neighbour
 // (12.5 gives 12, 37.5 gives 38); 0 when whole is 0.
 qint64 RoundedPercent(qint64 part, qint64 whole);
@@ -66,11 +94,16 @@ public:
 
     // Runs a statement and fills the grid from it: every row in the order the
     // database returns it, each model column from the field of the same name
-    // (numbers as 32-bit integers, texts as strings, NULL empty). A connection the
-    // server dropped is reopened and the statement run once more. No row, or an
-    // error (shown), gives the no-result state; a database that still cannot be
-    // reached is shown and the rows stay. True when rows were written.
+    // (numbers as 32-bit integers, texts as strings, NULL empty). The statement runs
+    // on a worker connection with a progress window (ReadReportRows), the window
+    // painting meanwhile. No row gives the no-result state; an error is shown and
+    // the rows and panes of the last search stay, as after a cancel. True when rows
+    // were written.
     bool FillFromQuery(const QString &sql, const QVariantMap &params);
+    // The same from several statements read at once, whose results `combine` makes
+    // into the rows (fields named as the columns).
+    using TCombine = std::function<TReportRows(const QList<TReportRows> &)>;
+    bool FillFromStatements(const QList<TReportStatement> &statements, const TCombine &combine);
     // Empty grid, T_SearchNoResultMsg, no searched time.
     void ShowNoResult();
     // "<rows><T_SearchResultMsg>" and the searched time.

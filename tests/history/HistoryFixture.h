@@ -51,6 +51,20 @@ struct THistoryDb
     }
 };
 
+// Opens the data module's connection again after a test dropped it on the server:
+// the report windows read on connections of their own, so nothing else reopens it
+// for the test's own statements.
+inline bool ReopenDataModuleConnection()
+{
+    return DM->RunRead([](QSqlDatabase db, QSqlError *error) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT 1")))
+            return true;
+        *error = q.lastError();
+        return false;
+    });
+}
+
 // Every row of a query on the data module's connection, its fields joined by "|"
 // (NULL as empty).
 inline QStringList Rows(const QString &sql, const QVariantMap &params = {})

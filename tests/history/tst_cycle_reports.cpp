@@ -46,6 +46,7 @@
 #include "windowkit/HistoryQuery.h"
 #include "history/HistoryWindows.h"
 #include "history/OperateInfoSql.h"
+#include "history/ReportSql.h"
 #include "history/TcdvOperateInfoReport.h"
 #include "core/KitTexts.h"
 
@@ -437,6 +438,103 @@ private slots:
         QCOMPARE(cell(w.qryHalfHour, 912, "HH0500"), QStringLiteral("0"));
         QCOMPARE(cell(w.qryHalfHour, 912, "HH0630"), QStringLiteral("120"));
         QCOMPARE(cell(w.qryHalfHour, 912, "HH0600"), QStringLiteral("0"));
+    }
+
+    // The spans a period is read in: whole hours, the first from 00:00:00 of the first
+    // day, the last to 23:59:59 of the last day, no second left out or read twice.
+    void historyParts()
+    {
+        auto spans = [](const QDate &from, const QDate &to, int parts) {
+            QStringList out;
+            for (const QVariantMap &p : ReportSpanParams(from, to, parts))
+                out << p.value(":YYMMDD1").toString() + "-" + p.value(":YYMMDD2").toString();
+            return out;
+        };
+        QCOMPARE(spans(QDate(2026, 4, 10), QDate(2026, 4, 12), 4),
+                 (QStringList{"20260410000000-20260410175959", "20260410180000-20260411115959",
+                              "20260411120000-20260412055959", "20260412060000-20260412235959"}));
+        QCOMPARE(spans(QDate(2026, 4, 10), QDate(2026, 4, 10), 1), (QStringList{"20260410000000-20260410235959"}));
+        // Across the end of a month and a year.
+        QCOMPARE(spans(QDate(2025, 12, 31), QDate(2026, 1, 1), 2),
+                 (QStringList{"20251231000000-20251231235959", "20260101000000-20260101235959"}));
+        // An end before the start: the two bounds, which hold nothing.
+        QCOMPARE(spans(QDate(2026, 4, 12), QDate(2026, 4, 10), 4), (QStringList{"20260412000000-20260410235959"}));
+    }
+
+    // The grids read in spans at once equal the one statement over the whole period,
+    // on records where the spans meet (the same hour of the day in different spans),
+    // at the ends of the period, without a cycle length, of an intersection without a
+    // master row, and averages that round (120.5 up, 100.33 down).
+    void historyPartsEqualOneStatement()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (931, 932)"));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (931, '경계교차로', 7)")));
+        QVERIFY(Exec("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, INT_CYCLE) VALUES "
+                     "(931, '2026-04-10 00:00:00', 1, 100), (931, '2026-04-09 23:59:59', 1, 999), "
+                     "(931, '2026-04-11 06:10:00', 1, 120), (931, '2026-04-12 06:00:00', 1, 121), "
+                     "(931, '2026-04-12 05:59:59', 1, 90), (931, '2026-04-10 17:59:59', 1, 100), "
+                     "(931, '2026-04-10 18:00:00', 1, 100), (931, '2026-04-11 17:30:00', 1, 101), "
+                     "(931, '2026-04-12 23:59:59', 1, 60), (931, '2026-04-13 00:00:00', 1, 999), "
+                     "(931, '2026-04-11 11:59:59', 1, NULL), (931, '2026-04-11 12:00:00', 1, 80), "
+                     "(931, '2026-04-10 09:00:00', 1, 100), (931, '2026-04-11 09:00:00', 1, 100), "
+                     "(931, '2026-04-12 09:00:00', 1, 101), "
+                     "(932, '2026-04-11 12:00:00', 1, 130), (932, '2026-04-12 12:45:00', 1, NULL)"));
+        const QDate from(2026, 4, 10), to(2026, 4, 12);
+        TFormTcdvCycleStatusHistoryByTime w;
+        w.edtFromYmd->setDate(from);
+        w.edtToYmd->setDate(to);
+        ScriptedMsgDlg boxes;
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        // The grid's rows and the one statement's, each value as a whole number (an
+        // empty value shows 0).
+        auto grid = [](const TGridModel *m) {
+            QStringList out;
+            for (int r = 0; r < m->RecordCount(); ++r) {
+                QStringList f{m->Value(r, 0).toString(), m->Text(r, 1), m->Value(r, 2).toString()};
+                for (int c = 3; c < m->ColumnCount(); ++c)
+                    f << QString::number(qRound(m->Value(r, c).toDouble()));
+                out << f.join('|');
+            }
+            out.sort();
+            return out;
+        };
+        auto statement = [&](const QString &sql) {
+            QStringList out;
+            for (const QString &row : Rows(sql, CycleHistoryParams(from, to))) {
+                QStringList f = row.split('|');
+                for (int c = 3; c < f.size(); ++c)
+                    f[c] = QString::number(qRound(f.at(c).toDouble()));
+                out << f.join('|');
+            }
+            out.sort();
+            return out;
+        };
+        const QStringList hours = statement(CycleHourSql(dtMariaDB));
+        QCOMPARE(grid(w.qryHour), hours);
+        QCOMPARE(grid(w.qryHalfHour), statement(CycleHalfHourSql(dtMariaDB)));
+        // The hand-made rows as the report reads them: hour 0 from 00:00:00 of the
+        // first day only, hour 6 (120, 121) 120.5 rounded up, hour 9 (100, 100, 101)
+        // 100.33 down, hour 17 (100, 101) 100.5 up, hour 11 without a length 0, the last second of the period in hour 23;
+        // 932 without a master row, its hour 12 without a length beside 130.
+        QList<int> h931(24, 0);
+        h931[0] = 100;
+        h931[5] = 90;
+        h931[6] = 121;
+        h931[9] = 100;
+        h931[12] = 80;
+        h931[17] = 101;
+        h931[18] = 100;
+        h931[23] = 60;
+        QList<int> h932(24, 0);
+        h932[12] = 130;
+        QStringList f931{"931", QStringLiteral("경계교차로"), "7"}, f932{"932", "", ""};
+        for (int v : h931)
+            f931 << QString::number(v);
+        for (int v : h932)
+            f932 << QString::number(v);
+        QVERIFY(hours.contains(f931.join('|')));
+        QVERIFY(hours.contains(f932.join('|')));
     }
 
     void historyWholeGrid_data()
@@ -878,6 +976,7 @@ private slots:
                 QCOMPARE(w.qryHalfHour->RecordCount(), 1);
             }
             QCOMPARE(boxes.count(), 0);
+            QVERIFY(ReopenDataModuleConnection());
             QVERIFY(Number(QStringLiteral("SELECT CONNECTION_ID()")) != id);
         }
     }

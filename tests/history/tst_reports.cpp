@@ -7,14 +7,18 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -102,6 +106,19 @@ QStringList GridRows(const TReportWindow &w, const QStringList &columns)
     rows.sort();
     return rows;
 }
+
+// A report over a statement the test chooses, on the frame's own search.
+class TStatementReport : public TReportWindow
+{
+public:
+    QString Sql;
+    TStatementReport() : TReportWindow(nullptr, QStringLiteral("TStatementReport"))
+    {
+        SetColumns({TGridColumn(QStringLiteral("INT_LCNO")), TGridColumn(QStringLiteral("INT_NAME"))}, false);
+        FinishCreate();
+    }
+    void actSearchExecute() override { FillFromQuery(Sql, {}); }
+};
 
 // A stand-in for the main window: records the intersections it is asked to locate.
 class TFakeMain : public QWidget, public IMainWindow
@@ -504,6 +521,67 @@ private slots:
         }
     }
 
+    // The frame reads on a worker connection: the window keeps handling its events
+    // while a long statement runs, the search cannot start twice meanwhile, the
+    // progress window's cancel stops the statement on the server and the rows and
+    // panes of the last search stay; a statement the database refuses is shown and
+    // keeps them too.
+    void frameReadsAside()
+    {
+        ScriptedMsgDlg boxes;
+        TStatementReport w;
+        w.show();
+        w.Sql = QStringLiteral("SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 2, 3) ORDER BY INT_LCNO");
+        w.actSearch->trigger();
+        QStringList shown = Rows(QStringLiteral("SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 2, 3)"));
+        shown.sort();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(GridRows(w, {"INT_LCNO", "INT_NAME"}), shown);
+        const QString pane = w.StatusPane->text();
+        const QString searched = w.StatusPaneSearchedDateTime->text();
+        QCOMPARE(pane, QStringLiteral("3") + KIT_T(T_SearchResultMsg));
+
+        // A statement that would run a minute; the test's timer keeps firing meanwhile
+        // and cancels once the progress window is up.
+        w.Sql = QStringLiteral("SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC WHERE SLEEP(60) = 0 AND INT_LCNO = 1");
+        int ticks = 0;
+        bool searchOffMeanwhile = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+            ++ticks;
+            searchOffMeanwhile = searchOffMeanwhile || !w.actSearch->isEnabled();
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("SearchProgress"));
+            if (progress && progress->isVisible()) {
+                QCOMPARE(progress->labelText(), u("조회하는 중..."));
+                if (auto *cancel = progress->findChild<QPushButton *>())
+                    cancel->click();
+            }
+        });
+        poll.start(20);
+        QElapsedTimer waited;
+        waited.start();
+        w.actSearch->trigger();
+        poll.stop();
+        // Stopped on the server, not waited out (the statement sleeps a minute).
+        QVERIFY(waited.elapsed() < 45000);
+        QVERIFY(ticks > 0);
+        QVERIFY(searchOffMeanwhile);
+        QVERIFY(w.actSearch->isEnabled());
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(GridRows(w, {"INT_LCNO", "INT_NAME"}), shown);
+        QCOMPARE(w.StatusPane->text(), pane);
+        QCOMPARE(w.StatusPaneSearchedDateTime->text(), searched);
+
+        // A statement the database refuses: its message, and the rows stay.
+        w.Sql = QStringLiteral("SELECT INT_LCNO, INT_NAME FROM SCS_M_NO_SUCH_TABLE");
+        w.actSearch->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY(boxes.last().detail.contains(QStringLiteral("SCS_M_NO_SUCH_TABLE")));
+        QCOMPARE(GridRows(w, {"INT_LCNO", "INT_NAME"}), shown);
+        QCOMPARE(w.StatusPane->text(), pane);
+    }
+
     // ------------------------------------------------------------ control information report
 
     // Rows in tree order from the live state at the time of the search, classes and
@@ -848,6 +926,31 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // The day is counted in spans read side by side: records on both sides of each
+    // place where the spans meet count once each; an intersection without a master
+    // row is listed without a name; one whose actuated records do not qualify, with 0.
+    void actControlSpans()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (941, 942)"));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (942, '경계', 1)")));
+        QVERIFY(Exec("DELETE FROM SCS_L_INTOPERATERST WHERE INT_LCNO IN (941, 942)"));
+        const QList<int> oneA{20, 0, 0, 0, 0, 0, 0, 0}, oneB{0, 20, 0, 0, 0, 0, 0, 0};
+        for (const char *at : {"2026-04-20 00:00:00", "2026-04-20 05:59:59", "2026-04-20 06:00:00", "2026-04-20 11:59:59",
+                               "2026-04-20 12:00:00", "2026-04-20 17:59:59", "2026-04-20 18:00:00",
+                               "2026-04-20 23:59:59", "2026-04-19 23:59:59", "2026-04-21 00:00:00"})
+            QVERIFY(InsertCycle(941, at, 4, oneA, oneB));
+        QVERIFY(InsertCycle(942, "2026-04-20 12:00:00", 4, {20, 20, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0}));
+        ScriptedMsgDlg boxes;
+        TFormActControlCount w;
+        w.Tree()->FillTree({{1, u("경계"), 941, "L941", 0, 2}, {1, u("경계"), 942, "L942", 0, 2}});
+        w.Tree()->actSelAllNode->trigger();
+        w.edtYmd->setDate(QDate(2026, 4, 20));
+        w.actSearch->trigger();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(GridRows(w, {"INT_LCNO", "INT_NAME", "ACTCONTROL_COUNT"}), (QStringList{"941||8", u("942|경계|0")}));
+        QCOMPARE(w.StatusPane->text(), QStringLiteral("2") + KIT_T(T_SearchResultMsg));
+    }
+
     // The Oracle and Tibero statement is the report's own text with the actuated code.
     void actControlOracleText()
     {
@@ -908,6 +1011,7 @@ private slots:
         QTest::keyClick(w.edtYmd, Qt::Key_Return); // Enter in the day searches
         QCOMPARE(boxes.count(), 0);
         QVERIFY(w.Model->RecordCount() > 0);
+        QVERIFY(ReopenDataModuleConnection());
         QVERIFY(w.actExport->isEnabled());
         w.edtYmd->setDate(QDate(2026, 3, 1)); // the name follows the searched day
         const QString file = FDir.filePath("act.xlsx");
