@@ -82,7 +82,7 @@ private slots:
     void cleanupTestCase()
     {
         FDm.reset();
-        ResetPasswordKey();
+        ResetPasswordKeyForTest();
     }
 
     // --- look-ups -----------------------------------------------------------------------
