@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(made[0]->Searches, 2);
         QCOMPARE(made[0]->parentWidget(), w);
         QCOMPARE(made[0]->windowTitle(), u("이벤트이력"));
-        TMainOpeners::Unregister(QStringLiteral("TfrmEventHistory"));
+        TMainOpeners::UnregisterForTest(QStringLiteral("TfrmEventHistory"));
         // An operator of grade 4 has no button.
         DM->G_APP_USER.Role = 4;
         TfrmTCDV_M *police = open(17);

@@ -39,7 +39,7 @@ private slots:
     {
         ResetPasswordKeyForTest();
         qunsetenv("SC_PASSWORD_KEY_FILE");
-        SetFileOpener(nullptr);
+        SetFileOpenerForTest(nullptr);
     }
 
     // -------------------------------------------------------------- message boxes
@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(ShowMsgDlg(nullptr, "App", "Again?", "Confirm", "", mkQuestion), mrNo);
         // Empty queue: the careful default.
         QCOMPARE(ShowMsgDlg(nullptr, "App", "Third?", "Confirm", "", mkQuestion), mrNo);
-        dlg.setDefaultAnswer(mrCancel);
+        dlg.setDefaultAnswerForTest(mrCancel);
         QCOMPARE(ShowMsgDlg(nullptr, "App", "Fourth?", "Confirm", "", mkQuestion), mrCancel);
 
         QCOMPARE(dlg.count(), 6);
@@ -74,7 +74,7 @@ private slots:
         outer.enqueue(mrYes);
         {
             ScriptedMsgDlg inner;
-            inner.setResponder([](const TMsgDlgRequest &r) { return r.text == "x" ? mrYes : -1; });
+            inner.setResponderForTest([](const TMsgDlgRequest &r) { return r.text == "x" ? mrYes : -1; });
             QCOMPARE(ShowMsgDlg(nullptr, "", "x", "", "", mkQuestion), mrYes);
             QCOMPARE(ShowMsgDlg(nullptr, "", "y", "", "", mkQuestion), mrNo);
             QCOMPARE(inner.count(), 2);
@@ -605,7 +605,7 @@ private slots:
     void openExcelAsksFirst()
     {
         QStringList opened;
-        SetFileOpener([&opened](const QString &file, const QString &program) {
+        SetFileOpenerForTest([&opened](const QString &file, const QString &program) {
             opened << file + "|" + program;
             return true;
         });

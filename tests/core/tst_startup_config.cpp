@@ -549,7 +549,7 @@ private slots:
         QCOMPARE(userLabel->text(), QString("ID"));
         QCOMPARE(title->text(), QString("Traffic Signal Control Systerm"));
         QCOMPARE(login.font().family(), QString("DejaVu Sans"));
-        QCOMPARE(GridResources::StyleFont("stlBold").family(), QString("DejaVu Sans"));
+        QCOMPARE(d->ActiveFontFamily(), QString("DejaVu Sans"));
         d->SetActiveLanguage(2); // no change, no signal
         QCOMPARE(spy.count(), 1);
         d->SetActiveLanguage(1);
@@ -776,7 +776,7 @@ private slots:
 
     void gridStyles()
     {
-        QCOMPARE(GridResources::StyleNames().size(), 16);
+        QCOMPARE(GridResources::StyleNamesForTest().size(), 16);
         QCOMPARE(GridResources::Style("stlReadOnly")->Background, QColor(179, 179, 179));
         QCOMPARE(GridResources::Style("stlInvalidate2")->Text, QColor(255, 255, 255));
         QVERIFY(GridResources::Style("stlInvalidate")->Bold);
