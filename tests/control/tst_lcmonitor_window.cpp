@@ -148,7 +148,7 @@ class TstLcMonitorWindow : public QObject
         auto img = std::make_shared<TST_VESK_STATE>();
         std::memset(img.get(), 0, sizeof(TST_VESK_STATE));
         fill(*img);
-        FSet.DecodeImage(*img);
+        FSet.DecodeImageForTest(*img);
         TMonitorRefresh r;
         r.Image = img;
         r.LcInfoSet = &FSet;
