@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
     list->show();
     auto *events = static_cast<TfrmCURR_EV *>(CreateCurrentEventWindow(&w, &w));
     events->SetSettings(CurrentEvents::TEventSettings());
-    events->SetContext(names, names.keys(), all);
+    events->SetContextForTest(names, names.keys(), all);
 
     QList<double> tSys, tGroup, tList, tEvents, tAll;
     QElapsedTimer t;
