@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "centrelink/RcClientUnit.h"
+#include "LoopbackPeer.h"
 
 class TestRcClient : public QObject
 {
@@ -29,22 +30,15 @@ class TestRcClient : public QObject
         return ep;
     }
 
-    // The kernel completes the handshake, so one thread plays both ends.
     void ConnectPair(int readTimeout)
     {
         client = std::make_unique<TRcClient>();
         QVERIFY(client->Connect(Endpoint(server.serverPort(), readTimeout)));
-        QVERIFY(server.waitForNewConnection(5000));
-        peer = server.nextPendingConnection();
+        peer = LoopbackPeer::Accept(server);
         QVERIFY(peer);
     }
 
-    void PeerSends(const QByteArray &b)
-    {
-        peer->write(b);
-        while (peer->bytesToWrite() > 0)
-            QVERIFY(peer->waitForBytesWritten(5000));
-    }
+    void PeerSends(const QByteArray &b) { QVERIFY(LoopbackPeer::Send(peer, b)); }
 
 private slots:
     void initTestCase() { QVERIFY(server.listen(QHostAddress::LocalHost, 0)); }

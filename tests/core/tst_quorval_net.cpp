@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/Quorval.h"
+#include "LoopbackPeer.h"
 
 class TestQuorvalNet : public QObject
 {
@@ -16,21 +17,12 @@ class TestQuorvalNet : public QObject
     QTcpSocket *client = nullptr;
     QTcpSocket *peer = nullptr;
 
-    // The kernel completes the handshake, so one thread can play both ends.
     void connectPair()
     {
         client = new QTcpSocket(this);
         QVERIFY(ConnectSocket(client, "127.0.0.1", server.serverPort(), 10000));
-        QVERIFY(server.waitForNewConnection(10000));
-        peer = server.nextPendingConnection();
+        peer = LoopbackPeer::Accept(server);
         QVERIFY(peer);
-    }
-
-    void peerSends(const QByteArray &b)
-    {
-        peer->write(b);
-        while (peer->bytesToWrite() > 0)
-            QVERIFY(peer->waitForBytesWritten(10000));
     }
 
 private slots:
@@ -47,7 +39,7 @@ private slots:
 
     void clearAndDisconnect()
     {
-        peerSends("stale");
+        QVERIFY(LoopbackPeer::Send(peer, "stale"));
         QVERIFY(client->waitForReadyRead(10000));
         ClearInputBuffer(client);
         QCOMPARE(client->bytesAvailable(), 0);
