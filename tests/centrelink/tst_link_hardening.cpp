@@ -403,9 +403,12 @@ private slots:
         clock.start();
         TUpDnThread th(&req, &res, ep);
         th.Start();
+        // A read failure, not the whole reply: the trickle was not waited out.
         QCOMPARE(th.WaitFor(), 99993);
         QVERIFY2(clock.elapsed() >= 400, "the read waits its whole time-out");
-        QVERIFY2(clock.elapsed() < 400 + kMargin, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        // The bound is the trickle's own length, not the deadline plus a guess at the
+        // machine's load.
+        QVERIFY2(clock.elapsed() < 33 * kDripMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     // Between cycles the peer floods the kept connection: what is buffered stays
