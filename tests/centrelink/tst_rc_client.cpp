@@ -133,10 +133,8 @@ private slots:
 
     void refusedConnection()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        const quint16 port = LoopbackPeer::ClosedPort();
+        QVERIFY(port > 0);
         TRcClient c;
         QVERIFY(!c.Connect(Endpoint(port, 1000)));
         QVERIFY(!c.Send(QByteArray("x")));

@@ -51,10 +51,8 @@ private slots:
 
     void refusedConnection()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        const quint16 port = LoopbackPeer::ClosedPort();
+        QVERIFY(port > 0);
         QTcpSocket s;
         QVERIFY(!ConnectSocket(&s, "127.0.0.1", port, 1000));
         QCOMPARE(s.state(), QAbstractSocket::UnconnectedState);

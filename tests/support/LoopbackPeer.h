@@ -3,6 +3,7 @@
 // kernel completes the handshake, so a client can connect and the test then takes
 // the server's end of it and sends from there.
 #include <QByteArray>
+#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -22,6 +23,18 @@ inline bool Send(QTcpSocket *peer, const QByteArray &bytes)
         if (!peer->waitForBytesWritten(10000))
             return false;
     return true;
+}
+
+// A loopback port that had a listener a moment ago and now refuses connections
+// (0 when no port could be had).
+inline quint16 ClosedPort()
+{
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = closed.serverPort();
+    closed.close();
+    return port;
 }
 
 } // namespace LoopbackPeer
