@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
             }
             QElapsedTimer t;
             t.start();
-            set.DecodeImage(*image);
+            set.DecodeImageForTest(*image);
             TMonitorRefresh refresh;
             refresh.Image = image;
             refresh.LcInfoSet = &set;

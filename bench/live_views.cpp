@@ -110,13 +110,13 @@ int main(int argc, char *argv[])
     list->show();
     auto *events = static_cast<TfrmCURR_EV *>(CreateCurrentEventWindow(&w, &w));
     events->SetSettings(CurrentEvents::TEventSettings());
-    events->SetContext(names, names.keys(), all);
+    events->SetContextForTest(names, names.keys(), all);
 
     QList<double> tSys, tGroup, tList, tEvents, tAll;
     QElapsedTimer t;
     for (int i = 0; i < runs; ++i) {
         auto img = image(i);
-        w.LcInfoSet().DecodeImage(*img);
+        w.LcInfoSet().DecodeImageForTest(*img);
         w.Hub()->ReplaceImage(*img, TTimeVal());
         const TMonitorRefresh r = w.Hub()->MakeRefresh(true);
         t.start();
@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
         tEvents << ms(t);
         // The whole refresh of the main window with the four views registered.
         auto next = image(i + 1);
-        w.LcInfoSet().DecodeImage(*next);
+        w.LcInfoSet().DecodeImageForTest(*next);
         w.Hub()->ReplaceImage(*next, TTimeVal());
         t.start();
         w.Hub()->RefreshViews(true);

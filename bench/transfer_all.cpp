@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     rcsim::ControllerDb store(source);
     store.install(*sim);
     ScriptedMsgDlg answers;
-    answers.setDefaultAnswer(mrYes);
+    answers.setDefaultAnswerForTest(mrYes);
 
     // One all-run by its button (tag 1 download, 2 upload) and its figures.
     const auto measure = [&](TfrmTCDV_C_DBUpDn &w, const char *what, const char *buttonName, int tag, int r) {

@@ -43,7 +43,7 @@ void SetExchangeLogSink(TExchangeLogSink *sink) { g_sink = sink; }
 
 TExchangeLogSink *ExchangeLogSink() { return g_sink; }
 
-void SetExchangeLogObserver(TExchangeLogObserver observer)
+void SetExchangeLogObserverForTest(TExchangeLogObserver observer)
 {
     g_observer = std::move(observer);
 }
@@ -161,30 +161,24 @@ bool RcSendLogged(TRcClient &client, const THostSimplePacket &request, const TUp
 bool RcReceiveLogged(TRcClient &client, THostSimplePacket &reply, const TUpDnTexts &texts,
                      const TExchangeLogFn &log)
 {
-    if (!client.ReceiveExact(reinterpret_cast<char *>(&reply.Head), RC_HEAD_SIZE)) {
-        log(texts[6]);
-        return false;
-    }
-    if (!IsServerReplyHead(reply.Head)) {
-        // Not a reply of the centre server: shown as it came, and nothing more is read.
-        reply.DataSize = 0;
+    // The header is logged as it came (also a foreign one) before its data is read.
+    const TRcReceive got = client.ReceivePacket(reply, [&] {
         log(QStringLiteral(">> %1,RSV_HEAD,%2").arg(texts[11]).arg(RC_HEAD_SIZE));
+    });
+    switch (got) {
+    case rrOk:
+        break;
+    case rrHeaderFailed:
+    case rrForeign:
         log(texts[6]);
         return false;
-    }
-    reply.ConvertRecvHead();
-    log(QStringLiteral(">> %1,RSV_HEAD,%2").arg(texts[11]).arg(RC_HEAD_SIZE));
-    reply.DataSize = 0;
-    const quint32 dsize = reply.Head.dsize;
-    if (dsize == 0)
-        return true;
-    if (dsize > quint32(THostSimplePacket::DataCapacity)
-        || !client.ReceiveExact(reinterpret_cast<char *>(reply.Data), int(dsize))) {
+    case rrDataFailed:
+    case rrTooLarge:
         log(QStringLiteral(">> %1").arg(texts[12]));
         return false;
     }
-    reply.DataSize = qint32(dsize);
-    log(QStringLiteral(">> %1,RSV_DATA,%2").arg(texts[13]).arg(dsize));
+    if (reply.DataSize > 0)
+        log(QStringLiteral(">> %1,RSV_DATA,%2").arg(texts[13]).arg(reply.DataSize));
     return true;
 }
 

@@ -68,7 +68,7 @@ bool RcCloseLogged(TRcClient &client, THostSimplePacket &buffer, const TUpDnText
 // Sees every line of the exchange threads on the user-interface thread before the
 // log window does (tests synchronise with the threads through it).
 using TExchangeLogObserver = std::function<void(const QString &line)>;
-void SetExchangeLogObserver(TExchangeLogObserver observer);
+void SetExchangeLogObserverForTest(TExchangeLogObserver observer);
 void NotifyExchangeLogObserver(const QString &line);
 
 // Where the exchange threads' lines are written on the user-interface thread: the

@@ -350,7 +350,7 @@ const std::vector<TLC_INFO_SET::TFlatEntry> &TLC_INFO_SET::Flat() const
         FFlat.clear();
         FFlat.reserve(size_t(FItems.size()));
         for (auto it = FItems.cbegin(); it != FItems.cend(); ++it)
-            FFlat.push_back({it.key(), FVirtual.value(it.key(), 0), it.value().get()});
+            FFlat.push_back({it.key(), MainOf(it.key()), it.value().get()});
         FFlatValid = true;
     }
     return FFlat;
@@ -431,7 +431,7 @@ void TLC_INFO_SET::ApplySnapshot(const TLcStateSnapshot &snapshot, QList<int> *c
     }
 }
 
-void TLC_INFO_SET::DecodeImage(const TST_VESK_STATE &image)
+void TLC_INFO_SET::DecodeImageForTest(const TST_VESK_STATE &image)
 {
     TLcStateSnapshot snap = TakeSnapshot();
     DecodeStateImage(image, snap);
@@ -532,9 +532,8 @@ bool TLC_INFO_SET::LoadFromDb(const QSqlDatabase &db, QSqlError *error)
         info->opr_stat_prev = -1;
         info->flash = 0;
         info->is_OnLine = true;
-        if (regFlag == 0 && info->virtualLC_No > 0)
-            FVirtual.insert(lcNo, info->virtualLC_No);
-        FItems.insert(lcNo, info);
+        SetVirtual(lcNo, regFlag == 0 ? info->virtualLC_No : 0);
+        SetLcInfo(lcNo, info);
     }
     return true;
 }

@@ -529,7 +529,7 @@ public:
     QList<int> Numbers() const { return FItems.keys(); }
 
     // Virtual intersection -> main intersection (registration flag 0, MAIN_LCNO > 0).
-    const QHash<int, int> &VirtualLCList() const { return FVirtual; }
+    const QHash<int, int> &VirtualLCListForTest() const { return FVirtual; }
     void SetVirtual(int nLcId, int nMainLcId);
     int MainOf(int nLcId) const { return FVirtual.value(nLcId, 0); }
 
@@ -544,7 +544,7 @@ public:
     // order, the numbers whose status differs from what the record held.
     void ApplySnapshot(const TLcStateSnapshot &snapshot, QList<int> *changed = nullptr);
     // Snapshot, decode and apply on the calling thread.
-    void DecodeImage(const TST_VESK_STATE &image);
+    void DecodeImageForTest(const TST_VESK_STATE &image);
 
     // Load from the database (one connection of the calling thread). The query runs
     // first; on failure nothing changes and the error is returned as the driver gave

@@ -44,7 +44,6 @@ bool TRcClient::Connect(const TRcEndpoint &endpoint)
 {
     FEndpoint = endpoint;
     QTcpSocket *s = EnsureSocket();
-    SetSocketReadTimeout(s, endpoint.readTimeout);
     SetSocketWriteTimeout(s, qMax(endpoint.readTimeout, 1000));
     if (s->state() == QAbstractSocket::ConnectedState)
         return true;

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
@@ -70,23 +71,25 @@ public:
     // The same, returning how many bytes arrived before the deadline (0..n).
     int ReceiveCounted(char *buffer, int n);
 
-    // Reads a header into packet.Head, checks that it is a reply of the centre
-    // server, converts it (ConvertRecvHead), sets DataSize 0, then reads dsize data
-    // bytes. A dsize beyond the packet's data area is refused without reading it
-    // (rrTooLarge). *headerRead tells whether the header arrived.
+    // Reads a header into packet.Head and sets DataSize 0; a reply of the centre
+    // server is converted (ConvertRecvHead), then dsize data bytes are read. A dsize
+    // beyond the packet's data area is refused without reading it (rrTooLarge), and
+    // after a foreign header nothing more is read (rrForeign). headerArrived, when
+    // given, runs once the 32 header bytes are in, before any data is read (the
+    // exchange logs show the header also when its data then fails).
     template <int N>
-    TRcReceive ReceivePacket(THostPacketT<N> &packet, bool *headerRead = nullptr)
+    TRcReceive ReceivePacket(THostPacketT<N> &packet, const std::function<void()> &headerArrived = {})
     {
-        if (headerRead)
-            *headerRead = false;
         if (!ReceiveExact(reinterpret_cast<char *>(&packet.Head), RC_HEAD_SIZE))
             return rrHeaderFailed;
-        if (headerRead)
-            *headerRead = true;
-        if (!IsServerReplyHead(packet.Head))
-            return rrForeign;
-        packet.ConvertRecvHead();
         packet.DataSize = 0;
+        const bool fromServer = IsServerReplyHead(packet.Head);
+        if (fromServer)
+            packet.ConvertRecvHead();
+        if (headerArrived)
+            headerArrived();
+        if (!fromServer)
+            return rrForeign;
         if (packet.Head.dsize == 0)
             return rrOk;
         if (packet.Head.dsize > quint32(N))

@@ -83,33 +83,23 @@ void TUpDnThread::run()
         } else {
             // The header is logged before its data is read so that the dump shows
             // what came, also when the data then fails.
-            if (!client.ReceiveExact(reinterpret_cast<char *>(&m_pPacketRes->Head), RC_HEAD_SIZE)) {
+            const TRcReceive got = client.ReceivePacket(*m_pPacketRes, [this] { Log(FTexts[7]); });
+            switch (got) {
+            case rrOk:
+                if (m_pPacketRes->DataSize > 0)
+                    Log(FTexts[9] + QString::number(m_pPacketRes->DataSize));
+                FReturnValue = m_pPacketRes->DataSize;
+                break;
+            case rrHeaderFailed:
+            case rrForeign: // not a reply of the centre server: nothing more is read
                 Log(FTexts[6]);
                 FReturnValue = rcReceiveFailed;
-            } else if (!IsServerReplyHead(m_pPacketRes->Head)) {
-                // Not a reply of the centre server: shown as it came, nothing more is read.
-                m_pPacketRes->DataSize = 0;
-                Log(FTexts[7]);
-                Log(FTexts[6]);
+                break;
+            case rrDataFailed:
+            case rrTooLarge: // a reply larger than the data area is refused unread
+                Log(FTexts[8]);
                 FReturnValue = rcReceiveFailed;
-            } else {
-                m_pPacketRes->ConvertRecvHead();
-                Log(FTexts[7]);
-                m_pPacketRes->DataSize = 0;
-                const quint32 dsize = m_pPacketRes->Head.dsize;
-                if (dsize != 0) {
-                    if (dsize > quint32(THostSimplePacket::DataCapacity)
-                        || !client.ReceiveExact(reinterpret_cast<char *>(m_pPacketRes->Data), int(dsize))) {
-                        // A reply larger than the data area is refused unread.
-                        Log(FTexts[8]);
-                        FReturnValue = rcReceiveFailed;
-                    } else {
-                        m_pPacketRes->DataSize = qint32(dsize);
-                        Log(FTexts[9] + QString::number(dsize));
-                    }
-                }
-                if (FReturnValue == 0)
-                    FReturnValue = m_pPacketRes->DataSize;
+                break;
             }
         }
     }

@@ -222,7 +222,7 @@ void TfrmCURR_EV::WriteSettings()
 // Events
 // ---------------------------------------------------------------------------
 
-void TfrmCURR_EV::SetContext(const QMap<int, QString> &saNames, const QList<int> &saOutlined,
+void TfrmCURR_EV::SetContextForTest(const QMap<int, QString> &saNames, const QList<int> &saOutlined,
                              const QList<int> &lcList)
 {
     FOwnContext = true;

@@ -28,7 +28,7 @@ public:
     // One image of the monitoring cycle (also after a failed cycle).
     void UpdateEvnts(const TST_VESK_STATE &image, const TLC_INFO_SET *set, const QDateTime &packetTime);
     // What the comparison reads besides the images (tests give it directly).
-    void SetContext(const QMap<int, QString> &saNames, const QList<int> &saOutlined, const QList<int> &lcList);
+    void SetContextForTest(const QMap<int, QString> &saNames, const QList<int> &saOutlined, const QList<int> &lcList);
     void AddSaEvent(const CurrentEvents::TEventRow &row);
     void AddLcEvent(const CurrentEvents::TEventRow &row, const TLC_INFO_SET *set);
 

@@ -34,7 +34,8 @@ QString TAppEmergencyDb::RouteSql(TDBType type)
                               "WHERE SERVICE_ID = :SERVICE_ID     ORDER BY CREATE_DATE DESC          "
                               "LIMIT 1                           ");
     return QStringLiteral(" SELECT ROUTE FROM (SELECT ROUTE FROM SCS_L_APP_ROUTE WHERE SERVICE_ID = :SERVICE_ID "
-                          "ORDER BY CREATE_DATE DESC) WHERE ROWNUM <= 1 ");
+                          "ORDER BY CREATE_DATE DESC)")
+        + GetRowNumStr(type, 1, rnfWhere);
 }
 
 QString TAppEmergencyDb::RouteSql(TDBType type, bool atTime)
@@ -48,7 +49,8 @@ QString TAppEmergencyDb::RouteSql(TDBType type, bool atTime)
                + QStringLiteral(" ORDER BY CREATE_DATE DESC  LIMIT 1 ");
     return QStringLiteral(" SELECT ROUTE FROM (SELECT ROUTE FROM SCS_L_APP_ROUTE WHERE SERVICE_ID = :SERVICE_ID "
                           " AND CREATE_DATE <= TO_TIMESTAMP(:CREATE_DATE, 'YYYYMMDDHH24MISSFF') "
-                          "ORDER BY CREATE_DATE DESC) WHERE ROWNUM <= 1 ");
+                          "ORDER BY CREATE_DATE DESC)")
+        + GetRowNumStr(type, 1, rnfWhere);
 }
 
 QString TAppEmergencyDb::HistorySql(TDBType type, bool byId)

@@ -34,21 +34,6 @@ TRowState RowStateFromLetter(const QString &letter)
     return TRowState::Unchanged;
 }
 
-QString RowStateLetter(TRowState state)
-{
-    switch (state) {
-    case TRowState::Inserted:
-        return RowState::Inserted;
-    case TRowState::Modified:
-        return RowState::Modified;
-    case TRowState::Deleted:
-        return RowState::Deleted;
-    case TRowState::Unchanged:
-        break;
-    }
-    return RowState::Unchanged;
-}
-
 // ---------------------------------------------------------------- formats
 
 static bool IsNumeric(const QVariant &v, double *out)
@@ -549,7 +534,7 @@ bool TGridModel::DeleteRecord(int rec)
         RemoveRecord(rec);
         return true;
     }
-    SetState(rec, RowState::Deleted);
+    MarkDeleted(rec);
     return false;
 }
 
@@ -568,7 +553,7 @@ bool TGridModel::HasChanges() const
     return false;
 }
 
-int TGridModel::ChangedCount() const
+int TGridModel::ChangedCountForTest() const
 {
     int n = 0;
     for (int r = 0; r < FRows.size(); ++r)

@@ -53,7 +53,6 @@ bool IsChanged(const QString &state);
 enum class TRowState { Unchanged, Inserted, Modified, Deleted };
 // "I" -> Inserted, "M" -> Modified, "D" -> Deleted, anything else (also "") -> Unchanged.
 TRowState RowStateFromLetter(const QString &letter);
-QString RowStateLetter(TRowState state);
 
 // One row as a save procedure receives it: its values by column name, its state
 // and its key as loaded (the value that updates and deletes find the stored row by).
@@ -246,7 +245,7 @@ public:
     // Whether any record's state is something other than "N" (an appended
     // record without state counts, as its indicator does).
     bool HasChanges() const;
-    int ChangedCount() const;   // records a save would pass on
+    int ChangedCountForTest() const; // records a save would pass on
     // First record whose key as loaded equals `key`, -1 when none or when `key` is empty.
     int FindKeyValue(const TRowKey &key) const;
     // First record whose value in `col` equals `text` as text, from `from` on.

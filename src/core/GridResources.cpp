@@ -208,20 +208,12 @@ const TGridStyle *Style(const QString &name)
     return nullptr;
 }
 
-QStringList StyleNames()
+QStringList StyleNamesForTest()
 {
     QStringList l;
     for (const TGridStyle &s : styles())
         l << s.Name;
     return l;
-}
-
-QFont StyleFont(const QString &name)
-{
-    QFont f(TsiLangDispatcher::instance()->ActiveFontFamily(), 8);
-    if (const TGridStyle *s = Style(name))
-        f.setBold(s->Bold);
-    return f;
 }
 
 QList<QPair<QVariant, QString>> ItemValues(const TRepositoryItem &item)

@@ -41,9 +41,7 @@ struct TRepositoryItem
 namespace GridResources {
 
 const TGridStyle *Style(const QString &name); // nullptr for an unknown name
-QStringList StyleNames();
-// The style's font: the language's family (Noto Sans CJK KR / DejaVu Sans), 8 points.
-QFont StyleFont(const QString &name);
+QStringList StyleNamesForTest();
 
 const TRepositoryItem *Item(const QString &name); // nullptr for an unknown name
 QStringList ItemNames();

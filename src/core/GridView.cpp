@@ -634,7 +634,7 @@ int TGridView::ColumnOfIndex(const QModelIndex &index) const
     return index.column();
 }
 
-int TGridView::FocusedLine() const
+int TGridView::FocusedLineForTest() const
 {
     const QModelIndex idx = currentIndex();
     return idx.isValid() && idx.model() == FLines ? FLines->LineOf(idx.row()) : 0;
@@ -739,7 +739,7 @@ int TGridView::DisplayOfRecord(int rec) const
     return FProxy->ProxyRow(rec);
 }
 
-QList<int> TGridView::DisplayedRecords() const
+QList<int> TGridView::DisplayedRecordsForTest() const
 {
     QList<int> list;
     for (int r = 0; r < FProxy->rowCount(); ++r)

@@ -62,7 +62,7 @@ public:
     // Band captions on two lines: the band row is two lines high and each caption
     // is wrapped over both lines (centred) instead of being cut at the band's edges.
     void SetBandWrap(bool on);
-    bool BandWrap() const { return FBandWrap; }
+    bool BandWrapForTest() const { return FBandWrap; }
     void SetBandSortMarks(bool on)
     {
         FBandSortMarks = on;
@@ -180,18 +180,18 @@ public:
     int DisplayCount() const;                  // rows shown (after filtering)
     int RecordAtDisplay(int row) const;
     int DisplayOfRecord(int rec) const;
-    QList<int> DisplayedRecords() const;       // record indexes in display order
+    QList<int> DisplayedRecordsForTest() const; // record indexes in display order
     // --- display cells (one line per record unless columns are placed) ---
     bool HasLines() const { return FLayout.IsActive(); }
     const TGridLineLayout &LineLayout() const { return FLayout; }
-    int LinesPerRecord() const { return FLayout.Lines(); }
+    int LinesPerRecordForTest() const { return FLayout.Lines(); }
     // The view's index of a record's column (invalid when not shown).
     QModelIndex ViewIndex(int rec, int col) const;
     // The record and model column behind a view index (-1 when none).
     int RecordOfIndex(const QModelIndex &index) const;
     int ColumnOfIndex(const QModelIndex &index) const;
     // The line of the record the current cell is on (0 without display lines).
-    int FocusedLine() const;
+    int FocusedLineForTest() const;
     // Cells taller than one line span their lines; called after the rows change.
     void ApplyLineSpans();
     // Drawn over every cell after the grid painted it (a window's frames):
@@ -218,7 +218,7 @@ public:
     // sideways (0: none). They are drawn by a view laid over the grid's left edge
     // that shares its model, selection and delegates.
     void SetFrozenColumns(int count);
-    QTableView *FrozenView() const { return FFrozen; }
+    QTableView *FrozenViewForTest() const { return FFrozen; }
 
 signals:
     void RecordDoubleClicked(int rec);

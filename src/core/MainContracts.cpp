@@ -19,7 +19,7 @@ void TMainOpeners::Register(const QString &windowClass, TWindowClassHooks hooks)
     registry().insert(windowClass, std::move(hooks));
 }
 
-void TMainOpeners::Unregister(const QString &windowClass) { registry().remove(windowClass); }
+void TMainOpeners::UnregisterForTest(const QString &windowClass) { registry().remove(windowClass); }
 
 bool TMainOpeners::IsRegistered(const QString &windowClass) { return registry().contains(windowClass); }
 

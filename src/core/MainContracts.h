@@ -354,7 +354,7 @@ class TMainOpeners
 {
 public:
     static void Register(const QString &windowClass, TWindowClassHooks hooks);
-    static void Unregister(const QString &windowClass);
+    static void UnregisterForTest(const QString &windowClass);
     static bool IsRegistered(const QString &windowClass);
     static const TWindowClassHooks *Hooks(const QString &windowClass);
     // Every registered window class, sorted (the windows the console can open).

@@ -207,13 +207,13 @@ void ScriptedMsgDlg::enqueue(std::initializer_list<int> answers)
         m_answers.append(a);
 }
 
-void ScriptedMsgDlg::setDefaultAnswer(int answer)
+void ScriptedMsgDlg::setDefaultAnswerForTest(int answer)
 {
     QMutexLocker lock(&m_mutex);
     m_defaultAnswer = answer;
 }
 
-void ScriptedMsgDlg::setResponder(std::function<int(const TMsgDlgRequest &)> responder)
+void ScriptedMsgDlg::setResponderForTest(std::function<int(const TMsgDlgRequest &)> responder)
 {
     QMutexLocker lock(&m_mutex);
     m_responder = std::move(responder);
@@ -371,7 +371,7 @@ bool defaultOpen(const QString &fileName, const QString &program)
 
 } // namespace
 
-void SetFileOpener(TFileOpener opener)
+void SetFileOpenerForTest(TFileOpener opener)
 {
     g_opener = std::move(opener);
 }

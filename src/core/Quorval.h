@@ -84,9 +84,9 @@ public:
 
     void enqueue(int answer);
     void enqueue(std::initializer_list<int> answers);
-    void setDefaultAnswer(int answer);
+    void setDefaultAnswerForTest(int answer);
     // Called for every request before the queue is consulted; a result >= 0 is the answer.
-    void setResponder(std::function<int(const TMsgDlgRequest &)> responder);
+    void setResponderForTest(std::function<int(const TMsgDlgRequest &)> responder);
 
     QList<TMsgDlgRequest> requests() const;
     int count() const;
@@ -154,4 +154,4 @@ bool OpenExcel(QWidget *owner, const QString &fileName, const QString &spreadshe
 // The opener behind OpenExcel, replaceable for tests (nullptr restores the default:
 // QProcess for a program, QDesktopServices::openUrl otherwise). Returns true when opened.
 using TFileOpener = std::function<bool(const QString &fileName, const QString &program)>;
-void SetFileOpener(TFileOpener opener);
+void SetFileOpenerForTest(TFileOpener opener);

@@ -94,7 +94,7 @@ int TWindowRegistry::Count()
     return int(Keys().size());
 }
 
-void TWindowRegistry::CloseAll()
+void TWindowRegistry::CloseAllForTest()
 {
     const auto entries = Entries();
     for (const auto &w : entries)

@@ -61,8 +61,8 @@ public:
     static void BringToFront(QWidget *window);
     static QStringList Keys();
     static int Count();
-    // Closes every registered window (shutdown).
-    static void CloseAll();
+    // Closes every registered window (a test's clean-up between cases).
+    static void CloseAllForTest();
     // Before an opener makes a new instance of a class in place of the open one:
     // closes the window registered under `key` and every shown window of that
     // class. Returns the first that refused to close (its close guard kept its

@@ -138,11 +138,9 @@ bool XlsxParseCell(const QString &ref, int *row, int *col)
     const auto m = re.match(ref.trimmed());
     if (!m.hasMatch())
         return false;
-    int c = 0;
-    for (QChar ch : m.captured(1).toUpper())
-        c = c * 26 + (ch.unicode() - 'A' + 1);
+    const int c = TXlsxReader::ColumnNumber(m.captured(1));
     const int r = m.captured(2).toInt();
-    if (r < 1 || c < 1)
+    if (r < 1 || c < 1 || c > TXlsxReader::MaxColumns)
         return false;
     if (row)
         *row = r;

@@ -56,7 +56,8 @@ struct TXlsxFormatChange
 // "A" for 1, "Z" for 26, "AA" for 27 ...; "E112" for (112, 5).
 QString XlsxColumnName(int col);
 QString XlsxCellName(int row, int col);
-// (row, col) of "E112" or "$E$112"; false when the text is not a cell reference.
+// (row, col) of "E112" or "$E$112"; false when the text is not a cell reference
+// (also for a column beyond XFD).
 bool XlsxParseCell(const QString &ref, int *row, int *col);
 // A sheet name a workbook accepts: []:*?/\ become "_", at most 31 characters,
 // never empty ("Sheet1").

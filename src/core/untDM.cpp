@@ -903,7 +903,13 @@ static bool existQuery(QSqlDatabase db, const QString &sql, const QList<QPair<QS
     for (const auto &b : binds)
         q.bindValue(b.first, b.second);
     if (!q.exec() || !q.next()) {
-        if (error) *error = q.lastError();
+        if (error) {
+            *error = q.lastError();
+            // A statement that gives no row is a failure too, never "not there".
+            if (!error->isValid())
+                *error = QSqlError(QString(), QStringLiteral("no result: ") + sql.simplified(),
+                                   QSqlError::StatementError);
+        }
         return false;
     }
     *exists = q.value(0).toLongLong() > 0;
@@ -922,18 +928,22 @@ static QList<QPair<QString, QVariant>> existBinds(const TDBInfo &db, const QStri
     return b;
 }
 
-bool TDM::IsExistTable(const QString &TableName)
+bool TDM::IsExistTable(const QString &TableName, QSqlError *error)
 {
+    if (error)
+        *error = QSqlError();
     bool exists = false;
-    existQuery(Con(), SchemaSql::ExistTable(FDB.DBType), existBinds(FDB, TableName), &exists, nullptr);
+    existQuery(Con(), SchemaSql::ExistTable(FDB.DBType), existBinds(FDB, TableName), &exists, error);
     return exists;
 }
 
-bool TDM::IsExistColumn(const QString &TableName, const QString &ColumnName)
+bool TDM::IsExistColumn(const QString &TableName, const QString &ColumnName, QSqlError *error)
 {
+    if (error)
+        *error = QSqlError();
     bool exists = false;
     existQuery(Con(), SchemaSql::ExistColumn(FDB.DBType), existBinds(FDB, TableName, ColumnName),
-               &exists, nullptr);
+               &exists, error);
     return exists;
 }
 
@@ -966,8 +976,8 @@ bool TDM::CheckObjects()
         {QStringLiteral("SCS_M_INTFORCETOD"), SchemaSql::ForceTodTable(type)},
     };
     for (const auto &t : tables) {
-        bool exists = false;
-        if (!existQuery(db, SchemaSql::ExistTable(type), existBinds(FDB, t.first), &exists, &err))
+        const bool exists = IsExistTable(t.first, &err);
+        if (err.isValid())
             return fail();
         if (!exists && !t.second.isEmpty() && !RunSchemaStatement(t.second, &err))
             return fail();
@@ -985,10 +995,8 @@ bool TDM::CheckObjects()
 
     // 3: the link's spatial column
     if (G_GEOMETRY_FUNC) {
-        bool exists = true;
-        bool ok = existQuery(db, SchemaSql::ExistColumn(type),
-                             existBinds(FDB, QStringLiteral("SCS_M_LINK"), QStringLiteral("GEOM")),
-                             &exists, &err);
+        const bool exists = IsExistColumn(QStringLiteral("SCS_M_LINK"), QStringLiteral("GEOM"), &err);
+        bool ok = !err.isValid();
         if (ok && !exists) {
             const bool ownTransaction = db.driver()->hasFeature(QSqlDriver::Transactions)
                 && db.transaction();
@@ -1046,8 +1054,8 @@ bool TDM::CheckObjects()
 
     // 4: columns
     for (const TSchemaColumn &c : SchemaSql::Columns()) {
-        bool exists = false;
-        if (!existQuery(db, SchemaSql::ExistColumn(type), existBinds(FDB, c.Table, c.Column), &exists, &err))
+        const bool exists = IsExistColumn(c.Table, c.Column, &err);
+        if (err.isValid())
             return fail();
         if (exists)
             continue;
@@ -1071,8 +1079,9 @@ bool TDM::CheckObjects()
     // 5: indexes of the history and report statements (a table that is not there
     // is left alone)
     for (const SchemaSql::TSchemaIndex &i : SchemaSql::Indexes()) {
-        bool table = false, exists = false;
-        if (!existQuery(db, SchemaSql::ExistTable(type), existBinds(FDB, i.Table), &table, &err))
+        bool exists = false;
+        const bool table = IsExistTable(i.Table, &err);
+        if (err.isValid())
             return fail();
         if (!table)
             continue;

@@ -89,8 +89,10 @@ public:
     // a failure (shown). SchemaStatements() lists the DDL of the last check.
     bool CheckObjects();
     QStringList SchemaStatements() const { return FSchemaStatements; }
-    bool IsExistTable(const QString &TableName);
-    bool IsExistColumn(const QString &TableName, const QString &ColumnName);
+    // Whether the schema holds the table (the column). False also when the query
+    // fails: *error is cleared first and then tells why (the check stops on it).
+    bool IsExistTable(const QString &TableName, QSqlError *error = nullptr);
+    bool IsExistColumn(const QString &TableName, const QString &ColumnName, QSqlError *error = nullptr);
 
     // Error filter of the main connection. A connection-class error means the
     // connection is lost: it is closed and opened again at once and then with a

@@ -40,7 +40,7 @@ public:
     QVariant qryTCDVINT_SANO() const { return Value("INT_SANO"); }
     QVariant qryTCDVINT_LCNO() const { return Value("INT_LCNO"); }
     QVariant qryTCDVINT_NAME() const { return Value("INT_NAME"); }
-    QVariant qryTCDVINT_IMPORFLAG() const { return Value("INT_IMPORFLAG"); }
+    QVariant qryTCDVINT_IMPORFLAGForTest() const { return Value("INT_IMPORFLAG"); }
     QVariant qryTCDVNODE_ID() const { return Value("NODE_ID"); }
     QVariant qryTCDVNODE_NAME() const { return Value("NODE_NAME"); }
     QVariant qryTCDVINT_REGFLAG() const { return Value("INT_REGFLAG"); }

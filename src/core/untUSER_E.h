@@ -21,7 +21,7 @@ public:
     TGridModel *Model() const { return GridModel(); }
 
     // The grade of the logged-in operator (DM->G_APP_USER.Role unless set, for tests).
-    void SetLoginGrade(int grade) { FLoginGrade = grade; }
+    void SetLoginGradeForTest(int grade) { FLoginGrade = grade; }
     int LoginGrade() const;
 
     // The checks of a save, on the model alone: the first changed row (record

@@ -75,7 +75,7 @@ public:
 
     TDBType DBType() const { return FDB.DBType; }
     const TDBInfo &DBInfo() const { return FDB; }
-    int TimeoutSeconds() const { return FTimeout; }
+    int TimeoutSecondsForTest() const { return FTimeout; } // the connections' own time-out
 
     // Driver parameters for a type; Oracle uses QOCI where that driver is installed,
     // ODBC otherwise.

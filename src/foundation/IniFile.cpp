@@ -286,7 +286,7 @@ QStringList TIniFile::ReadSections() const
     return out;
 }
 
-QStringList TIniFile::ReadSection(const QString &section) const
+QStringList TIniFile::ReadSectionForTest(const QString &section) const
 {
     const IniText t = readText(FFileName);
     int begin, end;
@@ -308,19 +308,5 @@ bool TIniFile::EraseSection(const QString &section)
     if (begin < 0)
         return true;
     t.lines.erase(t.lines.begin() + (begin - 1), t.lines.begin() + end);
-    return writeText(FFileName, t);
-}
-
-bool TIniFile::DeleteKey(const QString &section, const QString &ident)
-{
-    IniText t = readText(FFileName);
-    int begin, end;
-    sectionRange(t.lines, section, &begin, &end);
-    if (begin < 0)
-        return true;
-    const int at = findKey(t.lines, begin, end, ident);
-    if (at < 0)
-        return true;
-    t.lines.removeAt(at);
     return writeText(FFileName, t);
 }

@@ -31,9 +31,9 @@ public:
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
     QStringList ReadSections() const;
-    QStringList ReadSection(const QString &section) const; // key names, file order
+    // The key names of a section in file order (tests check what a window wrote).
+    QStringList ReadSectionForTest(const QString &section) const;
     bool EraseSection(const QString &section);
-    bool DeleteKey(const QString &section, const QString &ident);
 
     // Parses an integer the way ReadInteger does; ok=false when it is not one.
     static int ParseInteger(const QString &text, bool *ok);

@@ -242,45 +242,6 @@ QString CRC32ToHex(quint32 crc)
     return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-namespace {
-
-bool crcOfFile(const QString &fileName, quint32 *out)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    QByteArray buf;
-    while (!f.atEnd()) {
-        buf = f.read(1 << 20);
-        if (buf.isEmpty() && f.error() != QFileDevice::NoError)
-            return false;
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(buf.constData()), uInt(buf.size()));
-    }
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    *out = quint32(crc);
-    return true;
-}
-
-} // namespace
-
-QString GetCRC32(const QString &fileName)
-{
-    quint32 crc = 0;
-    if (!crcOfFile(fileName, &crc))
-        return QString();
-    return QLatin1Char('$') + CRC32ToHex(crc);
-}
-
-QString GetCRC32Hex(const QString &fileName)
-{
-    quint32 crc = 0;
-    if (!crcOfFile(fileName, &crc))
-        return QString();
-    return CRC32ToHex(crc);
-}
-
 // ===========================================================================
 // Periods
 // ===========================================================================

@@ -119,12 +119,6 @@ QString GetIPFromHost(const QString &host);
 // ===========================================================================
 
 quint32 GetCRC32Value(const QByteArray &data);
-// Of a file: "$" and eight upper-case hexadecimal digits ("$CBF43926"); empty when the
-// file cannot be read.
-QString GetCRC32(const QString &fileName);
-// Of a file: the eight hexadecimal digits without prefix (as the firmware register
-// stores them); empty when the file cannot be read.
-QString GetCRC32Hex(const QString &fileName);
 // Eight upper-case hexadecimal digits of a value.
 QString CRC32ToHex(quint32 crc);
 

@@ -77,7 +77,7 @@ void SetPasswordKeyFile(const QString &path)
     g_keyFile = path;
 }
 
-void SetPasswordKey(const QByteArray &key)
+void SetPasswordKeyForTest(const QByteArray &key)
 {
     if (key.size() != PasswordKeySize)
         throw EPasswordCipherError(
@@ -85,7 +85,7 @@ void SetPasswordKey(const QByteArray &key)
     g_key = key;
 }
 
-void ResetPasswordKey()
+void ResetPasswordKeyForTest()
 {
     if (!g_key.isEmpty())
         sodium_memzero(g_key.data(), size_t(g_key.size()));

@@ -38,8 +38,10 @@ bool TryDecrypt(const QString &userId, const QString &stored, QString *password,
 // The key file in use (SetPasswordKeyFile, else SC_PASSWORD_KEY_FILE, else beside the program).
 QString PasswordKeyFile();
 void SetPasswordKeyFile(const QString &path); // empty: back to the default lookup
-void SetPasswordKey(const QByteArray &key);   // 32 bytes; takes precedence over any file
-void ResetPasswordKey();                      // forgets a set key and a set file
+// Tests give the key directly: 32 bytes that take precedence over any file; the
+// reset forgets a set key and a set file.
+void SetPasswordKeyForTest(const QByteArray &key);
+void ResetPasswordKeyForTest();
 // Reads a key file; false with a reason when missing or malformed.
 bool LoadPasswordKeyFile(const QString &path, QByteArray *key, QString *error = nullptr);
 QByteArray GeneratePasswordKey();

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr const char *kReadTimeout = "scReadTimeout";
 constexpr const char *kWriteTimeout = "scWriteTimeout";
 
 int timeoutProperty(const QAbstractSocket *s, const char *name, int fallback)
@@ -21,21 +20,10 @@ int timeoutProperty(const QAbstractSocket *s, const char *name, int fallback)
 
 } // namespace
 
-void SetSocketReadTimeout(QAbstractSocket *socket, int ms)
-{
-    if (socket)
-        socket->setProperty(kReadTimeout, ms);
-}
-
 void SetSocketWriteTimeout(QAbstractSocket *socket, int ms)
 {
     if (socket)
         socket->setProperty(kWriteTimeout, ms);
-}
-
-int SocketReadTimeout(const QAbstractSocket *socket)
-{
-    return timeoutProperty(socket, kReadTimeout, DefaultSocketReadTimeoutMs);
 }
 
 int SocketWriteTimeout(const QAbstractSocket *socket)
@@ -54,54 +42,6 @@ bool ConnectSocket(QTcpSocket *client, const QString &host, quint16 port, int co
         return true;
     client->abort();
     return false;
-}
-
-bool SendBuffer_TIdBytes(QTcpSocket *client, const QByteArray &bytes)
-{
-    if (!client || client->state() != QAbstractSocket::ConnectedState)
-        return false;
-    if (bytes.isEmpty())
-        return true;
-    const qint64 n = client->write(bytes);
-    if (n != bytes.size())
-        return false;
-    const int timeout = SocketWriteTimeout(client);
-    while (client->bytesToWrite() > 0) {
-        if (!client->waitForBytesWritten(timeout))
-            return false;
-    }
-    return client->state() == QAbstractSocket::ConnectedState;
-}
-
-bool ReceiveBuffer_TIdBytes_Size(QTcpSocket *client, QByteArray &bytes, int n)
-{
-    bytes.clear();
-    if (n <= 0)
-        return client != nullptr;
-    if (!client)
-        return false;
-    bytes.resize(n);
-    qint64 got = 0;
-    const int timeout = SocketReadTimeout(client);
-    while (got < n) {
-        if (client->bytesAvailable() == 0) {
-            // Data already received stays readable after the peer closed.
-            if (client->state() != QAbstractSocket::ConnectedState)
-                break;
-            if (!client->waitForReadyRead(timeout) && client->bytesAvailable() == 0)
-                break;
-            continue;
-        }
-        const qint64 r = client->read(bytes.data() + got, n - got);
-        if (r < 0)
-            break;
-        got += r;
-    }
-    if (got < n) {
-        bytes.resize(int(got));
-        return false;
-    }
-    return true;
 }
 
 void ClearInputBuffer(QTcpSocket *client)

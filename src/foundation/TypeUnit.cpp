@@ -1,7 +1,5 @@
 #include "foundation/TypeUnit.h"
 
-#include <cstring>
-
 QString CutToCapacity(const QString &text, int capacity)
 {
     if (capacity <= 0)
@@ -121,62 +119,4 @@ int TTrafficInfoSel::Delete(int Value)
     FSelLcId.removeAt(i);
     --FSelCount;
     return i;
-}
-
-// ---------------------------------------------------------------------------
-// Common extended command
-
-void TCommonCmd::Init()
-{
-    std::memset(&Header, 0, sizeof(Header));
-    Data.clear();
-}
-
-QByteArray TCommonCmd::HeaderBytes() const
-{
-    return QByteArray(reinterpret_cast<const char *>(&Header), HEADER_SIZE);
-}
-
-QByteArray TCommonCmd::GetByteArray() const
-{
-    QByteArray out;
-    out.reserve(PacketSize());
-    out.append(reinterpret_cast<const char *>(&Header), HEADER_SIZE);
-    out.append(Data);
-    return out;
-}
-
-namespace {
-
-// UTF-8 bytes of `text` cut to the whole characters that fit into `width` bytes.
-QByteArray utf8Fitting(const QString &text, int width, bool *cut)
-{
-    QByteArray bytes = text.toUtf8();
-    *cut = false;
-    if (bytes.size() <= width)
-        return bytes;
-    *cut = true;
-    qsizetype n = width;
-    // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
-    while (n > 0 && (quint8(bytes.at(n)) & 0xC0) == 0x80)
-        --n;
-    return bytes.left(n);
-}
-
-} // namespace
-
-bool TCommonCmd::SetCmd(const QString &Value)
-{
-    bool cut = false;
-    const QByteArray b = utf8Fitting(Value, int(sizeof(Header.Cmd)), &cut);
-    std::memcpy(Header.Cmd, b.constData(), size_t(b.size()));
-    return !cut;
-}
-
-bool TCommonCmd::SetDesc(const QString &Value)
-{
-    bool cut = false;
-    const QByteArray b = utf8Fitting(Value, int(sizeof(Header.Desc)), &cut);
-    std::memcpy(Header.Desc, b.constData(), size_t(b.size()));
-    return !cut;
 }

@@ -2,11 +2,11 @@
 // Records, enumerations and the small class that every part of the console shares:
 // database settings, menus, validation results, generic column descriptions, the
 // logged-in operator, map bounds, refresh flags, tree node data, controller types,
-// transfer frames, VIP selections and the common extended command.
+// transfer frames and VIP selections.
 //
-// Unless a record says it is a wire format, it is an in-memory structure: field
-// order, widths and meanings matter, byte layout does not. The one wire format here
-// is TCommonCmdHeader (30 bytes, no padding).
+// These are in-memory structures: field order, widths and meanings matter, byte
+// layout does not. (The common extended command's wire frame is built by the
+// transfer library's CommonCmd::BuildFrame.)
 
 #include <QByteArray>
 #include <QDateTime>
@@ -279,41 +279,6 @@ struct TTrafficInfoSel
     void SetSelCount(int Value);
     int Exist(int Value) const;
     int Delete(int Value);
-};
-
-// Start of a common extended command as sent to the controller: 30 bytes, no padding.
-#pragma pack(push, 1)
-struct TCommonCmdHeader
-{
-    char Cmd[6];         // command name as UTF-8 bytes, unused bytes 0
-    char Desc[20];       // description as UTF-8 bytes, unused bytes 0
-    quint8 Action;       // action code
-    quint8 ItemCnt;      // number of items in the data part
-    quint8 SizeEach;     // size of one item in bytes
-    quint8 DataType;     // type code of the items
-};
-#pragma pack(pop)
-static_assert(sizeof(TCommonCmdHeader) == 30, "TCommonCmdHeader is a 30-byte wire record");
-
-// A common extended command: the 30 header bytes directly followed by the data bytes.
-struct TCommonCmd
-{
-    TCommonCmdHeader Header{};
-    QByteArray Data;
-
-    static constexpr int HEADER_SIZE = 30;
-    void Init();                 // header bytes to 0, Data emptied
-    int HeaderSize() const { return HEADER_SIZE; }
-    int DataSize() const { return int(Data.size()); }
-    int PacketSize() const { return HEADER_SIZE + DataSize(); }
-    QByteArray GetByteArray() const;
-    QByteArray HeaderBytes() const;
-    // Write the UTF-8 bytes of Value into Cmd (6 bytes) / Desc (20 bytes) from the
-    // first byte, without terminator; the bytes after them keep their value. A text
-    // longer than the field is cut to the whole characters that fit: nothing is ever
-    // written past the field. Returns false when the text had to be cut.
-    bool SetCmd(const QString &Value);
-    bool SetDesc(const QString &Value);
 };
 
 // An object that carries one string Value: the payload of list and combo-box items

@@ -129,7 +129,7 @@ class TestLinkHardening : public QObject
         RcSim *s = sim.get();
         auto seen = std::make_shared<int>(0);
         const int resets = sim->connectionsReset();
-        SetExchangeLogObserver([s, syncAt, seen, resets](const QString &line) {
+        SetExchangeLogObserverForTest([s, syncAt, seen, resets](const QString &line) {
             if (!syncAt.isEmpty() && line.contains(syncAt) && ++*seen == 1) {
                 s->waitForResets(resets + 1, 3000);
                 QThread::msleep(30);
@@ -167,11 +167,11 @@ private slots:
     {
         sim->clearFailure();
         sim->clearCapture();
-        SetExchangeLogObserver({});
+        SetExchangeLogObserverForTest({});
     }
     void cleanup()
     {
-        SetExchangeLogObserver({});
+        SetExchangeLogObserverForTest({});
         sim->clearFailure();
     }
 
@@ -319,7 +319,7 @@ private slots:
             QVERIFY2(took < budget, qPrintable(QStringLiteral("%1 ms").arg(took)));
             // The next cycle after the failure starts clean and decodes the right image.
             sim->clearFailure();
-            SetExchangeLogObserver({});
+            SetExchangeLogObserverForTest({});
             TMonitorJob job = Job();
             const TMonitorCycleResult next = cycle.Run(job, &sink);
             QVERIFY2(RightImage(next), qPrintable(sink.titles.join(QLatin1Char('|'))));
@@ -337,7 +337,7 @@ private slots:
             if (single == 3)
                 QCOMPARE(int(res.Head.stx1), 0x43);
             sim->clearFailure();
-            SetExchangeLogObserver({});
+            SetExchangeLogObserverForTest({});
             BuildCtrlMode(req, res);
             TUpDnThread again(&req, &res, Endpoint(sim->ctrlPort()));
             again.Start();
@@ -357,7 +357,7 @@ private slots:
                 got << f.FReturnVal;
             QCOMPARE(got, results);
             sim->clearFailure();
-            SetExchangeLogObserver({});
+            SetExchangeLogObserverForTest({});
             TCtrlDataArray again = Frames();
             TCtrlThread next(5, again, 160, 161, 1, QStringLiteral("frames"), nullptr, nullptr, Endpoint(sim->ctrlPort()));
             next.Start();
@@ -381,7 +381,7 @@ private slots:
             got << d.FReturnVal;
         QCOMPARE(got, results);
         sim->clearFailure();
-        SetExchangeLogObserver({});
+        SetExchangeLogObserverForTest({});
         TLcDataArray again = VipList();
         TVipCtrlThread next(again, rtRun, Endpoint(sim->ctrlPort()));
         next.Start();
@@ -403,9 +403,12 @@ private slots:
         clock.start();
         TUpDnThread th(&req, &res, ep);
         th.Start();
+        // A read failure, not the whole reply: the trickle was not waited out.
         QCOMPARE(th.WaitFor(), 99993);
         QVERIFY2(clock.elapsed() >= 400, "the read waits its whole time-out");
-        QVERIFY2(clock.elapsed() < 400 + kMargin, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        // The bound is the trickle's own length, not the deadline plus a guess at the
+        // machine's load.
+        QVERIFY2(clock.elapsed() < 33 * kDripMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     // Between cycles the peer floods the kept connection: what is buffered stays

@@ -264,7 +264,7 @@ void TestLinkNoWidgets::exchangeWithTheSettingsOnly()
     TRecordingSink sink;
     SetExchangeLogSink(&sink);
     QStringList seen;
-    SetExchangeLogObserver([&seen](const QString &line) { seen << line; });
+    SetExchangeLogObserverForTest([&seen](const QString &line) { seen << line; });
 
     THostSimplePacket req;
     THostSimplePacket res;
@@ -277,7 +277,7 @@ void TestLinkNoWidgets::exchangeWithTheSettingsOnly()
     QCOMPARE(th.Endpoint().port, peer.Port());
     th.Start();
     const int rtn = th.WaitFor();
-    SetExchangeLogObserver({});
+    SetExchangeLogObserverForTest({});
     SetExchangeLogSink(nullptr);
 
     QCOMPARE(rtn, 2);

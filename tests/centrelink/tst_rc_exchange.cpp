@@ -121,13 +121,13 @@ void TestRcExchange::init()
     m_sim->clearFailure();
     m_sim->clearCapture();
     SetServerBigEndian(false);
-    SetExchangeLogObserver({});
+    SetExchangeLogObserverForTest({});
     m_typeLookups = 0;
 }
 
 void TestRcExchange::cleanup()
 {
-    SetExchangeLogObserver({});
+    SetExchangeLogObserverForTest({});
     m_sim->clearFailure();
 }
 
@@ -202,7 +202,7 @@ void TestRcExchange::upDnResults()
     auto lines = std::make_shared<QStringList>();
     auto seen = std::make_shared<int>(0);
     RcSim *sim = m_sim.get();
-    SetExchangeLogObserver([lines, syncAt, seen, sim](const QString &line) {
+    SetExchangeLogObserverForTest([lines, syncAt, seen, sim](const QString &line) {
         *lines << line;
         if (!syncAt.isEmpty() && line.contains(syncAt) && ++*seen == 1) {
             sim->waitForResets(1, 3000);
@@ -449,7 +449,7 @@ void TestRcExchange::listResults()
 
     RcSim *sim = m_sim.get();
     auto seen = std::make_shared<int>(0);
-    SetExchangeLogObserver([sim, syncAt, seen](const QString &line) {
+    SetExchangeLogObserverForTest([sim, syncAt, seen](const QString &line) {
         if (!syncAt.isEmpty() && line.contains(syncAt) && ++*seen == 3) {
             sim->waitForResets(1, 3000);
             QThread::msleep(30);
@@ -520,7 +520,7 @@ void TestRcExchange::listTerminated()
     TCtrlDataArray frames = makeFrames(3);
     TCtrlThread th(5, frames, 160, 161, 1, QStringLiteral("t"), nullptr, nullptr,
                    CentreLinkTest::CtrlEndpoint(*m_sim));
-    SetExchangeLogObserver([&th](const QString &line) {
+    SetExchangeLogObserverForTest([&th](const QString &line) {
         if (line.contains(QLatin1String(",RESULT,")))
             th.Terminate();
     });

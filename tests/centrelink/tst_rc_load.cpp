@@ -66,7 +66,7 @@ void TestRcLoad::virtualIntersectionTakesItsMain()
 {
     TLC_INFO_SET set;
     QVERIFY(set.LoadFromDb(m_db));
-    QCOMPARE(set.VirtualLCList().size(), 1);
+    QCOMPARE(set.VirtualLCListForTest().size(), 1);
     QCOMPARE(set.MainOf(41), 16);
     const PSTT_LC_INFO v = set.GetLcInfo(41);
     QVERIFY(!v->is_use);
@@ -78,7 +78,7 @@ void TestRcLoad::virtualIntersectionTakesItsMain()
     img->lc_state[15].status = 5;
     img->lc_state[15].lcst[3] = 0x02;
     img->lc_state[40].status = 1;
-    set.DecodeImage(*img);
+    set.DecodeImageForTest(*img);
     QCOMPARE(v->opr_stat, 5);
     QCOMPARE(v->flash, 1);
     QVERIFY(v->mntr_ok);

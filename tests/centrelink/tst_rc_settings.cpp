@@ -108,7 +108,7 @@ void TestRcSettings::changeWritesExactlySevenKeysAndKeeps1500()
     QCOMPARE(dlg.Settings().G_RC_MNTR_PERIOD, 1500); // untouched field: kept
 
     TIniFile ini(m_ini);
-    QStringList keys = ini.ReadSection(QStringLiteral("COM-ENV"));
+    QStringList keys = ini.ReadSectionForTest(QStringLiteral("COM-ENV"));
     keys.sort();
     QStringList expected = {"RC_BIG_ENDIAN", "ADMIN_MODE", "RC_IP", "RC_CTRL_PORT", "RC_MNTR_PORT",
                             "RC_MNTR_PERIOD", "RC_MNTR_RETRYPERIOD", "THEME_NAME", "LC_MNTR_OPTION"};

@@ -278,11 +278,11 @@ void TestRcStateDecode::previousStateFollows()
     QCOMPARE(set.GetLcInfo(1)->opr_stat_prev, -1);
     auto img = emptyImage();
     img->lc_state[0] = recordWith(4, -1, 0);
-    set.DecodeImage(*img);
+    set.DecodeImageForTest(*img);
     QCOMPARE(set.GetLcInfo(1)->opr_stat, 4);
     QCOMPARE(set.GetLcInfo(1)->opr_stat_prev, 0);
     img->lc_state[0] = recordWith(1, -1, 0);
-    set.DecodeImage(*img);
+    set.DecodeImageForTest(*img);
     QCOMPARE(set.GetLcInfo(1)->opr_stat, 1);
     QCOMPARE(set.GetLcInfo(1)->opr_stat_prev, 4);
 }
@@ -304,7 +304,7 @@ void TestRcStateDecode::virtualIntersectionRule()
     img->lc_state[29] = recordWith(3, 12, 77);  // not in use: ignored
     img->lc_state[30] = recordWith(2, 12, 66);
     img->lc_state[39] = recordWith(7, -1, 0);   // no database row
-    set.DecodeImage(*img);
+    set.DecodeImageForTest(*img);
 
     const PSTT_LC_INFO v = set.GetLcInfo(20);
     QVERIFY(v->mntr_ok);
@@ -333,7 +333,7 @@ void TestRcStateDecode::initLcKeepsWhatItShould()
     rec.lcst[12] = 100;
     rec.lcst[21] = 9;
     img->lc_state[1] = rec;
-    set.DecodeImage(*img);
+    set.DecodeImageForTest(*img);
     const PSTT_LC_INFO info = set.GetLcInfo(2);
     info->phaseCountFixValue = 3;
     info->linkID_A = QStringLiteral("L1");
@@ -569,7 +569,7 @@ void TestRcStateDecode::simulatorImageDecodes()
     TLC_INFO_SET set;
     const int type = lc % 3 == 0 ? 1 : 2; // the demo city's pattern
     set.SetLcInfo(lc, makeInfo(lc, type, true));
-    set.DecodeImage(img);
+    set.DecodeImageForTest(img);
     QCOMPARE(fieldValue(set.GetLcInfo(lc)->Status(), field), expected);
     const int group = lc <= 10 ? 1 : lc <= 22 ? 2 : lc <= 33 ? 3 : 4;
     QCOMPARE(int(img.lc_state[lc - 1].GetIntGroup(false)), group);

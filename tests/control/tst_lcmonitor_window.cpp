@@ -148,7 +148,7 @@ class TstLcMonitorWindow : public QObject
         auto img = std::make_shared<TST_VESK_STATE>();
         std::memset(img.get(), 0, sizeof(TST_VESK_STATE));
         fill(*img);
-        FSet.DecodeImage(*img);
+        FSet.DecodeImageForTest(*img);
         TMonitorRefresh r;
         r.Image = img;
         r.LcInfoSet = &FSet;
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(made[0]->Searches, 2);
         QCOMPARE(made[0]->parentWidget(), w);
         QCOMPARE(made[0]->windowTitle(), u("이벤트이력"));
-        TMainOpeners::Unregister(QStringLiteral("TfrmEventHistory"));
+        TMainOpeners::UnregisterForTest(QStringLiteral("TfrmEventHistory"));
         // An operator of grade 4 has no button.
         DM->G_APP_USER.Role = 4;
         TfrmTCDV_M *police = open(17);

@@ -428,7 +428,7 @@ private slots:
         s.SoundOption = 0; // every event sounds, but the file is missing
         w.SetSettings(s);
         w.SetSoundFileForTest(dir.filePath(QStringLiteral("res/notify.wav")));
-        w.SetContext({}, {}, {4});
+        w.SetContextForTest({}, {}, {4});
         QVERIFY(w.isHidden());
 
         auto first = Image();
@@ -622,7 +622,7 @@ private slots:
         TEventSettings es;
         es.ConnectionFail = true;
         ev.SetSettings(es);
-        ev.SetContext({}, {}, {4});
+        ev.SetContextForTest({}, {}, {4});
         auto first = Image();
         first->lc_state[3].defined = 1;
         first->lc_state[3].status = 1;

@@ -104,7 +104,7 @@ private slots:
             s.ConnectionFail = true;
             s.PopupOption = 1;
             events->SetSettings(s);
-            events->SetContext({{1, QStringLiteral("그룹1")}}, {1}, {1, 2, 3, 4, 5, 6});
+            events->SetContextForTest({{1, QStringLiteral("그룹1")}}, {1}, {1, 2, 3, 4, 5, 6});
 
             auto *list = new TfrmTCDV_M_State(&w, &w, &w.LcInfoSet());
             QVERIFY(w.Hub()->MonitorView(mvkStateList) == list);

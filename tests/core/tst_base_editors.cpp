@@ -100,7 +100,7 @@ TEditor MakeEditor(const QString &kind)
     } else if (kind == "accounts") {
         auto *w = new TfrmUSER_E;
         e.window.reset(w);
-        w->SetLoginGrade(1);
+        w->SetLoginGradeForTest(1);
         w->show();
         e.model = w->Model();
         e.grid = w->gtvUSER;

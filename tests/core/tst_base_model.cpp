@@ -73,7 +73,7 @@ private slots:
         // The letters stay at the boundary.
         QCOMPARE(RowStateFromLetter("I"), TRowState::Inserted);
         QCOMPARE(RowStateFromLetter(""), TRowState::Unchanged);
-        QCOMPARE(RowStateLetter(TRowState::Deleted), QString("D"));
+        QCOMPARE(m.State(2), QString("D"));
     }
 };
 

@@ -112,7 +112,7 @@ void TestCoreData::deleteRule()
     QVERIFY(!m.DeleteRecord(0));
     QCOMPARE(m.RecordCount(), 1);
     QCOMPARE(m.State(0), QStringLiteral("D"));
-    QCOMPARE(m.ChangedCount(), 1);
+    QCOMPARE(m.ChangedCountForTest(), 1);
 }
 
 void TestCoreData::checksBeforeTheSave()

@@ -132,7 +132,7 @@ private slots:
         // Editing a deleted row leaves it deleted.
         f.Edit(2, 1, "x");
         QCOMPARE(f.model->State(2), QString("D"));
-        QCOMPARE(f.model->ChangedCount(), 2);
+        QCOMPARE(f.model->ChangedCountForTest(), 2);
     }
 
     void managerHookRefusesCells()
@@ -153,13 +153,13 @@ private slots:
     {
         TFixture f;
         f.view.sortByColumn(3, Qt::AscendingOrder); // QTY 9, 10, 100: numbers, not texts
-        QCOMPARE(f.view.DisplayedRecords(), QList<int>({1, 0, 2}));
+        QCOMPARE(f.view.DisplayedRecordsForTest(), QList<int>({1, 0, 2}));
         f.Edit(2, 1, "바뀜");
         // The indicator follows the row in display order; the record keeps its index.
         QCOMPARE(f.view.model()->headerData(2, Qt::Vertical).toString(), QString("M"));
         QCOMPARE(f.model->State(2), QString("M"));
         f.view.sortByColumn(3, Qt::DescendingOrder);
-        QCOMPARE(f.view.DisplayedRecords(), QList<int>({2, 0, 1}));
+        QCOMPARE(f.view.DisplayedRecordsForTest(), QList<int>({2, 0, 1}));
     }
 
     void plainTextFilter_data()
@@ -186,7 +186,7 @@ private slots:
         TGridView v;
         v.SetGridModel(&m);
         v.Proxy()->SetSearchFilter(text, {0});
-        QCOMPARE(v.DisplayedRecords(), records);
+        QCOMPARE(v.DisplayedRecordsForTest(), records);
     }
 
     // --- checks ---------------------------------------------------------------------
@@ -514,7 +514,7 @@ private slots:
         v.resize(700, 300);
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
-        QTableView *fixed = v.FrozenView();
+        QTableView *fixed = v.FrozenViewForTest();
         QVERIFY(fixed && fixed->isVisible());
         QCOMPARE(fixed->width(), 70 + 180 + 70);
         QCOMPARE(fixed->x(), v.frameWidth());
@@ -544,7 +544,7 @@ private slots:
         QCOMPARE(v.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(fixed->model()->index(0, 0).data().toInt(), 60);
         v.SetFrozenColumns(0);
-        QVERIFY(!v.FrozenView());
+        QVERIFY(!v.FrozenViewForTest());
     }
 
     // A target that cannot be replaced is reported and left as it was.
@@ -623,7 +623,7 @@ private slots:
         TfrmBase *c = TWindowRegistry::Open<TfrmBase>(make, &isNew);
         QVERIFY(isNew);
         QCOMPARE(created, 3);
-        TWindowRegistry::CloseAll();
+        TWindowRegistry::CloseAllForTest();
         QTRY_COMPARE(TWindowRegistry::Count(), 0);
         Q_UNUSED(c);
     }

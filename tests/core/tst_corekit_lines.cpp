@@ -107,7 +107,7 @@ private slots:
         QFETCH(QVariant, value);
         TTwoLines f;
         QVERIFY(f.view.HasLines());
-        QCOMPARE(f.view.LinesPerRecord(), 2);
+        QCOMPARE(f.view.LinesPerRecordForTest(), 2);
         QCOMPARE(f.view.model()->rowCount(), 6);
         QCOMPARE(f.view.model()->columnCount(), 4); // slots, HIDE not among them
         const QModelIndex idx = f.Cell(row, slot);
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, text);
         TEightLines f;
-        QCOMPARE(f.view.LinesPerRecord(), 8);
+        QCOMPARE(f.view.LinesPerRecordForTest(), 8);
         QCOMPARE(f.view.model()->rowCount(), 24);
         QCOMPARE(f.view.model()->columnCount(), 4);
         const QModelIndex idx = f.view.model()->index(rec * 8 + line, slot);
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(f.view.currentIndex().column(), slot);
         QCOMPARE(f.view.FocusedRecord(), rec);
         QCOMPARE(f.view.FocusedColumn(), f.model.ColumnIndex(column.isEmpty() ? QString("ID") : column));
-        QCOMPARE(f.view.FocusedLine(), row % 2);
+        QCOMPARE(f.view.FocusedLineForTest(), row % 2);
     }
 
     // Moving between the lines of one record is no change of record; the next
@@ -413,7 +413,7 @@ private slots:
         model.AddLoaded({1, "a"}, TRowKey{"1"});
         QVERIFY(!view.HasLines());
         QCOMPARE(view.model(), static_cast<QAbstractItemModel *>(view.Proxy()));
-        QCOMPARE(view.LinesPerRecord(), 1);
+        QCOMPARE(view.LinesPerRecordForTest(), 1);
         view.FocusRecord(0, 1);
         QCOMPARE(view.currentIndex().column(), 1);
         QCOMPARE(view.FocusedColumn(), 1);

@@ -37,7 +37,7 @@ QStringList Column(TfrmPickerBase &p, const QString &field)
 {
     QStringList list;
     const int col = p.Model()->ColumnIndex(field);
-    for (int rec : p.Grid()->DisplayedRecords())
+    for (int rec : p.Grid()->DisplayedRecordsForTest())
         list << p.Model()->Text(rec, col);
     return list;
 }
@@ -82,7 +82,7 @@ private slots:
     void cleanupTestCase()
     {
         FDm.reset();
-        ResetPasswordKey();
+        ResetPasswordKeyForTest();
     }
 
     // --- look-ups -----------------------------------------------------------------------
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(p.qryTCDVINT_LCNO().toString(), QString("0007"));
         QCOMPARE(p.qryTCDVINT_SANO().toString(), QString("0001"));
         QCOMPARE(p.qryTCDVNODE_ID().toString(), QString("1220000007"));
-        QCOMPARE(p.qryTCDVINT_IMPORFLAG().toString(), QString("MI"));
+        QCOMPARE(p.qryTCDVINT_IMPORFLAGForTest().toString(), QString("MI"));
         // Rows of even groups take the even style.
         const int rec12 = p.Model()->FindText(p.Model()->ColumnIndex("INT_LCNO"), "0012");
         const int rec1 = p.Model()->FindText(p.Model()->ColumnIndex("INT_LCNO"), "0001");
@@ -371,7 +371,7 @@ private slots:
         const int expected = Scalar("SELECT COUNT(*) FROM SCS_M_LINK WHERE LINK_ID LIKE '%1220000003%' OR "
                                     "NODE_FID LIKE '%1220000003%' OR NODE_TID LIKE '%1220000003%'").toInt();
         QCOMPARE(p.RowCount(), expected);
-        for (int rec : p.Grid()->DisplayedRecords())
+        for (int rec : p.Grid()->DisplayedRecordsForTest())
             QVERIFY(p.Model()->Text(rec, 1) == "1220000003" || p.Model()->Text(rec, 2) == "1220000003");
         p.actSelect->trigger();
         QCOMPARE(p.result(), 1);
@@ -498,7 +498,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         TfrmUSER_E e;
-        e.SetLoginGrade(3); // a manager
+        e.SetLoginGradeForTest(3); // a manager
         e.show();
         // The admin row's cells cannot be opened at all.
         const QModelIndex adminName = e.gtvUSER->model()->index(e.gtvUSER->DisplayOfRecord(0), TfrmUSER_E::colUSER_NAME);
@@ -514,7 +514,7 @@ private slots:
 
         // A duplicate identifier, in a new row.
         TfrmUSER_E d;
-        d.SetLoginGrade(1);
+        d.SetLoginGradeForTest(1);
         d.show();
         d.actAdd->trigger();
         const int rec = d.Model()->RecordCount() - 1;
@@ -542,7 +542,7 @@ private slots:
         const QDateTime before = Scalar("SELECT USER_UPDATE FROM SCS_M_USER WHERE USER_ID = 'operator'").toDateTime();
         QTest::qWait(1100);
         TfrmUSER_E e;
-        e.SetLoginGrade(1);
+        e.SetLoginGradeForTest(1);
         e.show();
         // Only the name: the password date stays.
         e.Model()->EditValue(2, TfrmUSER_E::colUSER_NAME, "이서연2");
@@ -599,7 +599,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         TfrmUSER_E e;
-        e.SetLoginGrade(1);
+        e.SetLoginGradeForTest(1);
         e.show();
         e.Model()->EditValue(3, TfrmUSER_E::colUSER_NAME, "바뀐 이름");
         e.Model()->EditValue(2, TfrmUSER_E::colUSER_PW, "x");

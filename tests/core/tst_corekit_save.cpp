@@ -63,17 +63,16 @@ struct TKitEditor
         ctrl->SetSaveProc([this](const TGridRow &row) {
                               const QVariantList v{row["ID"], row["NAME"]};
                               const QString key = row.KeyValue.Part(0).toString();
-                              const QString state = RowStateLetter(row.State);
                               QSqlDatabase db = DM->Con();
-                              if (state == "I") {
+                              if (row.IsInserted()) {
                                   sql << QString("INSERT %1 %2").arg(v[0].toString(), v[1].toString());
                                   ExecSqlOrThrow(db, "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
                                                  {{":ID", v[0]}, {":NAME", v[1]}});
-                              } else if (state == "M") {
+                              } else if (row.IsModified()) {
                                   sql << QString("UPDATE %1 %2 WHERE %3").arg(v[0].toString(), v[1].toString(), key);
                                   ExecSqlOrThrow(db, "UPDATE KIT_T SET ID = :ID, NAME = :NAME WHERE ID = :KEY",
                                                  {{":ID", v[0]}, {":NAME", v[1]}, {":KEY", key}});
-                              } else if (state == "D") {
+                              } else if (row.IsDeleted()) {
                                   sql << QString("DELETE WHERE %1").arg(key);
                                   ExecSqlOrThrow(db, "DELETE FROM KIT_T WHERE ID = :KEY", {{":KEY", key}});
                               }
@@ -303,7 +302,7 @@ private slots:
         QCOMPARE(Count(DM->Con(), "SELECT COUNT(*) FROM KIT_T"), 8);
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));
         QCOMPARE(boxes.last().caption, QString("저장 성공"));
-        QCOMPARE(e.model.ChangedCount(), 0);
+        QCOMPARE(e.model.ChangedCountForTest(), 0);
     }
 
     void modifiedRowWithoutKeyAbortsTheSave()
@@ -371,7 +370,8 @@ private slots:
         const TGridSaveResult r = SaveGridRows(
             m, DM->Con(),
             [&](const TGridRow &row) {
-                seen << RowStateLetter(row.State) + ' ' + row.Text("ID");
+                const QString letter = row.IsInserted() ? "I" : row.IsModified() ? "M" : row.IsDeleted() ? "D" : "N";
+                seen << letter + ' ' + row.Text("ID");
                 const QVariantMap v{{":ID", row["ID"]}, {":NAME", row["NAME"]}, {":KEY", row.KeyValue.Part(0)}};
                 if (row.IsDeleted())
                     ExecSqlOrThrow(DM->Con(), "DELETE FROM KIT_T WHERE ID = :KEY", {{":KEY", row.KeyValue.Part(0)}});

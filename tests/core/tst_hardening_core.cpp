@@ -101,7 +101,7 @@ private slots:
     }
     void cleanup()
     {
-        ResetPasswordKey();
+        ResetPasswordKeyForTest();
         DM = nullptr;
     }
 
@@ -111,7 +111,7 @@ private slots:
     // between operators (or copied to another identifier) are refused.
     void cipherIsBoundToItsOperator()
     {
-        SetPasswordKey(GeneratePasswordKey());
+        SetPasswordKeyForTest(GeneratePasswordKey());
         const QString adminText = Encrypt("admin", "admin1234");
         for (const QString &other : {QString("operator"), QString("Admin"), QString("admin "),
                                      QString(""), QString("admin2")}) {

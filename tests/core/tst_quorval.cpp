@@ -37,9 +37,9 @@ class TestQuorval : public QObject
 private slots:
     void cleanup()
     {
-        ResetPasswordKey();
+        ResetPasswordKeyForTest();
         qunsetenv("SC_PASSWORD_KEY_FILE");
-        SetFileOpener(nullptr);
+        SetFileOpenerForTest(nullptr);
     }
 
     // -------------------------------------------------------------- message boxes
@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(ShowMsgDlg(nullptr, "App", "Again?", "Confirm", "", mkQuestion), mrNo);
         // Empty queue: the careful default.
         QCOMPARE(ShowMsgDlg(nullptr, "App", "Third?", "Confirm", "", mkQuestion), mrNo);
-        dlg.setDefaultAnswer(mrCancel);
+        dlg.setDefaultAnswerForTest(mrCancel);
         QCOMPARE(ShowMsgDlg(nullptr, "App", "Fourth?", "Confirm", "", mkQuestion), mrCancel);
 
         QCOMPARE(dlg.count(), 6);
@@ -74,7 +74,7 @@ private slots:
         outer.enqueue(mrYes);
         {
             ScriptedMsgDlg inner;
-            inner.setResponder([](const TMsgDlgRequest &r) { return r.text == "x" ? mrYes : -1; });
+            inner.setResponderForTest([](const TMsgDlgRequest &r) { return r.text == "x" ? mrYes : -1; });
             QCOMPARE(ShowMsgDlg(nullptr, "", "x", "", "", mkQuestion), mrYes);
             QCOMPARE(ShowMsgDlg(nullptr, "", "y", "", "", mkQuestion), mrNo);
             QCOMPARE(inner.count(), 2);
@@ -321,21 +321,9 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, hex);
+        // The firmware register reads the file and keeps the CRC of the bytes it read
+        // (its own test covers a file that cannot be read).
         QCOMPARE(CRC32ToHex(GetCRC32Value(data)), hex);
-        QTemporaryDir dir;
-        const QString file = dir.filePath("fw.bin");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-        f.close();
-        QCOMPARE(GetCRC32(file), "$" + hex);
-        QCOMPARE(GetCRC32Hex(file), hex);
-    }
-
-    void crc32OfMissingFileIsEmpty()
-    {
-        QCOMPARE(GetCRC32("/nonexistent/fw.bin"), QString());
-        QCOMPARE(GetCRC32Hex("/nonexistent/fw.bin"), QString());
     }
 
     // -------------------------------------------------------------- SQL dialect
@@ -434,7 +422,7 @@ private slots:
     void cipherRoundTrip()
     {
         QFETCH(QString, password);
-        SetPasswordKey(GeneratePasswordKey());
+        SetPasswordKeyForTest(GeneratePasswordKey());
         const QString a = Encrypt("admin", password);
         const QString b = Encrypt("admin", password);
         QVERIFY(a.startsWith("SC2:"));
@@ -447,7 +435,7 @@ private slots:
 
     void cipherRefusesTamperedText()
     {
-        SetPasswordKey(GeneratePasswordKey());
+        SetPasswordKeyForTest(GeneratePasswordKey());
         const QString stored = Encrypt("u1", QString("secret"));
         QByteArray box = QByteArray::fromBase64(stored.mid(4).toLatin1());
         for (int i = 0; i < box.size(); ++i) {
@@ -468,9 +456,9 @@ private slots:
 
     void cipherRefusesWrongKey()
     {
-        SetPasswordKey(GeneratePasswordKey());
+        SetPasswordKeyForTest(GeneratePasswordKey());
         const QString stored = Encrypt("u1", QString("secret"));
-        SetPasswordKey(GeneratePasswordKey());
+        SetPasswordKeyForTest(GeneratePasswordKey());
         QVERIFY_THROWS_EXCEPTION(EPasswordCipherError, Decrypt("u1", stored));
     }
 
@@ -507,7 +495,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EPasswordCipherError, Encrypt("u1", QString("pw")));
 
         // The environment names the file when code does not.
-        ResetPasswordKey();
+        ResetPasswordKeyForTest();
         qputenv("SC_PASSWORD_KEY_FILE", hexFile.toLocal8Bit());
         QCOMPARE(PasswordKeyFile(), hexFile);
         QCOMPARE(Decrypt("u1", stored), QString("pw"));
@@ -516,7 +504,7 @@ private slots:
         QCOMPARE(PasswordKeyFile(),
                  QDir(QCoreApplication::applicationDirPath()).filePath("signal-console.key"));
 
-        QVERIFY_THROWS_EXCEPTION(EPasswordCipherError, SetPasswordKey(QByteArray(16, 'k')));
+        QVERIFY_THROWS_EXCEPTION(EPasswordCipherError, SetPasswordKeyForTest(QByteArray(16, 'k')));
     }
 
     void demoPasswordsOpenWithTheDemoKey()
@@ -617,7 +605,7 @@ private slots:
     void openExcelAsksFirst()
     {
         QStringList opened;
-        SetFileOpener([&opened](const QString &file, const QString &program) {
+        SetFileOpenerForTest([&opened](const QString &file, const QString &program) {
             opened << file + "|" + program;
             return true;
         });

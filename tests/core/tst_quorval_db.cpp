@@ -191,7 +191,7 @@ private slots:
         QMap<QString, QString> pw;
         while (q.next())
             pw[q.value(0).toString()] = Decrypt(q.value(0).toString(), q.value(1).toString());
-        ResetPasswordKey();
+        ResetPasswordKeyForTest();
         QCOMPARE(pw.value("admin"), QString("admin1234"));
         QCOMPARE(pw.value("operator"), QString("oper1234"));
         QCOMPARE(pw.value("manager"), QString("mgr1234"));

@@ -1,5 +1,6 @@
-// Shared records: the wire image of the common extended command, the selections of
-// the VIP and traffic-information panels, map bounds and database settings.
+// Shared records: the selections of the VIP and traffic-information panels, map
+// bounds and database settings. (The common extended command's frame is tested with
+// its builder, in the transfer tests.)
 #include <QTest>
 
 #include "foundation/TypeUnit.h"
@@ -8,93 +9,6 @@ class TestRecords : public QObject
 {
     Q_OBJECT
 private slots:
-    void commonCmdHeaderIsThirtyPackedBytes()
-    {
-        QCOMPARE(sizeof(TCommonCmdHeader), size_t(30));
-        TCommonCmdHeader h{};
-        const auto base = reinterpret_cast<const char *>(&h);
-        QCOMPARE(reinterpret_cast<const char *>(&h.Desc) - base, 6);
-        QCOMPARE(reinterpret_cast<const char *>(&h.Action) - base, 26);
-        QCOMPARE(reinterpret_cast<const char *>(&h.ItemCnt) - base, 27);
-        QCOMPARE(reinterpret_cast<const char *>(&h.SizeEach) - base, 28);
-        QCOMPARE(reinterpret_cast<const char *>(&h.DataType) - base, 29);
-    }
-
-    void commonCmdByteImage()
-    {
-        TCommonCmd c;
-        c.Header.Action = 9; // Init must clear this
-        c.Data = "xyz";
-        c.Init();
-        QCOMPARE(c.Data.size(), 0);
-        QCOMPARE(c.GetByteArray(), QByteArray(30, '\0'));
-        QCOMPARE(c.HeaderSize(), 30);
-        QCOMPARE(c.PacketSize(), 30);
-
-        QVERIFY(c.SetCmd("-VERS"));
-        QCOMPARE(QByteArray(c.Header.Cmd, 6), QByteArray::fromHex("2D5645525300"));
-        QVERIFY(c.SetDesc("version"));
-        c.Header.Action = 1;
-        c.Header.ItemCnt = 3;
-        c.Header.SizeEach = 4;
-        c.Header.DataType = 0xFE;
-        c.Data = QByteArray::fromHex("000102030405060708090A0B");
-        QCOMPARE(c.DataSize(), 12);
-        QCOMPARE(c.PacketSize(), 42);
-
-        QByteArray expected = QByteArray::fromHex("2D5645525300");
-        expected += QByteArray("version") + QByteArray(13, '\0');
-        expected += QByteArray::fromHex("010304FE");
-        expected += QByteArray::fromHex("000102030405060708090A0B");
-        QCOMPARE(c.GetByteArray(), expected);
-        QCOMPARE(c.HeaderBytes(), expected.left(30));
-    }
-
-    void setCmdKeepsTrailingBytesAndNeverWritesPastTheField_data()
-    {
-        QTest::addColumn<QString>("first");
-        QTest::addColumn<QString>("second");
-        QTest::addColumn<bool>("fits");
-        QTest::addColumn<QByteArray>("cmd");
-
-        QTest::newRow("shorter keeps the rest") << "-VERS" << "AB" << true << QByteArray("ABERS\0", 6);
-        QTest::newRow("exactly six") << "" << "ABCDEF" << true << QByteArray("ABCDEF");
-        QTest::newRow("too long is cut") << "" << "ABCDEFGH" << false << QByteArray("ABCDEF");
-        // "가" is three UTF-8 bytes: two fit, the third would be split and is left out.
-        QTest::newRow("cut at a whole character") << "" << "가가가" << false
-                                                  << (QString("가가").toUtf8());
-        QTest::newRow("multibyte partly fitting") << "" << "AB가나" << false
-                                                  << (QString("AB가").toUtf8() + QByteArray(1, '\0'));
-    }
-
-    void setCmdKeepsTrailingBytesAndNeverWritesPastTheField()
-    {
-        QFETCH(QString, first);
-        QFETCH(QString, second);
-        QFETCH(bool, fits);
-        QFETCH(QByteArray, cmd);
-        TCommonCmd c;
-        c.Init();
-        c.SetCmd(first);
-        QCOMPARE(c.SetCmd(second), fits);
-        QCOMPARE(QByteArray(c.Header.Cmd, 6), cmd);
-        QCOMPARE(QByteArray(c.Header.Desc, 20), QByteArray(20, '\0')); // untouched neighbour
-    }
-
-    void setDescCutsToTwentyBytes()
-    {
-        TCommonCmd c;
-        c.Init();
-        c.Header.Action = 0x55;
-        QVERIFY(!c.SetDesc(QString(25, 'x')));
-        QCOMPARE(QByteArray(c.Header.Desc, 20), QByteArray(20, 'x'));
-        QCOMPARE(c.Header.Action, quint8(0x55));
-        QVERIFY(c.SetDesc(QString(20, 'y')));
-        QCOMPARE(QByteArray(c.Header.Desc, 20), QByteArray(20, 'y'));
-    }
-
-    // ---------------------------------------------------------------------
-
     void vipSelection()
     {
         TVIPCtrlSel s;

@@ -444,7 +444,7 @@ private slots:
         TDM dm(folder.path(), "signal-console");
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
         const TDBConnectionFactory factory = dm.ConnectionFactory();
-        QCOMPARE(factory.TimeoutSeconds(), 30);
+        QCOMPARE(factory.TimeoutSecondsForTest(), 30);
         int users = -1;
         QString name;
         QThread *t = QThread::create([&]() {
@@ -608,7 +608,7 @@ private slots:
         QVERIFY(old.exec("SELECT USER_PW FROM SCS_M_USER WHERE USER_ID = 'admin'") && old.next());
         const QString installed = old.value(0).toString();
         auto restore = qScopeGuard([&] {
-            ResetPasswordKey();
+            ResetPasswordKeyForTest();
             SetPasswordKeyFile(TestDb::sourceDir() + "/db/mariadb/demo.key");
             QSqlQuery q(raw);
             q.prepare("UPDATE SCS_M_USER SET USER_PW = :pw WHERE USER_ID = 'admin'");
@@ -618,7 +618,7 @@ private slots:
         if (keySetup == "missing")
             SetPasswordKeyFile(folder.path() + "/absent.key");
         else if (keySetup == "other")
-            SetPasswordKey(QByteArray(PasswordKeySize, 'k'));
+            SetPasswordKeyForTest(QByteArray(PasswordKeySize, 'k'));
         if (!storedPassword.isEmpty()) {
             QSqlQuery q(raw);
             q.prepare("UPDATE SCS_M_USER SET USER_PW = :pw WHERE USER_ID = 'admin'");

@@ -97,7 +97,7 @@ private slots:
     void badCellReferences_data()
     {
         QTest::addColumn<QString>("ref");
-        for (const char *ref : {"", "A0", "1A", "ABCD1", "A-1", "A1:B2", "A1B"})
+        for (const char *ref : {"", "A0", "1A", "ABCD1", "A-1", "A1:B2", "A1B", "XFE1", "ZZZ1"})
             QTest::newRow(*ref ? ref : "empty") << QString::fromLatin1(ref);
     }
     void badCellReferences()

@@ -139,7 +139,7 @@ private slots:
     {
         QVERIFY(FDb.Open(QStringLiteral("tst_analysis_window"), 2));
         RegisterHistoryWindows();
-        SetFileOpener([](const QString &, const QString &) { return true; });
+        SetFileOpenerForTest([](const QString &, const QString &) { return true; });
     }
 
     // ---------------------------------------------------------------- series

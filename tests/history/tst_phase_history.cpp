@@ -209,7 +209,7 @@ private slots:
         const int time = m->ColumnIndex(QStringLiteral("INT_CREDATE"));
         if (lc == 1) {
             // One line: band headers, no B splits.
-            QCOMPARE(h->LinesPerRecord(), 1);
+            QCOMPARE(h->LinesPerRecordForTest(), 1);
             QVERIFY(h->isColumnHidden(b1));
             QVERIFY(h->Header()->BandsOnly());
             QStringList bands;
@@ -220,7 +220,7 @@ private slots:
                                          "7현시", "8현시"}));
         } else {
             // Ring A over ring B; time and cycle two lines high; headers name the columns.
-            QCOMPARE(h->LinesPerRecord(), 2);
+            QCOMPARE(h->LinesPerRecordForTest(), 2);
             QCOMPARE(h->LineLayout().LineOf(b1), 1);
             QCOMPARE(h->LineLayout().SlotOf(b1), h->LineLayout().SlotOf(m->ColumnIndex(QStringLiteral("INT_ASPLIT1"))));
             QCOMPARE(h->LineLayout().LinesOf(time), 2);

@@ -113,7 +113,7 @@ private slots:
         TGridModel *m = w.GridModel();
         const int rec = Rec(m, 1);
         QAbstractItemModel *v = w.cxGrid->model();
-        QCOMPARE(w.cxGrid->LinesPerRecord(), 8);
+        QCOMPARE(w.cxGrid->LinesPerRecordForTest(), 8);
         QCOMPARE(v->columnCount(), 20);
         QCOMPARE(v->rowCount(), m->RecordCount() * 8);
         const QModelIndex idx = v->index(w.cxGrid->DisplayOfRecord(rec) * 8 + line, slot);
@@ -243,7 +243,7 @@ private slots:
         QFETCH(TTicks, ticks);
         QFETCH(QString, bytes);
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TfrmCarTimer w;
         w.show();
         w.SetSA_ID(1);
@@ -261,7 +261,7 @@ private slots:
     void updateWritesSslAndClearsHighBits()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TfrmCarTimer w;
         w.show();
         w.SetSA_ID(1);
@@ -277,7 +277,7 @@ private slots:
     void deleteThenSearch()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TfrmCarTimer w;
         w.show();
         w.SetSA_ID(1);
@@ -308,7 +308,7 @@ private slots:
     void failedSaveKeepsTheTicks()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TfrmCarTimer w;
         w.show();
         w.SetSA_ID(1);

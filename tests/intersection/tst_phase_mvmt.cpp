@@ -263,7 +263,7 @@ private slots:
         s.LOffsetSize = 0;
         s.Write(file);
         const TIniFile ini(file);
-        QCOMPARE(ini.ReadSection("MOVE-EDIT-WIN"),
+        QCOMPARE(ini.ReadSectionForTest("MOVE-EDIT-WIN"),
                  QStringList({"MOVE_COLOR", "MOVE_FONT_COLOR", "SELMOVE_COLOR", "SELMOVE_FONT_COLOR", "MOVE_LENGTH",
                               "MOVE_SIZE", "X_OFFSET_SIZE", "Y_OFFSET_SIZE", "L_OFFSET_SIZE"}));
         QCOMPARE(ini.ReadString("MOVE-EDIT-WIN", "MOVE_COLOR", ""), QString("255"));

@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(Column(QString::fromLatin1(c.Stored)), before);
 
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes); // a save's question, where it asks one
+        boxes.setDefaultAnswerForTest(mrYes); // a save's question, where it asks one
         std::unique_ptr<QWidget> w(c.Open());
         c.Set(w.get());
         boxes.clear();

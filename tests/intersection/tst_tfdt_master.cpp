@@ -138,7 +138,7 @@ private slots:
         QFETCH(TEdits, edits);
         QFETCH(QStringList, stored);
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TFormTfdtMaster w;
         w.show();
         w.SetTCDV_ID(3);
@@ -151,13 +151,13 @@ private slots:
         QVERIFY(w.actSaveExecute());
         QCOMPARE(Column(kRow), stored);
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));
-        QCOMPARE(m->ChangedCount(), 0);
+        QCOMPARE(m->ChangedCountForTest(), 0);
     }
 
     void deletedRowGoes()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TFormTfdtMaster w;
         w.show();
         w.SetTCDV_ID(3);
@@ -189,7 +189,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, column);
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TFormTfdtMaster w;
         w.show();
         w.SetTCDV_ID(3);
@@ -209,7 +209,7 @@ private slots:
     void emptyDetectorIdsNeverClash()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TFormTfdtMaster w;
         w.show();
         w.SetTCDV_ID(3);
@@ -224,7 +224,7 @@ private slots:
     void failedSaveKeepsTheEdits()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TFormTfdtMaster w;
         w.show();
         w.SetTCDV_ID(3);
@@ -255,7 +255,7 @@ private slots:
     void newRows()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         QVERIFY(EditorFixture::Exec("INSERT INTO SCS_M_TFDTOPERATE (INT_LCNO, TFDT_NO, TFDT_USE) VALUES (3, 5, 1)"));
         TFormTfdtMaster w;
         w.show();
@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(boxes.last().text, QString("입력가능한 최대행수를 초과하였습니다."));
         QCOMPARE(boxes.last().caption, QString("추가 확인"));
         // With "All" ticked nothing is added.
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TFormTfdtMaster all;
         all.show();
         all.SetTCDV_ID(3);

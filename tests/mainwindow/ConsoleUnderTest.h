@@ -83,7 +83,7 @@ struct TConsoleUnderTest
             main->close();
             main.reset();
         }
-        TWindowRegistry::CloseAll();
+        TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bridge.reset();
         services.reset();

@@ -599,7 +599,7 @@ private:
         };
         if (band.Parts.isEmpty()) {
             // A wrapping band breaks its caption over its two lines.
-            if (!h->BandWrap())
+            if (!h->BandWrapForTest())
                 fits(band.Caption, width, height, QStringLiteral("band"));
             return;
         }
@@ -726,7 +726,7 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
                 findings << why;
             }
         }
-        TWindowRegistry::CloseAll();
+        TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return findings;
     }

@@ -206,8 +206,8 @@ private slots:
             QVERIFY(w.close());
         }
         SetMvmtEditorHost({});
-        TMainOpeners::Unregister(QStringLiteral("TfrmTCDV_E_PhaseMvmt"));
-        TMainOpeners::Unregister(QStringLiteral("TfrmTCDV_M"));
+        TMainOpeners::UnregisterForTest(QStringLiteral("TfrmTCDV_E_PhaseMvmt"));
+        TMainOpeners::UnregisterForTest(QStringLiteral("TfrmTCDV_M"));
         dm.reset();
         DM = nullptr;
     }

@@ -153,7 +153,7 @@ class TstMainActions : public QObject
         FSim->clearFailure();
         FSim->clearCapture();
         FMsg->clear();
-        SetExchangeLogObserver(nullptr);
+        SetExchangeLogObserverForTest(nullptr);
         exec(QStringLiteral("DELETE FROM SCS_L_USERCONTROL"));
         FSet.Clear();
     }
@@ -214,7 +214,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        SetExchangeLogObserver(nullptr);
+        SetExchangeLogObserverForTest(nullptr);
         SetCtrlEndpointOverride(nullptr);
         FMsg.reset();
         if (FSim)
@@ -635,7 +635,7 @@ private slots:
         p->BandHeaderClick(6);
         RcSim *sim = FSim.get();
         auto seen = std::make_shared<int>(0);
-        SetExchangeLogObserver([sim, seen](const QString &line) {
+        SetExchangeLogObserverForTest([sim, seen](const QString &line) {
             if (line.contains(QStringLiteral(",RSV_DATA,")) && ++*seen == 2) {
                 sim->waitForResets(1, 3000);
                 QThread::msleep(30);
@@ -644,7 +644,7 @@ private slots:
         FSim->setFailure(FailMode::ResetAfterReply, PortScope::Control, 1, 1);
         FMsg->enqueue(mrYes);
         p->actVIPCtrlGoAllHold->trigger();
-        SetExchangeLogObserver(nullptr);
+        SetExchangeLogObserverForTest(nullptr);
         FSim->clearFailure();
         QCOMPARE(p->mmLog->toPlainText(), u("RC 연결끊기 실패"));
         QCOMPARE(events(), (QStringList{ev(41, 1, 163, 3, u("6 현시유지(수행):성공")),

@@ -91,7 +91,7 @@ struct FakeWindows
     ~FakeWindows()
     {
         for (const QString &cls : registered)
-            TMainOpeners::Unregister(cls);
+            TMainOpeners::UnregisterForTest(cls);
     }
     void registerAll(const QStringList &classes, TOpenPlacement placement = oplDefault)
     {
@@ -157,7 +157,7 @@ private slots:
     void init() { boxes = std::make_unique<ScriptedMsgDlg>(); }
     void cleanup()
     {
-        TWindowRegistry::CloseAll();
+        TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         boxes.reset();
         dm.reset();
@@ -369,7 +369,7 @@ private slots:
         // The built-in control windows are real.
         QVERIFY(TWindowRegistry::Find("TfrmTCDV_C_Control")->inherits("TfrmTCDV_C_Control"));
         for (const QString &cls : fakes.created.keys())
-            TMainOpeners::Unregister(cls);
+            TMainOpeners::UnregisterForTest(cls);
         closeWindow(w, *boxes);
     }
 
@@ -411,7 +411,7 @@ private slots:
             closeWindow(w, *boxes);
         }
         for (const QString &cls : fakes.created.keys())
-            TMainOpeners::Unregister(cls);
+            TMainOpeners::UnregisterForTest(cls);
     }
 
     void vehiclePollersFollowTheirSettings()
@@ -461,7 +461,7 @@ private slots:
             QCOMPARE(OpenArgsText(fakes.handed.value("TfrmEventHistory")[0]), handed);
             closeWindow(w, *boxes);
         }
-        TMainOpeners::Unregister("TfrmEventHistory");
+        TMainOpeners::UnregisterForTest("TfrmEventHistory");
         // Both, for a window that takes the intersection and its group.
         const TMainActionDef *def = FindMainActionDef("actOpenTCDV_HS_Sgnl");
         QCOMPARE(OpenArgsText(HandOverArgs(*def, 5, 7)), QStringList({"SA_ID=5", "TCDV_ID=7"}));
@@ -491,8 +491,8 @@ private slots:
             QCOMPARE(OpenArgsText(fakes.handed.value("TfrmSA_M").value(0)), QStringList{"SA_ID=2"});
             closeWindow(w, *boxes);
         }
-        TMainOpeners::Unregister("TfrmSA_M");
-        TMainOpeners::Unregister("TfrmTCDV_E_PhaseMvmt");
+        TMainOpeners::UnregisterForTest("TfrmSA_M");
+        TMainOpeners::UnregisterForTest("TfrmTCDV_E_PhaseMvmt");
     }
 
     void missingWindowOpensNothing()
@@ -522,7 +522,7 @@ private slots:
         std::optional<TWindowClassHooks> taken;
         if (const TWindowClassHooks *h = TMainOpeners::Hooks(cls)) {
             taken = *h;
-            TMainOpeners::Unregister(cls);
+            TMainOpeners::UnregisterForTest(cls);
         }
         QVERIFY(!TMainOpeners::IsRegistered(cls));
         QVERIFY(MissingWindowClasses().contains(cls));
@@ -581,8 +581,8 @@ private slots:
             QCOMPARE(plainDialogs(w), 0);
             closeWindow(w, *boxes);
         }
-        TMainOpeners::Unregister("TfrmUSER_E");
-        TMainOpeners::Unregister("TFormSaTool");
+        TMainOpeners::UnregisterForTest("TfrmUSER_E");
+        TMainOpeners::UnregisterForTest("TFormSaTool");
     }
 
     // ------------------------------------------------------------ search-box pickers

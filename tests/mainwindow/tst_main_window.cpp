@@ -630,7 +630,7 @@ private slots:
                                }});
         struct TUnregister
         {
-            ~TUnregister() { TMainOpeners::Unregister("TfrmTCDV_M"); }
+            ~TUnregister() { TMainOpeners::UnregisterForTest("TfrmTCDV_M"); }
         } unregister;
         w.OpenLCMonitor(0);
         QCOMPARE(boxes->count(), 1);

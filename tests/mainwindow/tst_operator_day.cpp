@@ -205,7 +205,7 @@ private slots:
     void cleanup()
     {
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-        TWindowRegistry::CloseAll();
+        TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         boxes.reset();
         dm.reset();
@@ -384,7 +384,7 @@ private slots:
                 QVERIFY2(modal, qPrintable(path));
             } else {
                 QVERIFY2(TWindowRegistry::Find(cls), qPrintable(path + " opened no " + cls));
-                TWindowRegistry::CloseAll();
+                TWindowRegistry::CloseAllForTest();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         }
@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(boxes->count(), 1);
         QVERIFY(TWindowRegistry::Find("TfrmNotBuiltYet"));
         delete TWindowRegistry::Find("TfrmNotBuiltYet");
-        TMainOpeners::Unregister("TfrmNotBuiltYet");
+        TMainOpeners::UnregisterForTest("TfrmNotBuiltYet");
     }
 
     // ------------------------------------------------------------ the application server
@@ -772,7 +772,7 @@ private slots:
                                                     .arg(def->WindowClass)
                                                     .arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height())
                                                     .arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
-        TWindowRegistry::CloseAll();
+        TWindowRegistry::CloseAllForTest();
         closeWindow(w, *boxes);
     }
 

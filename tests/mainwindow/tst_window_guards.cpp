@@ -323,7 +323,7 @@ private slots:
                 w->hide();
                 w->deleteLater();
             }
-            TWindowRegistry::CloseAll();
+            TWindowRegistry::CloseAllForTest();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return;
         }
@@ -382,7 +382,7 @@ private slots:
         asked = CloseAnswering(w, mrYes, closeIt);
         QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing asked %2 times").arg(windowClass).arg(asked)));
         QVERIFY2(!w || !w->isVisible(), qPrintable(windowClass + ": still open after Yes"));
-        TWindowRegistry::CloseAll();
+        TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

@@ -54,7 +54,7 @@ struct TRecordingClass
     }
     ~TRecordingClass()
     {
-        TMainOpeners::Unregister(Class);
+        TMainOpeners::UnregisterForTest(Class);
         delete TWindowRegistry::Find(Class);
     }
 };

@@ -41,7 +41,7 @@ struct TRecordingClass
     }
     ~TRecordingClass()
     {
-        TMainOpeners::Unregister(Class);
+        TMainOpeners::UnregisterForTest(Class);
         if (QWidget *w = TWindowRegistry::Find(Class))
             delete w;
     }
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(OpenActionWindow(def, TOpenContext{}, FSet, QRect()));
         QCOMPARE(made, 1);
         delete TWindowRegistry::Find(cls);
-        TMainOpeners::Unregister(cls);
+        TMainOpeners::UnregisterForTest(cls);
     }
 };
 

@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QStringList, stored);
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         auto w = Window(board);
         w->show();
         w->SetTCDV_ID(kLc);
@@ -131,7 +131,7 @@ private slots:
     void bigNumberReachesTheControlList()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TfrmOptionBoardInfo w;
         w.show();
         w.SetTCDV_ID(kLc);
@@ -178,7 +178,7 @@ private slots:
     void agencies()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TfrmPPCBoard w;
         w.show();
         TGridModel *m = w.ManagerModel();

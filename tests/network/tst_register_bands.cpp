@@ -107,7 +107,7 @@ private slots:
                         "DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 16);"
                         "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME) VALUES (1, '시청'), (16, '역삼');"));
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         TfrmPPCBoard w;
         w.show();
         w.SetTCDV_ID(1);

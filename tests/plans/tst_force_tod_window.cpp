@@ -94,7 +94,7 @@ private slots:
         // ring B split, the intersection over both lines.
         TGridView *g = w.gtvGridPlans[0];
         const TGridModel *m = w.Plans().Page(1);
-        QCOMPARE(g->LinesPerRecord(), 2);
+        QCOMPARE(g->LinesPerRecordForTest(), 2);
         for (int k = 1; k <= 8; ++k) {
             const QModelIndex a = g->ViewIndex(1, m->ColumnIndex(QStringLiteral("INT_ASPLIT%1").arg(k)));
             const QModelIndex b = g->ViewIndex(1, m->ColumnIndex(QStringLiteral("INT_BSPLIT%1").arg(k)));

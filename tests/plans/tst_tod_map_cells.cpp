@@ -93,7 +93,7 @@ private slots:
         QFETCH(QString, kept);
         QFETCH(int, stored);
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         auto w = TodWindowFixture::Open(lc);
         TTodMapPages *pages = w->MapPagesForTest();
         for (int ring = 1; ring <= 2; ++ring) {
@@ -222,7 +222,7 @@ private slots:
     void outputCellsThroughLists()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         auto w = TodWindowFixture::Open(1);
         w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
         TTodMapPages *pages = w->MapPagesForTest();

@@ -165,7 +165,7 @@ private slots:
         // nothing entered yet: nothing happens
         table->CodeActionForTest(0x10)->trigger();
         TGridModel *b = pages->RingModel(2);
-        QCOMPARE(b->ChangedCount(), 0);
+        QCOMPARE(b->ChangedCountForTest(), 0);
         pages->SetFocusedGrid(rtBRing);
         TGridView *view = pages->RingView(2);
         QItemSelection sel;
@@ -178,7 +178,7 @@ private slots:
             QCOMPARE(b->Text(rec, ped2), QStringLiteral("10"));
             QVERIFY(b->State(rec) == "I" || b->State(rec) == "M");
         }
-        QCOMPARE(b->ChangedCount(), 3);
+        QCOMPARE(b->ChangedCountForTest(), 3);
         // a click on the empty description of 0x05 does nothing
         table->CellClicked(5, 1);
         QCOMPARE(b->Text(4, veh2), QStringLiteral("10"));

@@ -81,7 +81,7 @@ private slots:
     void mapSaveThenPhaseSave()
     {
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         auto w = TodWindowFixture::Open(1);
         TTodMapPages *pages = w->MapPagesForTest();
         TGridModel *ringA = pages->RingModel(1);
@@ -122,7 +122,7 @@ private slots:
         QFETCH(int, lc);
         QFETCH(bool, afterAnother);
         ScriptedMsgDlg boxes;
-        boxes.setDefaultAnswer(mrYes);
+        boxes.setDefaultAnswerForTest(mrYes);
         auto w = TodWindowFixture::Open(afterAnother ? 1 : lc);
         if (afterAnother) {
             QVERIFY(w->MapPagesForTest()->RingModel(1)->RecordCount() > 0);

@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(edit->text(), QString());
         Act("actRingAPaste")->trigger();
         QCOMPARE(edit->text(), QStringLiteral("40"));
-        QCOMPARE(Model(1)->ChangedCount(), 0);   // the ring's cells untouched while editing
+        QCOMPARE(Model(1)->ChangedCountForTest(), 0);   // the ring's cells untouched while editing
     }
 
     // A refused insert (step 32 holds a code) shows its message and moves nothing.
@@ -280,7 +280,7 @@ private slots:
             QVERIFY2(!Act(name)->isEnabled(), name);
         QVERIFY(Act("actRingBInsert")->isEnabled());
         QTest::keySequence(FWindow->edtTCDV, QKeySequence("Ctrl+Shift+R"));
-        QCOMPARE(Model(1)->ChangedCount(), 0);
+        QCOMPARE(Model(1)->ChangedCountForTest(), 0);
         FocusCell(2, 0, "INT_VEH1");
         for (const char *name : {"actRingAInsert", "actRingACopy", "actRingAtoRingB", "actRingExport"})
             QVERIFY2(Act(name)->isEnabled(), name);

@@ -623,7 +623,7 @@ private slots:
         w->actEditMvmt->trigger();
         QVERIFY(!opened.Owner);
         QCOMPARE(TWindowRegistry::Find(QStringLiteral("TfrmTCDV_E_PhaseMvmt")), editor);
-        TMainOpeners::Unregister(QStringLiteral("TfrmTCDV_E_PhaseMvmt"));
+        TMainOpeners::UnregisterForTest(QStringLiteral("TfrmTCDV_E_PhaseMvmt"));
     }
 
     // The opener table: the action names the editor, its setters reach it, and

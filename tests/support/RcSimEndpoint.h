@@ -68,7 +68,7 @@ public:
         const int resets = sim->connectionsReset();
         auto seen = std::make_shared<int>(0);
         sim->holdCuts(true);
-        SetExchangeLogObserver([sim, marker, occurrence, resets, seen](const QString &line) {
+        SetExchangeLogObserverForTest([sim, marker, occurrence, resets, seen](const QString &line) {
             if (line.contains(marker) && ++*seen == occurrence) {
                 sim->holdCuts(false);
                 sim->waitForResets(resets + 1, 5000);
@@ -78,7 +78,7 @@ public:
     }
     ~TCutBeforeNextWrite()
     {
-        SetExchangeLogObserver({});
+        SetExchangeLogObserverForTest({});
         FSim->holdCuts(false);
     }
     TCutBeforeNextWrite(const TCutBeforeNextWrite &) = delete;

@@ -411,7 +411,7 @@ private slots:
         const QString opened = F.Open(kDb);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         FMsg = std::make_unique<ScriptedMsgDlg>();
-        FMsg->setDefaultAnswer(mrYes);
+        FMsg->setDefaultAnswerForTest(mrYes);
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
     }
     void cleanupTestCase()

@@ -59,12 +59,12 @@ struct TOpenedFiles
     QStringList files;
     TOpenedFiles()
     {
-        SetFileOpener([this](const QString &file, const QString &) {
+        SetFileOpenerForTest([this](const QString &file, const QString &) {
             files << file;
             return true;
         });
     }
-    ~TOpenedFiles() { SetFileOpener(nullptr); }
+    ~TOpenedFiles() { SetFileOpenerForTest(nullptr); }
 };
 } // namespace
 

@@ -178,7 +178,7 @@ private slots:
             editor->close();
         });
         act->trigger();
-        TMainOpeners::Unregister(windowClass);
+        TMainOpeners::UnregisterForTest(windowClass);
         QCOMPARE(created, 1);
         QCOMPARE(applied, setters);
         QCOMPARE(shownCaption, caption);
@@ -210,7 +210,7 @@ private slots:
                 shown->close();
         });
         w->Action(QStringLiteral("actEditConflictMap"))->trigger();
-        TMainOpeners::Unregister(cls);
+        TMainOpeners::UnregisterForTest(cls);
         QVERIFY(!elsewhereShown);
         QVERIFY(shown);
         QCOMPARE(found, shown);
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(act);
         QVERIFY(!act->isEnabled());
         act->trigger();
-        TMainOpeners::Unregister(QStringLiteral("TfrmCarTimer"));
+        TMainOpeners::UnregisterForTest(QStringLiteral("TfrmCarTimer"));
         QCOMPARE(created, 0);
     }
 };

@@ -87,7 +87,7 @@ private slots:
         QPushButton *b = w->Button(button);
         QVERIFY(b);
         b->click();
-        TMainOpeners::Unregister(windowClass);
+        TMainOpeners::UnregisterForTest(windowClass);
         QCOMPARE(created, 1);
         QCOMPARE(applied, setters);
         QCOMPARE(shownCaption, caption);

@@ -236,7 +236,7 @@ void TransferHolidayTest::blockLayout()
     // the labels "월", "일", "플랜번호" one above the other in slot 3
     QCOMPARE(layout.ColumnsOfSlot(3).size(), 3);
     QCOMPARE(layout.ColumnsOfSlot(3), (QList<int>{3, 4, 5}));
-    QCOMPARE(dlg->gtvGrid->LinesPerRecord(), 3);
+    QCOMPARE(dlg->gtvGrid->LinesPerRecordForTest(), 3);
     QCOMPARE(layout.SlotBand(cols, 4), QStringLiteral("1"));
     QCOMPARE(layout.SlotBand(cols, 35), QStringLiteral("32"));
 }

@@ -124,7 +124,7 @@ void TransferVerifyAllTest::initTestCase()
     const QString opened = F.Open(kDb);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FMsg = new ScriptedMsgDlg;
-    FMsg->setDefaultAnswer(mrYes);
+    FMsg->setDefaultAnswerForTest(mrYes);
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
     for (const QString &sql : QString::fromLatin1(kLargest).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         QSqlQuery q(DM->Con());
@@ -158,7 +158,7 @@ void TransferVerifyAllTest::init()
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
     F.Sim->clearFailure();
     FMsg->clear();
-    FMsg->setDefaultAnswer(mrYes);
+    FMsg->setDefaultAnswerForTest(mrYes);
     for (auto lc = FDownloaded.cbegin(); lc != FDownloaded.cend(); ++lc)
         for (auto b = lc->cbegin(); b != lc->cend(); ++b)
             F.Store->setBlock(lc.key(), b.key(), b.value());

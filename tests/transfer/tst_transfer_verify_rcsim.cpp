@@ -97,7 +97,7 @@ void TransferVerifyRcsimTest::initTestCase()
     const QString opened = F.Open(kDb);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FMsg = new ScriptedMsgDlg;
-    FMsg->setDefaultAnswer(mrYes);
+    FMsg->setDefaultAnswerForTest(mrYes);
 }
 
 void TransferVerifyRcsimTest::cleanupTestCase()

@@ -983,7 +983,7 @@ private slots:
                 }
         });
         w->Button(button)->click();
-        TMainOpeners::Unregister(windowClass);
+        TMainOpeners::UnregisterForTest(windowClass);
         QSqlQuery(FDb).exec(QStringLiteral("UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = 5 WHERE INT_LCNO = 901"));
         QCOMPARE(applied, setters);
         QCOMPARE(shownCaption, caption);
@@ -995,7 +995,7 @@ private slots:
     void editorNotBuiltSaysSo()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
-        TMainOpeners::Unregister(QStringLiteral("TfrmTCDV_E_ConflictMap"));
+        TMainOpeners::UnregisterForTest(QStringLiteral("TfrmTCDV_E_ConflictMap"));
         w->PageControl()->setCurrentIndex(ttConflictMap);
         w->Button(QStringLiteral("btnConflictMapEdit"))->click();
         QCOMPARE(FMsg->count(), 1);

@@ -137,7 +137,7 @@ void TransferWindowSafeTest::initTestCase()
     const QString opened = F.Open(kDb);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FMsg = new ScriptedMsgDlg;
-    FMsg->setDefaultAnswer(mrYes);
+    FMsg->setDefaultAnswerForTest(mrYes);
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
     // The four-lamp controller gets the time plans of the 2004 one, so that its
     // day plans hold entries.
@@ -175,7 +175,7 @@ void TransferWindowSafeTest::init()
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
     F.Sim->clearFailure();
     FMsg->clear();
-    FMsg->setDefaultAnswer(mrYes);
+    FMsg->setDefaultAnswerForTest(mrYes);
     if (!FSignalMap.isEmpty()) {
         F.Store->setBlock(Lc4L, QStringLiteral("SignalMap"), FSignalMap);
         F.Store->setBlock(Lc4L, QStringLiteral("DayPlan"), FDayPlan);
