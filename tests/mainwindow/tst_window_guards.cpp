@@ -307,7 +307,7 @@ private slots:
             QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing with page edits asked %2 times")
                                                 .arg(windowClass).arg(asked)));
             QVERIFY2(!w || !w->isVisible(), qPrintable(windowClass + ": still open after Yes"));
-            TWindowRegistry::CloseAll();
+            TWindowRegistry::CloseAllForTest();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return;
         }
