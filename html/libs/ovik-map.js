@@ -6,7 +6,9 @@
  *                                    `radius` pixels with a text label; blinks.
  *   L.simpleMovement(points, opts)   movement arrow through four points
  *                                    (head, middle, end, label) with a circled
- *                                    movement number.
+ *                                    movement number; with a shared L.canvas as
+ *                                    `renderer` all its parts are painted there
+ *                                    (drawnState() reads back what was painted).
  *   L.Mvmt.circleNum                 the circled numbers 1 to 18.
  *   L.Marker#bounce(n)               lets a marker jump n times.
  *   L.Map#fitBoundsEx(latlngs, opt)  fitBounds that also takes a single point.
@@ -303,6 +305,80 @@
     }
   });
 
+  /* Arrow parts drawn on a shared canvas renderer (the `renderer` option of the
+     arrow). Each part keeps a record of what it painted in the canvas's last pass
+     over it: the points of its outline in layer pixels (none when it lay outside
+     the canvas), or null while it is hidden or off the map. A hidden part stays in
+     the canvas's list and is skipped when the canvas paints. */
+  function canvasRecord(part, extra) {
+    var b = part._renderer._bounds;
+    var rec = { ox: b.min.x, oy: b.min.y };
+    return L.extend(rec, extra);
+  }
+
+  function canvasPart(Base) {
+    return Base.extend({
+      _updatePath: function () {
+        var r = this._renderer;
+        if (!r || !r._drawing) { return; }
+        if (this._ovikHidden) { this._ovikPainted = null; return; }
+        Base.prototype._updatePath.call(this);
+        var pts = [];
+        for (var i = 0; i < this._parts.length; i++) {
+          for (var j = 0; j < this._parts[i].length; j++) { pts.push(this._parts[i][j].x, this._parts[i][j].y); }
+        }
+        this._ovikPainted = canvasRecord(this, { points: pts });
+      },
+      onRemove: function (map) {
+        this._ovikPainted = null;
+        Base.prototype.onRemove.call(this, map);
+      }
+    });
+  }
+
+  var CanvasLine = canvasPart(L.Polyline);
+  var CanvasHead = canvasPart(L.Polygon);
+
+  /* The movement number on the canvas: text centred on its point, black with a
+     white edge, in the 18 x 18 pixel box the number's marker has elsewhere. */
+  var NUMBER_FONT = '15px "Noto Sans CJK KR", "DejaVu Sans", sans-serif';
+  var CanvasNumber = L.CircleMarker.extend({
+    options: { radius: 9, stroke: false, fill: false, interactive: false, text: '' },
+
+    _updatePath: function () {
+      var r = this._renderer;
+      if (!r || !r._drawing) { return; }
+      if (this._ovikHidden || !this._point) { this._ovikPainted = null; return; }
+      var ctx = r._ctx, p = this._point, text = String(this.options.text);
+      ctx.save();
+      ctx.font = NUMBER_FONT;
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      ctx.globalAlpha = 1;
+      ctx.lineJoin = 'round';
+      ctx.lineWidth = 3;
+      ctx.strokeStyle = '#fff';
+      ctx.strokeText(text, p.x, p.y);
+      ctx.fillStyle = '#000';
+      ctx.fillText(text, p.x, p.y);
+      ctx.restore();
+      this._ovikPainted = canvasRecord(this, { x: p.x, y: p.y, text: text });
+    },
+
+    onRemove: function (map) {
+      this._ovikPainted = null;
+      L.CircleMarker.prototype.onRemove.call(this, map);
+    }
+  });
+
+  /* Paints now what a canvas would paint at its next frame. */
+  function flushCanvas(r) {
+    if (r && r._redrawRequest) {
+      L.Util.cancelAnimFrame(r._redrawRequest);
+      r._redraw();
+    }
+  }
+
   L.SimpleMovement = L.FeatureGroup.extend({
     options: {
       color: '#30ca5d',
@@ -342,7 +418,22 @@
       return this;
     },
 
+    _onCanvas: function () {
+      return this.options.renderer instanceof L.Canvas;
+    },
+
     _applyShown: function () {
+      if (this._onCanvas()) {
+        var hidden = !this._shown;
+        var drawn = [this._line, this._head, this._labelMarker];
+        for (var k = 0; k < drawn.length; k++) {
+          var part = drawn[k];
+          if (!part || !!part._ovikHidden === hidden) { continue; }
+          part._ovikHidden = hidden;
+          if (part._renderer && part._map) { part._renderer._requestRedraw(part); }
+        }
+        return;
+      }
       var display = this._shown ? '' : 'none';
       var parts = [this._line && this._line._path, this._head && this._head._path,
                    this._labelMarker && this._labelMarker._icon];
@@ -362,10 +453,12 @@
       if (pts.length < 3) { return; }
       var head = pts[0], middle = pts[1], end = pts[2];
       var label = pts[3] || middle;
+      var canvas = this._onCanvas();
       var style = { color: this.options.color, weight: this.options.weight, opacity: this.options.opacity,
                     pane: this.options.pane, interactive: false };
+      if (canvas) { style.renderer = this.options.renderer; }
       var curve = bezier(end, middle, head, 12);
-      this._line = L.polyline(curve, style);
+      this._line = canvas ? new CanvasLine(curve, style) : L.polyline(curve, style);
       /* arrow head: a triangle at `head` along the last piece of the curve */
       var prev = curve[curve.length - 2];
       var dLat = head.lat - prev.lat, dLng = head.lng - prev.lng;
@@ -379,25 +472,65 @@
       var uLat = dLat / len, uLng = dLng / len;
       var baseLat = head.lat - uLat * size, baseLng = head.lng - uLng * size;
       var w = size * 0.6;
-      this._head = L.polygon([
+      var corners = [
         head,
         L.latLng(baseLat + uLng * w, baseLng - uLat * w),
         L.latLng(baseLat - uLng * w, baseLng + uLat * w)
-      ], L.extend({}, style, { fill: true, fillColor: this.options.color, fillOpacity: 1, weight: 1 }));
+      ];
+      var headStyle = L.extend({}, style, { fill: true, fillColor: this.options.color, fillOpacity: 1, weight: 1 });
+      this._head = canvas ? new CanvasHead(corners, headStyle) : L.polygon(corners, headStyle);
       this.addLayer(this._line);
       this.addLayer(this._head);
       var txt = this._textOf();
-      this._labelMarker = new MvmtLabelMarker(label, {
-        pane: this.options.pane,
-        interactive: false,
-        keyboard: false,
-        icon: L.divIcon({ className: 'Mvmt-Label', html: ovikTextNode(txt), iconSize: [18, 18], iconAnchor: [9, 9] })
-      });
+      if (canvas) {
+        this._labelMarker = new CanvasNumber(label, { pane: this.options.pane, renderer: this.options.renderer, text: txt });
+      } else {
+        this._labelMarker = new MvmtLabelMarker(label, {
+          pane: this.options.pane,
+          interactive: false,
+          keyboard: false,
+          icon: L.divIcon({ className: 'Mvmt-Label', html: ovikTextNode(txt), iconSize: [18, 18], iconAnchor: [9, 9] })
+        });
+      }
       if (this.options.label) { this.addLayer(this._labelMarker); }
       this._applyShown();
     },
 
     getLatLngs: function () { return this._latlngs.slice(); },
+
+    /* What the map really shows of the arrow: for its line and its head the points
+       of the drawn outline in layer pixels, for its number the layer point it is
+       centred on and its box on the screen (as getBoundingClientRect gives it);
+       null for a part that is not seen. On a canvas, the canvas's own record of its
+       last painting, after painting what was waiting for the next frame. */
+    drawnState: function () {
+      var out = { line: null, head: null, number: null };
+      if (this._onCanvas()) {
+        flushCanvas(this.options.renderer);
+        var line = this._line && this._line._ovikPainted, head = this._head && this._head._ovikPainted;
+        var num = this._labelMarker && this.hasLayer(this._labelMarker) && this._labelMarker._ovikPainted;
+        if (line) { out.line = line.points.slice(); }
+        if (head) { out.head = head.points.slice(); }
+        var el = this.options.renderer._container;
+        if (num && el) {
+          var frame = el.getBoundingClientRect();
+          var left = frame.left + num.x - num.ox - 9, top = frame.top + num.y - num.oy - 9;
+          out.number = { x: num.x, y: num.y, text: num.text,
+                         box: { left: left, top: top, width: 18, height: 18, right: left + 18, bottom: top + 18 } };
+        }
+        return out;
+      }
+      function seen(el) { return !!(el && el.isConnected && getComputedStyle(el).display !== 'none'); }
+      function points(el) { return ((el.getAttribute('d') || '').match(/-?[0-9.]+/g) || []).map(Number); }
+      if (this._line && seen(this._line._path)) { out.line = points(this._line._path); }
+      if (this._head && seen(this._head._path)) { out.head = points(this._head._path); }
+      var icon = this._labelMarker && this._labelMarker._icon;
+      if (seen(icon)) {
+        var pos = L.DomUtil.getPosition(icon);
+        out.number = { x: pos.x, y: pos.y, text: icon.textContent, box: icon.getBoundingClientRect() };
+      }
+      return out;
+    },
 
     getMovementText: function () { return this._textOf(); },
 

@@ -79,9 +79,7 @@ private:
     // The arrows of the movement layer the map shows (their line is displayed).
     int ShownArrows()
     {
-        return Js(QStringLiteral("MvmtLayer.getLayers().filter(function (m) {"
-                                 " return m._line && m._line._path && m._line._path.isConnected"
-                                 " && getComputedStyle(m._line._path).display !== 'none'; }).length"))
+        return Js(QStringLiteral("MvmtLayer.getLayers().filter(function (m) { return !!ovikDrawnArrow(m); }).length"))
             .toInt();
     }
     // The number of the i-th demo marker, put on the intersection layer.
@@ -454,11 +452,10 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     const QString distance = QStringLiteral(
         "(function () { var m = mvmtObj['%1'];"
         " function pt(lat, lng) { return map.latLngToLayerPoint(L.latLng(lat, lng)); }"
-        " function nums(el) { return (el.getAttribute('d') || '').match(/-?[0-9.]+/g).map(Number); }"
-        " var line = nums(m._line._path), head = nums(m._head._path);"
+        " var drawn = m.drawnState(), line = drawn.line, head = drawn.head;"
         " var end = pt(%2, %3), tip = pt(%4, %5), label = pt(%6, %7);"
-        " var pos = L.DomUtil.getPosition(m._labelMarker._icon);"
-        " var box = m._labelMarker._icon.getBoundingClientRect(), frame = map.getContainer().getBoundingClientRect();"
+        " var pos = drawn.number;"
+        " var box = drawn.number.box, frame = map.getContainer().getBoundingClientRect();"
         " var seen = map.latLngToContainerPoint(L.latLng(%6, %7));"
         " return Math.max(Math.abs(line[0] - end.x), Math.abs(line[1] - end.y),"
         "   Math.abs(line[line.length - 2] - tip.x), Math.abs(line[line.length - 1] - tip.y),"
@@ -471,8 +468,8 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     // Every drawn part of arrow A (line, head, number) is displayed.
     const QString partsShown = QStringLiteral(
         "(function () { var m = mvmtObj['%1'];"
-        " return [m._line._path, m._head._path, m._labelMarker._icon].map(function (el) {"
-        " return el && el.isConnected && getComputedStyle(el).display !== 'none' ? 1 : 0; }).join(''); })()")
+        " var drawn = m.drawnState();"
+        " return [drawn.line, drawn.head, drawn.number].map(function (part) { return part ? 1 : 0; }).join(''); })()")
         .arg(name);
     const QString centre = QStringLiteral("map.setView(L.latLng(%1, %2), %3, { animate: false }); 0")
                                .arg(info->cx.str(), info->cy.str());
