@@ -46,6 +46,7 @@ private slots:
     void flashingMarkerBlinks();
     void movementArrows();
     void hiddenArrowShownAgainAtItsPoints();
+    void markerUnderItsArrowsTakesThePointer();
     void changedMarkersOnlyKeepThePageRight();
     void recolouredMarkerKeepsItsArrows();
     void typedNativeCalls();
@@ -518,6 +519,46 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     info->opr_stat = 1;
     draw();
     QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
+    Js(QStringLiteral("MvmtLayer.clearLayers(); 0"));
+}
+
+// The arrows start on their marker's centre and are painted over the markers: the
+// pointer still reaches the marker there, a click selects the intersection and a
+// double click asks for its monitor.
+void TstMapPage::markerUnderItsArrowsTakesThePointer()
+{
+    const int lc = OnMap(7);
+    PSTT_LC_INFO info = SteadyWithArrows(lc);
+    Js(QStringLiteral("MvmtLayer.clearLayers(); map.setView(L.latLng(%1, %2), 18, { animate: false }); 0")
+           .arg(info->cx.str(), info->cy.str()));
+    QCOMPARE(Run(MainMapPage::DrawLCScript(QString::number(lc), FSet, FLegend, 18, 19, 4)), QStringLiteral("ok"));
+    Js(QStringLiteral("LC%1.bringToFront(); 0").arg(lc));
+    // Both arrows are seen, their lines starting on the marker's centre.
+    const QString start = QStringLiteral(
+        "(function () { var c = map.latLngToLayerPoint(LC%1.getLatLng()), s = ovikDrawnState(%1);"
+        " return [s.A, s.B].map(function (a) { return a ? Math.round(Math.hypot(a.line[0] - c.x, a.line[1] - c.y)) : -1; }).join(','); })()")
+                              .arg(lc);
+    QCOMPARE(Js(start).toString(), QStringLiteral("0,0"));
+
+    QStringList got;
+    FCtl->RegisterConsole(QStringLiteral("SelectedLC"), [&got](const QString &v) { got << QStringLiteral("SelectedLC=") + v; });
+    FCtl->RegisterConsole(QStringLiteral("DoubleClicked"), [&got](const QString &v) { got << QStringLiteral("DoubleClicked=") + v; });
+    // The element found at the marker's centre takes a double click as the browser sends it.
+    const QString hit = Js(QStringLiteral(R"JS((function () {
+  var p = map.latLngToContainerPoint(LC%1.getLatLng()), c = map.getContainer().getBoundingClientRect();
+  var x = c.left + p.x, y = c.top + p.y, el = document.elementFromPoint(x, y);
+  ['mousedown', 'mouseup', 'click', 'mousedown', 'mouseup', 'click', 'dblclick'].forEach(function (type, i) {
+    el.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, view: window,
+                                           clientX: x, clientY: y, detail: i < 3 ? 1 : 2, button: 0 }));
+  });
+  return el === LC%1._path ? 'marker' : el.tagName;
+})())JS").arg(lc)).toString();
+    QCOMPARE(hit, QStringLiteral("marker"));
+    QTRY_VERIFY_WITH_TIMEOUT(got.contains(QStringLiteral("DoubleClicked=0")), 20000);
+    QVERIFY(got.contains(QStringLiteral("SelectedLC=LC%1").arg(lc)));
+    QCOMPARE(Js(QStringLiteral("selectedLC")).toString(), QStringLiteral("LC%1").arg(lc));
+    for (const char *k : {"SelectedLC", "DoubleClicked"})
+        FCtl->UnregisterConsole(QLatin1String(k));
     Js(QStringLiteral("MvmtLayer.clearLayers(); 0"));
 }
 
