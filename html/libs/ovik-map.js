@@ -305,69 +305,99 @@
     }
   });
 
-  /* Arrow parts drawn on a shared canvas renderer (the `renderer` option of the
-     arrow). Each part keeps a record of what it painted in the canvas's last pass
-     over it: the points of its outline in layer pixels (none when it lay outside
-     the canvas), or null while it is hidden or off the map. A hidden part stays in
-     the canvas's list and is skipped when the canvas paints. */
-  function canvasRecord(part, extra) {
-    var b = part._renderer._bounds;
-    var rec = { ox: b.min.x, oy: b.min.y };
-    return L.extend(rec, extra);
-  }
-
-  function canvasPart(Base) {
-    return Base.extend({
-      _updatePath: function () {
-        var r = this._renderer;
-        if (!r || !r._drawing) { return; }
-        if (this._ovikHidden) { this._ovikPainted = null; return; }
-        Base.prototype._updatePath.call(this);
-        var pts = [];
-        for (var i = 0; i < this._parts.length; i++) {
-          for (var j = 0; j < this._parts[i].length; j++) { pts.push(this._parts[i][j].x, this._parts[i][j].y); }
-        }
-        this._ovikPainted = canvasRecord(this, { points: pts });
-      },
-      onRemove: function (map) {
-        this._ovikPainted = null;
-        Base.prototype.onRemove.call(this, map);
-      }
-    });
-  }
-
-  var CanvasLine = canvasPart(L.Polyline);
-  var CanvasHead = canvasPart(L.Polygon);
-
-  /* The movement number on the canvas: text centred on its point, black with a
-     white edge, in the 18 x 18 pixel box the number's marker has elsewhere. */
+  /* An arrow painted on a shared canvas renderer (the `renderer` option of the
+     arrow): its line, its head and its number are one layer of the canvas. It keeps
+     a record of what it painted in the canvas's last pass over it: the points of the
+     line and of the head in layer pixels and the number's point, or null while it
+     is hidden or off the map. A hidden arrow stays in the canvas's list and is
+     skipped when the canvas paints. */
   var NUMBER_FONT = '15px "Noto Sans CJK KR", "DejaVu Sans", sans-serif';
-  var CanvasNumber = L.CircleMarker.extend({
-    options: { radius: 9, stroke: false, fill: false, interactive: false, text: '' },
+  var CanvasArrow = L.Path.extend({
+    options: { interactive: false, fill: false, lineCap: 'round', lineJoin: 'round' },
+
+    initialize: function (curve, corners, label, text, options) {
+      L.setOptions(this, options);
+      this._curve = curve;
+      this._corners = corners;
+      this._labelLatLng = label;
+      this._text = text;
+      this._numberShown = true;
+      this._ovikHidden = false;
+      this._ovikPainted = null;
+    },
+
+    _project: function () {
+      var map = this._map, bounds = new L.Bounds();
+      function project(list) {
+        var out = [];
+        for (var i = 0; i < list.length; i++) {
+          var p = map.latLngToLayerPoint(list[i]);
+          bounds.extend(p);
+          out.push(p);
+        }
+        return out;
+      }
+      this._curvePx = project(this._curve);
+      this._cornersPx = project(this._corners);
+      var label = this._labelPx = map.latLngToLayerPoint(this._labelLatLng);
+      bounds.extend(label.subtract([9, 9]));
+      bounds.extend(label.add([9, 9]));
+      var pad = (this.options.weight || 0) / 2 + 1;
+      this._pxBounds = new L.Bounds(bounds.min.subtract([pad, pad]), bounds.max.add([pad, pad]));
+    },
+
+    _update: function () {},
+
+    _containsPoint: function () { return false; },
 
     _updatePath: function () {
       var r = this._renderer;
       if (!r || !r._drawing) { return; }
-      if (this._ovikHidden || !this._point) { this._ovikPainted = null; return; }
-      var ctx = r._ctx, p = this._point, text = String(this.options.text);
-      ctx.save();
-      ctx.font = NUMBER_FONT;
-      ctx.textAlign = 'center';
-      ctx.textBaseline = 'middle';
-      ctx.globalAlpha = 1;
-      ctx.lineJoin = 'round';
-      ctx.lineWidth = 3;
-      ctx.strokeStyle = '#fff';
-      ctx.strokeText(text, p.x, p.y);
-      ctx.fillStyle = '#000';
-      ctx.fillText(text, p.x, p.y);
-      ctx.restore();
-      this._ovikPainted = canvasRecord(this, { x: p.x, y: p.y, text: text });
+      if (this._ovikHidden) { this._ovikPainted = null; return; }
+      var ctx = r._ctx, o = this.options, i;
+      var line = [], head = [];
+      ctx.beginPath();
+      for (i = 0; i < this._curvePx.length; i++) {
+        ctx[i ? 'lineTo' : 'moveTo'](this._curvePx[i].x, this._curvePx[i].y);
+        line.push(this._curvePx[i].x, this._curvePx[i].y);
+      }
+      r._fillStroke(ctx, this);
+      ctx.beginPath();
+      for (i = 0; i < this._cornersPx.length; i++) {
+        ctx[i ? 'lineTo' : 'moveTo'](this._cornersPx[i].x, this._cornersPx[i].y);
+        head.push(this._cornersPx[i].x, this._cornersPx[i].y);
+      }
+      ctx.closePath();
+      r._fillStroke(ctx, { options: { stroke: true, color: o.color, weight: 1, opacity: o.opacity, lineCap: 'round',
+                                      lineJoin: 'round', fill: true, fillColor: o.color, fillOpacity: 1 } });
+      var number = null;
+      if (this._numberShown) {
+        var p = this._labelPx;
+        ctx.save();
+        ctx.font = NUMBER_FONT;
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'middle';
+        ctx.globalAlpha = 1;
+        ctx.lineJoin = 'round';
+        ctx.lineWidth = 3;
+        ctx.strokeStyle = '#fff';
+        ctx.strokeText(this._text, p.x, p.y);
+        ctx.fillStyle = '#000';
+        ctx.fillText(this._text, p.x, p.y);
+        ctx.restore();
+        number = { x: p.x, y: p.y, text: this._text };
+      }
+      var b = r._bounds;
+      this._ovikPainted = { ox: b.min.x, oy: b.min.y, line: line, head: head, number: number };
+    },
+
+    _repaint: function () {
+      if (this._renderer && this._map) { this._renderer._requestRedraw(this); }
     },
 
     onRemove: function (map) {
       this._ovikPainted = null;
-      L.CircleMarker.prototype.onRemove.call(this, map);
+      L.Path.prototype.onRemove.call(this, map);
     }
   });
 
@@ -423,14 +453,10 @@
     },
 
     _applyShown: function () {
-      if (this._onCanvas()) {
-        var hidden = !this._shown;
-        var drawn = [this._line, this._head, this._labelMarker];
-        for (var k = 0; k < drawn.length; k++) {
-          var part = drawn[k];
-          if (!part || !!part._ovikHidden === hidden) { continue; }
-          part._ovikHidden = hidden;
-          if (part._renderer && part._map) { part._renderer._requestRedraw(part); }
+      if (this._arrow) {
+        if (this._arrow._ovikHidden !== !this._shown) {
+          this._arrow._ovikHidden = !this._shown;
+          this._arrow._repaint();
         }
         return;
       }
@@ -453,12 +479,9 @@
       if (pts.length < 3) { return; }
       var head = pts[0], middle = pts[1], end = pts[2];
       var label = pts[3] || middle;
-      var canvas = this._onCanvas();
       var style = { color: this.options.color, weight: this.options.weight, opacity: this.options.opacity,
                     pane: this.options.pane, interactive: false };
-      if (canvas) { style.renderer = this.options.renderer; }
       var curve = bezier(end, middle, head, 12);
-      this._line = canvas ? new CanvasLine(curve, style) : L.polyline(curve, style);
       /* arrow head: a triangle at `head` along the last piece of the curve */
       var prev = curve[curve.length - 2];
       var dLat = head.lat - prev.lat, dLng = head.lng - prev.lng;
@@ -477,21 +500,25 @@
         L.latLng(baseLat + uLng * w, baseLng - uLat * w),
         L.latLng(baseLat - uLng * w, baseLng + uLat * w)
       ];
-      var headStyle = L.extend({}, style, { fill: true, fillColor: this.options.color, fillOpacity: 1, weight: 1 });
-      this._head = canvas ? new CanvasHead(corners, headStyle) : L.polygon(corners, headStyle);
+      var txt = this._textOf();
+      this._arrow = this._line = this._head = this._labelMarker = null;
+      if (this._onCanvas()) {
+        this._arrow = new CanvasArrow(curve, corners, label, txt, L.extend(style, { renderer: this.options.renderer }));
+        this._arrow._numberShown = !!this.options.label;
+        this.addLayer(this._arrow);
+        this._applyShown();
+        return;
+      }
+      this._line = L.polyline(curve, style);
+      this._head = L.polygon(corners, L.extend({}, style, { fill: true, fillColor: this.options.color, fillOpacity: 1, weight: 1 }));
       this.addLayer(this._line);
       this.addLayer(this._head);
-      var txt = this._textOf();
-      if (canvas) {
-        this._labelMarker = new CanvasNumber(label, { pane: this.options.pane, renderer: this.options.renderer, text: txt });
-      } else {
-        this._labelMarker = new MvmtLabelMarker(label, {
-          pane: this.options.pane,
-          interactive: false,
-          keyboard: false,
-          icon: L.divIcon({ className: 'Mvmt-Label', html: ovikTextNode(txt), iconSize: [18, 18], iconAnchor: [9, 9] })
-        });
-      }
+      this._labelMarker = new MvmtLabelMarker(label, {
+        pane: this.options.pane,
+        interactive: false,
+        keyboard: false,
+        icon: L.divIcon({ className: 'Mvmt-Label', html: ovikTextNode(txt), iconSize: [18, 18], iconAnchor: [9, 9] })
+      });
       if (this.options.label) { this.addLayer(this._labelMarker); }
       this._applyShown();
     },
@@ -505,16 +532,16 @@
        last painting, after painting what was waiting for the next frame. */
     drawnState: function () {
       var out = { line: null, head: null, number: null };
-      if (this._onCanvas()) {
+      if (this._arrow) {
         flushCanvas(this.options.renderer);
-        var line = this._line && this._line._ovikPainted, head = this._head && this._head._ovikPainted;
-        var num = this._labelMarker && this.hasLayer(this._labelMarker) && this._labelMarker._ovikPainted;
-        if (line) { out.line = line.points.slice(); }
-        if (head) { out.head = head.points.slice(); }
-        var el = this.options.renderer._container;
+        var painted = this._arrow._ovikPainted, el = this.options.renderer._container;
+        if (!painted) { return out; }
+        out.line = painted.line.slice();
+        out.head = painted.head.slice();
+        var num = painted.number;
         if (num && el) {
           var frame = el.getBoundingClientRect();
-          var left = frame.left + num.x - num.ox - 9, top = frame.top + num.y - num.oy - 9;
+          var left = frame.left + num.x - painted.ox - 9, top = frame.top + num.y - painted.oy - 9;
           out.number = { x: num.x, y: num.y, text: num.text,
                          box: { left: left, top: top, width: 18, height: 18, right: left + 18, bottom: top + 18 } };
         }
@@ -549,6 +576,7 @@
 
     setStyle: function (style) {
       if (style && style.color !== undefined) { this.options.color = style.color; }
+      if (this._arrow) { this._arrow.setStyle({ color: this.options.color }); }
       if (this._line) { this._line.setStyle({ color: this.options.color }); }
       if (this._head) { this._head.setStyle({ color: this.options.color, fillColor: this.options.color }); }
       return this;
@@ -556,6 +584,13 @@
 
     setLabelVisible: function (visible) {
       this.options.label = !!visible;
+      if (this._arrow) {
+        if (this._arrow._numberShown !== this.options.label) {
+          this._arrow._numberShown = this.options.label;
+          if (!this._arrow._ovikHidden) { this._arrow._repaint(); }
+        }
+        return this;
+      }
       if (!this._labelMarker) { return this; }
       if (visible && !this.hasLayer(this._labelMarker)) { this.addLayer(this._labelMarker); }
       if (!visible && this.hasLayer(this._labelMarker)) { this.removeLayer(this._labelMarker); }

@@ -430,7 +430,11 @@ void TstMapPage::movementArrows()
     QVERIFY(Js(QStringLiteral("typeof LC%1.PhaseA === 'undefined' && typeof LC%1.PhaseB === 'undefined'").arg(lc)).toBool());
     QCOMPARE(ShownArrows(), 0);
     // Movement numbers on and off.
-    QVERIFY(Js(QStringLiteral("mvmtObj['%1'].setLabelVisible(false); !mvmtObj['%1'].hasLayer(mvmtObj['%1']._labelMarker)").arg(name)).toBool());
+    // (the arrow is shown for a moment to see that it is drawn without its number)
+    QVERIFY(Js(QStringLiteral("(function () { var m = mvmtObj['%1']; m.setLabelVisible(false); m.setShown(true);"
+                              " var d = m.drawnState(); m.setShown(false); return !!d.line && !d.number; })()")
+                   .arg(name))
+                .toBool());
     info->opr_stat = 1;
 }
 
