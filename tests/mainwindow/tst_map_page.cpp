@@ -523,6 +523,13 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     info->opr_stat = 1;
     draw();
     QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
+
+    // The map zooms out and moves while the arrow is seen: it is drawn at its points
+    // at the new view, with nothing sent.
+    Js(centre.arg(17));
+    Js(QStringLiteral("map.panBy([-30, 20], { animate: false }); 0"));
+    QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
+    QVERIFY2(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()));
     Js(QStringLiteral("MvmtLayer.clearLayers(); 0"));
 }
 
