@@ -6,7 +6,8 @@
 // every state changing and the first cycle also as ratios to the full send (every
 // marker sent, the page just loaded) measured in the same run; and, measured apart,
 // how a cycle with every state changing divides into building, the page's script and
-// the page's drawing of the change.
+// the page's drawing of the change (with the part of it that is the arrows' canvas
+// painting, timed inside the page).
 //   bench-map_refresh [cycles]
 #include <QApplication>
 #include <QDir>
@@ -144,6 +145,11 @@ int main(int argc, char *argv[])
     // drawing of the change is the time from the script's answer until the page has
     // drawn its next frame.
     double drawMs = 0, partScript = 0, partBuild = 0;
+    // The arrows' canvas painting, timed inside the page.
+    ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchPaint = 0; (function () { var r = mvmtRenderer(), f = r._redraw;"
+                                           " r._redraw = function () { var t = performance.now(); f.call(this);"
+                                           " window.ovikBenchPaint += performance.now() - t; }; })(); 0"),
+                            60000);
     for (int c = 0; c < cycles; ++c) {
         changeEveryState();
         // A frame first, so that nothing drawn before is counted.
@@ -183,6 +189,8 @@ int main(int argc, char *argv[])
     std::printf("    measured apart: build %.2f ms, the page's script %.2f ms, the page's drawing of the change"
                 " (until its next frame) %.2f ms per cycle\n",
                 partBuild / cycles, partScript / cycles, drawMs / cycles);
+    std::printf("      of which the arrows' canvas painting (timed in the page) %.2f ms per cycle\n",
+                ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchPaint"), 60000).toDouble() / cycles);
     const double full = fullTotal / cycles;
     std::printf("  states steady:    build %.2f ms, build + run + applied %.2f ms per cycle (%lld characters)\n",
                 steadyBuild / cycles, steadyTotal / cycles, static_cast<long long>(steadyChars / cycles));

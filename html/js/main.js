@@ -199,6 +199,38 @@ function showBookmarkFlag(key, n, lang) {
      ["mvmt...", headLat, headLng, midLat, midLng, endLat, endLng, labelLat,
       labelLng, "#colour", showNumber, numberIndex, headAngle, endAngle].
    An entry that fails (a marker the page does not hold) does not stop the others. */
+/* Every movement arrow of the map is painted on one canvas: a cycle that changes
+   many arrows is one repaint, not thousands of drawn elements. */
+var mvmtCanvas;
+function mvmtRenderer() {
+  if (!mvmtCanvas) { mvmtCanvas = L.canvas({ pane: 'paneMvmt' }); }
+  return mvmtCanvas;
+}
+
+/* What the map shows of intersection `id`: the marker's drawn fill colour, whether
+   it blinks, and for rings A and B the name of the arrow seen with its drawn parts
+   (see drawnState), or null when no arrow of the ring is seen. */
+function ovikDrawnArrow(a) {
+  if (!a || !MvmtLayer.hasLayer(a) || !map.hasLayer(MvmtLayer)) { return null; }
+  var d = a.drawnState();
+  if (!d.line) { return null; }
+  for (var n in mvmtObj) {
+    if (mvmtObj[n] === a) { d.name = n; break; }
+  }
+  return d;
+}
+
+function ovikDrawnState(id) {
+  var lc = window['LC' + id];
+  if (typeof lc === 'undefined') { return null; }
+  return {
+    fill: lc._path ? String(lc._path.getAttribute('fill')).toUpperCase() : '',
+    blink: lc.blinking(),
+    A: ovikDrawnArrow(lc.PhaseA),
+    B: ovikDrawnArrow(lc.PhaseB)
+  };
+}
+
 function applyLcArrow(lc, ring, a) {
   var key = 'Phase' + ring, parkedKey = 'Parked' + ring;
   if (a === 0) {
@@ -231,7 +263,7 @@ function applyLcArrow(lc, ring, a) {
     m = L.simpleMovement(points, {
       color: a[9], label: a[10],
       text: { text: L.Mvmt.circleNum[a[11]], attr: { visibility: 'visible' } },
-      headAngle: a[12], endAngle: a[13], pane: 'paneMvmt'
+      headAngle: a[12], endAngle: a[13], pane: 'paneMvmt', renderer: mvmtRenderer()
     });
     window[name] = m;
     mvmtObj[name] = m;

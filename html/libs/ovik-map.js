@@ -6,7 +6,9 @@
  *                                    `radius` pixels with a text label; blinks.
  *   L.simpleMovement(points, opts)   movement arrow through four points
  *                                    (head, middle, end, label) with a circled
- *                                    movement number.
+ *                                    movement number; with a shared L.canvas as
+ *                                    `renderer` all its parts are painted there
+ *                                    (drawnState() reads back what was painted).
  *   L.Mvmt.circleNum                 the circled numbers 1 to 18.
  *   L.Marker#bounce(n)               lets a marker jump n times.
  *   L.Map#fitBoundsEx(latlngs, opt)  fitBounds that also takes a single point.
@@ -303,6 +305,110 @@
     }
   });
 
+  /* An arrow painted on a shared canvas renderer (the `renderer` option of the
+     arrow): its line, its head and its number are one layer of the canvas. It keeps
+     a record of what it painted in the canvas's last pass over it: the points of the
+     line and of the head in layer pixels and the number's point, or null while it
+     is hidden or off the map. A hidden arrow stays in the canvas's list and is
+     skipped when the canvas paints. */
+  var NUMBER_FONT = '15px "Noto Sans CJK KR", "DejaVu Sans", sans-serif';
+  var CanvasArrow = L.Path.extend({
+    options: { interactive: false, fill: false, lineCap: 'round', lineJoin: 'round' },
+
+    initialize: function (curve, corners, label, text, options) {
+      L.setOptions(this, options);
+      this._curve = curve;
+      this._corners = corners;
+      this._labelLatLng = label;
+      this._text = text;
+      this._numberShown = true;
+      this._ovikHidden = false;
+      this._ovikPainted = null;
+    },
+
+    _project: function () {
+      var map = this._map, bounds = new L.Bounds();
+      function project(list) {
+        var out = [];
+        for (var i = 0; i < list.length; i++) {
+          var p = map.latLngToLayerPoint(list[i]);
+          bounds.extend(p);
+          out.push(p);
+        }
+        return out;
+      }
+      this._curvePx = project(this._curve);
+      this._cornersPx = project(this._corners);
+      var label = this._labelPx = map.latLngToLayerPoint(this._labelLatLng);
+      bounds.extend(label.subtract([9, 9]));
+      bounds.extend(label.add([9, 9]));
+      var pad = (this.options.weight || 0) / 2 + 1;
+      this._pxBounds = new L.Bounds(bounds.min.subtract([pad, pad]), bounds.max.add([pad, pad]));
+    },
+
+    _update: function () {},
+
+    _containsPoint: function () { return false; },
+
+    _updatePath: function () {
+      var r = this._renderer;
+      if (!r || !r._drawing) { return; }
+      if (this._ovikHidden) { this._ovikPainted = null; return; }
+      var ctx = r._ctx, o = this.options, i;
+      var line = [], head = [];
+      ctx.beginPath();
+      for (i = 0; i < this._curvePx.length; i++) {
+        ctx[i ? 'lineTo' : 'moveTo'](this._curvePx[i].x, this._curvePx[i].y);
+        line.push(this._curvePx[i].x, this._curvePx[i].y);
+      }
+      r._fillStroke(ctx, this);
+      ctx.beginPath();
+      for (i = 0; i < this._cornersPx.length; i++) {
+        ctx[i ? 'lineTo' : 'moveTo'](this._cornersPx[i].x, this._cornersPx[i].y);
+        head.push(this._cornersPx[i].x, this._cornersPx[i].y);
+      }
+      ctx.closePath();
+      r._fillStroke(ctx, { options: { stroke: true, color: o.color, weight: 1, opacity: o.opacity, lineCap: 'round',
+                                      lineJoin: 'round', fill: true, fillColor: o.color, fillOpacity: 1 } });
+      var number = null;
+      if (this._numberShown) {
+        var p = this._labelPx;
+        ctx.save();
+        ctx.font = NUMBER_FONT;
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'middle';
+        ctx.globalAlpha = 1;
+        ctx.lineJoin = 'round';
+        ctx.lineWidth = 3;
+        ctx.strokeStyle = '#fff';
+        ctx.strokeText(this._text, p.x, p.y);
+        ctx.fillStyle = '#000';
+        ctx.fillText(this._text, p.x, p.y);
+        ctx.restore();
+        number = { x: p.x, y: p.y, text: this._text };
+      }
+      var b = r._bounds;
+      this._ovikPainted = { ox: b.min.x, oy: b.min.y, line: line, head: head, number: number };
+    },
+
+    _repaint: function () {
+      if (this._renderer && this._map) { this._renderer._requestRedraw(this); }
+    },
+
+    onRemove: function (map) {
+      this._ovikPainted = null;
+      L.Path.prototype.onRemove.call(this, map);
+    }
+  });
+
+  /* Paints now what a canvas would paint at its next frame. */
+  function flushCanvas(r) {
+    if (r && r._redrawRequest) {
+      L.Util.cancelAnimFrame(r._redrawRequest);
+      r._redraw();
+    }
+  }
+
   L.SimpleMovement = L.FeatureGroup.extend({
     options: {
       color: '#30ca5d',
@@ -342,7 +448,18 @@
       return this;
     },
 
+    _onCanvas: function () {
+      return this.options.renderer instanceof L.Canvas;
+    },
+
     _applyShown: function () {
+      if (this._arrow) {
+        if (this._arrow._ovikHidden !== !this._shown) {
+          this._arrow._ovikHidden = !this._shown;
+          this._arrow._repaint();
+        }
+        return;
+      }
       var display = this._shown ? '' : 'none';
       var parts = [this._line && this._line._path, this._head && this._head._path,
                    this._labelMarker && this._labelMarker._icon];
@@ -365,7 +482,6 @@
       var style = { color: this.options.color, weight: this.options.weight, opacity: this.options.opacity,
                     pane: this.options.pane, interactive: false };
       var curve = bezier(end, middle, head, 12);
-      this._line = L.polyline(curve, style);
       /* arrow head: a triangle at `head` along the last piece of the curve */
       var prev = curve[curve.length - 2];
       var dLat = head.lat - prev.lat, dLng = head.lng - prev.lng;
@@ -379,14 +495,24 @@
       var uLat = dLat / len, uLng = dLng / len;
       var baseLat = head.lat - uLat * size, baseLng = head.lng - uLng * size;
       var w = size * 0.6;
-      this._head = L.polygon([
+      var corners = [
         head,
         L.latLng(baseLat + uLng * w, baseLng - uLat * w),
         L.latLng(baseLat - uLng * w, baseLng + uLat * w)
-      ], L.extend({}, style, { fill: true, fillColor: this.options.color, fillOpacity: 1, weight: 1 }));
+      ];
+      var txt = this._textOf();
+      this._arrow = this._line = this._head = this._labelMarker = null;
+      if (this._onCanvas()) {
+        this._arrow = new CanvasArrow(curve, corners, label, txt, L.extend(style, { renderer: this.options.renderer }));
+        this._arrow._numberShown = !!this.options.label;
+        this.addLayer(this._arrow);
+        this._applyShown();
+        return;
+      }
+      this._line = L.polyline(curve, style);
+      this._head = L.polygon(corners, L.extend({}, style, { fill: true, fillColor: this.options.color, fillOpacity: 1, weight: 1 }));
       this.addLayer(this._line);
       this.addLayer(this._head);
-      var txt = this._textOf();
       this._labelMarker = new MvmtLabelMarker(label, {
         pane: this.options.pane,
         interactive: false,
@@ -398,6 +524,40 @@
     },
 
     getLatLngs: function () { return this._latlngs.slice(); },
+
+    /* What the map really shows of the arrow: for its line and its head the points
+       of the drawn outline in layer pixels, for its number the layer point it is
+       centred on and its box on the screen (as getBoundingClientRect gives it);
+       null for a part that is not seen. On a canvas, the canvas's own record of its
+       last painting, after painting what was waiting for the next frame. */
+    drawnState: function () {
+      var out = { line: null, head: null, number: null };
+      if (this._arrow) {
+        flushCanvas(this.options.renderer);
+        var painted = this._arrow._ovikPainted, el = this.options.renderer._container;
+        if (!painted) { return out; }
+        out.line = painted.line.slice();
+        out.head = painted.head.slice();
+        var num = painted.number;
+        if (num && el) {
+          var frame = el.getBoundingClientRect();
+          var left = frame.left + num.x - painted.ox - 9, top = frame.top + num.y - painted.oy - 9;
+          out.number = { x: num.x, y: num.y, text: num.text,
+                         box: { left: left, top: top, width: 18, height: 18, right: left + 18, bottom: top + 18 } };
+        }
+        return out;
+      }
+      function seen(el) { return !!(el && el.isConnected && getComputedStyle(el).display !== 'none'); }
+      function points(el) { return ((el.getAttribute('d') || '').match(/-?[0-9.]+/g) || []).map(Number); }
+      if (this._line && seen(this._line._path)) { out.line = points(this._line._path); }
+      if (this._head && seen(this._head._path)) { out.head = points(this._head._path); }
+      var icon = this._labelMarker && this._labelMarker._icon;
+      if (seen(icon)) {
+        var pos = L.DomUtil.getPosition(icon);
+        out.number = { x: pos.x, y: pos.y, text: icon.textContent, box: icon.getBoundingClientRect() };
+      }
+      return out;
+    },
 
     getMovementText: function () { return this._textOf(); },
 
@@ -416,6 +576,7 @@
 
     setStyle: function (style) {
       if (style && style.color !== undefined) { this.options.color = style.color; }
+      if (this._arrow) { this._arrow.setStyle({ color: this.options.color }); }
       if (this._line) { this._line.setStyle({ color: this.options.color }); }
       if (this._head) { this._head.setStyle({ color: this.options.color, fillColor: this.options.color }); }
       return this;
@@ -423,6 +584,13 @@
 
     setLabelVisible: function (visible) {
       this.options.label = !!visible;
+      if (this._arrow) {
+        if (this._arrow._numberShown !== this.options.label) {
+          this._arrow._numberShown = this.options.label;
+          if (!this._arrow._ovikHidden) { this._arrow._repaint(); }
+        }
+        return this;
+      }
       if (!this._labelMarker) { return this; }
       if (visible && !this.hasLayer(this._labelMarker)) { this.addLayer(this._labelMarker); }
       if (!visible && this.hasLayer(this._labelMarker)) { this.removeLayer(this._labelMarker); }

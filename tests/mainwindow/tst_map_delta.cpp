@@ -149,21 +149,14 @@ TExpected TstMapDelta::Expected(int lcNo) const
 QHash<int, TDrawn> TstMapDelta::ReadPage(int *shownArrows)
 {
     const QString script = QStringLiteral(R"JS((function () {
-  var names = new Map();
-  for (var n in mvmtObj) { names.set(mvmtObj[n], n); }
-  function seen(a) {
-    return !!(a && MvmtLayer.hasLayer(a) && a._line && a._line._path && a._line._path.isConnected
-              && getComputedStyle(a._line._path).display !== 'none');
-  }
-  function arrow(a) { return seen(a) ? (names.get(a) || '?') : ''; }
+  function arrow(a) { return a ? (a.name || '?') : ''; }
   var markers = [];
   for (var k in lcObj) {
-    var m = lcObj[k];
-    markers.push([m.options.lcId, String(m._path.getAttribute('fill')).toUpperCase(), m.blinking(),
-                  arrow(m.PhaseA), arrow(m.PhaseB)]);
+    var id = lcObj[k].options.lcId, d = ovikDrawnState(id);
+    markers.push([id, d.fill, d.blink, arrow(d.A), arrow(d.B)]);
   }
   var shown = 0;
-  MvmtLayer.eachLayer(function (a) { if (seen(a)) { shown++; } });
+  MvmtLayer.eachLayer(function (a) { if (ovikDrawnArrow(a)) { shown++; } });
   return JSON.stringify({ markers: markers, shown: shown });
 })())JS");
     const QJsonObject o = QJsonDocument::fromJson(FCtl->EvaluateJavaScriptForTest(script, 60000).toString().toUtf8()).object();

@@ -46,6 +46,7 @@ private slots:
     void flashingMarkerBlinks();
     void movementArrows();
     void hiddenArrowShownAgainAtItsPoints();
+    void markerUnderItsArrowsTakesThePointer();
     void changedMarkersOnlyKeepThePageRight();
     void recolouredMarkerKeepsItsArrows();
     void typedNativeCalls();
@@ -79,9 +80,7 @@ private:
     // The arrows of the movement layer the map shows (their line is displayed).
     int ShownArrows()
     {
-        return Js(QStringLiteral("MvmtLayer.getLayers().filter(function (m) {"
-                                 " return m._line && m._line._path && m._line._path.isConnected"
-                                 " && getComputedStyle(m._line._path).display !== 'none'; }).length"))
+        return Js(QStringLiteral("MvmtLayer.getLayers().filter(function (m) { return !!ovikDrawnArrow(m); }).length"))
             .toInt();
     }
     // The number of the i-th demo marker, put on the intersection layer.
@@ -432,7 +431,11 @@ void TstMapPage::movementArrows()
     QVERIFY(Js(QStringLiteral("typeof LC%1.PhaseA === 'undefined' && typeof LC%1.PhaseB === 'undefined'").arg(lc)).toBool());
     QCOMPARE(ShownArrows(), 0);
     // Movement numbers on and off.
-    QVERIFY(Js(QStringLiteral("mvmtObj['%1'].setLabelVisible(false); !mvmtObj['%1'].hasLayer(mvmtObj['%1']._labelMarker)").arg(name)).toBool());
+    // (the arrow is shown for a moment to see that it is drawn without its number)
+    QVERIFY(Js(QStringLiteral("(function () { var m = mvmtObj['%1']; m.setLabelVisible(false); m.setShown(true);"
+                              " var d = m.drawnState(); m.setShown(false); return !!d.line && !d.number; })()")
+                   .arg(name))
+                .toBool());
     info->opr_stat = 1;
 }
 
@@ -455,11 +458,10 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     const QString distance = QStringLiteral(
         "(function () { var m = mvmtObj['%1'];"
         " function pt(lat, lng) { return map.latLngToLayerPoint(L.latLng(lat, lng)); }"
-        " function nums(el) { return (el.getAttribute('d') || '').match(/-?[0-9.]+/g).map(Number); }"
-        " var line = nums(m._line._path), head = nums(m._head._path);"
+        " var drawn = m.drawnState(), line = drawn.line, head = drawn.head;"
         " var end = pt(%2, %3), tip = pt(%4, %5), label = pt(%6, %7);"
-        " var pos = L.DomUtil.getPosition(m._labelMarker._icon);"
-        " var box = m._labelMarker._icon.getBoundingClientRect(), frame = map.getContainer().getBoundingClientRect();"
+        " var pos = drawn.number;"
+        " var box = drawn.number.box, frame = map.getContainer().getBoundingClientRect();"
         " var seen = map.latLngToContainerPoint(L.latLng(%6, %7));"
         " return Math.max(Math.abs(line[0] - end.x), Math.abs(line[1] - end.y),"
         "   Math.abs(line[line.length - 2] - tip.x), Math.abs(line[line.length - 1] - tip.y),"
@@ -472,8 +474,8 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     // Every drawn part of arrow A (line, head, number) is displayed.
     const QString partsShown = QStringLiteral(
         "(function () { var m = mvmtObj['%1'];"
-        " return [m._line._path, m._head._path, m._labelMarker._icon].map(function (el) {"
-        " return el && el.isConnected && getComputedStyle(el).display !== 'none' ? 1 : 0; }).join(''); })()")
+        " var drawn = m.drawnState();"
+        " return [drawn.line, drawn.head, drawn.number].map(function (part) { return part ? 1 : 0; }).join(''); })()")
         .arg(name);
     const QString centre = QStringLiteral("map.setView(L.latLng(%1, %2), %3, { animate: false }); 0")
                                .arg(info->cx.str(), info->cy.str());
@@ -522,6 +524,53 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     info->opr_stat = 1;
     draw();
     QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
+
+    // The map zooms out and moves while the arrow is seen: it is drawn at its points
+    // at the new view, with nothing sent.
+    Js(centre.arg(17));
+    Js(QStringLiteral("map.panBy([-30, 20], { animate: false }); 0"));
+    QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
+    QVERIFY2(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()));
+    Js(QStringLiteral("MvmtLayer.clearLayers(); 0"));
+}
+
+// The arrows start on their marker's centre and are painted over the markers: the
+// pointer still reaches the marker there, a click selects the intersection and a
+// double click asks for its monitor.
+void TstMapPage::markerUnderItsArrowsTakesThePointer()
+{
+    const int lc = OnMap(7);
+    PSTT_LC_INFO info = SteadyWithArrows(lc);
+    Js(QStringLiteral("MvmtLayer.clearLayers(); map.setView(L.latLng(%1, %2), 18, { animate: false }); 0")
+           .arg(info->cx.str(), info->cy.str()));
+    QCOMPARE(Run(MainMapPage::DrawLCScript(QString::number(lc), FSet, FLegend, 18, 19, 4)), QStringLiteral("ok"));
+    Js(QStringLiteral("LC%1.bringToFront(); 0").arg(lc));
+    // Both arrows are seen, their lines starting on the marker's centre.
+    const QString start = QStringLiteral(
+        "(function () { var c = map.latLngToLayerPoint(LC%1.getLatLng()), s = ovikDrawnState(%1);"
+        " return [s.A, s.B].map(function (a) { return a ? Math.round(Math.hypot(a.line[0] - c.x, a.line[1] - c.y)) : -1; }).join(','); })()")
+                              .arg(lc);
+    QCOMPARE(Js(start).toString(), QStringLiteral("0,0"));
+
+    QStringList got;
+    FCtl->RegisterConsole(QStringLiteral("SelectedLC"), [&got](const QString &v) { got << QStringLiteral("SelectedLC=") + v; });
+    FCtl->RegisterConsole(QStringLiteral("DoubleClicked"), [&got](const QString &v) { got << QStringLiteral("DoubleClicked=") + v; });
+    // The element found at the marker's centre takes a double click as the browser sends it.
+    const QString hit = Js(QStringLiteral(R"JS((function () {
+  var p = map.latLngToContainerPoint(LC%1.getLatLng()), c = map.getContainer().getBoundingClientRect();
+  var x = c.left + p.x, y = c.top + p.y, el = document.elementFromPoint(x, y);
+  ['mousedown', 'mouseup', 'click', 'mousedown', 'mouseup', 'click', 'dblclick'].forEach(function (type, i) {
+    el.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, view: window,
+                                           clientX: x, clientY: y, detail: i < 3 ? 1 : 2, button: 0 }));
+  });
+  return el === LC%1._path ? 'marker' : el.tagName;
+})())JS").arg(lc)).toString();
+    QCOMPARE(hit, QStringLiteral("marker"));
+    QTRY_VERIFY_WITH_TIMEOUT(got.contains(QStringLiteral("DoubleClicked=0")), 20000);
+    QVERIFY(got.contains(QStringLiteral("SelectedLC=LC%1").arg(lc)));
+    QCOMPARE(Js(QStringLiteral("selectedLC")).toString(), QStringLiteral("LC%1").arg(lc));
+    for (const char *k : {"SelectedLC", "DoubleClicked"})
+        FCtl->UnregisterConsole(QLatin1String(k));
     Js(QStringLiteral("MvmtLayer.clearLayers(); 0"));
 }
 
