@@ -136,21 +136,15 @@ TNetJson Feature(TNetJson props, TNetJson geometry)
     return f;
 }
 
-// Inserts `rows` into `table` in statements of kInsertChunk rows, values bound.
-void InsertChunks(QSqlDatabase db, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+// Inserts `rows` into `table`, values bound; a text without characters is stored
+// as an empty text.
+void InsertChunks(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
+                  QList<QVariantList> &rows)
 {
-    const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    for (qsizetype start = 0; start < rows.size(); start += kInsertChunk) {
-        const qsizetype n = std::min<qsizetype>(kInsertChunk, rows.size() - start);
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral(" INSERT INTO %1 (%2) VALUES %3 ")
-                           .arg(table, columns.join(QLatin1Char(',')), QStringList(n, one).join(QLatin1Char(',')))))
-            throw EGridSaveError(q.lastError().text());
-        for (qsizetype i = start; i < start + n; ++i)
-            for (const QVariant &v : rows.at(i))
-                q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(Empty()) : v);
-        ExecOrThrow(q);
-    }
+    for (QVariantList &row : rows)
+        for (QVariant &v : row)
+            if (v.typeId() == QMetaType::QString && v.toString().isNull()) v = QVariant(Empty());
+    InsertRowsOrThrow(db, type, table, columns, rows);
 }
 
 void ReplaceLayer(QSqlDatabase db, const char *name, const QByteArray &cp949)
@@ -407,14 +401,14 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         QList<QVariantList> rows;
         rows.reserve(c.Headers.size());
         for (const TLinkHeader &h : c.Headers) rows.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
-        InsertChunks(db, in.Table, {"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "LINK_TYPE"}, rows);
+        InsertChunks(db, in.DBType, in.Table, {"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "LINK_TYPE"}, rows);
         rows.clear();
         rows.reserve(c.Details.size());
         for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat, d.Lng});
-        InsertChunks(db, in.DetailTable, {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, rows);
+        InsertChunks(db, in.DBType, in.DetailTable, {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, rows);
         QSqlError geomError;
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))
-            throw EGridSaveError(geomError.text());
+            throw EGridSaveError(geomError);
     });
     return r.Ok || Fail(error, r.Error);
 }
@@ -438,7 +432,7 @@ bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &
         rows.reserve(c.Nodes.size());
         for (const TNodeItem &n : c.Nodes)
             rows.append({n.NodeID, n.NodeName, n.Lat, n.Lng, groups.value(Key(n.NodeID), QVariant(QMetaType(QMetaType::Int)))});
-        InsertChunks(db, in.Table, {"NODE_ID", "NODE_NAME", "NODE_LAT", "NODE_LNG", "NODE_SANO"}, rows);
+        InsertChunks(db, in.DBType, in.Table, {"NODE_ID", "NODE_NAME", "NODE_LAT", "NODE_LNG", "NODE_SANO"}, rows);
     });
     return r.Ok || Fail(error, r.Error);
 }

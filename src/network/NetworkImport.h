@@ -48,8 +48,6 @@ struct TNodeConversion
 
 // Field widths of the import (characters); a longer text fails the conversion.
 constexpr int kIdWidth = 10, kNameWidth = 100, kTypeWidth = 20, kCoordWidth = 20;
-// Rows per insert statement.
-constexpr int kInsertChunk = 200;
 
 // The text of an import file's bytes in the chosen encoding (UTF-8, or the
 // system's ANSI code page CP949), a UTF-8 byte-order mark skipped. Bytes that are
