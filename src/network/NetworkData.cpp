@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -91,6 +92,12 @@ void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collecti
 
 void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
 {
+    // No node changed: the stored node layer stays as it is (a city's layer is not
+    // read and written again for a save of links).
+    if (std::none_of(in.Nodes.cbegin(), in.Nodes.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
+        *newText = in.NodeGeoJson;
+        return;
+    }
     TNetJson coll;
     ParseCollection(in.NodeGeoJson, &coll);
     QString error;
