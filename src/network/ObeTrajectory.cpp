@@ -1,5 +1,9 @@
 #include "network/ObeTrajectory.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalSql.h"
 
@@ -64,9 +68,8 @@ void AppendJsStr(QString &out, const QString &text)
 }
 } // namespace
 
-QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch)
+void HistoryScriptsByKind(const QList<TTrajectoryRow> &rows, QStringList *raw, QStringList *corrected, int batch)
 {
-    QStringList scripts;
     batch = std::max(1, batch);
     // Per batch: the coordinates of a kind, then the texts, which both kinds share.
     QStringList texts;
@@ -88,7 +91,7 @@ QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool cor
         list(&TTrajectoryRow::Rse);
         texts << t;
     }
-    const auto kind = [&](bool isRaw) {
+    const auto kind = [&](bool isRaw, QStringList *scripts) {
         for (qsizetype start = 0, b = 0; start < rows.size(); start += batch, ++b) {
             const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
             QString script = QStringLiteral(" obeHistoryAdd(");
@@ -110,12 +113,79 @@ QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool cor
             script += QStringLiteral("],");
             script += texts[b];
             script += QStringLiteral("); ");
-            scripts << script;
+            *scripts << script;
         }
     };
-    if (raw) kind(true);
-    if (corrected) kind(false);
-    return scripts;
+    if (raw) kind(true, raw);
+    if (corrected) kind(false, corrected);
+}
+
+QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch)
+{
+    QStringList r, c;
+    HistoryScriptsByKind(rows, raw ? &r : nullptr, corrected ? &c : nullptr, batch);
+    return r + c;
+}
+
+bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
+                   TPositionRead *out, QSqlError *error)
+{
+    *out = TPositionRead();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    // bound whether or not the prepare went through: a read run again gets them
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it) q.bindValue(it.key(), it.value());
+    ok = ok && q.exec();
+    if (!ok) {
+        if (error) *error = StatementError(q);
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    // Each field is read once (a value is made anew on every read): the record
+    // holds every field of the statement, the columns and the position take theirs.
+    const int fields = rec.count();
+    QVector<int> map(columns.size(), -1);
+    for (int c = 0; c < columns.size(); ++c) map[c] = rec.indexOf(columns.at(c));
+    const int fObe = rec.indexOf(QStringLiteral("OBE_ID")), fTime = rec.indexOf(QStringLiteral("OBE_CREDATE")),
+              fRawLat = rec.indexOf(QStringLiteral("RAW_LAT")), fRawLng = rec.indexOf(QStringLiteral("RAW_LNG")),
+              fLat = rec.indexOf(QStringLiteral("LAT")), fLng = rec.indexOf(QStringLiteral("LNG")),
+              fRse = rec.indexOf(QStringLiteral("RSE_ID"));
+    const int size = q.size();
+    if (size > 0) {
+        out->Values.reserve(size);
+        out->Rows.reserve(size);
+    }
+    QVector<QVariant> field(fields);
+    const auto at = [&field](int f) { return f >= 0 ? field.at(f) : QVariant(); };
+    while (q.next()) {
+        for (int f = 0; f < fields; ++f) field[f] = q.value(f);
+        QVariantList values(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            if (map[c] >= 0) values[c] = field.at(map[c]);
+        out->Values.append(std::move(values));
+        TTrajectoryRow row;
+        row.Obe = at(fObe).toString();
+        const QDateTime t = at(fTime).toDateTime();
+        const QDate d = t.date();
+        const QTime h = t.time();
+        row.Time = t.isValid() ? QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), h.hour(),
+                                                   h.minute(), h.second())
+                               : QString();
+        row.RawLat = at(fRawLat).toLongLong();
+        row.RawLng = at(fRawLng).toLongLong();
+        row.Lat = at(fLat).toString();
+        row.Lng = at(fLng).toString();
+        row.Rse = at(fRse).toString();
+        out->Rows.append(std::move(row));
+    }
+    if (q.lastError().isValid()) {
+        if (error) *error = q.lastError();
+        *out = TPositionRead();
+        return false;
+    }
+    HistoryScriptsByKind(out->Rows, &out->RawScripts, &out->CorrectedScripts);
+    return true;
 }
 
 int PreselectRow(const QStringList &ids, const QString &wanted)
