@@ -388,7 +388,7 @@ bool IsTableName(const QString &name)
     return re.match(name).hasMatch();
 }
 
-bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error)
+bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error, TTransactionResult *outcome)
 {
     if (!IsTableName(in.Table) || !IsTableName(in.DetailTable)) return Fail(error, QStringLiteral("table name"));
     bool fits = true;
@@ -410,10 +410,11 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))
             throw EGridSaveError(geomError);
     });
+    if (outcome) *outcome = r;
     return r.Ok || Fail(error, r.Error);
 }
 
-bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error)
+bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error, TTransactionResult *outcome)
 {
     if (!IsTableName(in.Table)) return Fail(error, QStringLiteral("table name"));
     bool fits = true;
@@ -434,6 +435,7 @@ bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &
             rows.append({n.NodeID, n.NodeName, n.Lat, n.Lng, groups.value(Key(n.NodeID), QVariant(QMetaType(QMetaType::Int)))});
         InsertChunks(db, in.DBType, in.Table, {"NODE_ID", "NODE_NAME", "NODE_LAT", "NODE_LNG", "NODE_SANO"}, rows);
     });
+    if (outcome) *outcome = r;
     return r.Ok || Fail(error, r.Error);
 }
 

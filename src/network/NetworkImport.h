@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "core/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace NetworkImport {
@@ -98,8 +99,12 @@ struct TInsertInput
 // links rebuilt. The node import keeps NODE_SANO of every node whose id (case
 // ignored) is in the file. False with *error and nothing changed on any failure
 // (table names are checked before any statement).
-bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error);
-bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error);
+// *outcome (when given) gets the transaction's result: a lost connection, an
+// unknown outcome and the database's error.
+bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error,
+                 TTransactionResult *outcome = nullptr);
+bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error,
+                 TTransactionResult *outcome = nullptr);
 
 enum TExportStatus { exOk, exEmpty, exError };
 // The page-layer file of the stored links (nodes): EF BB BF, "var linkGeoJson = "

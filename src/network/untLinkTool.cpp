@@ -21,6 +21,7 @@
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
 #include "core/WorkerJob.h"
+#include "foundation/DbConnection.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "core/KitTexts.h"
@@ -293,10 +294,31 @@ void TNetworkToolForm::btnInsertClick()
         return;
     if (FModels.isEmpty() || FModels.first()->rowCount() == 0 || FGeoJSON.isEmpty() || !DM) return;
     if (!TableNamesValid()) return;
-    TWaitCursor wait;
+    // A city's network takes seconds to store: the insert runs on a worker with a
+    // connection of its own while the console goes on. Once started it runs to its
+    // end (a transaction, stored whole or not at all), Cancel or not.
+    const TInsertWork work = InsertWork();
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    bool ok = false;
     QString error;
-    if (!Insert(&error)) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), error, mkInformation);
+    TTransactionResult outcome;
+    TWorkerJob job;
+    job.Caption = Tx("strInsertProgress");
+    job.Work = [&] {
+        TThreadConnection con(factory, objectName());
+        if (!con.isOpen()) {
+            error = con.error();
+            outcome.DbError = QSqlError(error, error, QSqlError::ConnectionError);
+            return;
+        }
+        ok = work(con.db(), &error, &outcome);
+    };
+    job.Percent = [] { return -1; };
+    RunWorkerJob(this, job);
+    if (!ok) {
+        // Nothing stored; the conversion stays to be inserted again.
+        DM->ShowSaveFailure(this, error, outcome.DbError, outcome.OutcomeUnknown, KIT_T(T_SaveFailMsg),
+                            KIT_T(T_DialogCaption));
         return;
     }
     LayerCommitted(FGeoJSON);
@@ -382,14 +404,16 @@ QString TfrmLinkTool::CellText(int grid, int row, int col) const
     return QString();
 }
 
-bool TfrmLinkTool::Insert(QString *error)
+TfrmLinkTool::TInsertWork TfrmLinkTool::InsertWork()
 {
     NetworkImport::TInsertInput in;
     in.Table = edtTableName->text().trimmed();
     in.DetailTable = edtTableName2->text().trimmed();
     in.DBType = DM->DBInfo().DBType;
     in.GeometryFunc = DM->G_GEOMETRY_FUNC;
-    return NetworkImport::InsertLinks(DM->Con(), FConversion, in, error);
+    return [in, c = FConversion](QSqlDatabase db, QString *error, TTransactionResult *outcome) {
+        return NetworkImport::InsertLinks(db, c, in, error, outcome);
+    };
 }
 
 NetworkImport::TExportStatus TfrmLinkTool::Export(QByteArray *file, QString *error)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "network/NetworkImport.h"
 
@@ -66,7 +67,10 @@ protected:
     // The rows of a grid and the text of a cell of the conversion taken.
     virtual int RowCount(int grid) const = 0;
     virtual QString CellText(int grid, int row, int col) const = 0;
-    virtual bool Insert(QString *error) = 0;
+    // The DB Insert of the conversion taken, made on the user-interface thread (table
+    // names, database type) and run on a worker with a connection of its own.
+    using TInsertWork = std::function<bool(QSqlDatabase db, QString *error, TTransactionResult *outcome)>;
+    virtual TInsertWork InsertWork() = 0;
     virtual NetworkImport::TExportStatus Export(QByteArray *file, QString *error) = 0;
     // The layer text after a committed insert.
     virtual void LayerCommitted(const QString &geoJson) = 0;
@@ -110,7 +114,7 @@ protected:
     void TakeConverted() override { FConversion = std::move(FPending); }
     int RowCount(int grid) const override;
     QString CellText(int grid, int row, int col) const override;
-    bool Insert(QString *error) override;
+    TInsertWork InsertWork() override;
     NetworkImport::TExportStatus Export(QByteArray *file, QString *error) override;
     void LayerCommitted(const QString &geoJson) override;
     QString EmptyKey() const override { return QStringLiteral("IDS_15"); }

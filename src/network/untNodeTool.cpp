@@ -37,12 +37,14 @@ QString TfrmNodeTool::CellText(int grid, int row, int col) const
     }
 }
 
-bool TfrmNodeTool::Insert(QString *error)
+TfrmNodeTool::TInsertWork TfrmNodeTool::InsertWork()
 {
     NetworkImport::TInsertInput in;
     in.Table = edtTableName->text().trimmed();
     in.DBType = DM->DBInfo().DBType;
-    return NetworkImport::InsertNodes(DM->Con(), FConversion, in, error);
+    return [in, c = FConversion](QSqlDatabase db, QString *error, TTransactionResult *outcome) {
+        return NetworkImport::InsertNodes(db, c, in, error, outcome);
+    };
 }
 
 NetworkImport::TExportStatus TfrmNodeTool::Export(QByteArray *file, QString *error)

@@ -16,7 +16,7 @@ protected:
     void TakeConverted() override { FConversion = std::move(FPending); }
     int RowCount(int grid) const override;
     QString CellText(int grid, int row, int col) const override;
-    bool Insert(QString *error) override;
+    TInsertWork InsertWork() override;
     NetworkImport::TExportStatus Export(QByteArray *file, QString *error) override;
     void LayerCommitted(const QString &geoJson) override;
     QString EmptyKey() const override { return QStringLiteral("IDS_11"); }
