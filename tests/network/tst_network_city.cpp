@@ -148,10 +148,18 @@ private slots:
         QCOMPARE(w.Grid(0)->currentIndex().row(), 0);
         QCOMPARE(w.StatusText(), QString("Record Count : %1").arg(kLinks));
 
+        // The insert is handed to a worker: the same timer fires while it runs.
         FBoxes->enqueue(mrYes);
+        ticks = 0;
+        worstLate = 0;
+        since.restart();
+        tick.start();
         took.restart();
         w.btnInsertClick();
-        qInfo("DB Insert of %d links: %lld ms", kLinks, took.elapsed());
+        tick.stop();
+        qInfo("DB Insert of %d links: %lld ms, %d timer ticks meanwhile, longest user-interface stall %lld ms",
+              kLinks, took.elapsed(), ticks, worstLate);
+        QVERIFY2(ticks > 0, "the insert held the user-interface thread");
         QCOMPARE(FBoxes->count(), 2);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
 
