@@ -50,6 +50,12 @@ QString Placeholders(int count)
     return QStringLiteral("IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// The statement of the links bound to :LINK_ID0 .. :LINK_ID<count - 1> (texts).
+QString UpdateSqlOfLinks(TDBType type, int count)
+{
+    return UpdateSqlOf(type, Placeholders(qMax(1, count)));
+}
+
 bool Run(QSqlQuery &q, TDBType type, const QString &sql, bool one, const QStringList &ids, QSqlError *error)
 {
     if (type == dtMariaDB && !q.exec(QStringLiteral(" SET SESSION group_concat_max_len = 1000000000 "))) {
@@ -75,11 +81,6 @@ bool Run(QSqlQuery &q, TDBType type, const QString &sql, bool one, const QString
 QString UpdateSql(TDBType type, bool oneLink)
 {
     return UpdateSqlOf(type, oneLink ? QStringLiteral("= :LINK_ID") : QString());
-}
-
-QString UpdateSqlOfLinks(TDBType type, int count)
-{
-    return UpdateSqlOf(type, Placeholders(qMax(1, count)));
 }
 
 bool Rebuild(QSqlDatabase db, TDBType type, const QString &linkId, QSqlError *error)

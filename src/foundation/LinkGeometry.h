@@ -18,9 +18,6 @@ namespace LinkGeometry {
 // oneLink of the link bound to :LINK_ID (text). Empty for a type without spatial support.
 QString UpdateSql(TDBType type, bool oneLink);
 
-// The same for the links bound to :LINK_ID0 .. :LINK_ID<count - 1> (texts).
-QString UpdateSqlOfLinks(TDBType type, int count);
-
 // Rebuilds GEOM of one link (linkId given) or of every link (linkId empty) on `db`.
 // On MariaDB the session's concatenation limit is raised first. False with the error.
 bool Rebuild(QSqlDatabase db, TDBType type, const QString &linkId = QString(),

@@ -68,8 +68,9 @@ void AppendJsStr(QString &out, const QString &text)
 }
 } // namespace
 
-void HistoryScriptsByKind(const QList<TTrajectoryRow> &rows, QStringList *raw, QStringList *corrected, int batch)
+QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch)
 {
+    QStringList scripts;
     batch = std::max(1, batch);
     // Per batch: the coordinates of a kind, then the texts, which both kinds share.
     QStringList texts;
@@ -91,7 +92,7 @@ void HistoryScriptsByKind(const QList<TTrajectoryRow> &rows, QStringList *raw, Q
         list(&TTrajectoryRow::Rse);
         texts << t;
     }
-    const auto kind = [&](bool isRaw, QStringList *scripts) {
+    const auto kind = [&](bool isRaw) {
         for (qsizetype start = 0, b = 0; start < rows.size(); start += batch, ++b) {
             const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
             QString script = QStringLiteral(" obeHistoryAdd(");
@@ -113,18 +114,12 @@ void HistoryScriptsByKind(const QList<TTrajectoryRow> &rows, QStringList *raw, Q
             script += QStringLiteral("],");
             script += texts[b];
             script += QStringLiteral("); ");
-            *scripts << script;
+            scripts << script;
         }
     };
-    if (raw) kind(true, raw);
-    if (corrected) kind(false, corrected);
-}
-
-QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch)
-{
-    QStringList r, c;
-    HistoryScriptsByKind(rows, raw ? &r : nullptr, corrected ? &c : nullptr, batch);
-    return r + c;
+    if (raw) kind(true);
+    if (corrected) kind(false);
+    return scripts;
 }
 
 bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
@@ -184,7 +179,10 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
         *out = TPositionRead();
         return false;
     }
-    HistoryScriptsByKind(out->Rows, &out->RawScripts, &out->CorrectedScripts);
+    // both kinds: as many raw scripts as corrected ones, raw first
+    const QStringList scripts = HistoryScripts(out->Rows, true, true);
+    out->RawScripts = scripts.mid(0, scripts.size() / 2);
+    out->CorrectedScripts = scripts.mid(scripts.size() / 2);
     return true;
 }
 

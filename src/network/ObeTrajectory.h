@@ -46,9 +46,6 @@ struct TTrajectoryRow
 // Coordinates reach the script as numbers (a corrected one that is not a number as
 // 0); the texts as script strings, which the page shows as text.
 QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch = 20000);
-// The same scripts of each kind apart, the texts of a batch written once for both.
-void HistoryScriptsByKind(const QList<TTrajectoryRow> &rows, QStringList *raw, QStringList *corrected,
-                          int batch = 20000);
 
 // What a search read, made on a worker: the records of the grid, the positions and
 // the page's scripts of each kind, so that the window shows the rows in one step and
