@@ -310,12 +310,11 @@ QVariant TGridModel::KeyCell(int col, const QVariant &value) const
     return QVariant::fromValue(TRowKey{value});
 }
 
-QVector<QVariant> TGridModel::LoadedRecord(int columnCount, int keyValueIdx, int stateIdx, const QVariantList &values,
+QVector<QVariant> TGridModel::LoadedRecord(int columnCount, int keyValueIdx, int stateIdx, QVariantList values,
                                            const TRowKey &key)
 {
-    QVector<QVariant> row(columnCount);
-    for (int i = 0; i < values.size() && i < row.size(); ++i)
-        row[i] = values.at(i);
+    QVector<QVariant> row = std::move(values);
+    row.resize(columnCount);
     if (keyValueIdx >= 0 && keyValueIdx < columnCount)
         row[keyValueIdx] = QVariant::fromValue(key);
     if (stateIdx >= 0 && stateIdx < columnCount)

@@ -207,7 +207,7 @@ public:
     // The record AddLoaded appends, made without the model (a worker lays out a
     // search's records with the model's ColumnCount, KeyValueIdx and StateIdx; the
     // window shows them with RestoreRecords in one step).
-    static QVector<QVariant> LoadedRecord(int columnCount, int keyValueIdx, int stateIdx, const QVariantList &values,
+    static QVector<QVariant> LoadedRecord(int columnCount, int keyValueIdx, int stateIdx, QVariantList values,
                                           const TRowKey &key = {});
     // Appends a record from named values (column name -> value), state "N".
     int AddLoadedNamed(const QVariantMap &values, const TRowKey &key = {});

@@ -244,8 +244,8 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QVariantMap &bin
             &why);
         if (!ok) return;
         records.reserve(read->Values.size());
-        for (const QVariantList &values : std::as_const(read->Values))
-            records.append(TGridModel::LoadedRecord(int(columns.size()), keyIdx, stateIdx, values));
+        for (QVariantList &values : read->Values)
+            records.append(TGridModel::LoadedRecord(int(columns.size()), keyIdx, stateIdx, std::move(values)));
         read->Values = {};
     };
     job.Percent = [] { return -1; };
