@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include "NetTestData.h"
 #include "TestDb.h"
 #include "core/SqlDialect.h"
 #include "foundation/Cp949.h"
@@ -17,19 +18,6 @@
 namespace {
 
 const char *const kDb = "tst_network_bulk";
-
-QStringList Rows(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) return {QStringLiteral("<error> ") + q.lastError().text()};
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 bool Exec(QSqlDatabase db, const QString &sql)
 {
@@ -136,9 +124,9 @@ private slots:
                     Link("D", "2", "2", "2", "3", 20, "")};
         const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
         QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
-        QCOMPARE(Rows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH, ST_AsText(GEOM) FROM SCS_M_LINK ORDER BY LINK_ID"),
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH, ST_AsText(GEOM) FROM SCS_M_LINK ORDER BY LINK_ID"),
                  QStringList{"3|5|6|200|LINESTRING(37.7 127.7,37.8 127.8,37.9 127.9)"});
-        QCOMPARE(Rows(FDb, "SELECT LINK_ID, NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL ORDER BY LINK_ID, NUM"),
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL ORDER BY LINK_ID, NUM"),
                  (QStringList{"3|1|37.7|127.7", "3|2|37.8|127.8", "3|3|37.9|127.9"}));
     }
 
@@ -162,7 +150,7 @@ private slots:
         QCOMPARE(r.NodeGeoJson, NetworkData::EmptyCollection());
         QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'") && q.next());
         QCOMPARE(FromCp949(q.value(0).toByteArray()), stored);
-        QCOMPARE(Rows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
     }
 
     // One statement inserts many rows in each database's form.

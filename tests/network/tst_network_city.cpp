@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "CoreKitSupport.h"
+#include "NetTestData.h"
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -35,18 +36,7 @@ qint64 Scalar(const QString &sql)
     return q.value(0).toLongLong();
 }
 
-QStringList Rows(const QString &sql)
-{
-    QSqlQuery q(DM->Con());
-    if (!q.exec(sql)) return {QStringLiteral("<error> ") + q.lastError().text()};
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+QStringList Rows(const QString &sql) { return NetQueryRows(DM->Con(), sql); }
 
 // The link of number i (from 1): three vertices of seven decimals, as a GIS
 // export writes them; its nodes are i and i + 1.
