@@ -295,15 +295,21 @@ QVariant TGridModel::KeyCell(int col, const QVariant &value) const
     return QVariant::fromValue(TRowKey{value});
 }
 
+QVector<QVariant> TGridModel::LoadedRecord(int columnCount, int keyValueIdx, int stateIdx, QVariantList values,
+                                           const TRowKey &key)
+{
+    QVector<QVariant> row = std::move(values);
+    row.resize(columnCount);
+    if (keyValueIdx >= 0 && keyValueIdx < columnCount)
+        row[keyValueIdx] = QVariant::fromValue(key);
+    if (stateIdx >= 0 && stateIdx < columnCount)
+        row[stateIdx] = RowState::Unchanged;
+    return row;
+}
+
 int TGridModel::AddLoaded(const QVariantList &values, const TRowKey &key)
 {
-    QVector<QVariant> row(FColumns.size());
-    for (int i = 0; i < values.size() && i < row.size(); ++i)
-        row[i] = values.at(i);
-    if (FKeyValueIdx >= 0)
-        row[FKeyValueIdx] = QVariant::fromValue(key);
-    if (FStateIdx >= 0)
-        row[FStateIdx] = RowState::Unchanged;
+    const QVector<QVariant> row = LoadedRecord(int(FColumns.size()), FKeyValueIdx, FStateIdx, values, key);
     const int rec = FRows.size();
     if (FUpdateLock) {
         FRows.append(row);

@@ -203,6 +203,11 @@ public:
     // Appends a record as loaded: `values` by column index (shorter lists leave
     // the rest empty), state "N", key as loaded = key.
     int AddLoaded(const QVariantList &values, const TRowKey &key = {});
+    // The record AddLoaded appends, made without the model (a worker lays out a
+    // search's records with the model's ColumnCount, KeyValueIdx and StateIdx; the
+    // window shows them with RestoreRecords in one step).
+    static QVector<QVariant> LoadedRecord(int columnCount, int keyValueIdx, int stateIdx, QVariantList values,
+                                          const TRowKey &key = {});
     // Appends a record from named values (column name -> value), state "N".
     int AddLoadedNamed(const QVariantMap &values, const TRowKey &key = {});
     // Loads every row of an executed query: fields are matched to columns by

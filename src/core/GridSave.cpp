@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/SqlDialect.h"
 #include "foundation/DbConnection.h"
 
 // ---------------------------------------------------------------- errors
@@ -28,6 +29,46 @@ int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &param
         throw EGridSaveError(e);
     }
     return q.numRowsAffected();
+}
+
+namespace {
+void ExecChunkOrThrow(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    for (qsizetype i = 0; ok && i < values.size(); ++i)
+        q.addBindValue(values.at(i));
+    ok = ok && q.exec();
+    if (!ok) {
+        const QSqlError e = StatementError(q);
+        NoteConnectionError(db, e);
+        throw EGridSaveError(e);
+    }
+}
+} // namespace
+
+void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
+                       const QList<QVariantList> &rows)
+{
+    QString full; // the statement of a whole chunk, made once
+    for (qsizetype start = 0; start < rows.size(); start += kMultiRowChunk) {
+        const int n = int(qMin<qsizetype>(kMultiRowChunk, rows.size() - start));
+        if (n == kMultiRowChunk && full.isEmpty()) full = MultiRowInsertSql(type, table, columns, n);
+        QVariantList values;
+        values.reserve(n * columns.size());
+        for (qsizetype i = start; i < start + n; ++i)
+            for (int c = 0; c < columns.size(); ++c) values.append(rows.at(i).value(c));
+        ExecChunkOrThrow(db, n == kMultiRowChunk ? full : MultiRowInsertSql(type, table, columns, n), values);
+    }
+}
+
+void ExecForKeysOrThrow(QSqlDatabase db, const QString &sql, const QVariantList &keys)
+{
+    for (qsizetype start = 0; start < keys.size(); start += kMultiRowChunk) {
+        const QVariantList chunk = keys.mid(start, kMultiRowChunk);
+        ExecChunkOrThrow(db, sql.arg(QStringLiteral("IN (") + QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')')),
+                         chunk);
+    }
 }
 
 QVariant NullIfEmpty(const QVariant &value)

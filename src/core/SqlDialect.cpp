@@ -60,6 +60,17 @@ QString RowGeneratorFromSql(TDBType type, int count, const QString &column, cons
     return QStringLiteral(" FROM (SELECT LEVEL AS %1 FROM DUAL CONNECT BY LEVEL <= %2) %3 ").arg(column).arg(count).arg(alias);
 }
 
+QString MultiRowInsertSql(TDBType type, const QString &table, const QStringList &columns, int rows)
+{
+    const QString names = columns.join(QLatin1Char(','));
+    const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    rows = qMax(1, rows);
+    if (type == dtMariaDB)
+        return QStringLiteral(" INSERT INTO %1 (%2) VALUES %3 ").arg(table, names, QStringList(rows, one).join(QLatin1Char(',')));
+    const QString into = QStringLiteral(" INTO %1 (%2) VALUES %3").arg(table, names, one);
+    return QStringLiteral(" INSERT ALL") + QStringList(rows, into).join(QString()) + QStringLiteral(" SELECT 1 FROM DUAL ");
+}
+
 QString IntegerCastSql(TDBType type, const QString &expression)
 {
     return type == dtMariaDB ? QStringLiteral("CAST(%1 AS SIGNED)").arg(expression)

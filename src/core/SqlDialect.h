@@ -25,6 +25,13 @@ QString UpsertSqlInsertOnly(TDBType type, const QString &table, const QStringLis
 // " FROM (<numbers 1..count as column>) alias " (leading and trailing blank).
 QString RowGeneratorFromSql(TDBType type, int count, const QString &column, const QString &alias);
 
+// One statement inserting `rows` rows of `columns` into `table`, every value bound
+// by position ("?", row by row, column by column): INSERT ... VALUES (...), (...)
+// for MariaDB, INSERT ALL INTO ... SELECT 1 FROM DUAL for Oracle and Tibero.
+QString MultiRowInsertSql(TDBType type, const QString &table, const QStringList &columns, int rows);
+// The most rows one such statement (or an IN list) takes in the bulk saves.
+constexpr int kMultiRowChunk = 200;
+
 // An expression read as a whole number: CAST(... AS SIGNED) for MariaDB,
 // CAST(... AS INTEGER) for Oracle and Tibero.
 QString IntegerCastSql(TDBType type, const QString &expression);

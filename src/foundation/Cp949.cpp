@@ -58,6 +58,15 @@ QByteArray ToCp949(const QString &text, bool *ok)
     QByteArray out;
     if (text.isEmpty())
         return out;
+    // Plain ASCII (a layer of numbers and identifiers) is the same bytes in CP949.
+    bool ascii = true;
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return text.toLatin1();
     Iconv cd("CP949", "UTF-8");
     if (!cd.valid()) {
         if (ok)

@@ -58,6 +58,23 @@ QString JsNum(qint64 value)
 
 QString JsNumText(const QString &text, const QString &fallback)
 {
+    // The usual stored text (digits, one point, a minus) is its own number: a day of
+    // positions passes here twice a position.
+    {
+        qsizetype digits = 0, points = 0;
+        bool plain = !text.isEmpty() && text.size() <= 300;
+        for (qsizetype i = 0; plain && i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                ++digits;
+            else if (c == QLatin1Char('.'))
+                plain = ++points == 1;
+            else
+                plain = i == 0 && c == QLatin1Char('-');
+        }
+        if (plain && digits > 0)
+            return text;
+    }
     static const QRegularExpression number(
         QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
     if (!number.match(text).hasMatch())

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 #include "foundation/TypeUnit.h"
 
@@ -21,6 +22,8 @@ QString UpdateSql(TDBType type, bool oneLink);
 // On MariaDB the session's concatenation limit is raised first. False with the error.
 bool Rebuild(QSqlDatabase db, TDBType type, const QString &linkId = QString(),
              QSqlError *error = nullptr);
+// Rebuilds GEOM of the links `linkIds`, up to `chunk` of them a statement.
+bool Rebuild(QSqlDatabase db, TDBType type, const QStringList &linkIds, int chunk, QSqlError *error = nullptr);
 
 
 } // namespace LinkGeometry

@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
+#include <atomic>
 #include <QTimer>
 #include <QPointer>
 #include <QCoreApplication>
@@ -25,6 +25,8 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
+#include "core/WorkerJob.h"
+#include "foundation/DbConnection.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
@@ -200,68 +202,84 @@ void TLinkLocationHistoryForm::actSearchExecute()
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
     PageControl->setCurrentIndex(0);
     PageControl->tabBar()->setVisible(false);
-    QSqlQuery q = DM ? DM->NewQuery() : QSqlQuery();
-    q.prepare(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB));
-    q.bindValue(QStringLiteral(":YYMMDD1"), from.toString(QStringLiteral("yyyyMMddHHmmss")));
-    q.bindValue(QStringLiteral(":YYMMDD2"), to.toString(QStringLiteral("yyyyMMddHHmmss")));
-    q.bindValue(QStringLiteral(":OBE_ID"), edtSearchValue->text());
-    FillGrid(q);
+    Search(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB),
+           {{QStringLiteral(":YYMMDD1"), from.toString(QStringLiteral("yyyyMMddHHmmss"))},
+            {QStringLiteral(":YYMMDD2"), to.toString(QStringLiteral("yyyyMMddHHmmss"))},
+            {QStringLiteral(":OBE_ID"), edtSearchValue->text()}});
 }
 
 void TLinkLocationHistoryForm::actRecentSearchExecute()
 {
-    TWaitCursor wait;
-    QSqlQuery q = DM ? DM->NewQuery() : QSqlQuery();
-    q.prepare(ObeTrajectory::RecentSql());
-    FillGrid(q);
+    Search(ObeTrajectory::RecentSql(), {});
 }
 
-void TLinkLocationHistoryForm::FillGrid(QSqlQuery &q)
+void TLinkLocationHistoryForm::Search(const QString &sql, const QVariantMap &binds)
 {
+    if (!DM) return;
+    TGridModel *model = gtvGrid->GridModel();
+    QStringList columns;
+    for (const TGridColumn &c : model->Columns()) columns << c.Name;
+    const int keyIdx = model->KeyValueIdx(), stateIdx = model->StateIdx();
+    auto read = std::make_shared<ObeTrajectory::TPositionRead>();
+    TGridModel::TRecords records;
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    bool ok = false;
+    QSqlError error;
+    std::atomic<bool> cancelled{false};
+    TWorkerJob job;
+    job.Caption = Tx(QStringLiteral("msgSearching"));
+    job.Work = [&] {
+        TThreadConnection con(factory, QStringLiteral("TLinkLocationHistory"));
+        if (!con.isOpen()) {
+            error = QSqlError(con.error(), con.error(), QSqlError::ConnectionError);
+            return;
+        }
+        QString why;
+        ok = con.RunReading(
+            [&](QSqlDatabase &db, QSqlError *e) {
+                const bool done = ObeTrajectory::ReadPositions(db, sql, binds, columns, read.get(), e);
+                if (!done) error = *e;
+                return done;
+            },
+            &why);
+        if (!ok) return;
+        records.reserve(read->Values.size());
+        for (QVariantList &values : read->Values)
+            records.append(TGridModel::LoadedRecord(int(columns.size()), keyIdx, stateIdx, std::move(values)));
+        read->Values = {};
+    };
+    job.Percent = [] { return -1; };
+    job.Cancel = [&cancelled] { cancelled = true; };
+    RunWorkerJob(this, job);
+    if (cancelled) return; // the rows shown stay
+    if (!ok) {
+        DM->ShowOperationError(this, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return;
+    }
     FGridController->SetSearched(true);
-    LoadSearchRows(FGridController, q, this, spStatus);
+    FGridController->BeginLoad();
+    model->RestoreRecords(records);
+    FGridController->EndLoad();
+    spStatus->setText(SearchResultText(read->Rows.size()));
+    FRead = read;
 }
 
 void TLinkLocationHistoryForm::btnViewMapClick()
 {
     TGridModel *m = gtvGrid->GridModel();
-    if (m->RecordCount() == 0) return;
+    if (m->RecordCount() == 0 || !FRead || FRead->Rows.size() != m->RecordCount()) return;
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
-    // The grid's values are copied here; the scripts of a day of positions are
-    // written on a worker and handed to the page a batch per turn of the event loop.
-    const int cObe = m->ColumnIndex(QStringLiteral("OBE_ID")), cTime = m->ColumnIndex(QStringLiteral("OBE_CREDATE")),
-              cRse = m->ColumnIndex(QStringLiteral("RSE_ID")), cRawLat = m->ColumnIndex(QStringLiteral("RAW_LAT")),
-              cRawLng = m->ColumnIndex(QStringLiteral("RAW_LNG")), cLat = m->ColumnIndex(QStringLiteral("LAT")),
-              cLng = m->ColumnIndex(QStringLiteral("LNG"));
-    auto rows = std::make_shared<QList<ObeTrajectory::TTrajectoryRow>>();
-    rows->reserve(m->RecordCount());
-    QList<QDateTime> times;
-    times.reserve(m->RecordCount());
-    for (int r = 0; r < m->RecordCount(); ++r) {
-        ObeTrajectory::TTrajectoryRow row;
-        row.Obe = m->Text(r, cObe);
-        row.Rse = m->Text(r, cRse);
-        row.RawLat = m->Value(r, cRawLat).toLongLong();
-        row.RawLng = m->Value(r, cRawLng).toLongLong();
-        row.Lat = m->Text(r, cLat);
-        row.Lng = m->Text(r, cLng);
-        rows->append(row);
-        times.append(m->Value(r, cTime).toDateTime());
-    }
-    const bool raw = chkRaw->isChecked(), corrected = chkCorrected->isChecked();
+    // The scripts of the positions were written by the search's worker; they go to
+    // the page a batch per turn of the event loop.
+    QStringList scripts;
+    if (chkRaw->isChecked()) scripts += FRead->RawScripts;
+    if (chkCorrected->isChecked()) scripts += FRead->CorrectedScripts;
     const int generation = ++FDrawGeneration;
     btnViewMap->setEnabled(false);
     QPointer<TLinkLocationHistoryForm> self = this;
-    QThread *t = QThread::create([rows, times = std::move(times), raw, corrected, generation, self] {
-        for (qsizetype i = 0; i < rows->size(); ++i)
-            (*rows)[i].Time = times[i].toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QStringList scripts = ObeTrajectory::HistoryScripts(*rows, raw, corrected);
-        QMetaObject::invokeMethod(qApp, [self, scripts, generation] {
-            if (self) self->DrawBatches(scripts, 0, generation);
-        }, Qt::QueuedConnection);
+    QTimer::singleShot(0, this, [self, scripts, generation] {
+        if (self) self->DrawBatches(scripts, 0, generation);
     });
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
     PageControl->tabBar()->setVisible(true);
     PageControl->setCurrentIndex(1);
 }

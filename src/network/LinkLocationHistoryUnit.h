@@ -3,6 +3,10 @@
 // less than a day, or the newest position of every unit, in a grid and as dots
 // (raw positions dark blue, corrected ones orange) on one canvas of the small map
 // page, each with its popup.
+#include <QVariantMap>
+#include <memory>
+
+#include "network/ObeTrajectory.h"
 #include "windowkit/HistoryPeriod.h"
 #include "windowkit/MapWindowFrame.h"
 
@@ -11,7 +15,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlQuery;
 class QTabWidget;
 class QTimeEdit;
 class TGridController;
@@ -55,10 +58,13 @@ protected:
 
 private:
     QString Tx(const QString &key) const;
-    void FillGrid(QSqlQuery &q);
+    // Reads a search on a worker (the console goes on meanwhile) and shows its rows
+    // in one step; a failed read is shown and keeps the rows.
+    void Search(const QString &sql, const QVariantMap &binds);
     void Run(const QString &script);
     void DrawBatches(const QStringList &scripts, int next, int generation);
     TGridController *FGridController = nullptr;
+    std::shared_ptr<const ObeTrajectory::TPositionRead> FRead; // the positions of the rows shown
     int FDrawGeneration = 0; // a newer search or drawing drops the batches of an older one
     THistoryPeriodBoxes FPeriod;
 };

@@ -5,7 +5,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <QRegularExpression>
 
 namespace {
 // Deeper nesting than any layer holds is refused rather than followed (a hostile
@@ -176,6 +175,28 @@ void TNetJson::Remove(const char *name)
 
 bool TNetJson::IsJsonNumber(const QByteArray &text)
 {
-    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
-    return re.match(QString::fromLatin1(text)).hasMatch();
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? scanned by hand: every
+    // coordinate of an import passes here.
+    const char *p = text.constData(), *end = p + text.size();
+    const auto digit = [&p, end] { return p < end && *p >= '0' && *p <= '9'; };
+    const auto digits = [&] {
+        const char *from = p;
+        while (digit()) ++p;
+        return p > from;
+    };
+    if (p < end && *p == '-') ++p;
+    if (p < end && *p == '0')
+        ++p;
+    else if (!digits())
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        if (!digits()) return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        if (!digits()) return false;
+    }
+    return p == end;
 }

@@ -3,13 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "core/GridSave.h"
+#include "core/SqlDialect.h"
+#include "foundation/LinkGeometry.h"
 #include "core/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/DbConnection.h"
@@ -88,6 +92,12 @@ void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collecti
 
 void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
 {
+    // No node changed: the stored node layer stays as it is (a city's layer is not
+    // read and written again for a save of links).
+    if (std::none_of(in.Nodes.cbegin(), in.Nodes.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
+        *newText = in.NodeGeoJson;
+        return;
+    }
     TNetJson coll;
     ParseCollection(in.NodeGeoJson, &coll);
     QString error;
@@ -203,15 +213,70 @@ private:
     bool FBuilt = false;
 };
 
+// The statements of the changed links, gathered and written a batch at a time:
+// first the rows of every key deleted, then the links and their vertices inserted,
+// then their spatial column rebuilt. A row whose key an earlier row of the batch
+// deletes or inserts writes the batch first, so the result is that of one row
+// after the other.
+class TLinkBatch
+{
+public:
+    TLinkBatch(QSqlDatabase db, const TSaveInput &in) : FDb(db), FIn(in) {}
+    bool Touches(const QString &key) const { return FDeleted.contains(key) || FInserted.contains(key); }
+    void Delete(const QString &key)
+    {
+        if (!FDeleted.contains(key)) FDeletedKeys << key;
+        FDeleted.insert(key);
+    }
+    void Insert(const TNetRow &r, qint64 metres, const QList<TNetVertex> &vertices)
+    {
+        FInserted.insert(r.ID);
+        FLinks.append({r.ID, r.FNode, r.TNode, QStringLiteral("LineString"), metres});
+        int num = 0;
+        for (const TNetVertex &v : vertices) FDetails.append({r.ID, ++num, 1, v.Lat, v.Lng});
+        FGeom << r.ID;
+    }
+    void Write()
+    {
+        ExecForKeysOrThrow(FDb, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID %1 "), FDeletedKeys);
+        ExecForKeysOrThrow(FDb, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "), FDeletedKeys);
+        InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK"),
+                          {"LINK_ID", "NODE_FID", "NODE_TID", "LINK_TYPE", "LINK_LENGTH"}, FLinks);
+        InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK_DETAIL"),
+                          {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, FDetails);
+        QSqlError error;
+        if (FIn.GeometryFunc && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, kMultiRowChunk, &error)) {
+            NoteConnectionError(FDb, error);
+            throw EGridSaveError(error);
+        }
+        FDeleted.clear();
+        FInserted.clear();
+        FDeletedKeys.clear();
+        FLinks.clear();
+        FDetails.clear();
+        FGeom.clear();
+    }
+
+private:
+    QSqlDatabase FDb;
+    const TSaveInput &FIn;
+    QSet<QString> FDeleted, FInserted;
+    QVariantList FDeletedKeys;
+    QList<QVariantList> FLinks, FDetails;
+    QStringList FGeom;
+};
+
 void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
 {
     TNetJson coll;
     ParseCollection(in.LinkGeoJson, &coll);
     TFeatureIndex features(coll, "LINK_ID");
+    TLinkBatch batch(db, in);
     QString error;
     for (const TNetRow &r : in.Links) {
         if (!IsChanged(r.State)) continue;
         const QString key = r.TmpID;
+        if (batch.Touches(key)) batch.Write();
         qint64 metres = 0;
         QList<TNetVertex> vertices;
         if (r.State != QLatin1String("D")) {
@@ -225,22 +290,13 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
                 Check(ParseVertexText(r.Detail, &vertices, &error), error);
             }
         }
-        const QVariantMap byKey{{":KEY_VALUE", key}};
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID = :KEY_VALUE "), byKey);
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID = :KEY_VALUE "), byKey);
+        batch.Delete(key);
         if (r.State == QLatin1String("D")) {
             features.Remove(key);
             continue;
         }
-        ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LINK ( LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH ) "
-                                          "VALUES ( :LINK_ID, :NODE_FID, :NODE_TID, 'LineString', :LENGTH ) "),
-                       {{":LINK_ID", r.ID}, {":NODE_FID", r.FNode}, {":NODE_TID", r.TNode}, {":LENGTH", metres}});
         TNetJson coords = TNetJson::Arr();
-        int num = 0;
         for (const TNetVertex &v : vertices) {
-            ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LINK_DETAIL ( LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG ) "
-                                              "VALUES ( :LINK_ID, :NUM, 1, :POINT_LAT, :POINT_LNG ) "),
-                           {{":LINK_ID", r.ID}, {":NUM", ++num}, {":POINT_LAT", v.Lat}, {":POINT_LNG", v.Lng}});
             bool okLng = false, okLat = false;
             TNetJson pair = TNetJson::Arr();
             pair.Append(TNetJson::Num(RoundedCoordinate(v.Lng, &okLng)));
@@ -248,6 +304,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
             if (!okLng || !okLat) throw EGridSaveError(VertexErrorMsg());
             coords.Append(std::move(pair));
         }
+        batch.Insert(r, metres, vertices);
         TNetJson props = TNetJson::Obj();
         props.Set("LINK_ID", TNetJson::Str(r.ID));
         props.Set("F_NODE", TNetJson::Str(r.FNode));
@@ -260,9 +317,8 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
             features.Replace(key, r.ID, props, geom);
         else
             features.Append(r.ID, props, geom);
-        if (in.GeometryFunc)
-            ExecSqlOrThrow(db, LinkGeomRebuildSql(in.DBType), {{":LINK_ID", r.ID}});
     }
+    batch.Write();
     features.Finish();
     ReplaceLayerRow(db, "LINK", coll, in.NotCp949Msg, newText);
 }
@@ -502,30 +558,6 @@ bool WriteLayerFiles(const QString &appPath, const QString &nodeCollection,
 {
     TLayerFiles files;
     return files.Write(appPath, nodeCollection, linkCollection, error) && files.Commit(error);
-}
-
-QString LinkGeomRebuildSql(TDBType type)
-{
-    switch (type) {
-    case dtOracle:
-        return QStringLiteral(
-            " UPDATE SCS_M_LINK C SET GEOM = (SELECT MDSYS.SDO_GEOMETRY(2002, 4326, NULL, SDO_ELEM_INFO_ARRAY(1,2,1), "
-            "CAST(MULTISET(SELECT B.COLUMN_VALUE FROM (SELECT LINK_ID, SDO_GEOMETRY(2001, NULL, "
-            "SDO_POINT_TYPE(POINT_LAT,POINT_LNG,NULL), NULL, NULL) AS LATLNG FROM SCS_M_LINK_DETAIL) A, "
-            "TABLE(MDSYS.SDO_ORDINATE_ARRAY(A.LATLNG.SDO_POINT.X, A.LATLNG.SDO_POINT.Y)) B "
-            "WHERE A.LINK_ID = C.LINK_ID) AS MDSYS.SDO_ORDINATE_ARRAY)) FROM DUAL) WHERE LINK_ID = :LINK_ID ");
-    case dtTibero:
-        return QStringLiteral(
-            " UPDATE SCS_M_LINK A SET A.GEOM = (SELECT ST_GEOMFROMTEXT('LINESTRING(' || "
-            "AGGR_CONCAT(POINT_LAT || ' ' || POINT_LNG, ',') || ')') FROM SCS_M_LINK_DETAIL B "
-            "WHERE B.LINK_ID = A.LINK_ID GROUP BY B.LINK_ID) WHERE A.LINK_ID = :LINK_ID ");
-    case dtMariaDB:
-    default:
-        return QStringLiteral(
-            " UPDATE SCS_M_LINK A LEFT JOIN (SELECT LINK_ID, CONCAT('LINESTRING(', GROUP_CONCAT(POINT_LAT,' ',POINT_LNG), ')') "
-            "AS GEOM FROM SCS_M_LINK_DETAIL GROUP BY LINK_ID) B ON A.LINK_ID = B.LINK_ID "
-            "SET A.GEOM = ST_GeomFromText(B.GEOM) WHERE A.LINK_ID = :LINK_ID ");
-    }
 }
 
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)

@@ -78,9 +78,6 @@ QByteArray LayerFileBytes(const char *varName, const QString &collection);
 bool WriteLayerFiles(const QString &appPath, const QString &nodeCollection,
                      const QString &linkCollection, QString *error);
 
-// The spatial rebuild of one link (:LINK_ID) for a database type.
-QString LinkGeomRebuildSql(TDBType type);
-
 struct TSaveInput
 {
     QList<TNetRow> Nodes, Links, Tfdts;

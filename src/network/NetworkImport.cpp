@@ -50,26 +50,69 @@ bool TextOf(const TNetJson *v, QString *out)
 // One coordinate of a position: cut, a number, within its field.
 bool Coordinate(const TNetJson &position, int index, QString *out)
 {
-    QString raw;
-    if (!position.IsArray() || int(position.Items().size()) < 2 || !TextOf(&position.Items()[index], &raw))
-        return false;
-    raw = raw.trimmed();
-    if (!TNetJson::IsJsonNumber(raw.toLatin1())) return false;
-    // read as a number before it is cut: exponent notation gives its value's digits
-    if (raw.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        bool ok = false;
-        const double v = QLocale::c().toDouble(raw, &ok);
-        if (!ok || !std::isfinite(v)) return false;
-        raw = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    if (!position.IsArray() || int(position.Items().size()) < 2) return false;
+    const TNetJson &item = position.Items()[index];
+    if (!(item.IsString() || item.IsNumber())) return false;
+    // A plain ASCII number (what a GIS export writes) is cut as it is; any other
+    // text goes the long way below.
+    QByteArray raw = item.RawText();
+    bool ascii = true;
+    for (const char ch : raw)
+        if (static_cast<unsigned char>(ch) >= 0x80 || ch == 'e' || ch == 'E') {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        raw = raw.trimmed();
+        if (!TNetJson::IsJsonNumber(raw)) return false;
+        const qsizetype point = raw.indexOf('.');
+        raw.truncate(point < 0 ? 7 : point + 8);
+        if (raw.size() > kCoordWidth || !TNetJson::IsJsonNumber(raw)) return false;
+        *out = QString::fromLatin1(raw);
+        return true;
     }
-    *out = CutCoordinate(raw);
+    QString text = item.Text().trimmed();
+    if (!TNetJson::IsJsonNumber(text.toLatin1())) return false;
+    // read as a number before it is cut: exponent notation gives its value's digits
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text, &ok);
+        if (!ok || !std::isfinite(v)) return false;
+        text = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    }
+    *out = CutCoordinate(text);
     return out->size() <= kCoordWidth && TNetJson::IsJsonNumber(out->toLatin1());
 }
 
-// The cut text as a number of the layer text.
+// The cut text as a number of the layer text: the shortest text that reads back
+// as the same value. A decimal with digits on both sides of the point, the first
+// not zero, is that text without the zeros that end it when at most 15 digits
+// remain (no other text of as few digits names the same double); others are
+// formatted.
+QByteArray LayerNumberText(const QString &cut)
+{
+    const qsizetype n = cut.size();
+    const qsizetype first = n > 0 && cut.at(0) == QLatin1Char('-') ? 1 : 0;
+    qsizetype point = -1, last = -1; // the point, the last digit that is not zero
+    bool plain = n > first && cut.at(first) != QLatin1Char('0');
+    for (qsizetype i = first; plain && i < n; ++i) {
+        const QChar ch = cut.at(i);
+        if (ch == QLatin1Char('.') && point < 0)
+            point = i;
+        else if (ch >= QLatin1Char('1') && ch <= QLatin1Char('9'))
+            last = i;
+        else if (ch != QLatin1Char('0'))
+            plain = false;
+    }
+    // digits kept: those before the point and those after it up to `last`
+    plain = plain && point > first && last > point && (last - first) <= 15;
+    if (plain) return cut.left(last + 1).toLatin1();
+    return JsNum(cut.toDouble()).toLatin1();
+}
+
 TNetJson LayerNumber(const QString &cut)
 {
-    return TNetJson::Num(JsNum(cut.toDouble()).toLatin1());
+    return TNetJson::Num(LayerNumberText(cut));
 }
 
 // The features of an import text, or nullptr.
@@ -93,21 +136,15 @@ TNetJson Feature(TNetJson props, TNetJson geometry)
     return f;
 }
 
-// Inserts `rows` into `table` in statements of kInsertChunk rows, values bound.
-void InsertChunks(QSqlDatabase db, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+// Inserts `rows` into `table`, values bound; a text without characters is stored
+// as an empty text.
+void InsertChunks(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
+                  QList<QVariantList> &rows)
 {
-    const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    for (qsizetype start = 0; start < rows.size(); start += kInsertChunk) {
-        const qsizetype n = std::min<qsizetype>(kInsertChunk, rows.size() - start);
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral(" INSERT INTO %1 (%2) VALUES %3 ")
-                           .arg(table, columns.join(QLatin1Char(',')), QStringList(n, one).join(QLatin1Char(',')))))
-            throw EGridSaveError(q.lastError().text());
-        for (qsizetype i = start; i < start + n; ++i)
-            for (const QVariant &v : rows.at(i))
-                q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(Empty()) : v);
-        ExecOrThrow(q);
-    }
+    for (QVariantList &row : rows)
+        for (QVariant &v : row)
+            if (v.typeId() == QMetaType::QString && v.toString().isNull()) v = QVariant(Empty());
+    InsertRowsOrThrow(db, type, table, columns, rows);
 }
 
 void ReplaceLayer(QSqlDatabase db, const char *name, const QByteArray &cp949)
@@ -208,15 +245,33 @@ bool ForEachFeature(const QString &text, QString *error, TConvertFault *fault,
 
 } // namespace
 
+namespace {
+// The values of (key, value) pairs in key order, the first of each key kept: what
+// a map filled in file order with "first wins" holds, without its per-row work.
+template <typename T> QList<T> FirstOfEachKey(std::vector<std::pair<QString, T>> &&pairs)
+{
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<T> out;
+    out.reserve(qsizetype(pairs.size()));
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (i == 0 || pairs[i].first != pairs[i - 1].first) out.append(std::move(pairs[i].second));
+    return out;
+}
+} // namespace
+
 bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault)
 {
     *out = TLinkConversion();
     TConvertFault own;
     if (!fault) fault = &own;
     *fault = TConvertFault();
-    QMap<QString, TLinkHeader> headers;
-    QMap<QString, TLinkDetail> details;
-    TNetJson layerFeatures = TNetJson::Arr();
+    std::vector<std::pair<QString, TLinkHeader>> headers;
+    std::vector<std::pair<QString, TLinkDetail>> details;
+    // the layer as NetworkData::NewCollection(false) with its features writes it
+    QByteArray layer;
+    layer.reserve(text.size());
+    layer += "{\"type\":\"FeatureCollection\",\"features\":[";
+    bool first = true;
     const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TLinkHeader h;
         if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return "no LINK_ID";
@@ -235,14 +290,20 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
         if (h.LinkID.size() > kIdWidth || h.NodeFID.size() > kIdWidth || h.NodeTID.size() > kIdWidth
             || h.Type.size() > kTypeWidth)
             return "text longer than its field";
-        if (!headers.contains(Key(h.LinkID))) headers.insert(Key(h.LinkID), h);
+        const QString key = Key(h.LinkID);
+        headers.emplace_back(key, h);
 
-        TNetJson lp = TNetJson::Obj();
-        lp.Set("LINK_ID", TNetJson::Str(h.LinkID));
-        lp.Set("F_NODE", TNetJson::Str(h.NodeFID));
-        lp.Set("T_NODE", TNetJson::Str(h.NodeTID));
-        lp.Set("ROAD_NAME", TNetJson::Str(QStringLiteral("-")));
-        TNetJson lcoords = TNetJson::Arr();
+        // The layer's feature, written as its text: the identifiers are digits (checked
+        // above), so no text of it needs escaping.
+        layer += first ? "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\""
+                       : ",{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"";
+        first = false;
+        layer += h.LinkID.toLatin1();
+        layer += "\",\"F_NODE\":\"";
+        layer += h.NodeFID.toLatin1();
+        layer += "\",\"T_NODE\":\"";
+        layer += h.NodeTID.toLatin1();
+        layer += "\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
         if (h.Type == QLatin1String("LineString")) {
             int k = 0;
             for (const TNetJson &pos : coords->Items()) {
@@ -251,28 +312,30 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
                 d.Num = ++k;
                 d.GroupNum = 1;
                 if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return "a coordinate is no number";
-                const QString key = QStringLiteral("%1:%2:%3").arg(Key(h.LinkID)).arg(d.Num).arg(1);
-                if (!details.contains(key)) details.insert(key, d);
-                TNetJson pair = TNetJson::Arr();
-                pair.Append(LayerNumber(d.Lng));
-                pair.Append(LayerNumber(d.Lat));
-                lcoords.Append(std::move(pair));
+                QString detailKey;
+                detailKey.reserve(key.size() + 8);
+                detailKey += key;
+                detailKey += QLatin1Char(':');
+                detailKey += QString::number(d.Num);
+                detailKey += QLatin1String(":1");
+                layer += k == 1 ? "[" : ",[";
+                layer += LayerNumberText(d.Lng);
+                layer += ',';
+                layer += LayerNumberText(d.Lat);
+                layer += ']';
+                details.emplace_back(std::move(detailKey), std::move(d));
             }
         } else {
             ++out->WithoutVertices;
         }
-        TNetJson lg = TNetJson::Obj();
-        lg.Set("type", TNetJson::Str(QStringLiteral("LineString")));
-        lg.Set("coordinates", std::move(lcoords));
-        layerFeatures.Append(Feature(std::move(lp), std::move(lg)));
+        layer += "]}}";
         return nullptr;
     });
     if (!ok) return false;
-    TNetJson layer = NetworkData::NewCollection(false);
-    layer.Set("features", std::move(layerFeatures));
-    out->Headers = headers.values();
-    out->Details = details.values();
-    out->GeoJson = QString::fromUtf8(layer.Write());
+    layer += "]}";
+    out->Headers = FirstOfEachKey(std::move(headers));
+    out->Details = FirstOfEachKey(std::move(details));
+    out->GeoJson = QString::fromLatin1(layer);
     return true;
 }
 
@@ -325,7 +388,7 @@ bool IsTableName(const QString &name)
     return re.match(name).hasMatch();
 }
 
-bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error)
+bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error, TTransactionResult *outcome)
 {
     if (!IsTableName(in.Table) || !IsTableName(in.DetailTable)) return Fail(error, QStringLiteral("table name"));
     bool fits = true;
@@ -338,19 +401,20 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         QList<QVariantList> rows;
         rows.reserve(c.Headers.size());
         for (const TLinkHeader &h : c.Headers) rows.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
-        InsertChunks(db, in.Table, {"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "LINK_TYPE"}, rows);
+        InsertChunks(db, in.DBType, in.Table, {"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "LINK_TYPE"}, rows);
         rows.clear();
         rows.reserve(c.Details.size());
         for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat, d.Lng});
-        InsertChunks(db, in.DetailTable, {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, rows);
+        InsertChunks(db, in.DBType, in.DetailTable, {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, rows);
         QSqlError geomError;
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))
-            throw EGridSaveError(geomError.text());
+            throw EGridSaveError(geomError);
     });
+    if (outcome) *outcome = r;
     return r.Ok || Fail(error, r.Error);
 }
 
-bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error)
+bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error, TTransactionResult *outcome)
 {
     if (!IsTableName(in.Table)) return Fail(error, QStringLiteral("table name"));
     bool fits = true;
@@ -369,8 +433,9 @@ bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &
         rows.reserve(c.Nodes.size());
         for (const TNodeItem &n : c.Nodes)
             rows.append({n.NodeID, n.NodeName, n.Lat, n.Lng, groups.value(Key(n.NodeID), QVariant(QMetaType(QMetaType::Int)))});
-        InsertChunks(db, in.Table, {"NODE_ID", "NODE_NAME", "NODE_LAT", "NODE_LNG", "NODE_SANO"}, rows);
+        InsertChunks(db, in.DBType, in.Table, {"NODE_ID", "NODE_NAME", "NODE_LAT", "NODE_LNG", "NODE_SANO"}, rows);
     });
+    if (outcome) *outcome = r;
     return r.Ok || Fail(error, r.Error);
 }
 

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "core/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace NetworkImport {
@@ -48,8 +49,6 @@ struct TNodeConversion
 
 // Field widths of the import (characters); a longer text fails the conversion.
 constexpr int kIdWidth = 10, kNameWidth = 100, kTypeWidth = 20, kCoordWidth = 20;
-// Rows per insert statement.
-constexpr int kInsertChunk = 200;
 
 // The text of an import file's bytes in the chosen encoding (UTF-8, or the
 // system's ANSI code page CP949), a UTF-8 byte-order mark skipped. Bytes that are
@@ -100,8 +99,12 @@ struct TInsertInput
 // links rebuilt. The node import keeps NODE_SANO of every node whose id (case
 // ignored) is in the file. False with *error and nothing changed on any failure
 // (table names are checked before any statement).
-bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error);
-bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error);
+// *outcome (when given) gets the transaction's result: a lost connection, an
+// unknown outcome and the database's error.
+bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error,
+                 TTransactionResult *outcome = nullptr);
+bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error,
+                 TTransactionResult *outcome = nullptr);
 
 enum TExportStatus { exOk, exEmpty, exError };
 // The page-layer file of the stored links (nodes): EF BB BF, "var linkGeoJson = "

@@ -1,5 +1,9 @@
 #include "network/ObeTrajectory.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalSql.h"
 
@@ -116,6 +120,70 @@ QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool cor
     if (raw) kind(true);
     if (corrected) kind(false);
     return scripts;
+}
+
+bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
+                   TPositionRead *out, QSqlError *error)
+{
+    *out = TPositionRead();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    // bound whether or not the prepare went through: a read run again gets them
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it) q.bindValue(it.key(), it.value());
+    ok = ok && q.exec();
+    if (!ok) {
+        if (error) *error = StatementError(q);
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    // Each field is read once (a value is made anew on every read): the record
+    // holds every field of the statement, the columns and the position take theirs.
+    const int fields = rec.count();
+    QVector<int> map(columns.size(), -1);
+    for (int c = 0; c < columns.size(); ++c) map[c] = rec.indexOf(columns.at(c));
+    const int fObe = rec.indexOf(QStringLiteral("OBE_ID")), fTime = rec.indexOf(QStringLiteral("OBE_CREDATE")),
+              fRawLat = rec.indexOf(QStringLiteral("RAW_LAT")), fRawLng = rec.indexOf(QStringLiteral("RAW_LNG")),
+              fLat = rec.indexOf(QStringLiteral("LAT")), fLng = rec.indexOf(QStringLiteral("LNG")),
+              fRse = rec.indexOf(QStringLiteral("RSE_ID"));
+    const int size = q.size();
+    if (size > 0) {
+        out->Values.reserve(size);
+        out->Rows.reserve(size);
+    }
+    QVector<QVariant> field(fields);
+    const auto at = [&field](int f) { return f >= 0 ? field.at(f) : QVariant(); };
+    while (q.next()) {
+        for (int f = 0; f < fields; ++f) field[f] = q.value(f);
+        QVariantList values(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            if (map[c] >= 0) values[c] = field.at(map[c]);
+        out->Values.append(std::move(values));
+        TTrajectoryRow row;
+        row.Obe = at(fObe).toString();
+        const QDateTime t = at(fTime).toDateTime();
+        const QDate d = t.date();
+        const QTime h = t.time();
+        row.Time = t.isValid() ? QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), h.hour(),
+                                                   h.minute(), h.second())
+                               : QString();
+        row.RawLat = at(fRawLat).toLongLong();
+        row.RawLng = at(fRawLng).toLongLong();
+        row.Lat = at(fLat).toString();
+        row.Lng = at(fLng).toString();
+        row.Rse = at(fRse).toString();
+        out->Rows.append(std::move(row));
+    }
+    if (q.lastError().isValid()) {
+        if (error) *error = q.lastError();
+        *out = TPositionRead();
+        return false;
+    }
+    // both kinds: as many raw scripts as corrected ones, raw first
+    const QStringList scripts = HistoryScripts(out->Rows, true, true);
+    out->RawScripts = scripts.mid(0, scripts.size() / 2);
+    out->CorrectedScripts = scripts.mid(scripts.size() / 2);
+    return true;
 }
 
 int PreselectRow(const QStringList &ids, const QString &wanted)

@@ -3,8 +3,13 @@
 // (SCS_M_OBE) without their windows: the statements, the period check, the
 // position texts and the page scripts that draw the positions.
 #include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 #include "foundation/TypeUnit.h"
 
@@ -41,6 +46,22 @@ struct TTrajectoryRow
 // Coordinates reach the script as numbers (a corrected one that is not a number as
 // 0); the texts as script strings, which the page shows as text.
 QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch = 20000);
+
+// What a search read, made on a worker: the records of the grid, the positions and
+// the page's scripts of each kind, so that the window shows the rows in one step and
+// its map button hands the scripts over at once.
+struct TPositionRead
+{
+    QList<QVariantList> Values;         // the values by the grid's columns
+    QList<TTrajectoryRow> Rows;         // the same positions, times as shown
+    QStringList RawScripts, CorrectedScripts;
+};
+// Runs `sql` (prepared, `binds` by name) on `db` and reads every row: the records
+// with the fields named by `columns` (case ignored; a column without a field stays
+// empty), the positions (fields OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,
+// RSE_ID) and their scripts. False with *error when the statement fails.
+bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
+                   TPositionRead *out, QSqlError *error);
 
 // The row of `ids` to focus in the picker: the one equal to `wanted`, else the
 // first (-1 when there are none).

@@ -1,6 +1,5 @@
 #include "network/OvikEditor.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -390,6 +389,22 @@ QString PatternOf(TOvikCol c)
 
 bool OvikCellFits(TOvikCol c, const QString &v)
 {
-    const QString pattern = PatternOf(c);
-    return pattern.isEmpty() || QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(v).hasMatch();
+    // The patterns above, scanned by hand: an import checks every identifier and
+    // coordinate of a city's network.
+    const auto digits = [&v](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            if (v.at(i) < QLatin1Char('0') || v.at(i) > QLatin1Char('9')) return false;
+        return to > from;
+    };
+    switch (c) {
+    case TOvikCol::ID:
+    case TOvikCol::FNode:
+    case TOvikCol::TNode: return v.size() <= 10 && digits(0, v.size());
+    case TOvikCol::Lat:
+    case TOvikCol::Lng: {
+        const qsizetype point = v.indexOf(QLatin1Char('.'));
+        return point > 0 && digits(0, point) && digits(point + 1, v.size());
+    }
+    default: return PatternOf(c).isEmpty();
+    }
 }

@@ -11,9 +11,8 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSplitter>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTableView>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -22,9 +21,55 @@
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
 #include "core/WorkerJob.h"
+#include "foundation/DbConnection.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "core/KitTexts.h"
+
+// A grid of a tool: its rows are the tool's conversion, read a cell at a time
+// as the view asks, so that a city's conversion is shown in one step.
+class TNetworkToolGridModel : public QAbstractTableModel
+{
+public:
+    TNetworkToolGridModel(TNetworkToolForm *form, int grid, const QStringList &headers, QObject *parent)
+        : QAbstractTableModel(parent), FForm(form), FGrid(grid), FHeaders(headers)
+    {
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : FRows; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(FHeaders.size()); }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+        return FForm->CellText(FGrid, index.row(), index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return FHeaders.value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= FHeaders.size()
+            || (role != Qt::EditRole && role != Qt::DisplayRole))
+            return false;
+        FHeaders[section] = value.toString();
+        emit headerDataChanged(orientation, section, section);
+        return true;
+    }
+    // The rows of the form's conversion, now taken.
+    void Reset()
+    {
+        beginResetModel();
+        FRows = FForm->RowCount(FGrid);
+        endResetModel();
+    }
+
+private:
+    TNetworkToolForm *FForm;
+    int FGrid;
+    QStringList FHeaders;
+    int FRows = 0;
+};
 
 TNetworkToolForm::TNetworkToolForm(QWidget *owner, const QString &langTable, const QString &tableName,
                                    const QString &tableName2, const QList<TGridDef> &grids)
@@ -80,8 +125,7 @@ TNetworkToolForm::TNetworkToolForm(QWidget *owner, const QString &langTable, con
     for (const TGridDef &g : grids) {
         auto *v = new QTableView(gridRow);
         v->setObjectName(QLatin1String(g.Name));
-        auto *m = new QStandardItemModel(0, g.Columns.size(), v);
-        m->setHorizontalHeaderLabels(g.Columns);
+        auto *m = new TNetworkToolGridModel(this, int(FGrids.size()), g.Columns, v);
         v->setModel(m);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -107,10 +151,24 @@ TNetworkToolForm::TNetworkToolForm(QWidget *owner, const QString &langTable, con
     setMinimumSize(900, 560);
     resize(1200, 760);
     FLang->Retranslate();
-    mmGeoJSON->setPlainText(Tx("strLoadFirst"));
+    SetMemo(Tx("strLoadFirst"));
 }
 
 TNetworkToolForm::~TNetworkToolForm() = default;
+
+QAbstractItemModel *TNetworkToolForm::GridModel(int i) const { return FModels.value(i); }
+
+void TNetworkToolForm::SetMemo(const QString &text)
+{
+    // The memo shows a city's file by its head: laying out megabytes of text (often
+    // one line) would hold the window for many seconds.
+    constexpr qsizetype kShown = 64 * 1024;
+    FMemoText = text;
+    if (text.size() <= kShown)
+        mmGeoJSON->setPlainText(text);
+    else
+        mmGeoJSON->setPlainText(text.left(kShown) + QLatin1Char('\n') + Tx("strMemoCut").arg(text.size() - kShown));
+}
 
 QString TNetworkToolForm::Tx(const char *key) const { return FLang->Text(QLatin1String(key)); }
 
@@ -143,7 +201,7 @@ QString TNetworkToolForm::FaultText(const NetworkImport::TConvertFault &fault) c
     return Tx("strNotWholeNumber").arg(QString::number(fault.Feature), fault.Member, fault.Value);
 }
 
-QString TNetworkToolForm::MemoTextForTest() const { return mmGeoJSON->toPlainText(); }
+QString TNetworkToolForm::MemoTextForTest() const { return FMemoText; }
 QString TNetworkToolForm::StatusText() const { return spMessage->text(); }
 
 QStringList TNetworkToolForm::TableNames() const
@@ -191,59 +249,26 @@ void TNetworkToolForm::LoadFile(const QString &path)
     RunWorkerJob(this, job);
     if (cancelled) return; // the text shown stays
     if (!read) text.clear();
-    mmGeoJSON->setPlainText(text);
+    SetMemo(text);
 }
-
-namespace {
-// A grid's model filled with its rows on the worker, handed to `owner`'s thread: a
-// model filled while a view watches it would reach the view with every cell.
-QStandardItemModel *FilledModel(const QStringList &headers, const QList<QStringList> &rows, QThread *owner)
-{
-    auto *m = new QStandardItemModel(rows.size(), headers.size());
-    m->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows.at(r);
-        for (int c = 0; c < row.size() && c < headers.size(); ++c)
-            m->setItem(r, c, new QStandardItem(row.at(c)));
-    }
-    m->moveToThread(owner);
-    return m;
-}
-} // namespace
 
 void TNetworkToolForm::btnConvertClick()
 {
-    // A city's file takes seconds to convert: the conversion and the grids' rows are
-    // made on a worker while the console goes on; Cancel leaves the grids as they
-    // were. Until a conversion ends well there is no layer to insert.
+    // A city's file takes seconds to convert: the conversion runs on a worker while
+    // the console goes on; Cancel leaves the grids as they were. Until a conversion
+    // ends well there is no layer to insert.
     FGeoJSON.clear();
-    QList<QStringList> headers;
-    for (QStandardItemModel *m : FModels) {
-        QStringList h;
-        for (int c = 0; c < m->columnCount(); ++c) h << m->headerData(c, Qt::Horizontal).toString();
-        headers << h;
-    }
-    QList<QList<QStringList>> rows;
-    QList<QStandardItemModel *> models;
     QString geoJson, note;
     bool converted = false;
     std::atomic<bool> cancelled{false};
-    const QString text = mmGeoJSON->toPlainText();
-    QThread *ui = thread();
+    const QString text = FMemoText;
     TWorkerJob job;
     job.Caption = Tx("strConvertProgress");
-    job.Work = [&] {
-        converted = Convert(text, &rows, &geoJson, &note);
-        if (!converted) return;
-        for (int g = 0; g < headers.size() && !cancelled; ++g) models << FilledModel(headers.at(g), rows.value(g), ui);
-    };
+    job.Work = [&] { converted = Convert(text, &geoJson, &note); };
     job.Percent = [] { return -1; };
     job.Cancel = [&cancelled] { cancelled = true; };
     RunWorkerJob(this, job);
-    if (cancelled) {
-        qDeleteAll(models);
-        return;
-    }
+    if (cancelled) return;
     if (!converted) {
         // The grids keep the rows of the last conversion.
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strConvertError1") + QLatin1Char('\n') + Tx("strConvertError2"),
@@ -251,25 +276,14 @@ void TNetworkToolForm::btnConvertClick()
         return;
     }
     FGeoJSON = geoJson;
-    for (int g = 0; g < models.size(); ++g)
-        ShowModel(g, models.at(g));
-    FRecordCount = rows.value(0).size();
+    TakeConverted();
+    for (int g = 0; g < FModels.size(); ++g) {
+        FModels[g]->Reset();
+        if (FModels[g]->rowCount() > 0) FGrids[g]->setCurrentIndex(FModels[g]->index(0, 0));
+    }
+    FRecordCount = RowCount(0);
     FNote = note;
     Retranslate();
-}
-
-// The grid takes a filled model in one step; its former model goes.
-void TNetworkToolForm::ShowModel(int grid, QStandardItemModel *m)
-{
-    QStandardItemModel *old = FModels.at(grid);
-    QTableView *view = FGrids.at(grid);
-    m->setParent(view);
-    QItemSelectionModel *oldSelection = view->selectionModel();
-    view->setModel(m);
-    delete oldSelection;
-    delete old;
-    FModels[grid] = m;
-    if (m->rowCount() > 0) view->setCurrentIndex(m->index(0, 0));
 }
 
 void TNetworkToolForm::btnInsertClick()
@@ -280,10 +294,31 @@ void TNetworkToolForm::btnInsertClick()
         return;
     if (FModels.isEmpty() || FModels.first()->rowCount() == 0 || FGeoJSON.isEmpty() || !DM) return;
     if (!TableNamesValid()) return;
-    TWaitCursor wait;
+    // A city's network takes seconds to store: the insert runs on a worker with a
+    // connection of its own while the console goes on. Once started it runs to its
+    // end (a transaction, stored whole or not at all), Cancel or not.
+    const TInsertWork work = InsertWork();
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    bool ok = false;
     QString error;
-    if (!Insert(&error)) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), error, mkInformation);
+    TTransactionResult outcome;
+    TWorkerJob job;
+    job.Caption = Tx("strInsertProgress");
+    job.Work = [&] {
+        TThreadConnection con(factory, objectName());
+        if (!con.isOpen()) {
+            error = con.error();
+            outcome.DbError = QSqlError(error, error, QSqlError::ConnectionError);
+            return;
+        }
+        ok = work(con.db(), &error, &outcome);
+    };
+    job.Percent = [] { return -1; };
+    RunWorkerJob(this, job);
+    if (!ok) {
+        // Nothing stored; the conversion stays to be inserted again.
+        DM->ShowSaveFailure(this, error, outcome.DbError, outcome.OutcomeUnknown, KIT_T(T_SaveFailMsg),
+                            KIT_T(T_DialogCaption));
         return;
     }
     LayerCommitted(FGeoJSON);
@@ -331,34 +366,54 @@ TfrmLinkTool::TfrmLinkTool(QWidget *owner)
 {
 }
 
-bool TfrmLinkTool::Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note)
+bool TfrmLinkTool::Convert(const QString &text, QString *geoJson, QString *note)
 {
-    NetworkImport::TLinkConversion c;
     NetworkImport::TConvertFault fault;
     QString error;
-    if (!NetworkImport::ConvertLinks(text, &c, &error, &fault)) {
+    if (!NetworkImport::ConvertLinks(text, &FPending, &error, &fault)) {
         *note = FaultText(fault);
         return false;
     }
-    QList<QStringList> headers, details;
-    for (const auto &h : c.Headers) headers.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
-    for (const auto &d : c.Details)
-        details.append({d.LinkID, QString::number(d.Num), QString::number(d.GroupNum), d.Lat, d.Lng});
-    *rows = {headers, details};
-    *geoJson = c.GeoJson;
-    if (c.WithoutVertices > 0) *note = Tx("strWithoutVertices").arg(c.WithoutVertices);
-    FConversion = std::move(c);
+    *geoJson = FPending.GeoJson;
+    if (FPending.WithoutVertices > 0) *note = Tx("strWithoutVertices").arg(FPending.WithoutVertices);
     return true;
 }
 
-bool TfrmLinkTool::Insert(QString *error)
+int TfrmLinkTool::RowCount(int grid) const
+{
+    return grid == 0 ? int(FConversion.Headers.size()) : grid == 1 ? int(FConversion.Details.size()) : 0;
+}
+
+QString TfrmLinkTool::CellText(int grid, int row, int col) const
+{
+    if (grid == 0 && row >= 0 && row < FConversion.Headers.size()) {
+        const NetworkImport::TLinkHeader &h = FConversion.Headers.at(row);
+        const QString *cells[] = {&h.LinkID, &h.NodeFID, &h.NodeTID, &h.RoadName, &h.Type};
+        return col >= 0 && col < 5 ? *cells[col] : QString();
+    }
+    if (grid == 1 && row >= 0 && row < FConversion.Details.size()) {
+        const NetworkImport::TLinkDetail &d = FConversion.Details.at(row);
+        switch (col) {
+        case 0: return d.LinkID;
+        case 1: return QString::number(d.Num);
+        case 2: return QString::number(d.GroupNum);
+        case 3: return d.Lat;
+        case 4: return d.Lng;
+        }
+    }
+    return QString();
+}
+
+TfrmLinkTool::TInsertWork TfrmLinkTool::InsertWork()
 {
     NetworkImport::TInsertInput in;
     in.Table = edtTableName->text().trimmed();
     in.DetailTable = edtTableName2->text().trimmed();
     in.DBType = DM->DBInfo().DBType;
     in.GeometryFunc = DM->G_GEOMETRY_FUNC;
-    return NetworkImport::InsertLinks(DM->Con(), FConversion, in, error);
+    return [in, c = FConversion](QSqlDatabase db, QString *error, TTransactionResult *outcome) {
+        return NetworkImport::InsertLinks(db, c, in, error, outcome);
+    };
 }
 
 NetworkImport::TExportStatus TfrmLinkTool::Export(QByteArray *file, QString *error)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "network/NetworkImport.h"
 
@@ -16,9 +17,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
+class QAbstractItemModel;
 class QTableView;
 class TsiLangLinked;
+class TNetworkToolGridModel;
 
 class TNetworkToolForm : public QDialog
 {
@@ -38,7 +40,7 @@ public:
     QString GeoJson() const { return FGeoJSON; }
     QString StatusText() const;
     QTableView *Grid(int i) const { return FGrids.value(i); }
-    QStandardItemModel *GridModel(int i) const { return FModels.value(i); }
+    QAbstractItemModel *GridModel(int i) const;
 
     QPushButton *btnLoad = nullptr, *btnConvert = nullptr, *btnInsert = nullptr, *btnSaveJS = nullptr;
     QRadioButton *rbAnsi = nullptr, *rbUtf8 = nullptr;
@@ -55,11 +57,20 @@ protected:
     TNetworkToolForm(QWidget *owner, const QString &langTable, const QString &tableName,
                      const QString &tableName2, const QList<TGridDef> &grids);
 
-    // The conversion into the grids' rows and the layer text; false on failure.
-    // *note: the status pane's note after a conversion, the error box's detail
-    // after a failure (FaultText).
-    virtual bool Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note) = 0;
-    virtual bool Insert(QString *error) = 0;
+    // The conversion of the import text (on a worker) into a pending conversion and
+    // the layer text; false on failure. *note: the status pane's note after a
+    // conversion, the error box's detail after a failure (FaultText). The grids
+    // keep showing the conversion before until TakeConverted (user-interface
+    // thread) makes the pending one theirs.
+    virtual bool Convert(const QString &text, QString *geoJson, QString *note) = 0;
+    virtual void TakeConverted() = 0;
+    // The rows of a grid and the text of a cell of the conversion taken.
+    virtual int RowCount(int grid) const = 0;
+    virtual QString CellText(int grid, int row, int col) const = 0;
+    // The DB Insert of the conversion taken, made on the user-interface thread (table
+    // names, database type) and run on a worker with a connection of its own.
+    using TInsertWork = std::function<bool(QSqlDatabase db, QString *error, TTransactionResult *outcome)>;
+    virtual TInsertWork InsertWork() = 0;
     virtual NetworkImport::TExportStatus Export(QByteArray *file, QString *error) = 0;
     // The layer text after a committed insert.
     virtual void LayerCommitted(const QString &geoJson) = 0;
@@ -76,14 +87,16 @@ protected:
     QStringList TableNames() const;
 
     QString FGeoJSON;
+    QString FMemoText; // the memo's text: a city's file is not read back from the memo
     bool FUtf8 = true;
     TsiLangLinked *FLang = nullptr;
 
 private:
+    friend class TNetworkToolGridModel;
     void Retranslate();
-    void ShowModel(int grid, QStandardItemModel *m);
+    void SetMemo(const QString &text);
     QList<QTableView *> FGrids;
-    QList<QStandardItemModel *> FModels;
+    QList<TNetworkToolGridModel *> FModels;
     QList<TGridDef> FGridDefs;
     int FRecordCount = -1;
     QString FNote;
@@ -97,13 +110,16 @@ public:
     const NetworkImport::TLinkConversion &Conversion() const { return FConversion; }
 
 protected:
-    bool Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note) override;
-    bool Insert(QString *error) override;
+    bool Convert(const QString &text, QString *geoJson, QString *note) override;
+    void TakeConverted() override { FConversion = std::move(FPending); }
+    int RowCount(int grid) const override;
+    QString CellText(int grid, int row, int col) const override;
+    TInsertWork InsertWork() override;
     NetworkImport::TExportStatus Export(QByteArray *file, QString *error) override;
     void LayerCommitted(const QString &geoJson) override;
     QString EmptyKey() const override { return QStringLiteral("IDS_15"); }
     QString QuestionKeys() const override { return QStringLiteral("IDS_83|IDS_84"); }
 
 private:
-    NetworkImport::TLinkConversion FConversion;
+    NetworkImport::TLinkConversion FConversion, FPending;
 };

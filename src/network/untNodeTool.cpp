@@ -11,29 +11,40 @@ TfrmNodeTool::TfrmNodeTool(QWidget *owner)
 {
 }
 
-bool TfrmNodeTool::Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note)
+bool TfrmNodeTool::Convert(const QString &text, QString *geoJson, QString *note)
 {
-    NetworkImport::TNodeConversion c;
     NetworkImport::TConvertFault fault;
     QString error;
-    if (!NetworkImport::ConvertNodes(text, &c, &error, &fault)) {
+    if (!NetworkImport::ConvertNodes(text, &FPending, &error, &fault)) {
         *note = FaultText(fault);
         return false;
     }
-    QList<QStringList> nodes;
-    for (const auto &n : c.Nodes) nodes.append({n.NodeID, n.NodeName, n.Lat, n.Lng});
-    *rows = {nodes};
-    *geoJson = c.GeoJson;
-    FConversion = std::move(c);
+    *geoJson = FPending.GeoJson;
     return true;
 }
 
-bool TfrmNodeTool::Insert(QString *error)
+int TfrmNodeTool::RowCount(int grid) const { return grid == 0 ? int(FConversion.Nodes.size()) : 0; }
+
+QString TfrmNodeTool::CellText(int grid, int row, int col) const
+{
+    if (grid != 0 || row < 0 || row >= FConversion.Nodes.size()) return QString();
+    const NetworkImport::TNodeItem &n = FConversion.Nodes.at(row);
+    switch (col) {
+    case 0: return n.NodeID;
+    case 1: return n.NodeName;
+    case 2: return n.Lat;
+    default: return n.Lng;
+    }
+}
+
+TfrmNodeTool::TInsertWork TfrmNodeTool::InsertWork()
 {
     NetworkImport::TInsertInput in;
     in.Table = edtTableName->text().trimmed();
     in.DBType = DM->DBInfo().DBType;
-    return NetworkImport::InsertNodes(DM->Con(), FConversion, in, error);
+    return [in, c = FConversion](QSqlDatabase db, QString *error, TTransactionResult *outcome) {
+        return NetworkImport::InsertNodes(db, c, in, error, outcome);
+    };
 }
 
 NetworkImport::TExportStatus TfrmNodeTool::Export(QByteArray *file, QString *error)

@@ -12,13 +12,16 @@ public:
     const NetworkImport::TNodeConversion &Conversion() const { return FConversion; }
 
 protected:
-    bool Convert(const QString &text, QList<QList<QStringList>> *rows, QString *geoJson, QString *note) override;
-    bool Insert(QString *error) override;
+    bool Convert(const QString &text, QString *geoJson, QString *note) override;
+    void TakeConverted() override { FConversion = std::move(FPending); }
+    int RowCount(int grid) const override;
+    QString CellText(int grid, int row, int col) const override;
+    TInsertWork InsertWork() override;
     NetworkImport::TExportStatus Export(QByteArray *file, QString *error) override;
     void LayerCommitted(const QString &geoJson) override;
     QString EmptyKey() const override { return QStringLiteral("IDS_11"); }
     QString QuestionKeys() const override { return QStringLiteral("IDS_41|IDS_42"); }
 
 private:
-    NetworkImport::TNodeConversion FConversion;
+    NetworkImport::TNodeConversion FConversion, FPending;
 };

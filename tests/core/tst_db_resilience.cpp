@@ -7,6 +7,7 @@
 // succeeds without a reload and without a second box.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QSqlError>
@@ -36,6 +37,7 @@
 #include "mapview/MapBridgeUnit.h"
 #include "network/AppDeviceUnit.h"
 #include "network/NetworkData.h"
+#include "network/untLinkTool.h"
 #include "plans/TodOutputMapUnit.h"
 #include "plans/TodMapPages.h"
 #include "plans/TodSignalMapUnit.h"
@@ -1098,6 +1100,54 @@ private slots:
         QVERIFY2(ok, qPrintable(error));
         QVERIFY(first > 0);
         QVERIFY(second > 0 && second != first);
+    }
+
+    // The link tool's DB Insert runs on a connection of its own: with the server
+    // away it fails with the save box of a lost connection and keeps the converted
+    // rows; once the server is back the same rows are stored. (Last: it replaces the
+    // city's links.)
+    void linkToolInsertWithTheServerAway()
+    {
+        const QString path = FFolder->path() + "/two-links.geojson";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"701\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
+                    "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.01,37.51],[127.02,37.52]]}},"
+                    "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"702\",\"F_NODE\":\"2\",\"T_NODE\":\"3\"},"
+                    "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.02,37.52],[127.03,37.53]]}}]}");
+        }
+        ScriptedMsgDlg boxes;
+        TfrmLinkTool w;
+        w.LoadFile(path);
+        w.btnConvertClick();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(w.GridModel(0)->rowCount(), 2);
+        const QString layer = DM->G_LinkGeoJson;
+        const QString links = "SELECT LINK_ID, NODE_FID FROM SCS_M_LINK WHERE LINK_ID IN ('701', '702') ORDER BY LINK_ID";
+        QCOMPARE(RowsOf(Reader(), links), QString());
+
+        QVERIFY(FServer.Stop());
+        boxes.enqueue(mrYes); // "기존 데이터는 삭제됩니다. 계속하시겠습니까?"
+        w.btnInsertClick();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+        QCOMPARE(boxes.last().text, QString("데이터베이스 연결이 끊어져 저장하지 못했습니다. 입력한 내용은 그대로 "
+                                            "있습니다. 연결이 복구되면 다시 저장하십시오."));
+        QCOMPARE(w.GridModel(0)->rowCount(), 2);
+        QCOMPARE(DM->G_LinkGeoJson, layer);
+
+        QVERIFY(FServer.Start());
+        QSqlDatabase::database("reader", false).close();
+        boxes.clear();
+        boxes.enqueue(mrYes);
+        w.btnInsertClick();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().text, QString("저장되었습니다."));
+        QCOMPARE(RowsOf(Reader(), links), QString("701:1,702:2"));
+        QVERIFY(DM->G_LinkGeoJson.contains("\"LINK_ID\":\"702\""));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "CoreKitSupport.h"
+#include "NetTestData.h"
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -35,18 +36,7 @@ qint64 Scalar(const QString &sql)
     return q.value(0).toLongLong();
 }
 
-QStringList Rows(const QString &sql)
-{
-    QSqlQuery q(DM->Con());
-    if (!q.exec(sql)) return {QStringLiteral("<error> ") + q.lastError().text()};
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+QStringList Rows(const QString &sql) { return NetQueryRows(DM->Con(), sql); }
 
 // The link of number i (from 1): three vertices of seven decimals, as a GIS
 // export writes them; its nodes are i and i + 1.
@@ -148,10 +138,18 @@ private slots:
         QCOMPARE(w.Grid(0)->currentIndex().row(), 0);
         QCOMPARE(w.StatusText(), QString("Record Count : %1").arg(kLinks));
 
+        // The insert is handed to a worker: the same timer fires while it runs.
         FBoxes->enqueue(mrYes);
+        ticks = 0;
+        worstLate = 0;
+        since.restart();
+        tick.start();
         took.restart();
         w.btnInsertClick();
-        qInfo("DB Insert of %d links: %lld ms", kLinks, took.elapsed());
+        tick.stop();
+        qInfo("DB Insert of %d links: %lld ms, %d timer ticks meanwhile, longest user-interface stall %lld ms",
+              kLinks, took.elapsed(), ticks, worstLate);
+        QVERIFY2(ticks > 0, "the insert held the user-interface thread");
         QCOMPARE(FBoxes->count(), 2);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
 

@@ -1,0 +1,176 @@
+// The bulk paths of the network tools: the layer text an import writes for its
+// coordinates, a save of changed links written a batch at a time with the result of
+// one row after the other, a save of links leaving the node layer as stored, and the
+// multi-row insert of every database type.
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTest>
+
+#include "NetTestData.h"
+#include "TestDb.h"
+#include "core/SqlDialect.h"
+#include "foundation/Cp949.h"
+#include "network/NetworkData.h"
+#include "network/NetworkImport.h"
+
+namespace {
+
+const char *const kDb = "tst_network_bulk";
+
+bool Exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql)) return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+TNetRow Link(const char *state, const char *key, const char *id, const char *from, const char *to, int length,
+             const char *line)
+{
+    TNetRow r;
+    r.State = QString::fromLatin1(state);
+    r.TmpID = QString::fromLatin1(key);
+    r.ID = QString::fromLatin1(id);
+    r.FNode = QString::fromLatin1(from);
+    r.TNode = QString::fromLatin1(to);
+    r.Length = length;
+    r.Detail = QString::fromLatin1(line);
+    return r;
+}
+
+} // namespace
+
+class TstNetworkBulk : public QObject
+{
+    Q_OBJECT
+    QSqlDatabase FDb;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, false));
+        FDb = TestDb::open(kDb);
+        QVERIFY(FDb.isOpen());
+    }
+    void init()
+    {
+        QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LINK"));
+        QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LINK_DETAIL"));
+        QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LAYER"));
+    }
+
+    // The rows keep the coordinate cut after its seventh decimal; the layer holds the
+    // shortest text of the cut value ([lng, lat]).
+    void importedCoordinates_data()
+    {
+        QTest::addColumn<QString>("position"); // [lng, lat] as the file has it
+        QTest::addColumn<QString>("lng");      // the rows' texts
+        QTest::addColumn<QString>("lat");
+        QTest::addColumn<QString>("layer");    // the layer's pair
+        QTest::newRow("zeros after the cut") << "[127.0010000,37.5000000]" << "127.0010000" << "37.5000000"
+                                             << "[127.001,37.5]";
+        QTest::newRow("nine decimals, negative") << "[-70.123456789,-33.987654321]" << "-70.1234567" << "-33.9876543"
+                                                 << "[-70.1234567,-33.9876543]";
+        QTest::newRow("fifteen digits") << "[12345678.1234567,37.1]" << "12345678.1234567" << "37.1"
+                                        << "[12345678.1234567,37.1]";
+        QTest::newRow("sixteen digits") << "[123456789.12345678,37.1]" << "123456789.1234567" << "37.1"
+                                        << "[123456789.1234567,37.1]";
+        QTest::newRow("below one") << "[0.5,0.0100000]" << "0.5" << "0.0100000" << "[0.5,0.01]";
+        QTest::newRow("whole numbers") << "[127,37]" << "127" << "37" << "[127,37]";
+        QTest::newRow("exponent") << "[1.27e2,3.75E1]" << "127" << "37.5" << "[127,37.5]";
+        QTest::newRow("texts") << "[\"127.25\",\" 37.5 \"]" << "127.25" << "37.5" << "[127.25,37.5]";
+    }
+    void importedCoordinates()
+    {
+        QFETCH(QString, position);
+        QFETCH(QString, lng);
+        QFETCH(QString, lat);
+        QFETCH(QString, layer);
+        const QString text = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                             "{\"LINK_ID\":\"7\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"},\"geometry\":{\"type\":\"LineString\","
+                             "\"coordinates\":[" + position + ",[127.5,37.25]]}}]}";
+        NetworkImport::TLinkConversion c;
+        QString error;
+        QVERIFY2(NetworkImport::ConvertLinks(text, &c, &error), qPrintable(error));
+        QCOMPARE(c.Details.size(), 2);
+        QCOMPARE(c.Details.at(0).Lng, lng);
+        QCOMPARE(c.Details.at(0).Lat, lat);
+        QCOMPARE(c.GeoJson, "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                            "{\"LINK_ID\":\"7\",\"F_NODE\":\"1\",\"T_NODE\":\"2\",\"ROAD_NAME\":\"-\"},\"geometry\":"
+                            "{\"type\":\"LineString\",\"coordinates\":[" + layer + ",[127.5,37.25]]}}]}");
+    }
+
+    // Changed links are stored as if one row were written after the other: a link
+    // renamed to 3, then a new link 3 that replaces it, then link 2 deleted.
+    void changedLinksInTheirOrder()
+    {
+        QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) VALUES"
+                          " ('1', '1', '2', 'LineString', 10), ('2', '2', '3', 'LineString', 20)"));
+        QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES"
+                          " ('1', 1, 1, 37.1, 127.1), ('1', 2, 1, 37.2, 127.2),"
+                          " ('2', 1, 1, 37.2, 127.2), ('2', 2, 1, 37.3, 127.3)"));
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = NetworkData::EmptyCollection();
+        in.LinkGeoJson = "{\"type\":\"FeatureCollection\",\"features\":["
+                         "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"1\"},\"geometry\":null},"
+                         "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\"},\"geometry\":null}]}";
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = true;
+        in.Links = {Link("M", "1", "3", "1", "2", 100, "LINESTRING(127.5 37.5,127.6 37.6)"),
+                    Link("I", "3", "3", "5", "6", 200, "LINESTRING(127.7 37.7,127.8 37.8,127.9 37.9)"),
+                    Link("D", "2", "2", "2", "3", 20, "")};
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH, ST_AsText(GEOM) FROM SCS_M_LINK ORDER BY LINK_ID"),
+                 QStringList{"3|5|6|200|LINESTRING(37.7 127.7,37.8 127.8,37.9 127.9)"});
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL ORDER BY LINK_ID, NUM"),
+                 (QStringList{"3|1|37.7|127.7", "3|2|37.8|127.8", "3|3|37.9|127.9"}));
+    }
+
+    // A save of links only leaves the stored node layer as it is, whatever the
+    // console's copy of it, and hands that copy back.
+    void linkSaveLeavesTheNodeLayer()
+    {
+        const QString stored = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                               "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"시청\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.1]}}]}";
+        QSqlQuery q(FDb);
+        QVERIFY(q.prepare("INSERT INTO SCS_M_LAYER VALUES ('NODE', :GEOJSON)"));
+        q.bindValue(":GEOJSON", ToCp949(stored));
+        QVERIFY(q.exec());
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = NetworkData::EmptyCollection(); // an older copy
+        in.LinkGeoJson = NetworkData::EmptyCollection();
+        in.DBType = dtMariaDB;
+        in.Links = {Link("I", "", "9", "1", "2", 50, "LINESTRING(127.1 37.1,127.2 37.2)")};
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+        QCOMPARE(r.NodeGeoJson, NetworkData::EmptyCollection());
+        QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'") && q.next());
+        QCOMPARE(FromCp949(q.value(0).toByteArray()), stored);
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
+    }
+
+    // One statement inserts many rows in each database's form.
+    void multiRowInsertForms_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("MariaDB") << int(dtMariaDB) << " INSERT INTO T (A,B) VALUES (?,?),(?,?) ";
+        QTest::newRow("Oracle") << int(dtOracle)
+                                << " INSERT ALL INTO T (A,B) VALUES (?,?) INTO T (A,B) VALUES (?,?) SELECT 1 FROM DUAL ";
+        QTest::newRow("Tibero") << int(dtTibero)
+                                << " INSERT ALL INTO T (A,B) VALUES (?,?) INTO T (A,B) VALUES (?,?) SELECT 1 FROM DUAL ";
+    }
+    void multiRowInsertForms()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, sql);
+        QCOMPARE(MultiRowInsertSql(TDBType(type), "T", {"A", "B"}, 2), sql);
+    }
+};
+
+QTEST_MAIN(TstNetworkBulk)
+#include "tst_network_bulk.moc"
