@@ -146,7 +146,7 @@ int main(int argc, char *argv[])
     // drawn its next frame.
     double drawMs = 0, partScript = 0, partBuild = 0;
     // The arrows' canvas painting, timed inside the page.
-    ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchPaint = 0; (function () { var r = mvmtRenderer(), f = r._redraw;"
+    ctl->EvaluateJavaScriptForTest(QStringLiteral("window.ovikBenchPaint = 0; (function () { var r = mvmtRenderer(), f = r._redraw;"
                                            " r._redraw = function () { var t = performance.now(); f.call(this);"
                                            " window.ovikBenchPaint += performance.now() - t; }; })(); 0"),
                             60000);
@@ -190,7 +190,7 @@ int main(int argc, char *argv[])
                 " (until its next frame) %.2f ms per cycle\n",
                 partBuild / cycles, partScript / cycles, drawMs / cycles);
     std::printf("      of which the arrows' canvas painting (timed in the page) %.2f ms per cycle\n",
-                ctl->EvaluateJavaScript(QStringLiteral("window.ovikBenchPaint"), 60000).toDouble() / cycles);
+                ctl->EvaluateJavaScriptForTest(QStringLiteral("window.ovikBenchPaint"), 60000).toDouble() / cycles);
     const double full = fullTotal / cycles;
     std::printf("  states steady:    build %.2f ms, build + run + applied %.2f ms per cycle (%lld characters)\n",
                 steadyBuild / cycles, steadyTotal / cycles, static_cast<long long>(steadyChars / cycles));

@@ -570,7 +570,7 @@ void TstMapPage::markerUnderItsArrowsTakesThePointer()
     QVERIFY(got.contains(QStringLiteral("SelectedLC=LC%1").arg(lc)));
     QCOMPARE(Js(QStringLiteral("selectedLC")).toString(), QStringLiteral("LC%1").arg(lc));
     for (const char *k : {"SelectedLC", "DoubleClicked"})
-        FCtl->UnregisterConsole(QLatin1String(k));
+        FCtl->UnregisterConsoleForTest(QLatin1String(k));
     Js(QStringLiteral("MvmtLayer.clearLayers(); 0"));
 }
 
