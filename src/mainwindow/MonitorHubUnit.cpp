@@ -1,5 +1,7 @@
 #include "mainwindow/MonitorHubUnit.h"
 
+#include "centrelink/ExchangeLogUnit.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -157,10 +159,7 @@ void TMonitorHub::StartCycle()
     if (FClosed || FThread->Busy() || !DM)
         return;
     auto job = std::make_shared<TMonitorJob>();
-    job->Endpoint.host = DM->G_HOST;
-    job->Endpoint.port = DM->G_RC_MNTR_PORT;
-    job->Endpoint.connectTimeout = DM->G_CONNECTION_TIMEOUT;
-    job->Endpoint.readTimeout = DM->G_READ_TIMEOUT;
+    job->Endpoint = DefaultMntrEndpoint(); // host, monitoring port and time-outs of the link settings
     job->Endpoint.closePause = 100;
     FSet->TakeSnapshot(FSpareSnapshot);
     job->Snapshot = std::move(FSpareSnapshot);

@@ -204,7 +204,7 @@ QStringList DeviceColumn(const QByteArray &devices, bool scu, bool english)
     QByteArray b = devices.left(int(sizeof(TDevices)));
     b.resize(int(sizeof(TDevices)), '\0');
     TDevices d;
-    std::memcpy(&d, b.constData(), sizeof(d));
+    RecordFromBytes(d, b); // b holds exactly one record
     const TDevice &v = scu ? d.FSCU : d.FMCU;
     const auto text = [](const char *p, int size) { return FieldText(QByteArray(p, size), 0, size); };
     QStringList rows;
@@ -237,7 +237,7 @@ QStringList DumpRow(const QByteArray &entry, TLcTypeEx type, bool english)
     QByteArray b = entry.left(int(sizeof(TDumpData)));
     b.resize(int(sizeof(TDumpData)), '\0');
     TDumpData d;
-    std::memcpy(&d, b.constData(), sizeof(d));
+    RecordFromBytes(d, b); // b holds exactly one record
     const QString time =
         english ? QString::asprintf("%.2d %s %.2d:%.2d:%.2d", int(d.FDay), MonthName(d.FMonth).toLatin1().constData(),
                                     int(d.FHour), int(d.FMin), int(d.FSec))

@@ -393,7 +393,7 @@ QStringList HolidayCells(const QByteArray &block, const QString &planCaption)
 {
     QStringList cells{planCaption};
     for (int i = 0; i < HolidayEntries; ++i)
-        cells << QString::number(At(block, i * 3 + 2));
+        cells << GetByteToStr(At(block, i * 3 + 2), 1);
     return cells;
 }
 
@@ -401,7 +401,7 @@ QStringList HolidayBandCaptions(const QByteArray &block)
 {
     QStringList captions;
     for (int i = 0; i < HolidayEntries; ++i)
-        captions << QString::number(At(block, i * 3)) << QString::number(At(block, i * 3 + 1));
+        captions << GetByteToStr(At(block, i * 3), 1) << GetByteToStr(At(block, i * 3 + 1), 1);
     return captions;
 }
 
