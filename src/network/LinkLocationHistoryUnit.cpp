@@ -260,38 +260,37 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QVariantMap &bin
     FGridController->BeginLoad();
     model->RestoreRecords(records);
     FGridController->EndLoad();
-    spStatus->setText(SearchResultText(read->Rows.size()));
+    spStatus->setText(SearchResultText(read->Count));
     FRead = read;
 }
 
 void TLinkLocationHistoryForm::btnViewMapClick()
 {
     TGridModel *m = gtvGrid->GridModel();
-    if (m->RecordCount() == 0 || !FRead || FRead->Rows.size() != m->RecordCount()) return;
+    if (m->RecordCount() == 0 || !FRead || FRead->Count != m->RecordCount()) return;
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
-    // The scripts of the positions were written by the search's worker; they go to
-    // the page a batch per turn of the event loop.
-    QStringList scripts;
-    if (chkRaw->isChecked()) scripts += FRead->RawScripts;
-    if (chkCorrected->isChecked()) scripts += FRead->CorrectedScripts;
+    // The positions were put in the page's compact form by the search's worker; they
+    // go to the page a batch per turn of the event loop, with the kinds ticked now.
     const int generation = ++FDrawGeneration;
     btnViewMap->setEnabled(false);
     QPointer<TLinkLocationHistoryForm> self = this;
-    QTimer::singleShot(0, this, [self, scripts, generation] {
-        if (self) self->DrawBatches(scripts, 0, generation);
+    const bool raw = chkRaw->isChecked(), corrected = chkCorrected->isChecked();
+    QTimer::singleShot(0, this, [self, read = FRead, raw, corrected, generation] {
+        if (self) self->DrawBatches(read, raw, corrected, 0, generation);
     });
     PageControl->tabBar()->setVisible(true);
     PageControl->setCurrentIndex(1);
 }
 
-void TLinkLocationHistoryForm::DrawBatches(const QStringList &scripts, int next, int generation)
+void TLinkLocationHistoryForm::DrawBatches(const std::shared_ptr<const ObeTrajectory::TPositionRead> &read, bool raw,
+                                           bool corrected, int next, int generation)
 {
     if (generation != FDrawGeneration) return;
-    if (next < scripts.size()) {
-            Run(scripts[next]);
+    if ((raw || corrected) && next < read->Batches.size()) {
+        Run(ObeTrajectory::BatchScript(read->Batches[next], raw, corrected));
         QPointer<TLinkLocationHistoryForm> self = this;
-        QTimer::singleShot(0, this, [self, scripts, next, generation] {
-            if (self) self->DrawBatches(scripts, next + 1, generation);
+        QTimer::singleShot(0, this, [self, read, raw, corrected, next, generation] {
+            if (self) self->DrawBatches(read, raw, corrected, next + 1, generation);
         });
         return;
     }

@@ -42,8 +42,8 @@ public:
     QTabWidget *PageControl = nullptr;
     TGridView *gtvGrid = nullptr;
     QLabel *spStatus = nullptr;
-    // Disabled while the positions are on their way to the page (written on a
-    // worker, handed over a batch per turn of the event loop).
+    // Disabled while the positions are on their way to the page (put in the page's
+    // compact form on a worker, handed over a batch per turn of the event loop).
     QPushButton *btnViewMap = nullptr;
 
 public slots:
@@ -62,7 +62,8 @@ private:
     // in one step; a failed read is shown and keeps the rows.
     void Search(const QString &sql, const QVariantMap &binds);
     void Run(const QString &script);
-    void DrawBatches(const QStringList &scripts, int next, int generation);
+    void DrawBatches(const std::shared_ptr<const ObeTrajectory::TPositionRead> &read, bool raw, bool corrected,
+                     int next, int generation);
     TGridController *FGridController = nullptr;
     std::shared_ptr<const ObeTrajectory::TPositionRead> FRead; // the positions of the rows shown
     int FDrawGeneration = 0; // a newer search or drawing drops the batches of an older one

@@ -7,7 +7,11 @@
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalSql.h"
 
+#include <QHash>
+#include <QLocale>
+
 #include <algorithm>
+#include <charconv>
 
 namespace ObeTrajectory {
 
@@ -40,14 +44,9 @@ bool PeriodWithinDay(const QDateTime &from, const QDateTime &to)
     return from.secsTo(to) < 24 * 60 * 60;
 }
 
-QString RawDegrees(qint64 raw)
-{
-    return QString::number(double(raw) / 10000000.0, 'g', 15);
-}
-
 namespace {
-// `text` as a script string at the end of `out`; the usual unit, time and road-side
-// unit texts need no escaping and are copied as they are.
+// `text` as a script string at the end of `out`; the usual unit and road-side unit
+// texts need no escaping and are copied as they are.
 void AppendJsStr(QString &out, const QString &text)
 {
     bool plain = true;
@@ -66,60 +65,120 @@ void AppendJsStr(QString &out, const QString &text)
         out += JsStr(text);
     }
 }
+
+void AppendInt(QByteArray &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
+}
+
+// A stored coordinate as a number the page reads with its JSON reader: the usual
+// text (digits with an optional minus and fraction) as it is; another text that
+// holds a finite number as that number written anew; anything else as 0.
+void AppendCoordinate(QByteArray &out, const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text.at(0) == QLatin1Char('-') ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 0x80) ++i;
+    bool plain = i > intStart && (i - intStart == 1 || text.at(intStart) != QLatin1Char('0')) && n <= 300;
+    if (plain && i < n) {
+        plain = text.at(i) == QLatin1Char('.');
+        const qsizetype fracStart = ++i;
+        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 0x80) ++i;
+        plain = plain && i > fracStart && i == n;
+    }
+    if (plain) {
+        out += text.toLatin1();
+        return;
+    }
+    const QString number = JsNumText(text, QString());
+    out += number.isEmpty() ? QByteArray("0") : JsNum(QLocale::c().toDouble(number)).toLatin1();
+}
+
+// The index of `text` in the batch's list of texts, added at its first use.
+int TextIndex(QHash<QString, int> &seen, QString &list, const QString &text)
+{
+    const auto it = seen.constFind(text);
+    if (it != seen.cend()) return it.value();
+    const int index = int(seen.size());
+    seen.insert(text, index);
+    list += index == 0 ? QLatin1Char('[') : QLatin1Char(',');
+    AppendJsStr(list, text);
+    return index;
+}
 } // namespace
 
-QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch)
+QList<TPositionBatch> PositionBatches(const QList<TTrajectoryRow> &rows, int batch)
 {
-    QStringList scripts;
+    // Seconds of 1970-01-01 as a day count; raw coordinates are summed by the page
+    // in doubles, exact up to 2^53.
+    constexpr qint64 kEpochDay = 2440588, kExact = qint64(1) << 53;
+    QList<TPositionBatch> batches;
     batch = std::max(1, batch);
-    // Per batch: the coordinates of a kind, then the texts, which both kinds share.
-    QStringList texts;
     for (qsizetype start = 0; start < rows.size(); start += batch) {
         const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
-        QString t;
-        t.reserve((end - start) * 40);
-        const auto list = [&](QString TTrajectoryRow::*field) {
-            for (qsizetype i = start; i < end; ++i) {
-                t += i == start ? QLatin1Char('[') : QLatin1Char(',');
-                AppendJsStr(t, rows[i].*field);
+        QHash<QString, int> units, rses;
+        QString unitList, rseList;
+        QByteArray common, raw, corrected;
+        common.reserve((end - start) * 8);
+        raw.reserve((end - start) * 10);
+        corrected.reserve((end - start) * 24);
+        qint64 time = 0, lat = 0, lng = 0;
+        int lastUnit = -1, lastRse = -1;
+        const QString *lastUnitText = nullptr, *lastRseText = nullptr;
+        for (qsizetype i = start; i < end; ++i) {
+            const TTrajectoryRow &r = rows[i];
+            if (i > start) {
+                common += ',';
+                raw += ',';
+                corrected += ',';
             }
-            t += QStringLiteral("]");
-        };
-        list(&TTrajectoryRow::Obe);
-        t += QLatin1Char(',');
-        list(&TTrajectoryRow::Time);
-        t += QLatin1Char(',');
-        list(&TTrajectoryRow::Rse);
-        texts << t;
-    }
-    const auto kind = [&](bool isRaw) {
-        for (qsizetype start = 0, b = 0; start < rows.size(); start += batch, ++b) {
-            const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
-            QString script = QStringLiteral(" obeHistoryAdd(");
-            script.reserve((end - start) * 26 + texts[b].size() + 40);
-            script += isRaw ? QStringLiteral("\"darkblue\",") : QStringLiteral("\"orange\",");
-            for (qsizetype i = start; i < end; ++i) {
-                const TTrajectoryRow &r = rows[i];
-                script += i == start ? QLatin1Char('[') : QLatin1Char(',');
-                if (isRaw) {
-                    script += RawDegrees(r.RawLat);
-                    script += QLatin1Char(',');
-                    script += RawDegrees(r.RawLng);
-                } else {
-                    script += JsNumText(r.Lat);
-                    script += QLatin1Char(',');
-                    script += JsNumText(r.Lng);
-                }
+            if (r.Time.isValid()) {
+                const qint64 t = (r.Time.date().toJulianDay() - kEpochDay) * 86400
+                               + r.Time.time().msecsSinceStartOfDay() / 1000;
+                AppendInt(common, t - time);
+                time = t;
+            } else {
+                common += "null";
             }
-            script += QStringLiteral("],");
-            script += texts[b];
-            script += QStringLiteral("); ");
-            scripts << script;
+            // a run of one unit (the usual search) looks its text up once
+            if (!lastUnitText || *lastUnitText != r.Obe) lastUnit = TextIndex(units, unitList, r.Obe);
+            if (!lastRseText || *lastRseText != r.Rse) lastRse = TextIndex(rses, rseList, r.Rse);
+            lastUnitText = &r.Obe;
+            lastRseText = &r.Rse;
+            common += ',';
+            AppendInt(common, lastUnit);
+            common += ',';
+            AppendInt(common, lastRse);
+            const qint64 la = std::clamp(r.RawLat, -kExact, kExact), lo = std::clamp(r.RawLng, -kExact, kExact);
+            AppendInt(raw, la - lat);
+            raw += ',';
+            AppendInt(raw, lo - lng);
+            lat = la;
+            lng = lo;
+            AppendCoordinate(corrected, r.Lat);
+            corrected += ',';
+            AppendCoordinate(corrected, r.Lng);
         }
+        TPositionBatch b;
+        b.Texts = unitList + QStringLiteral("],") + rseList + QLatin1Char(']');
+        b.Common = QString::fromLatin1(common);
+        b.Raw = QString::fromLatin1(raw);
+        b.Corrected = QString::fromLatin1(corrected);
+        batches << b;
+    }
+    return batches;
+}
+
+QString BatchScript(const TPositionBatch &b, bool raw, bool corrected)
+{
+    const auto numbers = [](bool ticked, const QString &list) {
+        return ticked ? QLatin1Char('"') + list + QLatin1Char('"') : QStringLiteral("null");
     };
-    if (raw) kind(true);
-    if (corrected) kind(false);
-    return scripts;
+    return QStringLiteral(" obeHistoryBatch(") + b.Texts + QStringLiteral(",\"") + b.Common + QStringLiteral("\",")
+         + numbers(raw, b.Raw) + QLatin1Char(',') + numbers(corrected, b.Corrected) + QStringLiteral("); ");
 }
 
 bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
@@ -146,10 +205,11 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
               fRawLat = rec.indexOf(QStringLiteral("RAW_LAT")), fRawLng = rec.indexOf(QStringLiteral("RAW_LNG")),
               fLat = rec.indexOf(QStringLiteral("LAT")), fLng = rec.indexOf(QStringLiteral("LNG")),
               fRse = rec.indexOf(QStringLiteral("RSE_ID"));
+    QList<TTrajectoryRow> rows;
     const int size = q.size();
     if (size > 0) {
         out->Values.reserve(size);
-        out->Rows.reserve(size);
+        rows.reserve(size);
     }
     QVector<QVariant> field(fields);
     const auto at = [&field](int f) { return f >= 0 ? field.at(f) : QVariant(); };
@@ -161,28 +221,21 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
         out->Values.append(std::move(values));
         TTrajectoryRow row;
         row.Obe = at(fObe).toString();
-        const QDateTime t = at(fTime).toDateTime();
-        const QDate d = t.date();
-        const QTime h = t.time();
-        row.Time = t.isValid() ? QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), h.hour(),
-                                                   h.minute(), h.second())
-                               : QString();
+        row.Time = at(fTime).toDateTime();
         row.RawLat = at(fRawLat).toLongLong();
         row.RawLng = at(fRawLng).toLongLong();
         row.Lat = at(fLat).toString();
         row.Lng = at(fLng).toString();
         row.Rse = at(fRse).toString();
-        out->Rows.append(std::move(row));
+        rows.append(std::move(row));
     }
     if (q.lastError().isValid()) {
         if (error) *error = q.lastError();
         *out = TPositionRead();
         return false;
     }
-    // both kinds: as many raw scripts as corrected ones, raw first
-    const QStringList scripts = HistoryScripts(out->Rows, true, true);
-    out->RawScripts = scripts.mid(0, scripts.size() / 2);
-    out->CorrectedScripts = scripts.mid(scripts.size() / 2);
+    out->Count = rows.size();
+    out->Batches = PositionBatches(rows);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The positions of the on-board units (SCS_L_TRAJECTORY) and the unit picker
-// (SCS_M_OBE) without their windows: the statements, the period check, the
-// position texts and the page scripts that draw the positions.
+// (SCS_M_OBE) without their windows: the statements, the period check and the
+// positions in the form the page draws them from.
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -27,39 +27,56 @@ QString PickerSql();
 // accepted, to 08:00:00 refused.
 bool PeriodWithinDay(const QDateTime &from, const QDateTime &to);
 
-// A raw coordinate (degrees x 10,000,000) as decimal degrees, up to 15 significant
-// digits: 375673627 gives "37.5673627".
-QString RawDegrees(qint64 raw);
-
-// One stored position as the grid holds it: the unit, its time as shown, the raw
-// coordinates (degrees x 10,000,000), the corrected ones as stored, the road-side unit.
+// One stored position as the grid holds it: the unit, its time (invalid when
+// none), the raw coordinates (degrees x 10,000,000), the corrected ones as stored,
+// the road-side unit.
 struct TTrajectoryRow
 {
-    QString Obe, Time, Rse;
+    QString Obe, Rse;
+    QDateTime Time;
     qint64 RawLat = 0, RawLng = 0;
     QString Lat, Lng;
 };
 
-// The scripts that draw `rows` on the page, `batch` positions a call: for each
-// ticked kind (raw dark blue, corrected orange) calls of
-//   obeHistoryAdd(colour, [lat, lng, ...], [unit, ...], [time, ...], [rse, ...])
-// Coordinates reach the script as numbers (a corrected one that is not a number as
-// 0); the texts as script strings, which the page shows as text.
-QStringList HistoryScripts(const QList<TTrajectoryRow> &rows, bool raw, bool corrected, int batch = 20000);
+// A run of positions in the compact form the small map page takes with
+//   obeHistoryBatch(units, rses, common, raw, corrected)
+// Texts once per batch, numbers as comma-separated lists the page reads as one
+// array each:
+// - Texts: the two arrays `units` and `rses` as script arrays, each text once, in
+//   the order of its first position;
+// - Common: per position its time, the index of its unit and of its road-side
+//   unit. The time counts seconds from 1970-01-01 00:00:00 as shown (no zone) and
+//   is written as the difference to the previous position's time ("null" for a
+//   position without a time, which leaves the running time as it is);
+// - Raw: per position the raw latitude and longitude (degrees x 10,000,000), each
+//   as the difference to the previous position's (the first to 0); the page
+//   divides the sums by 10,000,000 (375673627 is drawn at 37.5673627);
+// - Corrected: per position the corrected latitude and longitude as numbers (a
+//   stored text that is not a number as 0).
+struct TPositionBatch
+{
+    QString Texts;
+    QString Common, Raw, Corrected;
+};
+// `rows` in batches of `batch` positions, in the rows' order.
+QList<TPositionBatch> PositionBatches(const QList<TTrajectoryRow> &rows, int batch = 20000);
+// The page call that draws `b` with the ticked kinds (raw dark blue, corrected
+// orange); a kind not ticked is passed as null.
+QString BatchScript(const TPositionBatch &b, bool raw, bool corrected);
 
-// What a search read, made on a worker: the records of the grid, the positions and
-// the page's scripts of each kind, so that the window shows the rows in one step and
-// its map button hands the scripts over at once.
+// What a search read, made on a worker: the records of the grid and their
+// positions in the page's compact form, so that the window shows the rows in one
+// step and its map button hands the batches over at once.
 struct TPositionRead
 {
-    QList<QVariantList> Values;         // the values by the grid's columns
-    QList<TTrajectoryRow> Rows;         // the same positions, times as shown
-    QStringList RawScripts, CorrectedScripts;
+    QList<QVariantList> Values;    // the values by the grid's columns
+    qsizetype Count = 0;           // the positions read
+    QList<TPositionBatch> Batches; // the same positions for the page
 };
 // Runs `sql` (prepared, `binds` by name) on `db` and reads every row: the records
 // with the fields named by `columns` (case ignored; a column without a field stays
-// empty), the positions (fields OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,
-// RSE_ID) and their scripts. False with *error when the statement fails.
+// empty) and the positions (fields OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,
+// RSE_ID) in batches. False with *error when the statement fails.
 bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
                    TPositionRead *out, QSqlError *error);
 

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -120,8 +121,8 @@ private slots:
         QCOMPARE(Rows(), 5);
     }
 
-    // The latest positions whatever the box and the period; the map draws the rows
-    // in dark blue and in orange with both kinds ticked, one call per kind.
+    // The latest positions whatever the box and the period; the map sends the rows
+    // in one call per batch with the numbers of the kinds ticked.
     void recentAndMap()
     {
         FForm->edtSearchValue->setText(QStringLiteral("OBE0003"));
@@ -136,24 +137,29 @@ private slots:
         QCOMPARE(FPage->Scripts, QStringList({QStringLiteral(" historyLayer.clearLayers(); ")}));
         QTRY_VERIFY(FForm->btnViewMap->isEnabled());
         const QStringList s = FPage->Scripts;
-        QCOMPARE(s.size(), 1 + 2 + 1);
-        QVERIFY(s[1].startsWith(QStringLiteral(" obeHistoryAdd(\"darkblue\",[")));
-        QVERIFY(s[1].contains(QStringLiteral("37.5673627,126.9876543")));
+        // One batch with both kinds' numbers; the positions as the page shows them are
+        // read back from the real page in the map scale tests.
+        QCOMPARE(s.size(), 1 + 1 + 1);
+        QVERIFY(s[1].startsWith(QStringLiteral(" obeHistoryBatch([")));
         QVERIFY(s[1].contains(QStringLiteral("\"OBE0009\"")));
-        QVERIFY(s[2].startsWith(QStringLiteral(" obeHistoryAdd(\"orange\",[")));
-        QVERIFY(s[2].contains(QStringLiteral("37.5673,126.9876")));
-        QVERIFY(s[2].contains(QStringLiteral("\"2024-05-01 09:00:00\"")));
+        QVERIFY(!s[1].contains(QStringLiteral(",null")));
         QCOMPARE(s.last(), QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(),"
                                           " {maxZoom: map.getZoom()}); "));
         QVERIFY(FForm->PageControl->tabBar()->isVisibleTo(FForm));
         QCOMPARE(FForm->PageControl->currentIndex(), 1);
-        // Neither kind: no positions.
+        // One kind: the other is not sent.
         FForm->chkRaw->setChecked(false);
+        FPage->Scripts.clear();
+        FForm->btnViewMapClick();
+        QTRY_VERIFY(FForm->btnViewMap->isEnabled());
+        QCOMPARE(FPage->Scripts.size(), 3);
+        QVERIFY(FPage->Scripts[1].contains(QRegularExpression(QStringLiteral("\",null,\"[^\"]+\"\\); $"))));
+        // Neither kind: no positions.
         FForm->chkCorrected->setChecked(false);
         FPage->Scripts.clear();
         FForm->btnViewMapClick();
         QTRY_VERIFY(FForm->btnViewMap->isEnabled());
-        QCOMPARE(FPage->Scripts.filter(QStringLiteral("obeHistoryAdd")).size(), 0);
+        QCOMPARE(FPage->Scripts.filter(QStringLiteral("obeHistory")).size(), 0);
         FForm->chkRaw->setChecked(true);
     }
 

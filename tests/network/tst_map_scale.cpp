@@ -281,6 +281,70 @@ private slots:
         QTRY_VERIFY(w.isNull());
     }
 
+    // A few stored positions through the window to the real page: each kind's layer
+    // holds the positions in the grid's order at the coordinates stored (raw ones
+    // divided by 10,000,000), and a popup shows the stored texts; only the kinds
+    // ticked are drawn. A batch written by hand shows how the page reads the
+    // compact form, a position without a time included.
+    void obePositionsDrawnAsStored()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,"
+                                       " RSE_ID) VALUES ('OBE-FEW', '2024-05-03 10:00:00', 375673627, 1269876543, 37.5,"
+                                       " 127.25, 'RSE1'), ('OBE-FEW', '2024-05-03 09:59:59', 375000000, 1270000000, -0.5,"
+                                       " 0.001, NULL), ('OBE-FEW', '2024-05-03 09:00:00', 375000137, 1270000260,"
+                                       " 37.4000137, 126.800026, 'RSE1')")),
+                 qPrintable(q.lastError().text()));
+        QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Shown(w.data(), &errors);
+        QVERIFY(ctl);
+        const auto eval = [ctl](const QString &js) { return ctl->EvaluateJavaScriptForTest(js, 30000).toString(); };
+        w->edtSearchValue->setText(QStringLiteral("OBE-FEW"));
+        w->edtFromYmd->setDate(QDate(2024, 5, 3));
+        w->edtFromHms->setTime(QTime(8, 0));
+        w->edtToYmd->setDate(QDate(2024, 5, 3));
+        w->edtToHms->setTime(QTime(11, 0));
+        w->actSearchExecute();
+        QCOMPARE(w->gtvGrid->GridModel()->RecordCount(), 3);
+        w->chkRaw->setChecked(true);
+        w->chkCorrected->setChecked(true);
+        w->btnViewMapClick();
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnViewMap->isEnabled(), 30000);
+        const QString layers = QStringLiteral("JSON.stringify(historyLayer.getLayers().map(function (l) {"
+                                              " return [l._colour].concat(l._lat.map(function (v, i) {"
+                                              " return v + ' ' + l._lng[i]; })); }))");
+        QCOMPARE(eval(layers),
+                 QStringLiteral("[[\"darkblue\",\"37.5673627 126.9876543\",\"37.5 127\",\"37.5000137 127.000026\"],"
+                                "[\"orange\",\"37.5 127.25\",\"-0.5 0.001\",\"37.4000137 126.800026\"]]"));
+        QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[1].popupContent(1).textContent")),
+                 QStringLiteral("OBE IDOBE-FEW발생일시2024-05-03 09:59:59X 축-0.5Y 축0.001RSE ID"));
+        QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(2).textContent")),
+                 QStringLiteral("OBE IDOBE-FEW발생일시2024-05-03 09:00:00X 축37.5000137Y 축127.000026RSE IDRSE1"));
+        QTRY_VERIFY(ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().every(function (l) {"
+                                                                  " return l.drawnCount() > 0; })"))
+                        .toBool());
+        // Only the corrected kind.
+        w->chkRaw->setChecked(false);
+        w->btnViewMapClick();
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnViewMap->isEnabled(), 30000);
+        QCOMPARE(eval(layers), QStringLiteral("[[\"orange\",\"37.5 127.25\",\"-0.5 0.001\",\"37.4000137 126.800026\"]]"));
+        w->chkRaw->setChecked(true);
+
+        // By hand: the first position without a time, the second 2024-05-01 09:00:02;
+        // raw sums 10000000 and 9999999 (0.9999999 degrees).
+        eval(QStringLiteral("historyLayer.clearLayers(); obeHistoryBatch([\"U\"], [\"R\", \"S\"],"
+                            " \"null,0,1,1714554002,0,0\", \"10000000,20000000,-1,1\", null); ''"));
+        QCOMPARE(eval(layers), QStringLiteral("[[\"darkblue\",\"1 2\",\"0.9999999 2.0000001\"]]"));
+        QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(0).textContent")),
+                 QStringLiteral("OBE IDU발생일시X 축1Y 축2RSE IDS"));
+        QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(1).textContent")),
+                 QStringLiteral("OBE IDU발생일시2024-05-01 09:00:02X 축0.9999999Y 축2.0000001RSE IDR"));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
     // A run whose stored route has 20,000 points and fifty events: the route is sent
     // to the page once for the run; moving through the events only moves the vehicle.
     void runHistoryRouteOfManyPoints()

@@ -1,7 +1,7 @@
 // The on-board unit positions without their window, on the demo city: one unit's
 // positions in a period, the newest positions of every unit, the units in use for
-// the picker and its preselected row, the one-day period check, raw coordinates
-// in degrees and the escaped marker script.
+// the picker and its preselected row, the one-day period check and the positions
+// in the page's compact form.
 #include <QDate>
 #include <QSqlQuery>
 #include <QTest>
@@ -109,33 +109,76 @@ private slots:
         QCOMPARE(ObeTrajectory::PeriodWithinDay(at(QStringLiteral("2024-05-01 08:00:00")), at(to)), accepted);
     }
 
-    void marker()
+    // The positions in the page's compact form: texts once per batch, times and raw
+    // coordinates as differences to the previous position, corrected coordinates as
+    // numbers; a batch starts its sums anew.
+    void compactBatches()
     {
-        QCOMPARE(ObeTrajectory::RawDegrees(375673627), QStringLiteral("37.5673627"));
-        QCOMPARE(ObeTrajectory::RawDegrees(-1270000000), QStringLiteral("-127"));
+        const QString unit = QStringLiteral("<b>\"x"), rse = QStringLiteral("R\\1</script>");
         const QList<ObeTrajectory::TTrajectoryRow> rows = {
-            {QStringLiteral("<b>\"x"), QStringLiteral("2024-05-01 09:00:00"), QStringLiteral("R\\1</script>"),
-             375673627, 1269876543, QStringLiteral("37.5"), QStringLiteral("127.25")},
-            {QStringLiteral("OBE2"), QStringLiteral("2024-05-01 09:00:01"), QString(), 375000000, 1270000000,
+            {unit, rse, QDateTime(QDate(2024, 5, 1), QTime(9, 0, 2)), 375673627, 1269876543, QStringLiteral("37.5"),
+             QStringLiteral("127.25")},
+            {QStringLiteral("OBE2"), QString(), QDateTime(QDate(2024, 5, 1), QTime(9, 0, 1)), 375000000, 1270000000,
              QStringLiteral("1);alert(1"), QStringLiteral("127")},
-            {QStringLiteral("OBE3"), QStringLiteral("2024-05-01 09:00:02"), QStringLiteral("R3"), 10000000, 20000000,
-             QStringLiteral("1"), QStringLiteral("2")},
+            {unit, rse, QDateTime(QDate(2024, 5, 1), QTime(9, 0, 0)), 375000137, 1270000260, QStringLiteral("-0.5"),
+             QStringLiteral("1e-3")},
+            {unit, QStringLiteral("R4"), QDateTime(), 10000000, 20000000, QStringLiteral("1"), QStringLiteral("2")},
         };
-        // Both kinds, two positions a call: raw ones first, dark blue, then the corrected
-        // ones, orange; a corrected coordinate that is not a number reaches the page as 0.
-        const QStringList s = ObeTrajectory::HistoryScripts(rows, true, true, 2);
-        const QString texts12 = QStringLiteral("[\"\\u003Cb\\u003E\\\"x\",\"OBE2\"],[\"2024-05-01 09:00:00\","
-                                               "\"2024-05-01 09:00:01\"],[\"R\\\\1\\u003C/script\\u003E\",\"\"]); ");
-        const QString texts3 = QStringLiteral("[\"OBE3\"],[\"2024-05-01 09:00:02\"],[\"R3\"]); ");
-        QCOMPARE(s, QStringList({QStringLiteral(" obeHistoryAdd(\"darkblue\",[37.5673627,126.9876543,37.5,127],") + texts12,
-                                 QStringLiteral(" obeHistoryAdd(\"darkblue\",[1,2],") + texts3,
-                                 QStringLiteral(" obeHistoryAdd(\"orange\",[37.5,127.25,0,127],") + texts12,
-                                 QStringLiteral(" obeHistoryAdd(\"orange\",[1,2],") + texts3}));
-        // Only the ticked kind; nothing at all for no rows.
-        const QStringList corrected = ObeTrajectory::HistoryScripts(rows, false, true);
-        QCOMPARE(corrected.size(), 1);
-        QVERIFY(corrected[0].startsWith(QStringLiteral(" obeHistoryAdd(\"orange\",[37.5,127.25,0,127,1,2],")));
-        QVERIFY(ObeTrajectory::HistoryScripts({}, true, true).isEmpty());
+        const QList<ObeTrajectory::TPositionBatch> b = ObeTrajectory::PositionBatches(rows, 3);
+        QCOMPARE(b.size(), 2);
+        // 2024-05-01 09:00:02 is 19,844 days and 32,402 seconds after 1970-01-01.
+        QCOMPARE(b[0].Texts, QStringLiteral("[\"\\u003Cb\\u003E\\\"x\",\"OBE2\"],[\"R\\\\1\\u003C/script\\u003E\",\"\"]"));
+        QCOMPARE(b[0].Common, QStringLiteral("1714554002,0,0,-1,1,1,-1,0,0"));
+        QCOMPARE(b[0].Raw, QStringLiteral("375673627,1269876543,-673627,123457,137,260"));
+        // A text that is no number is 0; one the page's reader would not take is written anew.
+        QCOMPARE(b[0].Corrected, QStringLiteral("37.5,127.25,0,127,-0.5,0.001"));
+        // A position without a time; the sums start at 0 again.
+        QCOMPARE(b[1].Texts, QStringLiteral("[\"\\u003Cb\\u003E\\\"x\"],[\"R4\"]"));
+        QCOMPARE(b[1].Common, QStringLiteral("null,0,0"));
+        QCOMPARE(b[1].Raw, QStringLiteral("10000000,20000000"));
+        QCOMPARE(b[1].Corrected, QStringLiteral("1,2"));
+        QVERIFY(ObeTrajectory::PositionBatches({}).isEmpty());
+
+        // The call of a batch carries the kinds ticked, the other as null.
+        const ObeTrajectory::TPositionBatch one{QStringLiteral("[\"U\"],[\"R\"]"), QStringLiteral("5,0,0"),
+                                                QStringLiteral("1,2"), QStringLiteral("3,4")};
+        QCOMPARE(ObeTrajectory::BatchScript(one, true, true),
+                 QStringLiteral(" obeHistoryBatch([\"U\"],[\"R\"],\"5,0,0\",\"1,2\",\"3,4\"); "));
+        QCOMPARE(ObeTrajectory::BatchScript(one, true, false),
+                 QStringLiteral(" obeHistoryBatch([\"U\"],[\"R\"],\"5,0,0\",\"1,2\",null); "));
+        QCOMPARE(ObeTrajectory::BatchScript(one, false, true),
+                 QStringLiteral(" obeHistoryBatch([\"U\"],[\"R\"],\"5,0,0\",null,\"3,4\"); "));
+    }
+
+    // Corrected coordinates as stored texts: the page's JSON reader takes only its
+    // own number form, so any other text of a finite number is written anew.
+    void correctedNumbers_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("plain") << "37.5673627" << "37.5673627";
+        QTest::newRow("negative") << "-127.25" << "-127.25";
+        QTest::newRow("zero") << "0" << "0";
+        QTest::newRow("leading zero") << "0.5" << "0.5";
+        QTest::newRow("zeros before a digit") << "007" << "7";
+        QTest::newRow("no integer part") << ".5" << "0.5";
+        QTest::newRow("no fraction digits") << "5." << "5";
+        QTest::newRow("plus") << "+37.5" << "37.5";
+        QTest::newRow("exponent") << "3.75e1" << "37.5";
+        QTest::newRow("blanks") << " 37.5 " << "37.5";
+        QTest::newRow("out of range") << "1e999" << "0";
+        QTest::newRow("empty") << "" << "0";
+        QTest::newRow("script") << "1);alert(1" << "0";
+        QTest::newRow("decimal comma") << "37,5" << "0";
+    }
+    void correctedNumbers()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, sent);
+        ObeTrajectory::TTrajectoryRow row;
+        row.Lat = stored;
+        row.Lng = QStringLiteral("1");
+        QCOMPARE(ObeTrajectory::PositionBatches({row}).value(0).Corrected, sent + QStringLiteral(",1"));
     }
 };
 
