@@ -120,9 +120,9 @@ int main(int argc, char *argv[])
         ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().reduce(function (s, l) { return s + l.count(); }, 0)"),
                                 120000)
             .toInt();
-    // ... and the canvas drawn after the last batch.
+    // ... and the canvases drawn after the last batch.
     WaitUntil([ctl] {
-        return ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().every(function (l) { return !l._pending; })"))
+        return ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().every(function (l) { return !l._dirty; })"))
             .toBool();
     }, 60000);
     const qint64 totalMs = clock.elapsed() - 20;
@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
                    " c[2 * i + 1] = l._lng[i]; } return [l._colour, c, l._obe.slice(), l._time.slice(), l._rse.slice()]; });"
                    " var t0 = performance.now(); historyLayer.clearLayers();"
                    " a.forEach(function (x) { obeHistoryAdd(x[0], x[1], x[2], x[3], x[4]); });"
-                   " historyLayer.eachLayer(function (l) { clearTimeout(l._pending); l._pending = null; l._redraw(); });"
+                   " obeHistoryDraw();"
                    " return performance.now() - t0; })()"),
                120000)
             .toDouble();

@@ -278,7 +278,10 @@ void TLinkLocationHistoryForm::btnViewMapClick()
     QTimer::singleShot(0, this, [self, read = FRead, raw, corrected, generation] {
         if (self) self->DrawBatches(read, raw, corrected, 0, generation);
     });
+    // The tab strip takes its place before the map tab is shown, so that the page
+    // is shown at its size and not drawn again at a second one.
     PageControl->tabBar()->setVisible(true);
+    QCoreApplication::sendPostedEvents(PageControl, QEvent::LayoutRequest);
     PageControl->setCurrentIndex(1);
 }
 
@@ -294,6 +297,8 @@ void TLinkLocationHistoryForm::DrawBatches(const std::shared_ptr<const ObeTrajec
         });
         return;
     }
-    Run(QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()}); "));
+    // The view fits the positions, never zooming in; the canvases are drawn once.
+    Run(QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()});"
+                       " obeHistoryDraw(); "));
     btnViewMap->setEnabled(true);
 }

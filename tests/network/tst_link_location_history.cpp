@@ -144,7 +144,7 @@ private slots:
         QVERIFY(s[1].contains(QStringLiteral("\"OBE0009\"")));
         QVERIFY(!s[1].contains(QStringLiteral(",null")));
         QCOMPARE(s.last(), QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(),"
-                                          " {maxZoom: map.getZoom()}); "));
+                                          " {maxZoom: map.getZoom()}); obeHistoryDraw(); "));
         QVERIFY(FForm->PageControl->tabBar()->isVisibleTo(FForm));
         QCOMPARE(FForm->PageControl->currentIndex(), 1);
         // One kind: the other is not sent.
@@ -159,7 +159,7 @@ private slots:
         FPage->Scripts.clear();
         FForm->btnViewMapClick();
         QTRY_VERIFY(FForm->btnViewMap->isEnabled());
-        QCOMPARE(FPage->Scripts.filter(QStringLiteral("obeHistory")).size(), 0);
+        QCOMPARE(FPage->Scripts.filter(QStringLiteral("obeHistoryBatch")).size(), 0);
         FForm->chkRaw->setChecked(true);
     }
 
