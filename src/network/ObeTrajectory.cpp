@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace ObeTrajectory {
 
@@ -73,11 +74,24 @@ void AppendInt(QByteArray &out, qint64 value)
     out.append(digits, end - digits);
 }
 
-// A stored coordinate as a number the page reads with its JSON reader: the usual
-// text (digits with an optional minus and fraction) as it is; another text that
-// holds a finite number as that number written anew; anything else as 0.
-void AppendCoordinate(QByteArray &out, const QString &text)
+// A stored coordinate as a number the page reads with its JSON reader: a number
+// in its shortest exact form; the usual text (digits with an optional minus and
+// fraction) as it is; another text that holds a finite number as that number
+// written anew; anything else as 0.
+void AppendCoordinate(QByteArray &out, const QVariant &value)
 {
+    if (value.typeId() == QMetaType::Double) {
+        const double v = value.toDouble();
+        if (!std::isfinite(v)) {
+            out += '0';
+            return;
+        }
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        out.append(digits, end - digits);
+        return;
+    }
+    const QString text = value.toString();
     const qsizetype n = text.size();
     qsizetype i = n > 0 && text.at(0) == QLatin1Char('-') ? 1 : 0;
     const qsizetype intStart = i;
@@ -224,8 +238,8 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
         row.Time = at(fTime).toDateTime();
         row.RawLat = at(fRawLat).toLongLong();
         row.RawLng = at(fRawLng).toLongLong();
-        row.Lat = at(fLat).toString();
-        row.Lng = at(fLng).toString();
+        row.Lat = at(fLat);
+        row.Lng = at(fLng);
         row.Rse = at(fRse).toString();
         rows.append(std::move(row));
     }

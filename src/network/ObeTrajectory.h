@@ -28,14 +28,14 @@ QString PickerSql();
 bool PeriodWithinDay(const QDateTime &from, const QDateTime &to);
 
 // One stored position as the grid holds it: the unit, its time (invalid when
-// none), the raw coordinates (degrees x 10,000,000), the corrected ones as stored,
-// the road-side unit.
+// none), the raw coordinates (degrees x 10,000,000), the corrected ones as read
+// (a number, or a text where the database gives one), the road-side unit.
 struct TTrajectoryRow
 {
     QString Obe, Rse;
     QDateTime Time;
     qint64 RawLat = 0, RawLng = 0;
-    QString Lat, Lng;
+    QVariant Lat, Lng;
 };
 
 // A run of positions in the compact form the small map page takes with
@@ -52,7 +52,7 @@ struct TTrajectoryRow
 //   as the difference to the previous position's (the first to 0); the page
 //   divides the sums by 10,000,000 (375673627 is drawn at 37.5673627);
 // - Corrected: per position the corrected latitude and longitude as numbers (a
-//   stored text that is not a number as 0).
+//   value that is not a finite number as 0).
 struct TPositionBatch
 {
     QString Texts;

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <cmath>
+
 #include "EditorFixture.h"
 #include "core/untDM.h"
 #include "network/ObeTrajectory.h"
@@ -150,30 +152,37 @@ private slots:
                  QStringLiteral(" obeHistoryBatch([\"U\"],[\"R\"],\"5,0,0\",null,\"3,4\"); "));
     }
 
-    // Corrected coordinates as stored texts: the page's JSON reader takes only its
-    // own number form, so any other text of a finite number is written anew.
+    // Corrected coordinates as the database gives them, numbers or texts: the page's
+    // JSON reader takes only its own number form, so any other text of a finite
+    // number is written anew.
     void correctedNumbers_data()
     {
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("plain") << "37.5673627" << "37.5673627";
-        QTest::newRow("negative") << "-127.25" << "-127.25";
-        QTest::newRow("zero") << "0" << "0";
-        QTest::newRow("leading zero") << "0.5" << "0.5";
-        QTest::newRow("zeros before a digit") << "007" << "7";
-        QTest::newRow("no integer part") << ".5" << "0.5";
-        QTest::newRow("no fraction digits") << "5." << "5";
-        QTest::newRow("plus") << "+37.5" << "37.5";
-        QTest::newRow("exponent") << "3.75e1" << "37.5";
-        QTest::newRow("blanks") << " 37.5 " << "37.5";
-        QTest::newRow("out of range") << "1e999" << "0";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("script") << "1);alert(1" << "0";
-        QTest::newRow("decimal comma") << "37,5" << "0";
+        QTest::newRow("number") << QVariant(37.5673627) << "37.5673627";
+        QTest::newRow("negative number") << QVariant(-127.25) << "-127.25";
+        QTest::newRow("small number") << QVariant(0.00001) << "1e-05";
+        QTest::newRow("not a number") << QVariant(std::nan("")) << "0";
+        QTest::newRow("infinite") << QVariant(-HUGE_VAL) << "0";
+        QTest::newRow("null") << QVariant() << "0";
+        QTest::newRow("plain") << QVariant(QStringLiteral("37.5673627")) << "37.5673627";
+        QTest::newRow("negative") << QVariant(QStringLiteral("-127.25")) << "-127.25";
+        QTest::newRow("zero") << QVariant(QStringLiteral("0")) << "0";
+        QTest::newRow("leading zero") << QVariant(QStringLiteral("0.5")) << "0.5";
+        QTest::newRow("zeros before a digit") << QVariant(QStringLiteral("007")) << "7";
+        QTest::newRow("no integer part") << QVariant(QStringLiteral(".5")) << "0.5";
+        QTest::newRow("no fraction digits") << QVariant(QStringLiteral("5.")) << "5";
+        QTest::newRow("plus") << QVariant(QStringLiteral("+37.5")) << "37.5";
+        QTest::newRow("exponent") << QVariant(QStringLiteral("3.75e1")) << "37.5";
+        QTest::newRow("blanks") << QVariant(QStringLiteral(" 37.5 ")) << "37.5";
+        QTest::newRow("out of range") << QVariant(QStringLiteral("1e999")) << "0";
+        QTest::newRow("empty") << QVariant(QStringLiteral("")) << "0";
+        QTest::newRow("script") << QVariant(QStringLiteral("1);alert(1")) << "0";
+        QTest::newRow("decimal comma") << QVariant(QStringLiteral("37,5")) << "0";
     }
     void correctedNumbers()
     {
-        QFETCH(QString, stored);
+        QFETCH(QVariant, stored);
         QFETCH(QString, sent);
         ObeTrajectory::TTrajectoryRow row;
         row.Lat = stored;
