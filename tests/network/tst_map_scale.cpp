@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -71,9 +72,10 @@ private:
     qint64 FLast = 0, FLongest = 0;
 };
 
-qint64 ResidentKb()
+// The resident memory of this process, or of process `pid`, in kB (-1 when unknown).
+qint64 ResidentKb(qint64 pid = 0)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
@@ -159,6 +161,8 @@ private slots:
         w->actSearchUpdate();
         QVERIFY(w->actSearch->isEnabled());
         const qint64 rssBefore = ResidentKb();
+        const qint64 pagePid = ctl->Page()->renderProcessPid();
+        const qint64 pageBefore = ResidentKb(pagePid);
 
         TStallMeter stalls;
         QElapsedTimer clock;
@@ -171,10 +175,12 @@ private slots:
         const qint64 listedMs = clock.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 120000);
         const qint64 drawnMs = clock.elapsed();
+        const qint64 rss = ResidentKb(), page = ResidentKb(pagePid);
         qInfo("device playback of %d positions: listed after %lld ms, drawn after %lld ms,"
-              " longest user-interface stall %lld ms (goal: under 100 ms), console +%lld MB",
-              kDevices * kMinutes * kPerBatch, listedMs, drawnMs, stalls.Longest(),
-              (ResidentKb() - rssBefore) / 1024);
+              " longest user-interface stall %lld ms (goal: under 100 ms); resident: console %lld MB (+%lld MB),"
+              " page %lld MB (+%lld MB), together %lld MB (goal: under 400 MB)",
+              kDevices * kMinutes * kPerBatch, listedMs, drawnMs, stalls.Longest(), rss / 1024,
+              (rss - rssBefore) / 1024, page / 1024, (page - pageBefore) / 1024, (rss + page) / 1024);
 
         // Every position of every device is on the page, one drawn track per device.
         QCOMPARE(ctl->EvaluateJavaScriptForTest("imeiList.length", 60000).toInt(), kDevices);
