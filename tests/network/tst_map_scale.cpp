@@ -60,16 +60,19 @@ public:
             const qint64 now = FClock.elapsed();
             FLongest = std::max(FLongest, now - FLast - 10);
             FLast = now;
+            ++FTicks;
         });
         FClock.start();
         FTimer.start();
     }
     qint64 Longest() const { return FLongest; }
+    int Ticks() const { return FTicks; }
 
 private:
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLast = 0, FLongest = 0;
+    int FTicks = 0;
 };
 
 // The resident memory of this process, or of process `pid`, in kB (-1 when unknown).
@@ -252,14 +255,17 @@ private slots:
         w->edtFromHms->setTime(from.time());
         w->edtToYmd->setDate(from.date().addDays(1));
         w->edtToHms->setTime(QTime(7, 59, 59));
-        w->actSearchExecute();
-        QCOMPARE(w->gtvGrid->GridModel()->RecordCount(), kDay);
         w->chkRaw->setChecked(true);
         w->chkCorrected->setChecked(true);
 
         TStallMeter stalls;
         QElapsedTimer clock;
         clock.start();
+        // The search reads on a worker while this thread serves its events.
+        w->actSearchExecute();
+        QCOMPARE(w->gtvGrid->GridModel()->RecordCount(), kDay);
+        const qint64 searchMs = clock.elapsed();
+        QVERIFY2(stalls.Ticks() > 0, "the search held the user-interface thread");
         w->btnViewMapClick();
         // Handed to a worker: the window is back before any position is on the page.
         QVERIFY(!w->btnViewMap->isEnabled());
@@ -267,8 +273,9 @@ private slots:
         const int held = ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().reduce(function (s, l) {"
                                                  " return s + l.count(); }, 0)", 60000)
                              .toInt();
-        qInfo("position history of %d rows, both kinds: drawn after %lld ms, longest user-interface stall"
-              " %lld ms (goal: under 100 ms)", kDay, clock.elapsed(), stalls.Longest());
+        qInfo("position history of %d rows, both kinds: rows shown after %lld ms, drawn after %lld ms,"
+              " longest user-interface stall %lld ms (goal: under 100 ms)",
+              kDay, searchMs, clock.elapsed(), stalls.Longest());
         QCOMPARE(held, 2 * kDay);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().length").toInt(), 2);
         // Drawn: at least one dot of each kind is on the canvas, fewer than the positions
