@@ -344,15 +344,19 @@ private slots:
         QCOMPARE(eval(layers), QStringLiteral("[[\"orange\",\"37.5 127.25\",\"-0.5 0.001\",\"37.4000137 126.800026\"]]"));
         w->chkRaw->setChecked(true);
 
-        // By hand: the first position without a time, the second 2024-05-01 09:00:02;
-        // raw sums 10000000 and 9999999 (0.9999999 degrees).
+        // By hand: the first position without a time, the second 2024-05-01 09:00:02,
+        // the third two seconds earlier; raw latitude sums 10000000, 9999999 (0.9999999
+        // degrees) and -1270000000 (-127 degrees).
         eval(QStringLiteral("historyLayer.clearLayers(); obeHistoryBatch([\"U\"], [\"R\", \"S\"],"
-                            " \"null,0,1,1714554002,0,0\", \"10000000,20000000,-1,1\", null); ''"));
-        QCOMPARE(eval(layers), QStringLiteral("[[\"darkblue\",\"1 2\",\"0.9999999 2.0000001\"]]"));
+                            " \"null,0,1,1714554002,0,0,-2,0,1\", \"10000000,20000000,-1,1,-1279999999,0\", null);"
+                            " ''"));
+        QCOMPARE(eval(layers), QStringLiteral("[[\"darkblue\",\"1 2\",\"0.9999999 2.0000001\",\"-127 2.0000001\"]]"));
         QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(0).textContent")),
                  QStringLiteral("OBE IDU발생일시X 축1Y 축2RSE IDS"));
         QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(1).textContent")),
                  QStringLiteral("OBE IDU발생일시2024-05-01 09:00:02X 축0.9999999Y 축2.0000001RSE IDR"));
+        QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(2).textContent")),
+                 QStringLiteral("OBE IDU발생일시2024-05-01 09:00:00X 축-127Y 축2.0000001RSE IDS"));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
