@@ -255,41 +255,50 @@ int main(int argc, char *argv[])
     period(firstInstant, QDateTime(kLast, QTime(23, 59, 59)));
     // The time its rows were first drawn: when the grid's model is reset with them,
     // the grid is painted at once and the time taken.
-    double drawnMs = -1;
+    double drawnMs = -1, readMs = -1;
     bool armed = false;
     QObject::connect(p->Model, &QAbstractItemModel::modelReset, [&] {
         if (!armed)
             return;
         armed = false;
+        readMs = Ms(t);
         p->gtvList->viewport()->repaint();
         drawnMs = Ms(t);
     });
-    // A timed window action; its rows drawn time in `drawn`, when given.
-    auto act = [&](const char *what, const std::function<void()> &action, double *drawn = nullptr) {
+    // A timed window action; the time its rows were drawn in `drawn` and read in
+    // `read`, when given.
+    auto act = [&](const char *what, const std::function<void()> &action, double *drawn = nullptr,
+                   double *read = nullptr) {
         drawnMs = -1;
+        readMs = -1;
         armed = drawn != nullptr;
         watchStart(what);
         const double ms = watchEnd(WindowActionMs(&w, action));
         armed = false;
         if (drawn)
             *drawn = drawnMs;
+        if (read)
+            *read = readMs;
         return ms;
     };
-    // The next block as the grid scrolls to its end: read and drawn.
+    // The next block as the grid scrolls to its end: read, then drawn.
+    double blockReadMs = 0;
     auto nextBlock = [&] {
         p->Model->fetchMore({});
+        blockReadMs = Ms(t);
         p->gtvList->scrollToBottom();
     };
     qint64 rows = 0;
     std::printf("\nevent history, every intersection, %d days\n", gDays);
 
     // The search: its first block drawn, then its count in the status pane.
-    QList<double> drawnTimes, searchTimes;
+    QList<double> drawnTimes, readTimes, searchTimes;
     for (int i = 0; i < 6; ++i) {
-        double drawn = 0;
-        const double all = act("search", [&] { w.btnSearch->click(); }, &drawn);
+        double drawn = 0, read = 0;
+        const double all = act("search", [&] { w.btnSearch->click(); }, &drawn, &read);
         if (i > 0) { // the first one warms the cache
             drawnTimes << drawn;
+            readTimes << read;
             searchTimes << all;
         }
     }
@@ -302,8 +311,14 @@ int main(int argc, char *argv[])
     const double plainCount = Median5([&] {
         return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where, &rows);
     });
-    std::printf("(%lld rows)\n", p->Count());
-    Line("first block drawn", Median(drawnTimes), "plain read of its 100 rows", plainFirst);
+    // Drawing the grid's visible rows alone, what every drawn block adds to its read.
+    QList<double> drawTimes;
+    for (int i = 0; i < 5; ++i)
+        drawTimes << WindowActionMs(&w, [] {});
+    const double drawMs = Median(drawTimes);
+    std::printf("(%lld rows; drawing the grid alone %.2f ms)\n", p->Count(), drawMs);
+    Line("first block read", Median(readTimes), "plain read of its 100 rows", plainFirst);
+    Line("first block drawn", Median(drawnTimes), "plain read and the grid drawn", plainFirst + drawMs);
     Line("search with its count shown", Median(searchTimes), "plain first 100 rows and COUNT", plainFirst + plainCount);
 
     // Blocks at rows 10,000 and 1,000,000: the grid scrolled there (not timed), then
@@ -317,9 +332,12 @@ int main(int argc, char *argv[])
         int ties = 0;
         Position(*p->Model, &instant, &ties);
         const double blockMs = act("block at a row", nextBlock);
-        const QByteArray what = QStringLiteral("block at row %L1 drawn").arg(at).toUtf8();
-        Line(what.constData(), blockMs, "plain read of its 100 rows",
-             Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); }));
+        const double plain =
+            Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); });
+        const QByteArray what = QStringLiteral("block at row %L1 read").arg(at).toUtf8();
+        Line(what.constData(), blockReadMs, "plain read of its 100 rows", plain);
+        const QByteArray drawnWhat = QStringLiteral("block at row %L1 drawn").arg(at).toUtf8();
+        Line(drawnWhat.constData(), blockMs, "plain read and the grid drawn", plain + drawMs);
         settle();
     }
     w.btnSearch->click(); // back to the top (not timed)
@@ -343,12 +361,13 @@ int main(int argc, char *argv[])
         QString text;
         if (code.exec(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")) && code.next())
             text = code.value(0).toString();
-        QList<double> drawnFiltered, withCount;
+        QList<double> drawnFiltered, readFiltered, withCount;
         for (int i = 0; i < 6; ++i) {
-            double drawn = 0;
-            const double all = act("filtered block", [&] { p->ApplyFilter(colCode, text); }, &drawn);
+            double drawn = 0, read = 0;
+            const double all = act("filtered block", [&] { p->ApplyFilter(colCode, text); }, &drawn, &read);
             if (i > 0) {
                 drawnFiltered << drawn;
+                readFiltered << read;
                 withCount << all;
             }
             if (i < 5)
@@ -362,7 +381,8 @@ int main(int argc, char *argv[])
                                    + QStringLiteral(" AND E.EVENT_CODE = 33"),
                            &rows);
         });
-        Line("filtered block (code 33) drawn", Median(drawnFiltered), "plain read of its 100 rows", plain);
+        Line("filtered block (code 33) read", Median(readFiltered), "plain read of its 100 rows", plain);
+        Line("filtered block (code 33) drawn", Median(drawnFiltered), "plain read and the grid drawn", plain + drawMs);
         Line("filter with its count shown", Median(withCount), "plain 100 rows and COUNT", plain + plainFilteredCount);
         p->ClearFilter();
         settle();
@@ -387,8 +407,9 @@ int main(int argc, char *argv[])
         const double nextMs = act("its next block", nextBlock);
         // Its rows are found again by their keys through the event table's index: beside
         // the plain indexed read of a hundred rows.
-        Line("its next block drawn", nextMs, "plain read of 100 rows",
-             Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Params); }));
+        const double plain = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Params); });
+        Line("its next block read", blockReadMs, "plain read of 100 rows", plain);
+        Line("its next block drawn", nextMs, "plain read and the grid drawn", plain + drawMs);
         p->Header->setSortIndicator(-1, Qt::AscendingOrder); // the default order again (not timed)
         settle();
     }
