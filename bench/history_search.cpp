@@ -322,23 +322,28 @@ int main(int argc, char *argv[])
     Line("search with its count shown", Median(searchTimes), "plain first 100 rows and COUNT", plainFirst + plainCount);
 
     // Blocks at rows 10,000 and 1,000,000: the grid scrolled there (not timed), then
-    // the next block read and drawn.
+    // five next blocks, each read and drawn, each beside its own plain read: the
+    // medians.
     for (const int at : {10000, 1000000}) {
         if (!ScrollTo(*p->Model, at)) {
             std::fprintf(stderr, "the list ended before row %d\n", at);
             break;
         }
-        QString instant;
-        int ties = 0;
-        Position(*p->Model, &instant, &ties);
-        const double blockMs = act("block at a row", nextBlock);
-        const double plain =
-            Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); });
+        QList<double> reads, drawns, plains;
+        for (int i = 0; i < 5 && p->Model->canFetchMore({}); ++i) {
+            QString instant;
+            int ties = 0;
+            Position(*p->Model, &instant, &ties);
+            plains << Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); });
+            drawns << act("block at a row", nextBlock);
+            reads << blockReadMs;
+            settle();
+        }
+        const double plain = Median(plains);
         const QByteArray what = QStringLiteral("block at row %L1 read").arg(at).toUtf8();
-        Line(what.constData(), blockReadMs, "plain read of its 100 rows", plain);
+        Line(what.constData(), Median(reads), "plain read of its 100 rows", plain);
         const QByteArray drawnWhat = QStringLiteral("block at row %L1 drawn").arg(at).toUtf8();
-        Line(drawnWhat.constData(), blockMs, "plain read and the grid drawn", plain + drawMs);
-        settle();
+        Line(drawnWhat.constData(), Median(drawns), "plain read and the grid drawn", plain + drawMs);
     }
     w.btnSearch->click(); // back to the top (not timed)
     settle();
