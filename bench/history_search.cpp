@@ -1,19 +1,21 @@
 // The history grids at a real centre's volume: two weeks of 1,024 intersections in
 // the fixture's MariaDB, 10,321,920 cycle records (one every two minutes each) and
 // 2,000,000 events, each table made by one INSERT ... SELECT over the sequence
-// engine. For the event history over every intersection and both weeks it times what
-// the operator waits for, each beside the plain indexed SELECT of the same rows in
-// the same run, as a ratio:
-//   the first block; the block at row 10,000 and at row 1,000,000 (read block after
-//   block as the grid scrolls); a re-sort and its next block (beside one plain sort of
-//   the keys); a filter list (goal under 0.5 s); a filtered block; the count; an
-//   export of 100,000 rows (read aside and written);
-// and the signal history of one intersection over both weeks (first block, block at
-// row 5,000). A 10 ms timer runs on this thread meanwhile; its longest lateness is
-// how long a window would have been frozen (the count, the filter list and the
-// export are waited for as the window waits, with events processed).
-// Then the day reports over three days: the actuated-control count and the cycle
-// status by time of day, beside a plain count of the same day's cycle records.
+// engine. In the event history window over every intersection and both weeks it
+// times what the operator waits for, from the click to the drawn rows, each beside
+// the plain indexed SELECT of the same rows in the same run, as a ratio:
+//   the search (its first block read and drawn, then with its count); the blocks at
+//   rows 10,000 and 1,000,000 (read and drawn as the grid scrolls); the filter lists
+//   of the event code and of the time (goal under 0.5 s); a filtered block; a
+//   re-sort and its next block (beside one plain sort of the keys); "Save to File"
+//   of 100,000 rows;
+// and the signal history window of one intersection over both weeks. A drawn figure
+// stands beside the plain read and the grid drawn alone. A 10 ms timer runs on this
+// thread meanwhile; its longest lateness during the windows' actions is how long a
+// window was frozen.
+// Then the day reports over three days, each window from the search to its drawn
+// grid: the actuated-control count of each day beside a plain count of the day's
+// cycle records, and the cycle status history beside a plain count of the three days.
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-history_search [days]
 // With HISTORY_BENCH_KEEP=1 the database an earlier run generated is used again when
 // it holds the same rows (the generation takes minutes).
