@@ -1,7 +1,15 @@
 #pragma once
 // Timing pieces shared by the history benchmarks: the first block and the count as a
-// history window's search runs them, and a plain statement read to its end.
+// history window's search runs them, a plain statement read to its end, a window's
+// action from the click to its drawn grids, and the two day reports timed at their
+// windows.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDate>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QToolButton>
+#include <QWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,7 +19,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "TestConsoleFolder.h"
 #include "TestDb.h"
+#include "core/GridView.h"
+#include "core/LcCheckTree.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "history/ActControlCountForm.h"
+#include "history/CycleStatusWindows.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 
@@ -103,6 +118,87 @@ inline double PlainMs(QSqlDatabase db, const QString &sql, qint64 *rows, const Q
         ++n;
     *rows = n;
     return t.nsecsElapsed() / 1e6;
+}
+
+// The console's data module on a benchmark's database, for its windows, with every
+// message box scripted; DM is given back when it goes.
+class TWindowDb
+{
+public:
+    explicit TWindowDb(const QString &db) : FFolder(db), FDm(FFolder.path(), QStringLiteral("signal-console")) {}
+    ~TWindowDb()
+    {
+        if (FBoxes.count() > 0)
+            std::fprintf(stderr, "a window showed: %s %s\n", qPrintable(FBoxes.last().text),
+                         qPrintable(FBoxes.last().detail));
+        if (DM == &FDm)
+            DM = nullptr;
+    }
+    bool Open()
+    {
+        if (!FDm.DataModuleCreate())
+            return false;
+        DM = &FDm;
+        TestConsole::LoadLanguage();
+        return true;
+    }
+    ScriptedMsgDlg &Boxes() { return FBoxes; }
+
+private:
+    ScriptedMsgDlg FBoxes;
+    TestConsole::Folder FFolder;
+    TDM FDm;
+};
+
+// A window's action as the operator waits for it: from the click to every grid of the
+// window drawn.
+inline double WindowActionMs(QWidget *w, const std::function<void()> &action)
+{
+    QElapsedTimer t;
+    t.start();
+    action();
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+        if (v->isVisible())
+            v->viewport()->repaint();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// One figure beside its plain reference as a ratio, marked when over its goal.
+inline void RatioLine(const char *name, qint64 rows, double ms, const char *plainName, double plainMs, double goal = 2.0)
+{
+    const double ratio = plainMs > 0 ? ms / plainMs : 0.0;
+    std::printf("%-38s %7lld rows: %9.2f ms   ratio to %s %6.2f (goal %.1f)%s\n", name, rows, ms, plainName, ratio, goal,
+                ratio > goal ? "  OVER" : "");
+}
+
+// The actuated-control count of one day with every intersection of the tree checked,
+// from the search to the drawn grid: the median of `runs`.
+inline double ActControlCountWindowMs(const QDate &day, int runs, qint64 *rows)
+{
+    TFormActControlCount w;
+    w.show();
+    w.Tree()->actSelAllNode->trigger();
+    w.edtYmd->setDate(day);
+    QList<double> times;
+    for (int r = 0; r < runs; ++r)
+        times << WindowActionMs(&w, [&] { w.actSearch->trigger(); });
+    *rows = w.Model->RecordCount();
+    return Median(times);
+}
+
+// The cycle status history from `from` to `to` (both grids), from the search to the
+// drawn grids: the median of `runs`.
+inline double CycleHistoryWindowMs(const QDate &from, const QDate &to, int runs, qint64 *rows)
+{
+    TFormTcdvCycleStatusHistoryByTime w;
+    w.show();
+    w.edtFromYmd->setDate(from);
+    w.edtToYmd->setDate(to);
+    QList<double> times;
+    for (int r = 0; r < runs; ++r)
+        times << WindowActionMs(&w, [&] { w.btnSearch->click(); });
+    *rows = w.qryHour->RecordCount();
+    return Median(times);
 }
 
 } // namespace HistoryBench

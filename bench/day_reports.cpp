@@ -12,10 +12,7 @@
 // beside the plain COUNT of the day, and the cycle status history over the three
 // days (both grids), beside the plain COUNT of the three days.
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-day_reports [runs]
-#include <QAction>
 #include <QApplication>
-#include <QDateEdit>
-#include <QToolButton>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -26,13 +23,6 @@
 #include <functional>
 
 #include "HistoryBench.h"
-#include "TestConsoleFolder.h"
-#include "core/GridView.h"
-#include "core/LcCheckTree.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "history/ActControlCountForm.h"
-#include "history/CycleStatusWindows.h"
 #include "TestDb.h"
 #include "history/CycleStatusSql.h"
 #include "history/OperateInfoSql.h"
@@ -131,13 +121,9 @@ int main(int argc, char *argv[])
     }
     // The windows, on a data module of the benchmark's database.
     {
-        ScriptedMsgDlg boxes;
-        TestConsole::Folder folder(kDb);
-        TDM dm(folder.path(), QStringLiteral("signal-console"));
-        if (!dm.DataModuleCreate())
+        TWindowDb windows(kDb);
+        if (!windows.Open())
             return 1;
-        DM = &dm;
-        TestConsole::LoadLanguage();
         const QString threeDays = QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST FORCE INDEX (IX_SCS_L_INTOPERATERST_DATE) "
                                                  "WHERE INT_CREDATE >= '%1 00:00:00' AND INT_CREDATE < '%2 00:00:00'")
                                       .arg(kDay.addDays(-1).toString(Qt::ISODate), kDay.addDays(2).toString(Qt::ISODate));
@@ -145,41 +131,14 @@ int main(int argc, char *argv[])
         for (int r = 0; r < runs; ++r)
             plain3 << PlainMs(db, threeDays, &count);
         const double p3 = Median(plain3);
-        // From the search to the grid drawn.
-        auto action = [](QWidget *w, const std::function<void()> &search, TGridModel *model, qint64 *rows) {
-            QElapsedTimer t;
-            t.start();
-            search();
-            for (TGridView *v : w->findChildren<TGridView *>())
-                v->viewport()->repaint();
-            const double ms = t.nsecsElapsed() / 1e6;
-            *rows = model->RecordCount();
-            return ms;
-        };
-        auto line = [](const char *name, qint64 rows, double ms, const char *plainName, double plainMs) {
-            std::printf("%-34s %5lld rows: %9.2f ms   ratio to %s %6.2f (goal 2.0)%s\n", name, rows, ms, plainName,
-                        plainMs > 0 ? ms / plainMs : 0.0, plainMs > 0 && ms / plainMs > 2 ? "  OVER" : "");
-        };
         {
-            TFormActControlCount w;
-            w.show();
-            w.Tree()->actSelAllNode->trigger();
-            w.edtYmd->setDate(kDay);
-            QList<double> times;
             qint64 rows = 0;
-            for (int r = 0; r < runs; ++r)
-                times << action(&w, [&] { w.actSearch->trigger(); }, w.Model, &rows);
-            line("window: actuated-control count", rows, Median(times), "the day's COUNT", pm);
+            const double ms = ActControlCountWindowMs(kDay, runs, &rows);
+            RatioLine("window: actuated-control count", rows, ms, "the day's COUNT", pm);
         }
         {
-            TFormTcdvCycleStatusHistoryByTime w;
-            w.show();
-            w.edtFromYmd->setDate(kDay.addDays(-1));
-            w.edtToYmd->setDate(kDay.addDays(1));
-            QList<double> times;
             qint64 rows = 0;
-            for (int r = 0; r < runs; ++r)
-                times << action(&w, [&] { w.btnSearch->click(); }, w.qryHour, &rows);
+            const double ms = CycleHistoryWindowMs(kDay.addDays(-1), kDay.addDays(1), runs, &rows);
             // The same two grids read by one statement each, one after the other.
             QList<double> single;
             qint64 singleRows = 0;
@@ -189,12 +148,9 @@ int main(int argc, char *argv[])
                               + PlainMs(db, CycleHalfHourSql(dtMariaDB), &singleRows, span);
             }
             std::printf("plain COUNT of the 3 days' rows through INT_CREDATE: %8.2f ms\n", p3);
-            line("one statement per grid, 3 days", singleRows, Median(single), "the 3 days' COUNT", p3);
-            line("window: cycle status history, 3 days", rows, Median(times), "the 3 days' COUNT", p3);
+            RatioLine("one statement per grid, 3 days", singleRows, Median(single), "the 3 days' COUNT", p3);
+            RatioLine("window: cycle status history, 3 days", rows, ms, "the 3 days' COUNT", p3);
         }
-        if (boxes.count() > 0)
-            std::fprintf(stderr, "a window showed: %s %s\n", qPrintable(boxes.last().text), qPrintable(boxes.last().detail));
-        DM = nullptr;
     }
 
     const QString name = db.connectionName();

@@ -1,29 +1,35 @@
 // The history grids at a real centre's volume: two weeks of 1,024 intersections in
 // the fixture's MariaDB, 10,321,920 cycle records (one every two minutes each) and
 // 2,000,000 events, each table made by one INSERT ... SELECT over the sequence
-// engine. For the event history over every intersection and both weeks it times what
-// the operator waits for, each beside the plain indexed SELECT of the same rows in
-// the same run, as a ratio:
-//   the first block; the block at row 10,000 and at row 1,000,000 (read block after
-//   block as the grid scrolls); a re-sort and its next block (beside one plain sort of
-//   the keys); a filter list (goal under 0.5 s); a filtered block; the count; an
-//   export of 100,000 rows (read aside and written);
-// and the signal history of one intersection over both weeks (first block, block at
-// row 5,000). A 10 ms timer runs on this thread meanwhile; its longest lateness is
-// how long a window would have been frozen (the count, the filter list and the
-// export are waited for as the window waits, with events processed).
-// Then the day reports over three days: the actuated-control count and the cycle
-// status by time of day, beside a plain count of the same day's cycle records.
+// engine. In the event history window over every intersection and both weeks it
+// times what the operator waits for, from the click to the drawn rows, each beside
+// the plain indexed SELECT of the same rows in the same run, as a ratio:
+//   the search (its first block read and drawn, then with its count); the blocks at
+//   rows 10,000 and 1,000,000 (read and drawn as the grid scrolls); the filter lists
+//   of the event code and of the time (goal under 0.5 s); a filtered block; a
+//   re-sort and its next block (beside one plain sort of the keys); "Save to File"
+//   of 100,000 rows;
+// and the signal history window of one intersection over both weeks. A drawn figure
+// stands beside the plain read and the grid drawn alone. A 10 ms timer runs on this
+// thread meanwhile; its longest lateness during the windows' actions is how long a
+// window was frozen.
+// Then the day reports over three days, each window from the search to its drawn
+// grid: the actuated-control count of each day beside a plain count of the day's
+// cycle records, and the cycle status history beside a plain count of the three days.
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-history_search [days]
 // With HISTORY_BENCH_KEEP=1 the database an earlier run generated is used again when
 // it holds the same rows (the generation takes minutes).
-#include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTimeEdit>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -31,13 +37,12 @@
 
 #include "HistoryBench.h"
 #include "TestDb.h"
-#include "core/GridExport.h"
-#include "foundation/DbConnection.h"
-#include "history/CycleStatusSql.h"
+#include "core/FileDialogService.h"
+#include "history/untEventHistory.h"
+#include "history/untTCDV_HS_Sgnl.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
-#include "history/ReportSql.h"
 
 namespace {
 
@@ -72,8 +77,9 @@ bool Generate(QSqlDatabase db)
             gPool = q.value(0).toLongLong();
     }
     Exec(db, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 2147483648"));
-    bool ok = Exec(db, QStringLiteral("INSERT IGNORE INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) "
-                                      "SELECT seq, CONCAT('교차로 ', seq), 1 + seq MOD 200 FROM seq_1_to_%1")
+    bool ok = Exec(db, QStringLiteral("INSERT IGNORE INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO, INT_SAINDEX, INT_REGFLAG, POLICE_CODE) "
+                                      "SELECT seq, CONCAT('교차로 ', seq), 1 + seq MOD 4, 1 + seq DIV 4, 1, 1 + seq MOD 2 "
+                                      "FROM seq_1_to_%1")
                            .arg(kIntersections));
     ok = ok && Exec(db, QStringLiteral(
         "INSERT INTO SCS_L_INTOPERATERST (INT_CREDATE, INT_LCNO, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, "
@@ -167,13 +173,16 @@ bool ScrollTo(THistoryListModel &model, int rows)
     return model.rowCount() >= rows && !model.LastError().isValid();
 }
 
+enum { colTime = 0, colNo = 1, colName = 2, colCode = 3, colValue = 4, colDesc = 5 };
+
 } // namespace
 
 using namespace HistoryBench;
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc > 1)
         gDays = std::max(2, atoi(argv[1]));
     QSqlDatabase db = Kept();
@@ -223,157 +232,177 @@ int main(int argc, char *argv[])
         return ms;
     };
 
-    TDBInfo info;
-    info.DBType = dtMariaDB;
-    info.Server = QStringLiteral("127.0.0.1");
-    info.Port = QString::number(TestDb::port());
-    info.UserID = TestDb::user();
-    info.UserPW = TestDb::password();
-    info.DBName = kDb;
-    const TDBConnectionFactory factory(info, 10);
-
-    TEventTabQuery all;
-    all.Tab = etIntersection;
-    all.Scope = TEventScope::All;
-    all.From = kLast.addDays(-(gDays - 1)).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
-    all.To = kLast.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959");
     const QString where = QStringLiteral("E.EVENT_CREDATE BETWEEN '%1' AND '%2 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")
                               .arg(FirstInstant(), kLast.toString(QStringLiteral("yyyy-MM-dd")));
-    THistoryState state;
-    state.Compose(EventTabSearch(dtMariaDB, all));
-    QList<THistoryColumn> columns;
-    for (const QString &n : EventTabColumnNames(etIntersection))
-        columns << THistoryColumn{n, n};
-    THistoryListModel model;
-    model.SetColumns(columns);
+    // The event history window on the console's data module over the generated
+    // database: every figure is the window's own action, from the click to its drawn
+    // rows, as the operator waits for it.
+    TWindowDb windows(kDb);
+    if (!windows.Open())
+        return 1;
+    ScriptedFileDialog files;
+    TfrmEventHistory w;
+    w.resize(1200, 800);
+    w.show();
+    w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
+    THistoryPanel *p = w.Panel(etIntersection);
+    p->cbxSearchType->setCurrentIndex(1); // every intersection
+    auto period = [p](const QDateTime &from, const QDateTime &to) {
+        p->edtFromYmd->setDate(from.date());
+        p->edtFromHms->setTime(from.time());
+        p->edtToYmd->setDate(to.date());
+        p->edtToHms->setTime(to.time());
+    };
+    const QDateTime firstInstant(kLast.addDays(-(gDays - 1)), QTime(0, 0));
+    period(firstInstant, QDateTime(kLast, QTime(23, 59, 59)));
+    // The time its rows were first drawn: when the grid's model is reset with them,
+    // the grid is painted at once and the time taken.
+    double drawnMs = -1, readMs = -1;
+    bool armed = false;
+    QObject::connect(p->Model, &QAbstractItemModel::modelReset, [&] {
+        if (!armed)
+            return;
+        armed = false;
+        readMs = Ms(t);
+        p->gtvList->viewport()->repaint();
+        drawnMs = Ms(t);
+    });
+    // A timed window action; the time its rows were drawn in `drawn` and read in
+    // `read`, when given.
+    auto act = [&](const char *what, const std::function<void()> &action, double *drawn = nullptr,
+                   double *read = nullptr) {
+        drawnMs = -1;
+        readMs = -1;
+        armed = drawn != nullptr;
+        watchStart(what);
+        const double ms = watchEnd(WindowActionMs(&w, action));
+        armed = false;
+        if (drawn)
+            *drawn = drawnMs;
+        if (read)
+            *read = readMs;
+        return ms;
+    };
+    // The next block as the grid scrolls to its end: read, then drawn.
+    double blockReadMs = 0;
+    auto nextBlock = [&] {
+        p->Model->fetchMore({});
+        blockReadMs = Ms(t);
+        p->gtvList->scrollToBottom();
+    };
     qint64 rows = 0;
-    QSqlError e;
     std::printf("\nevent history, every intersection, %d days\n", gDays);
 
-    // First block.
-    t.start();
-    bool opened = true;
-    const double firstMs = Median5([&] {
-        watchStart("first block");
-        opened = opened && model.Open(db, dtMariaDB, state.List(), &e);
-        return watchEnd(Ms(t));
-    });
-    if (!opened) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+    // The search: its first block drawn, then its count in the status pane.
+    QList<double> drawnTimes, readTimes, searchTimes;
+    for (int i = 0; i < 6; ++i) {
+        double drawn = 0, read = 0;
+        const double all = act("search", [&] { w.btnSearch->click(); }, &drawn, &read);
+        if (i > 0) { // the first one warms the cache
+            drawnTimes << drawn;
+            readTimes << read;
+            searchTimes << all;
+        }
+    }
+    if (p->Model->rowCount() == 0 || windows.Boxes().count() > 0) {
+        std::fprintf(stderr, "the search found no rows\n");
         return 1;
     }
-    Line("first block", firstMs, "plain read of its 100 rows",
-         Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 0), &rows, state.Params); }));
-    settle();
+    const THistoryState state = p->State;
+    const double plainFirst = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 0), &rows, state.Params); });
+    const double plainCount = Median5([&] {
+        return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where, &rows);
+    });
+    // Drawing the grid's visible rows alone, what every drawn block adds to its read.
+    QList<double> drawTimes;
+    for (int i = 0; i < 5; ++i)
+        drawTimes << WindowActionMs(&w, [] {});
+    const double drawMs = Median(drawTimes);
+    std::printf("(%lld rows; drawing the grid alone %.2f ms)\n", p->Count(), drawMs);
+    Line("first block read", Median(readTimes), "plain read of its 100 rows", plainFirst);
+    Line("first block drawn", Median(drawnTimes), "plain read and the grid drawn", plainFirst + drawMs);
+    Line("search with its count shown", Median(searchTimes), "plain first 100 rows and COUNT", plainFirst + plainCount);
 
-    // Blocks at rows 10,000 and 1,000,000.
+    // Blocks at rows 10,000 and 1,000,000: the grid scrolled there (not timed), then
+    // five next blocks, each read and drawn, each beside its own plain read: the
+    // medians.
     for (const int at : {10000, 1000000}) {
-        if (!ScrollTo(model, at)) {
+        if (!ScrollTo(*p->Model, at)) {
             std::fprintf(stderr, "the list ended before row %d\n", at);
             break;
         }
-        QString instant;
-        int ties = 0;
-        Position(model, &instant, &ties);
-        watchStart("block at a row");
-        model.fetchMore({});
-        const double blockMs = watchEnd(Ms(t));
-        const QByteArray what = QStringLiteral("block at row %L1").arg(at).toUtf8();
-        Line(what.constData(), blockMs, "plain read of its 100 rows",
-             Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); }));
-        settle();
+        QList<double> reads, drawns, plains;
+        for (int i = 0; i < 5 && p->Model->canFetchMore({}); ++i) {
+            QString instant;
+            int ties = 0;
+            Position(*p->Model, &instant, &ties);
+            plains << Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); });
+            drawns << act("block at a row", nextBlock);
+            reads << blockReadMs;
+            settle();
+        }
+        const double plain = Median(plains);
+        const QByteArray what = QStringLiteral("block at row %L1 read").arg(at).toUtf8();
+        Line(what.constData(), Median(reads), "plain read of its 100 rows", plain);
+        const QByteArray drawnWhat = QStringLiteral("block at row %L1 drawn").arg(at).toUtf8();
+        Line(drawnWhat.constData(), Median(drawns), "plain read and the grid drawn", plain + drawMs);
+    }
+    w.btnSearch->click(); // back to the top (not timed)
+    settle();
+
+    // The filter lists of the event code's text and of the time (ranges).
+    {
+        bool more = false, sampled = false;
+        int entries = 0;
+        const double listMs = act("filter list", [&] { entries = int(p->FilterEntries(colCode, &more, &sampled).size()); });
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s)\n", "filter list of the event code", listMs,
+                    listMs > 500 ? "  OVER" : "", entries, sampled ? ", newest records' values" : "");
+        const double spanMs = act("time ranges", [&] { entries = int(p->FilterEntries(colTime).size()); });
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries)\n", "filter list of the time (ranges)", spanMs,
+                    spanMs > 500 ? "  OVER" : "", entries);
     }
 
-    // The count, waited for as the window waits (aside, events processed).
+    // A filtered block: one event code's text, drawn; then with its count.
     {
-        qint64 count = 0;
-        watchStart("count");
-        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
-            QSqlQuery q(aside);
-            if (!HistoryExec(q, state.CountSql(), state.ListParams(), error))
-                return false;
-            count = q.next() ? q.value(0).toLongLong() : 0;
-            return true;
-        }, &e);
-        const double countMs = watchEnd(Ms(t));
-        const double plain = PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where, &rows);
-        std::printf("(%lld rows)\n", count);
-        Line("count", countMs, "plain COUNT(*)", plain);
-    }
-
-    // A filter list (the code texts) aside.
-    {
-        const QString expression = EventTabFilterExpressions(dtMariaDB, etIntersection).at(3);
-        bool sampled = false;
-        watchStart("filter list");
-        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
-            QSqlQuery q(aside);
-            QList<THistoryFilterEntry> entries;
-            bool more = false;
-            return HistoryReadFilterList(aside, dtMariaDB, state, 3, expression, THistoryPanel::FilterListLimit,
-                                         QStringLiteral("(empty)"), &entries, &more, &sampled, error,
-                                         THistoryPanel::FilterListBudgetMs, THistoryPanel::FilterSampleRows);
-        }, &e);
-        const double listMs = watchEnd(Ms(t));
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s%s\n", "filter list of the event code", listMs,
-                    listMs > 500 ? "  OVER" : "", sampled ? "  (newest records' values)" : "");
-        watchStart("time ranges");
-        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
-            QSqlQuery q(aside);
-            return HistoryExec(q, state.TimeSpanSql(dtMariaDB), state.ListParams(), error) && q.next();
-        }, &e);
-        const double spanMs = watchEnd(Ms(t));
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s\n", "filter list of the time (ranges)", spanMs,
-                    spanMs > 500 ? "  OVER" : "");
-    }
-
-    // A filtered block: one event code's text.
-    {
-        THistoryState filtered = state;
-        filtered.Filter.Kind = THistoryFilter::fkValue;
-        filtered.Filter.Column = 3;
-        filtered.Filter.Expression = QStringLiteral("EC.EVENT_DESC");
         QSqlQuery code(db);
+        QString text;
         if (code.exec(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")) && code.next())
-            filtered.Filter.Value = code.value(0);
-        THistoryListModel m;
-        m.SetColumns(columns);
-        const double ms = Median5([&] {
-            watchStart("filtered block");
-            m.Open(db, dtMariaDB, filtered.List(), &e);
-            return watchEnd(Ms(t));
+            text = code.value(0).toString();
+        QList<double> drawnFiltered, readFiltered, withCount;
+        for (int i = 0; i < 6; ++i) {
+            double drawn = 0, read = 0;
+            const double all = act("filtered block", [&] { p->ApplyFilter(colCode, text); }, &drawn, &read);
+            if (i > 0) {
+                drawnFiltered << drawn;
+                readFiltered << read;
+                withCount << all;
+            }
+            if (i < 5)
+                p->ClearFilter(); // not timed
+        }
+        const double plain = Median5([&] {
+            return PlainMs(db, PlainEventBlock(state, QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows, state.Params);
         });
-        Line("filtered block (code 33)", ms, "plain read of its 100 rows",
-             Median5([&] {
-                 return PlainMs(db, PlainEventBlock(state, QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows,
-                                state.Params);
-             }));
+        const double plainFilteredCount = Median5([&] {
+            return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where
+                                   + QStringLiteral(" AND E.EVENT_CODE = 33"),
+                           &rows);
+        });
+        Line("filtered block (code 33) read", Median(readFiltered), "plain read of its 100 rows", plain);
+        Line("filtered block (code 33) drawn", Median(drawnFiltered), "plain read and the grid drawn", plain + drawMs);
+        Line("filter with its count shown", Median(withCount), "plain 100 rows and COUNT", plain + plainFilteredCount);
+        p->ClearFilter();
         settle();
     }
 
-    // A re-sort by the intersection's name, read once into the ordered copy, and its
-    // next block.
+    // A re-sort by the intersection's name (its ordered copy made on a worker while
+    // the window keeps painting), and its next block.
     {
-        THistoryState sorted = state;
-        sorted.FSQLOrderStr = QStringLiteral("ORDER BY LC_NAME DESC");
-        sorted.SortTable = HistorySortTableName();
-        THistoryListModel m;
-        m.SetColumns(columns);
-        watchStart("re-sort");
-        // Made on a worker connection, as the window makes it, while this thread
-        // keeps serving its events.
-        std::atomic<qint64> worker{0};
-        THistoryListModel::TFirstBlock first;
-        const bool opened = HistoryMakeSortCopy(factory, sorted, sorted.SortTable, &worker, &e, false,
-                                                [&](QSqlDatabase &aside, QSqlError *error) {
-                                                    return THistoryListModel::ReadFirstBlock(aside, dtMariaDB, sorted.List(),
-                                                                                             columns, &first, error);
-                                                });
-        if (opened)
-            m.Adopt(db, dtMariaDB, sorted.List(), first);
-        const double resortMs = watchEnd(Ms(t));
-        if (!opened)
-            std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        double drawn = 0;
+        const double resortMs =
+            act("re-sort", [&] { p->Header->setSortIndicator(colName, Qt::DescendingOrder); }, &drawn);
+        if (p->State.FSQLOrderStr.isEmpty())
+            std::fprintf(stderr, "the re-sort did not hold\n");
         const double keys = PlainMs(db, QStringLiteral("SELECT I.INT_NAME, E.EVENT_CREDATE, E.EVENT_KIND, E.EVENT_NO, "
                                                        "E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE FROM SCS_L_EVENT E LEFT JOIN "
                                                        "SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE ")
@@ -381,85 +410,82 @@ int main(int argc, char *argv[])
                                             + QStringLiteral(" ORDER BY I.INT_NAME DESC, E.EVENT_CREDATE DESC, E.EVENT_KIND, "
                                                              "E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE"),
                                     &rows);
-        Line("re-sort by name (first block)", resortMs, "one plain sort of the keys", keys);
-        watchStart("its next block");
-        m.fetchMore({});
-        const double nextMs = watchEnd(Ms(t));
+        Line("re-sort by name, first block drawn", resortMs, "one plain sort of the keys", keys);
+        const double nextMs = act("its next block", nextBlock);
         // Its rows are found again by their keys through the event table's index: beside
         // the plain indexed read of a hundred rows.
-        Line("its next block", nextMs, "plain read of 100 rows",
-             Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Params); }));
-        Exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + sorted.SortTable);
+        const double plain = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Params); });
+        Line("its next block read", blockReadMs, "plain read of 100 rows", plain);
+        Line("its next block drawn", nextMs, "plain read and the grid drawn", plain + drawMs);
+        p->Header->setSortIndicator(-1, Qt::AscendingOrder); // the default order again (not timed)
         settle();
     }
 
-    // An export of 100,000 rows: the first hours of the last day, read aside and
-    // written as a workbook.
+    // An export of 100,000 rows: the first hours of the last day searched, then
+    // "Save to File" read and written beside the window.
     {
-        THistoryState part = state;
-        TEventTabQuery hours = all;
         const qint64 perDay = kEvents / gDays;
         const int seconds = int(std::min<qint64>(86399, 100000LL * 86400 / std::max<qint64>(1, perDay * 90 / 100)));
-        hours.From = kLast.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
-        hours.To = QDateTime(kLast, QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyyMMddHHmmss"));
-        part.Compose(EventTabSearch(dtMariaDB, hours));
-        TXlsxTable table;
-        double readMs = 0;
-        QString why;
+        const QDateTime from(kLast, QTime(0, 0));
+        period(from, from.addSecs(seconds));
+        w.btnSearch->click();
         const QString file = QStringLiteral("%1/bench_history_export.xlsx").arg(TestDb::serverDir());
-        watchStart("export");
-        // Read and written on the worker, as the window exports.
-        HistoryRunAside(factory, [&](QSqlDatabase &aside, QSqlError *error) {
-            if (!HistoryResultTable(aside, columns, part.ListSql(), part.ListParams(), &table, error))
-                return false;
-            readMs = Ms(t);
-            return WriteXlsxTable(file, table, &why);
-        }, &e);
-        const double exportMs = watchEnd(Ms(t));
+        QFile::remove(file);
+        files.enqueue(file);
+        const int boxes = windows.Boxes().count();
+        const double exportMs = act("export", [&] { p->Export(QStringLiteral("events")); });
+        bool failed = false;
+        for (int i = boxes; i < windows.Boxes().count(); ++i)
+            failed = failed || windows.Boxes().requests().at(i).kind == mkError;
+        if (failed || !QFile::exists(file))
+            std::fprintf(stderr, "the export failed: %s\n", qPrintable(windows.Boxes().last().detail));
+        windows.Boxes().clear(); // the offer to open the workbook, declined
         QFile::remove(file);
         const QString plainWhere = QStringLiteral("E.EVENT_CREDATE BETWEEN '%1' AND '%2' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")
-                                       .arg(QDateTime(kLast, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                            QDateTime(kLast, QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                                       .arg(from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                            from.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         const double plain = PlainMs(db, QStringLiteral("SELECT E.* FROM SCS_L_EVENT E WHERE ") + plainWhere
                                              + QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC"), &rows);
-        std::printf("(%lld rows exported; reading them %.2f ms)\n", qint64(table.Rows.size()), readMs);
+        std::printf("(%lld rows exported)\n", p->Count());
         Line("export (read and written)", exportMs, "plain SELECT of its rows", plain, 10.0);
         settle();
     }
 
-    // The signal history of one intersection over both weeks.
+    // The signal history window of one intersection over both weeks.
     {
-        TSignalHistoryQuery sq;
-        sq.TCDV_ID = 512;
-        sq.From = all.From;
-        sq.To = all.To;
-        THistoryState signal;
-        signal.Compose(SignalHistorySearch(dtMariaDB, sq));
-        QList<THistoryColumn> cols;
-        for (const QString &n : SignalHistoryColumnNames())
-            cols << THistoryColumn{n, n};
-        THistoryListModel m;
-        m.SetColumns(cols);
+        TfrmTCDV_HS_Sgnl sw;
+        sw.SetTCDV_ID(512);
+        sw.show();
+        THistoryPanel *sp = sw.Panel();
+        sp->edtFromYmd->setDate(firstInstant.date());
+        sp->edtFromHms->setTime(QTime(0, 0));
+        sp->edtToYmd->setDate(kLast);
+        sp->edtToHms->setTime(QTime(23, 59, 59));
         const double firstSignal = Median5([&] {
-            watchStart("signal history: first");
-            m.Open(db, dtMariaDB, signal.List(), &e);
-            return watchEnd(Ms(t));
+            watchStart("signal history: search");
+            return watchEnd(WindowActionMs(&sw, [&] { sw.btnSearch->click(); }));
         });
         const QString plainWhere = QStringLiteral("INT_LCNO = 512 AND INT_CREDATE BETWEEN '%1' AND '%2 23:59:59'")
                                        .arg(FirstInstant(), kLast.toString(QStringLiteral("yyyy-MM-dd")));
-        Line("signal history of one intersection: first", firstSignal, "plain read of its 100 rows",
-             Median5([&] {
-                 return PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
-                                        + QStringLiteral(" ORDER BY INT_CREDATE DESC LIMIT 100"),
-                                &rows);
-             }));
-        if (ScrollTo(m, 5000)) {
-            const QString last = m.KeyValue(m.rowCount() - 1).left(14);
+        const double plainSignal = Median5([&] {
+            return PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
+                                   + QStringLiteral(" ORDER BY INT_CREDATE DESC LIMIT 100"),
+                           &rows);
+        });
+        const double plainSignalCount = Median5([&] {
+            return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE ") + plainWhere, &rows);
+        });
+        Line("signal history of one intersection: search", firstSignal, "plain first 100 rows and COUNT",
+             plainSignal + plainSignalCount);
+        if (ScrollTo(*sp->Model, 5000)) {
+            const QString last = sp->Model->KeyValue(sp->Model->rowCount() - 1).left(14);
             const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             watchStart("signal history: block");
-            m.fetchMore({});
-            const double blockMs = watchEnd(Ms(t));
-            Line("signal history: block at row 5,000", blockMs, "plain read of its 100 rows",
+            const double blockMs = watchEnd(WindowActionMs(&sw, [&] {
+                sp->Model->fetchMore({});
+                sp->gtvList->scrollToBottom();
+            }));
+            Line("signal history: block at row 5,000 drawn", blockMs, "plain read of its 100 rows",
                  PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
                                  + QStringLiteral(" AND INT_CREDATE < '") + at
                                  + QStringLiteral("' ORDER BY INT_CREDATE DESC LIMIT 100"),
@@ -470,31 +496,34 @@ int main(int argc, char *argv[])
     std::printf("%-44s %9lld ms   goal under 100 ms%s (in: %s)\n", "longest time the thread was kept from its events",
                 worst, worst > 100 ? "  OVER" : "", worstIn);
 
-    // The day reports over three days of every intersection, beside a plain count of
-    // the same day's cycle records.
+    // The day reports over three days of every intersection, timed at their windows
+    // from the search to the drawn grid, beside a plain count of the same days' cycle
+    // records.
     std::printf("\nday reports, %d intersections\n", kIntersections);
-    QList<int> lcs;
-    for (int i = 1; i <= kIntersections; ++i)
-        lcs << i;
     for (int d = 0; d < 3; ++d) {
         const QDate day = kLast.addDays(-d);
-        const QString dayWhere = QStringLiteral("INT_CREDATE BETWEEN '%1 00:00:00' AND '%1 23:59:59'")
-                                     .arg(day.toString(QStringLiteral("yyyy-MM-dd")));
-        const double plain = PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE ") + dayWhere, &rows);
-        const double act = PlainMs(db, ActControlCountSql(dtMariaDB, lcs), &rows, ActControlCountParams(day));
-        const QByteArray a = QStringLiteral("actuated-control count %1").arg(day.toString(Qt::ISODate)).toUtf8();
-        Line(a.constData(), act, "plain count of the day's cycles", plain);
+        const double plain = Median5([&] {
+            return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_CREDATE BETWEEN "
+                                              "'%1 00:00:00' AND '%1 23:59:59'")
+                                   .arg(day.toString(QStringLiteral("yyyy-MM-dd"))),
+                           &rows);
+        });
+        qint64 shown = 0;
+        const double ms = ActControlCountWindowMs(day, 5, &shown);
+        const QByteArray a = QStringLiteral("window: actuated-control count %1").arg(day.toString(Qt::ISODate)).toUtf8();
+        RatioLine(a.constData(), shown, ms, "the day's COUNT", plain);
     }
     {
         const QDate from = kLast.addDays(-2);
-        const QString span = QStringLiteral("INT_CREDATE BETWEEN '%1 00:00:00' AND '%2 23:59:59'")
-                                 .arg(from.toString(QStringLiteral("yyyy-MM-dd")), kLast.toString(QStringLiteral("yyyy-MM-dd")));
-        const double plain = PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE ") + span, &rows);
-        Line("cycle status history by hour, 3 days", PlainMs(db, CycleHourSql(dtMariaDB), &rows, CycleHistoryParams(from, kLast)),
-             "plain count of the 3 days' cycles", plain);
-        Line("cycle status history by 30 min, 3 days",
-             PlainMs(db, CycleHalfHourSql(dtMariaDB), &rows, CycleHistoryParams(from, kLast)),
-             "plain count of the 3 days' cycles", plain);
+        const double plain = Median5([&] {
+            return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_CREDATE BETWEEN "
+                                              "'%1 00:00:00' AND '%2 23:59:59'")
+                                   .arg(from.toString(QStringLiteral("yyyy-MM-dd")), kLast.toString(QStringLiteral("yyyy-MM-dd"))),
+                           &rows);
+        });
+        qint64 shown = 0;
+        const double ms = CycleHistoryWindowMs(from, kLast, 5, &shown);
+        RatioLine("window: cycle status history, 3 days", shown, ms, "the 3 days' COUNT", plain);
     }
 
     Exec(db, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1").arg(gPool));

@@ -354,7 +354,7 @@ THistoryPanel::~THistoryPanel()
 }
 
 bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError *error,
-                                 THistoryListModel::TFirstBlock *first)
+                                 THistoryListModel::TFirstBlock *first, const QString &refocusKey)
 {
     // The copy is made beside the window, which keeps painting; the progress window
     // is modal over it from the start (nothing else of the window takes input
@@ -375,8 +375,8 @@ bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError 
             kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
         }
     });
-    // The copy's first block is read there too: nothing of the sort waits for the
-    // server on this thread.
+    // The copy's first block is read there too, and the blocks up to the row the
+    // operator left: nothing of the sort waits for the server on this thread.
     THistoryState sorted = State;
     sorted.SortTable = table;
     const TDBType type = DM->DBInfo().DBType;
@@ -384,14 +384,15 @@ bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError 
     const QList<THistoryColumn> columns = Model->Columns();
     const bool ok = HistoryMakeSortCopy(DM->ConnectionFactory(), State, table, &connection, error, true,
                                         [&](QSqlDatabase &db, QSqlError *e) {
-                                            return THistoryListModel::ReadFirstBlock(db, type, list, columns, first, e);
+                                            return THistoryListModel::ReadFirstBlock(db, type, list, columns, first, e, refocusKey,
+                                                                                     RefocusRows);
                                         });
     progress.hide();
     *stopped = cancelled;
     return ok && !cancelled;
 }
 
-bool THistoryPanel::Reopen(const THistoryState &previous)
+bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocusKey)
 {
     FBusy = true;
     State.SortTable.clear();
@@ -404,7 +405,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous)
     THistoryListModel::TFirstBlock first;
     if (!State.FSQLOrderStr.isEmpty() && DM->DBInfo().DBType == dtMariaDB) {
         const QString table = HistorySortTableName();
-        if (MakeSortCopy(table, &stopped, &e, &first))
+        if (MakeSortCopy(table, &stopped, &e, &first, refocusKey))
             State.SortTable = table;
         else if (stopped) {
             DropSortTable(table);
@@ -487,7 +488,7 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     State.FSQLOrderStr = THistoryState::OrderBy(names);
     {
         TWaitCursor wait;
-        if (!Reopen(previous)) {
+        if (!Reopen(previous, key)) {
             // The header shows the order the rows still have.
             FInResort = true;
             Header->setSortIndicator(FShownSort.first, FShownSort.second);
@@ -498,8 +499,8 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     FShownSort = sorted.isEmpty() ? qMakePair(-1, Qt::AscendingOrder)
                                   : qMakePair(sorted.first().first,
                                               sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
-    // The row left is looked for in the first blocks only (each a read by the
-    // copy's running number); farther away the list starts at its top.
+    // The row left is looked for in the first blocks only, read with the copy;
+    // farther away the list starts at its top.
     int found = Model->FindKey(key, RefocusRows);
     if (found < 0)
         found = 0;

@@ -135,14 +135,15 @@ private:
     void OnHeaderSort(int column, Qt::SortOrder order);
     void PickNumber();
     void RefreshName();
-    // Opens the list of State (the operator's sort read once into an ordered copy);
-    // on a failure State and the rows stay as they were. The error is shown.
-    bool Reopen(const THistoryState &previous);
+    // Opens the list of State (the operator's sort read once into an ordered copy,
+    // whose blocks are read there until the row of `refocusKey` is among them); on a
+    // failure State and the rows stay as they were. The error is shown.
+    bool Reopen(const THistoryState &previous, const QString &refocusKey = QString());
     void DropSortTable(const QString &table);
     // Makes the ordered copy of State's sort off this thread with progress and
     // cancel; *stopped tells that the operator cancelled it.
     bool MakeSortCopy(const QString &table, bool *stopped, QSqlError *error,
-                      THistoryListModel::TFirstBlock *first);
+                      THistoryListModel::TFirstBlock *first, const QString &refocusKey);
     // How far a re-sort looks for the row that was current.
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);

@@ -608,12 +608,25 @@ void THistoryListModel::Close()
 }
 
 bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THistoryList &list,
-                                       const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error)
+                                       const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error,
+                                       const QString &key, int keyRows)
 {
+    int keyColumn = -1;
+    for (int c = 0; c < columns.size() && !key.isEmpty(); ++c)
+        if (columns.at(c).Name == QLatin1String("KEYVALUE"))
+            keyColumn = c;
     TCursor cursor;
     block->Rows.clear();
-    if (!ReadBlockOn(db, type, list, columns, TCursor(), 0, &block->Rows, &cursor, error))
-        return false;
+    for (int from = 0;;) {
+        if (!ReadBlockOn(db, type, list, columns, cursor, from, &block->Rows, &cursor, error))
+            return false;
+        bool found = keyColumn < 0;
+        for (int r = from; r < block->Rows.size() && !found; ++r)
+            found = block->Rows.at(r).at(keyColumn).toString() == key;
+        if (found || cursor.AtEnd || block->Rows.size() >= keyRows || block->Rows.size() == from)
+            break;
+        from = block->Rows.size();
+    }
     block->LastSeek = cursor.LastSeek;
     block->Ties = cursor.Ties;
     block->AtEnd = cursor.AtEnd;

@@ -239,9 +239,11 @@ public:
         bool AtEnd = true;
     };
     // Reads the first block of `list` with `columns` on `db` (any thread's own
-    // connection). False with the statement's error.
+    // connection); with a `key`, block after block until the row of that KEYVALUE
+    // is among them or `keyRows` rows are read. False with the statement's error.
     static bool ReadFirstBlock(QSqlDatabase db, TDBType type, const THistoryList &list,
-                               const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error);
+                               const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error,
+                               const QString &key = QString(), int keyRows = 0);
     // Opens `list` with its first block read before; later blocks are read on `db`.
     void Adopt(QSqlDatabase db, TDBType type, const THistoryList &list, const TFirstBlock &first);
     void Close();

@@ -7,6 +7,8 @@
 // are bounded and the time column offers ranges; a failed statement shows the
 // database's message and keeps the rows; two keys that once ran together stay apart;
 // and the smaller key and label rules of the windows.
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,11 +17,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
@@ -36,6 +41,9 @@
 #include "history/HistorySql.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Sgnl.h"
+#include "history/EventDayUnit.h"
+#include "history/untTCDV_HS_Sgnl.h"
+#include "history/untSA_HS_Join.h"
 #include "history/untTCDV_TR.h"
 #include "history/untTFDT_HS.h"
 #include "core/KitTexts.h"
@@ -132,6 +140,58 @@ QStringList ColumnTexts(THistoryPanel *p, int column)
 }
 
 enum { colTime = 0, colNo = 1, colName = 2, colCode = 3, colValue = 4, colDesc = 5 };
+
+// A history window of the frame, ready for a search over the fixture's two days, and
+// the panel that searches.
+struct TPanelWindow
+{
+    std::unique_ptr<QWidget> Window;
+    THistoryPanel *Panel = nullptr;
+};
+
+void FixtureDays(THistoryPanel *p)
+{
+    p->edtFromYmd->setDate(kDay.addDays(-1));
+    p->edtFromHms->setTime(QTime(0, 0, 0));
+    p->edtToYmd->setDate(kDay);
+    p->edtToHms->setTime(QTime(23, 59, 59));
+}
+
+TPanelWindow EventTabWindow(int tab)
+{
+    auto *w = new TfrmEventHistory;
+    w->show();
+    w->pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
+    THistoryPanel *p = w->Panel(tab);
+    p->cbxSearchType->setCurrentIndex(1); // every number
+    FixtureDays(p);
+    return {std::unique_ptr<QWidget>(w), p};
+}
+
+template <typename W, typename B> TPanelWindow NumberWindow(void (B::*setNumber)(int), int number)
+{
+    auto *w = new W;
+    (w->*setNumber)(number);
+    w->show();
+    FixtureDays(w->Panel());
+    return {std::unique_ptr<QWidget>(w), w->Panel()};
+}
+
+// A workbook cell read back ("s:" text or date, "n:" number, empty) against the
+// grid's text and value.
+bool CellShows(const QString &cell, const QString &text, const QVariant &value)
+{
+    if (cell.isEmpty())
+        return text.isEmpty();
+    if (cell.startsWith(QStringLiteral("s:")) && (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime))
+        return cell.mid(2) == text
+            || cell.mid(2) == value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (cell.startsWith(QStringLiteral("s:")))
+        return cell.mid(2) == text;
+    bool ok = false;
+    const double shown = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
+    return cell.startsWith(QStringLiteral("n:")) && ok && qAbs(shown - cell.mid(2).toDouble()) < 1e-6;
+}
 
 } // namespace
 
@@ -547,6 +607,120 @@ private slots:
         QCOMPARE(days.first().Filter.To.toDateTime(), QDateTime(kBusy.addDays(1), QTime(0, 0)));
     }
 
+    // Every window of the frame on the fixture's two days: the whole grid read block
+    // after block equals its list read in one statement; the first entry of a
+    // column's filter list (the empty entry where the column has empty cells) keeps
+    // exactly the rows of the whole grid with that value; a sort then keeps the filter
+    // and its rows; and the workbook saved from the window holds the filtered,
+    // sorted grid cell for cell.
+    void windowsShareOneState_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("filterColumn"); // -1: the window offers no filter lists
+        QTest::addColumn<int>("sortColumn");
+        QTest::newRow("event history, intersection tab") << 0 << int(colCode) << int(colName);
+        QTest::newRow("event history, group tab") << 1 << int(colCode) << int(colNo);
+        QTest::newRow("event history, detector tab") << 2 << int(colCode) << int(colNo);
+        QTest::newRow("event history, operator tab") << 3 << 1 << 2;
+        QTest::newRow("event history, main events tab") << 4 << 1 << 2;
+        QTest::newRow("daily event counts") << 5 << 1 << 2;
+        QTest::newRow("group signal log") << 6 << 1 << 2;
+        QTest::newRow("group merge log") << 7 << 1 << 2;
+        QTest::newRow("signal history (no column filters)") << 8 << -1 << 3;
+        QTest::newRow("traffic history") << 9 << 2 << 3;
+    }
+    void windowsShareOneState()
+    {
+        QFETCH(int, window);
+        QFETCH(int, filterColumn);
+        QFETCH(int, sortColumn);
+        ScriptedMsgDlg boxes; // the offer to open the workbook is declined
+        ScriptedFileDialog files;
+        const std::function<TPanelWindow()> makers[] = {
+            [] { return EventTabWindow(etIntersection); },
+            [] { return EventTabWindow(etGroup); },
+            [] { return EventTabWindow(etDetector); },
+            [] { return EventTabWindow(etOperator); },
+            [] { return EventTabWindow(etMainEvents); },
+            [] {
+                auto *w = new TEventDayForm;
+                w->SetTCDV_ID(0);
+                w->show();
+                w->Panel()->edtFromYmd->setDate(kDay.addDays(-1));
+                w->Panel()->edtToYmd->setDate(kDay);
+                return TPanelWindow{std::unique_ptr<QWidget>(w), w->Panel()};
+            },
+            [] { return NumberWindow<TfrmSA_HS_Sgnl>(&TfrmSA_HS_Sgnl::SetSA_ID, 2); },
+            [] { return NumberWindow<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); },
+            [] { return NumberWindow<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); },
+            [] { return NumberWindow<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); },
+        };
+        TPanelWindow pw = makers[window]();
+        THistoryPanel *p = pw.Panel;
+        QCoreApplication::processEvents();
+        if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
+            b->click();
+        QCOMPARE(boxes.count(), 0);
+        FetchAll(p);
+        const int total = p->Model->rowCount();
+        QVERIFY(total > 0);
+        QCOMPARE(p->Count(), qint64(total));
+        QStringList keys;
+        for (int r = 0; r < total; ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, OneStatementKeys(p->State));
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), total); // every key apart
+
+        QStringList expected = keys;
+        if (filterColumn >= 0) {
+            const QList<THistoryFilterEntry> entries = p->FilterEntries(filterColumn);
+            QVERIFY(!entries.isEmpty());
+            const THistoryFilter filter = entries.first().Filter;
+            expected.clear();
+            for (int r = 0; r < total; ++r) {
+                const QVariant v = p->Model->Value(r, filterColumn);
+                if (filter.Kind == THistoryFilter::fkNull ? v.isNull() : (!v.isNull() && v == filter.Value))
+                    expected << keys.at(r);
+            }
+            QVERIFY2(!expected.isEmpty(), qPrintable(entries.first().Text));
+            p->ApplyFilter(filter);
+        }
+        p->Header->setSortIndicator(sortColumn, Qt::DescendingOrder);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(p->State.Filter.Active(), filterColumn >= 0);
+        FetchAll(p);
+        QStringList shown;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            shown << p->Model->KeyValue(r);
+        QCOMPARE(shown, OneStatementKeys(p->State));
+        shown.sort();
+        expected.sort();
+        QCOMPARE(shown, expected);
+
+        const QString file = FDir.filePath(QStringLiteral("window%1.xlsx").arg(window));
+        files.enqueue(file);
+        QAction *exportAction = pw.Window->findChild<QAction *>(QStringLiteral("actExport"));
+        QVERIFY(exportAction);
+        exportAction->trigger();
+        const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
+        QList<int> visible;
+        bool banded = false;
+        for (int c = 0; c < p->Model->Columns().size(); ++c)
+            if (p->Model->Columns().at(c).Visible) {
+                visible << c;
+                banded = banded || !p->Model->Columns().at(c).Band.isEmpty();
+            }
+        const int head = banded ? 2 : 1; // the bands above the captions
+        QCOMPARE(sheet.size(), p->Model->rowCount() + head);
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            for (int i = 0; i < visible.size(); ++i) {
+                const QString cell = sheet.at(r + head).value(i);
+                const QString text = p->Model->Text(r, visible.at(i));
+                QVERIFY2(CellShows(cell, text, p->Model->Value(r, visible.at(i))),
+                         qPrintable(QStringLiteral("row %1 column %2: %3 / %4").arg(r).arg(visible.at(i)).arg(cell, text)));
+            }
+    }
+
     // A statement that fails is the database's message, never "no results": the rows,
     // the count and the status pane of the last search stay; so after a failed sort.
     void failedStatementKeepsRows()
@@ -698,6 +872,34 @@ private slots:
         p->Header->setSortIndicator(colDesc, Qt::DescendingOrder); // 'b' first
         QCOMPARE(p->Model->Value(p->gtvList->currentIndex().row(), colNo).toInt(), 11);
         QCOMPARE(p->gtvList->currentIndex().row(), 1);
+    }
+
+    // A re-sort keeps the row the operator left current also where it lands many
+    // blocks down in the new order: the last row of the order by name.
+    void resortFindsRowFarDown()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        const QStringList byName = Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E LEFT JOIN SCS_M_INTLC I ON "
+                                                                                         "I.INT_LCNO = E.EVENT_NO WHERE ")
+                                        + kBusyWhere + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY "
+                                                                      "I.INT_NAME DESC, ")
+                                        + kKeyOrder);
+        QVERIFY(byName.size() > 1000);
+        const QString last = byName.last();
+        FetchAll(p);
+        int row = -1;
+        for (int r = 0; r < p->Model->rowCount() && row < 0; ++r)
+            if (p->Model->KeyValue(r) == last)
+                row = r;
+        QVERIFY(row >= 0);
+        p->gtvList->setCurrentIndex(p->Model->index(row, 0));
+        p->Header->setSortIndicator(colName, Qt::DescendingOrder);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(p->gtvList->currentIndex().row(), int(byName.size()) - 1);
+        QCOMPARE(p->Model->KeyValue(p->gtvList->currentIndex().row()), last);
     }
 
     // The smaller rules: the detector tab asks for an intersection; Enter in the

@@ -38,6 +38,7 @@
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "core/KitTexts.h"
+#include "network/PPCIntOperateHistoryUnit.h"
 
 using namespace HistoryFixture;
 
@@ -163,6 +164,15 @@ QList<TCase> Cases()
              w->edtToYmd->setDate(kDay);
              return w;
          }},
+        {"priority control history",
+         [] {
+             auto *w = new TPPCIntOperateHistoryForm;
+             w->edtFromYmd->setDate(kDay.addDays(-1));
+             w->edtFromHms->setTime(QTime(0, 0, 0));
+             w->edtToYmd->setDate(kDay);
+             w->edtToHms->setTime(QTime(23, 59, 59));
+             return w;
+         }},
         {"actuated-control count",
          [] {
              auto *w = new TFormActControlCount;
@@ -186,6 +196,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDb.Open(QStringLiteral("sc_test_history_stopped"), 4));
+        // The priority controls the centre applied on the fixture's day.
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, "
+                                    "INT_OFFSET) SELECT '%1 08:00:00' + INTERVAL seq MINUTE, 1 + seq MOD 3, seq MOD 2, 120, "
+                                    "10 FROM seq_1_to_20")
+                         .arg(kDay.toString(Qt::ISODate))));
     }
 
     void searchWithServerGone()
