@@ -18,17 +18,21 @@
 // the same states S0 shown on the page to the same states S1. The page is brought
 // back to S0 (not timed) between the two. Prints the three figures, the delta and the
 // first cycle as ratios to the full send (goals: at most 1 and at most 2), the delta
-// beside the 50 ms goal, the steady cycle (no state changes), and how the delta
-// divides into building, the page's script and its drawing (with the arrows' canvas
-// painting, timed inside the page).
+// beside the 50 ms goal, the steady cycle (no state changes: nothing is sent, so it
+// is the wait for the page's next frame that every figure includes), and how each
+// figure divides into building, the page's script and its drawing (with the arrows'
+// canvas painting, timed inside the page).
 //   bench-map_refresh [cycles]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QList>
 #include <QRandomGenerator>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 
 #include "MapGridCity.h"
 #include "mapview/MainMapPageUnit.h"
@@ -126,17 +130,15 @@ int main(int argc, char *argv[])
             Chars += o.Chars;
         }
     };
-    // The delta of the monitoring cycle.
-    auto delta = [&] {
+    // Times one path: `send` builds and runs its scripts (adding to the build and
+    // script figures), then the page draws its next frame.
+    auto timed = [&](const std::function<void(TTimed &)> &send) {
         TTimed r;
         frame();
         paintMs();
         QElapsedTimer t;
         t.start();
-        const QString script = record.DrawLCScript(allList, set, legend, 18, 19, 4);
-        r.Build = t.nsecsElapsed() / 1e6;
-        r.Chars = script.size();
-        r.Script = run(script);
+        send(r);
         const double ran = t.nsecsElapsed() / 1e6;
         frame();
         r.Total = t.nsecsElapsed() / 1e6;
@@ -144,33 +146,34 @@ int main(int argc, char *argv[])
         r.Paint = paintMs();
         return r;
     };
+    // Builds `build`'s script and runs it in the page.
+    auto send = [&](TTimed &r, const std::function<QString()> &build) {
+        QElapsedTimer b;
+        b.start();
+        const QString script = build();
+        r.Build += b.nsecsElapsed() / 1e6;
+        r.Chars += script.size();
+        r.Script += run(script);
+    };
+    // The delta of the monitoring cycle.
+    auto delta = [&] {
+        return timed([&](TTimed &r) {
+            send(r, [&] { return record.DrawLCScript(allList, set, legend, 18, 19, 4); });
+        });
+    };
     // The full send: the markers rebuilt (as the main window's marker redraw does,
     // its record cleared), the rebuilt markers put on their layer (as the page does
     // for those in view) and every intersection's whole record applied.
     auto fullSend = [&] {
-        TTimed r;
-        frame();
-        paintMs();
-        QElapsedTimer t;
-        t.start();
-        QString rebuild;
-        record.Clear();
-        MainMapPage::DrawLCMarkers(rebuild, legend, markers, nullptr);
-        rebuild += QStringLiteral(" for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); }");
-        r.Build = t.nsecsElapsed() / 1e6;
-        r.Script = run(rebuild);
-        QElapsedTimer b;
-        b.start();
-        const QString script = record.DrawLCScript(allList, set, legend, 18, 19, 4);
-        r.Build += b.nsecsElapsed() / 1e6;
-        r.Chars = rebuild.size() + script.size();
-        r.Script += run(script);
-        const double ran = t.nsecsElapsed() / 1e6;
-        frame();
-        r.Total = t.nsecsElapsed() / 1e6;
-        r.Draw = r.Total - ran;
-        r.Paint = paintMs();
-        return r;
+        return timed([&](TTimed &r) {
+            send(r, [&] {
+                QString rebuild;
+                record.Clear();
+                MainMapPage::DrawLCMarkers(rebuild, legend, markers, nullptr);
+                return rebuild + QStringLiteral(" for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); }");
+            });
+            send(r, [&] { return record.DrawLCScript(allList, set, legend, 18, 19, 4); });
+        });
     };
 
     // The states a cycle changes, to go from one set of states to another again.
