@@ -77,7 +77,7 @@ class TLegendPanel;
 class TMainLegendHandlers;
 class TMapViewController;
 class TTfdtInfoThread;
-class TsiLangLinked;
+class TWindowCore;
 struct TStatusCounterDef;
 struct THostRequestHooks;
 
@@ -317,7 +317,7 @@ private:
     std::unique_ptr<IMapBridge> FOwnBridge;
     TMapViewController *FMapViewController = nullptr;
 
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     bool FAreaBrowserOpen = true;
     bool FMntrPanelOpen = true;
 
