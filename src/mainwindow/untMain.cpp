@@ -1294,3 +1294,6 @@ void TfrmMain::actOpenTimeSpaceDiagramExecute()
     ShellOpen(path, {DM ? DM->G_APP_USER.ID : QString(), DM ? DM->G_APP_USER.Pass : QString()});
 }
 
+void TfrmMain::LocateSA(int groupId) { FSelection->WmLocateSA(groupId); }
+void TfrmMain::LocateTCDV(int lcNo) { FSelection->WmLocateTCDV(lcNo); }
+void TfrmMain::PanToLc(int lcNo) { FSelection->PanToTCDV(lcNo); }
