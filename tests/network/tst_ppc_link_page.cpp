@@ -44,6 +44,22 @@ class TstPpcLinkPage : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
 
+    // A route editor on the demo city's centre, not shown yet.
+    static TPPCLinkForm *NewRouteEditor()
+    {
+        auto *w = new TPPCLinkForm(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.03");
+        w->SetZoom("15");
+        return w;
+    }
+    // The real page's controller of a window (null when the page is no real one).
+    static TMapViewController *ControllerOf(TPPCLinkForm *w)
+    {
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        return bridge ? bridge->Controller() : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -75,13 +91,9 @@ private slots:
 
     void realPage()
     {
-        QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.03");
-        w->SetZoom("15");
-        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-        QVERIFY(bridge);
-        TMapViewController *ctl = bridge->Controller();
+        QPointer<TPPCLinkForm> w = NewRouteEditor();
+        TMapViewController *ctl = ControllerOf(w);
+        QVERIFY(ctl);
         QStringList errors;
         connect(ctl, &TMapViewController::consoleMessage, this,
                 [&errors](int level, const QString &message, int line, const QString &source) {
@@ -162,13 +174,9 @@ private slots:
     // A's button shown again (so a save stores it under A); Yes shows B's stored route.
     void directionSwitchAsksWhileTheRouteHoldsEdits()
     {
-        QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.03");
-        w->SetZoom("15");
-        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-        QVERIFY(bridge);
-        TMapViewController *ctl = bridge->Controller();
+        QPointer<TPPCLinkForm> w = NewRouteEditor();
+        TMapViewController *ctl = ControllerOf(w);
+        QVERIFY(ctl);
         QStringList calls;
         connect(ctl, &TMapViewController::nativeCall, this, [&](const QString &name, const QVariantList &args, bool) {
             calls << name + (args.isEmpty() ? QString() : ":" + args.at(0).toString());
