@@ -32,7 +32,6 @@ public:
     // calls once its widgets exist.
     void Link(const QString &table, std::function<void()> retranslate);
     TsiLangLinked *Lang() const { return FLang; }
-    QString Table() const { return FTable; }
 
     // The window's edit session: its grids and pages with unsaved edits.
     TEditSession &Session() { return FSession; }
