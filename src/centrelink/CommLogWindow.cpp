@@ -1,6 +1,7 @@
 #include "centrelink/CommLogWindow.h"
 
 #include "centrelink/CommLogFormat.h"
+#include "core/WindowCore.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 
@@ -50,8 +51,8 @@ TCommLogWindow::TCommLogWindow(QWidget *owner, const QString &langTable)
     connect(btnClose, &QPushButton::clicked, this, &TCommLogWindow::btnCloseClick);
     connect(chxAlwayOnTop, &QCheckBox::clicked, this, &TCommLogWindow::chxAlwayOnTopClick);
 
-    FLang = new TsiLangLinked(this, langTable);
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, langTable);
+    FCore->Lang()->Retranslate();
 }
 
 QStringList TCommLogWindow::Lines() const { return CommLog::Lines(mmLog); }

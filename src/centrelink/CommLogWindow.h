@@ -9,7 +9,7 @@
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
-class TsiLangLinked;
+class TWindowCore;
 
 class TCommLogWindow : public QWidget
 {
@@ -36,6 +36,6 @@ public slots:
     void chxAlwayOnTopClick();
 
 protected:
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     bool FAdminMode = false;
 };

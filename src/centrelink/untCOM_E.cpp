@@ -2,6 +2,7 @@
 
 #include "centrelink/LinkSettingsBinding.h"
 #include "foundation/IniFile.h"
+#include "core/WindowCore.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -191,16 +192,16 @@ void TfrmCOM_E::Build()
     styles.sort(Qt::CaseInsensitive);
     cbxStyleList->addItems(styles);
 
-    FLang = new TsiLangLinked(this, QStringLiteral("TfrmCOM_E"), [this] {
+    FCore = new TWindowCore(this, QStringLiteral("TfrmCOM_E"), [this] {
         txtRCSystem->setText(CommLogFormatServer());
     });
-    FLang->Retranslate();
+    FCore->Lang()->Retranslate();
     LoadValues();
 }
 
 QString TfrmCOM_E::CommLogFormatServer() const
 {
-    QString text = FLang ? FLang->Text(QStringLiteral("IDS_5")) : QString();
+    QString text = FCore ? FCore->Lang()->Text(QStringLiteral("IDS_5")) : QString();
     const QString order = FSettings.G_SERVER_BIGENDIAN ? QStringLiteral("Big-endian")
                                                        : QStringLiteral("Little-endian");
     const int first = text.indexOf(QLatin1String("%s"));
@@ -280,7 +281,7 @@ bool TfrmCOM_E::ApplyChanges()
         FSettings.G_THEME_NAME = style;
         changed = true;
         // The style is applied at the next start.
-        ShowMsgDlg(this, AppTitle(), FLang->Text(QStringLiteral("IDS_0")), FLang->Text(QStringLiteral("IDS_1")),
+        ShowMsgDlg(this, AppTitle(), FCore->Lang()->Text(QStringLiteral("IDS_0")), FCore->Lang()->Text(QStringLiteral("IDS_1")),
                    QString(), mkInformation);
     }
     const int option = LcOptionIndex();
@@ -316,14 +317,14 @@ void TfrmCOM_E::btnPreviewClick()
 {
     const QString style = cbxStyleList->currentText();
     if (style.compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0) {
-        ShowMsgDlg(this, AppTitle(), FLang->Text(QStringLiteral("IDS_2")), FLang->Text(QStringLiteral("IDS_3")),
+        ShowMsgDlg(this, AppTitle(), FCore->Lang()->Text(QStringLiteral("IDS_2")), FCore->Lang()->Text(QStringLiteral("IDS_3")),
                    QString(), mkInformation);
         return;
     }
 #ifdef CENTRELINK_HAVE_STYLE_PREVIEW
     TfrmStylePreview preview(this);
     preview.FStyleName = style;
-    preview.setWindowTitle(FLang->Text(QStringLiteral("IDS_3")));
+    preview.setWindowTitle(FCore->Lang()->Text(QStringLiteral("IDS_3")));
     preview.exec();
 #endif
 }

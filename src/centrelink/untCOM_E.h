@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class TsiLangLinked;
+class TWindowCore;
 
 // The values the dialog edits, in the data module's units (milliseconds).
 struct TComEnvSettings
@@ -84,6 +84,6 @@ private:
     TComEnvSettings FSettings;
     QString FIniFile;
     bool FBoundToDM = false;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     QButtonGroup *FOptionGroup = nullptr;
 };

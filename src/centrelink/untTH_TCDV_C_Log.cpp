@@ -2,6 +2,7 @@
 
 #include "centrelink/CommLogFormat.h"
 #include "centrelink/ExchangeLogUnit.h"
+#include "core/WindowCore.h"
 #include "core/siLang.h"
 
 #include <QPlainTextEdit>
@@ -72,16 +73,16 @@ void TfrmTH_TCDV_C_Log::DsplTitle(const QString &Cmd, int TcdvId, const QString 
 {
     if (!FAdminMode)
         return;
-    Write(CommLog::TitleBlock(FLang->Text(QStringLiteral("IDS_5")), FLang->Text(QStringLiteral("IDS_6")),
-                              FLang->Text(QStringLiteral("IDS_7")), Cmd, TcdvId, TcdvName));
+    Write(CommLog::TitleBlock(FCore->Lang()->Text(QStringLiteral("IDS_5")), FCore->Lang()->Text(QStringLiteral("IDS_6")),
+                              FCore->Lang()->Text(QStringLiteral("IDS_7")), Cmd, TcdvId, TcdvName));
 }
 
 void TfrmTH_TCDV_C_Log::DsplTitleSa(const QString &Cmd, int SaNo, const QString &SaName)
 {
     if (!FAdminMode)
         return;
-    Write(CommLog::TitleBlock(FLang->Text(QStringLiteral("IDS_5")), FLang->Text(QStringLiteral("IDS_10")),
-                              FLang->Text(QStringLiteral("IDS_7")), Cmd, SaNo, SaName));
+    Write(CommLog::TitleBlock(FCore->Lang()->Text(QStringLiteral("IDS_5")), FCore->Lang()->Text(QStringLiteral("IDS_10")),
+                              FCore->Lang()->Text(QStringLiteral("IDS_7")), Cmd, SaNo, SaName));
 }
 
 void TfrmTH_TCDV_C_Log::DsplRslt(const QString &Rslt)

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "control/LiveViewUnit.h"
+#include "core/WindowCore.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/IniFile.h"
@@ -139,8 +140,8 @@ TfrmCURR_EV::TfrmCURR_EV(QWidget *owner, IMainWindow *main, const QString &iniFi
         });
     }
 
-    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, kTable, [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
     pctrlEvnt->setCurrentIndex(0);
     ReadSettings();
     UpdateClearButton();
@@ -151,19 +152,19 @@ TfrmCURR_EV::~TfrmCURR_EV() { WriteSettings(); }
 void TfrmCURR_EV::Retranslate()
 {
     for (int i = 0; i < 4; ++i)
-        pctrlEvnt->setTabText(i, FLang->Text(QStringLiteral("pctrlEvntPage%1.Caption").arg(i)));
-    const QStringList lc = {FLang->Text(QStringLiteral("colTime")), FLang->Text(QStringLiteral("colLC")),
-                            FLang->Text(QStringLiteral("colLcName")), FLang->Text(QStringLiteral("colEvent")),
-                            FLang->Text(QStringLiteral("colCurrent")), FLang->Text(QStringLiteral("colPrevious"))};
+        pctrlEvnt->setTabText(i, FCore->Lang()->Text(QStringLiteral("pctrlEvntPage%1.Caption").arg(i)));
+    const QStringList lc = {FCore->Lang()->Text(QStringLiteral("colTime")), FCore->Lang()->Text(QStringLiteral("colLC")),
+                            FCore->Lang()->Text(QStringLiteral("colLcName")), FCore->Lang()->Text(QStringLiteral("colEvent")),
+                            FCore->Lang()->Text(QStringLiteral("colCurrent")), FCore->Lang()->Text(QStringLiteral("colPrevious"))};
     QStringList sa = lc;
-    sa[1] = FLang->Text(QStringLiteral("colSA"));
-    sa[2] = FLang->Text(QStringLiteral("colSaName"));
+    sa[1] = FCore->Lang()->Text(QStringLiteral("colSA"));
+    sa[2] = FCore->Lang()->Text(QStringLiteral("colSaName"));
     gtvTCDV->setHorizontalHeaderLabels(lc);
     gtvTCDV2->setHorizontalHeaderLabels(lc);
     gtvSA->setHorizontalHeaderLabels(sa);
     for (QWidget *w : FOptionButtons)
-        static_cast<QRadioButton *>(w)->setText(FLang->Text(w->objectName() + QStringLiteral(".Caption")));
-    FLang->TranslateComponents();
+        static_cast<QRadioButton *>(w)->setText(FCore->Lang()->Text(w->objectName() + QStringLiteral(".Caption")));
+    FCore->Lang()->TranslateComponents();
 }
 
 // ---------------------------------------------------------------------------

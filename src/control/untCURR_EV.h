@@ -15,7 +15,7 @@ class QPushButton;
 class QSoundEffect;
 class QTabWidget;
 class QTableWidget;
-class TsiLangLinked;
+class TWindowCore;
 
 class TfrmCURR_EV : public QWidget, public IMonitorView
 {
@@ -86,6 +86,6 @@ private:
     QMap<int, QString> FSaNames;
     QList<int> FSaOutlined, FLcList;
     bool FOwnContext = false;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     QList<QWidget *> FOptionButtons;
 };

@@ -19,6 +19,7 @@
 
 #include "control/ControlDbUnit.h"
 #include "control/ControlWidgets.h"
+#include "core/WindowCore.h"
 #include "core/LookupUnit.h"
 #include "core/ProgressBarThreadUnit.h"
 #include "core/Quorval.h"
@@ -35,8 +36,8 @@ TfrmSA_C_Control::TfrmSA_C_Control(QWidget *owner)
     BuildUi();
     pnlSelNodeDesc->clear();
     cbxShowLog->setVisible(DM && DM->G_ADMIN_MODE);
-    FLang = new TsiLangLinked(this, TSaCommandRunner::LangTable(), [this] { Retranslate(); });
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, TSaCommandRunner::LangTable(), [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
     DoingUpdate();
 }
 

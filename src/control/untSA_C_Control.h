@@ -21,7 +21,7 @@ class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TRadioGroup;
-class TsiLangLinked;
+class TWindowCore;
 class TProgressBarThread;
 class TLcCheckTree;
 
@@ -85,7 +85,7 @@ private:
     QString T(const QString &key) const override;
 
     TSaCommandRunner FRunner;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     int FSaID = 0;
     TLcCheckTree *FTree = nullptr;
     bool FShownOnce = false;

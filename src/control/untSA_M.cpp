@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/WindowCore.h"
 #include "core/GridRows.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -58,8 +59,8 @@ TfrmSA_M::TfrmSA_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set)
     for (QTableWidget *g : {gtvGroupM, gtvGroupD, gtvLCList})
         connect(g, &QTableWidget::cellDoubleClicked, this, [this, g](int row, int) { RowDblClick(g, row); });
 
-    FLang = new TsiLangLinked(this, kSaMonitorTable, [this] { Retranslate(); });
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, kSaMonitorTable, [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
     if (IMonitorViews *views = ServiceOf<IMonitorViews>(FMain))
         views->RegisterMonitorView(mvkGroupMonitor, this, this);
 }
@@ -72,11 +73,11 @@ void TfrmSA_M::Retranslate()
         SetCell(gtvGroupD, c.Row, c.Column, c.Text);
     QStringList plan;
     for (int i = 1; i <= 8; ++i)
-        plan << FLang->Text(QStringLiteral("gtvGroupDColumn%1.Caption").arg(i));
+        plan << FCore->Lang()->Text(QStringLiteral("gtvGroupDColumn%1.Caption").arg(i));
     gtvGroupD->setHorizontalHeaderLabels(plan);
     QStringList members;
     for (const QString &k : GroupMonitor::MemberColumnKeys())
-        members << FLang->Text(k);
+        members << FCore->Lang()->Text(k);
     gtvLCList->setHorizontalHeaderLabels(members);
     FitTexts();
 }

@@ -8,7 +8,7 @@
 #include "core/MainContracts.h"
 
 class QTableWidget;
-class TsiLangLinked;
+class TWindowCore;
 
 class TfrmSA_M : public QWidget, public IMonitorView
 {
@@ -47,5 +47,5 @@ private:
     IMainWindow *FMain;
     const TLC_INFO_SET *FLcInfoSet;
     int FSA_ID = 0;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
 };

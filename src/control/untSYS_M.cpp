@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/WindowCore.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/QuorvalBase.h"
@@ -202,8 +203,8 @@ TfrmSYS_M::TfrmSYS_M(QWidget *owner, IMainWindow *main, const TLC_INFO_SET *set,
     connect(gtvSysM, &QTableWidget::cellDoubleClicked, this, [this] { btnMapMoveClick(); });
     connect(btnMapMove, &QPushButton::clicked, this, &TfrmSYS_M::btnMapMoveClick);
 
-    FLang = new TsiLangLinked(this, kSysMonitorTable, [this] { Retranslate(); });
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, kSysMonitorTable, [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
     if (IMonitorViews *views = ServiceOf<IMonitorViews>(FMain))
         views->RegisterMonitorView(mvkSystemMonitor, this, this);
 }
@@ -212,7 +213,7 @@ void TfrmSYS_M::Retranslate()
 {
     int i = 0;
     for (const TLegendItem &it : kLegend)
-        FLegendLabels.at(i++)->setText(FLang->Text(QString::fromLatin1(it.Name) + QStringLiteral(".Caption")));
+        FLegendLabels.at(i++)->setText(FCore->Lang()->Text(QString::fromLatin1(it.Name) + QStringLiteral(".Caption")));
 }
 
 void TfrmSYS_M::showEvent(QShowEvent *e)

@@ -13,7 +13,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class TsiLangLinked;
+class TWindowCore;
 
 // A legend swatch: a rectangle (shpCI) or an ellipse in a colour.
 class TLegendSwatch : public QWidget
@@ -76,7 +76,7 @@ private:
     TLcStatusColors FColours;
     bool FFlashDraw = false;
     bool FLoaded = false;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     QList<QLabel *> FLegendLabels;
 };
 

@@ -24,6 +24,7 @@
 #include "control/ControlDbUnit.h"
 #include "control/ControlWidgets.h"
 #include "centrelink/CtrlBitsUnit.h"
+#include "core/WindowCore.h"
 #include "core/GridRows.h"
 #include "core/LookupUnit.h"
 #include "core/ProgressBarThreadUnit.h"
@@ -54,8 +55,8 @@ TfrmTCDV_C_Control::TfrmTCDV_C_Control(QWidget *owner)
     pnlSelNodeDesc->clear();
     cbxShowLog->setVisible(DM && DM->G_ADMIN_MODE);
     FCheckingLcId = -1;
-    FLang = new TsiLangLinked(this, QStringLiteral("TfrmTCDV_C_Control"), [this] { Retranslate(); });
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, QStringLiteral("TfrmTCDV_C_Control"), [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
     DoingUpdate();
 }
 

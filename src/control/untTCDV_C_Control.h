@@ -34,7 +34,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TRadioGroup;
-class TsiLangLinked;
+class TWindowCore;
 class TLC_INFO_SET;
 class TProgressBarThread;
 class TLcCheckTree;
@@ -196,7 +196,7 @@ private:
     void cbxShowLogClick();
 
     TTcdvCommandRunner FRunner;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     QStringList FSelectedList;
     int FCheckingLcId = -1;
     int FSA_ID = 0;

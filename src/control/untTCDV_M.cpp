@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/GridResources.h"
 #include "core/GridRows.h"
 #include "core/GridView.h"
@@ -513,8 +514,8 @@ void TfrmTCDV_M::BuildUi()
     mel->addWidget(save);
     root->addWidget(memo);
 
-    FLang = new TsiLangLinked(this, kLcMonitorTable, [this] { Retranslate(); });
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, kLcMonitorTable, [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
 }
 
 void TfrmTCDV_M::Retranslate()

@@ -27,7 +27,7 @@ class QTableWidget;
 class QToolButton;
 class QUrl;
 class QAction;
-class TsiLangLinked;
+class TWindowCore;
 
 // What the monitor takes from the main window.
 // The page and its layer threads come with the map page host.
@@ -154,7 +154,7 @@ private:
     QHash<QString, QLabel *> FValueLabels;
     QHash<QString, QLabel *> FCaptionLabels;
     QPointer<QWidget> FEventHistory;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
 };
 
 // A monitor as the main window's factory creates it (owner, live record, host).

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/WindowCore.h"
 #include "core/GridRows.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
@@ -113,8 +114,8 @@ TfrmTCDV_M_State::TfrmTCDV_M_State(QWidget *owner, IMainWindow *main, const TLC_
         LiveView::PanToLc(n, [this](int lc) { emit RequestPanToTCDV(lc); }, FMain);
     });
 
-    FLang = new TsiLangLinked(this, kStateListTable, [this] { Retranslate(); });
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, kStateListTable, [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
     InitControls();
     if (IMonitorViews *views = ServiceOf<IMonitorViews>(FMain))
         views->RegisterMonitorView(mvkStateList, this, this);
@@ -123,13 +124,13 @@ TfrmTCDV_M_State::TfrmTCDV_M_State(QWidget *owner, IMainWindow *main, const TLC_
 void TfrmTCDV_M_State::Retranslate()
 {
     for (int i = 0; i < FModeButtons.size(); ++i)
-        FModeButtons.at(i)->setText(FLang->Text(QStringLiteral("grpOpr.Item%1").arg(i)));
+        FModeButtons.at(i)->setText(FCore->Lang()->Text(QStringLiteral("grpOpr.Item%1").arg(i)));
     for (int i = 0; i < FStateBoxes.size(); ++i)
-        FStateBoxes.at(i)->setText(FLang->Text(i == 10 ? QStringLiteral("IDS_Unused")
+        FStateBoxes.at(i)->setText(FCore->Lang()->Text(i == 10 ? QStringLiteral("IDS_Unused")
                                                        : QStringLiteral("grpOprSt.Item%1").arg(i)));
     QStringList headers;
     for (const QString &k : StateList::ColumnKeys())
-        headers << FLang->Text(k);
+        headers << FCore->Lang()->Text(k);
     gtvLCList->setHorizontalHeaderLabels(headers);
     WidenColumnsToCaptions(gtvLCList);
 }
@@ -239,7 +240,7 @@ bool TfrmTCDV_M_State::ExportToExcel()
     if (gtvLCList->rowCount() == 0)
         return false;
     const QString file = AskSaveFile(this, windowTitle(), windowTitle(),
-                                     FLang->Text(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
+                                     FCore->Lang()->Text(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
     // The texts the grid shows, visible columns in order.

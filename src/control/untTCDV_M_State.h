@@ -16,7 +16,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-class TsiLangLinked;
+class TWindowCore;
 
 class TfrmTCDV_M_State : public QWidget, public IMonitorView
 {
@@ -67,5 +67,5 @@ private:
     QButtonGroup *FModes = nullptr;
     QList<QRadioButton *> FModeButtons;
     QList<QCheckBox *> FStateBoxes;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
 };

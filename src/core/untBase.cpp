@@ -9,8 +9,10 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 
-TfrmBase::TfrmBase(QWidget *owner, const QString &table) : QDialog(owner), FTable(table)
+TfrmBase::TfrmBase(QWidget *owner, const QString &table)
+    : QDialog(owner), FCore(new TWindowCore(this)), FTable(table)
 {
+    FCore->SetCanClose([this] { return CanClose(); });
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     auto make = [this](QAction *&a, const char *name) {
@@ -50,12 +52,8 @@ QString TfrmBase::Tx(const QString &key) const
 
 void TfrmBase::InitLanguage()
 {
-    const QString table = TextTable();
-    if (!FLang || FLang->Table() != table) {
-        delete FLang;
-        FLang = new TsiLangLinked(this, table, [this] { Retranslate(); });
-    }
-    FLang->Retranslate();
+    FCore->Link(TextTable(), [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
 }
 
 void TfrmBase::Retranslate()
@@ -79,22 +77,22 @@ QSqlQuery TfrmBase::NewQuery() const
 
 bool TfrmBase::ConfirmDiscard(const QList<int> &members)
 {
-    if (FDiscardTextKey.isEmpty())
-        return EditSessionConfirmDiscard(this, FSession, QString(), QString(), members);
-    return EditSessionConfirmDiscard(this, FSession, Tx(FDiscardTextKey), Tx(FDiscardCaptionKey), members);
+    return FCore->ConfirmDiscard(members);
 }
 
 void TfrmBase::SetDiscardTextKeys(const QString &textKey, const QString &captionKey)
 {
-    FDiscardTextKey = textKey;
-    FDiscardCaptionKey = captionKey;
+    if (textKey.isEmpty()) {
+        FCore->SetDiscardTexts({}, {});
+        return;
+    }
+    FCore->SetDiscardTexts([this, textKey] { return Tx(textKey); },
+                           [this, captionKey] { return Tx(captionKey); });
 }
 
 bool TfrmBase::MayClose()
 {
-    if (!FCloseAgreed)
-        FCloseAgreed = CanClose();
-    return FCloseAgreed;
+    return FCore->MayClose();
 }
 
 void TfrmBase::reject()
@@ -125,7 +123,6 @@ void TfrmBase::actCloseExecute()
 void TfrmBase::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FCloseAgreed = false;
     if (FCentred)
         return;
     FCentred = true;

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include "core/EditSession.h"
+#include "core/WindowCore.h"
 
 class QAction;
 class TsiLangLinked;
@@ -35,7 +36,7 @@ public:
     // Text of the window's table, then the base window's table, then [TDM].
     QString Tx(const QString &key) const;
     QString TextTable() const;
-    TsiLangLinked *Lang() const { return FLang; }
+    TsiLangLinked *Lang() const { return FCore->Lang(); }
 
     QAction *actSearch = nullptr;
     QAction *actAdd = nullptr;
@@ -52,8 +53,8 @@ public:
     static constexpr int mrCancel = 2;
 
     // The window's edit session: its grids and pages with unsaved edits.
-    TEditSession &Session() { return FSession; }
-    const TEditSession &Session() const { return FSession; }
+    TEditSession &Session() { return FCore->Session(); }
+    const TEditSession &Session() const { return FCore->Session(); }
     // The question before the edits of `members` (all when empty) are dropped
     // (another number, a reload): true when none holds edits or the operator agrees.
     bool ConfirmDiscard(const QList<int> &members = {});
@@ -83,11 +84,8 @@ protected:
     void InitLanguage();
 
 private:
-    TsiLangLinked *FLang = nullptr;
-    TEditSession FSession;
-    QString FDiscardTextKey, FDiscardCaptionKey;
+    TWindowCore *FCore = nullptr;
     QString FTable;
     bool FIsModal = false;
     bool FCentred = false;
-    bool FCloseAgreed = false;
 };

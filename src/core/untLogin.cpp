@@ -1,4 +1,5 @@
 #include "core/untLogin.h"
+#include "core/WindowCore.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -97,16 +98,16 @@ TfrmLogin::TfrmLogin(QWidget *parent)
     imgLogin = mkImage("imgLogin", 95);
     imgCancel = mkImage("imgCancel", 252);
 
-    siLangLinked_frmLogin = new TsiLangLinked(this, QStringLiteral("TfrmLogin"), [this]() {
+    FCore = new TWindowCore(this, QStringLiteral("TfrmLogin"), [this]() {
         lblTitle->setText(DM ? DM->G_APP_TITLE : siText(QStringLiteral("TDM"), QStringLiteral("strAPP_TITLE")));
     });
-    siLangLinked_frmLogin->Retranslate();
+    FCore->Lang()->Retranslate();
     edtUserID->setFocus();
 }
 
 QString TfrmLogin::Text(const QString &key) const
 {
-    return siLangLinked_frmLogin->Text(key);
+    return FCore->Lang()->Text(key);
 }
 
 void TfrmLogin::showEvent(QShowEvent *event)

@@ -9,7 +9,7 @@
 
 class QLabel;
 class QLineEdit;
-class TsiLangLinked;
+class TWindowCore;
 
 // Grade as stored -> grade used: 1 to 4 stay, any other value counts as 2.
 int NormalizeGrade(int grade);
@@ -56,7 +56,7 @@ private:
     QLabel *lblPassword = nullptr;
     QLabel *imgLogin = nullptr;
     QLabel *imgCancel = nullptr;
-    TsiLangLinked *siLangLinked_frmLogin = nullptr;
+    TWindowCore *FCore = nullptr;
     int FLoginTryCount = 0;
     QDateTime FNow;
 };

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridExport.h"
@@ -184,7 +185,7 @@ TFormTcdvCycleStatusTodByTime::TFormTcdvCycleStatusTodByTime(QWidget *owner) : Q
     connect(actSearch, &QAction::triggered, this, [this] { Search(); });
     connect(actExport, &QAction::triggered, this, [this] { Export(); });
     edtYmd->installEventFilter(new TEnterSearches(this, actSearch));
-    new TsiLangLinked(this, kTodTable, [this] { Retranslate(); });
+    new TWindowCore(this, kTodTable, [this] { Retranslate(); });
     Retranslate();
     UpdateActions();
     resize(1500, 700);
@@ -271,7 +272,7 @@ TFormTcdvCycleStatusHistoryByTime::TFormTcdvCycleStatusHistoryByTime(QWidget *ow
     auto *enter = new TEnterSearches(this, actSearch);
     edtFromYmd->installEventFilter(enter);
     edtToYmd->installEventFilter(enter);
-    new TsiLangLinked(this, kHistoryTable, [this] { Retranslate(); });
+    new TWindowCore(this, kHistoryTable, [this] { Retranslate(); });
     Retranslate();
     UpdateActions();
     resize(1500, 700);

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridModel.h"
@@ -42,8 +43,6 @@
 #include "windowkit/TrafficChart.h"
 #include "history/untGrph_Prop.h"
 #include "core/KitTexts.h"
-
-QPointer<TfrmEmAnalysis> frmEmAnalysis;
 
 std::function<int(TfrmGrph_Prop *)> TfrmEmAnalysis::RunSeriesDialog = [](TfrmGrph_Prop *d) { return d->exec(); };
 
@@ -159,7 +158,6 @@ TfrmEmAnalysis::TfrmEmAnalysis(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmEmAnalysis"));
     setAttribute(Qt::WA_DeleteOnClose);
-    frmEmAnalysis = this;
     auto *root = new QVBoxLayout(this);
     BuildTop();
     root->addWidget(pnlTop);
@@ -206,17 +204,13 @@ TfrmEmAnalysis::TfrmEmAnalysis(QWidget *owner) : QWidget(owner, Qt::Window)
         c->setProperty("Tag", -1);
     }
     FillMovementList();
-    (new TsiLangLinked(this, kEmAnalysisTable, [this] { Retranslate(); }))->Retranslate();
+    (new TWindowCore(this, kEmAnalysisTable, [this] { Retranslate(); }))->Lang()->Retranslate();
     chx3dClick();
     EnableUpdate();
     resize(1500, 850);
 }
 
-TfrmEmAnalysis::~TfrmEmAnalysis()
-{
-    if (frmEmAnalysis == this)
-        frmEmAnalysis = nullptr;
-}
+TfrmEmAnalysis::~TfrmEmAnalysis() = default;
 
 QString TfrmEmAnalysis::Tx(const QString &key) const
 {

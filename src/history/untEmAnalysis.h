@@ -5,7 +5,6 @@
 // series per ticked item and measure. The legend list beside the chart shows and
 // hides series, opens the series dialog and follows the chart kind; the track bar
 // zooms the time axis; the chart is saved as a picture in a workbook.
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -164,4 +163,3 @@ private:
     QAction *ShownChartAction() const;
 };
 
-extern QPointer<TfrmEmAnalysis> frmEmAnalysis;

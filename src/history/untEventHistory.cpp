@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/LookupUnit.h"
 #include "core/WaitCursor.h"
 #include "core/siLang.h"
@@ -86,7 +87,7 @@ TfrmEventHistory::TfrmEventHistory(QWidget *owner) : QWidget(owner, Qt::Window)
     connect(actExport, &QAction::triggered, this, &TfrmEventHistory::Export);
     connect(pclHistoryEvent, &QTabWidget::currentChanged, this, &TfrmEventHistory::UpdateActions);
 
-    FLang = new TsiLangLinked(this, QStringLiteral("TfrmEventHistory"), [this] { Retranslate(); });
+    FCore = new TWindowCore(this, QStringLiteral("TfrmEventHistory"), [this] { Retranslate(); });
     Retranslate();
     FillSearchTypes();
     FillCodes(cbxDataType2, etIntersection);

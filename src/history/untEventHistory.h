@@ -19,7 +19,7 @@ class QGroupBox;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
-class TsiLangLinked;
+class TWindowCore;
 
 class TfrmEventHistory : public QWidget, public THistoryBar
 {
@@ -87,7 +87,7 @@ private:
     void UpdateActions();
     void Retranslate();
 
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     QMap<int, THistoryPanel *> FPanels;
     int FSA_ID1 = 0, FSA_ID2 = 0, FTCDV_ID2 = 0, FTCDV_ID3 = 0, FSA_ID4 = 0, FTCDV_ID4 = 0, FSA_ID5 = 0,
         FTCDV_ID5 = 0;

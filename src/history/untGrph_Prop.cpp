@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/siLang.h"
 
 namespace {
@@ -114,7 +115,7 @@ TfrmGrph_Prop::TfrmGrph_Prop(QWidget *owner) : QDialog(owner)
     root->addLayout(grid);
     root->addLayout(bar);
 
-    (new TsiLangLinked(this, QStringLiteral("TfrmGrph_Prop")))->Retranslate();
+    (new TWindowCore(this, QStringLiteral("TfrmGrph_Prop")))->Lang()->Retranslate();
     FSeriesType = stSRS_LINE;
 }
 

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridResources.h"
@@ -188,7 +189,7 @@ TfrmTCDV_HS_Phase::TfrmTCDV_HS_Phase(QWidget *owner) : QWidget(owner, Qt::Window
         FPage = PhaseHistoryHost().MakePage(this, pnlMapView);
     if (FPage)
         FPage->SetMapViewInit([this] { InitMapView(); });
-    FLang = new TsiLangLinked(this, kPhaseTable, [this] { Retranslate(); });
+    FCore = new TWindowCore(this, kPhaseTable, [this] { Retranslate(); });
     Retranslate();
     InitPhaseTable();
     ApplyHistoryLayout();

@@ -30,7 +30,7 @@ class QTimeEdit;
 class QToolButton;
 class TGridModel;
 class TGridView;
-class TsiLangLinked;
+class TWindowCore;
 
 // The map page and its layer threads come with the map page host.
 struct TPhaseHistoryHost : TMapPageHost
@@ -138,6 +138,6 @@ private:
     TGridModel *FHistoryModel = nullptr;
     bool FTwoLines = false;
     bool FShown = false;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridModel.h"
@@ -146,7 +147,7 @@ TfrmTFDT_NOW::TfrmTFDT_NOW(QWidget *owner) : QWidget(owner, Qt::Window)
     connect(btnPick, &QToolButton::clicked, this, &TfrmTFDT_NOW::PickNumber);
     connect(actSearch, &QAction::triggered, this, [this] { Search(); });
     connect(actExport, &QAction::triggered, this, [this] { Export(); });
-    new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    new TWindowCore(this, kTable, [this] { Retranslate(); });
     Retranslate();
     UpdateActions();
     resize(1400, 700);

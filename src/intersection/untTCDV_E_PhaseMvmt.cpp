@@ -61,12 +61,16 @@ TfrmTCDV_E_PhaseMvmt::TfrmTCDV_E_PhaseMvmt(QWidget *owner, const PSTT_LC_INFO &l
     if (FLC_INFO)
         SetTCDV_ID(FLC_INFO->tcdv_id);
     BuildUi();
-    FLang = new TsiLangLinked(this, kPhaseMvmtTable, [this] { Retranslate(); });
-    FLang->Retranslate();
+    FCore = new TWindowCore(this, kPhaseMvmtTable, [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
+    // A page still loading keeps the window; arrows not saved are dropped only when
+    // the operator agrees.
+    FCore->SetCanClose([this] { return !(FPage && FPage->IsLoading()) && FCore->ConfirmDiscard(); });
+    FCore->GuardClose();
     ApplyAdminMode();
     FLCType = FTCDV_ID > 0 ? GetLcTypeEx(FTCDV_ID) : lct2004;
     FillPlanClasses();
-    FSession.Add(PageEditsMember(&FMapLink));
+    FCore->Session().Add(PageEditsMember(&FMapLink));
     // The arrow page.
     if (MvmtEditorHost().MakePage)
         FPage = MvmtEditorHost().MakePage(this, pnlMapView);
@@ -222,24 +226,31 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
         if (FPage)
             FPage->ShowDevTools();
     });
+    // The reload, the two buttons and another plan class draw the arrows anew: arrows
+    // dragged and not saved are dropped only when the operator agrees.
     connect(actWebViewRefresh, &QAction::triggered, this, [this] {
+        if (!FCore->ConfirmDiscard())
+            return;
         FMapLink.Restart();
         if (FPage && DM)
             FPage->Load(DM->G_EDITOR_URL);
     });
     connect(actClose, &QAction::triggered, this, &QWidget::close);
-    // Both buttons draw the arrows anew: arrows dragged and not saved are dropped only
-    // when the operator agrees.
     connect(btnSearch, &QPushButton::clicked, this, [this] {
-        if (EditSessionConfirmDiscard(this, FSession))
+        if (FCore->ConfirmDiscard())
             btnSearchClick();
     });
     connect(btnInit, &QPushButton::clicked, this, [this] {
-        if (EditSessionConfirmDiscard(this, FSession))
+        if (FCore->ConfirmDiscard())
             btnInitClick();
     });
     connect(btnSave, &QPushButton::clicked, this, &TfrmTCDV_E_PhaseMvmt::btnSaveClick);
-    connect(cbxGennType, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(cbxGennType, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (!FCore->ConfirmDiscard()) {
+            cbxGennType->setCurrentIndex(FShownPlanIndex); // No: the page keeps its arrows
+            return;
+        }
+        FShownPlanIndex = index;
         btnSearchClick();
         LoadPhaseList();
     });
@@ -280,8 +291,10 @@ void TfrmTCDV_E_PhaseMvmt::Retranslate()
             l->setText(Tr(l->objectName()));
     if (cbxGennType->count() > 0) {
         const int index = cbxGennType->currentIndex();
+        const int shown = FShownPlanIndex;
         FillPlanClasses();
         cbxGennType->setCurrentIndex(index);
+        FShownPlanIndex = shown;
     }
 }
 
@@ -307,6 +320,7 @@ void TfrmTCDV_E_PhaseMvmt::FillPlanClasses()
     cbxGennType->clear();
     cbxGennType->addItems(PhaseMvmt::PlanClassTexts(FLCType));
     cbxGennType->setCurrentIndex(0);
+    FShownPlanIndex = 0;
 }
 
 void TfrmTCDV_E_PhaseMvmt::SetTCDV_ID(int lcNo)
@@ -337,8 +351,10 @@ int TfrmTCDV_E_PhaseMvmt::PlanClass() const
 
 void TfrmTCDV_E_PhaseMvmt::SetPlanClass(int planClass)
 {
-    if (planClass >= 1 && planClass <= cbxGennType->count())
+    if (planClass >= 1 && planClass <= cbxGennType->count()) {
         cbxGennType->setCurrentIndex(planClass - 1);
+        FShownPlanIndex = planClass - 1;
+    }
 }
 
 QToolButton *TfrmTCDV_E_PhaseMvmt::PhaseButton(int phase, int ring) const
@@ -371,14 +387,7 @@ void TfrmTCDV_E_PhaseMvmt::showEvent(QShowEvent *event)
 
 void TfrmTCDV_E_PhaseMvmt::closeEvent(QCloseEvent *event)
 {
-    if (FPage && FPage->IsLoading()) {
-        event->ignore();
-        return;
-    }
-    if (!EditSessionConfirmDiscard(this, FSession)) {
-        event->ignore();
-        return;
-    }
+    // The close guard (FCore) has agreed when the close comes here.
     FLC_INFO.reset();
     if (FShown)
         WriteWindowSettings();

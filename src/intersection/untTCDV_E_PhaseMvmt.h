@@ -14,7 +14,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
 #include "intersection/PhaseMvmt.h"
-#include "core/EditSession.h"
+#include "core/WindowCore.h"
 #include "windowkit/MapPageLink.h"
 
 class QAction;
@@ -25,7 +25,6 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
-class TsiLangLinked;
 
 // What the editor takes of the program around it.
 // The arrow page and its layer threads come with the map page host.
@@ -158,8 +157,11 @@ private:
     QString FLat, FLng;
     TLcTypeEx FLCType = lct2004;
     TMapPageLink FMapLink;
-    // The close guard: the arrows dragged on the page and not saved.
-    TEditSession FSession;
+    // The language wiring and the edit session (the arrows dragged on the page
+    // and not saved) that closing, a redraw and a reload ask through.
+    TWindowCore *FCore = nullptr;
+    // The plan class whose arrows the page shows (the drop-down's index).
+    int FShownPlanIndex = 0;
     bool FShown = false;
     bool FFilling = false;
     QString FIniFile;
@@ -168,5 +170,4 @@ private:
     std::shared_ptr<IMapBridge> FPage;
     QList<QToolButton *> FBtnGroup;
     QList<QLabel *> FLblGroup;
-    TsiLangLinked *FLang = nullptr;
 };

@@ -25,7 +25,6 @@ class QSlider;
 class QSpinBox;
 class QTimer;
 class TLC_INFO_SET;
-class TsiLangLinked;
 
 // ---------------------------------------------------------------------------
 // Colour dialog (replaceable: tests answer it from a script)
@@ -188,6 +187,5 @@ private:
 
     QList<TCounterLabel *> FCounters;
     QMap<QString, QLabel *> FCaptions;
-    TsiLangLinked *FLang = nullptr;
     bool FUpdating = false;
 };

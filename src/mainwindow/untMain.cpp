@@ -22,6 +22,7 @@
 
 #include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/BookmarkUnit.h"
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "mainwindow/HostRequestUnit.h"
 #include "mainwindow/MainActionsUnit.h"
@@ -186,12 +187,12 @@ void TfrmMain::FormCreate()
     connect(FUi.MainSplit, &QSplitter::splitterMoved, this, [this] { FAreaBrowserOpen = FUi.MainSplit->sizes().value(0) > 0; });
     connect(FUi.MapSplit, &QSplitter::splitterMoved, this, [this] { FMntrPanelOpen = FUi.MapSplit->sizes().value(1) > 0; });
     ShowGlyphs(TMonitorGlyphs());
-    FLang = new TsiLangLinked(this, kTable, [this] { Retranslate(); });
+    FCore = new TWindowCore(this, kTable, [this] { Retranslate(); });
     // The editing sub-menus of the pop-up by grade.
     MainWindowBuilder::BuildPopupMenu(this, DM ? DM->G_APP_USER.Role : 2, FUi);
     MainWindowBuilder::BuildToolBar(this, FUi);
     connect(FUi.btnPacketSize, &QPushButton::clicked, this, &TfrmMain::btnPacketSizeClick);
-    FLang->Retranslate();
+    FCore->Lang()->Retranslate();
     BuildMenuBar();
     MainWindowBuilder::ApplyGrade(FUi, DM ? DM->G_APP_USER.Role : 2);
     // The page tools work in admin mode only (they stay visible).
@@ -1293,3 +1294,6 @@ void TfrmMain::actOpenTimeSpaceDiagramExecute()
     ShellOpen(path, {DM ? DM->G_APP_USER.ID : QString(), DM ? DM->G_APP_USER.Pass : QString()});
 }
 
+void TfrmMain::LocateSA(int groupId) { FSelection->WmLocateSA(groupId); }
+void TfrmMain::LocateTCDV(int lcNo) { FSelection->WmLocateTCDV(lcNo); }
+void TfrmMain::PanToLc(int lcNo) { FSelection->PanToTCDV(lcNo); }

@@ -77,7 +77,7 @@ class TLegendPanel;
 class TMainLegendHandlers;
 class TMapViewController;
 class TTfdtInfoThread;
-class TsiLangLinked;
+class TWindowCore;
 struct TStatusCounterDef;
 struct THostRequestHooks;
 
@@ -105,9 +105,9 @@ public:
 
     // IMainWindow
     QWidget *MainWidget() override { return this; }
-    void LocateSA(int groupId) override { WmLocateSA(groupId); }
-    void LocateTCDV(int lcNo) override { WmLocateTCDV(lcNo); }
-    void PanToLc(int lcNo) override { PanToTCDV(lcNo); }
+    void LocateSA(int groupId) override;
+    void LocateTCDV(int lcNo) override;
+    void PanToLc(int lcNo) override;
     // ILiveState
     const TLC_INFO_SET *LiveLcInfoSet() const override { return &G_LC_INFO_SET; }
     QDateTime LatestPacketDateTime() const override;
@@ -135,7 +135,6 @@ public:
     const QMap<int, QString> &SaBounds() const { return FSA_BoundsList; }
     // FLC_List and the class lists of the markers (refilled by DrawLCMarkers).
     const TLcMarkerLists &MarkerLists() const { return FMarkerLists; }
-    const QList<int> &FLC_List() const { return FMarkerLists.LC; }
 
     IMapBridge *MapBridge() const override { return FBridge; }
     TMapLegend Legend() const override;
@@ -241,14 +240,9 @@ public:
     void RunScript(const QString &script);
 
 public slots:
-    // WM_USER+100: select a group (tree, text, map).
-    void SelectSA(int GroupID) { FSelection->SelectSA(GroupID); }
-    void PanToTCDV(int TCDV) { FSelection->PanToTCDV(TCDV); }
-    void PanToTCDV(int TCDV, const QString &NODE_ID) { FSelection->PanToTCDV(TCDV, NODE_ID); }
-    void WmLocateSA(int GroupID) { FSelection->WmLocateSA(GroupID); }
-    void WmLocateTCDV(int TCDV) { FSelection->WmLocateTCDV(TCDV); }
+    // The selection (a group, an intersection, a point of the map) is the selection's
+    // own: LocateSA, LocateTCDV and PanToLc reach it.
     void WmReloadLists();
-    void WmPanToLatLng(const QString &lat, const QString &lng) { FSelection->WmPanToLatLng(lat, lng); }
 
 signals:
     // Shutdown step 2: the side panels close now.
@@ -317,7 +311,7 @@ private:
     std::unique_ptr<IMapBridge> FOwnBridge;
     TMapViewController *FMapViewController = nullptr;
 
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     bool FAreaBrowserOpen = true;
     bool FMntrPanelOpen = true;
 

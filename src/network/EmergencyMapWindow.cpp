@@ -113,18 +113,18 @@ TEmergencyMapForm::TEmergencyMapForm(QWidget *owner, const QString &pageUrl, con
     update->start();
     connect(actSearch, &QAction::triggered, this, [this] { actSearchExecute(); });
     connect(actClose, &QAction::triggered, this, &QWidget::close);
-    FLang = new TsiLangLinked(this, textTable, [this] { Retranslate(); });
-    FLang->Retranslate();
+    Core()->Link(textTable, [this] { Retranslate(); });
+    Core()->Lang()->Retranslate();
     actSearchUpdate();
 }
 
 void TEmergencyMapForm::Retranslate()
 {
     if (windowTitle().isEmpty() || windowTitle() == objectName())
-        setWindowTitle(FLang->Text(QStringLiteral("Caption")));
-    FLang->TranslateComponents();
-    gtvAppEmergency->Retranslate(FLang->Table());
-    gtvAppEmergencyLog->Retranslate(FLang->Table());
+        setWindowTitle(Core()->Lang()->Text(QStringLiteral("Caption")));
+    Core()->Lang()->TranslateComponents();
+    gtvAppEmergency->Retranslate(Core()->Lang()->Table());
+    gtvAppEmergencyLog->Retranslate(Core()->Lang()->Table());
 }
 
 void TEmergencyMapForm::actSearchUpdate()

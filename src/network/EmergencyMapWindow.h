@@ -18,7 +18,6 @@ class QLineEdit;
 class QSplitter;
 class QTimeEdit;
 class TGridView;
-class TsiLangLinked;
 
 class TEmergencyMapForm : public TMapWindowFrame
 {
@@ -58,6 +57,5 @@ protected:
 
 private:
     void Retranslate();
-    TsiLangLinked *FLang = nullptr;
     THistoryPeriodBoxes FPeriod;
 };

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridResources.h"
@@ -105,7 +106,7 @@ const TOvikEditorHost &OvikEditorHost() { return EditorHostRef(); }
 TFormOpenLayerFile::TFormOpenLayerFile(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormOpenLayerFile"));
-    FLang = new TsiLangLinked(this, QStringLiteral("TFormOpenLayerFile"));
+    FCore = new TWindowCore(this, QStringLiteral("TFormOpenLayerFile"));
     auto *lay = new QVBoxLayout(this);
     auto *lbl = new QLabel(this);
     lbl->setObjectName(QStringLiteral("lblLayer"));
@@ -135,8 +136,8 @@ TFormOpenLayerFile::TFormOpenLayerFile(QWidget *owner) : QDialog(owner)
         else accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    FLang->Retranslate();
-    setWindowTitle(FLang->Text(QStringLiteral("Caption")));
+    FCore->Lang()->Retranslate();
+    setWindowTitle(FCore->Lang()->Text(QStringLiteral("Caption")));
 }
 
 QString TFormOpenLayerFile::FileName() const { return btnLayer->text(); }
@@ -153,7 +154,7 @@ TFormOvikEditor::TFormOvikEditor(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("FormOvikEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
-    FLang = new TsiLangLinked(this, QStringLiteral("TFormOvikEditor"), [this] { Retranslate(); });
+    FCore = new TWindowCore(this, QStringLiteral("TFormOvikEditor"), [this] { Retranslate(); });
     Build();
     FModel.SetSinks({[this](const QString &s) { Script(s); },
                      [this](int layer) {
@@ -172,7 +173,7 @@ TFormOvikEditor::TFormOvikEditor(QWidget *owner) : QWidget(owner, Qt::Window)
                      [this] { TimerUpdateLink->start(); }});
     if (EditorHostRef().MakePage) FPage = EditorHostRef().MakePage(this, pnlMapView);
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
-    FLang->Retranslate();
+    FCore->Lang()->Retranslate();
     UpdateActions();
 }
 
@@ -283,7 +284,7 @@ void TFormOvikEditor::Build()
         for (int layer : {OvikLayer::Node, OvikLayer::Link, OvikLayer::Tfdt})
             if (TGridView *v = FGrids[layer - 1]) v->PostEdit();
     };
-    FSession.Add(grids);
+    FCore->Session().Add(grids);
     FGrids[3]->setParent(this);
     FGrids[3]->hide(); // the controller grid is kept but not shown
     split->addWidget(pnlMapView);
@@ -356,7 +357,7 @@ void TFormOvikEditor::Build()
 
 void TFormOvikEditor::Retranslate()
 {
-    auto t = [this](const QString &k) { return FLang->Text(k); };
+    auto t = [this](const QString &k) { return FCore->Lang()->Text(k); };
     setWindowTitle(t(QStringLiteral("Caption")));
     tabGrids->setTabText(0, t(QStringLiteral("dpnlNode.Caption")));
     tabGrids->setTabText(1, t(QStringLiteral("dpnlTfdt.Caption")));
@@ -560,7 +561,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     in.PageNode = node;
     in.PageLink = link;
     in.AppPath = DM->G_APP_PATH;
-    in.NotCp949Msg = FLang->Text(QStringLiteral("strNotCp949"));
+    in.NotCp949Msg = FCore->Lang()->Text(QStringLiteral("strNotCp949"));
     if (FPage) FPage->SetIsLoading(true);
     TWaitCursor wait;
     const NetworkData::TSaveResult r = NetworkData::SaveNetwork(DM->Con(), in);
@@ -610,8 +611,8 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
                    DM ? KIT_T(T_SaveFailCaption) : QString(), error, mkError);
         return;
     }
-    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FLang->Text(QStringLiteral("strApplied")),
-               FLang->Text(QStringLiteral("strAppliedCaption")), QString(), mkInformation);
+    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FCore->Lang()->Text(QStringLiteral("strApplied")),
+               FCore->Lang()->Text(QStringLiteral("strAppliedCaption")), QString(), mkInformation);
 }
 
 void TFormOvikEditor::Reload()
@@ -641,7 +642,7 @@ bool TFormOvikEditor::LoadControllerFile(const QString &path)
     TNetJson j;
     QString error;
     if (!TNetJson::Parse(bytes, &j, &error) || !NetworkData::Features(j)) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FLang->Text(QStringLiteral("strNotGeoJson")), QString(),
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FCore->Lang()->Text(QStringLiteral("strNotGeoJson")), QString(),
                    error, mkError);
         return false;
     }
@@ -714,7 +715,7 @@ void TFormOvikEditor::closeEvent(QCloseEvent *e)
         return;
     }
     // Unsaved edits of the grids and the page are dropped only when the operator agrees.
-    if (!EditSessionConfirmDiscard(this, FSession)) {
+    if (!FCore->MayClose()) {
         e->ignore();
         return;
     }

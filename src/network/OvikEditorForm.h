@@ -29,7 +29,7 @@ class QTimer;
 class TGridController;
 class TGridModel;
 class TGridView;
-class TsiLangLinked;
+class TWindowCore;
 class TFormOvikEditor;
 
 // What the editor takes of the program: its page, and the three loaders started
@@ -54,7 +54,7 @@ public:
     QString FileName() const;
     void ChooseFile(); // the button of btnLayer
 private:
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
 };
 
 class TFormOvikEditor : public QWidget
@@ -133,8 +133,7 @@ private:
     std::array<TGridModel *, 4> FGridModels{};
     std::array<TGridController *, 4> FGridController{};
     QPushButton *btnSearch = nullptr;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     bool FShown = false;
     // The close guard: the node, link and detector grids with their unsaved edits.
-    TEditSession FSession;
 };

@@ -51,7 +51,24 @@ bool TPPCLinkForm::PageMessageEx(const QString &name, const QVariantList &args)
 {
     const auto arg = [&](int i) { return i < args.size() ? args[i].toString() : QString(); };
     if (name == QLatin1String("loadStream")) {
-        LoadStream(arg(0));
+        // The page's direction buttons ask for a direction, then for its points. A
+        // route drawn and not saved is replaced only when the operator agrees; No
+        // keeps it, with the buttons showing its direction again.
+        const QString stream = arg(0);
+        static const QString detail = QStringLiteral("-detail");
+        if (stream.endsWith(detail)) {
+            const bool declined = stream.chopped(detail.size()) == FDeclinedDirection;
+            FDeclinedDirection.clear();
+            if (!declined) LoadStream(stream);
+            return true;
+        }
+        FDeclinedDirection.clear();
+        if (!ConfirmDiscard()) {
+            FDeclinedDirection = stream;
+            Run(PpcRoute::ShowDirectionScript(FShownDirection));
+            return true;
+        }
+        LoadStream(stream);
         return true;
     }
     if (name == QLatin1String("saveToDB")) {
@@ -87,6 +104,7 @@ void TPPCLinkForm::LoadStream(const QString &name)
         return;
     }
     for (const QString &s : scripts) Run(s);
+    if (!name.endsWith(QLatin1String("-detail"))) FShownDirection = name;
     PageSaved(); // the page shows the stored route of the direction
 }
 

@@ -36,4 +36,8 @@ private:
     void SaveFailed(const QString &error, const TTransactionResult &tx, const QString &direction);
     void Run(const QString &script);
     QString FLat, FLng, FZoom;
+    // The direction whose stored route the page was last given ("A" at the start).
+    QString FShownDirection = QStringLiteral("A");
+    // A direction the operator declined to switch to (its points are not loaded either).
+    QString FDeclinedDirection;
 };

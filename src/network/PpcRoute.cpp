@@ -343,6 +343,13 @@ QString LoadShownDirectionScript()
         "window.loadStream(\"A-detail\"); }  else { window.loadStream(\"B\"); window.loadStream(\"B-detail\"); }");
 }
 
+QString ShowDirectionScript(const QString &direction)
+{
+    const QString button = direction == QLatin1String("B") ? QStringLiteral("#btn-downstream")
+                                                           : QStringLiteral("#btn-upstream");
+    return QStringLiteral(" $(\".dir button\").removeClass(\"active\"); $(\"%1\").addClass(\"active\");").arg(button);
+}
+
 QString ShowDetailEditorScript(const QString &pointPart)
 {
     return QStringLiteral(" showDetailLinkEditor(") + JsStr(pointPart) + QStringLiteral("); ");

@@ -97,6 +97,8 @@ QString LinkLayerScript(const QString &linkGeoJson);
 QString NodeLayerScript(const QString &nodeGeoJson);
 QString SidebarScript();
 QString LoadShownDirectionScript();
+// Marks `direction` ("A" or "B") as the one the page's direction buttons show.
+QString ShowDirectionScript(const QString &direction);
 QString ShowDetailEditorScript(const QString &pointPart);
 
 } // namespace PpcRoute

@@ -17,6 +17,7 @@
 
 #include <atomic>
 
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
@@ -76,7 +77,7 @@ TNetworkToolForm::TNetworkToolForm(QWidget *owner, const QString &langTable, con
     : QDialog(owner), FGridDefs(grids)
 {
     setObjectName(langTable);
-    FLang = new TsiLangLinked(this, langTable, [this] { Retranslate(); });
+    FCore = new TWindowCore(this, langTable, [this] { Retranslate(); });
     auto *root = new QHBoxLayout(this);
 
     auto *side = new QVBoxLayout;
@@ -150,7 +151,7 @@ TNetworkToolForm::TNetworkToolForm(QWidget *owner, const QString &langTable, con
     connect(btnSaveJS, &QPushButton::clicked, this, &TNetworkToolForm::btnSaveJSClick);
     setMinimumSize(900, 560);
     resize(1200, 760);
-    FLang->Retranslate();
+    FCore->Lang()->Retranslate();
     SetMemo(Tx("strLoadFirst"));
 }
 
@@ -170,11 +171,11 @@ void TNetworkToolForm::SetMemo(const QString &text)
         mmGeoJSON->setPlainText(text.left(kShown) + QLatin1Char('\n') + Tx("strMemoCut").arg(text.size() - kShown));
 }
 
-QString TNetworkToolForm::Tx(const char *key) const { return FLang->Text(QLatin1String(key)); }
+QString TNetworkToolForm::Tx(const char *key) const { return FCore->Lang()->Text(QLatin1String(key)); }
 
 void TNetworkToolForm::Retranslate()
 {
-    FLang->TranslateComponents();
+    FCore->Lang()->TranslateComponents();
     if (!windowTitle().isEmpty() && windowTitle() != objectName()) {
         // a caption given by the opener stays
     } else {
@@ -186,7 +187,7 @@ void TNetworkToolForm::Retranslate()
         const TGridDef &g = FGridDefs[i];
         for (int c = 0; c < g.Columns.size(); ++c) {
             const QString key = QLatin1String(g.Name) + g.Columns[c] + QStringLiteral(".Caption");
-            const QString text = FLang->Text(key);
+            const QString text = FCore->Lang()->Text(key);
             FModels[i]->setHeaderData(c, Qt::Horizontal, text.isEmpty() || text == key ? g.Columns[c] : text);
         }
     }

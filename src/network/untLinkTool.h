@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QAbstractItemModel;
 class QTableView;
-class TsiLangLinked;
+class TWindowCore;
 class TNetworkToolGridModel;
 
 class TNetworkToolForm : public QDialog
@@ -89,7 +89,7 @@ protected:
     QString FGeoJSON;
     QString FMemoText; // the memo's text: a city's file is not read back from the memo
     bool FUtf8 = true;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
 
 private:
     friend class TNetworkToolGridModel;

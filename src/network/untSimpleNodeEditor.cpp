@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
@@ -77,12 +78,12 @@ TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QS
 {
     setObjectName(langTable);
     setAttribute(Qt::WA_DeleteOnClose, owner != nullptr);
-    FLang = new TsiLangLinked(this, langTable, [this] {
-        FLang->TranslateComponents();
-        setWindowTitle(FLang->Text(QStringLiteral("Caption")));
+    FCore = new TWindowCore(this, langTable, [this] {
+        FCore->Lang()->TranslateComponents();
+        setWindowTitle(FCore->Lang()->Text(QStringLiteral("Caption")));
         if (FGrid)
-            FGrid->SetCaptions({FLang->Text("gtvListID.Caption"), FLang->Text("gtvListNAME.Caption"),
-                                FLang->Text("gtvListLAT.Caption"), FLang->Text("gtvListLNG.Caption")});
+            FGrid->SetCaptions({FCore->Lang()->Text("gtvListID.Caption"), FCore->Lang()->Text("gtvListNAME.Caption"),
+                                FCore->Lang()->Text("gtvListLAT.Caption"), FCore->Lang()->Text("gtvListLNG.Caption")});
     });
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
@@ -147,8 +148,8 @@ TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QS
     TEditMember points;
     points.Name = QStringLiteral("points");
     points.Dirty = [this] { return FModel.Edited; };
-    FSession.Add(points);
-    FLang->Retranslate();
+    FCore->Session().Add(points);
+    FCore->Lang()->Retranslate();
     UpdateActions();
 }
 
@@ -190,7 +191,7 @@ void TSimplePointEditor::showEvent(QShowEvent *e)
 void TSimplePointEditor::closeEvent(QCloseEvent *e)
 {
     // Unsaved points are dropped only when the operator agrees.
-    if (!EditSessionConfirmDiscard(this, FSession)) {
+    if (!FCore->MayClose()) {
         e->ignore();
         return;
     }
@@ -318,8 +319,8 @@ QString TSimplePointEditor::ValueCheckText(const QString &column) const
 {
     const QString name = column == QLatin1String("ID")
                              ? FGrid->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString()
-                             : FLang->Text(column == QLatin1String("Lat") ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2"));
-    return FLang->Text(QStringLiteral("IDS_0")).replace(QStringLiteral("%s"), name);
+                             : FCore->Lang()->Text(column == QLatin1String("Lat") ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2"));
+    return FCore->Lang()->Text(QStringLiteral("IDS_0")).replace(QStringLiteral("%s"), name);
 }
 
 void TSimplePointEditor::PanTo(int row) { Script(FModel.PanScript(row)); }
@@ -332,7 +333,7 @@ void TSimplePointEditor::Search()
         dlg.SetSearchMode(smNode);
         dlg.chxOnlySgnl->setChecked(false);
         dlg.chxOnlySgnl->hide();
-        dlg.lblSearch->setText(FLang->Text(QStringLiteral("lblSearchNode")));
+        dlg.lblSearch->setText(FCore->Lang()->Text(QStringLiteral("lblSearchNode")));
         dlg.setWindowTitle(actSearchNode->text());
         if (dlg.exec() != QDialog::Accepted) return;
         id = dlg.qryTCDVNODE_ID().toString();

@@ -18,7 +18,7 @@ class IMapBridge;
 class QAction;
 class QTableView;
 class TPointGridModel;
-class TsiLangLinked;
+class TWindowCore;
 class TSimplePointEditor;
 
 // The page (made for the editor's address) comes with the map frame host.
@@ -79,13 +79,12 @@ private:
     TPointGridModel *FGrid = nullptr;
     std::shared_ptr<IMapBridge> FPage;
     TMapPageLink FMapLink;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     QString FLayerFailure; // the layer file that failed after the last committed save
     QString ValueCheckText(const QString &column) const;
     QString FLat, FLng, FZoom;
     bool FShown = false;
     // The close guard: the points with their unsaved edits.
-    TEditSession FSession;
 };
 
 class TfrmSimpleNodeEditor : public TSimplePointEditor

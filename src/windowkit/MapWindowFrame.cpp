@@ -68,10 +68,14 @@ TMapWindowFrame::TMapWindowFrame(QWidget *owner, const QString &pageUrl, TInitSt
         if (FPage && actShowDevTool->isEnabled()) FPage->ShowDevTools();
     });
     connect(actWebViewRefresh, &QAction::triggered, this, [this] {
-        if (FPage && actWebViewRefresh->isEnabled()) FPage->Load(FPageUrl);
+        if (!FPage || !actWebViewRefresh->isEnabled() || !FCore->ConfirmDiscard()) return;
+        FMapLink.Restart(); // a new load: the edits are gone with the old page
+        FPage->Load(FPageUrl);
     });
     if (DM) SetCentre(DM->G_MAP_INIT_LAT, DM->G_MAP_INIT_LNG, DM->G_MAP_INIT_ZOOM);
-    FSession.Add(PageEditsMember(&FMapLink));
+    FCore = new TWindowCore(this);
+    FCore->Session().Add(PageEditsMember(&FMapLink));
+    FCore->GuardClose();
     if (FrameHostRef().MakePage) FPage = FrameHostRef().MakePage(this, pnlMapView, FPageUrl);
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
     TimerFocus = new QTimer(this);
@@ -150,15 +154,6 @@ void TMapWindowFrame::showEvent(QShowEvent *e)
     if (FShown) return;
     FShown = true;
     if (FPage) FPage->Load(FPageUrl);
-}
-
-void TMapWindowFrame::closeEvent(QCloseEvent *e)
-{
-    if (!EditSessionConfirmDiscard(this, FSession)) {
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
 }
 
 void ShowNetworkSaved(QWidget *owner, const QString &layerFailure)

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "foundation/TypeUnit.h"
-#include "core/EditSession.h"
+#include "core/WindowCore.h"
 #include "windowkit/MapPageLink.h"
 
 class IMapBridge;
@@ -82,15 +82,19 @@ protected:
     virtual bool PageMessageEx(const QString &, const QVariantList &) { return false; }
     // The page's edits were saved, or the page shows stored data again.
     void PageSaved() { FMapLink.PageSaved(); }
+    // The window's language wiring and edit session (the page's unsaved edits),
+    // through which closing and a reload ask.
+    TWindowCore *Core() const { return FCore; }
+    // The question before the page's edits are dropped: true without edits or on Yes.
+    bool ConfirmDiscard() { return FCore->ConfirmDiscard(); }
     // The window's own layer scripts, run between the bounds and loadEnd.
     virtual QStringList LayerScripts() { return {}; }
     void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     std::shared_ptr<IMapBridge> FPage;
     TMapPageLink FMapLink;
-    TEditSession FSession; // the page's unsaved edits
+    TWindowCore *FCore = nullptr;
     QString FPageUrl;
     TInitStyle FStyle;
     QString FLat, FLng, FZoom;

@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridView.h"
@@ -144,11 +145,11 @@ TReportWindow::TReportWindow(QWidget *owner, const QString &textTable)
 
 void TReportWindow::FinishCreate()
 {
-    FLang = new TsiLangLinked(this, FTable, [this] {
+    FCore = new TWindowCore(this, FTable, [this] {
         Retranslate();
         gtvGrid->Retranslate(FTable);
     });
-    FLang->Retranslate();
+    FCore->Lang()->Retranslate();
     connect(Model, &QAbstractItemModel::modelReset, this, &TReportWindow::UpdateActions);
     connect(Model, &QAbstractItemModel::rowsInserted, this, &TReportWindow::UpdateActions);
     connect(Model, &QAbstractItemModel::rowsRemoved, this, &TReportWindow::UpdateActions);

@@ -27,7 +27,7 @@ class QSplitter;
 class QStatusBar;
 class QToolButton;
 class TGridView;
-class TsiLangLinked;
+class TWindowCore;
 class TLcCheckTree;
 
 // A date and time in the data module's short date and long time formats
@@ -148,7 +148,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
     QString FTable;
-    TsiLangLinked *FLang = nullptr;
+    TWindowCore *FCore = nullptr;
     TLcCheckTree *FTree = nullptr;
     int FSA_ID = 0;
     int FTCDV_ID = 0;

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridView.h"
@@ -208,7 +209,7 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
     connect(actSearch, &QAction::triggered, this, [this] { Search(); });
     connect(actExport, &QAction::triggered, this, [this] { Export(); });
     connect(btnReverseDayPlanCbx, &QPushButton::clicked, this, &TStatsWindow::DrawChart);
-    new TsiLangLinked(this, FDef.Table, [this] { Retranslate(); });
+    new TWindowCore(this, FDef.Table, [this] { Retranslate(); });
     UpdateActions();
     resize(1500, 850);
 }

@@ -782,9 +782,6 @@ private slots:
         QCOMPARE(w->mmTFDT->RecordCount(), 18);
         QCOMPARE(TickedDetectors(*w->mmTFDT).size(), 18);
         QVERIFY(w->Series().isEmpty()); // it does not draw by itself
-        QCOMPARE(frmEmAnalysis.data(), w);
-        opened.reset();
-        QVERIFY(frmEmAnalysis.isNull());
     }
 };
 

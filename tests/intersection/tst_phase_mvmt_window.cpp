@@ -417,6 +417,57 @@ private slots:
         QVERIFY(!w || !w->isVisible());
     }
 
+    // Another plan class and the page reload (F5, administrators only) draw the page
+    // anew as well. With arrows dragged each asks once: No leaves the page, its edits
+    // and the shown plan class as they are; Yes draws (the plan class chosen, or the
+    // page loaded again) and closing then asks nothing more.
+    void otherPlanClassAndReloadAskWhileThePageHoldsEdits_data()
+    {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("plan class") << false;
+        QTest::newRow("reload") << true;
+    }
+    void otherPlanClassAndReloadAskWhileThePageHoldsEdits()
+    {
+        QFETCH(bool, reload);
+        ScriptedMsgDlg dlg;
+        const bool admin = DM->G_ADMIN_MODE;
+        DM->G_ADMIN_MODE = true;
+        auto live = std::make_shared<TSTT_LC_INFO>();
+        live->tcdv_id = 5;
+        QPointer<TfrmTCDV_E_PhaseMvmt> w = Open(5, live);
+        DM->G_ADMIN_MODE = admin;
+        QCOMPARE(w->PlanClass(), 1);
+        auto act = [&] {
+            if (reload) {
+                w->actWebViewRefresh->trigger();
+            } else {
+                w->cbxGennType->setCurrentIndex(1);
+                emit w->cbxGennType->activated(1);
+            }
+        };
+
+        QVERIFY(w->PageMessage("pageDirty", {}));
+        FPage->Scripts.clear();
+        dlg.enqueue(mrNo);
+        act();
+        QCOMPARE(dlg.count(), 1);
+        QCOMPARE(dlg.last().kind, mkQuestion);
+        QCOMPARE(dlg.last().text, QString("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?"));
+        QVERIFY(FPage->Scripts.isEmpty());
+        QCOMPARE(w->PlanClass(), 1);
+
+        dlg.enqueue(mrYes);
+        act();
+        QCOMPARE(dlg.count(), 2);
+        QVERIFY(!FPage->Scripts.isEmpty()); // the page set up again, or the arrows drawn
+        QCOMPARE(w->PlanClass(), reload ? 1 : 2);
+        w->PageMessage("loadEnd", {});
+        w->close();
+        QCOMPARE(dlg.count(), 2);
+        QVERIFY(!w || !w->isVisible());
+    }
+
     // The window settings: read when shown (defaults without a file), written when
     // the window closes, read again by the next window.
     void settingsRoundTrip()

@@ -209,9 +209,9 @@ private slots:
             QCOMPARE(bridge.Loads(), QStringList({DM->G_URL}));
             QCOMPARE(bridge.CountContainingForTest("initialize("), 1);
             QVERIFY(!bridge.IsLoading());
-            QCOMPARE(w.FLC_List().size(), 40);
-            QVERIFY(!w.FLC_List().contains(40));
-            QVERIFY(w.FLC_List().contains(41));
+            QCOMPARE(w.MarkerLists().LC.size(), 40);
+            QVERIFY(!w.MarkerLists().LC.contains(40));
+            QVERIFY(w.MarkerLists().LC.contains(41));
             QVERIFY(!DM->G_APP_SERVER); // no application server beside the program
             QVERIFY(launched.isEmpty());
 
@@ -585,11 +585,11 @@ private slots:
 
         // Texts from outside reach the page only as numbers.
         bridge.ClearScriptsForTest();
-        w.WmPanToLatLng("37.5", "127.0]);alert(1);([");
+        w.SelectionForTest()->WmPanToLatLng("37.5", "127.0]);alert(1);([");
         QCOMPARE(bridge.Scripts().size(), 1);
         QVERIFY(!bridge.Scripts().first().contains("alert"));
         QVERIFY(bridge.Scripts().first().contains("selMarker.setLatLng([37.5,0])"));
-        w.PanToTCDV(0, "1\"]);alert(1);//");
+        w.SelectionForTest()->PanToTCDV(0, "1\"]);alert(1);//");
         QVERIFY(bridge.Scripts().last().contains("nodeObj[\"1\\\"]);alert(1);//\"]"));
 
         // A group of one intersection: pan to its node and show the bouncing arrow.
@@ -597,7 +597,7 @@ private slots:
         QVERIFY(MainTest::Exec(db, "INSERT INTO SCS_M_SAOPERATE (SA_NO, SA_NAME) VALUES (5, 'one')"));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_INTLC SET INT_SANO = 5 WHERE INT_LCNO = 39"));
         bridge.ClearScriptsForTest();
-        w.SelectSA(5);
+        w.SelectionForTest()->SelectSA(5);
         QVERIFY(bridge.Scripts().value(0).contains("imhereMarker.bounce(3)"));
         QVERIFY(bridge.Scripts().value(0).contains("map.panTo(L.latLng(37."));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_INTLC SET INT_SANO = 4 WHERE INT_LCNO = 39"));

@@ -44,6 +44,22 @@ class TstPpcLinkPage : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
 
+    // A route editor on the demo city's centre, not shown yet.
+    static TPPCLinkForm *NewRouteEditor()
+    {
+        auto *w = new TPPCLinkForm(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.03");
+        w->SetZoom("15");
+        return w;
+    }
+    // The real page's controller of a window (null when the page is no real one).
+    static TMapViewController *ControllerOf(TPPCLinkForm *w)
+    {
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        return bridge ? bridge->Controller() : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -75,13 +91,9 @@ private slots:
 
     void realPage()
     {
-        QPointer<TPPCLinkForm> w = new TPPCLinkForm(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.03");
-        w->SetZoom("15");
-        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-        QVERIFY(bridge);
-        TMapViewController *ctl = bridge->Controller();
+        QPointer<TPPCLinkForm> w = NewRouteEditor();
+        TMapViewController *ctl = ControllerOf(w);
+        QVERIFY(ctl);
         QStringList errors;
         connect(ctl, &TMapViewController::consoleMessage, this,
                 [&errors](int level, const QString &message, int line, const QString &source) {
@@ -155,6 +167,64 @@ private slots:
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
+    }
+
+    // The page's direction buttons replace the route shown. With a route edited and
+    // not saved the switch asks once: No keeps the edited route of direction A with
+    // A's button shown again (so a save stores it under A); Yes shows B's stored route.
+    void directionSwitchAsksWhileTheRouteHoldsEdits()
+    {
+        QPointer<TPPCLinkForm> w = NewRouteEditor();
+        TMapViewController *ctl = ControllerOf(w);
+        QVERIFY(ctl);
+        QStringList calls;
+        connect(ctl, &TMapViewController::nativeCall, this, [&](const QString &name, const QVariantList &args, bool) {
+            calls << name + (args.isEmpty() ? QString() : ":" + args.at(0).toString());
+        });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScriptForTest(QString::fromLatin1(js)).toString(); };
+        const char *route = "$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1)"
+                            ".text(); }).get().join(',')";
+        const char *shown = "$('.dir button.active').attr('id')";
+        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000025,1221000027,1221000029,1221000031"), 10000);
+
+        // No edits: the switch asks nothing.
+        FBoxes->clear();
+        ctl->ExecuteJavaScript(QStringLiteral("$('#btn-downstream').click();"));
+        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
+        QCOMPARE(FBoxes->count(), 0);
+        ctl->ExecuteJavaScript(QStringLiteral("$('#btn-upstream').click();"));
+        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000025,1221000027,1221000029,1221000031"), 10000);
+        QCOMPARE(FBoxes->count(), 0);
+
+        // The last link of A clicked out: the page holds an edit.
+        calls.clear();
+        ctl->ExecuteJavaScript(QStringLiteral("linkLayer.getLayers().filter(function (l) { return "
+                                              "String(l.feature.properties.LINK_ID) === '1221000031'; })[0].fire('click');"));
+        QTRY_VERIFY_WITH_TIMEOUT(calls.contains("pageDirty"), 10000);
+        const QString edited = eval(route);
+        QVERIFY(edited != QStringLiteral("1221000025,1221000027,1221000029,1221000031"));
+
+        FBoxes->enqueue(mrNo);
+        calls.clear();
+        ctl->ExecuteJavaScript(QStringLiteral("$('#btn-downstream').click();"));
+        QTRY_VERIFY_WITH_TIMEOUT(calls.contains("loadStream:B-detail"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eval(shown), QStringLiteral("btn-upstream"), 10000);
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkQuestion);
+        QCOMPARE(eval(route), edited);
+
+        FBoxes->enqueue(mrYes);
+        ctl->ExecuteJavaScript(QStringLiteral("$('#btn-downstream').click();"));
+        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
+        QCOMPARE(eval(shown), QStringLiteral("btn-downstream"));
+        QCOMPARE(FBoxes->count(), 2);
+
+        // The stored route shown: closing asks nothing.
+        w->close();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(FBoxes->count(), 2);
     }
 
     void trajectoryPopupShowsText()
