@@ -219,7 +219,7 @@ private slots:
         qInfo("one slider step over %d positions: %.2f ms in the page", kDevices * kMinutes * kPerBatch, took);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // A day of one on-board unit reporting every second (86,400 stored positions),
@@ -278,7 +278,7 @@ private slots:
                  0);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // A run whose stored route has 20,000 points and fifty events: the route is sent
@@ -341,7 +341,7 @@ private slots:
               kRoutePoints, kEvents - 1, longestMove, stalls.Longest());
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

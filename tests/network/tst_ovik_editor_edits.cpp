@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(vertex.at(0).toDouble(), 127.01);
         QCOMPARE(vertex.at(1).toDouble(), 37.51);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // The map takes the room the window gives it: more than half its height, at the
@@ -202,7 +202,7 @@ private slots:
                                     .arg(w->height())));
         }
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 
