@@ -191,15 +191,15 @@ private slots:
         QWidget *map = w->findChild<QWidget *>("pnlMapView");
         QVERIFY(map);
         for (const bool maximised : {false, true}) {
-            if (maximised) {
+            // The layout follows the new size in its own time.
+            if (maximised)
                 w->showMaximized();
-                QTest::qWait(200);
-            }
-            QVERIFY2(map->height() * 2 > w->height(),
-                     qPrintable(QString("%1: the map %2 high in a window %3 high")
-                                    .arg(maximised ? "maximised" : "opened")
-                                    .arg(map->height())
-                                    .arg(w->height())));
+            QTRY_VERIFY2_WITH_TIMEOUT(map->height() * 2 > w->height(),
+                                      qPrintable(QString("%1: the map %2 high in a window %3 high")
+                                                     .arg(maximised ? "maximised" : "opened")
+                                                     .arg(map->height())
+                                                     .arg(w->height())),
+                                      30000);
         }
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
