@@ -770,7 +770,8 @@ private slots:
         FSim->clearFailure();
         QVERIFY(visibleAfterClose);
         // Both intersections were commanded, then the window closed.
-        QCOMPARE(requests().size(), 2);
+        // A stalled request reaches the record when the simulator's thread has read it.
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 2, 30000);
         QCOMPARE(events().size(), 2);
         QVERIFY(!w->isVisible());
         QVERIFY(!w->Doing());
@@ -976,7 +977,8 @@ private slots:
         w.actSaOpr->trigger();
         FSim->clearFailure();
         QVERIFY(visibleAfterClose);
-        QCOMPARE(requests().size(), 2);
+        // A stalled request reaches the record when the simulator's thread has read it.
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 2, 30000);
         QCOMPARE(events().size(), 2);
         QVERIFY(!w.isVisible());
     }
