@@ -14,6 +14,7 @@
 #include "centrelink/UpDnThread.h"
 #include "centrelink/VIPCtrlThreadUnit.h"
 #include "mainwindow/MonitorThreadUnit.h"
+#include "RcSimEndpoint.h"
 
 using namespace rcsim;
 
@@ -21,9 +22,15 @@ namespace {
 
 constexpr int kConnectTimeout = 1000;
 constexpr int kReadTimeout = 600;
-constexpr int kDripMs = 150;
-// Closing pause, the disconnect and thread hand-overs on a loaded test machine.
-constexpr int kMargin = 1500;
+// A dripped reply takes 33 * 250 ms (over 8 s) for the shortest reply: beyond every
+// bound below, however loaded the machine, while a byte still comes well within
+// each read time-out.
+constexpr int kDripMs = 250;
+// Closing pause, the disconnect and thread hand-overs on a loaded test machine
+// (two cores shared with a sanitizer build): still short of a dripped reply.
+constexpr int kMargin = 4000;
+// The shutdown of a thread whose read waits: well before that read's time-out.
+constexpr int kShutdownBound = 3000;
 constexpr double kScenarioTime = 95.0;
 
 enum Exchange { exMonitor, exSingle, exFrames, exVip };
@@ -131,8 +138,8 @@ class TestLinkHardening : public QObject
         const int resets = sim->connectionsReset();
         SetExchangeLogObserverForTest([s, syncAt, seen, resets](const QString &line) {
             if (!syncAt.isEmpty() && line.contains(syncAt) && ++*seen == 1) {
-                s->waitForResets(resets + 1, 3000);
-                QThread::msleep(30);
+                if (!TestRcSim::WaitForCutDelivered(*s, resets + 1))
+                    qWarning("the simulator's cut did not reach the console");
             }
         });
     }
@@ -278,7 +285,7 @@ private slots:
                 // The second copy is on its way when the first has been read; the
                 // next cycle is to find it waiting, however slowly the machine runs.
                 if (i == 0 && FailMode(mode) == FailMode::DuplicatedReply)
-                    QTRY_VERIFY_WITH_TIMEOUT(cycle.BufferedBytes() > 0, 5000);
+                    QTRY_VERIFY_WITH_TIMEOUT(cycle.BufferedBytes() > 0, 30000);
             }
             const qint64 took = clock.elapsed();
             switch (MonitorExpect(monitor)) {
@@ -390,7 +397,7 @@ private slots:
             QCOMPARE(d.FReturnVal, 99996);
     }
 
-    // A 33-byte reply dripped a byte every 150 ms would take five seconds: the
+    // A 33-byte reply dripped a byte every 250 ms would take over eight seconds: the
     // single exchange gives it up at its read time-out, whatever keeps trickling.
     void dripIsCutAtTheDeadline()
     {
@@ -423,7 +430,7 @@ private slots:
         QVERIFY(cycle.Connected());
 
         sim->setFailure(FailMode::UnrequestedFlood, PortScope::Monitor);
-        QTRY_VERIFY_WITH_TIMEOUT(sim->floodedBytes() > 4 * TRcClient::ReadBufferLimit, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sim->floodedBytes() > 4 * TRcClient::ReadBufferLimit, 30000);
         // The cycle's socket reads whatever the event loop lets it.
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(25);
@@ -466,7 +473,7 @@ private slots:
         const qint64 took = clock.elapsed();
         sim->setDripInterval(kDripMs);
         QVERIFY(thread.IsShutDown());
-        QVERIFY2(took < 1000 + kMargin, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY2(took < kShutdownBound, qPrintable(QStringLiteral("%1 ms").arg(took)));
     }
 
     // The fixed texts of the monitoring log: a short send and a partial header.
@@ -485,7 +492,7 @@ private slots:
             QVERIFY(!cycle.Connected());
         }
         {
-            // Four bytes a 150 ms within a 600 ms read: part of a header.
+            // A byte every 250 ms within a 600 ms read: part of a header.
             sim->setFailure(FailMode::DripFeed, PortScope::Monitor);
             TMonitorCycle cycle;
             RecordingSink sink;

@@ -8,6 +8,7 @@
 #include "centrelink/CtrlThreadUnit.h"
 #include "centrelink/UpDnThread.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
+#include "RcSimEndpoint.h"
 
 #include <QAtomicInt>
 
@@ -205,8 +206,8 @@ void TestRcExchange::upDnResults()
     SetExchangeLogObserverForTest([lines, syncAt, seen, sim](const QString &line) {
         *lines << line;
         if (!syncAt.isEmpty() && line.contains(syncAt) && ++*seen == 1) {
-            sim->waitForResets(1, 3000);
-            QThread::msleep(30);
+            if (!TestRcSim::WaitForCutDelivered(*sim, 1))
+                qWarning("the simulator's cut did not reach the console");
         }
     });
     m_sim->setFailure(FailMode(mode), PortScope::Control);
@@ -451,8 +452,8 @@ void TestRcExchange::listResults()
     auto seen = std::make_shared<int>(0);
     SetExchangeLogObserverForTest([sim, syncAt, seen](const QString &line) {
         if (!syncAt.isEmpty() && line.contains(syncAt) && ++*seen == 3) {
-            sim->waitForResets(1, 3000);
-            QThread::msleep(30);
+            if (!TestRcSim::WaitForCutDelivered(*sim, 1))
+                qWarning("the simulator's cut did not reach the console");
         }
     });
     m_sim->setFailure(FailMode(mode), PortScope::Control, skip, 1);

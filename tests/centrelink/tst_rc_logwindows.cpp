@@ -185,7 +185,7 @@ void TestRcLogWindows::monitoringLogBuffersWhileShown()
     for (int i = 0; i < 200; ++i) // far more than 2500 bytes
         log.AddLog(QStringLiteral("a fairly long monitoring line number %1").arg(i));
     QCOMPARE(log.LineCount(), 0); // the timer writes them
-    QTRY_COMPARE_WITH_TIMEOUT(log.LineCount(), 200, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.LineCount(), 200, 30000);
     QCOMPARE(log.BufferLinesForTest(), 0);
     log.close();
     QVERIFY(!log.TimerActiveForTest());

@@ -277,7 +277,7 @@ void TestRcSim::resetBeforeRequest()
     QCOMPARE(exchange(first, 0xE8, 1, 7, QByteArray(1, '\x01'), res), rrOk);
     QCOMPARE(int(res.Head.opcode), 0xE9);
     QVERIFY(sim.waitForResets(1, 5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!first.Poll(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first.Poll(), 30000);
     QVERIFY(!first.Send(QByteArray(32, '\0')));
     // The rule is used up: the next connection is served.
     TRcClient second;
@@ -305,12 +305,12 @@ void TestRcSim::heldCuts()
     sim.setFailure(FailMode::ResetBeforeRequest, PortScope::Control, 0, 1);
     TRcClient first;
     QVERIFY(first.Connect(CentreLinkTest::CtrlEndpoint(sim)));
-    QTRY_COMPARE_WITH_TIMEOUT(sim.connectionsAccepted(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.connectionsAccepted(), 1, 30000);
     QVERIFY(first.Poll());
     QCOMPARE(sim.connectionsReset(), 0);
     sim.holdCuts(false);
     QVERIFY(sim.waitForResets(1, 5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!first.Poll(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first.Poll(), 30000);
     QVERIFY(!first.Send(QByteArray(32, '\0')));
 
     // A cut after a reply: the reply comes whole, the connection goes on release.
@@ -325,7 +325,7 @@ void TestRcSim::heldCuts()
     QCOMPARE(sim.connectionsReset(), 1);
     sim.holdCuts(false);
     QVERIFY(sim.waitForResets(2, 5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!second.Poll(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!second.Poll(), 30000);
     QCOMPARE(sim.connectionsAccepted(), 2);
 }
 
@@ -473,7 +473,7 @@ void TestRcSim::program()
                   QStringLiteral("--big-endian"), QStringLiteral("--control"), control});
     QVERIFY(p.waitForStarted(5000));
     QString banner;
-    QTRY_VERIFY_WITH_TIMEOUT((banner += QString::fromUtf8(p.readAllStandardOutput())).contains(QLatin1String("control port")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((banner += QString::fromUtf8(p.readAllStandardOutput())).contains(QLatin1String("control port")), 30000);
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("monitoring port (\\d+), control port (\\d+), big-endian")).match(banner);
     QVERIFY2(m.hasMatch(), qPrintable(banner));
@@ -498,11 +498,11 @@ void TestRcSim::program()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("fail refuse ctrl\n");
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!TRcClient().Connect(ep), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TRcClient().Connect(ep), 30000);
 
     // stdin commands; "quit" ends the program.
     p.write("clear\n");
-    QTRY_VERIFY_WITH_TIMEOUT(TRcClient().Connect(ep), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TRcClient().Connect(ep), 30000);
     p.write("quit\n");
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 0);

@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(calls, 2); // the run went on over every target
         QVERIFY(idleGuard.isNull()); // a window without a run went with its owner
         // The run over, the window closed and freed itself.
-        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
         QCOMPARE(events(), 2);
     }
 };

@@ -4,6 +4,7 @@
 // operator-event rows.
 #include <QLineEdit>
 #include <QLabel>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "control/ControlPacketUnit.h"
 #include "control/ControlWidgets.h"
@@ -147,6 +149,23 @@ class TstControlWindows : public QObject
             matched = matched || outcome.contains(t);
         QVERIFY2(matched, qPrintable(outcome));
         QVERIFY2(FLog->Lines().contains(QStringLiteral(">> ") + outcome), qPrintable(outcome));
+    }
+
+    // The operator closes the window while its run goes on: when the first result
+    // line appears (the first target done, the next still to come), the close is
+    // posted as a click on the window's close box would be.
+    static void closeAtFirstResult(QWidget *w, QListWidget *list, bool *visibleAfterClose)
+    {
+        auto asked = std::make_shared<bool>(false);
+        QObject::connect(
+            list->model(), &QAbstractItemModel::rowsInserted, w,
+            [w, asked, visibleAfterClose] {
+                if (std::exchange(*asked, true))
+                    return;
+                w->close();
+                *visibleAfterClose = w->isVisible();
+            },
+            Qt::QueuedConnection);
     }
 
     void reset()
@@ -745,16 +764,14 @@ private slots:
         auto w = openTcdv({1, 2});
         FSim->setFailure(rcsim::FailMode::Stall, rcsim::PortScope::Control);
         bool visibleAfterClose = false;
-        QTimer::singleShot(150, w.get(), [&] {
-            w->close();
-            visibleAfterClose = w->isVisible();
-        });
+        closeAtFirstResult(w.get(), w->lsbMsgList, &visibleAfterClose);
         FMsg->enqueue(mrYes);
         w->actTcdvOpr->trigger();
         FSim->clearFailure();
         QVERIFY(visibleAfterClose);
         // Both intersections were commanded, then the window closed.
-        QCOMPARE(requests().size(), 2);
+        // A stalled request reaches the record when the simulator's thread has read it.
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 2, 30000);
         QCOMPARE(events().size(), 2);
         QVERIFY(!w->isVisible());
         QVERIFY(!w->Doing());
@@ -954,11 +971,14 @@ private slots:
         w.MatchSaNodeId(1)->setCheckState(0, Qt::Checked);
         w.MatchSaNodeId(2)->setCheckState(0, Qt::Checked);
         FSim->setFailure(rcsim::FailMode::Stall, rcsim::PortScope::Control);
-        QTimer::singleShot(150, &w, [&] { w.close(); });
+        bool visibleAfterClose = false;
+        closeAtFirstResult(&w, w.lsbMsgList, &visibleAfterClose);
         FMsg->enqueue(mrYes);
         w.actSaOpr->trigger();
         FSim->clearFailure();
-        QCOMPARE(requests().size(), 2);
+        QVERIFY(visibleAfterClose);
+        // A stalled request reaches the record when the simulator's thread has read it.
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 2, 30000);
         QCOMPARE(events().size(), 2);
         QVERIFY(!w.isVisible());
     }

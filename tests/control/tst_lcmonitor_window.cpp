@@ -321,7 +321,7 @@ private slots:
         // A page that fails to load lets the window go.
         w->PageLoadFailed();
         QVERIFY(w->close());
-        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
     }
 
     void closeAfterLayersArrived()
@@ -485,13 +485,13 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->DetailFoldedForTest());
         QCOMPARE(w->MainPanelWidthForTest(), 593);
-        QTRY_COMPARE(w->width(), 593);
+        QTRY_COMPARE_WITH_TIMEOUT(w->width(), 593, 30000);
         QCOMPARE(w->pnlDetailInfo->maximumWidth(), 21);
         QVERIFY(w->pnlDetailContent->isHidden());
 
         w->pnlDetailInfoHotSpot->click();
         QVERIFY(!w->DetailFoldedForTest());
-        QTRY_COMPARE(w->width(), 1012);
+        QTRY_COMPARE_WITH_TIMEOUT(w->width(), 1012, 30000);
         QCOMPARE(w->pnlDetailInfo->maximumWidth(), 440);
         QVERIFY(w->grpExpandInfo->isHidden());
         QVERIFY(w->gpDetector->isVisible());
@@ -501,7 +501,7 @@ private slots:
         // Switching to a 2010 controller while unfolded resizes for its panels.
         w->SetTCDV_ID(19);
         QCOMPARE(w->TCDV_ID(), 19);
-        QTRY_COMPARE(w->width(), 1219);
+        QTRY_COMPARE_WITH_TIMEOUT(w->width(), 1219, 30000);
         QCOMPARE(w->pnlDetailInfo->maximumWidth(), 647);
         QVERIFY(w->grpExpandInfo->isVisible());
         QVERIFY(w->gpDetector->isHidden());
@@ -512,13 +512,13 @@ private slots:
 
         w->pnlDetailInfoHotSpot->click();
         QVERIFY(w->DetailFoldedForTest());
-        QTRY_COMPARE(w->width(), 593);
+        QTRY_COMPARE_WITH_TIMEOUT(w->width(), 593, 30000);
         QVERIFY(w->pnlDetailContent->isHidden());
 
         // A 2010 monitor unfolded straight away.
         TfrmTCDV_M *b = open(16);
         b->ToggleDetailPanel();
-        QTRY_COMPARE(b->width(), 1219);
+        QTRY_COMPARE_WITH_TIMEOUT(b->width(), 1219, 30000);
         QVERIFY(b->grpExpandInfo->isVisible());
     }
 

@@ -618,13 +618,13 @@ private slots:
         // Closing frees the window and clears its entry.
         QPointer<TfrmBase> guard(a);
         a->close();
-        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
         QVERIFY(!TWindowRegistry::Find<TfrmBase>());
         TfrmBase *c = TWindowRegistry::Open<TfrmBase>(make, &isNew);
         QVERIFY(isNew);
         QCOMPARE(created, 3);
         TWindowRegistry::CloseAllForTest();
-        QTRY_COMPARE(TWindowRegistry::Count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TWindowRegistry::Count(), 0, 30000);
         Q_UNUSED(c);
     }
 
@@ -845,8 +845,8 @@ private slots:
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->windowTitle(), QString("전송"));
         t->EndProgress();
-        QTRY_VERIFY(guard.isNull());
-        QTRY_VERIFY(bar.isNull() || !bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isNull() || !bar->isVisible(), 30000);
     }
 
     void stylePreviewAndProgramInfo()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
@@ -539,8 +540,12 @@ private slots:
     void accountEditorSaves()
     {
         ScriptedMsgDlg boxes;
+        // The account's date lies well in the past, so that a renewed date shows
+        // however little time the saves below take.
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("UPDATE SCS_M_USER SET USER_UPDATE = '2020-03-04 05:06:07' WHERE USER_ID = 'operator'"));
         const QDateTime before = Scalar("SELECT USER_UPDATE FROM SCS_M_USER WHERE USER_ID = 'operator'").toDateTime();
-        QTest::qWait(1100);
+        QCOMPARE(before, QDateTime(QDate(2020, 3, 4), QTime(5, 6, 7)));
         TfrmUSER_E e;
         e.SetLoginGradeForTest(1);
         e.show();

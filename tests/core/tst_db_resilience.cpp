@@ -873,7 +873,7 @@ private slots:
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
         QCOMPARE(DM->ConnectionStatusText(), QString("Database connection lost - reconnecting"));
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-        QTRY_VERIFY(DM->ReconnectDelay() > 0); // after the attempt made at once
+        QTRY_VERIFY_WITH_TIMEOUT(DM->ReconnectDelay() > 0, 30000); // after the attempt made at once
         QVERIFY(DM->ReconnectDelay() <= 10000);
         QVERIFY(FServer.Start());
         QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), 15000);

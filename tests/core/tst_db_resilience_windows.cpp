@@ -461,7 +461,7 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
         TGridModel *groups = w.gtvSAList->GridModel();
-        QTRY_VERIFY(groups->RecordCount() > 1);
+        QTRY_VERIFY_WITH_TIMEOUT(groups->RecordCount() > 1, 30000);
         const int first = groups->Value(0, "SA_NO").toInt();
         const int second = groups->Value(1, "SA_NO").toInt();
         const QString namesSql = QString("SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO IN (%1, %2)"
@@ -507,7 +507,7 @@ private slots:
         TfrmSA_E_Conf w(nullptr);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
-        QTRY_VERIFY(w.gtvSAList->GridModel()->RecordCount() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gtvSAList->GridModel()->RecordCount() > 0, 30000);
         const QList<const TGridModel *> models{w.gtvSAList->GridModel(), w.gtvLCList->GridModel(), w.gtvNotGrouped->GridModel()};
         QVERIFY(w.gtvLCList->GridModel()->RecordCount() > 0);
         QVERIFY(Type(w.gtvSAList->GridModel(), 0, "SA_NAME", "renamed"));

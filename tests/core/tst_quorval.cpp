@@ -175,7 +175,7 @@ private slots:
             answer = ShowMsgDlg(nullptr, "Console", "From a worker", "Caption", "", mkQuestion);
         });
         worker->start();
-        QTRY_COMPARE_WITH_TIMEOUT(answer.load(), mrYes, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(answer.load(), mrYes, 30000);
         worker->wait();
         delete worker;
         QCOMPARE(shownOn, QThread::currentThreadId());

@@ -1,6 +1,8 @@
 // Settings file, configuration values, page addresses, language texts and the
 // code-to-text routines (no database).
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -576,11 +578,15 @@ private slots:
         QSignalSpy woken(&first, &TAppInstances::UserNotified);
         QSignalSpy wokenElsewhere(&elsewhere, &TAppInstances::UserNotified);
         second.Notify(InstanceNotifyValue + 1);   // not the wake-up value: ignored
-        QTest::qWait(200);
-        QCOMPARE(woken.count(), 0);
         QVERIFY(main.isMinimized());
         second.Notify(InstanceNotifyValue);
-        QVERIFY(woken.wait(5000));
+        QVERIFY(woken.wait(30000));
+        // The channel takes its connections in the order they came: once the wake-up
+        // has been read and every connection has been let go, the value before it
+        // has been read too, and it woke nobody.
+        QLocalServer *channel = first.findChild<QLocalServer *>();
+        QVERIFY(channel);
+        QTRY_VERIFY_WITH_TIMEOUT(channel->findChildren<QLocalSocket *>().isEmpty(), 30000);
         QCOMPARE(woken.count(), 1);
         QCOMPARE(woken.at(0).at(0).value<QWidget *>(), &main);
         QVERIFY(!main.isMinimized());

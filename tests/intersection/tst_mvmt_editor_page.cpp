@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(live->Movements[0][1][1].head_lat.str(), QString("37.4995"));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

@@ -140,7 +140,7 @@ private slots:
         // The probe sees an inherited descriptor: a plain detached start hands them on.
         qint64 sleeper = 0;
         QVERIFY(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("5")}, QString(), &sleeper));
-        QTRY_VERIFY_WITH_TIMEOUT(Shared(sleeper).contains(heldPath), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Shared(sleeper).contains(heldPath), 30000);
         ::kill(pid_t(sleeper), SIGKILL);
 
         const QString ini = WriteIni(dir);

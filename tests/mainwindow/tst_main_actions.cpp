@@ -637,8 +637,8 @@ private slots:
         auto seen = std::make_shared<int>(0);
         SetExchangeLogObserverForTest([sim, seen](const QString &line) {
             if (line.contains(QStringLiteral(",RSV_DATA,")) && ++*seen == 2) {
-                sim->waitForResets(1, 3000);
-                QThread::msleep(30);
+                if (!TestRcSim::WaitForCutDelivered(*sim, 1))
+                    qWarning("the simulator's cut did not reach the console");
             }
         });
         FSim->setFailure(FailMode::ResetAfterReply, PortScope::Control, 1, 1);

@@ -164,7 +164,8 @@ private slots:
         server.setBuses({{"OBE1", "R1", 375000000, 1270000000}});
         server.setFault(vehsim::BusFault(fault));
         TThreadSafeRecorder page;
-        TBRTThread th(QStringLiteral("127.0.0.1"), server.port(), 1000, 1000, 50, 1500, &page);
+        // A retry time far beyond the pause below, however a loaded machine stretches it.
+        TBRTThread th(QStringLiteral("127.0.0.1"), server.port(), 1000, 1000, 50, 10000, &page);
         QVERIFY(waitFor([&] { return th.FailCount() >= 1; }));
         // The next poll waits for the retry time, not the interval.
         QTest::qWait(400);

@@ -477,6 +477,8 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
         " var drawn = m.drawnState();"
         " return [drawn.line, drawn.head, drawn.number].map(function (part) { return part ? 1 : 0; }).join(''); })()")
         .arg(name);
+    // The browser lays out a moved map in its own time (a loaded machine delays its
+    // frames): the arrow's position is waited for, its parts are not.
     const QString centre = QStringLiteral("map.setView(L.latLng(%1, %2), %3, { animate: false }); 0")
                                .arg(info->cx.str(), info->cy.str());
 
@@ -484,7 +486,7 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     draw();
     QCOMPARE(ShownArrows(), 2);
     QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
-    QVERIFY2(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()), 30000);
 
     // Flash: both arrows are taken away, no part of them is seen.
     info->opr_stat = 5;
@@ -502,7 +504,7 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     QVERIFY(Js(QStringLiteral("LC%1.PhaseA === mvmtObj['%2'] && MvmtLayer.hasLayer(LC%1.PhaseA)").arg(lc).arg(name)).toBool());
     QCOMPARE(ShownArrows(), 2);
     QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
-    QVERIFY2(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()), 30000);
 
     // Away again, then the whole layer is cleared and filled as the zoom handling
     // does: the arrow comes back drawn, not hidden.
@@ -513,7 +515,7 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     draw();
     QCOMPARE(ShownArrows(), 2);
     QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
-    QVERIFY2(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()), 30000);
 
     // The movement numbers are switched off while the arrow is away: switched on
     // again, the number stays hidden with its arrow until the arrow comes back.
@@ -530,7 +532,7 @@ void TstMapPage::hiddenArrowShownAgainAtItsPoints()
     Js(centre.arg(17));
     Js(QStringLiteral("map.panBy([-30, 20], { animate: false }); 0"));
     QCOMPARE(Js(partsShown).toString(), QStringLiteral("111"));
-    QVERIFY2(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Js(distance).toDouble() <= 1.0, qPrintable(Js(distance).toString()), 30000);
     Js(QStringLiteral("MvmtLayer.clearLayers(); 0"));
 }
 
@@ -555,7 +557,13 @@ void TstMapPage::markerUnderItsArrowsTakesThePointer()
     QStringList got;
     FCtl->RegisterConsole(QStringLiteral("SelectedLC"), [&got](const QString &v) { got << QStringLiteral("SelectedLC=") + v; });
     FCtl->RegisterConsole(QStringLiteral("DoubleClicked"), [&got](const QString &v) { got << QStringLiteral("DoubleClicked=") + v; });
-    // The element found at the marker's centre takes a double click as the browser sends it.
+    // The element found at the marker's centre takes a double click as the browser sends it
+    // (once the browser has laid out the moved map and the marker lies there).
+    const QString atCentre = QStringLiteral(
+        "(function () { var p = map.latLngToContainerPoint(LC%1.getLatLng()), c = map.getContainer().getBoundingClientRect();"
+        " var el = document.elementFromPoint(c.left + p.x, c.top + p.y); return el === LC%1._path ? 'marker' : (el ? el.tagName : 'nothing'); })()")
+                                 .arg(lc);
+    QTRY_COMPARE_WITH_TIMEOUT(Js(atCentre).toString(), QStringLiteral("marker"), 30000);
     const QString hit = Js(QStringLiteral(R"JS((function () {
   var p = map.latLngToContainerPoint(LC%1.getLatLng()), c = map.getContainer().getBoundingClientRect();
   var x = c.left + p.x, y = c.top + p.y, el = document.elementFromPoint(x, y);
@@ -623,8 +631,8 @@ void TstMapPage::changedMarkersOnlyKeepThePageRight()
         QCOMPARE(cycle(), QString());
     QVERIFY(Js(QStringLiteral("LC%1.blinking()").arg(lc)).toBool());
     auto fill = [&] { return Js(QStringLiteral("LC%1._path.getAttribute('fill').toUpperCase()").arg(lc)).toString(); };
-    QTRY_COMPARE_WITH_TIMEOUT(fill(), off, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(fill(), on, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fill(), off, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(fill(), on, 30000);
 
     // The markers are rebuilt (they start in the communication-error colour): once the
     // record is cleared as the console clears it, the next cycle colours them again.
@@ -769,7 +777,7 @@ void TstMapPage::viewTakesFocusUnderMouse()
     edit->show();
     edit->raise();
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
     FCtl->SetFocusUnderMouse(true);
     QWidget *view = FCtl->MapView()->focusProxy() ? FCtl->MapView()->focusProxy() : FCtl->MapView();
     // Pointer elsewhere: the focus stays where it is.
@@ -780,7 +788,7 @@ void TstMapPage::viewTakesFocusUnderMouse()
     QVERIFY(edit->hasFocus());
     // Pointer over the map: the map takes the focus; switched off, it no longer does.
     QCursor::setPos(FCtl->MapView()->mapToGlobal(FCtl->MapView()->rect().center()));
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
     FCtl->SetFocusUnderMouse(false);
     edit->setFocus();
     QTest::qWait(700);

@@ -684,7 +684,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // The size the operator gives it (the window comes up at its stored or designed place).
         w.resize(size);
-        QTRY_COMPARE(w.size(), size);
+        QTRY_COMPARE_WITH_TIMEOUT(w.size(), size, 30000);
         QCoreApplication::processEvents();
         QWidget *row = w.findChild<QWidget *>("pnlTopBar");
         QVERIFY(row);

@@ -114,7 +114,7 @@ class TestWindowOpeners : public QObject
         QPushButton *b = w.Button(button);
         QVERIFY(b);
         b->click();
-        QTRY_VERIFY(!w.OpenEditor());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.OpenEditor(), 30000);
     }
 
 private slots:

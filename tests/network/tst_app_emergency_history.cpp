@@ -196,7 +196,7 @@ private slots:
         QVERIFY(FPage->Scripts.value(0).contains(H::InitLayersScript()));
         QVERIFY(FPage->Scripts.value(0).endsWith(" window.loadEnd(); "));
         w.BrowserMessageReceived(QStringLiteral("loadEnd"), {});
-        QTRY_VERIFY(w.actSearch->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w.actSearch->isEnabled(), 30000);
     }
 
     void refusedPeriod()

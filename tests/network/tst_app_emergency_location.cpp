@@ -173,7 +173,7 @@ private slots:
         QVERIFY(!FPage->All().contains("setPlayback()"));
         w.actSearchUpdate();
         QVERIFY(!w.actSearch->isEnabled());
-        QTRY_COMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.gtvAppEmergency->GridModel()->RecordCount(), 1, 30000);
         // Only the registered device with batches in the last seven days; both of its batches.
         QCOMPARE(Column(w.gtvAppEmergency, "IMEI_NO"), QStringList{"356938035643809"});
         QCOMPARE(Column(w.gtvAppEmergency, "DEVICE_NAME"), QStringList{"AMB \"1\""});
@@ -190,7 +190,7 @@ private slots:
         w.actSearchUpdate();
         QVERIFY(!w.actSearch->isEnabled());
         w.BrowserMessageReceived("loadEnd", {});
-        QTRY_VERIFY(w.actSearch->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w.actSearch->isEnabled(), 30000);
         // A double click on a position bounces the marker there.
         FPage->Scripts.clear();
         emit w.gtvAppEmergencyLog->RecordDoubleClicked(1);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(w.edtSearchValue->text(), QString("AMB 9"));
         w.actSearch->trigger();
         QCOMPARE(w.gtvAppEmergency->GridModel()->RecordCount(), 0);
-        QTRY_COMPARE(w.spStatus->text(), KIT_T(T_SearchNoResultMsg));
+        QTRY_COMPARE_WITH_TIMEOUT(w.spStatus->text(), KIT_T(T_SearchNoResultMsg), 30000);
         QCOMPARE(FPage->Scripts.last(), L::RemovePlaybackScript());
         w.actSearchUpdate();
         QVERIFY(w.actSearch->isEnabled());

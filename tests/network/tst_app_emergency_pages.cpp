@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScriptForTest("routeLayer.getLayers().length").toInt(), 1);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     void playback()
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(w->actSearch->isEnabled());
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

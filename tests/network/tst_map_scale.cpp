@@ -228,7 +228,7 @@ private slots:
         qInfo("one slider step over %d positions: %.2f ms in the page", kDevices * kMinutes * kPerBatch, took);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // A day of one on-board unit reporting every second (86,400 stored positions),
@@ -291,7 +291,7 @@ private slots:
                  0);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // A few stored positions through the window to the real page: each kind's layer
@@ -422,7 +422,7 @@ private slots:
               kRoutePoints, kEvents - 1, longestMove, stalls.Longest());
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

@@ -213,9 +213,10 @@ private slots:
         const QString layers = QDir(DM->G_APP_PATH).filePath("layers");
         const QString moved = layers + ".moved";
         QDir(moved).removeRecursively();
-        // the row's insert takes a second, time enough to move the folder
+        // the row's insert takes three seconds, time enough to move the folder even
+        // when the mover starts late on a loaded machine
         QVERIFY(TestDb::runScript(kDb, "CREATE TRIGGER SLOW_NODE BEFORE INSERT ON SCS_M_NODE FOR EACH ROW "
-                                       "SET @slept = SLEEP(1)"));
+                                       "SET @slept = SLEEP(3)"));
         auto w = Open(true);
         w->PageMessage("insertNode", {"37.8", "127.4", 200});
         QVERIFY(w->EditCell(0, 0, "18"));

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(vertex.at(0).toDouble(), 127.01);
         QCOMPARE(vertex.at(1).toDouble(), 37.51);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // The map takes the room the window gives it: more than half its height, at the
@@ -191,18 +191,18 @@ private slots:
         QWidget *map = w->findChild<QWidget *>("pnlMapView");
         QVERIFY(map);
         for (const bool maximised : {false, true}) {
-            if (maximised) {
+            // The layout follows the new size in its own time.
+            if (maximised)
                 w->showMaximized();
-                QTest::qWait(200);
-            }
-            QVERIFY2(map->height() * 2 > w->height(),
-                     qPrintable(QString("%1: the map %2 high in a window %3 high")
-                                    .arg(maximised ? "maximised" : "opened")
-                                    .arg(map->height())
-                                    .arg(w->height())));
+            QTRY_VERIFY2_WITH_TIMEOUT(map->height() * 2 > w->height(),
+                                      qPrintable(QString("%1: the map %2 high in a window %3 high")
+                                                     .arg(maximised ? "maximised" : "opened")
+                                                     .arg(map->height())
+                                                     .arg(w->height())),
+                                      30000);
         }
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(w->Model().Rows(OvikLayer::Tcdv).size(), 1);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // A page save without changes on the demo city: both layer rows and both files
@@ -174,7 +174,7 @@ private slots:
             QFile::copy(f, out + "/page-" + QFileInfo(f).fileName());
         }
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // The frame on the small page: with empty bounds its loadEnd still arrives, and
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(bridge->Controller()->EvaluateJavaScriptForTest("typeof frameMarkerIcon('vehicle').createIcon").toString(),
                  QStringLiteral("function"));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

@@ -320,10 +320,10 @@ private slots:
         QVERIFY(v->indexWidget(v->ViewIndex(rec, lat)));
         // Enter in the editor posts the value; Enter in the grid moves to the next cell.
         TypeIntoCell(w, v, rec, lat, "37.65", Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node)[rec].Lat, QStringLiteral("37.65"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node)[rec].Lat, QStringLiteral("37.65"), 30000);
         QCOMPARE(FPage->Scripts.last(), QStringLiteral(
             " nodeObj[16].setLatLng(L.latLng(37.65,127.2)); nodeObj[16].feature.geometry = [37.65, 127.2]; "));
-        QTRY_VERIFY_WITH_TIMEOUT(!v->indexWidget(v->ViewIndex(rec, lat)), 5000); // the editor closed
+        QTRY_VERIFY_WITH_TIMEOUT(!v->indexWidget(v->ViewIndex(rec, lat)), 30000); // the editor closed
         QCOMPARE(v->FocusedColumn(), lat);
         QTest::keyClick(v, Qt::Key_Return);
         QCOMPARE(v->FocusedColumn(), v->GridModel()->ColumnIndex("LNG"));

@@ -153,7 +153,7 @@ class TstPageNames : public QObject
         QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
 private slots:
@@ -269,7 +269,7 @@ private slots:
         // The names typed above are unsaved edits: closing asks, and Yes drops them.
         FBoxes->enqueue(mrYes);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // The priority route page: the links of the stored layer by their identifiers.

@@ -112,7 +112,7 @@ private slots:
         ctl->ExecuteJavaScript("map.fire('contextmenu', {latlng: L.latLng(37.5, 127.1)});");
         QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 10000);
         QCOMPARE(rows.first().Lat, QStringLiteral("37.55"));
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("mode").toString(), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("mode").toString(), QString(), 30000);
 
         // A stored node's tooltip: its name over its number, two lines of text.
         const QString tip = "nodeLayer.getLayers()[0].getTooltip().getContent()";
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(FBoxes->count(), 2);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     void detectorPage()
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(FBoxes->count(), 0);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
         SetPointEditorHost(PointEditorHostOfProgram());
     }
 };

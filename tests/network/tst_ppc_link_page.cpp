@@ -166,7 +166,7 @@ private slots:
             QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // The page's direction buttons replace the route shown. With a route edited and
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(eval(popup), QStringLiteral("<b>\"x|37.5673627|R<i>1|0"));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

@@ -79,7 +79,7 @@ class TstSaConfPage : public QObject
     {
         QVERIFY2(o.Errors.filter("Uncaught").isEmpty(), qPrintable(o.Errors.join('\n')));
         o.W->close();
-        QTRY_VERIFY(o.W.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(o.W.isNull(), 30000);
     }
 
 private slots:

@@ -165,7 +165,7 @@ private slots:
         QApplication::clipboard()->setText(text);
         w->activateWindow();
         v->setFocus();
-        QTRY_VERIFY(v->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(v->hasFocus(), 30000);
         v->FocusRecord(0, a->ColumnIndex(column));
         QAction *paste = pages->findChild<QAction *>(QStringLiteral("actRingAPaste"));
         QVERIFY(paste);
@@ -268,7 +268,7 @@ private slots:
         // the check rows show Y/N and toggle as check boxes
         m->SetValue(0, north, 1);
         QCOMPARE(cells->CellText(v->ViewIndex(0, north)), QStringLiteral("Y"));
-        QTRY_VERIFY(v->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(v->isVisible(), 30000);
         const QPoint centre = v->visualRect(v->ViewIndex(0, north)).center();
         QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
         QCOMPARE(m->Value(0, north).toInt(), 0);
@@ -288,7 +288,7 @@ private slots:
         w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
         TTodMapPages *pages = w->MapPagesForTest();
         TGridView *v = pages->gtvLSUType;
-        QTRY_VERIFY(v->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(v->isVisible(), 30000);
         const QRect cell = v->visualRect(v->ViewIndex(0, 3));
         QVERIFY(cell.isValid());
         QCOMPARE(pages->GetLSUTypeButtonState(0, 3), 0);

@@ -86,7 +86,7 @@ class TestTodRingCommands : public QObject
     {
         TGridView *v = View(ring);
         v->setFocus();
-        QTRY_VERIFY(v->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(v->hasFocus(), 30000);
         v->FocusRecord(rec, Model(ring)->ColumnIndex(QString::fromLatin1(column)));
         if (records.isEmpty())
             return;
@@ -275,7 +275,7 @@ private slots:
     void enabledWithFocus()
     {
         FWindow->edtTCDV->setFocus();
-        QTRY_VERIFY(FWindow->edtTCDV->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(FWindow->edtTCDV->hasFocus(), 30000);
         for (const char *name : {"actRingAInsert", "actRingACopy", "actRingAtoRingB", "actRingExport"})
             QVERIFY2(!Act(name)->isEnabled(), name);
         QVERIFY(Act("actRingBInsert")->isEnabled());
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(shown, entries);
         // a right click in the ring opens its menu
         emit View(ring)->customContextMenuRequested(QPoint(5, 5));
-        QTRY_VERIFY(menu->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 30000);
         menu->close();
         if (ring == 1) {
             for (const char *name : {"actRingAInsert", "actRingADel", "actRingAClear", "actRingACopy", "actRingAPaste",
@@ -360,7 +360,7 @@ private slots:
         }
         // key moves in ring B: one step down, one column to the left
         b->setFocus();
-        QTRY_VERIFY(b->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(b->hasFocus(), 30000);
         QTest::keyClick(b, Qt::Key_Down);
         QTest::keyClick(b, Qt::Key_Left);
         QCOMPARE(b->FocusedRecord(), 5);
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(a->rowAt(0), 0);
         // a key move that scrolls ring B takes ring A along
         b->setFocus();
-        QTRY_VERIFY(b->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(b->hasFocus(), 30000);
         b->FocusRecord(0);
         QTest::keyClick(b, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(b->FocusedRecord(), 31);

@@ -4,6 +4,11 @@
 // control port over the loopback address (short time-outs, short pauses between
 // the requests of a list and before the disconnect: the simulator answers at once,
 // and no test here is about the length of those pauses). Header only: the programs that include it link rcsimlib and centrelink.
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QThread>
 
@@ -54,6 +59,57 @@ inline void Stop(std::unique_ptr<rcsim::RcSim> &sim)
     sim.reset();
 }
 
+// Whether every connection made to `port` on this machine still has its accepting
+// end, read from the kernel's connection tables. A connection whose accepting end
+// was reset keeps its connecting end ESTABLISHED until the kernel has delivered the
+// reset to it; on a loaded machine that may take a while.
+inline bool EveryConnectionHasItsPeer(quint16 port)
+{
+    QList<quint16> connecting; // local ports of the ends that reached port
+    QSet<quint16> accepted;    // the connecting ports that port's ends still face
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> rows = f.readAll().split('\n');
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const QList<QByteArray> c = rows.at(i).simplified().split(' ');
+            if (c.size() < 4)
+                continue;
+            auto portOf = [](const QByteArray &address) {
+                return quint16(address.mid(address.lastIndexOf(':') + 1).toUInt(nullptr, 16));
+            };
+            const quint16 local = portOf(c.at(1));
+            const quint16 remote = portOf(c.at(2));
+            const quint16 state = quint16(c.at(3).toUInt(nullptr, 16));
+            if (remote == port && state == 0x01) // ESTABLISHED
+                connecting << local;
+            if (local == port)
+                accepted << remote;
+        }
+    }
+    for (quint16 end : connecting)
+        if (!accepted.contains(end))
+            return false;
+    return true;
+}
+
+// Waits until the simulator has cut `resets` connections in all and the console's
+// ends of them have taken the reset, so that the console's next write on such a
+// connection fails. False when that did not happen within timeoutMs.
+inline bool WaitForCutDelivered(const rcsim::RcSim &sim, int resets, int timeoutMs = 30000)
+{
+    if (!sim.waitForResets(resets, timeoutMs))
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!EveryConnectionHasItsPeer(sim.ctrlPort())) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 // While it lives, the console's exchange thread stops at the `occurrence`-th log
 // line (1 for the first) that contains `marker` until the simulator has cut one more
 // connection, so that the cut always comes before the thread's next write. A cut
@@ -71,8 +127,8 @@ public:
         SetExchangeLogObserverForTest([sim, marker, occurrence, resets, seen](const QString &line) {
             if (line.contains(marker) && ++*seen == occurrence) {
                 sim->holdCuts(false);
-                sim->waitForResets(resets + 1, 5000);
-                QThread::msleep(30); // the reset reaches the console's socket
+                if (!WaitForCutDelivered(*sim, resets + 1))
+                    qWarning("the simulator's cut did not reach the console");
             }
         });
     }

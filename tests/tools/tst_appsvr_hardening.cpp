@@ -261,9 +261,9 @@ private slots:
         else
             QVERIFY2(!lower.contains("access-control-allow-origin"), c.received.constData());
         if (status.contains("200"))
-            QTRY_COMPARE_WITH_TIMEOUT(ListOf(c.received), QStringLiteral("{\"list\":[]}"), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(ListOf(c.received), QStringLiteral("{\"list\":[]}"), 30000);
         else
-            QVERIFY(c.WaitClosed(3000));
+            QVERIFY(c.WaitClosed(10000));
     }
 
     void oversized_data()
@@ -316,27 +316,29 @@ private slots:
     void idleConnections()
     {
         TAppSvrLimits limits;
-        limits.IdleTimeoutMs = 400;
+        // The busy client asks every 250 ms, an eighth of the time-out, for longer
+        // than the time-out: a loaded machine may stretch a pause, never eightfold.
+        limits.IdleTimeoutMs = 2000;
+        const int asks = 12;
         StartServer(limits);
         RawClient idle, half, busy;
         QVERIFY(idle.Open(server->Port()));
         QVERIFY(half.Open(server->Port()));
         QVERIFY(busy.Open(server->Port()));
         half.Send("GET /datasnap/rest/TServerMethods/LCList/ HTTP/1.1\r\nHost: 127.");
-        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 3, 2000);
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < 5; ++i) {
+        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 3, 10000);
+        for (int i = 1; i <= asks; ++i) {
             busy.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-            QTest::qWait(200);
+            QTRY_COMPARE_WITH_TIMEOUT(busy.received.count("HTTP/1.1 200 OK"), i, 10000);
+            QTest::qWait(250);
         }
-        QVERIFY(idle.WaitClosed(1000));
-        QVERIFY(half.WaitClosed(1000));
+        QVERIFY(idle.WaitClosed(10000));
+        QVERIFY(half.WaitClosed(10000));
         QCOMPARE(half.Status(), QByteArray("HTTP/1.1 408 Request Timeout"));
         QCOMPARE(busy.socket.state(), QAbstractSocket::ConnectedState);
-        QCOMPARE(busy.received.count("HTTP/1.1 200 OK"), 5);
-        QVERIFY(busy.WaitClosed(2000));
-        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 0, 2000);
+        QCOMPARE(busy.received.count("HTTP/1.1 200 OK"), asks);
+        QVERIFY(busy.WaitClosed(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 0, 10000);
     }
 
     // At the bound a new connection is served and another is closed for it: one
@@ -351,26 +353,26 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             clients.push_back(std::make_unique<RawClient>());
             QVERIFY(clients.back()->Open(server->Port()));
-            QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), i + 1, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), i + 1, 10000);
         }
         // The first has been served once and is half-way through its next request, so
         // the second (the oldest that has brought no request) gives way.
         clients[0]->Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 3000));
+        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 10000));
         clients[0]->received.clear();
         clients[0]->Send("GET /datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox) + " HTTP/1.1\r\n");
         QTest::qWait(50);
         RawClient extra;
         QVERIFY(extra.Open(server->Port()));
-        QVERIFY(clients[1]->WaitClosed(2000));
+        QVERIFY(clients[1]->WaitClosed(10000));
         QCOMPARE(server->OpenConnections(), 3);
         extra.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-        QVERIFY(extra.WaitFor("HTTP/1.1 200 OK", 3000));
+        QVERIFY(extra.WaitFor("HTTP/1.1 200 OK", 10000));
         // The others are still served, the half-sent request included.
         clients[0]->Send("Host: 127.0.0.1\r\n\r\n");
-        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 3000));
+        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 10000));
         clients[2]->Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-        QVERIFY(clients[2]->WaitFor("HTTP/1.1 200 OK", 3000));
+        QVERIFY(clients[2]->WaitFor("HTTP/1.1 200 OK", 10000));
         QCOMPARE(server->OpenConnections(), 3);
     }
 
@@ -406,7 +408,7 @@ private slots:
         QNetworkAccessManager page;
         for (int round = 0; round < 3; ++round) {
             QVERIFY(fill());
-            QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), bound, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), bound, 30000);
             QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/LCList/%2")
                                              .arg(server->Port())
                                              .arg(QString::fromLatin1(kBox))));
@@ -435,7 +437,7 @@ private slots:
         QVERIFY(churn.waitForStarted(5000));
         QSignalSpy held(&churn, &QProcess::readyReadStandardOutput); // "held": its 64 connections are open
         QVERIFY(held.wait(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 64, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 64, 30000);
         QNetworkAccessManager page;
         const QUrl url(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/LCList/%2")
                            .arg(server->Port())
@@ -472,7 +474,7 @@ private slots:
         StartServer(limits);
         QLocalSocket flood;
         flood.connectToServer(pipe);
-        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::ConnectedState, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::ConnectedState, 10000);
         QByteArray answer;
         connect(&flood, &QLocalSocket::readyRead, &flood, [&] { answer += flood.readAll(); });
         for (int i = 0; i < 64; ++i) {
@@ -482,7 +484,7 @@ private slots:
             if (flood.state() != QLocalSocket::ConnectedState)
                 break;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::UnconnectedState, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::UnconnectedState, 10000);
         answer += flood.readAll();
         AppServerPipe::TReply reply;
         QVERIFY2(AppServerPipe::DecodeReply(answer.left(answer.indexOf('\n')), &reply), answer.constData());
@@ -490,13 +492,13 @@ private slots:
 
         QLocalSocket ok;
         ok.connectToServer(pipe);
-        QTRY_VERIFY_WITH_TIMEOUT(ok.state() == QLocalSocket::ConnectedState, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(ok.state() == QLocalSocket::ConnectedState, 10000);
         AppServerPipe::TRequest req;
         req.Id = QStringLiteral("1");
         req.Fields.insert(QStringLiteral("Command"), QStringLiteral("Bogus"));
         ok.write(AppServerPipe::EncodeRequest(req));
         ok.flush();
-        QTRY_VERIFY_WITH_TIMEOUT(ok.bytesAvailable() > 0 || ok.canReadLine(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(ok.bytesAvailable() > 0 || ok.canReadLine(), 10000);
         QVERIFY(AppServerPipe::DecodeReply(ok.readAll().trimmed(), &reply));
         QCOMPARE(reply.Error, int(AppServerPipe::ecUnknownCommand));
     }

@@ -103,7 +103,7 @@ private slots:
         // left without its edits for the next case
         FMsg->enqueue(mrYes);
         QVERIFY(open->close());
-        QTRY_VERIFY(!open);
+        QTRY_VERIFY_WITH_TIMEOUT(!open, 30000);
     }
 
     void unsavedEditsAnsweredYes()
@@ -120,7 +120,7 @@ private slots:
                 editor->close();
         });
         w->Button(QStringLiteral("btnFlashMapEdit"))->click();
-        QTRY_VERIFY(!open);
+        QTRY_VERIFY_WITH_TIMEOUT(!open, 30000);
         QVERIFY(made);
         QVERIFY(!w->OpenEditor());
     }

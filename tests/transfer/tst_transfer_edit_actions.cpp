@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(shownCaption, caption);
         QVERIFY(modal);
         QVERIFY(registered);
-        QTRY_VERIFY(!editor);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 30000);
         QVERIFY(!w->OpenEditor());
         QCOMPARE(CentreBuffer(*w, buffer), stored);
         QCOMPARE(FMsg->count(), messages);
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(!elsewhereShown);
         QVERIFY(shown);
         QCOMPARE(found, shown);
-        QTRY_VERIFY(!elsewhere);
+        QTRY_VERIFY_WITH_TIMEOUT(!elsewhere, 30000);
     }
 
     void disabledWithoutController()

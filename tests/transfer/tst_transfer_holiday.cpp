@@ -4,8 +4,12 @@
 // 164 per controller in group-index order, each storing that controller's holiday
 // block, one event row each, cancel between controllers, failures counted).
 #include <QApplication>
+#include <QAtomicInt>
 #include <QClipboard>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -461,13 +465,19 @@ void TransferHolidayTest::cancelInThirdOfTen()
     auto *dlg = OpenDialog();
     dlg->SetTick(dlg->RecordOfGroupForTest(70), true);
     auto seen = std::make_shared<QAtomicInt>(0);
+    auto cancelled = std::make_shared<QSemaphore>(0);
     QPointer<TFormHolydayAllDownloadDlg> target(dlg);
-    F.Sim->setHandler(164, [seen, target](const rcsim::Request &r) {
-        if (seen->fetchAndAddRelaxed(1) + 1 == 3)
+    F.Sim->setHandler(164, [seen, cancelled, target](const rcsim::Request &r) {
+        if (seen->fetchAndAddRelaxed(1) + 1 == 3) {
             QMetaObject::invokeMethod(
-                qApp, [target] { if (target) { QVERIFY(target->actCancel->isEnabled()); QVERIFY(!target->actReqtParamsChanged->isEnabled()); target->actCancel->trigger(); } },
+                qApp, [cancelled, target] {
+                    const auto done = qScopeGuard([cancelled] { cancelled->release(); });
+                    if (target) { QVERIFY(target->actCancel->isEnabled()); QVERIFY(!target->actReqtParamsChanged->isEnabled()); target->actCancel->trigger(); }
+                },
                 Qt::QueuedConnection);
-        QThread::msleep(50); // the cancel arrives while this exchange runs
+            // The cancel arrives while this exchange runs: its reply waits for it.
+            cancelled->tryAcquire(1, 30000);
+        }
         return rcsim::RcSim::genericReply(r);
     });
     FBoxes->enqueue(mrYes);

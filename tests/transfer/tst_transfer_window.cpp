@@ -444,11 +444,11 @@ private slots:
                 return s;
             };
             if (c.fit) {
-                QTRY_COMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
-                QTRY_COMPARE(sum(), grid->viewport()->width());
+                QTRY_COMPARE_WITH_TIMEOUT(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch, 30000);
+                QTRY_COMPARE_WITH_TIMEOUT(sum(), grid->viewport()->width(), 30000);
                 QVERIFY2(sum() > c.columns * 44, c.grid);
             } else {
-                QTRY_COMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+                QTRY_COMPARE_WITH_TIMEOUT(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive, 30000);
                 QCOMPARE(sum(), c.columns * 44);
             }
         }
@@ -824,7 +824,7 @@ private slots:
                  QStringLiteral("Friday, 11 December 2026 at 19:37:53"));
         // The timer ticks read the image time, not the console's clock.
         w->PacketTime = []() { return QDateTime(QDate(2027, 1, 3), QTime(8, 5, 0)); };
-        QTRY_COMPARE_WITH_TIMEOUT(w->HClock, QByteArray::fromHex("1b010308050000"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->HClock, QByteArray::fromHex("1b010308050000"), 30000);
         // Without monitoring there is no image time.
         w->PacketTime = nullptr;
         w->UpdateCurrentTime();
