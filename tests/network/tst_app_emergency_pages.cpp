@@ -142,6 +142,12 @@ private slots:
                                                 ".join(',')")
                      .toString(),
                  QString("2,3,2"));
+        // The track layer holds the seven positions and, none of them sharing a pixel
+        // with the one before, draws a line through each.
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._trackLayer.count() + ',' +"
+                                                " playbackControl._trackLayer.drawnCount()")
+                     .toString(),
+                 QString("7,7"));
         // A name without devices: the control goes and the search stays enabled.
         w->edtSearchValue->setText("NOBODY");
         w->actSearch->trigger();
