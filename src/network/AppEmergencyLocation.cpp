@@ -134,15 +134,25 @@ void TDeviceLocations::AddBatch(const QString &imei, const QString &deviceName, 
         note(QStringLiteral("%1 position(s) without numbers lat, lng or a whole-number dt skipped").arg(skipped));
 }
 
+void TDeviceLocation::Shrink()
+{
+    FLat.shrink_to_fit();
+    FLng.shrink_to_fit();
+    FTimes.shrink_to_fit();
+}
+
 void TDeviceLocations::DropEmpty(QStringList *log)
 {
-    for (int i = FKeys.size() - 1; i >= 0; --i)
-        if (FItems.value(FKeys.at(i))->Count() == 0) {
+    for (int i = FKeys.size() - 1; i >= 0; --i) {
+        TDeviceLocation &d = *FItems.value(FKeys.at(i));
+        d.Shrink();
+        if (d.Count() == 0) {
             if (log)
                 *log << QStringLiteral("device %1: no position in the period; not listed").arg(FKeys.at(i));
             FItems.remove(FKeys.at(i));
             FKeys.removeAt(i);
         }
+    }
 }
 
 QStringList TDeviceLocations::Keys() const

@@ -26,6 +26,8 @@ public:
     // One position "[lng, lat]" (GeoJSON order, up to 15 significant digits) and its
     // time in whole seconds; empty outside the positions.
     QString GetLatLngByIndex(int i) const;
+    // Gives back what the arrays hold beyond the positions (once all are appended).
+    void Shrink();
     QString GetTimeByIndex(int i) const;
     double Lat(int i) const { return FLat[size_t(i)]; }
     double Lng(int i) const { return FLng[size_t(i)]; }
@@ -47,7 +49,8 @@ public:
     // without numbers "lat" and "lng" or a whole-number "dt". Reasons go to *log.
     void AddBatch(const QString &imei, const QString &deviceName, const QString &locations, QStringList *log);
     // Devices with at least one position, in first-appearance order (the others are
-    // dropped, with a line in *log).
+    // dropped by DropEmpty, with a line in *log; it also gives back the devices'
+    // spare room once all batches are in).
     QStringList Keys() const;
     const TDeviceLocation *Value(const QString &imei) const;
     void DropEmpty(QStringList *log);
