@@ -148,6 +148,13 @@ private slots:
                                                 " playbackControl._trackLayer.drawnCount()")
                      .toString(),
                  QString("7,7"));
+        // ... and the lines are on its canvas: the first device's two positions lie in
+        // the view (0.14 degrees apart around the opening centre), so pixels are painted.
+        QVERIFY(ctl->EvaluateJavaScriptForTest("(function () { var c = playbackControl._trackLayer._canvas;"
+                                               " var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+                                               " for (var i = 3; i < d.length; i += 4) if (d[i]) return true;"
+                                               " return false; })()")
+                    .toBool());
         // A name without devices: the control goes and the search stays enabled.
         w->edtSearchValue->setText("NOBODY");
         w->actSearch->trigger();
