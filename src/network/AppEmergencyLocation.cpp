@@ -4,7 +4,9 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "foundation/JsEscape.h"
 #include "core/AppEmergencyDb.h"
@@ -39,26 +41,6 @@ void TDeviceLocation::Append(double lat, double lng, qint64 seconds)
     FLat.push_back(lat);
     FLng.push_back(lng);
     FTimes.push_back(seconds);
-}
-
-void TDeviceLocation::AppendLatLngArray(QString &out) const
-{
-    out.reserve(out.size() + qsizetype(FTimes.size()) * 40);
-    for (size_t i = 0; i < FTimes.size(); ++i) {
-        if (i)
-            out += QLatin1Char(',');
-        AppendPosition(out, FLat[i], FLng[i]);
-    }
-}
-
-void TDeviceLocation::AppendTimeArray(QString &out) const
-{
-    out.reserve(out.size() + qsizetype(FTimes.size()) * 12);
-    for (size_t i = 0; i < FTimes.size(); ++i) {
-        if (i)
-            out += QLatin1Char(',');
-        AppendWhole(out, FTimes[i]);
-    }
 }
 
 QString TDeviceLocation::GetLatLngByIndex(int i) const
@@ -152,15 +134,25 @@ void TDeviceLocations::AddBatch(const QString &imei, const QString &deviceName, 
         note(QStringLiteral("%1 position(s) without numbers lat, lng or a whole-number dt skipped").arg(skipped));
 }
 
+void TDeviceLocation::Shrink()
+{
+    FLat.shrink_to_fit();
+    FLng.shrink_to_fit();
+    FTimes.shrink_to_fit();
+}
+
 void TDeviceLocations::DropEmpty(QStringList *log)
 {
-    for (int i = FKeys.size() - 1; i >= 0; --i)
-        if (FItems.value(FKeys.at(i))->Count() == 0) {
+    for (int i = FKeys.size() - 1; i >= 0; --i) {
+        TDeviceLocation &d = *FItems.value(FKeys.at(i));
+        d.Shrink();
+        if (d.Count() == 0) {
             if (log)
                 *log << QStringLiteral("device %1: no position in the period; not listed").arg(FKeys.at(i));
             FItems.remove(FKeys.at(i));
             FKeys.removeAt(i);
         }
+    }
 }
 
 QStringList TDeviceLocations::Keys() const
@@ -215,30 +207,114 @@ QString RemovePlaybackScript()
 }
 
 namespace {
-// Appends the feature of one device; the arrays are written straight into the script.
-void AppendFeature(QString &s, const QString &imei, const TDeviceLocation &d)
+// The page sums the differences in doubles: values within 2^52 keep every
+// difference, and every sum, within the 2^53 a double holds exactly.
+constexpr qint64 kExact = qint64(1) << 52;
+
+// A coordinate's 15-digit text as digits and the count of them after the point
+// ("37.5" is 375 and 1); false for a text in exponent form.
+bool Decimal(double v, qint64 *digits, int *fraction)
 {
-    s += QLatin1String(" var M_");
-    s += imei;
-    s += QLatin1String(" = { \"type\": \"Feature\", \"geometry\": { \"type\": \"MultiPoint\", \"coordinates\": [");
-    d.AppendLatLngArray(s);
-    s += QLatin1String("] }, \"properties\": { \"time\": [");
-    d.AppendTimeArray(s);
-    s += QLatin1String("], \"imeiNo\": ");
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    qint64 n = 0;
+    int frac = -1;
+    bool negative = false;
+    for (const char *c = buf; c < r.ptr; ++c) {
+        if (*c == '-')
+            negative = true;
+        else if (*c == '.')
+            frac = 0;
+        else if (*c >= '0' && *c <= '9') {
+            n = n * 10 + (*c - '0'); // at most 15 significant digits and leading zeros
+            if (frac >= 0)
+                ++frac;
+        } else
+            return false;
+    }
+    *digits = negative ? -n : n;
+    *fraction = frac < 0 ? 0 : frac;
+    return true;
+}
+
+// The scale of one axis of a track: the most digits after the point any of its
+// coordinates has, or -1 when a coordinate cannot be held as a whole number of
+// 10^-scale degrees within the page's exact range. *scaled gets those whole numbers.
+int AxisScale(const TDeviceLocation &d, double (TDeviceLocation::*axis)(int) const, std::vector<qint64> *scaled)
+{
+    const int n = d.Count();
+    std::vector<int> fractions(static_cast<size_t>(n));
+    scaled->resize(size_t(n));
+    int scale = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!Decimal((d.*axis)(i), &(*scaled)[size_t(i)], &fractions[size_t(i)]))
+            return -1;
+        scale = std::max(scale, fractions[size_t(i)]);
+    }
+    if (scale > 17)
+        return -1;
+    for (int i = 0; i < n; ++i) {
+        __int128 v = (*scaled)[size_t(i)];
+        for (int k = fractions[size_t(i)]; k < scale; ++k)
+            v *= 10;
+        if (v > kExact || v < -kExact)
+            return -1;
+        (*scaled)[size_t(i)] = qint64(v);
+    }
+    return scale;
+}
+
+void AppendDifference(QString &out, qint64 now, qint64 *last)
+{
+    AppendWhole(out, now - *last);
+    *last = now;
+}
+
+void AppendDevice(QString &s, const QString &imei, const TDeviceLocation &d)
+{
+    const int n = d.Count();
+    std::vector<qint64> lat, lng;
+    const int latScale = AxisScale(d, &TDeviceLocation::Lat, &lat);
+    const int lngScale = AxisScale(d, &TDeviceLocation::Lng, &lng);
+    s += QLatin1String(" playbackDevice(");
     s += Digits(imei) ? imei : JsStr(imei);
-    s += QLatin1String(", \"deviceName\": ");
+    s += QLatin1Char(',');
     s += JsStr(d.DeviceName());
-    s += QLatin1String(" } }; imeiList.push(M_");
-    s += imei;
-    s += QLatin1String("); ");
+    s += QLatin1String(",\"");
+    qint64 last = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            s += QLatin1Char(',');
+        AppendDifference(s, std::clamp(d.Time(i), -kExact, kExact), &last);
+    }
+    s += QLatin1String("\",");
+    AppendWhole(s, latScale);
+    s += QLatin1Char(',');
+    AppendWhole(s, lngScale);
+    s += QLatin1String(",\"");
+    qint64 lastLat = 0, lastLng = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            s += QLatin1Char(',');
+        if (latScale >= 0)
+            AppendDifference(s, lat[size_t(i)], &lastLat);
+        else
+            AppendCoordinate(s, d.Lat(i));
+        s += QLatin1Char(',');
+        if (lngScale >= 0)
+            AppendDifference(s, lng[size_t(i)], &lastLng);
+        else
+            AppendCoordinate(s, d.Lng(i));
+    }
+    s += QLatin1String("\"); ");
 }
 } // namespace
 
-QString FeatureScript(const QString &imei, const TDeviceLocation &d)
+QString DeviceScript(const QString &imei, const TDeviceLocation &d)
 {
     QString s;
-    s.reserve(qsizetype(d.Count()) * 52 + 256);
-    AppendFeature(s, imei, d);
+    s.reserve(qsizetype(d.Count()) * 24 + 256);
+    AppendDevice(s, imei, d);
     return s;
 }
 
@@ -247,7 +323,7 @@ QStringList PlaybackParts(const TDeviceLocations &devices)
     QStringList parts;
     const QStringList keys = devices.Keys();
     for (int i = 0; i < keys.size(); ++i)
-        parts << (i == 0 ? RemovePlaybackScript() : QString()) + FeatureScript(keys.at(i), *devices.Value(keys.at(i)));
+        parts << (i == 0 ? RemovePlaybackScript() : QString()) + DeviceScript(keys.at(i), *devices.Value(keys.at(i)));
     if (parts.isEmpty())
         parts << RemovePlaybackScript();
     parts << QStringLiteral(" setPlayback(); ");

@@ -26,11 +26,12 @@ public:
     // One position "[lng, lat]" (GeoJSON order, up to 15 significant digits) and its
     // time in whole seconds; empty outside the positions.
     QString GetLatLngByIndex(int i) const;
+    // Gives back what the arrays hold beyond the positions (once all are appended).
+    void Shrink();
     QString GetTimeByIndex(int i) const;
-    // Appends every position ("[lng, lat]"), or every time, joined by commas, to `out`
-    // (the playback script's form).
-    void AppendLatLngArray(QString &out) const;
-    void AppendTimeArray(QString &out) const;
+    double Lat(int i) const { return FLat[size_t(i)]; }
+    double Lng(int i) const { return FLng[size_t(i)]; }
+    qint64 Time(int i) const { return FTimes[size_t(i)]; }
 
 private:
     QString FDeviceName;
@@ -48,7 +49,8 @@ public:
     // without numbers "lat" and "lng" or a whole-number "dt". Reasons go to *log.
     void AddBatch(const QString &imei, const QString &deviceName, const QString &locations, QStringList *log);
     // Devices with at least one position, in first-appearance order (the others are
-    // dropped, with a line in *log).
+    // dropped by DropEmpty, with a line in *log; it also gives back the devices'
+    // spare room once all batches are in).
     QStringList Keys() const;
     const TDeviceLocation *Value(const QString &imei) const;
     void DropEmpty(QStringList *log);
@@ -80,12 +82,20 @@ bool RunPlaybackSearch(const QSqlDatabase &db, TDBType type, const QString &name
                        const QString &to, TPlaybackSearch *out);
 // Removes the page's playback control.
 QString RemovePlaybackScript();
-// One device's feature pushed onto imeiList.
-QString FeatureScript(const QString &imei, const TDeviceLocation &device);
-// The whole playback: remove the old control, the features, setPlayback().
+// One device's track for the page, in a compact form the page turns into the
+// device's feature on imeiList:
+//   playbackDevice(imeiNo, "name", "times", latScale, lngScale, "coordinates")
+// times: the first position's seconds since 1970 UTC, then each position's
+// difference to the one before; coordinates: "lat,lng,..." per position, each as
+// a whole number of 10^-scale degrees and the difference to the previous position's
+// (the value the page reads is that whole number over 10^scale, which is the
+// coordinate's 15-digit text read as a number). A scale of -1 means that axis is
+// written as plain numbers instead (a coordinate such a whole number cannot hold).
+QString DeviceScript(const QString &imei, const TDeviceLocation &device);
+// The whole playback: remove the old control, the devices' tracks, setPlayback().
 QString PlaybackScript(const TDeviceLocations &devices);
 // The same script in the parts that are handed to the page one at a time: removing
-// the old control with the first device's feature, each further device's feature,
+// the old control with the first device's track, each further device's track,
 // then setPlayback(). Joined they are PlaybackScript.
 QStringList PlaybackParts(const TDeviceLocations &devices);
 // "lat" and "lng" of a "[lng, lat]" position text.

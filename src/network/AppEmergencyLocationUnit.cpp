@@ -9,7 +9,11 @@
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTimeEdit>
+#include <QThreadPool>
 #include <QTimer>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/AppEmergencyDb.h"
 #include "core/GridView.h"
@@ -111,7 +115,7 @@ void TAppEmergencyLocationForm::actSearchExecute()
     t->start();
 }
 
-void TAppEmergencyLocationForm::SearchDone(const AppEmergencyLocation::TPlaybackSearch &result)
+void TAppEmergencyLocationForm::SearchDone(AppEmergencyLocation::TPlaybackSearch &result)
 {
     FSearching = false;
     FLocations = result.Locations;
@@ -133,12 +137,12 @@ void TAppEmergencyLocationForm::SearchDone(const AppEmergencyLocation::TPlayback
         actSearchUpdate();
         return;
     }
-    // A day of a hundred devices is a script of some 40 million characters: handed to
+    // A day of a hundred devices is a script of some 19 million characters: handed to
     // the page whole it would hold this thread for a quarter of a second. The page
     // takes it one device at a time, the first one now, each next one on a later turn
     // of the event loop; the search stays closed until setPlayback has been sent.
     FSearching = true;
-    HandOver(result.Scripts, 0);
+    HandOver(std::make_shared<QStringList>(std::move(result.Scripts)), 0);
     TGridModel *m = gtvAppEmergency->GridModel();
     for (const QString &imei : FLocations->Keys()) {
         const TDeviceLocation *d = FLocations->Value(imei);
@@ -154,14 +158,22 @@ void TAppEmergencyLocationForm::SearchDone(const AppEmergencyLocation::TPlayback
     actSearchUpdate();
 }
 
-void TAppEmergencyLocationForm::HandOver(const QStringList &parts, int next)
+void TAppEmergencyLocationForm::HandOver(const std::shared_ptr<QStringList> &parts, int next)
 {
-    if (next >= parts.size()) {
+    if (next >= parts->size()) {
         FSearching = false;
         actSearchUpdate();
+#if defined(__GLIBC__)
+        // The search's rows, batches and scripts (several times the tracks kept) are
+        // free now, but the allocator keeps freed heap pages: give them back to the
+        // system, off this thread, so a day's search does not leave the console
+        // holding a hundred megabytes it no longer uses.
+        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
         return;
     }
-    RunScript(parts.at(next));
+    RunScript((*parts)[next]);
+    (*parts)[next] = QString();
     QTimer::singleShot(0, this, [this, parts, next] { HandOver(parts, next + 1); });
 }
 

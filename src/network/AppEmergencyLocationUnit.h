@@ -18,9 +18,10 @@ public slots:
     void actSearchExecute() override;
 
 private:
-    void SearchDone(const AppEmergencyLocation::TPlaybackSearch &result);
-    // Runs parts[next] in the page and the rest on later turns of the event loop.
-    void HandOver(const QStringList &parts, int next);
+    void SearchDone(AppEmergencyLocation::TPlaybackSearch &result);
+    // Runs (*parts)[next] in the page and the rest on later turns of the event loop;
+    // each part is let go once it has been handed over.
+    void HandOver(const std::shared_ptr<QStringList> &parts, int next);
     // The devices of the last search.
     std::shared_ptr<TDeviceLocations> FLocations = std::make_shared<TDeviceLocations>();
     bool FSearching = false;

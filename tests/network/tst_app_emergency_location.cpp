@@ -46,11 +46,13 @@ QStringList Merged(const TDeviceLocations &d)
 {
     QStringList out;
     for (const QString &k : d.Keys()) {
-        QString line = k + "=";
-        d.Value(k)->AppendLatLngArray(line);
-        line += "|";
-        d.Value(k)->AppendTimeArray(line);
-        out << line;
+        const TDeviceLocation *v = d.Value(k);
+        QStringList positions, times;
+        for (int i = 0; i < v->Count(); ++i) {
+            positions << v->GetLatLngByIndex(i);
+            times << v->GetTimeByIndex(i);
+        }
+        out << k + "=" + positions.join(',') + "|" + times.join(',');
     }
     return out;
 }
@@ -144,18 +146,49 @@ private slots:
         QCOMPARE(log.size(), logged);
     }
 
-    void featureScript()
+    // One device's track in the page's compact form: the first time and then
+    // differences; each axis as whole numbers of 10^-scale degrees, the first and then
+    // differences, or plain numbers where a coordinate has no such form.
+    void deviceScript_data()
+    {
+        QTest::addColumn<QString>("imei");
+        QTest::addColumn<QString>("locations");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("one position") << "356938035643809" << "[{\"lat\":37.5,\"lng\":127,\"dt\":1}]"
+                                      << " playbackDevice(356938035643809,\"A \\\"1\\\"\\n\",\"1\",1,0,\"375,127\"); ";
+        QTest::newRow("fifteen digits, then shorter")
+            << "1"
+            << "[{\"lat\":37.5673627275502,\"lng\":126.860374741337,\"dt\":1520000000},"
+               "{\"lat\":37.6,\"lng\":127.2,\"dt\":1520000060},{\"lat\":37.7,\"lng\":127.3,\"dt\":1520000120}]"
+            << " playbackDevice(1,\"A \\\"1\\\"\\n\",\"1520000000,60,60\",13,12,"
+               "\"375673627275502,126860374741337,326372724498,339625258663,1000000000000,100000000000\"); ";
+        QTest::newRow("south and west, time going back")
+            << "2" << "[{\"lat\":-33.8688,\"lng\":-151.2093,\"dt\":100},{\"lat\":-33.87,\"lng\":-151.2,\"dt\":90}]"
+            << " playbackDevice(2,\"A \\\"1\\\"\\n\",\"100,-10\",4,4,\"-338688,-1512093,-12,93\"); ";
+        QTest::newRow("exponent form on one axis")
+            << "3" << "[{\"lat\":-0.000012,\"lng\":179.999999999999,\"dt\":0},{\"lat\":0.5,\"lng\":180,\"dt\":0}]"
+            << " playbackDevice(3,\"A \\\"1\\\"\\n\",\"0,0\",-1,12,\"-1.2e-05,179999999999999,0.5,1\"); ";
+        QTest::newRow("letters in imei") << "AB12" << "[{\"lat\":1,\"lng\":2,\"dt\":3}]"
+                                         << " playbackDevice(\"AB12\",\"A \\\"1\\\"\\n\",\"3\",0,0,\"1,2\"); ";
+    }
+    void deviceScript()
+    {
+        QFETCH(QString, imei);
+        QFETCH(QString, locations);
+        QFETCH(QString, script);
+        TDeviceLocations d;
+        d.AddBatch(imei, "A \"1\"\n", locations, nullptr);
+        QCOMPARE(L::DeviceScript(imei, *d.Value(imei)), script);
+    }
+    void playbackScript()
     {
         TDeviceLocations d;
-        d.AddBatch("356938035643809", "A \"1\"\n", "[{\"lat\":37.5,\"lng\":127,\"dt\":1}]", nullptr);
+        d.AddBatch("356938035643809", "A", "[{\"lat\":37.5,\"lng\":127,\"dt\":1}]", nullptr);
         d.AddBatch("AB12", "B", "[{\"lat\":37.5,\"lng\":127,\"dt\":2}]", nullptr);
-        const QString s = L::PlaybackScript(d);
-        QVERIFY(s.startsWith(" if (playbackControl) { map.removeControl(playbackControl); playbackControl = null; } "));
-        QVERIFY(s.contains(" var M_356938035643809 = { \"type\": \"Feature\", \"geometry\": { \"type\": \"MultiPoint\", "
-                           "\"coordinates\": [[127, 37.5]] }, \"properties\": { \"time\": [1], \"imeiNo\": 356938035643809, "
-                           "\"deviceName\": \"A \\\"1\\\"\\n\" } }; imeiList.push(M_356938035643809); "));
-        QVERIFY(s.contains("\"imeiNo\": \"AB12\""));
-        QVERIFY(s.endsWith(" setPlayback(); "));
+        QCOMPARE(L::PlaybackScript(d),
+                 QString(" if (playbackControl) { map.removeControl(playbackControl); playbackControl = null; } "
+                         " playbackDevice(356938035643809,\"A\",\"1\",1,0,\"375,127\"); "
+                         " playbackDevice(\"AB12\",\"B\",\"2\",1,0,\"375,127\");  setPlayback(); "));
     }
 
     void search()
@@ -184,8 +217,8 @@ private slots:
         QCOMPARE(Column(w.gtvAppEmergencyLog, "Lat"), (QStringList{"37.5673627275502", "37.6", "37.7"}));
         QCOMPARE(Column(w.gtvAppEmergencyLog, "Lng"), (QStringList{"126.860374741337", "127.2", "127.3"}));
         QCOMPARE(w.spStatus->text(), QString("1/3 ") + KIT_T(T_SearchResultMsg));
-        QVERIFY(FPage->All().contains("\"coordinates\": [[126.860374741337, 37.5673627275502],[127.2, 37.6],[127.3, 37.7]]"));
-        QVERIFY(FPage->All().contains("\"deviceName\": \"AMB \\\"1\\\"\""));
+        QVERIFY(FPage->All().contains(" playbackDevice(356938035643809,\"AMB \\\"1\\\"\",\"1520000000,60,60\",13,12,"
+                                      "\"375673627275502,126860374741337,326372724498,339625258663,1000000000000,100000000000\"); "));
         // The search waits for the page's playback.
         w.actSearchUpdate();
         QVERIFY(!w.actSearch->isEnabled());

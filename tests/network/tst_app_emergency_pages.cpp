@@ -2,7 +2,9 @@
 // a double quote and a line break reaches the run map's popup as that text; the
 // playback page keeps the search disabled until it has loaded, builds the playback
 // of a search and ends the loading itself, and leaves the search enabled after a
-// search without result.
+// search without result; the page reads each device's compact track back into
+// the same coordinates and times, 15 digits and coordinates without a decimal form
+// included.
 #include <QAction>
 #include <QDateEdit>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "network/AppEmergencyHistoryUnit.h"
+#include "network/AppEmergencyLocation.h"
 #include "network/AppEmergencyLocationUnit.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
@@ -115,6 +118,43 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScriptForTest("String(imeiList[0].geometry.coordinates[0][1])").toString(),
                  QString("37.5673627275502"));
         QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl !== null").toBool(), true);
+        // Two more devices in the compact form: one whose axes are whole numbers of
+        // 10^-13 and 10^-12 degrees, with a position south and west and a time going
+        // back, and one whose latitude has no such form; the page holds them exactly.
+        TDeviceLocations more;
+        more.AddBatch("11", "B", "[{\"lat\":37.5673627275502,\"lng\":126.860374741337,\"dt\":1520000000},"
+                                 "{\"lat\":37.6,\"lng\":127.2,\"dt\":1520000060},"
+                                 "{\"lat\":-33.8688,\"lng\":-151.2093,\"dt\":1519999990}]", nullptr);
+        more.AddBatch("C3", "C", "[{\"lat\":-0.000012,\"lng\":179.999999999999,\"dt\":0},"
+                                 "{\"lat\":0.5,\"lng\":180,\"dt\":1}]", nullptr);
+        ctl->EvaluateJavaScriptForTest(AppEmergencyLocation::DeviceScript("11", *more.Value("11"))
+                                       + AppEmergencyLocation::DeviceScript("C3", *more.Value("C3")) + " 0");
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("JSON.stringify(imeiList.slice(1).map(function (f) {"
+                                                " return [f.properties.imeiNo, f.properties.deviceName,"
+                                                " f.geometry.coordinates, f.properties.time]; }))")
+                     .toString(),
+                 QString("[[11,\"B\",[[126.860374741337,37.5673627275502],[127.2,37.6],[-151.2093,-33.8688]],"
+                         "[1520000000,1520000060,1519999990]],"
+                         "[\"C3\",\"C\",[[179.999999999999,-0.000012],[180,0.5]],[0,1]]]"));
+        // Drawn: the playback control takes all three tracks.
+        ctl->EvaluateJavaScriptForTest(" setPlayback(); 0");
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._tracks.map(function (t) { return t.points.length; })"
+                                                ".join(',')")
+                     .toString(),
+                 QString("2,3,2"));
+        // The track layer holds the seven positions and, none of them sharing a pixel
+        // with the one before, draws a line through each.
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._trackLayer.count() + ',' +"
+                                                " playbackControl._trackLayer.drawnCount()")
+                     .toString(),
+                 QString("7,7"));
+        // ... and the lines are on its canvas: the first device's two positions lie in
+        // the view (0.14 degrees apart around the opening centre), so pixels are painted.
+        QVERIFY(ctl->EvaluateJavaScriptForTest("(function () { var c = playbackControl._trackLayer._canvas;"
+                                               " var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+                                               " for (var i = 3; i < d.length; i += 4) if (d[i]) return true;"
+                                               " return false; })()")
+                    .toBool());
         // A name without devices: the control goes and the search stays enabled.
         w->edtSearchValue->setText("NOBODY");
         w->actSearch->trigger();

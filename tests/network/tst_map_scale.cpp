@@ -192,11 +192,13 @@ private slots:
                                          " return s + tr.points.length; }, 0)", 60000)
                      .toInt(),
                  kDevices * kMinutes * kPerBatch);
-        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._layer.getLayers().filter(function (l) {"
-                                         " return l instanceof L.Polyline; }).reduce(function (s, l) {"
-                                         " return s + l.getLatLngs().length; }, 0)", 60000)
-                     .toInt(),
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._trackLayer.count()", 60000).toInt(),
                  kDevices * kMinutes * kPerBatch);
+        // The lines are drawn through the positions that fall on distinct pixels: at
+        // zoom 9 a device's day (0.12 by 0.22 degrees) covers some tens of pixels,
+        // so every track is drawn, and far fewer vertices than positions.
+        const int drawn = ctl->EvaluateJavaScriptForTest("playbackControl._trackLayer.drawnCount()", 60000).toInt();
+        QVERIFY2(drawn >= kDevices && drawn < kDevices * kMinutes * kPerBatch / 10, qPrintable(QString::number(drawn)));
         // The device name is shown as text.
         QCOMPARE(ctl->EvaluateJavaScriptForTest("playbackControl._tracks[1].marker.getTooltip().getContent().textContent")
                      .toString(),
