@@ -30,6 +30,7 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
+#include "core/WindowCore.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "core/untSA_S.h"
@@ -752,7 +753,7 @@ THistoryWindow::THistoryWindow(QWidget *owner, const QString &textTable)
     connect(actSearch, &QAction::triggered, this, &THistoryWindow::Search);
     connect(actExport, &QAction::triggered, this, &THistoryWindow::Export);
     connect(FPanel, &THistoryPanel::Searched, this, &THistoryWindow::UpdateActions);
-    new TsiLangLinked(this, FTable, [this] { Retranslate(); });
+    new TWindowCore(this, FTable, [this] { Retranslate(); });
     UpdateActions();
 }
 
