@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -35,6 +38,7 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
+#include "core/untDM.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/ActControlCountForm.h"
 #include "windowkit/HistoryQuery.h"
@@ -755,6 +759,113 @@ private slots:
         QCOMPARE(p->Model->KeyValue(0), first);
         QCOMPARE(p->Header->sortIndicatorSection(), -1);
         QVERIFY(p->State.FSQLOrderStr.isEmpty());
+
+        // A filter whose rows cannot be read: the rows and the status pane stay, and no
+        // filter is in force.
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
+        p->ApplyFilter(colNo, 8);
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT_AWAY TO SCS_L_EVENT")));
+        QCOMPARE(boxes.count(), 3);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(p->Model->rowCount(), rows);
+        QCOMPARE(p->Model->KeyValue(0), first);
+        QVERIFY(!p->State.Filter.Active());
+        QCOMPARE(p->spStatus->text(), status);
+    }
+
+    // While the server keeps the window waiting (another session holds the event table
+    // locked), a search, a filter, the filter's removal and the sort's removal leave
+    // this thread to its events: meanwhile the grid still holds the rows it had, and
+    // the new rows and their count come in one step once the table is free. A read on
+    // this thread would give up on the lock instead (the error box) and never see the
+    // timer that frees it.
+    void readsBesideTheWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<qint64>("count");    // the search's count after the action
+        QTest::addColumn<qint64>("filtered"); // the rows the status pane gives the filter (-1: no filter)
+        QTest::addColumn<QString>("where");   // the rows shown, as independent SQL
+        // The busy day's 3,000 events end at 01:32:44; 1,938 of them fall before 01:00,
+        // and 74 (every 41st from the first) are intersection 8's.
+        QTest::newRow("search") << QStringLiteral("search") << qint64(1938) << qint64(-1)
+                                << QStringLiteral(" AND E.EVENT_CREDATE < '2026-03-10 01:00:00'");
+        QTest::newRow("filter") << QStringLiteral("filter") << qint64(3000) << qint64(74)
+                                << QStringLiteral(" AND E.EVENT_NO = 8");
+        QTest::newRow("filter removed") << QStringLiteral("clear") << qint64(3000) << qint64(-1) << QString();
+        QTest::newRow("sort removed") << QStringLiteral("unsort") << qint64(3000) << qint64(-1) << QString();
+    }
+    void readsBesideTheWindow()
+    {
+        QFETCH(QString, action);
+        QFETCH(qint64, count);
+        QFETCH(qint64, filtered);
+        QFETCH(QString, where);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        if (action == QLatin1String("clear"))
+            p->ApplyFilter(colNo, 8);
+        if (action == QLatin1String("unsort"))
+            p->Header->setSortIndicator(colName, Qt::AscendingOrder);
+        QCOMPARE(boxes.count(), 0);
+        const int rowsBefore = p->Model->rowCount();
+        const QString firstBefore = p->Model->KeyValue(0);
+
+        QString why;
+        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_locker"), &why);
+        QVERIFY2(locker.isOpen(), qPrintable(why));
+        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
+        QSqlQuery lock(locker);
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
+        bool fired = false;
+        int rowsMeanwhile = -1;
+        QString firstMeanwhile;
+        // Frees the table at the first events this thread processes (its own timer: it
+        // goes with this case, also one that fails).
+        QTimer free;
+        free.setSingleShot(true);
+        connect(&free, &QTimer::timeout, this, [&] {
+            fired = true;
+            rowsMeanwhile = p->Model->rowCount();
+            firstMeanwhile = p->Model->KeyValue(0);
+            lock.exec(QStringLiteral("UNLOCK TABLES"));
+        });
+        free.start(0);
+        if (action == QLatin1String("search")) {
+            p->edtToHms->setTime(QTime(0, 59, 59));
+            w.btnSearch->click();
+        } else if (action == QLatin1String("filter")) {
+            p->ApplyFilter(colNo, 8);
+        } else if (action == QLatin1String("clear")) {
+            p->ClearFilter();
+        } else {
+            p->Header->setSortIndicator(-1, Qt::AscendingOrder);
+        }
+        const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
+        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
+        QVERIFY(unlocked);
+        QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().detail : QString()));
+        QVERIFY(fired);
+        QCOMPARE(rowsMeanwhile, rowsBefore);
+        QCOMPARE(firstMeanwhile, firstBefore);
+
+        const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        const QStringList first = Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E WHERE ")
+                                       + kBusyWhere + lc + where + QStringLiteral(" ORDER BY ") + kKeyOrder
+                                       + QStringLiteral(" LIMIT 100"));
+        // A sort's removal reads on to the row that was current; the others one block.
+        QVERIFY(action == QLatin1String("unsort") ? p->Model->rowCount() >= first.size()
+                                                  : p->Model->rowCount() == first.size());
+        QCOMPARE(p->Model->KeyValue(0), first.first());
+        QCOMPARE(p->Model->KeyValue(first.size() - 1), first.last());
+        QCOMPARE(p->Count(), count);
+        QCOMPARE(p->State.Filter.Active(), filtered >= 0);
+        QVERIFY(p->spStatus->text().startsWith(QString::number(count) + KIT_T(T_SearchResultMsg)));
+        if (filtered >= 0)
+            QVERIFY(p->spStatus->text().endsWith(
+                siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
+                    .arg(p->Model->Columns().at(colNo).Caption, QStringLiteral("8"), QString::number(filtered))));
     }
 
     // A report whose statement fails keeps its rows and panes, as the history grids do.
