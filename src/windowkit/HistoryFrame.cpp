@@ -390,9 +390,27 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     // are all there.
     THistoryListModel::TFirstBlock first;
     THistoryList list;
+    bool adopted = false;
+    const auto adopt = [&](const THistoryListModel::TFirstBlock &block) {
+        if (adopted)
+            return;
+        adopted = true;
+        // The database answers: the data module's connection, on which the later
+        // blocks are read, is opened again now when it was lost.
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        Model->Adopt(DM->Con(), type, list, block);
+    };
+    // Without an ordered copy the rows are drawn while the count still runs: the
+    // block comes to this thread through `handOver` (gone with this call, and with
+    // it a hand-over this thread has not taken yet: the block is then taken below).
+    QObject handOver;
+    bool early = false;
     const auto readFirst = [&](QSqlDatabase &db, QSqlError *error) {
         if (!THistoryListModel::ReadFirstBlock(db, type, list, columns, &first, error, refocusKey, RefocusRows))
             return false;
+        if (early)
+            QMetaObject::invokeMethod(&handOver, [&adopt, block = first] { adopt(block); }, Qt::QueuedConnection);
         if (count) {
             count->Rows = 0;
             count->Ok = first.Rows.isEmpty()
@@ -403,7 +421,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     // The operator's sort is paid once: the sorted rows go into an ordered copy on
     // the server, made on a connection of its own, whose blocks are then read by
     // their running number.
-    bool adopted = false;
+    bool copied = false;
     if (!State.FSQLOrderStr.isEmpty() && type == dtMariaDB) {
         const QString table = HistorySortTableName();
         THistoryState sorted = State;
@@ -411,26 +429,23 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         list = sorted.List(type);
         if (MakeSortCopy(table, &stopped, &e, readFirst)) {
             State.SortTable = table;
-            adopted = true;
+            copied = true;
         } else if (stopped) {
             DropSortTable(table);
             ok = false;
         } else if (ClassifyDbError(e) == TDbErrorClass::Connection)
             ok = false;
     }
-    if (ok && !adopted) {
+    if (ok && !copied) {
         // Without a copy (none wanted, or the server could not make it): the list
         // itself.
         list = State.List(type);
+        early = true;
         ok = HistoryRunAside(DM->ConnectionFactory(), readFirst, &e);
     }
-    if (ok) {
-        // The database answers: the data module's connection, on which the later
-        // blocks are read, is opened again now when it was lost.
-        if (DM->ConnectionLost())
-            DM->Reconnect();
-        Model->Adopt(DM->Con(), type, list, first);
-    } else if (!stopped && IsConnectionLost(e, true)) {
+    if (ok)
+        adopt(first);
+    else if (!stopped && IsConnectionLost(e, true)) {
         // The outage is the data module's too: its status and reconnection follow,
         // as they would for a read on its own connection.
         DM->WorkerFoundConnectionLost(e);
