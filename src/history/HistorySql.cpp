@@ -1,5 +1,7 @@
 #include "history/HistorySql.h"
 
+#include <QMap>
+
 #include "core/SqlDialect.h"
 #include "foundation/QuorvalSql.h"
 
@@ -43,6 +45,18 @@ QString OperatorNameCase(TDBType type, const TOperatorKindTexts &k)
     return QStringLiteral(" ") + k.All + QStringLiteral(" WHEN U.CTL_KIND = 1 THEN ")
         + GetConcat(type, {QStringLiteral("U.CTL_NO"), QStringLiteral("'.'"), QStringLiteral("I.INT_NAME")})
         + QStringLiteral(" WHEN U.CTL_KIND = 2 THEN S.SA_NAME ") + k.System + QStringLiteral(" END ");
+}
+
+// The event code's and the detail code's texts, each a look-up by its table's key:
+// a record shows the text exactly when its codes are among those the text names.
+QMap<QString, QString> EventTextCodes(const QString &code, const QString &value)
+{
+    return {{QStringLiteral("EC.EVENT_DESC"),
+             code + QStringLiteral(" IN (SELECT TC.EVENT_CODE FROM SCS_M_EVENT_CODE TC WHERE TC.EVENT_DESC = :F_VALUE)")},
+            {QStringLiteral("EV.EVENT_VALUE_DESC"),
+             QStringLiteral("(") + code + QStringLiteral(", ") + value
+                 + QStringLiteral(") IN (SELECT TV.EVENT_CODE, TV.EVENT_VALUE FROM SCS_M_EVENT_VALUE TV WHERE "
+                                  "TV.EVENT_VALUE_DESC = :F_VALUE)")}};
 }
 
 } // namespace
@@ -111,6 +125,7 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
         // Newest first, then the key columns (IX_SCS_L_USERCONTROL_SEEK gives this order).
         s.DefaultOrder = QStringLiteral(" ORDER BY U.CTL_CREDATE DESC, U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID ");
         s.SeekColumn = QStringLiteral("U.CTL_CREDATE");
+        s.TextCodes = EventTextCodes(QStringLiteral("U.CTL_CODE"), QStringLiteral("U.CTL_VALUE"));
         return s;
     }
 
@@ -166,6 +181,7 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
     s.DefaultOrder = QStringLiteral(
         " ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE ");
     s.SeekColumn = QStringLiteral("E.EVENT_CREDATE");
+    s.TextCodes = EventTextCodes(QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE"));
     return s;
 }
 

@@ -431,6 +431,93 @@ private slots:
         QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QStringLiteral("filesort")), qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
+    // A filter on the event code's text or the detail's text holds the rows that show
+    // that text, also where two codes share it; its count is served without looking
+    // the text up for every record.
+    void textFilterByCode_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("shared"); // code 33 carries code 32's text for the case
+        QTest::addColumn<qint64>("count"); // -1: the rows of the independent SQL
+        // Two of every three busy-day events carry code 32, the others 33.
+        QTest::newRow("code text") << int(colCode) << false << qint64(2000);
+        QTest::newRow("code text of two codes") << int(colCode) << true << qint64(3000);
+        QTest::newRow("detail text") << int(colValue) << false << qint64(-1);
+    }
+    void textFilterByCode()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, shared);
+        QFETCH(qint64, count);
+        ScriptedMsgDlg boxes;
+        const QString codeText = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
+        const QString ownText = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")).value(0);
+        QVERIFY(!codeText.isEmpty() && codeText != ownText);
+        if (shared)
+            QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_EVENT_CODE SET EVENT_DESC = (SELECT T.EVENT_DESC FROM (SELECT EVENT_DESC "
+                                        "FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32) T) WHERE EVENT_CODE = 33")));
+        struct TBack
+        {
+            bool Shared;
+            QString Text;
+            ~TBack()
+            {
+                if (Shared) {
+                    QSqlQuery q(DM->Con());
+                    q.prepare(QStringLiteral("UPDATE SCS_M_EVENT_CODE SET EVENT_DESC = :T WHERE EVENT_CODE = 33"));
+                    q.bindValue(QStringLiteral(":T"), Text);
+                    q.exec();
+                }
+            }
+        } back{shared, ownText};
+        const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        const QString text = column == colCode
+            ? codeText
+            : Rows(QStringLiteral("SELECT EV.EVENT_VALUE_DESC FROM SCS_L_EVENT E JOIN SCS_M_EVENT_VALUE EV ON "
+                                  "EV.EVENT_CODE = E.EVENT_CODE AND EV.EVENT_VALUE = E.EVENT_VALUE WHERE ")
+                   + kBusyWhere + lc + QStringLiteral(" GROUP BY EV.EVENT_VALUE_DESC ORDER BY COUNT(*) DESC")).value(0);
+        QVERIFY(!text.isEmpty());
+        QVariantMap bound{{QStringLiteral(":T"), text}};
+        const QStringList expected = Rows(
+            QStringLiteral("SELECT ") + kKey
+                + QStringLiteral(" FROM SCS_L_EVENT E LEFT JOIN SCS_M_EVENT_CODE EC ON EC.EVENT_CODE = E.EVENT_CODE "
+                                 "LEFT JOIN SCS_M_EVENT_VALUE EV ON EV.EVENT_CODE = E.EVENT_CODE AND EV.EVENT_VALUE = "
+                                 "E.EVENT_VALUE WHERE ")
+                + kBusyWhere + lc + (column == colCode ? QStringLiteral(" AND EC.EVENT_DESC = :T") : QStringLiteral(" AND EV.EVENT_VALUE_DESC = :T"))
+                + QStringLiteral(" ORDER BY ") + kKeyOrder,
+            bound);
+        if (count >= 0)
+            QCOMPARE(qint64(expected.size()), count);
+
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        p->ApplyFilter(column, text);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(p->spStatus->text().endsWith(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
+                                                 .arg(p->Model->Columns().at(column).Caption, text,
+                                                      QString::number(expected.size()))));
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, expected);
+
+        // The count looks no text up record by record: the text tables are read only
+        // to find the codes.
+        QSqlQuery q(DM->Con());
+        q.prepare(QStringLiteral("EXPLAIN ") + p->State.CountSql());
+        const QVariantMap params = p->State.ListParams();
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList tables;
+        while (q.next())
+            tables << q.value(QStringLiteral("table")).toString();
+        QVERIFY2(!tables.contains(QStringLiteral("EC")) && !tables.contains(QStringLiteral("EV")),
+                 qPrintable(tables.join(QLatin1Char(' '))));
+    }
+
     // The operator's sort read once into an ordered copy: the whole grid in the
     // order of the sorted statement; a filter then a sort keeps the filter; the
     // export writes exactly the filtered grid in its order.
