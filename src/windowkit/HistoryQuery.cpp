@@ -582,30 +582,15 @@ bool THistoryListModel::Open(QSqlDatabase db, TDBType type, const THistoryList &
 {
     // The first block is read before anything changes: a statement that fails
     // leaves the rows shown before.
-    const QSqlDatabase oldDb = FDb;
-    const TDBType oldType = FType;
-    const THistoryList oldList = FList;
-    FDb = db;
-    FType = type;
-    FList = list;
-    QVector<QVector<QVariant>> block;
-    TCursor cursor;
+    TFirstBlock first;
     QSqlError e;
-    if (!ReadBlock(TCursor(), 0, &block, &cursor, &e)) {
-        FDb = oldDb;
-        FType = oldType;
-        FList = oldList;
+    if (!ReadFirstBlock(db, type, list, FColumns, &first, &e)) {
         FLastError = e;
         if (error)
             *error = e;
         return false;
     }
-    beginResetModel();
-    FRows = block;
-    FCursor = cursor;
-    FOpen = true;
-    FLastError = QSqlError();
-    endResetModel();
+    Adopt(db, type, list, first);
     return true;
 }
 

@@ -503,8 +503,8 @@ private slots:
             keys << p->Model->KeyValue(r);
         QCOMPARE(keys, expected);
 
-        // The count looks no text up record by record: the text tables are read only
-        // to find the codes.
+        // The count looks no text up record by record: the text tables are read once to
+        // find the codes, never by a record's code.
         QSqlQuery q(DM->Con());
         q.prepare(QStringLiteral("EXPLAIN ") + p->State.CountSql());
         const QVariantMap params = p->State.ListParams();
@@ -512,10 +512,13 @@ private slots:
             q.bindValue(it.key(), it.value());
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QStringList tables;
-        while (q.next())
-            tables << q.value(QStringLiteral("table")).toString();
-        QVERIFY2(!tables.contains(QStringLiteral("EC")) && !tables.contains(QStringLiteral("EV")),
-                 qPrintable(tables.join(QLatin1Char(' '))));
+        bool byRecord = false;
+        while (q.next()) {
+            tables << q.value(QStringLiteral("table")).toString() + QLatin1Char(':') + q.value(QStringLiteral("ref")).toString();
+            byRecord = byRecord || q.value(QStringLiteral("ref")).toString().contains(QStringLiteral("E.EVENT_"));
+        }
+        const QString plan = tables.join(QLatin1Char(' '));
+        QVERIFY2(!byRecord && !plan.contains(QStringLiteral("EC:")) && !plan.contains(QStringLiteral("EV:")), qPrintable(plan));
     }
 
     // The operator's sort read once into an ordered copy: the whole grid in the
