@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QObject>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
