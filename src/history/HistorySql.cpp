@@ -1,5 +1,7 @@
 #include "history/HistorySql.h"
 
+#include <QMap>
+
 #include "core/SqlDialect.h"
 #include "foundation/QuorvalSql.h"
 
@@ -43,6 +45,23 @@ QString OperatorNameCase(TDBType type, const TOperatorKindTexts &k)
     return QStringLiteral(" ") + k.All + QStringLiteral(" WHEN U.CTL_KIND = 1 THEN ")
         + GetConcat(type, {QStringLiteral("U.CTL_NO"), QStringLiteral("'.'"), QStringLiteral("I.INT_NAME")})
         + QStringLiteral(" WHEN U.CTL_KIND = 2 THEN S.SA_NAME ") + k.System + QStringLiteral(" END ");
+}
+
+// The event code's and the detail code's texts, each a look-up by its table's key:
+// a record shows the text exactly when its codes are among those the text names.
+// Those codes are read once into a derived table (its LIMIT, beyond any number of
+// codes, keeps the server from folding it back into a look-up for every record).
+QMap<QString, QString> EventTextCodes(TDBType type, const QString &code, const QString &value)
+{
+    if (type != dtMariaDB)
+        return {};
+    return {{QStringLiteral("EC.EVENT_DESC"),
+             code + QStringLiteral(" IN (SELECT TX.C FROM (SELECT TC.EVENT_CODE AS C FROM SCS_M_EVENT_CODE TC WHERE "
+                                   "TC.EVENT_DESC = :F_VALUE LIMIT 4294967295) TX)")},
+            {QStringLiteral("EV.EVENT_VALUE_DESC"),
+             QStringLiteral("(") + code + QStringLiteral(", ") + value
+                 + QStringLiteral(") IN (SELECT TX.C, TX.V FROM (SELECT TV.EVENT_CODE AS C, TV.EVENT_VALUE AS V FROM "
+                                  "SCS_M_EVENT_VALUE TV WHERE TV.EVENT_VALUE_DESC = :F_VALUE LIMIT 4294967295) TX)")}};
 }
 
 } // namespace
@@ -111,6 +130,7 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
         // Newest first, then the key columns (IX_SCS_L_USERCONTROL_SEEK gives this order).
         s.DefaultOrder = QStringLiteral(" ORDER BY U.CTL_CREDATE DESC, U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID ");
         s.SeekColumn = QStringLiteral("U.CTL_CREDATE");
+        s.TextCodes = EventTextCodes(type, QStringLiteral("U.CTL_CODE"), QStringLiteral("U.CTL_VALUE"));
         return s;
     }
 
@@ -166,6 +186,7 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
     s.DefaultOrder = QStringLiteral(
         " ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE ");
     s.SeekColumn = QStringLiteral("E.EVENT_CREDATE");
+    s.TextCodes = EventTextCodes(type, QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE"));
     return s;
 }
 

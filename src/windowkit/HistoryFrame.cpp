@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QObject>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -294,7 +295,8 @@ bool THistoryPanel::Search()
         return false;
     const THistoryState previous = State;
     State.Compose(search);
-    if (!Reopen(previous)) {
+    TReopenCount count;
+    if (!Reopen(previous, QString(), &count)) {
         // The database's message was shown; the last result stays as it was.
         emit Searched(HasRows());
         return false;
@@ -308,12 +310,8 @@ bool THistoryPanel::Search()
         return false;
     }
     gtvList->setCurrentIndex(Model->index(0, 0));
-    qint64 count = 0;
-    // A count that fails (its message shown) leaves the rows read so far as the count.
-    if (!CountRows(State.CountSql(), State.ListParams(), &count))
-        count = Model->rowCount();
-    FCount = count;
-    FFilteredCount = count;
+    FCount = count.Rows;
+    FFilteredCount = count.Rows;
     UpdateStatus();
     emit Searched(true);
     return true;
@@ -326,19 +324,14 @@ void THistoryPanel::ShowError(const QSqlError &error)
     DM->ShowOperationError(window(), error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
 }
 
-bool THistoryPanel::CountRows(const QString &sql, const QVariantMap &params, qint64 *count)
+// Runs a count statement on `db` (a worker's own connection).
+static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &params, qint64 *count, QSqlError *error)
 {
-    QSqlError e;
-    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
-        QSqlQuery q(db);
-        if (!HistoryExec(q, sql, params, error))
-            return false;
-        *count = q.next() ? q.value(0).toLongLong() : 0;
-        return true;
-    }, &e);
-    if (!ok)
-        ShowError(e);
-    return ok;
+    QSqlQuery q(db);
+    if (!HistoryExec(q, sql, params, error))
+        return false;
+    *count = q.next() ? q.value(0).toLongLong() : 0;
+    return true;
 }
 
 void THistoryPanel::DropSortTable(const QString &table)
@@ -355,7 +348,7 @@ THistoryPanel::~THistoryPanel()
 }
 
 bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError *error,
-                                 THistoryListModel::TFirstBlock *first, const QString &refocusKey)
+                                 const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then)
 {
     // The copy is made beside the window, which keeps painting; the progress window
     // is modal over it from the start (nothing else of the window takes input
@@ -376,48 +369,89 @@ bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError 
             kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
         }
     });
-    // The copy's first block is read there too, and the blocks up to the row the
-    // operator left: nothing of the sort waits for the server on this thread.
-    THistoryState sorted = State;
-    sorted.SortTable = table;
-    const TDBType type = DM->DBInfo().DBType;
-    const THistoryList list = sorted.List(type);
-    const QList<THistoryColumn> columns = Model->Columns();
-    const bool ok = HistoryMakeSortCopy(DM->ConnectionFactory(), State, table, &connection, error, true,
-                                        [&](QSqlDatabase &db, QSqlError *e) {
-                                            return THistoryListModel::ReadFirstBlock(db, type, list, columns, first, e, refocusKey,
-                                                                                     RefocusRows);
-                                        });
+    const bool ok = HistoryMakeSortCopy(DM->ConnectionFactory(), State, table, &connection, error, true, then);
     progress.hide();
     *stopped = cancelled;
     return ok && !cancelled;
 }
 
-bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocusKey)
+bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocusKey, TReopenCount *count)
 {
     FBusy = true;
     State.SortTable.clear();
     QSqlError e;
     bool ok = true;
     bool stopped = false;
+    const TDBType type = DM->DBInfo().DBType;
+    const QList<THistoryColumn> columns = Model->Columns();
+    const QString countSql = State.CountSql();
+    const QVariantMap countParams = State.ListParams();
+    // The first block, the blocks up to the row the operator left and the count are
+    // read on a worker's connection: nothing of a search, a filter or a sort waits
+    // for the server on this thread, and the grid keeps its rows until the new ones
+    // are all there.
+    THistoryListModel::TFirstBlock first;
+    THistoryList list;
+    bool adopted = false;
+    const auto adopt = [&](const THistoryListModel::TFirstBlock &block) {
+        if (adopted)
+            return;
+        adopted = true;
+        // The database answers: the data module's connection, on which the later
+        // blocks are read, is opened again now when it was lost.
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        Model->Adopt(DM->Con(), type, list, block);
+    };
+    // Without an ordered copy the rows are drawn while the count still runs: the
+    // block comes to this thread through `handOver` (gone with this call, and with
+    // it a hand-over this thread has not taken yet: the block is then taken below).
+    QObject handOver;
+    bool early = false;
+    const auto readFirst = [&](QSqlDatabase &db, QSqlError *error) {
+        if (!THistoryListModel::ReadFirstBlock(db, type, list, columns, &first, error, refocusKey, RefocusRows))
+            return false;
+        if (early)
+            QMetaObject::invokeMethod(&handOver, [&adopt, block = first] { adopt(block); }, Qt::QueuedConnection);
+        if (count) {
+            count->Rows = 0;
+            count->Ok = first.Rows.isEmpty()
+                || CountOn(db, countSql, countParams, &count->Rows, &count->Error);
+        }
+        return true;
+    };
     // The operator's sort is paid once: the sorted rows go into an ordered copy on
     // the server, made on a connection of its own, whose blocks are then read by
     // their running number.
-    THistoryListModel::TFirstBlock first;
-    if (!State.FSQLOrderStr.isEmpty() && DM->DBInfo().DBType == dtMariaDB) {
+    bool copied = false;
+    if (!State.FSQLOrderStr.isEmpty() && type == dtMariaDB) {
         const QString table = HistorySortTableName();
-        if (MakeSortCopy(table, &stopped, &e, &first, refocusKey))
+        THistoryState sorted = State;
+        sorted.SortTable = table;
+        list = sorted.List(type);
+        if (MakeSortCopy(table, &stopped, &e, readFirst)) {
             State.SortTable = table;
-        else if (stopped) {
+            copied = true;
+        } else if (stopped) {
             DropSortTable(table);
             ok = false;
         } else if (ClassifyDbError(e) == TDbErrorClass::Connection)
             ok = false;
     }
-    if (ok && !State.SortTable.isEmpty())
-        Model->Adopt(DM->Con(), DM->DBInfo().DBType, State.List(DM->DBInfo().DBType), first);
-    else if (ok)
-        ok = Model->Open(DM->Con(), DM->DBInfo().DBType, State.List(DM->DBInfo().DBType), &e);
+    if (ok && !copied) {
+        // Without a copy (none wanted, or the server could not make it): the list
+        // itself.
+        list = State.List(type);
+        early = true;
+        ok = HistoryRunAside(DM->ConnectionFactory(), readFirst, &e);
+    }
+    if (ok)
+        adopt(first);
+    else if (!stopped && IsConnectionLost(e, true)) {
+        // The outage is the data module's too: its status and reconnection follow,
+        // as they would for a read on its own connection.
+        DM->WorkerFoundConnectionLost(e);
+    }
     FBusy = false;
     if (!ok) {
         DropSortTable(State.SortTable);
@@ -428,6 +462,12 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     }
     if (previous.SortTable != State.SortTable)
         DropSortTable(previous.SortTable);
+    if (count && !count->Ok) {
+        // A count that fails (its message shown) leaves the rows read so far as the
+        // count, never the count of an earlier list.
+        ShowError(count->Error);
+        count->Rows = Model->rowCount();
+    }
     return true;
 }
 
@@ -585,13 +625,10 @@ void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
     TWaitCursor wait;
     const THistoryState previous = State;
     State.Filter = filter;
-    if (!Reopen(previous))
+    TReopenCount count;
+    if (!Reopen(previous, QString(), filter.Active() ? &count : nullptr))
         return;
-    qint64 count = 0;
-    if (!filter.Active())
-        FFilteredCount = FCount;
-    else if (CountRows(State.CountSql(), State.ListParams(), &count))
-        FFilteredCount = count;
+    FFilteredCount = filter.Active() ? count.Rows : FCount;
     if (Model->rowCount() > 0)
         gtvList->setCurrentIndex(Model->index(0, 0));
     UpdateStatus();

@@ -135,19 +135,28 @@ private:
     void OnHeaderSort(int column, Qt::SortOrder order);
     void PickNumber();
     void RefreshName();
+    // The count a reopen makes beside its first block, on the same worker.
+    struct TReopenCount
+    {
+        bool Ok = false;  // counted (an empty first block counts 0 without asking)
+        qint64 Rows = 0;
+        QSqlError Error;  // why the count failed
+    };
     // Opens the list of State (the operator's sort read once into an ordered copy,
     // whose blocks are read there until the row of `refocusKey` is among them); on a
-    // failure State and the rows stay as they were. The error is shown.
-    bool Reopen(const THistoryState &previous, const QString &refocusKey = QString());
+    // failure State and the rows stay as they were. The error is shown. The first
+    // block (and the count, with `count`) is read on a worker connection while this
+    // thread keeps painting; the model takes it in one step.
+    bool Reopen(const THistoryState &previous, const QString &refocusKey = QString(), TReopenCount *count = nullptr);
     void DropSortTable(const QString &table);
     // Makes the ordered copy of State's sort off this thread with progress and
-    // cancel; *stopped tells that the operator cancelled it.
+    // cancel; *stopped tells that the operator cancelled it. `then` runs next on the
+    // copy's worker connection (the first block is read there).
     bool MakeSortCopy(const QString &table, bool *stopped, QSqlError *error,
-                      THistoryListModel::TFirstBlock *first, const QString &refocusKey);
+                      const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then);
     // How far a re-sort looks for the row that was current.
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);
-    bool CountRows(const QString &sql, const QVariantMap &params, qint64 *count);
     void UpdateStatus();
     int TimeColumn() const;
 

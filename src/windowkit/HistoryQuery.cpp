@@ -31,6 +31,7 @@ void THistoryState::Compose(const THistorySearch &search)
     TieBreak = search.TieBreak;
     SeekColumn = search.SeekColumn;
     SeekDesc = search.SeekDesc;
+    TextCodes = search.TextCodes;
     Filter = THistoryFilter();
     SortTable.clear();
     FInitQryStr = QStringLiteral(" SELECT ") + SelectList + SearchPart;
@@ -55,11 +56,21 @@ static QString JoinCondition(bool hasWhere, const QString &condition)
     return (hasWhere ? QStringLiteral(" AND (") : QStringLiteral(" WHERE (")) + condition + QStringLiteral(") ");
 }
 
-static QString FilterConditionOf(const THistoryFilter &f, bool hasWhere)
+// The rows whose `expression` equals :F_VALUE: by the stored code where the
+// expression is a looked-up text with one.
+static QString ValueCondition(const QString &expression, const QMap<QString, QString> &textCodes)
+{
+    const auto code = textCodes.constFind(expression);
+    if (code != textCodes.cend())
+        return QStringLiteral("(") + code.value() + QStringLiteral(")");
+    return QStringLiteral("(") + expression + QStringLiteral(") = :F_VALUE");
+}
+
+static QString FilterConditionOf(const THistoryFilter &f, bool hasWhere, const QMap<QString, QString> &textCodes)
 {
     switch (f.Kind) {
     case THistoryFilter::fkValue:
-        return JoinCondition(hasWhere, QStringLiteral("(") + f.Expression + QStringLiteral(") = :F_VALUE"));
+        return JoinCondition(hasWhere, ValueCondition(f.Expression, textCodes));
     case THistoryFilter::fkNull:
         return JoinCondition(hasWhere, QStringLiteral("(") + f.Expression + QStringLiteral(") IS NULL"));
     case THistoryFilter::fkRange:
@@ -73,7 +84,7 @@ static QString FilterConditionOf(const THistoryFilter &f, bool hasWhere)
 
 QString THistoryState::FilterCondition() const
 {
-    return FilterConditionOf(Filter, HasWhere);
+    return FilterConditionOf(Filter, HasWhere, TextCodes);
 }
 
 QVariantMap THistoryState::ListParams() const
@@ -397,8 +408,8 @@ QString HistoryKeyConcat(TDBType type, const QStringList &parts)
 
 QString THistoryState::FilteredListSql(const QString &expression) const
 {
-    return QStringLiteral(" SELECT ") + SelectList + SearchPart + (HasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
-        + QStringLiteral("(") + expression + QStringLiteral(") = :F_VALUE ") + OrderSql();
+    return QStringLiteral(" SELECT ") + SelectList + SearchPart + JoinCondition(HasWhere, ValueCondition(expression, TextCodes))
+        + QLatin1Char(' ') + OrderSql();
 }
 
 QVariantMap THistoryState::FilteredParams(const QVariant &value) const
@@ -571,30 +582,15 @@ bool THistoryListModel::Open(QSqlDatabase db, TDBType type, const THistoryList &
 {
     // The first block is read before anything changes: a statement that fails
     // leaves the rows shown before.
-    const QSqlDatabase oldDb = FDb;
-    const TDBType oldType = FType;
-    const THistoryList oldList = FList;
-    FDb = db;
-    FType = type;
-    FList = list;
-    QVector<QVector<QVariant>> block;
-    TCursor cursor;
+    TFirstBlock first;
     QSqlError e;
-    if (!ReadBlock(TCursor(), 0, &block, &cursor, &e)) {
-        FDb = oldDb;
-        FType = oldType;
-        FList = oldList;
+    if (!ReadFirstBlock(db, type, list, FColumns, &first, &e)) {
         FLastError = e;
         if (error)
             *error = e;
         return false;
     }
-    beginResetModel();
-    FRows = block;
-    FCursor = cursor;
-    FOpen = true;
-    FLastError = QSqlError();
-    endResetModel();
+    Adopt(db, type, list, first);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,6 +55,11 @@ struct THistorySearch
     // position.
     QString SeekColumn;
     bool SeekDesc = true;
+    // A looked-up text's filter expression -> the condition on the stored code behind
+    // it that holds for the same rows when the text equals :F_VALUE. A filter on the
+    // text then reads and counts by the code, which an index of the records serves,
+    // in place of looking the text up for every record.
+    QMap<QString, QString> TextCodes;
 };
 
 // A filter the operator chose in a column's filter list.
@@ -102,6 +108,7 @@ public:
     QVariantMap Params;    // the values of the last search, bound again by count and filter lists
     QString SeekColumn;
     bool SeekDesc = true;
+    QMap<QString, QString> TextCodes; // see THistorySearch
     THistoryFilter Filter; // the operator's filter: list, count, filter lists, sort and export keep it
     QString SortTable;     // the server-side ordered copy of the operator's sort (empty: none)
 

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -35,6 +38,7 @@
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
+#include "core/untDM.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/ActControlCountForm.h"
 #include "windowkit/HistoryQuery.h"
@@ -427,6 +431,96 @@ private slots:
         QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QStringLiteral("filesort")), qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
+    // A filter on the event code's text or the detail's text holds the rows that show
+    // that text, also where two codes share it; its count is served without looking
+    // the text up for every record.
+    void textFilterByCode_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("shared"); // code 33 carries code 32's text for the case
+        QTest::addColumn<qint64>("count"); // -1: the rows of the independent SQL
+        // Two of every three busy-day events carry code 32, the others 33.
+        QTest::newRow("code text") << int(colCode) << false << qint64(2000);
+        QTest::newRow("code text of two codes") << int(colCode) << true << qint64(3000);
+        QTest::newRow("detail text") << int(colValue) << false << qint64(-1);
+    }
+    void textFilterByCode()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, shared);
+        QFETCH(qint64, count);
+        ScriptedMsgDlg boxes;
+        const QString codeText = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
+        const QString ownText = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")).value(0);
+        QVERIFY(!codeText.isEmpty() && codeText != ownText);
+        if (shared)
+            QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_EVENT_CODE SET EVENT_DESC = (SELECT T.EVENT_DESC FROM (SELECT EVENT_DESC "
+                                        "FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32) T) WHERE EVENT_CODE = 33")));
+        struct TBack
+        {
+            bool Shared;
+            QString Text;
+            ~TBack()
+            {
+                if (Shared) {
+                    QSqlQuery q(DM->Con());
+                    q.prepare(QStringLiteral("UPDATE SCS_M_EVENT_CODE SET EVENT_DESC = :T WHERE EVENT_CODE = 33"));
+                    q.bindValue(QStringLiteral(":T"), Text);
+                    q.exec();
+                }
+            }
+        } back{shared, ownText};
+        const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        const QString text = column == colCode
+            ? codeText
+            : Rows(QStringLiteral("SELECT EV.EVENT_VALUE_DESC FROM SCS_L_EVENT E JOIN SCS_M_EVENT_VALUE EV ON "
+                                  "EV.EVENT_CODE = E.EVENT_CODE AND EV.EVENT_VALUE = E.EVENT_VALUE WHERE ")
+                   + kBusyWhere + lc + QStringLiteral(" GROUP BY EV.EVENT_VALUE_DESC ORDER BY COUNT(*) DESC")).value(0);
+        QVERIFY(!text.isEmpty());
+        QVariantMap bound{{QStringLiteral(":T"), text}};
+        const QStringList expected = Rows(
+            QStringLiteral("SELECT ") + kKey
+                + QStringLiteral(" FROM SCS_L_EVENT E LEFT JOIN SCS_M_EVENT_CODE EC ON EC.EVENT_CODE = E.EVENT_CODE "
+                                 "LEFT JOIN SCS_M_EVENT_VALUE EV ON EV.EVENT_CODE = E.EVENT_CODE AND EV.EVENT_VALUE = "
+                                 "E.EVENT_VALUE WHERE ")
+                + kBusyWhere + lc + (column == colCode ? QStringLiteral(" AND EC.EVENT_DESC = :T") : QStringLiteral(" AND EV.EVENT_VALUE_DESC = :T"))
+                + QStringLiteral(" ORDER BY ") + kKeyOrder,
+            bound);
+        if (count >= 0)
+            QCOMPARE(qint64(expected.size()), count);
+
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        p->ApplyFilter(column, text);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(p->spStatus->text().endsWith(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
+                                                 .arg(p->Model->Columns().at(column).Caption, text,
+                                                      QString::number(expected.size()))));
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, expected);
+
+        // The count looks no text up record by record: the text tables are read once to
+        // find the codes, never by a record's code.
+        QSqlQuery q(DM->Con());
+        q.prepare(QStringLiteral("EXPLAIN ") + p->State.CountSql());
+        const QVariantMap params = p->State.ListParams();
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList tables;
+        bool byRecord = false;
+        while (q.next()) {
+            tables << q.value(QStringLiteral("table")).toString() + QLatin1Char(':') + q.value(QStringLiteral("ref")).toString();
+            byRecord = byRecord || q.value(QStringLiteral("ref")).toString().contains(QStringLiteral("E.EVENT_"));
+        }
+        const QString plan = tables.join(QLatin1Char(' '));
+        QVERIFY2(!byRecord && !plan.contains(QStringLiteral("EC:")) && !plan.contains(QStringLiteral("EV:")), qPrintable(plan));
+    }
+
     // The operator's sort read once into an ordered copy: the whole grid in the
     // order of the sorted statement; a filter then a sort keeps the filter; the
     // export writes exactly the filtered grid in its order.
@@ -755,6 +849,113 @@ private slots:
         QCOMPARE(p->Model->KeyValue(0), first);
         QCOMPARE(p->Header->sortIndicatorSection(), -1);
         QVERIFY(p->State.FSQLOrderStr.isEmpty());
+
+        // A filter whose rows cannot be read: the rows and the status pane stay, and no
+        // filter is in force.
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
+        p->ApplyFilter(colNo, 8);
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT_AWAY TO SCS_L_EVENT")));
+        QCOMPARE(boxes.count(), 3);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(p->Model->rowCount(), rows);
+        QCOMPARE(p->Model->KeyValue(0), first);
+        QVERIFY(!p->State.Filter.Active());
+        QCOMPARE(p->spStatus->text(), status);
+    }
+
+    // While the server keeps the window waiting (another session holds the event table
+    // locked), a search, a filter, the filter's removal and the sort's removal leave
+    // this thread to its events: meanwhile the grid still holds the rows it had, and
+    // the new rows and their count come in one step once the table is free. A read on
+    // this thread would give up on the lock instead (the error box) and never see the
+    // timer that frees it.
+    void readsBesideTheWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<qint64>("count");    // the search's count after the action
+        QTest::addColumn<qint64>("filtered"); // the rows the status pane gives the filter (-1: no filter)
+        QTest::addColumn<QString>("where");   // the rows shown, as independent SQL
+        // The busy day's 3,000 events end at 01:32:44; 1,938 of them fall before 01:00,
+        // and 74 (every 41st from the first) are intersection 8's.
+        QTest::newRow("search") << QStringLiteral("search") << qint64(1938) << qint64(-1)
+                                << QStringLiteral(" AND E.EVENT_CREDATE < '2026-03-10 01:00:00'");
+        QTest::newRow("filter") << QStringLiteral("filter") << qint64(3000) << qint64(74)
+                                << QStringLiteral(" AND E.EVENT_NO = 8");
+        QTest::newRow("filter removed") << QStringLiteral("clear") << qint64(3000) << qint64(-1) << QString();
+        QTest::newRow("sort removed") << QStringLiteral("unsort") << qint64(3000) << qint64(-1) << QString();
+    }
+    void readsBesideTheWindow()
+    {
+        QFETCH(QString, action);
+        QFETCH(qint64, count);
+        QFETCH(qint64, filtered);
+        QFETCH(QString, where);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        if (action == QLatin1String("clear"))
+            p->ApplyFilter(colNo, 8);
+        if (action == QLatin1String("unsort"))
+            p->Header->setSortIndicator(colName, Qt::AscendingOrder);
+        QCOMPARE(boxes.count(), 0);
+        const int rowsBefore = p->Model->rowCount();
+        const QString firstBefore = p->Model->KeyValue(0);
+
+        QString why;
+        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_locker"), &why);
+        QVERIFY2(locker.isOpen(), qPrintable(why));
+        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
+        QSqlQuery lock(locker);
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
+        bool fired = false;
+        int rowsMeanwhile = -1;
+        QString firstMeanwhile;
+        // Frees the table at the first events this thread processes (its own timer: it
+        // goes with this case, also one that fails).
+        QTimer free;
+        free.setSingleShot(true);
+        connect(&free, &QTimer::timeout, this, [&] {
+            fired = true;
+            rowsMeanwhile = p->Model->rowCount();
+            firstMeanwhile = p->Model->KeyValue(0);
+            lock.exec(QStringLiteral("UNLOCK TABLES"));
+        });
+        free.start(0);
+        if (action == QLatin1String("search")) {
+            p->edtToHms->setTime(QTime(0, 59, 59));
+            w.btnSearch->click();
+        } else if (action == QLatin1String("filter")) {
+            p->ApplyFilter(colNo, 8);
+        } else if (action == QLatin1String("clear")) {
+            p->ClearFilter();
+        } else {
+            p->Header->setSortIndicator(-1, Qt::AscendingOrder);
+        }
+        const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
+        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
+        QVERIFY(unlocked);
+        QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().detail : QString()));
+        QVERIFY(fired);
+        QCOMPARE(rowsMeanwhile, rowsBefore);
+        QCOMPARE(firstMeanwhile, firstBefore);
+
+        const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        const QStringList first = Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E WHERE ")
+                                       + kBusyWhere + lc + where + QStringLiteral(" ORDER BY ") + kKeyOrder
+                                       + QStringLiteral(" LIMIT 100"));
+        // A sort's removal reads on to the row that was current; the others one block.
+        QVERIFY(action == QLatin1String("unsort") ? p->Model->rowCount() >= first.size()
+                                                  : p->Model->rowCount() == first.size());
+        QCOMPARE(p->Model->KeyValue(0), first.first());
+        QCOMPARE(p->Model->KeyValue(first.size() - 1), first.last());
+        QCOMPARE(p->Count(), count);
+        QCOMPARE(p->State.Filter.Active(), filtered >= 0);
+        QVERIFY(p->spStatus->text().startsWith(QString::number(count) + KIT_T(T_SearchResultMsg)));
+        if (filtered >= 0)
+            QVERIFY(p->spStatus->text().endsWith(
+                siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
+                    .arg(p->Model->Columns().at(colNo).Caption, QStringLiteral("8"), QString::number(filtered))));
     }
 
     // A report whose statement fails keeps its rows and panes, as the history grids do.

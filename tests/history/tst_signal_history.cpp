@@ -29,6 +29,8 @@
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR.h"
 #include "core/KitTexts.h"
+#include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryQuery.h"
 
 using namespace HistoryFixture;
 
@@ -345,7 +347,9 @@ private slots:
         QCOMPARE(w.TCDV_ID(), 3);
     }
 
-    // The server drops the connection: the search runs on the reopened one.
+    // The server drops the data module's connection: the search reads its first block
+    // and count on a connection of its own, and the grid's later blocks on the
+    // reopened one.
     void droppedConnection()
     {
         ScriptedMsgDlg boxes;
@@ -361,6 +365,11 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("killer"));
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 0);
+        THistoryListModel *m = w.Panel()->Model;
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(qint64(m->rowCount()), w.Panel()->Count());
         QCOMPARE(w.Panel()->Count(), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 1 AND DATE(INT_CREDATE) = '2026-03-14'")));
     }
 
