@@ -203,7 +203,7 @@ function showBookmarkFlag(key, n, lang) {
    many arrows is one repaint, not thousands of drawn elements. */
 var mvmtCanvas;
 function mvmtRenderer() {
-  if (!mvmtCanvas) { mvmtCanvas = L.canvas({ pane: 'paneMvmt' }); }
+  if (!mvmtCanvas) { mvmtCanvas = L.ovikArrowCanvas({ pane: 'paneMvmt' }); }
   return mvmtCanvas;
 }
 
