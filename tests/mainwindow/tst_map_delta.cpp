@@ -56,6 +56,7 @@ private slots:
     void pageFollowsTheStateImage_data();
     void pageFollowsTheStateImage();
     void arrowsPaintedInTheirColours();
+    void arrowsAfterMarkerReload();
 
 private:
     // The page's drawing of every marker, and the number of arrows it shows.
@@ -372,6 +373,60 @@ void TstMapDelta::arrowsPaintedInTheirColours()
     QCOMPARE(o.value(QStringLiteral("hiddenHead")).toString(), QStringLiteral("0,0,0,0"));
     QCOMPARE(o.value(QStringLiteral("hiddenLine")).toString(), QStringLiteral("0,0,0,0"));
     QVERIFY(o.value(QStringLiteral("shownOnly")).toBool());
+    QCOMPARE(FErrors, QStringList());
+}
+
+// After the markers are reloaded every arrow is sent again: one with the values it
+// was built from is the same arrow shown again, one with other points or another
+// colour is drawn anew at its new points.
+void TstMapDelta::arrowsAfterMarkerReload()
+{
+    // Arrow values as the console sends them: name, head, middle, end and label
+    // points, colour, number shown, number index, head and end angle.
+    const QString send = QStringLiteral(R"JS((function () {
+  var c = map.getCenter(), d = 0.0004;
+  function values(name, shift, colour) {
+    var lat = c.lat + shift, lng = c.lng;
+    return [name, lat, lng + d, lat + d / 2, lng, lat, lng - d, lat - d / 4, lng, colour, 1, 2, 0, 0];
+  }
+  applyLcStates([[1, '#FF0000', 0, [values('mvmtReloadSame', 0, '#00FF00'), null]],
+                 [2, '#FF0000', 0, [values('mvmtReloadMoved', %1, '%2'), null]]]);
+  return 0;
+})())JS");
+    auto js = [&](const QString &s) { return FCtl->EvaluateJavaScriptForTest(s, 60000); };
+    js(send.arg(QStringLiteral("0"), QStringLiteral("#00FF00")));
+    js(QStringLiteral("window.ovikBefore = [mvmtObj['mvmtReloadSame'], mvmtObj['mvmtReloadMoved']]; 0"));
+
+    // The main window's reload of the markers, then the markers in view again.
+    QString reload;
+    MainMapPage::DrawLCMarkers(reload, FLegend, FMarkers, nullptr);
+    js(reload + QStringLiteral(" for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); } 0"));
+    QCOMPARE(js(QStringLiteral("MvmtLayer.getLayers().length")).toInt(), 0);
+
+    // The moved arrow goes 0.0002 degrees north, in another colour.
+    js(send.arg(QStringLiteral("0.0002"), QStringLiteral("#0000FF")));
+    const QString check = QStringLiteral(R"JS((function () {
+  var c = map.getCenter(), d = 0.0004;
+  function drawnAt(lc, shift) {
+    var a = ovikDrawnState(lc).A;
+    if (!a) { return 'not shown'; }
+    var end = map.latLngToLayerPoint(L.latLng(c.lat + shift, c.lng - d));
+    var tip = map.latLngToLayerPoint(L.latLng(c.lat + shift, c.lng + d));
+    var l = a.line;
+    return Math.max(Math.abs(l[0] - end.x), Math.abs(l[1] - end.y),
+                    Math.abs(l[l.length - 2] - tip.x), Math.abs(l[l.length - 1] - tip.y)) <= 1 ? 'ok'
+        : 'drawn at ' + l.slice(0, 2) + ' .. ' + l.slice(-2) + ', expected ' + [end.x, end.y] + ' .. ' + [tip.x, tip.y];
+  }
+  return JSON.stringify({
+    same: LC1.PhaseA === ovikBefore[0], sameAt: drawnAt(1, 0),
+    movedAt: drawnAt(2, 0.0002), movedColour: LC2.PhaseA.options.color
+  });
+})())JS");
+    const QJsonObject o = QJsonDocument::fromJson(js(check).toString().toUtf8()).object();
+    QVERIFY(o.value(QStringLiteral("same")).toBool());
+    QCOMPARE(o.value(QStringLiteral("sameAt")).toString(), QStringLiteral("ok"));
+    QCOMPARE(o.value(QStringLiteral("movedAt")).toString(), QStringLiteral("ok"));
+    QCOMPARE(o.value(QStringLiteral("movedColour")).toString(), QStringLiteral("#0000FF"));
     QCOMPARE(FErrors, QStringList());
 }
 
