@@ -203,7 +203,7 @@ function showBookmarkFlag(key, n, lang) {
    many arrows is one repaint, not thousands of drawn elements. */
 var mvmtCanvas;
 function mvmtRenderer() {
-  if (!mvmtCanvas) { mvmtCanvas = L.canvas({ pane: 'paneMvmt' }); }
+  if (!mvmtCanvas) { mvmtCanvas = L.ovikArrowCanvas({ pane: 'paneMvmt' }); }
   return mvmtCanvas;
 }
 
@@ -229,6 +229,15 @@ function ovikDrawnState(id) {
     A: ovikDrawnArrow(lc.PhaseA),
     B: ovikDrawnArrow(lc.PhaseB)
   };
+}
+
+/* Whether two arrows' values (as applyLcStates takes them) are the same. */
+function sameArrowValues(x, y) {
+  if (!x || !y || x.length !== y.length) { return false; }
+  for (var i = 0; i < x.length; i++) {
+    if (x[i] !== y[i]) { return false; }
+  }
+  return true;
 }
 
 function applyLcArrow(lc, ring, a) {
@@ -267,9 +276,13 @@ function applyLcArrow(lc, ring, a) {
     });
     window[name] = m;
     mvmtObj[name] = m;
-  } else if (m.refresh) {
+    m._ovikSent = a;
+  } else if (m.refresh && !sameArrowValues(m._ovikSent, a)) {
+    /* After a reload of the markers every arrow is refreshed when it is sent
+       again; one sent with the values it was built from is only shown again. */
     m.setLatlngs([L.latLng(a[1], a[2]), L.latLng(a[3], a[4]), L.latLng(a[5], a[6]), L.latLng(a[7], a[8])],
                  a[11], a[9], a[12], a[13]);
+    m._ovikSent = a;
   }
   if (!MvmtLayer.hasLayer(m)) { MvmtLayer.addLayer(m); }
   if (m.setShown) { m.setShown(true); }

@@ -9,6 +9,8 @@
  *                                    movement number; with a shared L.canvas as
  *                                    `renderer` all its parts are painted there
  *                                    (drawnState() reads back what was painted).
+ *   L.ovikArrowCanvas(options)       canvas renderer for those arrows that
+ *                                    paints them together, batched by colour.
  *   L.Mvmt.circleNum                 the circled numbers 1 to 18.
  *   L.Marker#bounce(n)               lets a marker jump n times.
  *   L.Map#fitBoundsEx(latlngs, opt)  fitBounds that also takes a single point.
@@ -350,45 +352,14 @@
 
     _containsPoint: function () { return false; },
 
+    /* Painted by its canvas in one pass over every arrow (see ArrowCanvas); a
+       canvas of another kind paints the arrow on its own. */
     _updatePath: function () {
       var r = this._renderer;
       if (!r || !r._drawing) { return; }
       if (this._ovikHidden) { this._ovikPainted = null; return; }
-      var ctx = r._ctx, o = this.options, i;
-      var line = [], head = [];
-      ctx.beginPath();
-      for (i = 0; i < this._curvePx.length; i++) {
-        ctx[i ? 'lineTo' : 'moveTo'](this._curvePx[i].x, this._curvePx[i].y);
-        line.push(this._curvePx[i].x, this._curvePx[i].y);
-      }
-      r._fillStroke(ctx, this);
-      ctx.beginPath();
-      for (i = 0; i < this._cornersPx.length; i++) {
-        ctx[i ? 'lineTo' : 'moveTo'](this._cornersPx[i].x, this._cornersPx[i].y);
-        head.push(this._cornersPx[i].x, this._cornersPx[i].y);
-      }
-      ctx.closePath();
-      r._fillStroke(ctx, { options: { stroke: true, color: o.color, weight: 1, opacity: o.opacity, lineCap: 'round',
-                                      lineJoin: 'round', fill: true, fillColor: o.color, fillOpacity: 1 } });
-      var number = null;
-      if (this._numberShown) {
-        var p = this._labelPx;
-        ctx.save();
-        ctx.font = NUMBER_FONT;
-        ctx.textAlign = 'center';
-        ctx.textBaseline = 'middle';
-        ctx.globalAlpha = 1;
-        ctx.lineJoin = 'round';
-        ctx.lineWidth = 3;
-        ctx.strokeStyle = '#fff';
-        ctx.strokeText(this._text, p.x, p.y);
-        ctx.fillStyle = '#000';
-        ctx.fillText(this._text, p.x, p.y);
-        ctx.restore();
-        number = { x: p.x, y: p.y, text: this._text };
-      }
-      var b = r._bounds;
-      this._ovikPainted = { ox: b.min.x, oy: b.min.y, line: line, head: head, number: number };
+      if (r._ovikBatch) { r._ovikBatch.push(this); return; }
+      paintArrows(r, [this]);
     },
 
     _repaint: function () {
@@ -400,6 +371,127 @@
       L.Path.prototype.onRemove.call(this, map);
     }
   });
+
+  /* The points of a drawn outline as a flat list x0, y0, x1, y1, ... */
+  function flatPoints(list) {
+    var out = [];
+    for (var i = 0; i < list.length; i++) { out.push(list[i].x, list[i].y); }
+    return out;
+  }
+
+  /* Paints arrows on canvas r: all lines of one colour in one stroke, then all
+     heads of one colour in one fill and one outline, then every number in one pass
+     (their white edges first, then the black figures). The heads go round the same
+     way, so heads of one colour that overlap are filled where they overlap. Each
+     arrow keeps the record of what was painted for it. */
+  function paintArrows(r, arrows) {
+    var ctx = r._ctx, b = r._bounds, groups = {}, keys = [], numbers = [], i, j, a, o, g, key, p;
+    for (i = 0; i < arrows.length; i++) {
+      a = arrows[i];
+      o = a.options;
+      key = o.color + '|' + o.opacity + '|' + o.weight;
+      g = groups[key];
+      if (!g) {
+        g = groups[key] = { color: o.color, opacity: o.opacity, weight: o.weight, arrows: [] };
+        keys.push(key);
+      }
+      g.arrows.push(a);
+      if (a._numberShown) { numbers.push(a); }
+      a._ovikPainted = { ox: b.min.x, oy: b.min.y, curve: a._curvePx, corners: a._cornersPx,
+                         number: a._numberShown ? { x: a._labelPx.x, y: a._labelPx.y, text: a._text } : null };
+    }
+    ctx.setLineDash([]);
+    ctx.lineCap = 'round';
+    ctx.lineJoin = 'round';
+    for (i = 0; i < keys.length; i++) {
+      g = groups[keys[i]];
+      ctx.beginPath();
+      for (j = 0; j < g.arrows.length; j++) {
+        var curve = g.arrows[j]._curvePx;
+        for (var k = 0; k < curve.length; k++) { ctx[k ? 'lineTo' : 'moveTo'](curve[k].x, curve[k].y); }
+      }
+      ctx.globalAlpha = g.opacity;
+      ctx.lineWidth = g.weight;
+      ctx.strokeStyle = g.color;
+      ctx.stroke();
+    }
+    for (i = 0; i < keys.length; i++) {
+      g = groups[keys[i]];
+      ctx.beginPath();
+      for (j = 0; j < g.arrows.length; j++) {
+        var c = g.arrows[j]._cornersPx;
+        if (c.length < 3) { continue; }
+        var turn = (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[1].y - c[0].y) * (c[2].x - c[0].x);
+        ctx.moveTo(c[0].x, c[0].y);
+        if (turn >= 0) {
+          for (k = 1; k < c.length; k++) { ctx.lineTo(c[k].x, c[k].y); }
+        } else {
+          for (k = c.length - 1; k >= 1; k--) { ctx.lineTo(c[k].x, c[k].y); }
+        }
+        ctx.closePath();
+      }
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = g.color;
+      ctx.fill('nonzero');
+      ctx.globalAlpha = g.opacity;
+      ctx.lineWidth = 1;
+      ctx.strokeStyle = g.color;
+      ctx.stroke();
+    }
+    if (numbers.length) {
+      ctx.save();
+      ctx.font = NUMBER_FONT;
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      ctx.globalAlpha = 1;
+      ctx.lineWidth = 3;
+      ctx.strokeStyle = '#fff';
+      for (i = 0; i < numbers.length; i++) {
+        p = numbers[i]._labelPx;
+        ctx.strokeText(numbers[i]._text, p.x, p.y);
+      }
+      ctx.fillStyle = '#000';
+      for (i = 0; i < numbers.length; i++) {
+        p = numbers[i]._labelPx;
+        ctx.fillText(numbers[i]._text, p.x, p.y);
+      }
+      ctx.restore();
+    }
+  }
+
+  /* The arrows' canvas: a pass over its layers gathers the arrows to paint and
+     paints them together (paintArrows) instead of one after another. */
+  var ArrowCanvas = L.Canvas.extend({
+    _draw: function () {
+      var layer, bounds = this._redrawBounds, ctx = this._ctx;
+      ctx.save();
+      if (bounds) {
+        var size = bounds.getSize();
+        ctx.beginPath();
+        ctx.rect(bounds.min.x, bounds.min.y, size.x, size.y);
+        ctx.clip();
+      }
+      this._drawing = true;
+      this._ovikBatch = [];
+      try {
+        for (var order = this._drawFirst; order; order = order.next) {
+          layer = order.layer;
+          if (!bounds || (layer._pxBounds && layer._pxBounds.intersects(bounds))) {
+            layer._updatePath();
+          }
+        }
+        var batch = this._ovikBatch;
+        this._ovikBatch = null;
+        if (batch.length) { paintArrows(this, batch); }
+      } finally {
+        this._ovikBatch = null;
+        this._drawing = false;
+        ctx.restore();
+      }
+    }
+  });
+
+  L.ovikArrowCanvas = function (options) { return new ArrowCanvas(options); };
 
   /* Paints now what a canvas would paint at its next frame. */
   function flushCanvas(r) {
@@ -536,8 +628,8 @@
         flushCanvas(this.options.renderer);
         var painted = this._arrow._ovikPainted, el = this.options.renderer._container;
         if (!painted) { return out; }
-        out.line = painted.line.slice();
-        out.head = painted.head.slice();
+        out.line = flatPoints(painted.curve);
+        out.head = flatPoints(painted.corners);
         var num = painted.number;
         if (num && el) {
           var frame = el.getBoundingClientRect();

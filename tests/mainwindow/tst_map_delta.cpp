@@ -55,6 +55,8 @@ private slots:
     void cleanupTestCase();
     void pageFollowsTheStateImage_data();
     void pageFollowsTheStateImage();
+    void arrowsPaintedInTheirColours();
+    void arrowsAfterMarkerReload();
 
 private:
     // The page's drawing of every marker, and the number of arrows it shows.
@@ -306,6 +308,125 @@ void TstMapDelta::pageFollowsTheStateImage()
         numbers << QString::number(n);
     QCOMPARE(record.DrawLCScript(numbers.join(QLatin1Char(',')), FSet, FLegend, kScale, kMaxZoom, kMvmtOffset), QString());
     Compare(list, QStringLiteral("steady"));
+    QCOMPARE(FErrors, QStringList());
+}
+
+// Arrows share one canvas that paints them together, batched by colour: each arrow's
+// line and head are seen in its own colour, heads of one colour that overlap are
+// filled where they overlap, and a hidden arrow leaves nothing on the canvas while
+// the others of its colour are painted in the same pass.
+void TstMapDelta::arrowsPaintedInTheirColours()
+{
+    // Arrows placed by container pixels around the map's centre; pixel(x, y) gives
+    // "R,G,B,A" of the arrows' canvas at such a point.
+    const QString helpers = QStringLiteral(R"JS(
+  MvmtLayer.clearLayers();
+  var c = map.getSize().divideBy(2);
+  function ll(x, y) { return map.containerPointToLatLng([c.x + x, c.y + y]); }
+  function arrow(ex, ey, hx, hy, colour) {
+    var m = L.simpleMovement([ll(hx, hy), ll((hx + ex) / 2, (hy + ey) / 2), ll(ex, ey), ll(ex, ey + 40)],
+                             { color: colour, label: true, text: { text: '\u2460' }, pane: 'paneMvmt',
+                               renderer: mvmtRenderer() });
+    MvmtLayer.addLayer(m);
+    return m;
+  }
+  function pixel(x, y) {
+    var r = mvmtRenderer(), dpr = window.devicePixelRatio || 1;
+    var p = map.containerPointToLayerPoint([c.x + x, c.y + y]).subtract(r._bounds.min);
+    return Array.prototype.join.call(r._ctx.getImageData(Math.round(p.x * dpr), Math.round(p.y * dpr), 1, 1).data, ',');
+  }
+)JS");
+    const QString script = QStringLiteral(R"JS((function () {%1
+  var red = arrow(-300, -150, -200, -150, '#FF0000');
+  var blue = arrow(-300, 0, -200, 0, '#0000FF');
+  // Two green arrows whose heads overlap near their common tip.
+  arrow(100, -150, 200, -150, '#00FF00');
+  arrow(100, -135, 200, -150, '#00FF00');
+  // A hidden green arrow, and one more red arrow after it.
+  var hidden = arrow(100, 100, 200, 100, '#00FF00');
+  hidden.setShown(false);
+  arrow(-300, 150, -200, 150, '#FF0000');
+  red.drawnState(); // paints what waits for the next frame
+  return JSON.stringify({
+    redHead: pixel(-206, -150), blueHead: pixel(-206, 0), redHead2: pixel(-206, 150),
+    redLine: pixel(-270, -150), blueLine: pixel(-270, 0),
+    greenOverlap: pixel(194, -149), hiddenHead: pixel(194, 100), hiddenLine: pixel(130, 100),
+    shownOnly: !!ovikDrawnArrow(blue) && !ovikDrawnArrow(hidden)
+  });
+})())JS").arg(helpers);
+    const QJsonObject o =
+        QJsonDocument::fromJson(FCtl->EvaluateJavaScriptForTest(script, 60000).toString().toUtf8()).object();
+    // A head is filled opaque in its arrow's colour.
+    QCOMPARE(o.value(QStringLiteral("redHead")).toString(), QStringLiteral("255,0,0,255"));
+    QCOMPARE(o.value(QStringLiteral("blueHead")).toString(), QStringLiteral("0,0,255,255"));
+    QCOMPARE(o.value(QStringLiteral("redHead2")).toString(), QStringLiteral("255,0,0,255"));
+    QCOMPARE(o.value(QStringLiteral("greenOverlap")).toString(), QStringLiteral("0,255,0,255"));
+    // A line is stroked in its colour at the arrows' opacity (0.9 of 255).
+    for (const char *key : {"redLine", "blueLine"}) {
+        const QStringList v = o.value(QLatin1String(key)).toString().split(QLatin1Char(','));
+        QCOMPARE(v.size(), 4);
+        const int expected[3] = {key[0] == 'r' ? 255 : 0, 0, key[0] == 'b' ? 255 : 0};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(qAbs(v[i].toInt() - expected[i]) <= 2, key);
+        QVERIFY2(qAbs(v[3].toInt() - 230) <= 2, key);
+    }
+    QCOMPARE(o.value(QStringLiteral("hiddenHead")).toString(), QStringLiteral("0,0,0,0"));
+    QCOMPARE(o.value(QStringLiteral("hiddenLine")).toString(), QStringLiteral("0,0,0,0"));
+    QVERIFY(o.value(QStringLiteral("shownOnly")).toBool());
+    QCOMPARE(FErrors, QStringList());
+}
+
+// After the markers are reloaded every arrow is sent again: one with the values it
+// was built from is the same arrow shown again, one with other points or another
+// colour is drawn anew at its new points.
+void TstMapDelta::arrowsAfterMarkerReload()
+{
+    // Arrow values as the console sends them: name, head, middle, end and label
+    // points, colour, number shown, number index, head and end angle.
+    const QString send = QStringLiteral(R"JS((function () {
+  var c = map.getCenter(), d = 0.0004;
+  function values(name, shift, colour) {
+    var lat = c.lat + shift, lng = c.lng;
+    return [name, lat, lng + d, lat + d / 2, lng, lat, lng - d, lat - d / 4, lng, colour, 1, 2, 0, 0];
+  }
+  applyLcStates([[1, '#FF0000', 0, [values('mvmtReloadSame', 0, '#00FF00'), null]],
+                 [2, '#FF0000', 0, [values('mvmtReloadMoved', %1, '%2'), null]]]);
+  return 0;
+})())JS");
+    auto js = [&](const QString &s) { return FCtl->EvaluateJavaScriptForTest(s, 60000); };
+    js(send.arg(QStringLiteral("0"), QStringLiteral("#00FF00")));
+    js(QStringLiteral("window.ovikBefore = [mvmtObj['mvmtReloadSame'], mvmtObj['mvmtReloadMoved']]; 0"));
+
+    // The main window's reload of the markers, then the markers in view again.
+    QString reload;
+    MainMapPage::DrawLCMarkers(reload, FLegend, FMarkers, nullptr);
+    js(reload + QStringLiteral(" for (var o in lcObj) { LCLayer.addLayer(lcObj[o]); } 0"));
+    QCOMPARE(js(QStringLiteral("MvmtLayer.getLayers().length")).toInt(), 0);
+
+    // The moved arrow goes 0.0002 degrees north, in another colour.
+    js(send.arg(QStringLiteral("0.0002"), QStringLiteral("#0000FF")));
+    const QString check = QStringLiteral(R"JS((function () {
+  var c = map.getCenter(), d = 0.0004;
+  function drawnAt(lc, shift) {
+    var a = ovikDrawnState(lc).A;
+    if (!a) { return 'not shown'; }
+    var end = map.latLngToLayerPoint(L.latLng(c.lat + shift, c.lng - d));
+    var tip = map.latLngToLayerPoint(L.latLng(c.lat + shift, c.lng + d));
+    var l = a.line;
+    return Math.max(Math.abs(l[0] - end.x), Math.abs(l[1] - end.y),
+                    Math.abs(l[l.length - 2] - tip.x), Math.abs(l[l.length - 1] - tip.y)) <= 1 ? 'ok'
+        : 'drawn at ' + l.slice(0, 2) + ' .. ' + l.slice(-2) + ', expected ' + [end.x, end.y] + ' .. ' + [tip.x, tip.y];
+  }
+  return JSON.stringify({
+    same: LC1.PhaseA === ovikBefore[0], sameAt: drawnAt(1, 0),
+    movedAt: drawnAt(2, 0.0002), movedColour: LC2.PhaseA.options.color
+  });
+})())JS");
+    const QJsonObject o = QJsonDocument::fromJson(js(check).toString().toUtf8()).object();
+    QVERIFY(o.value(QStringLiteral("same")).toBool());
+    QCOMPARE(o.value(QStringLiteral("sameAt")).toString(), QStringLiteral("ok"));
+    QCOMPARE(o.value(QStringLiteral("movedAt")).toString(), QStringLiteral("ok"));
+    QCOMPARE(o.value(QStringLiteral("movedColour")).toString(), QStringLiteral("#0000FF"));
     QCOMPARE(FErrors, QStringList());
 }
 
