@@ -16,7 +16,9 @@
 namespace ObeTrajectory {
 
 // One unit's positions in a period, newest first; binds :YYMMDD1, :YYMMDD2
-// (yyyyMMddHHmmss) and :OBE_ID.
+// (yyyyMMddHHmmss) and :OBE_ID. Besides the columns of the grid, OBE_SECS gives
+// the time as seconds after 1970-01-01 00:00:00 as stored (see TimeOfSeconds).
+// dtMariaDB, dtOracle and dtTibero forms.
 QString SearchSql(TDBType type);
 // The newest position(s) of every unit, whatever the period and the unit.
 QString RecentSql();
@@ -37,6 +39,11 @@ struct TTrajectoryRow
     qint64 RawLat = 0, RawLng = 0;
     QVariant Lat, Lng;
 };
+
+// A time as seconds after 1970-01-01 00:00:00 as the date-time the grid shows:
+// the same date and time fields, held as UTC so that making it costs no zone
+// look-up (shown with a format, it reads as the stored time whatever the zone).
+QDateTime TimeOfSeconds(qint64 seconds);
 
 // A run of positions in the compact form the small map page takes with
 //   obeHistoryBatch(units, rses, common, raw, corrected)
@@ -76,7 +83,7 @@ struct TPositionRead
 // Runs `sql` (prepared, `binds` by name) on `db` and reads every row: the records
 // with the fields named by `columns` (case ignored; a column without a field stays
 // empty) and the positions (fields OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,
-// RSE_ID) in batches. False with *error when the statement fails.
+// RSE_ID) in batches; with a field OBE_SECS the time is taken from it. False with *error when the statement fails.
 bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
                    TPositionRead *out, QSqlError *error);
 
