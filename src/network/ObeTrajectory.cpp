@@ -152,6 +152,11 @@ int TextIndex(QHash<QString, int> &seen, QString &list, const QString &text)
 }
 } // namespace
 
+namespace {
+// A time as seconds after 1970-01-01 00:00:00 as the date-time the grid shows:
+// the same date and time fields, held as UTC so that making it costs no zone
+// look-up and a stored time the local clocks skip stays as it is (shown with a
+// format, it reads as the stored time whatever the zone).
 QDateTime TimeOfSeconds(qint64 seconds)
 {
     constexpr qint64 kEpochDay = 2440588, kDaySecs = 86400;
@@ -159,6 +164,7 @@ QDateTime TimeOfSeconds(qint64 seconds)
     return QDateTime(QDate::fromJulianDay(kEpochDay + day),
                      QTime::fromMSecsSinceStartOfDay(int(seconds - day * kDaySecs) * 1000), Qt::UTC);
 }
+} // namespace
 
 QList<TPositionBatch> PositionBatches(const QList<TTrajectoryRow> &rows, int batch)
 {

@@ -17,7 +17,7 @@ namespace ObeTrajectory {
 
 // One unit's positions in a period, newest first; binds :YYMMDD1, :YYMMDD2
 // (yyyyMMddHHmmss) and :OBE_ID. Besides the columns of the grid, OBE_SECS gives
-// the time as seconds after 1970-01-01 00:00:00 as stored (see TimeOfSeconds).
+// the time as seconds after 1970-01-01 00:00:00 as stored.
 // dtMariaDB, dtOracle and dtTibero forms.
 QString SearchSql(TDBType type);
 // The newest position(s) of every unit, whatever the period and the unit.
@@ -39,11 +39,6 @@ struct TTrajectoryRow
     qint64 RawLat = 0, RawLng = 0;
     QVariant Lat, Lng;
 };
-
-// A time as seconds after 1970-01-01 00:00:00 as the date-time the grid shows:
-// the same date and time fields, held as UTC so that making it costs no zone
-// look-up (shown with a format, it reads as the stored time whatever the zone).
-QDateTime TimeOfSeconds(qint64 seconds);
 
 // A run of positions in the compact form the small map page takes with
 //   obeHistoryBatch(units, rses, common, raw, corrected)
