@@ -77,6 +77,18 @@ QString IntegerCastSql(TDBType type, const QString &expression)
                              : QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);
 }
 
+QString SecondsSinceEpochSql(TDBType type, const QString &expression)
+{
+    return type == dtMariaDB
+             ? QStringLiteral("TIMESTAMPDIFF(SECOND, '1970-01-01 00:00:00', %1)").arg(expression)
+             : QStringLiteral("ROUND((CAST(%1 AS DATE) - DATE '1970-01-01') * 86400)").arg(expression);
+}
+
+QString NumberAsTextSql(TDBType type, const QString &expression)
+{
+    return type == dtMariaDB ? QStringLiteral("CAST(%1 AS CHAR)").arg(expression) : expression;
+}
+
 QString BlockSql(TDBType type, const QString &sql, int offset, int count)
 {
     if (offset < 0)

@@ -36,6 +36,16 @@ constexpr int kMultiRowChunk = 200;
 // CAST(... AS INTEGER) for Oracle and Tibero.
 QString IntegerCastSql(TDBType type, const QString &expression);
 
+// A date-time expression as whole seconds after 1970-01-01 00:00:00, counted on
+// the stored date and time as they are (no time zone): TIMESTAMPDIFF for
+// MariaDB, date arithmetic for Oracle and Tibero. NULL stays NULL.
+QString SecondsSinceEpochSql(TDBType type, const QString &expression);
+
+// A floating-point column as the text the server writes of it, its shortest
+// exact form, for a reader that parses numbers more cheaply than the driver
+// does: CAST(... AS CHAR) for MariaDB; Oracle and Tibero keep the expression.
+QString NumberAsTextSql(TDBType type, const QString &expression);
+
 // One block of a query's rows, `count` rows from row `offset` on (0 = the first),
 // in the query's own order: MariaDB appends " LIMIT count OFFSET offset ";
 // Oracle and Tibero wrap the query and number its rows with ROWNUM. The history

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "core/SqlDialect.h"
 #include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalSql.h"
@@ -19,8 +20,11 @@ namespace ObeTrajectory {
 QString SearchSql(TDBType type)
 {
     const QString mask = QStringLiteral("YYYYMMDDHH24MISS");
-    return QStringLiteral(" SELECT OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID FROM SCS_L_TRAJECTORY "
-                          " WHERE OBE_CREDATE BETWEEN ")
+    return QStringLiteral(" SELECT OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, ")
+         + NumberAsTextSql(type, QStringLiteral("LAT")) + QStringLiteral(" AS LAT, ")
+         + NumberAsTextSql(type, QStringLiteral("LNG")) + QStringLiteral(" AS LNG, RSE_ID, ")
+         + SecondsSinceEpochSql(type, QStringLiteral("OBE_CREDATE"))
+         + QStringLiteral(" AS OBE_SECS FROM SCS_L_TRAJECTORY WHERE OBE_CREDATE BETWEEN ")
          + GetToDateStr(type, QStringLiteral(":YYMMDD1"), true, mask)
          + GetToDateStr(type, QStringLiteral(":YYMMDD2"), false, mask)
          + QStringLiteral(" AND OBE_ID = :OBE_ID  ORDER BY OBE_CREDATE DESC, OBE_ID ");
@@ -111,6 +115,30 @@ void AppendCoordinate(QByteArray &out, const QVariant &value)
     out += number.isEmpty() ? QByteArray("0") : JsNum(QLocale::c().toDouble(number)).toLatin1();
 }
 
+// A coordinate selected as the server's text of its number (its shortest exact
+// form) as that number, parsed without a locale; a text that is no plain number
+// stays as it is, as does a value the driver gave as a number.
+QVariant ReadNumber(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString) return value;
+    if (value.isNull()) return QVariant(QMetaType(QMetaType::Double));
+    const QString text = value.toString();
+    char digits[64];
+    const qsizetype n = text.size();
+    bool latin = n > 0 && n < qsizetype(sizeof digits);
+    for (qsizetype i = 0; latin && i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        latin = u > 0x20 && u < 0x7F;
+        digits[i] = char(u);
+    }
+    double v = 0;
+    if (latin) {
+        const auto [end, ec] = std::from_chars(digits, digits + n, v);
+        if (ec == std::errc() && end == digits + n && std::isfinite(v)) return v;
+    }
+    return value;
+}
+
 // The index of `text` in the batch's list of texts, added at its first use.
 int TextIndex(QHash<QString, int> &seen, QString &list, const QString &text)
 {
@@ -121,6 +149,20 @@ int TextIndex(QHash<QString, int> &seen, QString &list, const QString &text)
     list += index == 0 ? QLatin1Char('[') : QLatin1Char(',');
     AppendJsStr(list, text);
     return index;
+}
+} // namespace
+
+namespace {
+// A time as seconds after 1970-01-01 00:00:00 as the date-time the grid shows:
+// the same date and time fields, held as UTC so that making it costs no zone
+// look-up and a stored time the local clocks skip stays as it is (shown with a
+// format, it reads as the stored time whatever the zone).
+QDateTime TimeOfSeconds(qint64 seconds)
+{
+    constexpr qint64 kEpochDay = 2440588, kDaySecs = 86400;
+    const qint64 day = seconds >= 0 ? seconds / kDaySecs : -((-seconds + kDaySecs - 1) / kDaySecs);
+    return QDateTime(QDate::fromJulianDay(kEpochDay + day),
+                     QTime::fromMSecsSinceStartOfDay(int(seconds - day * kDaySecs) * 1000), Qt::UTC);
 }
 } // namespace
 
@@ -218,7 +260,7 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
     const int fObe = rec.indexOf(QStringLiteral("OBE_ID")), fTime = rec.indexOf(QStringLiteral("OBE_CREDATE")),
               fRawLat = rec.indexOf(QStringLiteral("RAW_LAT")), fRawLng = rec.indexOf(QStringLiteral("RAW_LNG")),
               fLat = rec.indexOf(QStringLiteral("LAT")), fLng = rec.indexOf(QStringLiteral("LNG")),
-              fRse = rec.indexOf(QStringLiteral("RSE_ID"));
+              fRse = rec.indexOf(QStringLiteral("RSE_ID")), fSecs = rec.indexOf(QStringLiteral("OBE_SECS"));
     QList<TTrajectoryRow> rows;
     const int size = q.size();
     if (size > 0) {
@@ -227,8 +269,18 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
     }
     QVector<QVariant> field(fields);
     const auto at = [&field](int f) { return f >= 0 ? field.at(f) : QVariant(); };
+    // With the time also given as seconds, the date-time is made from them and the
+    // driver's own date-time (made in the local zone, the dearest value of a row)
+    // is never asked for.
+    const bool bySeconds = fSecs >= 0 && fTime >= 0;
     while (q.next()) {
-        for (int f = 0; f < fields; ++f) field[f] = q.value(f);
+        for (int f = 0; f < fields; ++f)
+            if (!bySeconds || f != fTime) field[f] = f == fLat || f == fLng ? ReadNumber(q.value(f)) : q.value(f);
+        if (bySeconds) {
+            const QVariant secs = field.at(fSecs);
+            field[fTime] = secs.isNull() ? QVariant(QMetaType(QMetaType::QDateTime))
+                                         : QVariant(TimeOfSeconds(secs.toLongLong()));
+        }
         QVariantList values(columns.size());
         for (int c = 0; c < columns.size(); ++c)
             if (map[c] >= 0) values[c] = field.at(map[c]);

@@ -16,7 +16,9 @@
 namespace ObeTrajectory {
 
 // One unit's positions in a period, newest first; binds :YYMMDD1, :YYMMDD2
-// (yyyyMMddHHmmss) and :OBE_ID.
+// (yyyyMMddHHmmss) and :OBE_ID. Besides the columns of the grid, OBE_SECS gives
+// the time as seconds after 1970-01-01 00:00:00 as stored.
+// dtMariaDB, dtOracle and dtTibero forms.
 QString SearchSql(TDBType type);
 // The newest position(s) of every unit, whatever the period and the unit.
 QString RecentSql();
@@ -76,7 +78,7 @@ struct TPositionRead
 // Runs `sql` (prepared, `binds` by name) on `db` and reads every row: the records
 // with the fields named by `columns` (case ignored; a column without a field stays
 // empty) and the positions (fields OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,
-// RSE_ID) in batches. False with *error when the statement fails.
+// RSE_ID) in batches; with a field OBE_SECS the time is taken from it. False with *error when the statement fails.
 bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
                    TPositionRead *out, QSqlError *error);
 
