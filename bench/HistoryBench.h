@@ -5,9 +5,11 @@
 // windows.
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QToolButton>
 #include <QWidget>
 #include <QSqlDatabase>
@@ -157,9 +159,13 @@ inline double WindowActionMs(QWidget *w, const std::function<void()> &action)
     QElapsedTimer t;
     t.start();
     action();
+    // The window's visible grids (cells and headers) painted in one pass, as the event
+    // loop paints a window: one repaint() each would paint and flush them one by one,
+    // and after a scroll each of those flushes costs as much as the whole grid.
     for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
         if (v->isVisible())
-            v->viewport()->repaint();
+            v->viewport()->update();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     return t.nsecsElapsed() / 1e6;
 }
 

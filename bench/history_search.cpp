@@ -283,13 +283,13 @@ int main(int argc, char *argv[])
             *read = readMs;
         return ms;
     };
-    // The next block as the grid scrolls to its end: read, then drawn.
+    // The next block as the operator gets it: the grid scrolled to its end, where the
+    // view asks its model for the next block (read and inserted), then drawn. (A
+    // block fetched before the scroll would be two: the scroll to the new end asks
+    // for one more.)
     double blockReadMs = 0;
-    auto nextBlock = [&] {
-        p->Model->fetchMore({});
-        blockReadMs = Ms(t);
-        p->gtvList->scrollToBottom();
-    };
+    QObject::connect(p->Model, &QAbstractItemModel::rowsInserted, [&] { blockReadMs = Ms(t); });
+    auto nextBlock = [&] { p->gtvList->scrollToBottom(); };
     qint64 rows = 0;
     std::printf("\nevent history, every intersection, %d days\n", gDays);
 
@@ -478,18 +478,29 @@ int main(int argc, char *argv[])
         Line("signal history of one intersection: search", firstSignal, "plain first 100 rows and COUNT",
              plainSignal + plainSignalCount);
         if (ScrollTo(*sp->Model, 5000)) {
-            const QString last = sp->Model->KeyValue(sp->Model->rowCount() - 1).left(14);
-            const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            watchStart("signal history: block");
-            const double blockMs = watchEnd(WindowActionMs(&sw, [&] {
-                sp->Model->fetchMore({});
-                sp->gtvList->scrollToBottom();
-            }));
-            Line("signal history: block at row 5,000 drawn", blockMs, "plain read of its 100 rows",
-                 PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
-                                 + QStringLiteral(" AND INT_CREDATE < '") + at
-                                 + QStringLiteral("' ORDER BY INT_CREDATE DESC LIMIT 100"),
-                         &rows));
+            // Five next blocks as the grid is scrolled to its end, each beside the plain
+            // read of its 100 rows and the grid drawn alone: the medians.
+            QList<double> drawTimes, blocks, plains;
+            for (int i = 0; i < 5; ++i)
+                drawTimes << WindowActionMs(&sw, [] {});
+            for (int i = 0; i < 5 && sp->Model->canFetchMore({}); ++i) {
+                const QString last = sp->Model->KeyValue(sp->Model->rowCount() - 1).left(14);
+                const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss"))
+                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                plains << Median5([&] {
+                    return PlainMs(db, QStringLiteral("SELECT * FROM SCS_L_INTOPERATERST WHERE ") + plainWhere
+                                           + QStringLiteral(" AND INT_CREDATE < '") + at
+                                           + QStringLiteral("' ORDER BY INT_CREDATE DESC LIMIT 100"),
+                                   &rows);
+                });
+                watchStart("signal history: block");
+                blocks << watchEnd(WindowActionMs(&sw, [&] { sp->gtvList->scrollToBottom(); }));
+                settle();
+            }
+            const double drawSignal = Median(drawTimes);
+            std::printf("(signal history: drawing the grid alone %.2f ms)\n", drawSignal);
+            Line("signal history: block at row 5,000 drawn", Median(blocks), "plain read and the grid drawn",
+                 Median(plains) + drawSignal);
         }
         settle();
     }

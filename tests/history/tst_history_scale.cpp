@@ -21,6 +21,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -1101,6 +1102,43 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(p->gtvList->currentIndex().row(), int(byName.size()) - 1);
         QCOMPARE(p->Model->KeyValue(p->gtvList->currentIndex().row()), last);
+    }
+
+    // The operator scrolling the grid to its end: each scroll reads the one next block
+    // (never a second one behind it), and block after block the grid holds the
+    // independent SQL's rows in its order.
+    void scrollToEndReadsOneBlock()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        THistoryPanel *p = SearchBusyDay(w);
+        const QStringList expected =
+            Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+                 + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ") + kKeyOrder);
+        QCOMPARE(expected.size(), 3000);
+        QCOMPARE(p->Model->rowCount(), 100);
+        QSignalSpy inserted(p->Model, &QAbstractItemModel::rowsInserted);
+        for (int rows = 100; rows < expected.size(); rows += 100) {
+            inserted.clear();
+            p->gtvList->scrollToBottom();
+            QCOMPARE(inserted.count(), 1);
+            QCOMPARE(p->Model->rowCount(), rows + 100);
+            QCoreApplication::processEvents(); // the view lays out and paints; it asks for nothing more
+            QCOMPARE(p->Model->rowCount(), rows + 100);
+        }
+        // A last full block may still promise more: the scroll past it finds the end.
+        inserted.clear();
+        p->gtvList->scrollToBottom();
+        QCOMPARE(inserted.count(), 0);
+        QVERIFY(!p->Model->canFetchMore({}));
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, expected);
+        QCOMPARE(boxes.count(), 0);
     }
 
     // The smaller rules: the detector tab asks for an intersection; Enter in the
