@@ -163,10 +163,7 @@ QByteArray LayerFile(const char *varName, const TNetJson &collection)
 // read an identifier as its number), any other text without regard to letter case.
 QString Key(const QString &id)
 {
-    if (!OvikCellFits(TOvikCol::ID, id)) return id.toUpper();
-    qsizetype lead = 0;
-    while (lead + 1 < id.size() && id.at(lead) == QLatin1Char('0')) ++lead;
-    return id.mid(lead);
+    return OvikCellFits(TOvikCol::ID, id) ? OvikIdText(id) : id.toUpper();
 }
 
 // An identifier of the import by the editors' rule; the fault names it when not.

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <utility>
 
 #include "foundation/JsEscape.h"
 
@@ -151,6 +152,14 @@ void TOvikEditorModel::Controller(int layer, int operation, const QStringList &f
     bool keyOk = false;
     const qint64 key = Field(f, 7).toLongLong(&keyOk);
     const int row = keyOk ? FindByKey(layer, key) : -1;
+    // A stored node or link the operator moved, reshaped or deleted on the page
+    // before its loader answered has no row yet: the operation waits for the row.
+    if (row < 0 && keyOk && (operation == 3 || operation == 4 || operation == 8)
+        && (layer == OvikLayer::Node || layer == OvikLayer::Link) && !FLoaderAnswered[Index(layer)]) {
+        FPending[Index(layer)].append({operation, f});
+        --FUpdate[Index(layer)];
+        return;
+    }
     auto focus = [&](int r, bool selected) { if (F.Focus) F.Focus(layer, r, selected); };
     switch (operation) {
     case 1: {
@@ -225,12 +234,12 @@ void TOvikEditorModel::CellEdited(int layer, int row, TOvikCol col, const QStrin
     if (layer < OvikLayer::Node || layer > OvikLayer::Tcdv || row < 0 || row >= Rows(layer).size()) return;
     TNetRow &r = Rows(layer)[row];
     switch (col) {
-    case TOvikCol::ID: r.ID = value; break;
+    case TOvikCol::ID: r.ID = OvikIdText(value); break;
     case TOvikCol::Name: r.Name = value; break;
     case TOvikCol::Lat: r.Lat = value; break;
     case TOvikCol::Lng: r.Lng = value; break;
-    case TOvikCol::FNode: r.FNode = value; break;
-    case TOvikCol::TNode: r.TNode = value; break;
+    case TOvikCol::FNode: r.FNode = OvikIdText(value); break;
+    case TOvikCol::TNode: r.TNode = OvikIdText(value); break;
     case TOvikCol::Length: r.Length = LengthCell(value); break;
     case TOvikCol::Detail: r.Detail = value; break;
     }
@@ -248,7 +257,8 @@ void TOvikEditorModel::CellEdited(int layer, int row, TOvikCol col, const QStrin
                                   "l.bindTooltip(l.feature.properties.LINK_ID.toString()); ").arg(head, v));
         } else {
             Script(QStringLiteral(" %1.feature.properties.%2 = %3; ")
-                       .arg(head, col == TOvikCol::FNode ? QStringLiteral("FNODE") : QStringLiteral("TNODE"), JsStr(value)));
+                       .arg(head, col == TOvikCol::FNode ? QStringLiteral("FNODE") : QStringLiteral("TNODE"),
+                            JsStr(col == TOvikCol::FNode ? r.FNode : r.TNode)));
         }
         Changed(layer);
         return;
@@ -314,6 +324,8 @@ void TOvikEditorModel::ResetLoad()
         FEdited[i] = false;
         FUpdate[i] = 0;
         FRows[i].clear();
+        FLoaderAnswered[i] = false;
+        FPending[i].clear();
     }
     for (int l = OvikLayer::Node; l <= OvikLayer::Tcdv; ++l) Changed(l);
     Changed(0);
@@ -321,6 +333,9 @@ void TOvikEditorModel::ResetLoad()
 
 void TOvikEditorModel::LoaderFailed(int layer)
 {
+    // no rows will come: what waited for them is dropped
+    FLoaderAnswered[Index(layer)] = true;
+    FPending[Index(layer)].clear();
     FLoad.LayerEnded(KindText(layer), nullptr);
     Changed(0);
 }
@@ -328,16 +343,25 @@ void TOvikEditorModel::LoaderFailed(int layer)
 void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
 {
     // What the operator drew before the loader answered stays, above the stored
-    // rows (where new rows go); a row of a loaded object is the loader's.
+    // rows (where new rows go). The page numbers what is drawn from 1 until the
+    // loader tells it the highest stored number, so a drawn object may carry a
+    // stored object's number and key: its row stays all the same (the save's
+    // duplicate check then asks for another number). A row the page sent as
+    // stored (state N) of an object the loader also brings is the loader's.
     QSet<qint64> loaded;
     for (const TNetRow &r : rows)
         loaded.insert(r.KeyValue);
     QList<TNetRow> merged;
     for (const TNetRow &r : std::as_const(Rows(layer)))
-        if (!loaded.contains(r.KeyValue))
+        if (r.State != QLatin1String("N") || !loaded.contains(r.KeyValue))
             merged << r;
     merged << rows;
     Rows(layer) = merged;
+    FLoaderAnswered[Index(layer)] = true;
+    // the page's operations on stored objects that came before their rows
+    const QList<TPendingOp> pending = std::exchange(FPending[Index(layer)], {});
+    for (const TPendingOp &op : pending)
+        Controller(layer, op.Operation, op.Fields);
     Changed(layer);
 }
 
@@ -354,7 +378,9 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
             bool missing = false;
             for (const QString &s : required) missing = missing || s.trimmed().isEmpty();
             bool dup = false;
-            for (int j = 0; !missing && j < rows.size(); ++j) dup = dup || (j != i && rows.at(j).ID == r.ID);
+            // one number written two ways ("12", "012") is one object on the page
+            for (int j = 0; !missing && j < rows.size(); ++j)
+                dup = dup || (j != i && OvikIdText(rows.at(j).ID) == OvikIdText(r.ID));
             if (missing || dup) {
                 *layer = l;
                 *row = i;
@@ -386,6 +412,14 @@ QString PatternOf(TOvikCol c)
 }
 
 } // namespace
+
+QString OvikIdText(const QString &v)
+{
+    if (!OvikCellFits(TOvikCol::ID, v)) return v;
+    qsizetype lead = 0;
+    while (lead + 1 < v.size() && v.at(lead) == QLatin1Char('0')) ++lead;
+    return v.mid(lead);
+}
 
 bool OvikCellFits(TOvikCol c, const QString &v)
 {

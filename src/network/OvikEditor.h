@@ -25,6 +25,10 @@ enum class TOvikCol { ID, Name, Lat, Lng, FNode, TNode, Length, Detail };
 // numbers) whole numbers of at most 10 digits, coordinates digits, a point and
 // digits; other columns any text. The network, node and detector editors share it.
 bool OvikCellFits(TOvikCol c, const QString &v);
+// An identifier as the pages read it (parseInt): a whole number's text without
+// the zeros that lead it ("0012" is "12", "0" stays), so that two texts of one
+// number are one identifier; any other text as it is.
+QString OvikIdText(const QString &v);
 
 class TOvikEditorModel
 {
@@ -79,7 +83,9 @@ public:
     // A loader's failure ends that layer's loading all the same.
     void LoaderFailed(int layer);
     // Fill a grid from a loader (rows in state N), keeping the rows the operator
-    // drew before it answered (above the stored ones).
+    // drew before it answered (above the stored ones), also one whose page key is
+    // a stored object's, and applying the page's updates, deletes and delete marks
+    // of stored objects that arrived before their rows did.
     void SetLoaded(int layer, const QList<TNetRow> &rows);
 
     // Edited flags of the node, link and detector grids (set by edits and by the
@@ -107,4 +113,13 @@ private:
     TMapPageLink FLoad{QStringList{QStringLiteral("node"), QStringLiteral("link"), QStringLiteral("tfdt")}};
     std::array<bool, 4> FEdited{};
     std::array<int, 4> FUpdate{};
+    // Whether a layer's loader has answered since the page loaded, and the page's
+    // operations on objects whose rows it has not yet brought (node and link grids).
+    struct TPendingOp
+    {
+        int Operation = 0;
+        QStringList Fields;
+    };
+    std::array<bool, 4> FLoaderAnswered{};
+    std::array<QList<TPendingOp>, 4> FPending;
 };

@@ -1,9 +1,11 @@
 #include "network/PointEditor.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 
 #include "core/GridSave.h"
 #include "foundation/JsEscape.h"
@@ -28,6 +30,29 @@ QString PageCollection(const QString &text)
     TNetJson j;
     if (!TNetJson::Parse(text.toUtf8(), &j) || !j.IsObject()) return NetworkData::EmptyCollection();
     return QString::fromUtf8(j.Write());
+}
+
+// A value of the identifier or a coordinate cell: the identifier a whole number of
+// at most 10 digits (OvikCellFits); a coordinate a decimal number ("37.5", "127",
+// "-33.9", no exponent) of a latitude from -90 to 90 or a longitude from -180 to
+// 180, which is also what the tables give back for a stored position.
+bool PointValueFits(TOvikCol col, const QString &v)
+{
+    if (col == TOvikCol::ID) return OvikCellFits(col, v);
+    if (col != TOvikCol::Lat && col != TOvikCol::Lng) return true;
+    qsizetype i = v.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < v.size() && v.at(i).isDigit() && v.at(i).unicode() < 128) ++i;
+    if (i == intStart) return false;
+    if (i < v.size() && v.at(i) == QLatin1Char('.')) {
+        const qsizetype fracStart = ++i;
+        while (i < v.size() && v.at(i).isDigit() && v.at(i).unicode() < 128) ++i;
+        if (i == fracStart) return false;
+    }
+    if (i != v.size()) return false;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(v, &ok);
+    return ok && std::fabs(d) <= (col == TOvikCol::Lat ? 90.0 : 180.0);
 }
 
 const char *IdName(TPointKind k) { return k == TPointKind::Node ? "NODE_ID" : "TFDT_ID"; }
@@ -123,26 +148,26 @@ bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, 
     const QString id = QLatin1String(IdName(FKind)), nm = QLatin1String(NameName(FKind));
     // An identifier that is not a whole number of at most 10 digits, or a
     // coordinate that is not a number, is refused: nothing changes.
-    if ((col == TOvikCol::ID || col == TOvikCol::Lat || col == TOvikCol::Lng) && !value.trimmed().isEmpty()
-        && !OvikCellFits(col, value.trimmed())) {
+    const QString v = col == TOvikCol::Name ? value : value.trimmed();
+    if (!v.isEmpty() && !PointValueFits(col, v)) {
         if (emptyCoordinate)
             *emptyCoordinate = col == TOvikCol::ID ? QStringLiteral("ID") : col == TOvikCol::Lat ? QStringLiteral("Lat")
                                                                                                   : QStringLiteral("Lng");
         return false;
     }
     if (col == TOvikCol::Lat || col == TOvikCol::Lng) {
-        const QString lat = col == TOvikCol::Lat ? value : r.Lat;
-        const QString lng = col == TOvikCol::Lng ? value : r.Lng;
+        const QString lat = col == TOvikCol::Lat ? v : r.Lat;
+        const QString lng = col == TOvikCol::Lng ? v : r.Lng;
         if (lat.trimmed().isEmpty() || lng.trimmed().isEmpty()) {
             if (emptyCoordinate) *emptyCoordinate = lat.trimmed().isEmpty() ? QStringLiteral("Lat") : QStringLiteral("Lng");
             return false;
         }
     }
     switch (col) {
-    case TOvikCol::ID: r.ID = value; break;
-    case TOvikCol::Name: r.Name = value; break;
-    case TOvikCol::Lat: r.Lat = value; break;
-    case TOvikCol::Lng: r.Lng = value; break;
+    case TOvikCol::ID: r.ID = OvikIdText(v); break;
+    case TOvikCol::Name: r.Name = v; break;
+    case TOvikCol::Lat: r.Lat = v; break;
+    case TOvikCol::Lng: r.Lng = v; break;
     default: return false;
     }
     if (r.State.isEmpty()) r.State = QStringLiteral("I");
@@ -154,12 +179,12 @@ bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, 
         Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
                               "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(ovikText(l.feature.properties.%2)); } "
                               "else { l.bindTooltip(ovikNameTip(l.feature.properties.%4, l.feature.properties.%2)); } ")
-                   .arg(key, id, JsStr(value), nm));
+                   .arg(key, id, JsStr(r.ID), nm));
     } else if (col == TOvikCol::Name) {
         Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
                               "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(ovikText(l.feature.properties.%2)); } "
                               "else { l.bindTooltip(ovikNameTip(l.feature.properties.%2, l.feature.properties.%4)); } ")
-                   .arg(key, nm, JsStr(value), id));
+                   .arg(key, nm, JsStr(v), id));
     } else {
         const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);
         Script(QStringLiteral(" map._layers[%1].setLatLng(new L.LatLng(%2,%3)); "
@@ -193,13 +218,15 @@ bool TPointEditorModel::Validate(const QString &requiredMsg, const QString &dupl
         // the values by the rule of the cell edits, whatever put them there
         for (const auto &[col, text] : {std::pair{TOvikCol::ID, r.ID}, std::pair{TOvikCol::Lat, r.Lat},
                                         std::pair{TOvikCol::Lng, r.Lng}})
-            if (!missing && !OvikCellFits(col, text.trimmed())) {
+            if (!missing && !PointValueFits(col, text.trimmed())) {
                 *row = i;
                 *msg = badValueMsg ? badValueMsg(col) : requiredMsg;
                 return false;
             }
         bool dup = false;
-        for (int j = 0; !missing && j < FRows.size(); ++j) dup = dup || (j != i && FRows.at(j).State != QLatin1String("D") && FRows.at(j).ID == r.ID);
+        // one number written two ways ("12", "012") is one point on the pages
+        for (int j = 0; !missing && j < FRows.size(); ++j)
+            dup = dup || (j != i && FRows.at(j).State != QLatin1String("D") && OvikIdText(FRows.at(j).ID) == OvikIdText(r.ID));
         if (missing || dup) {
             *row = i;
             *msg = missing ? requiredMsg : duplicateMsg;

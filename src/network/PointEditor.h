@@ -53,14 +53,16 @@ public:
 
     // An operator edit of a cell (ID, Name, Lat, Lng): stored, the row's state
     // follows, the marker follows. False (nothing changed) when a coordinate edit
-    // leaves one of the two empty or a value does not fit its column
-    // (OvikCellFits): *emptyCoordinate names the column ("ID", "Lat" or "Lng").
+    // leaves one of the two empty or a value does not fit its column (the
+    // identifier a whole number of at most 10 digits, kept without leading zeros;
+    // a coordinate a decimal number within the globe): *emptyCoordinate names the
+    // column ("ID", "Lat" or "Lng").
     bool CellEdited(int row, TOvikCol col, const QString &value, QString *emptyCoordinate);
     QString PanScript(int row) const;
 
     // Required cells of changed rows, their identifiers and coordinates by the rule
-    // of the cell edits (OvikCellFits; badValueMsg gives the message of the column)
-    // and unique identifiers; false with the row and message.
+    // of the cell edits (badValueMsg gives the message of the column) and unique
+    // identifiers (by number: "12" and "012" are one); false with the row and message.
     bool Validate(const QString &requiredMsg, const QString &duplicateMsg, int *row, QString *msg,
                   const std::function<QString(TOvikCol)> &badValueMsg = {}) const;
 

@@ -7,13 +7,17 @@
 // committed is reported as saved even when the layer file then fails, with that
 // failure named. The network editor's loaders keep what the operator drew before
 // they answered; the link tool's open dialog starts on the .js filter.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <csignal>
+#include <future>
 #include <memory>
 #include <chrono>
 #include <thread>
@@ -172,7 +176,12 @@ private slots:
         QTest::newRow("node longitude 127,1") << true << 3 << "127,1" << "경도값을 확인바랍니다.";
         QTest::newRow("detector id negative") << false << 0 << "-7" << "검지기 ID값을 확인바랍니다.";
         QTest::newRow("detector latitude 3x.5") << false << 2 << "3x.5" << "위도값을 확인바랍니다.";
+        QTest::newRow("node latitude beyond the pole") << true << 2 << "90.5" << "위도값을 확인바랍니다.";
+        QTest::newRow("detector longitude past -180") << false << 3 << "-180.5" << "경도값을 확인바랍니다.";
+        QTest::newRow("node latitude in exponent notation") << true << 2 << "3.78e1" << "위도값을 확인바랍니다.";
+        QTest::newRow("detector latitude a point alone") << false << 2 << "37." << "위도값을 확인바랍니다.";
     }
+
     void pointValues()
     {
         QFETCH(bool, node);
@@ -205,30 +214,130 @@ private slots:
         QCOMPARE(Column(table), before);
     }
 
+    // What the identifier and coordinate cells take: an identifier is kept as its
+    // number (the pages read it with parseInt), a coordinate as any decimal number
+    // of the globe, also a whole one as the tables give it back; the row is stored
+    // so, as an independent query reads it.
+    void pointValuesTaken_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::addColumn<int>("column"); // 0 ID, 2 Lat, 3 Lng
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored"); // the new row as stored
+        QTest::newRow("node id with leading zeros") << true << 0 << "0018" << "18|new|37.8|127.4";
+        QTest::newRow("node longitude a whole number") << true << 3 << "127" << "18|new|37.8|127";
+        QTest::newRow("detector latitude south of the equator") << false << 2 << "-33.5" << "18|new|-33.5|127.4";
+        QTest::newRow("detector id with blanks and a zero") << false << 0 << " 019 " << "19|new|37.8|127.4";
+        QTest::newRow("node id 0 of ten digits") << true << 0 << "0000000000" << "0|new|37.8|127.4";
+    }
+    void pointValuesTaken()
+    {
+        QFETCH(bool, node);
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        const QString table = QString::fromLatin1(node ? kNodes : kTfdts);
+        QStringList expected = Column(table);
+        expected << stored;
+        expected.sort();
+        auto w = Open(node);
+        w->PageMessage("insertNode", {"37.8", "127.4", 200});
+        QVERIFY(w->EditCell(0, 0, "18"));
+        QVERIFY(w->EditCell(0, 1, "new"));
+        FBoxes->clear();
+        QVERIFY(w->EditCell(0, column, value));
+        QCOMPARE(FBoxes->count(), 0);
+        w->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+        QCOMPARE(FBoxes->count(), 0); // the box follows the page's next end
+        QStringList actual = Column(table);
+        actual.sort();
+        QCOMPARE(actual, expected);
+    }
+
+    // One number written two ways is one point on the pages: a new identifier
+    // that names a stored number with or without leading zeros is refused by the
+    // save's duplicate check, and nothing is stored.
+    void pointIdsByNumber_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::addColumn<QString>("stored"); // a row put into the table first, or empty
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("typed with a leading zero, stored without") << true << QString() << "015";
+        QTest::newRow("stored with a leading zero, typed without")
+            << true << "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES ('07', 'old', 37.1, 127.1)"
+            << "7";
+        QTest::newRow("detector typed 0002 while 2 is stored") << false << QString() << "0002";
+    }
+    void pointIdsByNumber()
+    {
+        QFETCH(bool, node);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        if (!stored.isEmpty())
+            QVERIFY(TestDb::runScript(kDb, stored));
+        const QString table = QString::fromLatin1(node ? kNodes : kTfdts);
+        const QStringList before = Column(table);
+        auto w = Open(node);
+        w->PageMessage("insertNode", {"37.8", "127.4", 200});
+        QVERIFY(w->EditCell(0, 0, typed));
+        QVERIFY(w->EditCell(0, 1, "new"));
+        FBoxes->clear();
+        w->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_DuplicateDataMsg));
+        QCOMPARE(Column(table), before);
+    }
     // The rows are committed and then the layer file cannot be put in place (its
     // folder is moved away while the rows are written): the save is reported as
-    // saved, naming the file's failure; the rows stay.
+    // saved, naming the file's failure; the rows stay. The row's insert waits on a
+    // lock that a second session holds until the folder has been moved, so the
+    // order holds however slowly either side runs.
     void layerFileFailsAfterCommit()
     {
         const QString layers = QDir(DM->G_APP_PATH).filePath("layers");
         const QString moved = layers + ".moved";
         QDir(moved).removeRecursively();
-        // the row's insert takes three seconds, time enough to move the folder even
-        // when the mover starts late on a loaded machine
         QVERIFY(TestDb::runScript(kDb, "CREATE TRIGGER SLOW_NODE BEFORE INSERT ON SCS_M_NODE FOR EACH ROW "
-                                       "SET @slept = SLEEP(3)"));
+                                       "SET @held = GET_LOCK('tst_network_ids_node', 300)"));
         auto w = Open(true);
         w->PageMessage("insertNode", {"37.8", "127.4", 200});
         QVERIFY(w->EditCell(0, 0, "18"));
         QVERIFY(w->EditCell(0, 1, "new"));
         FBoxes->clear();
-        std::thread mover([layers, moved] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            QDir().rename(layers, moved);
+        std::promise<bool> locked;
+        std::future<bool> lockTaken = locked.get_future();
+        std::atomic<bool> folderMoved{false};
+        std::thread mover([&] {
+            const QString cn = QStringLiteral("tst_network_ids_mover");
+            {
+                QSqlDatabase db = TestDb::open(kDb, cn);
+                QSqlQuery q(db);
+                const bool ok = q.exec("SELECT GET_LOCK('tst_network_ids_node', 60)") && q.next() && q.value(0).toInt() == 1;
+                locked.set_value(ok);
+                if (ok) {
+                    // until the save's insert waits on the lock
+                    bool waiting = false;
+                    for (QDeadlineTimer until(120000); !waiting && !until.hasExpired();) {
+                        waiting = q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                                                        "AND STATE = 'User lock'").arg(QLatin1String(kDb)))
+                                  && q.next() && q.value(0).toInt() > 0;
+                        if (!waiting)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                    folderMoved = waiting && QDir().rename(layers, moved);
+                    q.exec("SELECT RELEASE_LOCK('tst_network_ids_node')");
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(cn);
         });
-        w->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+        const bool lockHeld = lockTaken.get();
+        if (lockHeld)
+            w->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
         mover.join();
         QVERIFY(TestDb::runScript(kDb, "DROP TRIGGER SLOW_NODE"));
+        QVERIFY(lockHeld);
+        QVERIFY(folderMoved);
         QVERIFY(QDir().rename(moved, layers));
         QVERIFY(Column(kNodes).contains(QStringLiteral("18|new|37.8|127.4")));
         QVERIFY(!QFile::exists(layers + "/nodeGeoJson.js"));
@@ -236,6 +345,7 @@ private slots:
         QCOMPARE(FBoxes->count(), 1);
         QVERIFY2(FBoxes->last().text.startsWith(QStringLiteral("저장되었으나 레이어 파일을 쓰지 못했습니다: ")),
                  qPrintable(FBoxes->last().text));
+        QVERIFY2(FBoxes->last().text.contains(QStringLiteral("nodeGeoJson.js")), qPrintable(FBoxes->last().text));
         QCOMPARE(FBoxes->last().kind, mkWarning);
     }
 
@@ -455,6 +565,110 @@ private slots:
             rows << r.ID + ':' + r.State;
         QCOMPARE(rows, (QStringList{"99:I", "15:N", "16:N"}));
         QVERIFY(m.Edited(OvikLayer::Node));
+    }
+
+    // What the operator does on the network editor's page before the loaders have
+    // answered, with the page's own messages (until the node loader tells the page
+    // the highest stored number, the page numbers a drawn node from 1): the loads
+    // merge with it, the save stores it, and an independent query reads it back.
+    void drawnBeforeLoadersAnswer_data()
+    {
+        QTest::addColumn<QString>("stored");       // a row put into the table first, or empty
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QStringList>("fields");   // f2..f7 of the page's controller message
+        QTest::addColumn<QString>("renumber");     // the drawn row's number typed after the duplicate box, or empty
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expected"); // the table after the save
+        const QString nodes = QString::fromLatin1(kNodes);
+        QTest::newRow("node drawn")
+            << QString() << 1 << 2 << QStringList{"1", "", "37.45", "127.05", "", "1"} << QString() << nodes
+            << QStringList{"1|drawn|37.45|127.05", "15|시청앞|37.5|127.1", "16|East \"gate\"|37.6|127.2", "17||37.7|127.3"};
+        QTest::newRow("node drawn under a stored node's number")
+            << "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES ('1', 'first', 37.4, 127.0)" << 1 << 2
+            << QStringList{"1", "", "37.45", "127.05", "", "1"} << "18" << nodes
+            << QStringList{"1|first|37.4|127", "15|시청앞|37.5|127.1", "16|East \"gate\"|37.6|127.2", "17||37.7|127.3",
+                           "18|drawn|37.45|127.05"};
+        QTest::newRow("stored node moved")
+            << QString() << 1 << 3 << QStringList{"", "", "37.65", "127.25", "", "16"} << QString() << nodes
+            << QStringList{"15|시청앞|37.5|127.1", "16|East \"gate\"|37.65|127.25", "17||37.7|127.3"};
+        QTest::newRow("stored link deleted")
+            << QString() << 2 << 4 << QStringList{"11", "16", "17", "12000.5", "LINESTRING(127.2 37.6,127.3 37.7)", "11"}
+            << QString() << "SELECT L.LINK_ID, COUNT(D.NUM) FROM SCS_M_LINK L LEFT JOIN SCS_M_LINK_DETAIL D "
+                            "ON D.LINK_ID = L.LINK_ID GROUP BY L.LINK_ID ORDER BY L.LINK_ID"
+            << QStringList{"10|3"};
+        QTest::newRow("stored link reshaped")
+            << QString() << 2 << 3 << QStringList{"11", "16", "17", "13000.4", "LINESTRING(127.2 37.6,127.25 37.66,127.3 37.7)", "11"}
+            << QString() << "SELECT LINK_ID, LINK_LENGTH, (SELECT COUNT(*) FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = L.LINK_ID) "
+                            "FROM SCS_M_LINK L ORDER BY LINK_ID"
+            << QStringList{"10|14000|3", "11|13000|3"};
+    }
+    void drawnBeforeLoadersAnswer()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, layer);
+        QFETCH(int, operation);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, renumber);
+        QFETCH(QString, table);
+        QFETCH(QStringList, expected);
+        if (!stored.isEmpty())
+            QVERIFY(TestDb::runScript(kDb, stored));
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        // the loaders start when the test says so
+        std::shared_ptr<TRecordingLoadPage> page;
+        TOvikEditorHost host = OvikEditorHostOfProgram();
+        host.MakePage = [&page](QWidget *, QWidget *) {
+            page = std::make_shared<TRecordingLoadPage>();
+            page->Hang = true;
+            return std::static_pointer_cast<IMapBridge>(page);
+        };
+        QList<TFormOvikEditor *> held;
+        host.StartLoaders = [&held](TFormOvikEditor *w) { held << w; };
+        SetOvikEditorHost(host);
+        std::unique_ptr<TFormOvikEditor> w(new TFormOvikEditor(nullptr));
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->SetZoom("13");
+        w->show();
+        QCOMPARE(held.size(), 1);
+        QVariantList message{layer, operation};
+        for (const QString &f : fields) message << f;
+        QVERIFY(w->PageMessage("controller", message));
+        const int storedNodes = Column("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+        StartOvikLoaders(held.takeFirst());
+        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size() >= 2
+                                     && w->Model().Rows(OvikLayer::Node).size() >= storedNodes
+                                     && page->All().contains("window.loadEndEx(\"tfdt\"); "),
+                                 30000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        // a drawn node is named in the grid, as the operator does before saving
+        const QList<TNetRow> &rows = w->Model().Rows(OvikLayer::Node);
+        if (operation == 2) {
+            QCOMPARE(rows.size(), storedNodes + 1);
+            QCOMPARE(rows.at(0).State, QStringLiteral("I"));
+            w->EditCell(OvikLayer::Node, 0, TOvikCol::Name, "drawn");
+        }
+        FBoxes->clear();
+        const QStringList before = Column(table);
+        w->Save();
+        if (!renumber.isEmpty()) {
+            // the drawn node carries a stored number: refused, nothing stored
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().text, KIT_T(T_DuplicateDataMsg));
+            QCOMPARE(Column(table), before);
+            w->EditCell(OvikLayer::Node, 0, TOvikCol::ID, renumber);
+            FBoxes->clear();
+            w->Save();
+        }
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Column(table), expected);
+        SetOvikEditorHost({});
+        PointEditorSteps::InstallNetworkEditorPages(&FOvikPage);
     }
 
     // The link tool's open dialog starts on its second filter entry, the .js files.
