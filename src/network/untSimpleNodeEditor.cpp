@@ -313,13 +313,14 @@ bool TSimplePointEditor::EditCell(int row, int column, const QString &value)
     return true;
 }
 
-// "Check the <column> value." of the identifier ("ID", its column's caption) or
-// a coordinate ("Lat", "Lng").
+// "Check the <column> value." of the identifier ("ID", its column's caption, in
+// the window's language) or a coordinate ("Lat", "Lng", the window's fixed texts).
 QString TSimplePointEditor::ValueCheckText(const QString &column) const
 {
-    const QString name = column == QLatin1String("ID")
-                             ? FGrid->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString()
-                             : FCore->Lang()->Text(column == QLatin1String("Lat") ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2"));
+    if (column == QLatin1String("ID"))
+        return FCore->Lang()->Text(QStringLiteral("strIdValueCheck"))
+            .replace(QStringLiteral("%s"), FGrid->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
+    const QString name = FCore->Lang()->Text(column == QLatin1String("Lat") ? QStringLiteral("IDS_1") : QStringLiteral("IDS_2"));
     return FCore->Lang()->Text(QStringLiteral("IDS_0")).replace(QStringLiteral("%s"), name);
 }
 

@@ -168,18 +168,26 @@ private slots:
         QTest::addColumn<int>("column"); // 0 ID, 2 Lat, 3 Lng
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("node id with letters") << true << 0 << "12AB'x" << "노드 ID값을 확인바랍니다.";
-        QTest::newRow("node id in exponent notation") << true << 0 << "-5.5e3" << "노드 ID값을 확인바랍니다.";
-        QTest::newRow("node id of 11 digits") << true << 0 << "12345678901" << "노드 ID값을 확인바랍니다.";
-        QTest::newRow("node id with a point") << true << 0 << "12.5" << "노드 ID값을 확인바랍니다.";
-        QTest::newRow("node latitude abc") << true << 2 << "abc" << "위도값을 확인바랍니다.";
-        QTest::newRow("node longitude 127,1") << true << 3 << "127,1" << "경도값을 확인바랍니다.";
-        QTest::newRow("detector id negative") << false << 0 << "-7" << "검지기 ID값을 확인바랍니다.";
-        QTest::newRow("detector latitude 3x.5") << false << 2 << "3x.5" << "위도값을 확인바랍니다.";
-        QTest::newRow("node latitude beyond the pole") << true << 2 << "90.5" << "위도값을 확인바랍니다.";
-        QTest::newRow("detector longitude past -180") << false << 3 << "-180.5" << "경도값을 확인바랍니다.";
-        QTest::newRow("node latitude in exponent notation") << true << 2 << "3.78e1" << "위도값을 확인바랍니다.";
-        QTest::newRow("detector latitude a point alone") << false << 2 << "37." << "위도값을 확인바랍니다.";
+        QTest::addColumn<bool>("english");
+        QTest::newRow("node id with letters") << true << 0 << "12AB'x" << "노드 ID값을 확인바랍니다." << false;
+        QTest::newRow("node id in exponent notation") << true << 0 << "-5.5e3" << "노드 ID값을 확인바랍니다." << false;
+        QTest::newRow("node id of 11 digits") << true << 0 << "12345678901" << "노드 ID값을 확인바랍니다." << false;
+        QTest::newRow("node id with a point") << true << 0 << "12.5" << "노드 ID값을 확인바랍니다." << false;
+        QTest::newRow("node latitude abc") << true << 2 << "abc" << "위도값을 확인바랍니다." << false;
+        QTest::newRow("node longitude 127,1") << true << 3 << "127,1" << "경도값을 확인바랍니다." << false;
+        QTest::newRow("detector id negative") << false << 0 << "-7" << "검지기 ID값을 확인바랍니다." << false;
+        QTest::newRow("detector latitude 3x.5") << false << 2 << "3x.5" << "위도값을 확인바랍니다." << false;
+        QTest::newRow("node latitude beyond the pole") << true << 2 << "90.5" << "위도값을 확인바랍니다." << false;
+        QTest::newRow("detector longitude past -180") << false << 3 << "-180.5" << "경도값을 확인바랍니다." << false;
+        QTest::newRow("node latitude in exponent notation") << true << 2 << "3.78e1" << "위도값을 확인바랍니다." << false;
+        QTest::newRow("detector latitude a point alone") << false << 2 << "37." << "위도값을 확인바랍니다." << false;
+        // in English: the identifier's message in the window's language, the
+        // coordinates' with the texts of each editor's table (the node editor's are
+        // fixed Korean texts in both languages)
+        QTest::newRow("node id in English") << true << 0 << "12AB'x" << "Check Node ID value." << true;
+        QTest::newRow("detector id in English") << false << 0 << "-7" << "Check Detector ID value." << true;
+        QTest::newRow("detector latitude in English") << false << 2 << "abc" << "Check Lat value." << true;
+        QTest::newRow("node longitude in English") << true << 3 << "abc" << "경도값을 확인바랍니다." << true;
     }
 
     void pointValues()
@@ -188,6 +196,9 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, value);
         QFETCH(QString, message);
+        QFETCH(bool, english);
+        if (english)
+            TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
         const QString table = QString::fromLatin1(node ? kNodes : kTfdts);
         const QStringList before = Column(table);
         auto w = Open(node);
@@ -359,15 +370,22 @@ private slots:
         QTest::addColumn<bool>("network");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("row"); // the saved row as stored
+        QTest::addColumn<bool>("english");
         QTest::newRow("network editor") << true << "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID"
-                                        << "30|15|17";
-        QTest::newRow("node editor") << false << kNodes << "18|new|37.8|127.4";
+                                        << "30|15|17" << false;
+        QTest::newRow("node editor") << false << kNodes << "18|new|37.8|127.4" << false;
+        QTest::newRow("network editor in English")
+            << true << "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID" << "30|15|17" << true;
+        QTest::newRow("node editor in English") << false << kNodes << "18|new|37.8|127.4" << true;
     }
     void layerFileCutAfterCommit()
     {
         QFETCH(bool, network);
         QFETCH(QString, table);
         QFETCH(QString, row);
+        QFETCH(bool, english);
+        if (english)
+            TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
         QSqlQuery q(DM->Con());
         QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
         while (q.next())
@@ -411,7 +429,9 @@ private slots:
         QCOMPARE(Column(table), expected);
         QCOMPARE(FBoxes->count(), 1);
         const QString text = FBoxes->last().text;
-        QVERIFY2(text.startsWith(QStringLiteral("저장되었으나 레이어 파일을 쓰지 못했습니다: ")), qPrintable(text));
+        QVERIFY2(text.startsWith(english ? QStringLiteral("Saved, but the layer file was not written: ")
+                                         : QStringLiteral("저장되었으나 레이어 파일을 쓰지 못했습니다: ")),
+                 qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("nodeGeoJson.js")), qPrintable(text));
         QCOMPARE(FBoxes->last().kind, mkWarning);
         QCOMPARE(FileBytes(layers + "/nodeGeoJson.js"), old);
