@@ -9,12 +9,15 @@
 // they answered; the link tool's open dialog starts on the .js filter.
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <future>
@@ -689,6 +692,47 @@ private slots:
         QCOMPARE(Column(table), expected);
         SetOvikEditorHost({});
         PointEditorSteps::InstallNetworkEditorPages(&FOvikPage);
+    }
+
+    // The file dialog the operator gets from Load: the link tool's, and the node
+    // tool's in Korean, show the .js entry chosen; the node tool's English filter
+    // has the GeoJson entry alone. The dialog is the program's own, closed once it
+    // is up.
+    void openDialogShown_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("selected"); // how the chosen entry begins
+        QTest::newRow("link tool") << false << false << 2 << "JS 파일(*.js)";
+        QTest::newRow("node tool") << true << false << 2 << "JS 파일(*.js)";
+        QTest::newRow("node tool in English") << true << true << 1 << "GeoJson File(*.GeoJson)";
+    }
+    void openDialogShown()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(bool, english);
+        QFETCH(int, entries);
+        QFETCH(QString, selected);
+        if (english)
+            TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        QStringList filters;
+        QString chosen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                filters = d->nameFilters();
+                chosen = d->selectedNameFilter();
+                d->reject();
+            }
+        });
+        poll.start(10);
+        w->btnLoadClick();
+        poll.stop();
+        QCOMPARE(filters.size(), entries);
+        QVERIFY2(chosen.startsWith(selected), qPrintable(chosen));
     }
 
     // The link tool's open dialog starts on its second filter entry, the .js files.
