@@ -355,6 +355,7 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
     TPointSaveResult res;
     const bool node = kind == TPointKind::Node;
     std::unique_ptr<QSaveFile> file;
+    QString fileError; // the layer file that cannot be written; the rows are saved all the same
     if (node) {
         TNetJson check;
         QString error;
@@ -365,13 +366,19 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
         file = std::make_unique<QSaveFile>(QDir(appPath).filePath(QStringLiteral("layers/nodeGeoJson.js")));
         const QByteArray bytes = NetworkData::LayerFileBytes("nodeGeoJson", collection);
         if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size()) {
-            res.Msg = file->errorString();
+            fileError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
             file->cancelWriting();
-            return res;
+            file.reset();
         }
     }
     const QString t = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
     const TTransactionResult r = RunInTransaction(db, [&] {
+        // The deleted rows go first: a number the operator deleted may be given to
+        // another point in the same save (the check before the save allows it).
+        for (const TNetRow &row : rows)
+            if (row.State == QLatin1String("D"))
+                ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_%1 WHERE %1_ID = :KEY_VALUE ").arg(t),
+                               {{QStringLiteral(":KEY_VALUE"), row.TmpID}});
         for (const TNetRow &row : rows) {
             const QVariantMap values{{":" + t + "_ID", row.ID}, {":" + t + "_NAME", row.Name},
                                      {":" + t + "_LAT", row.Lat}, {":" + t + "_LNG", row.Lng}};
@@ -383,9 +390,6 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
             } else if (row.State == QLatin1String("I")) {
                 ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_%1 ( %1_ID, %1_NAME, %1_LAT, %1_LNG ) VALUES "
                                                   "( :%1_ID, :%1_NAME, :%1_LAT, :%1_LNG ) ").arg(t), values);
-            } else if (row.State == QLatin1String("D")) {
-                ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_%1 WHERE %1_ID = :KEY_VALUE ").arg(t),
-                               {{QStringLiteral(":KEY_VALUE"), row.TmpID}});
             }
         }
     });
@@ -397,9 +401,12 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
         return res;
     }
     res.Ok = true;
-    // The rows are saved; the file stays as it was when its buffered bytes cannot
-    // be written (a commit would put a cut file in place) or it cannot be put in place.
-    if (file && (!file->flush() || !file->commit()))
+    // The rows are saved; the file stays as it was when it cannot be made, when
+    // its buffered bytes cannot be written (a commit would put a cut file in
+    // place) or when it cannot be put in place.
+    if (!fileError.isEmpty())
+        res.Msg = fileError;
+    else if (file && (!file->flush() || !file->commit()))
         res.Msg = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
     return res;
 }

@@ -113,7 +113,8 @@ struct TPointSaveResult
 };
 // The changed rows (M, I, D) in one transaction; for nodes the page's collection
 // becomes layers/nodeGeoJson.js under appPath, put in place only after the commit.
-// Nothing changes when any part fails.
+// Nothing changes when the rows fail. A layer file that cannot be written does
+// not stop the rows: Ok with *Msg naming the file and its failure.
 TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRow> &rows,
                             const QString &collection, const QString &appPath);
 

@@ -268,6 +268,42 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
+    // A stored point deleted and its number given to another in the same save:
+    // the new point is stored under the number (the deleted row goes first), as
+    // an independent query reads it.
+    void numberOfDeletedPointReused_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::addColumn<bool>("renumber");   // a stored point takes the number, else a new one
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("new detector under a deleted detector's number")
+            << false << false << QStringList{"1|new|37.8|127.4", "2|   |37.52|127.12", "3|<null>|37.53|127.13"};
+        QTest::newRow("stored node renumbered to a deleted node's number")
+            << true << true << QStringList{"16|시청앞|37.5|127.1", "17||37.7|127.3"};
+    }
+    void numberOfDeletedPointReused()
+    {
+        QFETCH(bool, node);
+        QFETCH(bool, renumber);
+        QFETCH(QStringList, expected);
+        auto w = Open(node);
+        if (renumber) {
+            // the second stored point (16) deleted, the first (15, a row above it) given its number
+            w->PageMessage("deleteNode", {102});
+            QVERIFY(w->EditCell(0, 0, "16"));
+        } else {
+            // the first stored detector (1) deleted, a new one (on top) given its number
+            w->PageMessage("deleteNode", {101});
+            w->PageMessage("insertNode", {"37.8", "127.4", 200});
+            QVERIFY(w->EditCell(0, 0, "1"));
+            QVERIFY(w->EditCell(0, 1, "new"));
+        }
+        FBoxes->clear();
+        w->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+        QCOMPARE(FBoxes->count(), 0);
+        QCOMPARE(Column(QString::fromLatin1(node ? kNodes : kTfdts)), expected);
+    }
+
     // One number written two ways is one point on the pages: a new identifier
     // that names a stored number with or without leading zeros is refused by the
     // save's duplicate check, and nothing is stored.
@@ -360,6 +396,35 @@ private slots:
         QVERIFY2(FBoxes->last().text.startsWith(QStringLiteral("저장되었으나 레이어 파일을 쓰지 못했습니다: ")),
                  qPrintable(FBoxes->last().text));
         QVERIFY2(FBoxes->last().text.contains(QStringLiteral("nodeGeoJson.js")), qPrintable(FBoxes->last().text));
+        QCOMPARE(FBoxes->last().kind, mkWarning);
+    }
+
+    // The node editor's layer file cannot even be made (where its folder should
+    // be stands a file): the rows are saved all the same and the save says so,
+    // naming the file that failed.
+    void layerFolderUnusable()
+    {
+        const QString layers = QDir(DM->G_APP_PATH).filePath("layers");
+        QVERIFY(QDir(layers).removeRecursively());
+        QVERIFY(WriteFile(layers, "not a folder"));
+        auto w = Open(true);
+        w->PageMessage("insertNode", {"37.8", "127.4", 200});
+        QVERIFY(w->EditCell(0, 0, "18"));
+        QVERIFY(w->EditCell(0, 1, "new"));
+        FBoxes->clear();
+        w->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+        const QStringList stored = Column(kNodes);
+        const QByteArray blocker = FileBytes(layers);
+        QVERIFY(QFile::remove(layers));
+        QVERIFY(QDir().mkpath(layers));
+        QVERIFY(stored.contains(QStringLiteral("18|new|37.8|127.4")));
+        QCOMPARE(blocker, QByteArray("not a folder"));
+        QCOMPARE(FBoxes->count(), 0);
+        w->PageMessage("loadEnd", {}); // the page loaded again
+        QCOMPARE(FBoxes->count(), 1);
+        const QString text = FBoxes->last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("저장되었으나 레이어 파일을 쓰지 못했습니다: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("nodeGeoJson.js")), qPrintable(text));
         QCOMPARE(FBoxes->last().kind, mkWarning);
     }
 
