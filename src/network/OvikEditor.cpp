@@ -297,6 +297,23 @@ QString TOvikEditorModel::PanScript(int layer, int row) const
         .arg(ObjectTable(layer), JsNum(Rows(layer).at(row).KeyValue));
 }
 
+QString TOvikEditorModel::CounterScript(int layer, qint64 number)
+{
+    const QString counter = layer == OvikLayer::Node ? QStringLiteral("nodeSeq")
+                            : layer == OvikLayer::Link ? QStringLiteral("linkSeq")
+                                                       : QString();
+    if (counter.isEmpty()) return QString();
+    return QStringLiteral(" if (%1 < %2) %1 = %2; ").arg(counter, JsNum(number));
+}
+
+qint64 TOvikEditorModel::HighestDrawnID(int layer) const
+{
+    qint64 highest = 0;
+    for (const TNetRow &r : Rows(layer))
+        if (r.State == QLatin1String("I") && OvikCellFits(TOvikCol::ID, r.ID)) highest = qMax(highest, r.ID.toLongLong());
+    return highest;
+}
+
 QString TOvikEditorModel::LengthScript(int row) const
 {
     const QList<TNetRow> &rows = Rows(OvikLayer::Link);

@@ -68,6 +68,12 @@ public:
     void CellEdited(int layer, int row, TOvikCol col, const QString &value);
     // Pan to a row's object (double-click, search hit).
     QString PanScript(int layer, int row) const;
+    // The page numbers what the operator draws from its counter (nodeSeq for nodes,
+    // linkSeq for links): the script that raises the counter to `number`, never
+    // lowers it (empty for other layers).
+    static QString CounterScript(int layer, qint64 number);
+    // The highest number among the rows the operator drew (state I), 0 without any.
+    qint64 HighestDrawnID(int layer) const;
     // The length request of a link row (script 13).
     QString LengthScript(int row) const;
     // Rows of the link grid from `top` to `top + visible` (stopping at the last)

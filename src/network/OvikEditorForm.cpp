@@ -486,16 +486,29 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
 
 QString TFormOvikEditor::LayerScript() const
 {
-    // The stored layers go into the page only as parsed collections.
-    auto parsed = [](const QString &text) {
+    // The stored layers go into the page only as parsed collections. The page
+    // numbers a drawn node or link from its counter, which the loaders set only
+    // when they answer: until then the counters start above the stored layers'
+    // numbers, so that nothing drawn meanwhile takes a stored object's place.
+    auto parsed = [](const QString &text, const char *idName, qint64 *highest) {
+        *highest = 0;
         TNetJson j;
-        if (!TNetJson::Parse(text.toUtf8(), &j) || !NetworkData::Features(j)) return NetworkData::EmptyCollection();
+        TNetJson *features = TNetJson::Parse(text.toUtf8(), &j) ? NetworkData::Features(j) : nullptr;
+        if (!features) return NetworkData::EmptyCollection();
+        for (const TNetJson &f : features->Items()) {
+            const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
+            const TNetJson *id = props && props->IsObject() ? props->Member(idName) : nullptr;
+            if (id && OvikCellFits(TOvikCol::ID, id->Text())) *highest = qMax(*highest, id->Text().toLongLong());
+        }
         return QString::fromUtf8(j.Write());
     };
+    qint64 nodes = 0, links = 0;
+    const QString nodeLayer = parsed(DM ? DM->G_NodeGeoJson : QString(), "NODE_ID", &nodes);
+    const QString linkLayer = parsed(DM ? DM->G_LinkGeoJson : QString(), "LINK_ID", &links);
     const int offset = DM ? qMin<int>(DM->G_NODE_MAXZOOM_OFFSET, DM->G_LINK_MAXZOOM_OFFSET) + 2 : 6;
     return QStringLiteral(" ovikDrawLayers(%1, %2, %3, %4); ")
-        .arg(parsed(DM ? DM->G_NodeGeoJson : QString()), parsed(DM ? DM->G_LinkGeoJson : QString()),
-             QString::number(offset), QString::number(DM ? DM->G_APP_CTRL_PORT : 0));
+               .arg(nodeLayer, linkLayer, QString::number(offset), QString::number(DM ? DM->G_APP_CTRL_PORT : 0))
+        + TOvikEditorModel::CounterScript(OvikLayer::Node, nodes) + TOvikEditorModel::CounterScript(OvikLayer::Link, links);
 }
 
 void TFormOvikEditor::MapViewInit()
@@ -527,6 +540,9 @@ void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, const QS
     }
     if (layer == OvikLayer::Node || layer == OvikLayer::Link) FModel.SetLoaded(layer, rows);
     Script(script);
+    // the loader's counter is the highest stored number: what was drawn before it
+    // answered keeps the counter above its own numbers
+    if (const qint64 drawn = FModel.HighestDrawnID(layer)) Script(TOvikEditorModel::CounterScript(layer, drawn));
 }
 
 bool TFormOvikEditor::Validated()

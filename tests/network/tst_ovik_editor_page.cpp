@@ -177,6 +177,57 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
+    // Nodes the operator draws on the real page before the loaders have answered
+    // take numbers above the stored layer's, so no stored object loses its place
+    // in the page; the loads keep the drawn rows, and a node drawn after the loads
+    // takes the next number again (the loader's counter does not lower it).
+    void drawnBeforeLoaders()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        // the stored node layer read on its own: its objects and highest number
+        const QJsonArray features = QJsonDocument::fromJson(DM->G_NodeGeoJson.toUtf8()).object().value("features").toArray();
+        QVERIFY(!features.isEmpty());
+        qint64 highest = 0;
+        for (const QJsonValue &f : features) {
+            const QJsonValue id = f.toObject().value("properties").toObject().value("NODE_ID");
+            highest = qMax<qint64>(highest, id.isString() ? id.toString().toLongLong() : qint64(id.toDouble()));
+        }
+        TOvikEditorHost host = OvikEditorHostOfProgram();
+        QList<QPointer<TFormOvikEditor>> held;
+        host.StartLoaders = [&held](TFormOvikEditor *w) { held << w; };
+        SetOvikEditorHost(host);
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        w->resize(1200, 800);
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        TMapViewController *ctl = bridge->Controller();
+        w->show();
+        QTRY_COMPARE_WITH_TIMEOUT(held.size(), 1, 60000);
+        const QString draw = QStringLiteral("map.fire(L.Draw.Event.CREATED, {layerType: 'circlemarker', "
+                                            "layer: L.circleMarker([%1, 127.05])}); Object.keys(nodeObj).length");
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(draw.arg("37.45")).toInt(), features.size() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 1, 10000);
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).at(0).ID, QString::number(highest + 1));
+        StartOvikLoaders(held.first());
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), Count("SCS_M_NODE") + 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 30000);
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).at(0).State, QStringLiteral("I"));
+        // the loader's counter came and went: the next drawn node takes the number after
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(draw.arg("37.46")).toInt(), features.size() + 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), Count("SCS_M_NODE") + 2, 10000);
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).at(0).ID, QString::number(highest + 2));
+        SetOvikEditorHost(OvikEditorHostOfProgram());
+        FBoxes->enqueue(mrYes); // drop the drawn nodes
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
     // The frame on the small page: with empty bounds its loadEnd still arrives, and
     // the page offers the frame's marker icons.
     void frameOnMinPage()
