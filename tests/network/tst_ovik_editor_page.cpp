@@ -34,6 +34,19 @@ int Count(const char *table)
     QSqlQuery q(DM->Con());
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
 }
+// The editor at the tests' centre, not yet shown, and its page's controller (null
+// when the page is not the program's).
+TFormOvikEditor *NewEditor(TMapViewController **ctl)
+{
+    auto *w = new TFormOvikEditor(nullptr);
+    w->SetLat("37.5");
+    w->SetLng("127.0");
+    w->SetZoom("15");
+    w->resize(1200, 800);
+    auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+    *ctl = bridge ? bridge->Controller() : nullptr;
+    return w;
+}
 } // namespace
 
 class TstOvikEditorPage : public QObject
@@ -60,14 +73,9 @@ private slots:
 
     void realPage()
     {
-        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.0");
-        w->SetZoom("15");
-        w->resize(1200, 800);
-        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-        QVERIFY(bridge);
-        TMapViewController *ctl = bridge->Controller();
+        TMapViewController *ctl = nullptr;
+        QPointer<TFormOvikEditor> w = NewEditor(&ctl);
+        QVERIFY(ctl);
         QStringList errors;
         connect(ctl, &TMapViewController::consoleMessage, this,
                 [&errors](int level, const QString &message, int line, const QString &source) {
@@ -199,14 +207,9 @@ private slots:
         QList<QPointer<TFormOvikEditor>> held;
         host.StartLoaders = [&held](TFormOvikEditor *w) { held << w; };
         SetOvikEditorHost(host);
-        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.0");
-        w->SetZoom("15");
-        w->resize(1200, 800);
-        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-        QVERIFY(bridge);
-        TMapViewController *ctl = bridge->Controller();
+        TMapViewController *ctl = nullptr;
+        QPointer<TFormOvikEditor> w = NewEditor(&ctl);
+        QVERIFY(ctl);
         w->show();
         QTRY_COMPARE_WITH_TIMEOUT(held.size(), 1, 60000);
         const QString draw = QStringLiteral("map.fire(L.Draw.Event.CREATED, {layerType: 'circlemarker', "
