@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/WindowCore.h"
 #include "core/FileDialogService.h"
@@ -95,6 +97,66 @@ QVariant CellOf(const TNetRow &r, TOvikCol c)
     }
     return QVariant();
 }
+
+// The editor of an identifier or coordinate cell: a changed value that does not
+// fit its column (OvikCellFits) is not posted, and the window says so once when
+// the operator leaves the cell (Tab, Enter, another cell); the cell keeps its value.
+class TOvikCellDelegate : public TRepositoryDelegate
+{
+public:
+    TOvikCellDelegate(const TRepositoryItem &item, TOvikCol col, std::function<void()> refused, QObject *parent)
+        : TRepositoryDelegate(item, parent), FCol(col), FRefused(std::move(refused))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = TRepositoryDelegate::createEditor(parent, option, index);
+        // a text changed after a refusal is told about again when it does not fit
+        if (auto *e = qobject_cast<QLineEdit *>(editor))
+            connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty("ovikRefused", false); });
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        TRepositoryDelegate::setEditorData(editor, index);
+        if (auto *e = qobject_cast<QLineEdit *>(editor)) e->setProperty("ovikShown", e->text());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (Refused(qobject_cast<QLineEdit *>(editor))) return;
+        TRepositoryDelegate::setModelData(editor, model, index);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (auto *e = qobject_cast<QLineEdit *>(object)) {
+            bool leaving = event->type() == QEvent::FocusOut;
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent *>(event)->key();
+                leaving = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Enter || key == Qt::Key_Return;
+            }
+            if (leaving) Refused(e);
+        }
+        return TRepositoryDelegate::eventFilter(object, event);
+    }
+
+private:
+    // A changed text that does not fit: said once per editor.
+    bool Refused(QLineEdit *e) const
+    {
+        if (!e) return false;
+        const QString text = e->text().trimmed();
+        if (OvikCellFits(FCol, text) || text == e->property("ovikShown").toString().trimmed()) return false;
+        if (!e->property("ovikRefused").toBool()) {
+            e->setProperty("ovikRefused", true);
+            if (FRefused) FRefused();
+        }
+        return true;
+    }
+    TOvikCol FCol;
+    std::function<void()> FRefused;
+};
 
 } // namespace
 
@@ -257,7 +319,7 @@ void TFormOvikEditor::Build()
             item.Name = grid + cols.at(c).Name;
             item.EditKind = TRepositoryItem::Mask;
             item.Pattern = pattern;
-            view->SetColumnDelegate(c, new TRepositoryDelegate(item, view));
+            view->SetColumnDelegate(c, new TOvikCellDelegate(item, defs.at(c).Col, [this, layer, c] { RefuseCell(layer, c); }, view));
         }
         FGrids[layer - 1] = view;
         FGridModels[layer - 1] = model;
@@ -442,9 +504,20 @@ void TFormOvikEditor::GridEdited(int layer, int rec, int col)
     const QString text = FGridModels[layer - 1]->Text(rec, col).trimmed();
     if (!OvikCellFits(c, text)) {
         FillGrid(layer);
+        RefuseCell(layer, col);
         return;
     }
     EditCell(layer, rec, c, text);
+}
+
+// A value that does not fit its cell: the row keeps its value and the operator is
+// told which column refused it.
+void TFormOvikEditor::RefuseCell(int layer, int col)
+{
+    const QString caption = FGridModels[layer - 1]->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(),
+               FCore->Lang()->Text(QStringLiteral("strValueCheck")).replace(QStringLiteral("%s"), caption),
+               DM ? KIT_T(T_ValidationCaption) : QString(), QString(), mkError);
 }
 
 void TFormOvikEditor::ShowFocus(int layer, int row, bool selected)

@@ -120,6 +120,7 @@ private:
     void RefreshGrid(int layer);
     void FillGrid(int layer);
     void GridEdited(int layer, int rec, int col);
+    void RefuseCell(int layer, int col);
     void ShowFocus(int layer, int row, bool selected);
     void Script(const QString &s);
     bool Validated();

@@ -4,10 +4,13 @@
 // appends them (stamps 101, 102, ... in identifier order); the network editor on
 // a recording page with its loaders of the program. Header only: the programs
 // that include it link network and core.
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
+#include "core/GridView.h"
 #include "core/untDM.h"
 #include "NetTestData.h"
 #include "QuietMapPage.h"
@@ -98,6 +101,21 @@ inline TFormOvikEditor *OpenNetworkEditor(const std::shared_ptr<P> *page)
     // The page draws the layers and answers for each.
     for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
     return w;
+}
+
+// A value put into a cell of one of the network editor's grids as the operator
+// leaves the cell (Tab by default).
+inline void TypeIntoCell(TFormOvikEditor *w, TGridView *v, int rec, int col, const QString &text,
+                         Qt::Key key = Qt::Key_Tab)
+{
+    if (w->tabGrids->indexOf(v) >= 0) w->tabGrids->setCurrentWidget(v);
+    const QModelIndex i = v->ViewIndex(rec, col);
+    v->setCurrentIndex(i);
+    v->edit(i);
+    auto *e = qobject_cast<QLineEdit *>(v->indexWidget(i));
+    QVERIFY(e);
+    e->setText(text); // unlike typing, setText passes the validator by
+    QTest::keyClick(e, key);
 }
 
 } // namespace PointEditorSteps

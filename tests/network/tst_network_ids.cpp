@@ -32,6 +32,7 @@
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
 #include "core/FileDialogService.h"
+#include "core/GridView.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -653,6 +654,89 @@ private slots:
             rows << r.ID + ':' + r.State;
         QCOMPARE(rows, (QStringList{"99:I", "15:N", "16:N"}));
         QVERIFY(m.Edited(OvikLayer::Node));
+    }
+
+    // A value of an identifier or coordinate cell of the network editor's grids that
+    // does not fit is refused with the column's message in the window's language;
+    // the row keeps its value, and a save of the row's other edits stores the row
+    // as it was but for those edits, as an independent query reads it.
+    void networkEditorCells_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<qint64>("key");      // the row's page key
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expected"); // the table after the save
+        QTest::addColumn<int>("leave");            // the key that leaves the cell
+        const QString nodes = QString::fromLatin1(kNodes), links = QString::fromLatin1(kLinks);
+        const QStringList renamed{"15|시청앞|37.5|127.1", "16|renamed|37.6|127.2", "17||37.7|127.3"};
+        QTest::newRow("node id with letters") << 1 << qint64(16) << "ID" << "12AB'x" << false << "노드 ID값을 확인바랍니다."
+                                              << nodes << renamed << int(Qt::Key_Tab);
+        QTest::newRow("node id of 11 digits in English") << 1 << qint64(16) << "ID" << "12345678901" << true
+                                                         << "Check 노드 ID value." << nodes << renamed << int(Qt::Key_Tab);
+        QTest::newRow("node latitude without a point") << 1 << qint64(16) << "LAT" << "37" << false << "위도값을 확인바랍니다."
+                                                       << nodes << renamed << int(Qt::Key_Tab);
+        QTest::newRow("node latitude without a point, left by Enter")
+            << 1 << qint64(16) << "LAT" << "37" << false << "위도값을 확인바랍니다." << nodes << renamed << int(Qt::Key_Return);
+        QTest::newRow("link from-node with a point") << 2 << qint64(10) << "FNODE" << "1.5" << false
+                                                     << "시작 노드값을 확인바랍니다." << links
+                                                     << QStringList{"10|15|17", "11|16|17"} << int(Qt::Key_Tab);
+        QTest::newRow("detector longitude with a comma") << 3 << qint64(1) << "LNG" << "127,1" << false
+                                                         << "경도값을 확인바랍니다." << QString::fromLatin1(kTfdts)
+                                                         << QStringList{"1|renamed|37.51|127.11", "2|   |37.52|127.12",
+                                                                        "3|<null>|37.53|127.13"} << int(Qt::Key_Tab);
+    }
+    void networkEditorCells()
+    {
+        QFETCH(int, layer);
+        QFETCH(qint64, key);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(bool, english);
+        QFETCH(QString, message);
+        QFETCH(QString, table);
+        QFETCH(QStringList, expected);
+        QFETCH(int, leave);
+        if (english)
+            TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        std::unique_ptr<TFormOvikEditor> w(PointEditorSteps::OpenNetworkEditor(&FOvikPage));
+        w->PageMessage("controller", {3, 1, "1", "D1", "37.51", "127.11", "", "1"}); // the page's stored detector
+        const int rec = w->Model().FindByKey(layer, key);
+        QVERIFY(rec >= 0);
+        // the row's other edit, kept through the refusal
+        if (layer == OvikLayer::Link)
+            w->EditCell(layer, rec, TOvikCol::TNode, "17");
+        else
+            w->EditCell(layer, rec, TOvikCol::Name, "renamed");
+        const TNetRow kept = w->Model().Rows(layer).at(rec);
+        TGridView *v = w->Grid(layer);
+        const int col = v->GridModel()->ColumnIndex(column);
+        const QString shown = v->GridModel()->Text(rec, col);
+        FBoxes->clear();
+        PointEditorSteps::TypeIntoCell(w.get(), v, rec, col, text, Qt::Key(leave));
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, message);
+        QCOMPARE(FBoxes->last().kind, mkError);
+        QCOMPARE(v->GridModel()->Text(rec, col), shown);
+        const TNetRow after = w->Model().Rows(layer).at(rec);
+        QCOMPARE(after.ID, kept.ID);
+        QCOMPARE(after.Lat, kept.Lat);
+        QCOMPARE(after.Lng, kept.Lng);
+        QCOMPARE(after.FNode, kept.FNode);
+        QCOMPARE(after.State, QStringLiteral("M"));
+        FBoxes->clear();
+        w->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Column(table), expected);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
     }
 
     // What the operator does on the network editor's page before the loaders have

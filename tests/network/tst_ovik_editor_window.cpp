@@ -277,19 +277,6 @@ private slots:
 
     // Typing into a grid cell the way the operator does: the cell's editor opened,
     // its text replaced, then `key` (Tab or Enter) in the editor.
-    static void TypeIntoCell(TFormOvikEditor *w, TGridView *v, int rec, int col, const QString &text,
-                             Qt::Key key = Qt::Key_Tab)
-    {
-        if (w->tabGrids->indexOf(v) >= 0) w->tabGrids->setCurrentWidget(v);
-        const QModelIndex i = v->ViewIndex(rec, col);
-        v->setCurrentIndex(i);
-        v->edit(i);
-        auto *e = qobject_cast<QLineEdit *>(v->indexWidget(i));
-        QVERIFY(e);
-        e->setText(text); // unlike typing, setText passes the validator by
-        QTest::keyClick(e, key);
-    }
-
     // The grids are the kit's: Tab and Enter move to the next cell, an edit posts
     // through the editor model (state, page script), and the grid controllers'
     // edited flags enable Save and Cancel.
@@ -305,7 +292,7 @@ private slots:
         const int rec = w->Model().FindByKey(OvikLayer::Node, 16);
         QVERIFY(rec >= 0);
         const int name = v->GridModel()->ColumnIndex("NAME"), lat = v->GridModel()->ColumnIndex("LAT");
-        TypeIntoCell(w, v, rec, name, "North \"gate\"\nB");
+        PointEditorSteps::TypeIntoCell(w, v, rec, name, "North \"gate\"\nB");
         QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].Name, QStringLiteral("North \"gate\"\nB"));
         QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].State, "M");
         QCOMPARE(v->GridModel()->State(rec), "M");
@@ -319,7 +306,7 @@ private slots:
         QCOMPARE(v->FocusedColumn(), lat);
         QVERIFY(v->indexWidget(v->ViewIndex(rec, lat)));
         // Enter in the editor posts the value; Enter in the grid moves to the next cell.
-        TypeIntoCell(w, v, rec, lat, "37.65", Qt::Key_Return);
+        PointEditorSteps::TypeIntoCell(w, v, rec, lat, "37.65", Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node)[rec].Lat, QStringLiteral("37.65"), 30000);
         QCOMPARE(FPage->Scripts.last(), QStringLiteral(
             " nodeObj[16].setLatLng(L.latLng(37.65,127.2)); nodeObj[16].feature.geometry = [37.65, 127.2]; "));
@@ -415,7 +402,7 @@ private slots:
             const QString before = v->GridModel()->Text(rec, col);
             const QString state = w->Model().Rows(c.Layer)[rec].State;
             const int scripts = FPage->Scripts.size();
-            TypeIntoCell(w, v, rec, col, c.Text);
+            PointEditorSteps::TypeIntoCell(w, v, rec, col, c.Text);
             QVERIFY2((v->GridModel()->Text(rec, col) == QString::fromUtf8(c.Text)) == c.Taken, what);
             QVERIFY2((FPage->Scripts.size() > scripts) == c.Taken, what);
             if (!c.Taken) {
