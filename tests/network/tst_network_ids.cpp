@@ -1,12 +1,14 @@
-// Identifiers and coordinates of the road network as the node and detector
-// editors keep them: identifiers are whole numbers of at most 10 digits, coordinates
-// are numbers; a value that is not is refused with its message and nothing is
-// stored. The link and node imports refuse such identifiers by the same rule and
-// read exponent notation as its value before they cut it; their export never
-// leaves a cut file reported as saved. A save whose rows are
-// committed is reported as saved even when the layer file then fails, with that
-// failure named. The network editor's loaders keep what the operator drew before
-// they answered; the link tool's open dialog starts on the .js filter.
+// Identifiers and coordinates of the road network as the node, detector and
+// network editors keep them: identifiers are whole numbers of at most 10 digits,
+// kept and compared as their numbers; coordinates are numbers; a value that is not
+// is refused with its message in the window's language and nothing is stored. The
+// link and node imports refuse such identifiers by the same rule and read exponent
+// notation as its value before they cut it; their export never leaves a cut file
+// reported as saved. A save whose rows are committed is reported as saved even
+// when the layer file fails, with that failure named; the node and detector
+// editors delete before they write. The network editor's loads merge with what
+// the operator drew or changed on its page before they answered; the tools' open
+// dialog starts on the .js filter.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QApplication>
