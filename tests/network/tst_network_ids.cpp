@@ -741,6 +741,60 @@ private slots:
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
     }
 
+    // The network editor keeps an identifier typed with leading zeros as its number
+    // (the page reads it with parseInt): a number that another row holds is refused
+    // by the save's duplicate check with nothing stored, another is stored as its
+    // number, as an independent query reads it.
+    void networkEditorIdsByNumber_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<qint64>("key");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expected"); // the table after the save
+        const QString nodes = QString::fromLatin1(kNodes), links = QString::fromLatin1(kLinks);
+        QTest::newRow("node renumbered 015 while 15 is stored") << 1 << qint64(16) << "ID" << "015" << true << nodes
+                                                                << QStringList();
+        QTest::newRow("link renumbered 0010 while 10 is stored") << 2 << qint64(11) << "ID" << "0010" << true << links
+                                                                 << QStringList();
+        QTest::newRow("node renumbered 0018") << 1 << qint64(16) << "ID" << "0018" << false << nodes
+                                              << QStringList{"15|시청앞|37.5|127.1", "17||37.7|127.3", "18|East \"gate\"|37.6|127.2"};
+        QTest::newRow("link to-node 0015") << 2 << qint64(11) << "TNODE" << "0015" << false << links
+                                           << QStringList{"10|15|16", "11|16|15"};
+    }
+    void networkEditorIdsByNumber()
+    {
+        QFETCH(int, layer);
+        QFETCH(qint64, key);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, duplicate);
+        QFETCH(QString, table);
+        QFETCH(QStringList, expected);
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        const QStringList before = Column(table);
+        std::unique_ptr<TFormOvikEditor> w(PointEditorSteps::OpenNetworkEditor(&FOvikPage));
+        const int rec = w->Model().FindByKey(layer, key);
+        QVERIFY(rec >= 0);
+        if (layer == OvikLayer::Link) // a reshaped link carries its vertices to the save
+            w->PageMessage("controller", {2, 3, "11", "16", "17", "12000", "LINESTRING(127.2 37.6,127.3 37.7)", "11"});
+        TGridView *v = w->Grid(layer);
+        FBoxes->clear();
+        PointEditorSteps::TypeIntoCell(w.get(), v, rec, v->GridModel()->ColumnIndex(column), typed);
+        QCOMPARE(FBoxes->count(), 0);
+        FBoxes->clear();
+        w->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, duplicate ? KIT_T(T_DuplicateDataMsg) : KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Column(table), duplicate ? before : expected);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+    }
+
     // What the operator does on the network editor's page before the loaders have
     // answered, with the page's own messages (until the node loader tells the page
     // the highest stored number, the page numbers a drawn node from 1): the loads
