@@ -319,7 +319,10 @@ void TFormOvikEditor::Build()
             item.Name = grid + cols.at(c).Name;
             item.EditKind = TRepositoryItem::Mask;
             item.Pattern = pattern;
-            view->SetColumnDelegate(c, new TOvikCellDelegate(item, defs.at(c).Col, [this, layer, c] { RefuseCell(layer, c); }, view));
+            // told once the editor has handled the key or the focus that left the cell
+            view->SetColumnDelegate(c, new TOvikCellDelegate(item, defs.at(c).Col, [this, layer, c] {
+                QMetaObject::invokeMethod(this, [this, layer, c] { RefuseCell(layer, c); }, Qt::QueuedConnection);
+            }, view));
         }
         FGrids[layer - 1] = view;
         FGridModels[layer - 1] = model;

@@ -12,8 +12,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -659,7 +661,8 @@ private slots:
     }
 
     // A value of an identifier or coordinate cell of the network editor's grids that
-    // does not fit is refused with the column's message in the window's language;
+    // does not fit is refused with the column's message in the window's language
+    // when the operator leaves the cell (nothing is said when the edit is abandoned);
     // the row keeps its value, and a save of the row's other edits stores the row
     // as it was but for those edits, as an independent query reads it.
     void networkEditorCells_data()
@@ -683,6 +686,8 @@ private slots:
                                                        << nodes << renamed << int(Qt::Key_Tab);
         QTest::newRow("node latitude without a point, left by Enter")
             << 1 << qint64(16) << "LAT" << "37" << false << "위도값을 확인바랍니다." << nodes << renamed << int(Qt::Key_Return);
+        QTest::newRow("node latitude without a point, abandoned by Escape")
+            << 1 << qint64(16) << "LAT" << "37" << false << QString() << nodes << renamed << int(Qt::Key_Escape);
         QTest::newRow("link from-node with a point") << 2 << qint64(10) << "FNODE" << "1.5" << false
                                                      << "시작 노드값을 확인바랍니다." << links
                                                      << QStringList{"10|15|17", "11|16|17"} << int(Qt::Key_Tab);
@@ -723,10 +728,16 @@ private slots:
         const QString shown = v->GridModel()->Text(rec, col);
         FBoxes->clear();
         PointEditorSteps::TypeIntoCell(w.get(), v, rec, col, text, Qt::Key(leave));
-        QCOMPARE(FBoxes->count(), 1);
-        QCOMPARE(FBoxes->last().text, message);
-        QCOMPARE(FBoxes->last().kind, mkError);
+        QCoreApplication::processEvents(); // the refusal is told after the key is handled
+        QCOMPARE(FBoxes->count(), message.isEmpty() ? 0 : 1); // an abandoned edit is not told about
+        if (!message.isEmpty()) {
+            QCOMPARE(FBoxes->last().text, message);
+            QCOMPARE(FBoxes->last().kind, mkError);
+        }
         QCOMPARE(v->GridModel()->Text(rec, col), shown);
+        // the editor that Tab opened in the next cell, or that Enter kept, is left
+        if (auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            QTest::keyClick(open, Qt::Key_Escape);
         const TNetRow after = w->Model().Rows(layer).at(rec);
         QCOMPARE(after.ID, kept.ID);
         QCOMPARE(after.Lat, kept.Lat);
