@@ -109,6 +109,15 @@ QString NotWholeNumber(int feature, const QString &member, const QString &value)
     return QStringLiteral("%1번째 피처의 %2 값 \"%3\"은(는) 10자리 이하의 정수가 아닙니다.").arg(feature).arg(member, value);
 }
 
+// The data module's layer texts as the main window reads them at start.
+void TakeStoredLayers()
+{
+    QSqlQuery q(DM->Con());
+    QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+    while (q.next())
+        (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+}
+
 QByteArray FileBytes(const QString &path)
 {
     QFile f(path);
@@ -459,10 +468,7 @@ private slots:
         QFETCH(bool, english);
         if (english)
             TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
-        QSqlQuery q(DM->Con());
-        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
-        while (q.next())
-            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        TakeStoredLayers();
         const QString layers = QDir(DM->G_APP_PATH).filePath("layers");
         const QByteArray old = "var nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[]};";
         QVERIFY(WriteFile(layers + "/nodeGeoJson.js", old));
@@ -709,10 +715,7 @@ private slots:
         QFETCH(int, leave);
         if (english)
             TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
-        QSqlQuery q(DM->Con());
-        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
-        while (q.next())
-            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        TakeStoredLayers();
         std::unique_ptr<TFormOvikEditor> w(PointEditorSteps::OpenNetworkEditor(&FOvikPage));
         w->PageMessage("controller", {3, 1, "1", "D1", "37.51", "127.11", "", "1"}); // the page's stored detector
         const int rec = w->Model().FindByKey(layer, key);
@@ -784,10 +787,7 @@ private slots:
         QFETCH(bool, duplicate);
         QFETCH(QString, table);
         QFETCH(QStringList, expected);
-        QSqlQuery q(DM->Con());
-        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
-        while (q.next())
-            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        TakeStoredLayers();
         const QStringList before = Column(table);
         std::unique_ptr<TFormOvikEditor> w(PointEditorSteps::OpenNetworkEditor(&FOvikPage));
         const int rec = w->Model().FindByKey(layer, key);
@@ -853,10 +853,7 @@ private slots:
         QFETCH(QStringList, expected);
         if (!stored.isEmpty())
             QVERIFY(TestDb::runScript(kDb, stored));
-        QSqlQuery q(DM->Con());
-        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
-        while (q.next())
-            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        TakeStoredLayers();
         // the loaders start when the test says so
         std::shared_ptr<TRecordingLoadPage> page;
         TOvikEditorHost host = OvikEditorHostOfProgram();
