@@ -1141,6 +1141,39 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // A read beside the window finds its worker's connection of the read before (no
+    // new session per search); when the server dropped that session meanwhile, the
+    // next read opens a new one and still gives its rows.
+    void readsAsideKeepTheirSession()
+    {
+        const auto session = [](qint64 *id) {
+            return [id](QSqlDatabase &db, QSqlError *error) {
+                QSqlQuery q(db);
+                if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) || !q.next())
+                    return false;
+                *id = q.value(0).toLongLong();
+                return true;
+            };
+        };
+        qint64 first = 0, again = 0, after = 0;
+        QSqlError e;
+        QVERIFY2(HistoryRunAside(DM->ConnectionFactory(), session(&first), &e), qPrintable(e.text()));
+        QVERIFY2(HistoryRunAside(DM->ConnectionFactory(), session(&again), &e), qPrintable(e.text()));
+        QVERIFY(first > 0);
+        QCOMPARE(again, first);
+        QVERIFY(Exec(QStringLiteral("KILL CONNECTION %1").arg(first)));
+        QVERIFY2(HistoryRunAside(DM->ConnectionFactory(), session(&after), &e), qPrintable(e.text()));
+        QVERIFY(after > 0);
+        QVERIFY(after != first);
+
+        // Reads side by side each get their rows, on sessions of their own.
+        qint64 a = 0, b = 0;
+        QList<QSqlError> errors;
+        const QList<bool> done = HistoryRunAsideAll(DM->ConnectionFactory(), {session(&a), session(&b)}, &errors);
+        QCOMPARE(done, QList<bool>({true, true}));
+        QVERIFY(a > 0 && b > 0 && a != b);
+    }
+
     // The smaller rules: the detector tab asks for an intersection; Enter in the
     // detector history's number edit searches; Up on the traffic history's group type
     // names the group; a language switch keeps the group history's rows.
