@@ -713,22 +713,27 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<int>("filterColumn"); // -1: the window offers no filter lists
         QTest::addColumn<int>("sortColumn");
-        QTest::newRow("event history, intersection tab") << 0 << int(colCode) << int(colName);
-        QTest::newRow("event history, group tab") << 1 << int(colCode) << int(colNo);
-        QTest::newRow("event history, detector tab") << 2 << int(colCode) << int(colNo);
-        QTest::newRow("event history, operator tab") << 3 << 1 << 2;
-        QTest::newRow("event history, main events tab") << 4 << 1 << 2;
-        QTest::newRow("daily event counts") << 5 << 1 << 2;
-        QTest::newRow("group signal log") << 6 << 1 << 2;
-        QTest::newRow("group merge log") << 7 << 1 << 2;
-        QTest::newRow("signal history (no column filters)") << 8 << -1 << 3;
-        QTest::newRow("traffic history") << 9 << 2 << 3;
+        QTest::addColumn<int>("leastRows"); // the grid read block after block holds more
+        QTest::newRow("event history, intersection tab") << 0 << int(colCode) << int(colName) << 0;
+        QTest::newRow("event history, group tab") << 1 << int(colCode) << int(colNo) << 0;
+        QTest::newRow("event history, detector tab") << 2 << int(colCode) << int(colNo) << 0;
+        QTest::newRow("event history, operator tab") << 3 << 1 << 2 << 0;
+        QTest::newRow("event history, main events tab") << 4 << 1 << 2 << 0;
+        QTest::newRow("daily event counts") << 5 << 1 << 2 << 0;
+        QTest::newRow("group signal log") << 6 << 1 << 2 << 0;
+        QTest::newRow("group merge log") << 7 << 1 << 2 << 0;
+        QTest::newRow("signal history (no column filters)") << 8 << -1 << 3 << 0;
+        QTest::newRow("traffic history") << 9 << 2 << 3 << 0;
+        // Intersection 30 every 5 minutes for 18 channels over both days: blocks far
+        // past row 1,000.
+        QTest::newRow("detector history") << 10 << 4 << 5 << 1000;
     }
     void windowsShareOneState()
     {
         QFETCH(int, window);
         QFETCH(int, filterColumn);
         QFETCH(int, sortColumn);
+        QFETCH(int, leastRows);
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
         const std::function<TPanelWindow()> makers[] = {
@@ -749,6 +754,7 @@ private slots:
             [] { return NumberWindow<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); },
             [] { return NumberWindow<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); },
             [] { return NumberWindow<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); },
+            [] { return NumberWindow<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 30); },
         };
         TPanelWindow pw = makers[window]();
         THistoryPanel *p = pw.Panel;
@@ -758,7 +764,7 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         FetchAll(p);
         const int total = p->Model->rowCount();
-        QVERIFY(total > 0);
+        QVERIFY(total > leastRows);
         QCOMPARE(p->Count(), qint64(total));
         QStringList keys;
         for (int r = 0; r < total; ++r)
