@@ -892,7 +892,13 @@ private slots:
         const auto page = std::make_shared<TRecordingLoadPage>();
         SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
         const auto noPage = qScopeGuard([] { SetMapFrameHost({}); });
-        const QDate day(2026, 3, 11);
+        // The whole generated day in a window's period boxes.
+        const auto wholeDay = [](QDateEdit *fromYmd, QTimeEdit *fromHms, QDateEdit *toYmd, QTimeEdit *toHms) {
+            fromYmd->setDate(QDate(2026, 3, 11));
+            fromHms->setTime(QTime(0, 0));
+            toYmd->setDate(QDate(2026, 3, 11));
+            toHms->setTime(QTime(23, 59, 59));
+        };
         std::unique_ptr<QWidget> w;
         TGridView *grid = nullptr;
         QAction *exportAction = nullptr;
@@ -901,10 +907,7 @@ private slots:
         if (window == 0) {
             auto *f = new TPPCIntOperateHistoryForm;
             w.reset(f);
-            f->edtFromYmd->setDate(day);
-            f->edtFromHms->setTime(QTime(0, 0));
-            f->edtToYmd->setDate(day);
-            f->edtToHms->setTime(QTime(23, 59, 59));
+            wholeDay(f->edtFromYmd, f->edtFromHms, f->edtToYmd, f->edtToHms);
             f->show();
             f->actSearchExecute();
             grid = f->gtvGrid;
@@ -919,10 +922,7 @@ private slots:
             f->setAttribute(Qt::WA_DeleteOnClose, false);
             w.reset(f);
             f->edtSearchValue->setText(QStringLiteral("OBE0077"));
-            f->edtFromYmd->setDate(day);
-            f->edtFromHms->setTime(QTime(0, 0));
-            f->edtToYmd->setDate(day);
-            f->edtToHms->setTime(QTime(23, 59, 59));
+            wholeDay(f->edtFromYmd, f->edtFromHms, f->edtToYmd, f->edtToHms);
             f->show();
             f->actSearchExecute();
             grid = f->gtvGrid;
@@ -939,10 +939,7 @@ private slots:
             f->show();
             f->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
             f->actSearchUpdate();
-            f->edtFromYmd->setDate(day);
-            f->edtFromHms->setTime(QTime(0, 0));
-            f->edtToYmd->setDate(day);
-            f->edtToHms->setTime(QTime(23, 59, 59));
+            wholeDay(f->edtFromYmd, f->edtFromHms, f->edtToYmd, f->edtToHms);
             f->actSearch->trigger();
             grid = f->gtvAppEmergency;
             keyColumns = QStringList{"SERVICE_ID", "CREATE_DATE", "SERVICE_NAME"};
