@@ -475,14 +475,19 @@ int main(int argc, char *argv[])
         const double plainSignalCount = Median5([&] {
             return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE ") + plainWhere, &rows);
         });
-        Line("signal history of one intersection: search", firstSignal, "plain first 100 rows and COUNT",
-             plainSignal + plainSignalCount);
+        // The search is drawn: beside the plain reads and the grid drawn alone, as every
+        // drawn figure.
+        QList<double> drawTimes;
+        for (int i = 0; i < 5; ++i)
+            drawTimes << WindowActionMs(&sw, [] {});
+        const double drawSignal = Median(drawTimes);
+        std::printf("(signal history: drawing the grid alone %.2f ms)\n", drawSignal);
+        Line("signal history of one intersection: search", firstSignal, "plain 100 rows, COUNT, grid drawn",
+             plainSignal + plainSignalCount + drawSignal);
         if (ScrollTo(*sp->Model, 5000)) {
             // Five next blocks as the grid is scrolled to its end, each beside the plain
             // read of its 100 rows and the grid drawn alone: the medians.
-            QList<double> drawTimes, blocks, plains;
-            for (int i = 0; i < 5; ++i)
-                drawTimes << WindowActionMs(&sw, [] {});
+            QList<double> blocks, plains;
             for (int i = 0; i < 5 && sp->Model->canFetchMore({}); ++i) {
                 const QString last = sp->Model->KeyValue(sp->Model->rowCount() - 1).left(14);
                 const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss"))
@@ -497,8 +502,6 @@ int main(int argc, char *argv[])
                 blocks << watchEnd(WindowActionMs(&sw, [&] { sp->gtvList->scrollToBottom(); }));
                 settle();
             }
-            const double drawSignal = Median(drawTimes);
-            std::printf("(signal history: drawing the grid alone %.2f ms)\n", drawSignal);
             Line("signal history: block at row 5,000 drawn", Median(blocks), "plain read and the grid drawn",
                  Median(plains) + drawSignal);
         }

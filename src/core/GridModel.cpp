@@ -824,5 +824,7 @@ bool TGridProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right
     const int c = CompareGridValues(left.data(sortRole()), right.data(sortRole()));
     if (c != 0)
         return c < 0;
-    return left.row() < right.row(); // stable: record order among equals
+    // Equal values keep the record order whichever way the column is sorted: a
+    // descending sort asks whether the right one goes first.
+    return sortOrder() == Qt::DescendingOrder ? left.row() > right.row() : left.row() < right.row();
 }

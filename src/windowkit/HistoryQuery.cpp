@@ -3,7 +3,9 @@
 #include <QDate>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QThread>
 #include <QFile>
 #include <QRandomGenerator>
@@ -18,6 +20,8 @@
 #include "foundation/DbConnection.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 // ---------------------------------------------------------------- THistoryState
 
@@ -458,32 +462,205 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
 
 // ---------------------------------------------------------------- work aside
 
-bool HistoryRunAside(const TDBConnectionFactory &factory,
-                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error,
+namespace {
+
+// A thread that runs the reads of the history windows one after another on its own
+// connection, kept open between them: a window's read waits neither for a new
+// thread nor for a new session. A connection the server has dropped meanwhile is
+// found lost by the read's first statement and opened again (RunReading).
+class TAsideWorker : public QThread
+{
+public:
+    using TJob = std::function<void()>;
+
+    // Hands `job` over; the worker must be idle.
+    void Give(TJob job)
+    {
+        QMutexLocker lock(&FLock);
+        FJob = std::move(job);
+        FWake.wakeOne();
+    }
+    void Quit()
+    {
+        QMutexLocker lock(&FLock);
+        FQuit = true;
+        FWake.wakeOne();
+    }
+
+protected:
+    void run() override
+    {
+        for (;;) {
+            TJob job;
+            {
+                QMutexLocker lock(&FLock);
+                while (!FJob && !FQuit)
+                    FWake.wait(&FLock);
+                if (!FJob)
+                    break;
+                job = std::move(FJob);
+                FJob = nullptr;
+            }
+            job();
+        }
+        TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside")));
+    }
+
+private:
+    QMutex FLock;
+    QWaitCondition FWake;
+    TJob FJob;
+    bool FQuit = false;
+};
+
+// The idle workers. A read takes one (or starts one when all are busy: reads of
+// several windows run side by side) and gives it back when done; a few stay, each
+// with its connection. They end with the application.
+class TAsidePool
+{
+public:
+    static TAsidePool &Instance()
+    {
+        static TAsidePool *pool = nullptr;
+        static QMutex made;
+        QMutexLocker lock(&made);
+        if (!pool) {
+            pool = new TAsidePool;
+            // Before the application object goes: the connections close in their
+            // threads while the drivers are still loaded.
+            static TAsidePool **self = &pool;
+            qAddPostRoutine([] {
+                delete *self;
+                *self = nullptr;
+            });
+        }
+        return *pool;
+    }
+
+    TAsideWorker *Take()
+    {
+        QMutexLocker lock(&FLock);
+        if (!FIdle.isEmpty())
+            return FIdle.takeLast();
+        // Workers that ended while others were idle go now.
+        for (qsizetype i = FAll.size() - 1; i >= 0; --i)
+            if (FAll.at(i)->isFinished())
+                delete FAll.takeAt(i);
+        auto *w = new TAsideWorker;
+        w->start();
+        FAll << w;
+        return w;
+    }
+    // Back to the idle ones, or ended when enough are idle.
+    void Give(TAsideWorker *w)
+    {
+        QMutexLocker lock(&FLock);
+        if (FIdle.size() < kKept)
+            FIdle << w;
+        else
+            w->Quit();
+    }
+
+    ~TAsidePool()
+    {
+        for (TAsideWorker *w : std::as_const(FAll)) {
+            w->Quit();
+            w->wait();
+            delete w;
+        }
+    }
+
+private:
+    static constexpr int kKept = 2;
+    QMutex FLock;
+    QList<TAsideWorker *> FIdle, FAll;
+};
+
+// The settings a kept connection was opened with.
+QString ConnectionSettings(const TDBConnectionFactory &factory)
+{
+    const TDBConnectionParams p = factory.Params();
+    return QStringList{p.Driver, p.HostName, QString::number(p.Port), p.DatabaseName, p.UserName, p.Password,
+                       p.ConnectOptions}
+        .join(QChar(0));
+}
+
+} // namespace
+
+QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
+                               QList<QSqlError> *errors, bool withInput)
+{
+    // What the jobs leave here; shared, so that nothing a job touches at its end
+    // depends on this call still waiting.
+    struct TOutcome
+    {
+        QMutex Lock;
+        qsizetype Remaining = 0;
+        QEventLoop *Waiting = nullptr;
+        QList<bool> Ok;
+        QList<QSqlError> Failures;
+    };
+    const auto outcome = std::make_shared<TOutcome>();
+    QEventLoop loop;
+    outcome->Waiting = &loop;
+    outcome->Remaining = works.size();
+    outcome->Ok.resize(works.size());
+    outcome->Failures.resize(works.size());
+    TAsidePool &pool = TAsidePool::Instance();
+    const QString settings = ConnectionSettings(factory);
+    for (qsizetype i = 0; i < works.size(); ++i) {
+        TAsideWorker *worker = pool.Take();
+        worker->Give([&, i, outcome, worker] {
+            const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
+            // A connection kept from a read of other settings (another database) goes.
+            thread_local QString keptSettings;
+            if (keptSettings != settings)
+                TDBConnectionFactory::Close(name);
+            keptSettings = settings;
+            QString why;
+            QSqlError failure;
+            const bool ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
+                const bool r = works.at(i)(db, e);
+                if (!r)
+                    failure = *e;
+                return r;
+            }, &why);
+            if (!ok && !failure.isValid())
+                failure = QSqlError(why, why, QSqlError::ConnectionError);
+            // Idle again before the caller learns of it: its next read takes this worker.
+            pool.Give(worker);
+            QMutexLocker lock(&outcome->Lock);
+            outcome->Ok[i] = ok;
+            outcome->Failures[i] = failure;
+            // The last one wakes the caller: a quit posted to its loop (one that has
+            // not started yet quits as soon as it does).
+            if (--outcome->Remaining == 0 && outcome->Waiting)
+                QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
+        });
+    }
+    // The window keeps painting and its timers keep running meanwhile.
+    for (;;) {
+        {
+            QMutexLocker lock(&outcome->Lock);
+            if (outcome->Remaining == 0) {
+                outcome->Waiting = nullptr;
+                break;
+            }
+        }
+        loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    if (errors)
+        *errors = outcome->Failures;
+    return outcome->Ok;
+}
+
+bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work, QSqlError *error,
                      bool withInput)
 {
-    bool ok = false;
-    QSqlError failure;
-    QThread *thread = QThread::create([&] {
-        const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
-        QString why;
-        ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
-            const bool r = work(db, e);
-            if (!r)
-                failure = *e;
-            return r;
-        }, &why);
-        if (!ok && !failure.isValid())
-            failure = QSqlError(why, why, QSqlError::ConnectionError);
-        TDBConnectionFactory::Close(name);
-    });
-    thread->start();
-    // The window keeps painting and its timers keep running meanwhile.
-    while (!thread->wait(QDeadlineTimer(20)))
-        QCoreApplication::processEvents(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    delete thread;
+    QList<QSqlError> errors;
+    const bool ok = HistoryRunAsideAll(factory, {work}, &errors, withInput).first();
     if (!ok && error)
-        *error = failure;
+        *error = errors.first();
     return ok;
 }
 

@@ -183,13 +183,20 @@ QList<THistoryFilterEntry> HistoryTimeRanges(const QDateTime &first, const QDate
 QString HistoryKeyConcat(TDBType type, const QStringList &parts);
 
 class TDBConnectionFactory;
+using THistoryAsideWork = std::function<bool(QSqlDatabase &db, QSqlError *error)>;
 // Runs `work` on a worker thread with its own connection made by `factory`, while
 // the calling thread keeps processing its events (timers, painting; input only with
 // `withInput`, when a modal dialog of the caller takes it): what a window waits for
-// this way never freezes it. False with the statement's error.
-bool HistoryRunAside(const TDBConnectionFactory &factory,
-                     const std::function<bool(QSqlDatabase &db, QSqlError *error)> &work, QSqlError *error,
+// this way never freezes it. The caller is woken as soon as the work is done. The
+// workers and their connections are kept between reads (a connection the server
+// dropped meanwhile is opened again, and the work runs once more when it found the
+// connection lost). False with the statement's error.
+bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work, QSqlError *error,
                      bool withInput = false);
+// The works side by side, each on a worker of its own, as HistoryRunAside does;
+// returns when all are done: whether each succeeded, and each one's error in *errors.
+QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
+                               QList<QSqlError> *errors, bool withInput = false);
 
 // Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql) on
 // a worker connection while the calling thread keeps processing its events, input

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,7 +15,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -266,59 +264,41 @@ TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReport
         search->setEnabled(false);
 
     QList<TReportRows> read(n);
-    QList<QSqlError> failures(n);
-    std::unique_ptr<bool[]> done(new bool[std::max(n, 1)]());
-    const TDBConnectionFactory factory = DM->ConnectionFactory();
-    QList<QThread *> threads;
-    for (int i = 0; i < n; ++i) {
-        threads << QThread::create([&, i] {
-            const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ReportRead"));
-            QString why;
-            done[i] = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *failure) {
-                read[i] = TReportRows();
-                if (mariaDb) {
-                    QSqlQuery id(db);
-                    if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
-                        sessions[i] = id.value(0).toLongLong();
-                }
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                if (!HistoryExec(q, statements.at(i).Sql, statements.at(i).Params, failure)) {
-                    failures[i] = *failure;
-                    return false;
-                }
-                const QSqlRecord rec = q.record();
+    QList<THistoryAsideWork> works;
+    for (int i = 0; i < n; ++i)
+        works << [&, i](QSqlDatabase &db, QSqlError *failure) {
+            read[i] = TReportRows();
+            if (mariaDb) {
+                QSqlQuery id(db);
+                if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
+                    sessions[i] = id.value(0).toLongLong();
+            }
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!HistoryExec(q, statements.at(i).Sql, statements.at(i).Params, failure))
+                return false;
+            const QSqlRecord rec = q.record();
+            for (int f = 0; f < rec.count(); ++f)
+                read[i].Fields << rec.fieldName(f);
+            while (q.next()) {
+                QVariantList values;
+                values.reserve(rec.count());
                 for (int f = 0; f < rec.count(); ++f)
-                    read[i].Fields << rec.fieldName(f);
-                while (q.next()) {
-                    QVariantList values;
-                    values.reserve(rec.count());
-                    for (int f = 0; f < rec.count(); ++f)
-                        values << q.value(f);
-                    read[i].Rows << values;
-                }
-                // A statement stopped while its rows were read ends early, without an error.
-                const QSqlError late = q.lastError();
-                if (late.isValid()) {
-                    *failure = failures[i] = late;
-                    return false;
-                }
-                return true;
-            }, &why);
-            // Not even opened: the reason as a connection error.
-            if (!done[i] && !failures[i].isValid())
-                failures[i] = QSqlError(why, why, QSqlError::ConnectionError);
-            TDBConnectionFactory::Close(name);
-        });
-        threads.last()->start();
-    }
-    // The window keeps painting and takes input (the progress window's cancel)
-    // meanwhile.
-    for (QThread *thread : std::as_const(threads)) {
-        while (!thread->wait(QDeadlineTimer(20)))
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        delete thread;
-    }
+                    values << q.value(f);
+                read[i].Rows << values;
+            }
+            // A statement stopped while its rows were read ends early, without an error.
+            const QSqlError late = q.lastError();
+            if (late.isValid()) {
+                *failure = late;
+                return false;
+            }
+            return true;
+        };
+    // The statements run side by side; the window keeps painting and takes input
+    // (the progress window's cancel) meanwhile.
+    QList<QSqlError> failures;
+    const QList<bool> done = HistoryRunAsideAll(DM->ConnectionFactory(), works, &failures, true);
     later.stop();
     progress.hide();
     if (search)

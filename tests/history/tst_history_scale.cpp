@@ -27,6 +27,9 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -52,6 +55,11 @@
 #include "history/untTCDV_TR.h"
 #include "history/untTFDT_HS.h"
 #include "core/KitTexts.h"
+#include "QuietMapPage.h"
+#include "network/AppEmergencyHistoryUnit.h"
+#include "network/LinkLocationHistoryUnit.h"
+#include "network/PPCIntOperateHistoryUnit.h"
+#include "windowkit/MapWindowFrame.h"
 
 using namespace HistoryFixture;
 
@@ -194,8 +202,16 @@ bool CellShows(const QString &cell, const QString &text, const QVariant &value)
     if (cell.startsWith(QStringLiteral("s:")))
         return cell.mid(2) == text;
     bool ok = false;
-    const double shown = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
-    return cell.startsWith(QStringLiteral("n:")) && ok && qAbs(shown - cell.mid(2).toDouble()) < 1e-6;
+    const QString plain = QString(text).remove(QLatin1Char(','));
+    const double shown = plain.toDouble(&ok);
+    // The grid may show a fractional number rounded (to its format's places, or to
+    // six digits): the workbook holds the number, which rounds to the text shown.
+    // Any other number is the text shown.
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const double half = value.typeId() == QMetaType::Double
+        ? 0.5 * std::pow(10.0, -(point < 0 ? 0 : plain.size() - point - 1)) + 1e-9
+        : 1e-6;
+    return cell.startsWith(QStringLiteral("n:")) && ok && qAbs(shown - cell.mid(2).toDouble()) <= half;
 }
 
 } // namespace
@@ -713,22 +729,27 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<int>("filterColumn"); // -1: the window offers no filter lists
         QTest::addColumn<int>("sortColumn");
-        QTest::newRow("event history, intersection tab") << 0 << int(colCode) << int(colName);
-        QTest::newRow("event history, group tab") << 1 << int(colCode) << int(colNo);
-        QTest::newRow("event history, detector tab") << 2 << int(colCode) << int(colNo);
-        QTest::newRow("event history, operator tab") << 3 << 1 << 2;
-        QTest::newRow("event history, main events tab") << 4 << 1 << 2;
-        QTest::newRow("daily event counts") << 5 << 1 << 2;
-        QTest::newRow("group signal log") << 6 << 1 << 2;
-        QTest::newRow("group merge log") << 7 << 1 << 2;
-        QTest::newRow("signal history (no column filters)") << 8 << -1 << 3;
-        QTest::newRow("traffic history") << 9 << 2 << 3;
+        QTest::addColumn<int>("leastRows"); // the grid read block after block holds more
+        QTest::newRow("event history, intersection tab") << 0 << int(colCode) << int(colName) << 0;
+        QTest::newRow("event history, group tab") << 1 << int(colCode) << int(colNo) << 0;
+        QTest::newRow("event history, detector tab") << 2 << int(colCode) << int(colNo) << 0;
+        QTest::newRow("event history, operator tab") << 3 << 1 << 2 << 0;
+        QTest::newRow("event history, main events tab") << 4 << 1 << 2 << 0;
+        QTest::newRow("daily event counts") << 5 << 1 << 2 << 0;
+        QTest::newRow("group signal log") << 6 << 1 << 2 << 0;
+        QTest::newRow("group merge log") << 7 << 1 << 2 << 0;
+        QTest::newRow("signal history (no column filters)") << 8 << -1 << 3 << 0;
+        QTest::newRow("traffic history") << 9 << 2 << 3 << 0;
+        // Intersection 30 every 5 minutes for 18 channels over both days: blocks far
+        // past row 1,000.
+        QTest::newRow("detector history") << 10 << 4 << 5 << 1000;
     }
     void windowsShareOneState()
     {
         QFETCH(int, window);
         QFETCH(int, filterColumn);
         QFETCH(int, sortColumn);
+        QFETCH(int, leastRows);
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
         const std::function<TPanelWindow()> makers[] = {
@@ -749,6 +770,7 @@ private slots:
             [] { return NumberWindow<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); },
             [] { return NumberWindow<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); },
             [] { return NumberWindow<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); },
+            [] { return NumberWindow<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 30); },
         };
         TPanelWindow pw = makers[window]();
         THistoryPanel *p = pw.Panel;
@@ -758,7 +780,7 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         FetchAll(p);
         const int total = p->Model->rowCount();
-        QVERIFY(total > 0);
+        QVERIFY(total > leastRows);
         QCOMPARE(p->Count(), qint64(total));
         QStringList keys;
         for (int r = 0; r < total; ++r)
@@ -813,6 +835,171 @@ private slots:
                 const QString text = p->Model->Text(r, visible.at(i));
                 QVERIFY2(CellShows(cell, text, p->Model->Value(r, visible.at(i))),
                          qPrintable(QStringLiteral("row %1 column %2: %3 / %4").arg(r).arg(visible.at(i)).arg(cell, text)));
+            }
+    }
+
+    // The priority-signal histories hold every row of their search in the grid (no
+    // blocks). On a day of 3,000 generated rows, some cells empty, each grid top to
+    // bottom holds the rows of an independent SQL in its order (the first hundred and
+    // those past row 1,000 among them); the operator's sort on a column gives that
+    // SQL's rows ordered by the column (empty cells first when ascending), ties in the
+    // search's order; and the workbook saved from the window (where it offers one)
+    // holds the sorted grid cell for cell.
+    void priorityWindowsGiveTheirRows_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("sortSql"); // the independent SQL's order by that column
+        QTest::newRow("priority control history, empty splits first") << 0 << "INT_BSPLIT8" << false << "INT_BSPLIT8";
+        QTest::newRow("priority control history, cycle descending") << 0 << "INT_CYCLE" << true << "INT_CYCLE DESC";
+        QTest::newRow("OBE trajectory, empty road-side units first") << 1 << "RSE_ID" << false << "RSE_ID";
+        QTest::newRow("OBE trajectory, raw latitude descending") << 1 << "RAW_LAT" << true << "RAW_LAT DESC";
+        QTest::newRow("emergency runs, empty names first") << 2 << "SERVICE_NAME" << false << "SERVICE_NAME";
+    }
+    void priorityWindowsGiveTheirRows()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, sortColumn);
+        QFETCH(bool, descending);
+        QFETCH(QString, sortSql);
+        static bool generated = false;
+        if (!generated) {
+            // Three controls to a second (one per intersection), every 7th without its
+            // last split; positions of two units every 20 s, every 13th without its
+            // road-side unit; runs every 20 s, every 10th unfinished, every 11th unnamed.
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, "
+                "INT_ASPLIT1, INT_BSPLIT8) SELECT '2026-03-11 00:00:00' + INTERVAL ((seq DIV 3) * 17) SECOND, "
+                "1 + seq MOD 3, seq MOD 2, 100 + ((seq * 7) MOD 5) * 10, seq MOD 30, 20 + seq MOD 9, "
+                "IF(seq MOD 7 = 0, NULL, 10 + (seq * 3) MOD 11) FROM seq_1_to_3000")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+                "SELECT IF(seq MOD 4 = 0, 'OBE0078', 'OBE0077'), '2026-03-11 00:00:00' + INTERVAL (seq * 20) SECOND, "
+                "375000000 + (seq * 7919) MOD 50000, 1270000000 + seq, 37.5 + seq / 100000, 127 + seq / 100000, "
+                "IF(seq MOD 13 = 0, NULL, CONCAT('RSE', 1 + seq MOD 5)) FROM seq_1_to_4000")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG, STATUS, "
+                "CREATE_DATE) SELECT CONCAT('SVC', LPAD(seq, 5, '0')), "
+                "IF(seq MOD 11 = 0, NULL, CONCAT('run ', LPAD((seq * 3) MOD 40, 2, '0'))), '37.5', '127.0', "
+                "IF(seq MOD 10 = 0, 1, 2), '2026-03-11 00:00:00' + INTERVAL ((seq DIV 2) * 20) SECOND "
+                "FROM seq_1_to_3300")));
+            generated = true;
+        }
+        ScriptedMsgDlg boxes; // the offer to open the workbook is declined
+        ScriptedFileDialog files;
+        // The map windows' page: it takes their scripts and ends its loading.
+        const auto page = std::make_shared<TRecordingLoadPage>();
+        SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
+        const auto noPage = qScopeGuard([] { SetMapFrameHost({}); });
+        // The whole generated day in a window's period boxes.
+        const auto wholeDay = [](QDateEdit *fromYmd, QTimeEdit *fromHms, QDateEdit *toYmd, QTimeEdit *toHms) {
+            fromYmd->setDate(QDate(2026, 3, 11));
+            fromHms->setTime(QTime(0, 0));
+            toYmd->setDate(QDate(2026, 3, 11));
+            toHms->setTime(QTime(23, 59, 59));
+        };
+        std::unique_ptr<QWidget> w;
+        TGridView *grid = nullptr;
+        QAction *exportAction = nullptr;
+        QStringList keyColumns;
+        QString sql, defaultOrder;
+        if (window == 0) {
+            auto *f = new TPPCIntOperateHistoryForm;
+            w.reset(f);
+            wholeDay(f->edtFromYmd, f->edtFromHms, f->edtToYmd, f->edtToHms);
+            f->show();
+            f->actSearchExecute();
+            grid = f->gtvGrid;
+            exportAction = f->findChild<QAction *>(QStringLiteral("actExport"));
+            keyColumns = QStringList{"INT_CREDATE", "INT_PPCINT", "INT_CYCLE", "INT_BSPLIT8"};
+            sql = QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_PPCINT, "
+                                 "COALESCE(INT_CYCLE, ''), COALESCE(INT_BSPLIT8, '')) FROM SCS_L_PPCINTOPERATE "
+                                 "WHERE INT_CREDATE BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59'");
+            defaultOrder = QStringLiteral("INT_CREDATE DESC, INT_PPCINT");
+        } else if (window == 1) {
+            auto *f = new TLinkLocationHistoryForm(nullptr);
+            f->setAttribute(Qt::WA_DeleteOnClose, false);
+            w.reset(f);
+            f->edtSearchValue->setText(QStringLiteral("OBE0077"));
+            wholeDay(f->edtFromYmd, f->edtFromHms, f->edtToYmd, f->edtToHms);
+            f->show();
+            f->actSearchExecute();
+            grid = f->gtvGrid;
+            exportAction = f->actExport;
+            keyColumns = QStringList{"OBE_ID", "OBE_CREDATE", "RAW_LAT", "RSE_ID"};
+            sql = QStringLiteral("SELECT CONCAT_WS('|', OBE_ID, DATE_FORMAT(OBE_CREDATE, '%Y%m%d%H%i%s'), "
+                                 "COALESCE(RAW_LAT, ''), COALESCE(RSE_ID, '')) FROM SCS_L_TRAJECTORY WHERE OBE_ID = "
+                                 "'OBE0077' AND OBE_CREDATE BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59'");
+            defaultOrder = QStringLiteral("OBE_CREDATE DESC, OBE_ID");
+        } else {
+            auto *f = new TAppEmergencyHistoryForm(nullptr);
+            f->setAttribute(Qt::WA_DeleteOnClose, false);
+            w.reset(f);
+            f->show();
+            f->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+            f->actSearchUpdate();
+            wholeDay(f->edtFromYmd, f->edtFromHms, f->edtToYmd, f->edtToHms);
+            f->actSearch->trigger();
+            grid = f->gtvAppEmergency;
+            keyColumns = QStringList{"SERVICE_ID", "CREATE_DATE", "SERVICE_NAME"};
+            sql = QStringLiteral("SELECT CONCAT_WS('|', SERVICE_ID, DATE_FORMAT(CREATE_DATE, '%Y%m%d%H%i%s'), "
+                                 "COALESCE(SERVICE_NAME, '')) FROM SCS_M_APP_EMERGENCY WHERE STATUS = 2 AND "
+                                 "CREATE_DATE BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59.999999'");
+            defaultOrder = QStringLiteral("CREATE_DATE DESC, SERVICE_ID");
+        }
+        QCOMPARE(boxes.count(), 0);
+        TGridModel *m = grid->GridModel();
+        // The grid's rows as shown, top to bottom: their key texts.
+        const auto shown = [&] {
+            QStringList keys;
+            for (int row = 0; row < grid->DisplayCount(); ++row) {
+                const int rec = grid->Proxy()->SourceRow(row);
+                QStringList parts;
+                for (const QString &c : std::as_const(keyColumns)) {
+                    const QVariant v = m->Value(rec, c);
+                    parts << (v.isNull() ? QString()
+                              : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                                                    : v.toString());
+                }
+                keys << parts.join(QLatin1Char('|'));
+            }
+            return keys;
+        };
+        const QStringList expected = Rows(sql + QStringLiteral(" ORDER BY ") + defaultOrder);
+        QVERIFY(expected.size() > 1000);
+        QCOMPARE(m->RecordCount(), int(expected.size()));
+        const QStringList keys = shown();
+        QCOMPARE(keys.mid(0, 100), expected.mid(0, 100));
+        QCOMPARE(keys.mid(1000, 100), expected.mid(1000, 100));
+        QCOMPARE(keys, expected);
+        QVERIFY(keys.filter(QRegularExpression(QStringLiteral("\\|$"))).size() > 0); // empty cells among them
+
+        const int column = m->ColumnIndex(sortColumn);
+        QVERIFY(column >= 0);
+        grid->sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(shown(), Rows(sql + QStringLiteral(" ORDER BY ") + sortSql + QStringLiteral(", ") + defaultOrder));
+        if (!exportAction)
+            return;
+
+        const QString file = FDir.filePath(QStringLiteral("priority%1%2.xlsx").arg(window).arg(sortColumn));
+        files.enqueue(file);
+        exportAction->trigger();
+        for (int i = 0; i < boxes.count(); ++i)
+            QVERIFY2(boxes.requests().at(i).kind != mkError, qPrintable(boxes.requests().at(i).detail));
+        const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
+        QList<int> visible;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                visible << c;
+        QCOMPARE(sheet.size(), grid->DisplayCount() + 1); // the captions above the rows
+        for (int row = 0; row < grid->DisplayCount(); ++row)
+            for (int i = 0; i < visible.size(); ++i) {
+                const int rec = grid->Proxy()->SourceRow(row);
+                const QString cell = sheet.at(row + 1).value(i);
+                const QString text = grid->DisplayText(rec, visible.at(i));
+                QVERIFY2(CellShows(cell, text, m->Value(rec, visible.at(i))),
+                         qPrintable(QStringLiteral("row %1 column %2: %3 / %4").arg(row).arg(visible.at(i)).arg(cell, text)));
             }
     }
 
@@ -1139,6 +1326,39 @@ private slots:
             keys << p->Model->KeyValue(r);
         QCOMPARE(keys, expected);
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // A read beside the window finds its worker's connection of the read before (no
+    // new session per search); when the server dropped that session meanwhile, the
+    // next read opens a new one and still gives its rows.
+    void readsAsideKeepTheirSession()
+    {
+        const auto session = [](qint64 *id) {
+            return [id](QSqlDatabase &db, QSqlError *error) {
+                QSqlQuery q(db);
+                if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) || !q.next())
+                    return false;
+                *id = q.value(0).toLongLong();
+                return true;
+            };
+        };
+        qint64 first = 0, again = 0, after = 0;
+        QSqlError e;
+        QVERIFY2(HistoryRunAside(DM->ConnectionFactory(), session(&first), &e), qPrintable(e.text()));
+        QVERIFY2(HistoryRunAside(DM->ConnectionFactory(), session(&again), &e), qPrintable(e.text()));
+        QVERIFY(first > 0);
+        QCOMPARE(again, first);
+        QVERIFY(Exec(QStringLiteral("KILL CONNECTION %1").arg(first)));
+        QVERIFY2(HistoryRunAside(DM->ConnectionFactory(), session(&after), &e), qPrintable(e.text()));
+        QVERIFY(after > 0);
+        QVERIFY(after != first);
+
+        // Reads side by side each get their rows, on sessions of their own.
+        qint64 a = 0, b = 0;
+        QList<QSqlError> errors;
+        const QList<bool> done = HistoryRunAsideAll(DM->ConnectionFactory(), {session(&a), session(&b)}, &errors);
+        QCOMPARE(done, QList<bool>({true, true}));
+        QVERIFY(a > 0 && b > 0 && a != b);
     }
 
     // The smaller rules: the detector tab asks for an intersection; Enter in the
