@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 
@@ -89,6 +90,8 @@ int main(int argc, char *argv[])
 
     // The unit: QJsonDocument parsing the link collection.
     auto parse = [&](double *ms) {
+        // What a save left to a worker (freeing its layer's tree) is done first.
+        QThreadPool::globalInstance()->waitForDone();
         QElapsedTimer pt;
         pt.start();
         const QJsonDocument d = QJsonDocument::fromJson(linkUtf8);
