@@ -1,18 +1,24 @@
 // The device playback's merge of a day of position batches: 100 devices, each
 // storing a batch of six positions every minute (144,000 batches, 864,000
-// positions), merged per device in storing order and turned into the playback
-// script the location page takes. Printed beside the time QJsonDocument takes
-// only to parse the same LOCATIONS texts, as ratios: the whole, and the formatting
-// alone (the whole less reading the ordered tree).
+// positions), merged per device in storing order and turned into the parts of the
+// playback script the location page takes, as the search's worker does, then handed
+// over part by part as the window's user-interface thread does, up to the page's
+// call (a bridge that counts the scripts without keeping them). Printed beside the
+// time QJsonDocument takes only to parse the same LOCATIONS texts, as ratios: the
+// whole, and the formatting and hand-over alone (the merged positions made into the
+// script's parts, and those handed over).
+// The page's own taking of the parts is timed by the map scale test.
 //   build/bin/bench-device_playback [devices] [minutes]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QString>
 #include <QStringList>
 #include <cstdio>
 
 #include "network/AppEmergencyLocation.h"
+#include "mapview/MapBridgeUnit.h"
 #include "network/NetJson.h"
 
 int main(int argc, char *argv[])
@@ -63,25 +69,43 @@ int main(int argc, char *argv[])
         locations.AddBatch(b.Imei, b.Name, b.Text, &log);
     locations.DropEmpty(&log);
     const qint64 addNs = timer.nsecsElapsed();
-    const QString script = AppEmergencyLocation::PlaybackScript(locations);
-    const qint64 mergeNs = timer.nsecsElapsed();
+    QStringList parts = AppEmergencyLocation::PlaybackParts(locations);
+    const qint64 formattedNs = timer.nsecsElapsed();
+    qint64 scriptChars = 0;
+    for (const QString &part : parts)
+        scriptChars += part.size();
+    // The hand-over: each part to the page's bridge, then let go, as the window does.
+    timer.restart();
+    TRecordingMapBridge bridge;
+    bridge.SetRecordingForTest(false);
+    for (QString &part : parts) {
+        bridge.ExecuteJavaScript(part);
+        part = QString();
+    }
+    const qint64 handOverNs = timer.nsecsElapsed();
+    const qint64 mergeNs = formattedNs + handOverNs;
 
     int positions = 0;
     for (const QString &k : locations.Keys())
         positions += locations.Value(k)->Count();
     std::printf("device playback: %d devices, %zu batches, %d positions (QJsonDocument read %lld), script %lld chars, "
                 "%zu log lines\n",
-                int(locations.Keys().size()), batches.size(), positions, parsed, qint64(script.size()),
+                int(locations.Keys().size()), batches.size(), positions, parsed, scriptChars,
                 size_t(log.size()));
-    std::printf("  merge and script   %8.1f ms\n", mergeNs / 1e6);
+    std::printf("  merge, script and hand-over %8.1f ms\n", mergeNs / 1e6);
     std::printf("  of which merging   %8.1f ms\n", addNs / 1e6);
+    std::printf("  of which hand-over %8.1f ms (%lld parts to the page's bridge)\n", handOverNs / 1e6,
+                static_cast<long long>(bridge.ScriptRuns()));
     std::printf("  of which the tree  %8.1f ms (parse alone)\n", treeNs / 1e6);
     std::printf("  QJsonDocument only %8.1f ms\n", jsonNs / 1e6);
     std::printf("  ratio              %8.2f\n", double(mergeNs) / double(jsonNs));
-    // The formatting alone: the merge without reading the tree, and the script. It
-    // runs on the search's worker thread; the window only hands the parts over.
-    const qint64 formatNs = mergeNs - treeNs;
-    std::printf("  formatting         %8.1f ms (merge without the tree, and the script)\n", formatNs / 1e6);
-    std::printf("  ratio formatting / QJsonDocument %5.2f   (goal: under 2)\n", double(formatNs) / double(jsonNs));
+    // The formatting and hand-over: the merged positions made into the script's
+    // parts (the search's worker thread), and the parts handed over (the
+    // user-interface thread); reading the batches into the merge is not part of it.
+    const qint64 formatNs = formattedNs - addNs + handOverNs;
+    std::printf("  formatting and hand-over %8.1f ms (the script's parts %.1f ms, the hand-over %.1f ms)\n",
+                formatNs / 1e6, (formattedNs - addNs) / 1e6, handOverNs / 1e6);
+    std::printf("  ratio formatting and hand-over / QJsonDocument %5.2f   (goal: under 2)\n",
+                double(formatNs) / double(jsonNs));
     return positions == devices * minutes * 6 && log.isEmpty() ? 0 : 1;
 }

@@ -3,13 +3,20 @@
 // the stored link layer parsed and written again for the page) and saving (every
 // link modified with a new three-point line, the vertices, the spatial column and
 // both stored layers, one transaction). Each is printed beside the time
-// QJsonDocument takes to parse the same link collection, as a ratio.
+// QJsonDocument takes to parse the same link collection, as a ratio. The parse and
+// each save are timed five times in turn, so that a load of the machine that comes
+// and goes weighs on both alike, and the medians are compared (the slowest and
+// fastest ratios are printed beside them).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-network_io [links] [changed links]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QList>
+#include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 
 #include "TestDb.h"
@@ -82,14 +89,19 @@ int main(int argc, char *argv[])
     const QByteArray linkUtf8 = linkLayer.toUtf8();
 
     // The unit: QJsonDocument parsing the link collection.
-    constexpr int kParseRuns = 5;
-    QElapsedTimer t;
-    t.start();
-    for (int r = 0; r < kParseRuns; ++r) {
+    auto parse = [&](double *ms) {
+        // What a save left to a worker (freeing its layer's tree) is done first.
+        QThreadPool::globalInstance()->waitForDone();
+        QElapsedTimer pt;
+        pt.start();
         const QJsonDocument d = QJsonDocument::fromJson(linkUtf8);
-        if (d.isNull()) return 1;
-    }
-    const double parseMs = double(t.nsecsElapsed()) / 1e6 / kParseRuns;
+        *ms = double(pt.nsecsElapsed()) / 1e6;
+        return !d.isNull();
+    };
+    // One parse first, not counted: the first of a run also fills the allocator.
+    double firstParseMs = 0;
+    if (!parse(&firstParseMs)) return 1;
+    QElapsedTimer t;
 
     // Loading as the editor does it.
     t.restart();
@@ -103,6 +115,8 @@ int main(int argc, char *argv[])
     if (!TNetJson::Parse(linkUtf8, &j, &error)) return 1;
     const QByteArray again = j.Write();
     const double loadMs = double(t.nsecsElapsed()) / 1e6;
+    double loadParseMs = 0;
+    if (!parse(&loadParseMs)) return 1;
     if (again != linkUtf8) std::fprintf(stderr, "the link layer did not come back unchanged\n");
 
     // Saving: `changed` links modified with a new line (the stored layers are parsed,
@@ -129,14 +143,34 @@ int main(int argc, char *argv[])
         return res.Ok;
     };
     const int many = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
-    double fewMs = 0, manyMs = 0;
-    if (!save(10, &fewMs) || !save(many, &manyMs)) return 1;
-    std::printf("network of %d links: QJsonDocument parse of the link layer %.1f ms (%.1f MB)\n", links, parseMs,
-                linkUtf8.size() / 1e6);
-    std::printf("load (grids, highest numbers, layer kept byte for byte): %.1f ms   ratio %.2f\n", loadMs, loadMs / parseMs);
-    std::printf("save of 10 changed links (vertices, spatial column, both layers): %.1f ms   ratio %.2f\n", fewMs,
-                fewMs / parseMs);
-    std::printf("save of %d changed links: %.1f ms   ratio %.2f   (goal under 5; %.1f ms per link)\n", many, manyMs,
-                manyMs / parseMs, manyMs / many);
+    constexpr int kRuns = 5;
+    QList<double> parses, fews, manys, fewRatios, manyRatios;
+    for (int r = 0; r < kRuns; ++r) {
+        double p1 = 0, few = 0, p2 = 0, lot = 0;
+        if (!parse(&p1) || !save(10, &few) || !parse(&p2) || !save(many, &lot)) return 1;
+        parses << p1 << p2;
+        fews << few;
+        manys << lot;
+        fewRatios << few / p1;
+        manyRatios << lot / p2;
+    }
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        const qsizetype n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    const auto range = [](const QList<double> &v) {
+        return QStringLiteral("%1 to %2").arg(*std::min_element(v.begin(), v.end()), 0, 'f', 2)
+            .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 2);
+    };
+    const double parseMs = median(parses);
+    std::printf("network of %d links: QJsonDocument parse of the link layer %.1f ms (%.1f MB, median of %d)\n", links,
+                parseMs, linkUtf8.size() / 1e6, int(parses.size()));
+    std::printf("load (grids, highest numbers, layer kept byte for byte): %.1f ms   ratio %.2f\n", loadMs,
+                loadMs / loadParseMs);
+    std::printf("save of 10 changed links (vertices, spatial column, both layers): %.1f ms   ratio %.2f (%s)\n",
+                median(fews), median(fewRatios), qPrintable(range(fewRatios)));
+    std::printf("save of %d changed links: %.1f ms   ratio %.2f (%s)   (goal under 5; %.2f ms per link)\n", many,
+                median(manys), median(manyRatios), qPrintable(range(manyRatios)), median(manys) / many);
     return 0;
 }

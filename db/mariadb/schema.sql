@@ -1198,7 +1198,9 @@ CREATE TABLE IF NOT EXISTS SCS_L_TRAJECTORY (
   LNG          DOUBLE      DEFAULT NULL,
   RSE_ID       VARCHAR(20) DEFAULT NULL,
   KEY IX_SCS_L_TRAJECTORY (OBE_CREDATE, OBE_ID),
-  KEY IX_SCS_L_TRAJECTORY_OBE (OBE_ID, OBE_CREDATE)
+  -- A unit's positions of a period read from the index alone (the table has no
+  -- primary key: a look-up of each row would cost more than the whole read).
+  KEY IX_SCS_L_TRAJECTORY_POS (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- ===========================================================================

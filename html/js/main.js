@@ -297,7 +297,7 @@ function applyLcState(v) {
     if (typeof lc !== 'undefined' && !lc.blinking()) { lc.startBlink(colour); }
   } else if (typeof lc !== 'undefined') {
     if (lc.blinking()) { lc.stopBlink(); }
-    if (lc.options.color != colour) { lc.setStyle({ color: colour }); }
+    if (lc.options.color != colour) { lc.setColour(colour); }
   }
   var arrows = v[3];
   if (arrows === undefined) { return; }
@@ -306,8 +306,9 @@ function applyLcState(v) {
     applyLcArrow(lc, 'B', 0);
     return;
   }
-  applyLcArrow(lc, 'A', arrows[0]);
-  applyLcArrow(lc, 'B', arrows[1]);
+  /* a ring sent as null keeps what the page shows */
+  if (arrows[0] !== null) { applyLcArrow(lc, 'A', arrows[0]); }
+  if (arrows[1] !== null) { applyLcArrow(lc, 'B', arrows[1]); }
 }
 
 /* Entries that could not be applied: how many, and the last reason. */
@@ -315,14 +316,21 @@ var ovikLcStateFailures = { count: 0, last: '' };
 
 function applyLcStates(list) {
   var failed = 0;
-  for (var i = 0; i < list.length; i++) {
-    try {
-      applyLcState(list[i]);
-    } catch (e) {
-      failed++;
-      ovikLcStateFailures.count++;
-      ovikLcStateFailures.last = String(list[i] && list[i][0]) + ': ' + String((e && e.message) || e);
+  /* every arrow the list changes is painted in one repaint of the arrows' canvas */
+  var canvas = mvmtRenderer();
+  canvas.hold();
+  try {
+    for (var i = 0; i < list.length; i++) {
+      try {
+        applyLcState(list[i]);
+      } catch (e) {
+        failed++;
+        ovikLcStateFailures.count++;
+        ovikLcStateFailures.last = String(list[i] && list[i][0]) + ': ' + String((e && e.message) || e);
+      }
     }
+  } finally {
+    canvas.release();
   }
   if (failed) {
     console.warn('applyLcStates: ' + failed + ' of ' + list.length + ' not applied (' + ovikLcStateFailures.last + ')');

@@ -239,6 +239,28 @@
       this._path.setAttribute('fill', colour);
     },
 
+    /* A new colour and nothing else, as a monitoring cycle gives it: the same as
+       setStyle({ color: colour }), without the work a style of several parts needs. */
+    setColour: function (colour) {
+      var o = this.options;
+      if (o.color === colour && o.fillColor === colour && (this._blinkTimer === null || this._tmpColor === colour)) {
+        return this;
+      }
+      o.color = colour;
+      o.fillColor = colour;
+      if (this._blinkTimer !== null) {
+        /* while blinking the colour is taken when the blinking stops */
+        this._tmpColor = colour;
+        this._paint(this._blinkOn ? o.blinkColor : colour);
+        return this;
+      }
+      if (this._path) {
+        if (o.stroke) { this._path.setAttribute('stroke', colour); }
+        if (o.fill) { this._path.setAttribute('fill', colour); }
+      }
+      return this;
+    },
+
     blinking: function () {
       return this._blinkTimer !== null;
     },
@@ -328,8 +350,15 @@
       this._ovikPainted = null;
     },
 
+    /* The points in layer pixels hold while the map keeps its zoom and pixel
+       origin: an arrow taken off the map and put back in the same view (the
+       markers reloaded) is not projected again. */
     _project: function () {
-      var map = this._map, bounds = new L.Bounds();
+      var map = this._map, origin = map.getPixelOrigin();
+      var key = map.getZoom() + '|' + origin.x + '|' + origin.y;
+      if (this._ovikProjected === key && this._pxBounds) { return; }
+      this._ovikProjected = key;
+      var bounds = new L.Bounds();
       function project(list) {
         var out = [];
         for (var i = 0; i < list.length; i++) {
@@ -462,6 +491,42 @@
   /* The arrows' canvas: a pass over its layers gathers the arrows to paint and
      paints them together (paintArrows) instead of one after another. */
   var ArrowCanvas = L.Canvas.extend({
+    /* While held, changes of arrows only note that the canvas is to be painted
+       again; release() asks for one repaint of the whole canvas, so that a cycle
+       that shows, hides or adds thousands of arrows does not work out a redraw
+       area arrow by arrow. */
+    hold: function () {
+      this._ovikHeld = (this._ovikHeld || 0) + 1;
+      return this;
+    },
+
+    release: function () {
+      if (!this._ovikHeld) { return this; }
+      this._ovikHeld -= 1;
+      if (this._ovikHeld === 0 && this._ovikWanted) {
+        this._ovikWanted = false;
+        this._redrawBounds = null;
+        if (this._map) { this._redrawRequest = this._redrawRequest || L.Util.requestAnimFrame(this._redraw, this); }
+      }
+      return this;
+    },
+
+    _requestRedraw: function (layer) {
+      if (this._ovikHeld) {
+        this._ovikWanted = true;
+        return;
+      }
+      L.Canvas.prototype._requestRedraw.call(this, layer);
+    },
+
+    _extendRedrawBounds: function (layer) {
+      if (this._ovikHeld) {
+        this._ovikWanted = true;
+        return;
+      }
+      L.Canvas.prototype._extendRedrawBounds.call(this, layer);
+    },
+
     _draw: function () {
       var layer, bounds = this._redrawBounds, ctx = this._ctx;
       ctx.save();

@@ -32,24 +32,44 @@ int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &param
 }
 
 namespace {
-void ExecChunkOrThrow(QSqlDatabase db, const QString &sql, const QVariantList &values)
+// The statements of the chunks of one call: every whole chunk runs one statement,
+// prepared once and run again with the next chunk's values, so that the server
+// reads and plans it once and no round trip goes to preparing it again.
+class TChunkRunner
 {
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    for (qsizetype i = 0; ok && i < values.size(); ++i)
-        q.addBindValue(values.at(i));
-    ok = ok && q.exec();
-    if (!ok) {
-        const QSqlError e = StatementError(q);
-        NoteConnectionError(db, e);
-        throw EGridSaveError(e);
+public:
+    explicit TChunkRunner(QSqlDatabase db) : FDb(db), FFull(db) {}
+    // Runs `sql` with `values`; `whole`: the statement of every whole chunk.
+    void Run(const QString &sql, const QVariantList &values, bool whole)
+    {
+        QSqlQuery part(FDb);
+        QSqlQuery &q = whole ? FFull : part;
+        bool ok = true;
+        if (!whole || !FPrepared) {
+            ok = q.prepare(sql);
+            FPrepared = whole && ok;
+        }
+        for (qsizetype i = 0; ok && i < values.size(); ++i)
+            q.bindValue(int(i), values.at(i));
+        ok = ok && q.exec();
+        if (!ok) {
+            const QSqlError e = StatementError(q);
+            NoteConnectionError(FDb, e);
+            throw EGridSaveError(e);
+        }
     }
-}
+
+private:
+    QSqlDatabase FDb;
+    QSqlQuery FFull;
+    bool FPrepared = false;
+};
 } // namespace
 
 void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
                        const QList<QVariantList> &rows)
 {
+    TChunkRunner runner(db);
     QString full; // the statement of a whole chunk, made once
     for (qsizetype start = 0; start < rows.size(); start += kMultiRowChunk) {
         const int n = int(qMin<qsizetype>(kMultiRowChunk, rows.size() - start));
@@ -58,16 +78,19 @@ void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, cons
         values.reserve(n * columns.size());
         for (qsizetype i = start; i < start + n; ++i)
             for (int c = 0; c < columns.size(); ++c) values.append(rows.at(i).value(c));
-        ExecChunkOrThrow(db, n == kMultiRowChunk ? full : MultiRowInsertSql(type, table, columns, n), values);
+        runner.Run(n == kMultiRowChunk ? full : MultiRowInsertSql(type, table, columns, n), values, n == kMultiRowChunk);
     }
 }
 
 void ExecForKeysOrThrow(QSqlDatabase db, const QString &sql, const QVariantList &keys)
 {
+    TChunkRunner runner(db);
     for (qsizetype start = 0; start < keys.size(); start += kMultiRowChunk) {
         const QVariantList chunk = keys.mid(start, kMultiRowChunk);
-        ExecChunkOrThrow(db, sql.arg(QStringLiteral("IN (") + QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')')),
-                         chunk);
+        const bool whole = chunk.size() == kMultiRowChunk;
+        runner.Run(sql.arg(QStringLiteral("IN (") + QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                           + QLatin1Char(')')),
+                   chunk, whole);
     }
 }
 

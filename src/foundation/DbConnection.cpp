@@ -356,6 +356,8 @@ const QList<TSchemaIndex> &Indexes()
          QStringLiteral("EVENT_CREDATE DESC, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE")},
         {QStringLiteral("SCS_L_INTOPERATERST"), QStringLiteral("IX_SCS_L_INTOPERATERST_CYCLE"),
          QStringLiteral("INT_CREDATE, INT_LCNO, INT_CYCLE, INT_CNTLMODE")},
+        {QStringLiteral("SCS_L_TRAJECTORY"), QStringLiteral("IX_SCS_L_TRAJECTORY_POS"),
+         QStringLiteral("OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID")},
     };
     return indexes;
 }

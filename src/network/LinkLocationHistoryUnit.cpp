@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <atomic>
+#include <thread>
+#include <vector>
 #include <QTimer>
 #include <QPointer>
 #include <QCoreApplication>
@@ -180,6 +182,11 @@ void TLinkLocationHistoryForm::edtSearchValueAltBtnClick()
     actClear->setVisible(false);
 }
 
+namespace {
+// The periods of a search read side by side.
+constexpr int kReadParts = 4;
+} // namespace
+
 void TLinkLocationHistoryForm::actSearchExecute()
 {
     if (!FPeriod.Check(this))
@@ -202,18 +209,22 @@ void TLinkLocationHistoryForm::actSearchExecute()
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
     PageControl->setCurrentIndex(0);
     PageControl->tabBar()->setVisible(false);
-    Search(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB),
-           {{QStringLiteral(":YYMMDD1"), from.toString(QStringLiteral("yyyyMMddHHmmss"))},
-            {QStringLiteral(":YYMMDD2"), to.toString(QStringLiteral("yyyyMMddHHmmss"))},
-            {QStringLiteral(":OBE_ID"), edtSearchValue->text()}});
+    // A day of one unit is read as four periods side by side: the server and this
+    // program each work on the four at once instead of one after the other.
+    QList<QVariantMap> parts;
+    for (const auto &[partFrom, partTo] : ObeTrajectory::PeriodParts(from, to, kReadParts))
+        parts.append({{QStringLiteral(":YYMMDD1"), partFrom.toString(QStringLiteral("yyyyMMddHHmmss"))},
+                      {QStringLiteral(":YYMMDD2"), partTo.toString(QStringLiteral("yyyyMMddHHmmss"))},
+                      {QStringLiteral(":OBE_ID"), edtSearchValue->text()}});
+    Search(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB), parts);
 }
 
 void TLinkLocationHistoryForm::actRecentSearchExecute()
 {
-    Search(ObeTrajectory::RecentSql(), {});
+    Search(ObeTrajectory::RecentSql(), {QVariantMap()});
 }
 
-void TLinkLocationHistoryForm::Search(const QString &sql, const QVariantMap &binds)
+void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMap> &parts)
 {
     if (!DM) return;
     TGridModel *model = gtvGrid->GridModel();
@@ -229,20 +240,45 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QVariantMap &bin
     TWorkerJob job;
     job.Caption = Tx(QStringLiteral("msgSearching"));
     job.Work = [&] {
-        TThreadConnection con(factory, QStringLiteral("TLinkLocationHistory"));
-        if (!con.isOpen()) {
-            error = QSqlError(con.error(), con.error(), QSqlError::ConnectionError);
-            return;
+        // Each part on a thread and connection of its own, the first on this one.
+        const qsizetype n = parts.size();
+        std::vector<ObeTrajectory::TPositionRead> reads(n);
+        std::vector<QSqlError> errors(n);
+        std::vector<char> oks(n, 0);
+        const auto readPart = [&](qsizetype i) {
+            TThreadConnection con(factory, QStringLiteral("TLinkLocationHistory"));
+            if (!con.isOpen()) {
+                errors[i] = QSqlError(con.error(), con.error(), QSqlError::ConnectionError);
+                return;
+            }
+            QString why;
+            oks[i] = con.RunReading(
+                [&](QSqlDatabase &db, QSqlError *e) {
+                    const bool done = ObeTrajectory::ReadPositions(db, sql, parts[i], columns, &reads[i], e);
+                    if (!done) errors[i] = *e;
+                    return done;
+                },
+                &why);
+        };
+        std::vector<std::thread> others;
+        for (qsizetype i = 1; i < n; ++i)
+            others.emplace_back(readPart, i);
+        if (n > 0)
+            readPart(0);
+        for (std::thread &t : others)
+            t.join();
+        ok = n > 0;
+        for (qsizetype i = 0; i < n && ok; ++i) {
+            ok = oks[i];
+            if (!ok) error = errors[i];
         }
-        QString why;
-        ok = con.RunReading(
-            [&](QSqlDatabase &db, QSqlError *e) {
-                const bool done = ObeTrajectory::ReadPositions(db, sql, binds, columns, read.get(), e);
-                if (!done) error = *e;
-                return done;
-            },
-            &why);
         if (!ok) return;
+        for (ObeTrajectory::TPositionRead &r : reads) {
+            read->Count += r.Count;
+            read->Values.append(std::move(r.Values));
+            read->Batches.append(std::move(r.Batches));
+            r = ObeTrajectory::TPositionRead();
+        }
         records.reserve(read->Values.size());
         for (QVariantList &values : read->Values)
             records.append(TGridModel::LoadedRecord(int(columns.size()), keyIdx, stateIdx, std::move(values)));

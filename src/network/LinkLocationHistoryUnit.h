@@ -60,7 +60,9 @@ private:
     QString Tx(const QString &key) const;
     // Reads a search on a worker (the console goes on meanwhile) and shows its rows
     // in one step; a failed read is shown and keeps the rows.
-    void Search(const QString &sql, const QVariantMap &binds);
+    // Reads `sql` once per entry of `parts` (its bound values), side by side on
+    // connections of their own, and shows the rows one part after the other.
+    void Search(const QString &sql, const QList<QVariantMap> &parts);
     void Run(const QString &script);
     void DrawBatches(const std::shared_ptr<const ObeTrajectory::TPositionRead> &read, bool raw, bool corrected,
                      int next, int generation);

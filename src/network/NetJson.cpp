@@ -5,11 +5,17 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <string>
+#include <unordered_map>
+
 
 namespace {
 // Deeper nesting than any layer holds is refused rather than followed (a hostile
 // file must not exhaust the stack when the tree is written again).
 constexpr size_t kMaxDepth = 256;
+// Texts up to this length are looked up among those read before, up to this many.
+constexpr rapidjson::SizeType kSharedLength = 16;
+constexpr size_t kSharedTexts = 256;
 } // namespace
 
 struct TNetJsonBuilder
@@ -18,6 +24,20 @@ struct TNetJsonBuilder
     std::vector<TNetJson *> Stack;
     QByteArray PendingKey;
     bool HasRoot = false;
+    // Member names and short string values that repeat ("type", "Feature",
+    // "LINK_ID", ...) share one text: a city's layer then holds a few hundred
+    // thousand texts fewer to make and to free.
+    std::unordered_map<std::string, QByteArray> Shared;
+
+    QByteArray Text(const char *s, rapidjson::SizeType n, bool share)
+    {
+        if (!share || n > kSharedLength) return QByteArray(s, static_cast<int>(n));
+        auto it = Shared.find(std::string(s, n));
+        if (it != Shared.end()) return it->second;
+        QByteArray text(s, static_cast<int>(n));
+        if (Shared.size() < kSharedTexts) Shared.emplace(std::string(s, n), text);
+        return text;
+    }
 
     TNetJson *Place(TNetJson v)
     {
@@ -38,7 +58,7 @@ struct TNetJsonBuilder
     {
         TNetJson v;
         v.FKind = kind;
-        if (s) v.FText = QByteArray(s, static_cast<int>(n));
+        if (s) v.FText = Text(s, n, kind == TNetJson::String);
         Place(std::move(v));
         return true;
     }
@@ -63,7 +83,7 @@ struct TNetJsonBuilder
     bool StartObject() { return Open(TNetJson::Object); }
     bool Key(const char *s, rapidjson::SizeType n, bool)
     {
-        PendingKey = QByteArray(s, static_cast<int>(n));
+        PendingKey = Text(s, n, true);
         return true;
     }
     bool EndObject(rapidjson::SizeType) { Stack.pop_back(); return true; }

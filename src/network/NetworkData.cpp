@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -74,6 +75,14 @@ QString EditorText(const char *key, const char *fallback)
     return d->HasText(table, k, d->ActiveLanguage()) ? d->Text(table, k) : QString::fromUtf8(fallback);
 }
 
+// A layer's tree freed on a worker thread: a city's layer is hundreds of thousands
+// of small parts, and the save need not wait while they are given back.
+void FreeOnWorker(TNetJson &&tree)
+{
+    auto held = std::make_shared<TNetJson>(std::move(tree));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+
 void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collection,
                      const QString &notCp949Msg, QString *text)
 {
@@ -126,6 +135,7 @@ void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
         }
     }
     ReplaceLayerRow(db, "NODE", coll, in.NotCp949Msg, newText);
+    FreeOnWorker(std::move(coll));
 }
 
 // The stored vertices of a link in NUM order, as vertex texts.
@@ -321,6 +331,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
     batch.Write();
     features.Finish();
     ReplaceLayerRow(db, "LINK", coll, in.NotCp949Msg, newText);
+    FreeOnWorker(std::move(coll));
 }
 
 void TfdtStep(QSqlDatabase db, const TSaveInput &in)

@@ -49,6 +49,26 @@ bool PeriodWithinDay(const QDateTime &from, const QDateTime &to)
     return from.secsTo(to) < 24 * 60 * 60;
 }
 
+QList<QPair<QDateTime, QDateTime>> PeriodParts(const QDateTime &shownFrom, const QDateTime &shownTo, int parts)
+{
+    // Counted on the clock's fields, so that an hour a zone's clocks skip or repeat
+    // moves no boundary: the statement compares the stored times as they are shown.
+    const QDateTime from(shownFrom.date(), shownFrom.time(), Qt::UTC), to(shownTo.date(), shownTo.time(), Qt::UTC);
+    const qint64 seconds = from.secsTo(to) + 1; // both ends included
+    if (parts <= 1 || seconds <= 1)
+        return {{from, to}};
+    const qint64 n = std::min<qint64>(parts, seconds);
+    QList<QPair<QDateTime, QDateTime>> out;
+    // Part k (from the newest) covers the seconds [start_k, start_{k-1} - 1].
+    qint64 end = seconds; // one past the last second of the newer part, counted from `from`
+    for (qint64 k = n - 1; k >= 0; --k) {
+        const qint64 start = seconds * k / n;
+        out.append({from.addSecs(start), from.addSecs(end - 1)});
+        end = start;
+    }
+    return out;
+}
+
 namespace {
 // `text` as a script string at the end of `out`; the usual unit and road-side unit
 // texts need no escaping and are copied as they are.

@@ -4,6 +4,7 @@
 // positions in the form the page draws them from.
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -28,6 +29,14 @@ QString PickerSql();
 // A period is shorter than one day: from 08:00:00 to 07:59:59 the next day is
 // accepted, to 08:00:00 refused.
 bool PeriodWithinDay(const QDateTime &from, const QDateTime &to);
+
+// The period from..to (whole seconds, both ends included) cut into at most `parts`
+// periods of whole seconds, newest first, each ends included: read side by side
+// and put one after the other they give the positions of the whole period in the
+// search's order. The times are taken and given as the clock shows them (held as
+// UTC, no zone). A period shorter than `parts` seconds is cut into seconds; a
+// single second or a reversed period is given back whole.
+QList<QPair<QDateTime, QDateTime>> PeriodParts(const QDateTime &from, const QDateTime &to, int parts);
 
 // One stored position as the grid holds it: the unit, its time (invalid when
 // none), the raw coordinates (degrees x 10,000,000), the corrected ones as read

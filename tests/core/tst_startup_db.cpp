@@ -184,6 +184,13 @@ private slots:
             << QStringList{"CREATE INDEX IX_SCS_L_EVENT_SEEK ON SCS_L_EVENT (EVENT_CREDATE DESC, EVENT_KIND, EVENT_NO",
                            "CREATE INDEX IX_SCS_L_INTOPERATERST_CYCLE ON SCS_L_INTOPERATERST (INT_CREDATE, INT_LCNO, INT_CYCLE"}
             << true;
+        // A database made before the position search read from its index alone gets
+        // the index that holds every column the search selects.
+        QTest::newRow("position index missing")
+            << QStringList{"DROP INDEX IX_SCS_L_TRAJECTORY_POS ON SCS_L_TRAJECTORY"} << QString()
+            << QStringList{"CREATE INDEX IX_SCS_L_TRAJECTORY_POS ON SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG,"
+                           " LAT, LNG, RSE_ID)"}
+            << true;
         // A database made when layers were capped at 16 MB gets the column of a city's layer.
         QTest::newRow("layer column narrow")
             << QStringList{"ALTER TABLE SCS_M_LAYER MODIFY GEOJSON MEDIUMBLOB DEFAULT NULL"} << QString()

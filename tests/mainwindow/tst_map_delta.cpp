@@ -57,6 +57,7 @@ private slots:
     void pageFollowsTheStateImage();
     void arrowsPaintedInTheirColours();
     void arrowsAfterMarkerReload();
+    void failedEntryLeavesTheOthersDrawn();
 
 private:
     // The page's drawing of every marker, and the number of arrows it shows.
@@ -427,6 +428,40 @@ void TstMapDelta::arrowsAfterMarkerReload()
     QCOMPARE(o.value(QStringLiteral("sameAt")).toString(), QStringLiteral("ok"));
     QCOMPARE(o.value(QStringLiteral("movedAt")).toString(), QStringLiteral("ok"));
     QCOMPARE(o.value(QStringLiteral("movedColour")).toString(), QStringLiteral("#0000FF"));
+    QCOMPARE(FErrors, QStringList());
+}
+
+// An entry of a cycle that fails (a marker the page does not hold) neither stops the
+// entries after it nor keeps the arrows they change from being painted; a colour
+// given to a blinking marker is the colour it takes when the blinking stops.
+void TstMapDelta::failedEntryLeavesTheOthersDrawn()
+{
+    auto js = [&](const QString &s) { return FCtl->EvaluateJavaScriptForTest(s, 60000); };
+    const QString check = QStringLiteral(R"JS((function () {
+  var c = map.getCenter(), d = 0.0004;
+  function values(name, shift) {
+    var lat = c.lat + shift, lng = c.lng;
+    return [name, lat, lng + d, lat + d / 2, lng, lat, lng - d, lat - d / 4, lng, '#00FF00', 1, 3, 0, 0];
+  }
+  applyLcStates([[5, '#123456', 0, 0], [6, '#123456', 1]]);
+  applyLcStates([[99999, '#FF0000', 0, [values('mvmtNoMarker', 0), null]],
+                 [5, '#0000FF', 0, [values('mvmtAfterFailure', 0.0001), null]]]);
+  LC6.setColour('#00AA00');
+  LC6.stopBlink();
+  var a = ovikDrawnState(5).A;
+  return JSON.stringify({
+    fill5: ovikDrawnState(5).fill, painted: a ? a.name : 'none', failures: ovikLcStateFailures.count,
+    fill6: ovikDrawnState(6).fill, blink6: ovikDrawnState(6).blink
+  });
+})())JS");
+    const int failuresBefore = js(QStringLiteral("ovikLcStateFailures.count")).toInt();
+    const QJsonObject o = QJsonDocument::fromJson(js(check).toString().toUtf8()).object();
+    QCOMPARE(o.value(QStringLiteral("fill5")).toString(), QStringLiteral("#0000FF"));
+    QCOMPARE(o.value(QStringLiteral("painted")).toString(), QStringLiteral("mvmtAfterFailure"));
+    QCOMPARE(o.value(QStringLiteral("failures")).toInt(), failuresBefore + 1);
+    QCOMPARE(o.value(QStringLiteral("fill6")).toString(), QStringLiteral("#00AA00"));
+    QVERIFY(!o.value(QStringLiteral("blink6")).toBool());
+    // The failed entry is reported once as a warning, not as a script error.
     QCOMPARE(FErrors, QStringList());
 }
 

@@ -121,6 +121,30 @@ private slots:
         QCOMPARE(Rows(), 5);
     }
 
+    // A day is read in parts side by side: positions on both sides of a part's
+    // boundary (13:59:59 and 14:00:00 of a day from 08:00:00) and at both ends of the
+    // period are each shown once, newest first.
+    void dayReadInParts()
+    {
+        const QDate day(2024, 6, 3);
+        QVERIFY(FDb.Run(QStringLiteral(
+            "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) VALUES"
+            " ('OBE0042', '2024-06-03 08:00:00', 1, 1, 1, 1, 'R1'), ('OBE0042', '2024-06-03 13:59:59', 2, 2, 2, 2, 'R1'),"
+            " ('OBE0042', '2024-06-03 14:00:00', 3, 3, 3, 3, 'R1'), ('OBE0042', '2024-06-04 01:59:59', 4, 4, 4, 4, 'R1'),"
+            " ('OBE0042', '2024-06-04 02:00:00', 5, 5, 5, 5, 'R1'), ('OBE0042', '2024-06-04 07:59:59', 6, 6, 6, 6, 'R1'),"
+            " ('OBE0042', '2024-06-04 08:00:00', 7, 7, 7, 7, 'outside')")));
+        FForm->edtSearchValue->setText(QStringLiteral("OBE0042"));
+        Period(QDateTime(day, QTime(8, 0)), QDateTime(day.addDays(1), QTime(7, 59, 59)));
+        FForm->actSearchExecute();
+        QCOMPARE(FBoxes->count(), 0);
+        TGridModel *m = FForm->gtvGrid->GridModel();
+        QStringList raw;
+        for (int r = 0; r < m->RecordCount(); ++r)
+            raw << m->Value(r, QStringLiteral("RAW_LAT")).toString();
+        QCOMPARE(raw, QStringList({"6", "5", "4", "3", "2", "1"}));
+        QVERIFY(FDb.Run(QStringLiteral("DELETE FROM SCS_L_TRAJECTORY WHERE OBE_ID = 'OBE0042'")));
+    }
+
     // The latest positions whatever the box and the period; the map sends the rows
     // in one call per batch with the numbers of the kinds ticked.
     void recentAndMap()

@@ -111,6 +111,48 @@ private slots:
         QCOMPARE(ObeTrajectory::PeriodWithinDay(at(QStringLiteral("2024-05-01 08:00:00")), at(to)), accepted);
     }
 
+    // A period cut into parts read side by side: newest first, each second in one
+    // part only, the parts together the whole period.
+    void periodParts_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QStringList>("expected"); // "from/to" of each part
+        QTest::newRow("a day in four") << "2024-05-01 08:00:00" << "2024-05-02 07:59:59" << 4
+                                       << QStringList{"2024-05-02 02:00:00/2024-05-02 07:59:59",
+                                                      "2024-05-01 20:00:00/2024-05-02 01:59:59",
+                                                      "2024-05-01 14:00:00/2024-05-01 19:59:59",
+                                                      "2024-05-01 08:00:00/2024-05-01 13:59:59"};
+        QTest::newRow("ten seconds in four") << "2024-05-01 00:00:00" << "2024-05-01 00:00:09" << 4
+                                             << QStringList{"2024-05-01 00:00:07/2024-05-01 00:00:09",
+                                                            "2024-05-01 00:00:05/2024-05-01 00:00:06",
+                                                            "2024-05-01 00:00:02/2024-05-01 00:00:04",
+                                                            "2024-05-01 00:00:00/2024-05-01 00:00:01"};
+        QTest::newRow("two seconds in four") << "2024-05-01 23:59:59" << "2024-05-02 00:00:00" << 4
+                                             << QStringList{"2024-05-02 00:00:00/2024-05-02 00:00:00",
+                                                            "2024-05-01 23:59:59/2024-05-01 23:59:59"};
+        QTest::newRow("one second") << "2024-05-01 08:00:00" << "2024-05-01 08:00:00" << 4
+                                    << QStringList{"2024-05-01 08:00:00/2024-05-01 08:00:00"};
+        QTest::newRow("reversed") << "2024-05-01 09:00:00" << "2024-05-01 08:00:00" << 4
+                                  << QStringList{"2024-05-01 09:00:00/2024-05-01 08:00:00"};
+        QTest::newRow("one part") << "2024-05-01 08:00:00" << "2024-05-01 10:00:00" << 1
+                                  << QStringList{"2024-05-01 08:00:00/2024-05-01 10:00:00"};
+    }
+    void periodParts()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, parts);
+        QFETCH(QStringList, expected);
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        QStringList got;
+        for (const auto &[f, t] : ObeTrajectory::PeriodParts(QDateTime::fromString(from, format),
+                                                             QDateTime::fromString(to, format), parts))
+            got << f.toString(format) + QLatin1Char('/') + t.toString(format);
+        QCOMPARE(got, expected);
+    }
+
     // The positions in the page's compact form: texts once per batch, times and raw
     // coordinates as differences to the previous position, corrected coordinates as
     // numbers; a batch starts its sums anew.

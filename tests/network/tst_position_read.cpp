@@ -5,6 +5,7 @@
 // skips (the search runs with the clocks of a zone that has summer time).
 #include <QDate>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTime>
@@ -114,6 +115,22 @@ private slots:
         QCOMPARE(b.Raw, QStringLiteral("0,0,375673627,1269876543,0,0,-673627,123457"));
         QCOMPARE(b.Corrected,
                  QStringLiteral("0,0.30000000000000004,37.123456789012344,126.987654321012,37.5,127.25,-0.5,127"));
+    }
+
+    // The search reads a unit's period from one index alone: the table keeps no
+    // primary key, and a look-up of each row through it costs more than the read.
+    void searchReadsTheIndexAlone()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare(QStringLiteral(" EXPLAIN ") + ObeTrajectory::SearchSql(dtMariaDB)));
+        q.bindValue(QStringLiteral(":YYMMDD1"), QStringLiteral("20240309123456"));
+        q.bindValue(QStringLiteral(":YYMMDD2"), QStringLiteral("20240310235959"));
+        q.bindValue(QStringLiteral(":OBE_ID"), QStringLiteral("OBE0077"));
+        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(QStringLiteral("key")).toString(), QStringLiteral("IX_SCS_L_TRAJECTORY_POS"));
+        QVERIFY2(q.value(QStringLiteral("Extra")).toString().contains(QStringLiteral("Using index")),
+                 qPrintable(q.value(QStringLiteral("Extra")).toString()));
+        QVERIFY(!q.value(QStringLiteral("Extra")).toString().contains(QStringLiteral("filesort")));
     }
 };
 
