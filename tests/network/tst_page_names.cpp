@@ -1,13 +1,16 @@
 // Stored and typed names that are markup made to run script show as text on the map
 // pages: the network editor (node and detector tooltips from the tables and the
-// layer, names typed into its grid), the priority route page (link tooltips, the
-// list of a stored route), the device playback page (the device's tooltip), the
-// node and detector editors (names of the tables and typed ones in the tooltips,
-// intersection names on the markers) and the group members page (node names of the
-// table, intersection names on the markers). Read back from the page: no element,
-// attribute or handler was made of a name, nothing ran, and the tooltip or label
-// shows the name as it was written. The network editor's files-only save refuses a
-// text that is not the layer's collection and writes nothing.
+// layer, names typed into its grid), the priority route page (tooltips of the links
+// of the link table, the list of a stored route), the device playback page (the
+// device's tooltip), the emergency run map (the event text in the vehicle's popup),
+// the node and detector editors (names of the tables and typed ones in the
+// tooltips, intersection names of the intersection table on the markers) and the
+// group members page (node names of the table, intersection names of the table on
+// the markers, group names stored as script). Read back from the page: no element,
+// attribute or handler was made of a name anywhere in the page, nothing ran, and
+// the tooltip, popup or label shows the name as it was written. The network
+// editor's files-only save refuses a text that is not the layer's collection and
+// writes nothing.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -22,11 +25,15 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "LiveSetMainWindow.h"
+#include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
+#include "network/AppEmergencyHistoryUnit.h"
 #include "network/AppEmergencyLocationUnit.h"
+#include "mapview/MainMapPageUnit.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/NetworkWindows.h"
@@ -113,6 +120,39 @@ TTips MarkerLabels(TMapViewController *ctl)
     return t;
 }
 
+// From now on the page records every element that a name could have made: any
+// element with an event-handler attribute (the pages' own code sets none), a script
+// or frame added after the page's own, an image of the address "x", or the bold text
+// of a name; those already in the page are recorded at once.
+void WatchPage(TMapViewController *ctl)
+{
+    ctl->EvaluateJavaScriptForTest(QStringLiteral(
+        "(function () { window.ovikMade = [];"
+        " function check(e) { var t = e.tagName.toLowerCase();"
+        "   var handler = Array.prototype.some.call(e.attributes, function (a) { return /^on/i.test(a.name); });"
+        "   if (handler || t === 'iframe' || (t === 'img' && e.getAttribute('src') === 'x')"
+        "       || (t === 'script' && /ovikPwned/.test(e.textContent)) || (t === 'b' && e.textContent === '굵게'))"
+        "     { window.ovikMade.push(t + ': ' + (e.outerHTML || '').slice(0, 80)); } }"
+        " Array.prototype.forEach.call(document.querySelectorAll('*'), check);"
+        " new MutationObserver(function (ms) { ms.forEach(function (m) {"
+        "   m.addedNodes.forEach(function (n) { if (n.nodeType === 1) {"
+        "     check(n); Array.prototype.forEach.call(n.querySelectorAll('*'), check); } });"
+        "   if (m.type === 'attributes' && m.target.nodeType === 1) { check(m.target); } }); })"
+        " .observe(document.documentElement, { childList: true, subtree: true, attributes: true });"
+        " return 1; })()"), 20000);
+}
+
+// What the page recorded since WatchPage (one line per element).
+QStringList Made(TMapViewController *ctl)
+{
+    const QString json =
+        ctl->EvaluateJavaScriptForTest(QStringLiteral("JSON.stringify(window.ovikMade || ['not watched'])")).toString();
+    QStringList made;
+    for (const QJsonValue &v : QJsonDocument::fromJson(json.toUtf8()).array())
+        made << v.toString();
+    return made;
+}
+
 // What ran of the names ("undefined": nothing).
 QString Ran(TMapViewController *ctl)
 {
@@ -144,13 +184,18 @@ class TstPageNames : public QObject
         w->resize(1000, 700);
         TMapViewController *ctl = Controller(w->Page(), this, errors);
         w->show();
-        return ctl && QTest::qWaitFor([w] { return !w->Page()->IsLoading(); }, 60000) ? ctl : nullptr;
+        if (!ctl || !QTest::qWaitFor([w] { return !w->Page()->IsLoading(); }, 60000))
+            return nullptr;
+        WatchPage(ctl);
+        return ctl;
     }
-    // Nothing of the names ran and the page threw nothing; the window closes.
+    // Nothing of the names ran, nothing was made of them anywhere in the page and the
+    // page threw nothing; the window closes.
     template <class W>
     void CloseClean(TMapViewController *ctl, const QStringList &errors, QPointer<W> &w)
     {
         QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(Made(ctl).isEmpty(), qPrintable(Made(ctl).join('\n')));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
@@ -240,6 +285,7 @@ private slots:
         QCOMPARE(nodes.Markup, 0);
         QVERIFY2(nodes.Texts.contains(kSvg + "(7)"), qPrintable(nodes.Texts.join(" | ")));
         QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(Made(ctl).isEmpty(), qPrintable(Made(ctl).join('\n')));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
 
         // The files-only save of the page: a collection with code after it is refused,
@@ -318,6 +364,7 @@ private slots:
         w->show();
         w->actSearchUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
+        WatchPage(ctl);
         w->actSearch->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
         QVERIFY(ctl->EvaluateJavaScriptForTest("imeiList.length").toInt() >= 1);
