@@ -167,6 +167,42 @@ QString JsonText(const QString &text)
 }
 } // namespace
 
+// The main window as the editors see it: the live records and the list of the
+// intersections with a marker, loaded from the intersection table as the main
+// window loads them.
+class TTableMainWindow : public TLiveSetMainWindow, public IMapLists
+{
+public:
+    QList<int> Markers;
+    QList<int> LcMarkerList() const override { return Markers; }
+    bool Load(const QSqlDatabase &db)
+    {
+        QList<int> all;
+        QSet<int> withDetectors;
+        if (!Set.LoadFromDb(db) || !LoadLcMarkerSources(db, &all, &withDetectors))
+            return false;
+        for (const TLcMarkerSpec &m : CollectLcMarkers(all, withDetectors, Set))
+            Markers << m.LcNo;
+        return !Markers.isEmpty();
+    }
+};
+
+// The name stored for intersection `lcNo` (initTestCase): script in every one.
+QString LcName(int lcNo)
+{
+    return lcNo % 2 ? kImg : kScript;
+}
+
+// The names the markers of `main` show, sorted.
+QStringList MarkerNames(const TTableMainWindow &main)
+{
+    QStringList names;
+    for (int lcNo : main.Markers)
+        names << LcName(lcNo);
+    names.sort();
+    return names;
+}
+
 class TstPageNames : public QObject
 {
     Q_OBJECT
@@ -221,6 +257,9 @@ private slots:
         const QList<std::pair<QString, QString>> rows = {
             {QStringLiteral("UPDATE SCS_M_TFDT SET TFDT_NAME = ?"), kSvg},
             {QStringLiteral("UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = ?"), kImg},
+            {QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE MOD(INT_LCNO, 2) = 1"), kImg},
+            {QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE MOD(INT_LCNO, 2) = 0"), kScript},
+            {QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = ?"), kSvg},
             {QStringLiteral("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES "
                             "('356938035643809', ?, '[{\"lat\":37.5673627275502,\"lng\":126.860374741337,"
                             "\"dt\":1520000000},{\"lat\":37.6,\"lng\":127.0,\"dt\":1520000060}]')"),
@@ -377,8 +416,8 @@ private slots:
     }
 
     // The node and detector editors: node and detector names of the tables in the
-    // tooltips (a name over its number), a name typed into the grid, and the
-    // intersections' names on the detector page's markers.
+    // tooltips (a name over its number), a name typed into the grid, and the names of
+    // the intersection table on the detector page's markers.
     void pointEditors_data()
     {
         QTest::addColumn<bool>("node");
@@ -401,13 +440,11 @@ private slots:
             ids << q.value(0).toString();
         QVERIFY(!ids.isEmpty());
 
-        TPointEditorHost host = PointEditorHostOfProgram();
-        host.LcScript = [] {
-            // As the live records of the centre carry them.
-            return PointEditorData::LcMarkerScript("#808080", {PointEditorData::TLcMark{1, kScript, "37.5", "127.0", 8, 4},
-                                                               PointEditorData::TLcMark{2, kImg, "37.51", "127.0", 8, 4}});
-        };
-        SetPointEditorHost(host);
+        // The detector page's markers: the intersections of the table, through the
+        // main window's live records.
+        TTableMainWindow main;
+        QVERIFY(main.Load(DM->Con()));
+        SetPointEditorHost(PointEditorHostOfProgram());
         QPointer<TSimplePointEditor> w;
         if (node)
             w = new TfrmSimpleNodeEditor(nullptr);
@@ -437,16 +474,16 @@ private slots:
         if (!node) {
             const TTips labels = MarkerLabels(ctl);
             QCOMPARE(labels.Markup, 0);
-            QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
+            QCOMPARE(labels.Texts, MarkerNames(main));
         }
         // The name and number typed above are unsaved edits: closing asks, and Yes drops them.
         FBoxes->enqueue(mrYes);
         CloseClean(ctl, errors, w);
-        SetPointEditorHost(PointEditorHostOfProgram());
     }
 
     // The group members page: node names of the table (the console's node layer of
-    // the box) in the node tooltips, intersection names on the markers.
+    // the box) in the node tooltips, intersection names of the table on the markers;
+    // the groups' names (initTestCase) are script too.
     void groupMembersPage()
     {
         QSqlQuery q(DM->Con());
@@ -462,23 +499,10 @@ private slots:
         DM->G_NodeGeoJson = nodes;
         DM->G_LinkGeoJson = NetworkData::EmptyCollection();
         DM->G_MAP_BOUNDS = TMapBounds();
-        TSaConfHost host = SaConfHostOfProgram();
-        host.FillSetup = [](SaMembers::TPageSetup &s) {
-            // As the live records of the centre carry them.
-            s.MarkerColor = "#808080";
-            int lc = 0;
-            for (const QString &name : {kScript, kImg}) {
-                SaMembers::TPageMarker m;
-                m.LcNo = ++lc;
-                m.Lat = QString::number(37.5 + lc * 0.001);
-                m.Lng = "127.0";
-                m.Name = name;
-                m.Radius = 15;
-                m.Sides = 4;
-                s.Markers << m;
-            }
-        };
-        SetSaConfHost(host);
+        // The markers: the intersections of the table, through the main window's live records.
+        TTableMainWindow main;
+        QVERIFY(main.Load(DM->Con()));
+        SetSaConfHost(SaConfHostOfProgram());
         QPointer<TfrmSA_E_Conf> w = new TfrmSA_E_Conf(nullptr);
         QStringList errors;
         TMapViewController *ctl = Opened(w.data(), "15", &errors);
@@ -490,9 +514,8 @@ private slots:
         ctl->EvaluateJavaScriptForTest("Object.keys(lcObj).forEach(function (k) { LCLayer.addLayer(lcObj[k]); }); 1");
         const TTips labels = MarkerLabels(ctl);
         QCOMPARE(labels.Markup, 0);
-        QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
+        QCOMPARE(labels.Texts, MarkerNames(main));
         CloseClean(ctl, errors, w);
-        SetSaConfHost(SaConfHostOfProgram());
     }
 };
 
