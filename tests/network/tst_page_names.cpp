@@ -357,21 +357,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
-    // The priority route page: the links of the stored layer by their identifiers.
+    // The priority route page: the links of the link table by their identifiers
+    // (markup, a closing script tag and an entity within the column's ten characters),
+    // in the layer the console builds of the table.
     void routePage()
     {
         DM->G_LINK_EDITOR_URL = Page("html/link_editor.html");
         DM->G_MAP_BOUNDS = TMapBounds();
         DM->G_NodeGeoJson = NetworkData::EmptyCollection();
-        DM->G_LinkGeoJson = QStringLiteral(
-            "{\"type\":\"FeatureCollection\",\"features\":["
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%1,\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
-            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.0,37.5],[127.001,37.5]]}},"
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%2,\"F_NODE\":\"2\",\"T_NODE\":\"3\"},"
-            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.001,37.5],[127.002,37.5]]}},"
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%3,\"F_NODE\":\"3\",\"T_NODE\":\"4\"},"
-            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.002,37.5],[127.003,37.5]]}}]}")
-                                 .arg(JsonText(kImg), JsonText(kSvg), JsonText(kRouteLink));
+        const QStringList linkIds{kRouteLink, QStringLiteral("</script>"), QStringLiteral("&lt;b&gt;")};
+        {
+            QSqlQuery q(DM->Con());
+            for (int i = 0; i < linkIds.size(); ++i) {
+                QVERIFY(q.prepare("INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, ROAD_NAME) "
+                                  "VALUES (?, ?, ?, 'LineString', ?)"));
+                q.addBindValue(linkIds[i]);
+                q.addBindValue(QString::number(i + 1));
+                q.addBindValue(QString::number(i + 2));
+                q.addBindValue(kImg);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                for (int n = 0; n < 2; ++n) {
+                    QVERIFY(q.prepare("INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) "
+                                      "VALUES (?, ?, 1, 37.5, ?)"));
+                    q.addBindValue(linkIds[i]);
+                    q.addBindValue(n + 1);
+                    q.addBindValue(127.0 + (i + n) * 0.001);
+                    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                }
+            }
+        }
+        QString links, error;
+        QVERIFY2(MapLayerGeoJson::LinkGeoJson(DM->Con(), dtMariaDB, false,
+                                              TMapBox::FromBBoxString("126.9995,37.4995,127.0035,37.5005"), &links, &error),
+                 qPrintable(error));
+        QCOMPARE(QJsonDocument::fromJson(links.toUtf8()).object().value("features").toArray().size(), 3);
+        DM->G_LinkGeoJson = links;
         // The stored route of the shown direction holds the third link.
         QSqlQuery q(DM->Con());
         QVERIFY(q.exec("DELETE FROM SCS_M_PPCLINK"));
@@ -382,9 +402,12 @@ private slots:
         QStringList errors;
         TMapViewController *ctl = Opened(w.data(), "15", &errors);
         QVERIFY(ctl);
-        const TTips links = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
-        QCOMPARE(links.Markup, 0);
-        QCOMPARE(links.Texts, (QStringList{kImg, kSvg, kRouteLink}));
+        TTips tips = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
+        QCOMPARE(tips.Markup, 0);
+        QStringList expected = linkIds;
+        expected.sort();
+        tips.Texts.sort();
+        QCOMPARE(tips.Texts, expected);
         // The route's list: the link's number as text, in its cells and its row's data.
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr').length").toInt(), 1, 10000);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
