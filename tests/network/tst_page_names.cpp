@@ -12,6 +12,8 @@
 // editor's files-only save refuses a text that is not the layer's collection and
 // writes nothing.
 #include <QApplication>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -260,6 +262,13 @@ private slots:
             {QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE MOD(INT_LCNO, 2) = 1"), kImg},
             {QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE MOD(INT_LCNO, 2) = 0"), kScript},
             {QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = ?"), kSvg},
+            // A finished emergency run whose name and event text are script.
+            {QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
+                            "DESTINATION_LNG, STATUS, CREATE_DATE) VALUES ('S1', ?, '37.5', '127.0', 2, '%1')").arg(now),
+             kSvg},
+            {QStringLiteral("INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, "
+                            "CURRENT_SPEED, LC_NO, DESCRIPTION) VALUES ('S1', '%1', 37.51, 127.01, 40, 3, ?)").arg(now),
+             kImg},
             {QStringLiteral("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES "
                             "('356938035643809', ?, '[{\"lat\":37.5673627275502,\"lng\":126.860374741337,"
                             "\"dt\":1520000000},{\"lat\":37.6,\"lng\":127.0,\"dt\":1520000060}]')"),
@@ -435,6 +444,36 @@ private slots:
         QVERIFY(!tips.Texts.isEmpty());
         for (const QString &t : tips.Texts)
             QCOMPARE(t, kImg);
+        CloseClean(ctl, errors, w);
+    }
+
+    // The emergency run map: the event text of the run (and its name) in the vehicle's
+    // popup, after the intersection and the speed.
+    void emergencyRunMap()
+    {
+        DM->G_MIN_URL = Page("html/min.html");
+        QPointer<TAppEmergencyHistoryForm> w = new TAppEmergencyHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        w->actSearchUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
+        WatchPage(ctl);
+        // From yesterday to the end of today: the run of ten minutes ago, also just after midnight.
+        w->edtFromYmd->setDate(QDate::currentDate().addDays(-1));
+        w->edtFromHms->setTime(QTime(0, 0, 0));
+        w->edtToYmd->setDate(QDate::currentDate());
+        w->edtToHms->setTime(QTime(23, 59, 59));
+        w->actSearch->trigger();
+        QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 1);
+        const QString popup = QStringLiteral("(function () { var e = car.getPopup() && car.getPopup().getElement();"
+                                             " return e ? e.querySelector('.leaflet-popup-content').textContent : ''; })()");
+        const QString shown = QStringLiteral("교차로[3] : 속도 40km/h, ") + kImg;
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(popup).toString(), shown, 10000);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("car.getPopup().getElement().querySelectorAll('.leaflet-popup-content *').length")
+                     .toInt(),
+                 0);
         CloseClean(ctl, errors, w);
     }
 
