@@ -3,6 +3,7 @@
 // layer, names typed into its grid), the priority route page (tooltips of the links
 // of the link table, the list of a stored route), the device playback page (the
 // device's tooltip), the emergency run map (the event text in the vehicle's popup),
+// the intersection monitor's page (the node table's names as the layer's data),
 // the node and detector editors (names of the tables and typed ones in the
 // tooltips, intersection names of the intersection table on the markers) and the
 // group members page (node names of the table, intersection names of the table on
@@ -36,6 +37,8 @@
 #include "network/AppEmergencyHistoryUnit.h"
 #include "network/AppEmergencyLocationUnit.h"
 #include "mapview/MainMapPageUnit.h"
+#include "control/LcMonitorPage.h"
+#include "control/untTCDV_M.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/NetworkWindows.h"
@@ -474,6 +477,41 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScriptForTest("car.getPopup().getElement().querySelectorAll('.leaflet-popup-content *').length")
                      .toInt(),
                  0);
+        CloseClean(ctl, errors, w);
+    }
+
+    // The intersection monitor's page: the nodes of the node table around the
+    // intersection, drawn by the console's layer threads, carry their names as data
+    // only (the page shows no node name) and nothing is made of them.
+    void intersectionMonitor()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE SCS_M_NODE SET NODE_NAME = ?")));
+        q.addBindValue(kSvg);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        DM->G_MONITOR_URL = Page("html/lc_monitoring.html");
+        TTableMainWindow main;
+        QVERIFY(main.Load(DM->Con()));
+        const int lc = main.Markers.first();
+        QPointer<TfrmTCDV_M> w = NewLcMonitor(nullptr, main.Set.GetLcInfo(lc), LcMonitorHostOf(&main));
+        QVERIFY(w);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QVERIFY(QTest::qWaitFor([&w] { return !w->Page()->IsLoading(); }, 60000));
+        WatchPage(ctl);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ctl->EvaluateJavaScriptForTest("typeof nodeLayer !== 'undefined' && nodeLayer.getLayers().length > 0").toBool(),
+            30000);
+        // The names arrive as the features' data, as stored.
+        const QJsonArray names = QJsonDocument::fromJson(
+            ctl->EvaluateJavaScriptForTest(QStringLiteral(
+                "JSON.stringify(nodeLayer.getLayers().map(function (l) { return l.feature.properties.NODE_NAME; }))"))
+                .toString().toUtf8()).array();
+        QVERIFY(!names.isEmpty());
+        for (const QJsonValue &v : names)
+            QCOMPARE(v.toString(), kSvg);
         CloseClean(ctl, errors, w);
     }
 
