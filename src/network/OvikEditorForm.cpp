@@ -487,14 +487,10 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
 QString TFormOvikEditor::LayerScript() const
 {
     // The stored layers go into the page only as parsed collections.
-    auto parsed = [](const QString &text) {
-        TNetJson j;
-        if (!TNetJson::Parse(text.toUtf8(), &j) || !NetworkData::Features(j)) return NetworkData::EmptyCollection();
-        return QString::fromUtf8(j.Write());
-    };
     const int offset = DM ? qMin<int>(DM->G_NODE_MAXZOOM_OFFSET, DM->G_LINK_MAXZOOM_OFFSET) + 2 : 6;
     return QStringLiteral(" ovikDrawLayers(%1, %2, %3, %4); ")
-        .arg(parsed(DM ? DM->G_NodeGeoJson : QString()), parsed(DM ? DM->G_LinkGeoJson : QString()),
+        .arg(NetworkData::PageCollection(DM ? DM->G_NodeGeoJson : QString()),
+             NetworkData::PageCollection(DM ? DM->G_LinkGeoJson : QString()),
              QString::number(offset), QString::number(DM ? DM->G_APP_CTRL_PORT : 0));
 }
 

@@ -9,9 +9,10 @@
 // group members page (node names of the table, intersection names of the table on
 // the markers, group names stored as script). Read back from the page: no element,
 // attribute or handler was made of a name anywhere in the page, nothing ran, and
-// the tooltip, popup or label shows the name as it was written. The network
-// editor's files-only save refuses a text that is not the layer's collection and
-// writes nothing.
+// the tooltip, popup or label shows the name as it was written. A stored layer text
+// that goes on with code after its collection runs on no page (the priority route
+// page, the position history map). The network editor's files-only save refuses a
+// text that is not the layer's collection and writes nothing.
 #include <QApplication>
 #include <QDateEdit>
 #include <QTimeEdit>
@@ -43,6 +44,7 @@
 #include "network/NetworkData.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCLinkUnit.h"
 #include "network/PointEditor.h"
 #include "network/untSimpleNodeEditor.h"
@@ -425,6 +427,50 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr').attr('data-link')").toString(), kRouteLink);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("document.querySelectorAll('#selectedLCTable b').length").toInt(), 0);
+        CloseClean(ctl, errors, w);
+    }
+
+    // The map windows that draw the stored network layers (the priority route page,
+    // the position history's map): a stored layer text that closes the collection and
+    // goes on with code is drawn as no collection, and nothing of it runs; a
+    // collection is drawn with its features.
+    void storedLayerTexts_data()
+    {
+        QTest::addColumn<bool>("route");
+        QTest::newRow("priority route page") << true;
+        QTest::newRow("position history map") << false;
+    }
+    void storedLayerTexts()
+    {
+        QFETCH(bool, route);
+        DM->G_LINK_EDITOR_URL = Page("html/link_editor.html");
+        DM->G_MIN_URL = Page("html/min.html");
+        DM->G_MAP_BOUNDS = TMapBounds();
+        const QString code = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}, {}); window.ovikPwned = 5; "
+                                            "L.geoJson(null");
+        DM->G_LinkGeoJson = code;
+        DM->G_NodeGeoJson = QStringLiteral(
+            "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\","
+            "\"NODE_NAME\":%1},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.0,37.5]}}]}")
+                                 .arg(JsonText(kScript));
+        QStringList errors;
+        QPointer<TMapWindowFrame> w;
+        TMapViewController *ctl = nullptr;
+        if (route) {
+            auto *f = new TPPCLinkForm(nullptr);
+            w = f;
+            ctl = Opened(f, "15", &errors);
+        } else {
+            w = new TLinkLocationHistoryForm(nullptr);
+            ctl = Controller(w->Page(), this, &errors);
+            w->show();
+            QVERIFY(QTest::qWaitFor([&w] { return !w->Page()->IsLoading(); }, 60000));
+            WatchPage(ctl);
+        }
+        QVERIFY(ctl);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("linkLayer.getLayers().length").toInt(), 0);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("nodeLayer.getLayers().length").toInt(), 1);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("nodeLayer.getLayers()[0].feature.properties.NODE_NAME").toString(), kScript);
         CloseClean(ctl, errors, w);
     }
 
