@@ -166,6 +166,16 @@ QString Ran(TMapViewController *ctl)
     return ctl->EvaluateJavaScriptForTest("String(window.ovikPwned)").toString();
 }
 
+// Stores `name` in `column` of every row of `table`: the driver's error, or empty.
+QString StoreName(const QString &table, const QString &column, const QString &name)
+{
+    QSqlQuery q(DM->Con());
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, column)))
+        return q.lastError().text();
+    q.addBindValue(name);
+    return q.exec() ? QString() : q.lastError().text();
+}
+
 // A JSON string of a text.
 QString JsonText(const QString &text)
 {
@@ -228,6 +238,21 @@ class TstPageNames : public QObject
         TMapViewController *ctl = Controller(w->Page(), this, errors);
         w->show();
         if (!ctl || !QTest::qWaitFor([w] { return !w->Page()->IsLoading(); }, 60000))
+            return nullptr;
+        WatchPage(ctl);
+        return ctl;
+    }
+    // Shows a window whose search waits for its page until the search is offered; the
+    // page's controller (nullptr when it did not load), its errors in *errors.
+    template <class W>
+    TMapViewController *OpenedForSearch(W *w, QStringList *errors)
+    {
+        TMapViewController *ctl = Controller(w->Page(), this, errors);
+        if (!ctl)
+            return nullptr;
+        w->show();
+        w->actSearchUpdate();
+        if (!QTest::qWaitFor([w] { return w->actSearch->isEnabled(); }, 60000))
             return nullptr;
         WatchPage(ctl);
         return ctl;
@@ -479,12 +504,8 @@ private slots:
     {
         QPointer<TAppEmergencyLocationForm> w = new TAppEmergencyLocationForm(nullptr);
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = OpenedForSearch(w.data(), &errors);
         QVERIFY(ctl);
-        w->show();
-        w->actSearchUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
-        WatchPage(ctl);
         w->actSearch->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
         QVERIFY(ctl->EvaluateJavaScriptForTest("imeiList.length").toInt() >= 1);
@@ -503,12 +524,8 @@ private slots:
         DM->G_MIN_URL = Page("html/min.html");
         QPointer<TAppEmergencyHistoryForm> w = new TAppEmergencyHistoryForm(nullptr);
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = OpenedForSearch(w.data(), &errors);
         QVERIFY(ctl);
-        w->show();
-        w->actSearchUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
-        WatchPage(ctl);
         // From yesterday to the end of today: the run of ten minutes ago, also just after midnight.
         w->edtFromYmd->setDate(QDate::currentDate().addDays(-1));
         w->edtFromHms->setTime(QTime(0, 0, 0));
@@ -531,10 +548,8 @@ private slots:
     // only (the page shows no node name) and nothing is made of them.
     void intersectionMonitor()
     {
-        QSqlQuery q(DM->Con());
-        QVERIFY(q.prepare(QStringLiteral("UPDATE SCS_M_NODE SET NODE_NAME = ?")));
-        q.addBindValue(kSvg);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const QString failed = StoreName(QStringLiteral("SCS_M_NODE"), QStringLiteral("NODE_NAME"), kSvg);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         DM->G_MONITOR_URL = Page("html/lc_monitoring.html");
         TTableMainWindow main;
         QVERIFY(main.Load(DM->Con()));
@@ -576,10 +591,9 @@ private slots:
         const QString table = node ? QStringLiteral("SCS_M_NODE") : QStringLiteral("SCS_M_TFDT");
         const QString prefix = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
         const QString stored = node ? kImg : kSvg;
+        const QString error = StoreName(table, prefix + QStringLiteral("_NAME"), stored);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QSqlQuery q(DM->Con());
-        QVERIFY(q.prepare(QStringLiteral("UPDATE %1 SET %2_NAME = ?").arg(table, prefix)));
-        q.addBindValue(stored);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QStringList ids;
         QVERIFY(q.exec(QStringLiteral("SELECT %1_ID FROM %2 WHERE %1_LAT IS NOT NULL ORDER BY %1_ID").arg(prefix, table)));
         while (q.next())
@@ -632,10 +646,8 @@ private slots:
     // the groups' names (initTestCase) are script too.
     void groupMembersPage()
     {
-        QSqlQuery q(DM->Con());
-        QVERIFY(q.prepare(QStringLiteral("UPDATE SCS_M_NODE SET NODE_NAME = ?")));
-        q.addBindValue(kSvg);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const QString failed = StoreName(QStringLiteral("SCS_M_NODE"), QStringLiteral("NODE_NAME"), kSvg);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QString nodes, error;
         QVERIFY2(MapLayerGeoJson::NodeGeoJson(DM->Con(), TMapBox::FromBBoxString("120,30,135,45"), &nodes, &error),
                  qPrintable(error));
