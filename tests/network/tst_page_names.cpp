@@ -292,6 +292,7 @@ private slots:
             {QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE MOD(INT_LCNO, 2) = 1"), kImg},
             {QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE MOD(INT_LCNO, 2) = 0"), kScript},
             {QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = ?"), kSvg},
+            {QStringLiteral("UPDATE SCS_M_INTPPCMANAGER SET PPCM_COMMENTS = ?"), kImg},
             // A finished emergency run whose name and event text are script.
             {QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
                             "DESTINATION_LNG, STATUS, CREATE_DATE) VALUES ('S1', ?, '37.5', '127.0', 2, '%1')").arg(now),
