@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QTest>
 

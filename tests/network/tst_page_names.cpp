@@ -13,19 +13,30 @@
 // that goes on with code after its collection runs on no page (the priority route
 // page, the position history map). The network editor's files-only save refuses a
 // text that is not the layer's collection and writes nothing.
+#include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDateEdit>
-#include <QTimeEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
+#include <QJsonValue>
+#include <QList>
 #include <QPointer>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QTime>
+#include <QTimeEdit>
 #include <QUrl>
+#include <QVariant>
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
