@@ -52,6 +52,7 @@ TEventDayForm::TEventDayForm(QWidget *owner) : THistoryWindow(owner, QStringLite
     btnEventDetailClear->setText(QStringLiteral("X"));
     btnEventDetailClear->setVisible(false);
     lblEventDetailName = new QLabel(this);
+    lblEventDetailName->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblEventDetailName->setObjectName(QStringLiteral("lblEventDetailName"));
     lblEventDetailName->setMinimumWidth(160);
     extra->addWidget(btnTcdvClear);

@@ -58,6 +58,7 @@ TFormTcdvOperateInfoReport::TFormTcdvOperateInfoReport(QWidget *owner) : TReport
     bedPoliceButton->setObjectName(QStringLiteral("bedPoliceButton"));
     bedPoliceButton->setText(QStringLiteral("..."));
     lblPoliceName = new QLabel(pnlMenu);
+    lblPoliceName->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblPoliceName->setObjectName(QStringLiteral("lblPoliceName"));
     lblPoliceName->setMinimumWidth(120);
     for (QWidget *w : {static_cast<QWidget *>(lblSearchCaption), static_cast<QWidget *>(edtYmd),

@@ -226,6 +226,7 @@ void TfrmTCDV_HS_Phase::BuildUi()
     pick->setContext(Qt::WidgetShortcut);
     connect(pick, &QShortcut::activated, this, &TfrmTCDV_HS_Phase::PickIntersection);
     lblSA_NAME = new QLabel(this);
+    lblSA_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblSA_NAME->setObjectName(QStringLiteral("lblSA_NAME"));
     lblSA_NAME->setMinimumWidth(140);
     edtFromYmd = new QDateEdit(this);
@@ -270,6 +271,7 @@ void TfrmTCDV_HS_Phase::BuildUi()
     mapLayout->setContentsMargins(0, 0, 0, 0);
     auto *mapBar = new QHBoxLayout;
     lblTCDV_NAME = new QLabel(mapBox);
+    lblTCDV_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDV_NAME->setObjectName(QStringLiteral("lblTCDV_NAME"));
     auto action = [this](const char *name) {
         auto *a = new QAction(this);

@@ -76,6 +76,7 @@ TfrmTFDT_NOW::TfrmTFDT_NOW(QWidget *owner) : QWidget(owner, Qt::Window)
     btnPick->setObjectName(QStringLiteral("btnPick"));
     btnPick->setText(QStringLiteral("..."));
     lblTCDV_NAME = new QLabel(this);
+    lblTCDV_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDV_NAME->setObjectName(QStringLiteral("lblTCDV_NAME"));
     lblTCDV_NAME->setMinimumWidth(140);
     grpSrch = new QGroupBox(this);

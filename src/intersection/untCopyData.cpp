@@ -56,7 +56,9 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     nedtSrc = numberEdit("nedtSrc");
     nedtDest = numberEdit("nedtDest");
     lblSrcName = new QLabel(grpNumbers);
+    lblSrcName->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblDestName = new QLabel(grpNumbers);
+    lblDestName->setTextFormat(Qt::PlainText); // a stored name shows as written
     edtNewName = new QLineEdit(grpNumbers);
     edtNewName->setObjectName(QStringLiteral("edtNewName"));
     edtNewName->setVisible(false);

@@ -56,6 +56,7 @@ TfrmFirmwareInfo::TfrmFirmwareInfo(QWidget *owner) : TfrmBaseGrid(owner)
     btnVendorClear->setText(QStringLiteral("\u2715"));
     btnVendorClear->setVisible(false);
     lblVendorName = new QLabel(pnlTop);
+    lblVendorName->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblModuleNo = new QLabel(pnlTop);
     nedModuleNo = new QLineEdit(pnlTop);
     nedModuleNo->setObjectName(QStringLiteral("nedModuleNo"));

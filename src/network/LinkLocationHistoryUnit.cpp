@@ -24,6 +24,7 @@
 
 #include "core/GridControllerUnit.h"
 #include "core/KitTexts.h"
+#include "network/NetworkData.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/WaitCursor.h"
@@ -148,8 +149,8 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
 
 QStringList TLinkLocationHistoryForm::LayerScripts()
 {
-    // A network not loaded (yet) gives empty layers rather than a script that cannot run.
-    const auto geo = [](const QString &json) { return json.trimmed().isEmpty() ? QStringLiteral("null") : json; };
+    // The layers as data only; a network not loaded (yet) gives empty layers.
+    const auto geo = NetworkData::PageCollection;
     return {QStringLiteral(" linkLayer = new L.geoJson(") + geo(DM ? DM->G_LinkGeoJson : QString())
                 + QStringLiteral(", { style: function(feature) { return { weight: 3, opacity: 0.7, color: "
                                  "\"#548cba\" }; } }).addTo(map); "),

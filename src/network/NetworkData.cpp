@@ -504,6 +504,14 @@ TNetJson *Features(TNetJson &collection)
     return f && f->IsArray() ? f : nullptr;
 }
 
+QString PageCollection(const QString &text)
+{
+    TNetJson j;
+    if (!TNetJson::Parse(text.toUtf8(), &j) || !Features(j))
+        return EmptyCollection();
+    return QString::fromUtf8(j.Write());
+}
+
 namespace {
 // -1 error, 0 other, 1 matches.
 int Matches(const TNetJson &feature, const char *idName, const QString &key, QString *error)

@@ -69,6 +69,10 @@ bool ReplaceFeatures(TNetJson &collection, const char *idName, const QString &ke
 void AppendFeature(TNetJson &collection, const TNetJson &properties, const TNetJson &geometry);
 // The features array of a parsed collection, or nullptr.
 TNetJson *Features(TNetJson &collection);
+// A stored or held layer text as it goes into a page script: the collection parsed
+// and written out again, so only data reaches the page; the empty collection when
+// the text is not an object with a features array (code after it included).
+QString PageCollection(const QString &text);
 
 // The page-layer file bytes: EF BB BF, "var <name> = ", the collection, ";".
 QByteArray LayerFileBytes(const char *varName, const QString &collection);

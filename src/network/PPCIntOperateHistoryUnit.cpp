@@ -53,6 +53,7 @@ TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
     connect(actPickSearchValue, &QAction::triggered, this, &TPPCIntOperateHistoryForm::edtSearchValueButtonClick);
     connect(actClearSearchValue, &QAction::triggered, this, &TPPCIntOperateHistoryForm::edtSearchValueAltBtnClick);
     lblSearchValueName = new QLabel(this);
+    lblSearchValueName->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblSearchValueName->setMinimumWidth(160);
     const QDate today = QDate::currentDate();
     FPeriod = THistoryPeriodBoxes::Make(this, today, QTime(0, 0, 0), today, QTime(23, 59, 59));

@@ -25,13 +25,6 @@ qint64 Key(const QVariantList &a, int i, bool *ok)
 
 // A collection for a page script: the text parsed and written again, or the empty
 // collection when it does not parse.
-QString PageCollection(const QString &text)
-{
-    TNetJson j;
-    if (!TNetJson::Parse(text.toUtf8(), &j) || !j.IsObject()) return NetworkData::EmptyCollection();
-    return QString::fromUtf8(j.Write());
-}
-
 // A value of the identifier or a coordinate cell: the identifier a whole number of
 // at most 10 digits (OvikCellFits); a coordinate a decimal number ("37.5", "127",
 // "-33.9", no exponent) of a latitude from -90 to 90 or a longitude from -180 to
@@ -247,13 +240,13 @@ QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInp
     s << QStringLiteral(" var linkLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 3, opacity: 0.7, "
                         "color: \"#548cba\"}; }, onEachFeature: function (feature, layer) { "
                         "layer.bindTooltip(String(feature.properties.LINK_ID)); }}).addTo(map).%2(); ")
-             .arg(PageCollection(in.LinkGeoJson), node ? QStringLiteral("bringToFront") : QStringLiteral("bringToBack"));
+             .arg(NetworkData::PageCollection(in.LinkGeoJson), node ? QStringLiteral("bringToFront") : QStringLiteral("bringToBack"));
     if (!node) {
         if (!in.LcScript.isEmpty()) s << in.LcScript;
         s << QStringLiteral(" var nodeLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 0.5, "
                             "color: \"#ff0000\", fillOpacity: 1, fillColor: \"#f5c272\"}; }, pointToLayer: function (feature, "
                             "latlng) { return L.circleMarker(latlng, {radius: 3}); }}).addTo(map); ")
-                 .arg(PageCollection(in.NodeGeoJson));
+                 .arg(NetworkData::PageCollection(in.NodeGeoJson));
     }
     s << QStringLiteral(" deleteMarkerLayer = new L.LayerGroup().addTo(map); redMarker = L.AwesomeMarkers.icon({ icon: "
                         "\"square-o\", prefix: \"fa\", markerColor: \"red\" }); ");
@@ -282,14 +275,14 @@ QStringList TPointEditorModel::SetupScripts(TPointKind kind, const TPointPageInp
                             "latlng) { var circleMarker = new L.CircleMarker(latlng, {radius: 4, draggable: true}); return "
                             "circleMarker; }, onEachFeature: function (feature, layer) { layer.bindTooltip("
                             "ovikNameTip(feature.properties.NODE_NAME, feature.properties.NODE_ID)); }}).addTo(map); ")
-                 .arg(PageCollection(in.Points));
+                 .arg(NetworkData::PageCollection(in.Points));
     else
         s << QStringLiteral(" var tfdtLayer = new L.geoJson(%1, {style: function (feature) { return {weight: 2, opacity: 1, "
                             "color: \"#4c4c4c\", fillOpacity: 0.5, fillColor: \"#ffffff\"}; }, pointToLayer: function (feature, "
                             "latlng) { return L.circle(latlng, {radius: 4, draggable: true}); }, onEachFeature: function "
                             "(feature, layer) { layer.bindTooltip(ovikNameTip(feature.properties.TFDT_NAME, feature.properties.TFDT_ID)); "
                             "}}).addTo(map); ")
-                 .arg(PageCollection(in.Points));
+                 .arg(NetworkData::PageCollection(in.Points));
     s << QStringLiteral(" window.gridEndUpdate();");
     s << QStringLiteral(" var textBox = L.DomUtil.get(\"ovik-textbox\"); function visibleTextBox (e) { textBox.style.display = "
                         "\"block\"; } function invisibleTextBox (e) { textBox.style.display = \"none\"; } "

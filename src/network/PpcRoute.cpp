@@ -8,6 +8,7 @@
 #include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalBase.h"
+#include "network/NetworkData.h"
 
 namespace PpcRoute {
 
@@ -307,7 +308,7 @@ bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direc
 
 QString LinkLayerScript(const QString &linkGeoJson)
 {
-    return QStringLiteral(" linkLayer = new L.geoJson(") + linkGeoJson
+    return QStringLiteral(" linkLayer = new L.geoJson(") + NetworkData::PageCollection(linkGeoJson)
          + QStringLiteral(
                ", {style: function(feature) {return {weight: 3,opacity: 0.7,color: linkDefColor};},"
                "onEachFeature: function (feature, layer) {"
@@ -323,7 +324,7 @@ QString LinkLayerScript(const QString &linkGeoJson)
 
 QString NodeLayerScript(const QString &nodeGeoJson)
 {
-    return QStringLiteral(" nodeLayer = new L.geoJson(") + nodeGeoJson
+    return QStringLiteral(" nodeLayer = new L.geoJson(") + NetworkData::PageCollection(nodeGeoJson)
          + QStringLiteral(
                ", {style: function(feature) {return {weight: 2,opacity: 0.5,color: nodeDefColor,fillOpacity: 1,"
                "fillColor: nodeDefFillColor};},"

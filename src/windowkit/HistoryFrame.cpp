@@ -56,6 +56,7 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     btnPick->setObjectName(QStringLiteral("btnPick") + suffix);
     btnPick->setText(QStringLiteral("..."));
     lblSearchName = new QLabel(this);
+    lblSearchName->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblSearchName->setObjectName(QStringLiteral("lblSearchName") + suffix);
     lblSearchName->setMinimumWidth(140);
     const THistoryPeriodBoxes period = THistoryPeriodBoxes::Make(this, QDate::currentDate(), QTime(0, 0, 0),

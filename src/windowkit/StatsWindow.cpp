@@ -81,6 +81,7 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
     btnPick->setObjectName(QStringLiteral("btnPick"));
     btnPick->setText(QStringLiteral("..."));
     lblTCDV_NAME = new QLabel(this);
+    lblTCDV_NAME->setTextFormat(Qt::PlainText); // a stored name shows as written
     lblTCDV_NAME->setObjectName(QStringLiteral("lblTCDV_NAME"));
     lblTCDV_NAME->setMinimumWidth(160);
     for (QWidget *w : {static_cast<QWidget *>(lblType), static_cast<QWidget *>(cbxSearchType),

@@ -1,12 +1,16 @@
 // Stored names that look like markup show as they were written: a group named
 // <img src="..."> and an intersection named <h1>x</h1> appear in the labels of the
-// intersection monitor, the operation plan sheet and the editors with a number box
-// as those very characters, never as a heading or an image.
+// intersection monitor, the operation plan sheet, the editors with a number box, the
+// history, statistics and detector windows, the phase operation history and the
+// copy windows as those very characters, never as a heading or an image.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,7 +23,13 @@
 #include "control/untTCDV_M.h"
 #include "core/Quorval.h"
 #include "core/untExampleEditor.h"
+#include "history/untSA_HS_Join.h"
+#include "history/untTCDV_HS_Phase.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_NOW.h"
+#include "intersection/untCopyData.h"
 #include "intersection/untTCDV_Conf.h"
+#include "network/PPCIntOperateHistoryUnit.h"
 
 namespace {
 
@@ -128,6 +138,48 @@ private slots:
         w.SetTCDV_ID(16);
         const QStringList labels = LabelsWithNames(&w);
         QVERIFY2(AllPlain(labels, {"lc"}), qPrintable(labels.join(", ")));
+    }
+
+    // The windows whose number box or search shows a stored name beside the number:
+    // which names each shows once intersection 16 or group 2 is chosen.
+    void numberNameLabels_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("group history") << 0 << QStringList{"sa"};
+        QTest::newRow("intersection statistics") << 1 << QStringList{"lc"};
+        QTest::newRow("detector status now") << 2 << QStringList{"lc"};
+        QTest::newRow("priority control history") << 3 << QStringList{"lc"};
+        QTest::newRow("phase operation history") << 4 << QStringList{"sa"};
+        QTest::newRow("copy of an intersection") << 5 << QStringList{"lc"};
+        QTest::newRow("copy of a group") << 6 << QStringList{"sa"};
+    }
+    void numberNameLabels()
+    {
+        QFETCH(int, window);
+        QFETCH(QStringList, shown);
+        TPhaseHistoryHost phaseHost;
+        phaseHost.MakePage = [](QWidget *, QWidget *) {
+            return std::static_pointer_cast<IMapBridge>(std::make_shared<TRecordingLoadPage>());
+        };
+        SetPhaseHistoryHost(phaseHost);
+        std::unique_ptr<QWidget> w;
+        switch (window) {
+        case 0: { auto *h = new TfrmSA_HS_Join(nullptr); w.reset(h); h->SetSA_ID(2); break; }
+        // typed into the number box, before any number was set
+        case 1: { auto *h = new TfrmTCDV_TR_Stt(nullptr); w.reset(h); h->edtSrchValue->setText("16"); break; }
+        case 2: { auto *h = new TfrmTFDT_NOW(nullptr); w.reset(h); h->edtSrchValue->setText("16"); break; }
+        case 3: { auto *h = new TPPCIntOperateHistoryForm(nullptr); w.reset(h); h->SetSearchValue(16); break; }
+        case 4: { auto *h = new TfrmTCDV_HS_Phase(nullptr); w.reset(h); h->SetTCDV_ID(16); break; }
+        case 5: { auto *h = new TFormCopyInt(nullptr); w.reset(h); h->nedtSrc->setText("16"); h->nedtDest->setText("16"); break; }
+        case 6: { auto *h = new TFormCopyGroup(nullptr); w.reset(h); h->nedtSrc->setText("2"); h->nedtDest->setText("2"); break; }
+        }
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        const QStringList labels = LabelsWithNames(w.get());
+        QVERIFY2(AllPlain(labels, shown), qPrintable(labels.join(", ")));
+        SetPhaseHistoryHost(TPhaseHistoryHost());
     }
 };
 

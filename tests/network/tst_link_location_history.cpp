@@ -61,8 +61,8 @@ private slots:
         FPage = std::make_shared<TViewPage>();
         SetMapFrameHost({[this](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return FPage; }});
         FBoxes = new ScriptedMsgDlg();
-        DM->G_LinkGeoJson = QStringLiteral("{\"links\":1}");
-        DM->G_NodeGeoJson = QStringLiteral("{\"nodes\":1}");
+        DM->G_LinkGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.03,37.5],[127.031,37.5]]}}]}");
+        DM->G_NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.03,37.5]}}]}");
         DM->G_MAP_BOUNDS = TMapBounds();
         FForm = new TLinkLocationHistoryForm(nullptr);
         FForm->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -92,8 +92,8 @@ private slots:
         const QStringList s = FPage->Scripts;
         FPage->Scripts.clear();
         QCOMPARE(s.size(), 5);
-        QVERIFY(s[1].startsWith(QStringLiteral(" linkLayer = new L.geoJson({\"links\":1}, {")));
-        QVERIFY(s[2].startsWith(QStringLiteral(" nodeLayer = new L.geoJson({\"nodes\":1}, {")));
+        QVERIFY(s[1].startsWith(QStringLiteral(" linkLayer = new L.geoJson({\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.03,37.5],[127.031,37.5]]}}]}, {")));
+        QVERIFY(s[2].startsWith(QStringLiteral(" nodeLayer = new L.geoJson({\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.03,37.5]}}]}, {")));
         QCOMPARE(s[3], QStringLiteral(" historyLayer = new L.featureGroup().addTo(map); "));
         QCOMPARE(s[4], QStringLiteral(" window.loadEnd();"));
     }

@@ -1,36 +1,61 @@
 // Stored and typed names that are markup made to run script show as text on the map
 // pages: the network editor (node and detector tooltips from the tables and the
-// layer, names typed into its grid), the priority route page (link tooltips, the
-// list of a stored route), the device playback page (the device's tooltip), the
-// node and detector editors (names of the tables and typed ones in the tooltips,
-// intersection names on the markers) and the group members page (node names of the
-// table, intersection names on the markers). Read back from the page: no element,
-// attribute or handler was made of a name, nothing ran, and the tooltip or label
-// shows the name as it was written. The network editor's files-only save refuses a
+// layer, names typed into its grid), the priority route page (tooltips of the links
+// of the link table, the list of a stored route), the device playback page (the
+// device's tooltip), the emergency run map (the event text in the vehicle's popup),
+// the intersection monitor's page (the node table's names as the layer's data),
+// the node and detector editors (names of the tables and typed ones in the
+// tooltips, intersection names of the intersection table on the markers) and the
+// group members page (node names of the table, intersection names of the table on
+// the markers, group names stored as script). Read back from the page: no element,
+// attribute or handler was made of a name anywhere in the page, nothing ran, and
+// the tooltip, popup or label shows the name as it was written. A stored layer text
+// that goes on with code after its collection runs on no page (the priority route
+// page, the position history map). The network editor's files-only save refuses a
 // text that is not the layer's collection and writes nothing.
+#include <QAction>
 #include <QApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
+#include <QJsonValue>
+#include <QList>
 #include <QPointer>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QTime>
+#include <QTimeEdit>
 #include <QUrl>
+#include <QVariant>
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "LiveSetMainWindow.h"
+#include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
+#include "network/AppEmergencyHistoryUnit.h"
 #include "network/AppEmergencyLocationUnit.h"
+#include "mapview/MainMapPageUnit.h"
+#include "control/LcMonitorPage.h"
+#include "control/untTCDV_M.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkData.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCLinkUnit.h"
 #include "network/PointEditor.h"
 #include "network/untSimpleNodeEditor.h"
@@ -113,10 +138,53 @@ TTips MarkerLabels(TMapViewController *ctl)
     return t;
 }
 
+// From now on the page records every element that a name could have made: any
+// element with an event-handler attribute (the pages' own code sets none), a script
+// or frame added after the page's own, an image of the address "x", or the bold text
+// of a name; those already in the page are recorded at once.
+void WatchPage(TMapViewController *ctl)
+{
+    ctl->EvaluateJavaScriptForTest(QStringLiteral(
+        "(function () { window.ovikMade = [];"
+        " function check(e) { var t = e.tagName.toLowerCase();"
+        "   var handler = Array.prototype.some.call(e.attributes, function (a) { return /^on/i.test(a.name); });"
+        "   if (handler || t === 'iframe' || (t === 'img' && e.getAttribute('src') === 'x')"
+        "       || (t === 'script' && /ovikPwned/.test(e.textContent)) || (t === 'b' && e.textContent === '굵게'))"
+        "     { window.ovikMade.push(t + ': ' + (e.outerHTML || '').slice(0, 80)); } }"
+        " Array.prototype.forEach.call(document.querySelectorAll('*'), check);"
+        " new MutationObserver(function (ms) { ms.forEach(function (m) {"
+        "   m.addedNodes.forEach(function (n) { if (n.nodeType === 1) {"
+        "     check(n); Array.prototype.forEach.call(n.querySelectorAll('*'), check); } });"
+        "   if (m.type === 'attributes' && m.target.nodeType === 1) { check(m.target); } }); })"
+        " .observe(document.documentElement, { childList: true, subtree: true, attributes: true });"
+        " return 1; })()"), 20000);
+}
+
+// What the page recorded since WatchPage (one line per element).
+QStringList Made(TMapViewController *ctl)
+{
+    const QString json =
+        ctl->EvaluateJavaScriptForTest(QStringLiteral("JSON.stringify(window.ovikMade || ['not watched'])")).toString();
+    QStringList made;
+    for (const QJsonValue &v : QJsonDocument::fromJson(json.toUtf8()).array())
+        made << v.toString();
+    return made;
+}
+
 // What ran of the names ("undefined": nothing).
 QString Ran(TMapViewController *ctl)
 {
     return ctl->EvaluateJavaScriptForTest("String(window.ovikPwned)").toString();
+}
+
+// Stores `name` in `column` of every row of `table`: the driver's error, or empty.
+QString StoreName(const QString &table, const QString &column, const QString &name)
+{
+    QSqlQuery q(DM->Con());
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, column)))
+        return q.lastError().text();
+    q.addBindValue(name);
+    return q.exec() ? QString() : q.lastError().text();
 }
 
 // A JSON string of a text.
@@ -126,6 +194,42 @@ QString JsonText(const QString &text)
     return QString::fromUtf8(a.mid(1, a.size() - 2));
 }
 } // namespace
+
+// The main window as the editors see it: the live records and the list of the
+// intersections with a marker, loaded from the intersection table as the main
+// window loads them.
+class TTableMainWindow : public TLiveSetMainWindow, public IMapLists
+{
+public:
+    QList<int> Markers;
+    QList<int> LcMarkerList() const override { return Markers; }
+    bool Load(const QSqlDatabase &db)
+    {
+        QList<int> all;
+        QSet<int> withDetectors;
+        if (!Set.LoadFromDb(db) || !LoadLcMarkerSources(db, &all, &withDetectors))
+            return false;
+        for (const TLcMarkerSpec &m : CollectLcMarkers(all, withDetectors, Set))
+            Markers << m.LcNo;
+        return !Markers.isEmpty();
+    }
+};
+
+// The name stored for intersection `lcNo` (initTestCase): script in every one.
+QString LcName(int lcNo)
+{
+    return lcNo % 2 ? kImg : kScript;
+}
+
+// The names the markers of `main` show, sorted.
+QStringList MarkerNames(const TTableMainWindow &main)
+{
+    QStringList names;
+    for (int lcNo : main.Markers)
+        names << LcName(lcNo);
+    names.sort();
+    return names;
+}
 
 class TstPageNames : public QObject
 {
@@ -144,13 +248,33 @@ class TstPageNames : public QObject
         w->resize(1000, 700);
         TMapViewController *ctl = Controller(w->Page(), this, errors);
         w->show();
-        return ctl && QTest::qWaitFor([w] { return !w->Page()->IsLoading(); }, 60000) ? ctl : nullptr;
+        if (!ctl || !QTest::qWaitFor([w] { return !w->Page()->IsLoading(); }, 60000))
+            return nullptr;
+        WatchPage(ctl);
+        return ctl;
     }
-    // Nothing of the names ran and the page threw nothing; the window closes.
+    // Shows a window whose search waits for its page until the search is offered; the
+    // page's controller (nullptr when it did not load), its errors in *errors.
+    template <class W>
+    TMapViewController *OpenedForSearch(W *w, QStringList *errors)
+    {
+        TMapViewController *ctl = Controller(w->Page(), this, errors);
+        if (!ctl)
+            return nullptr;
+        w->show();
+        w->actSearchUpdate();
+        if (!QTest::qWaitFor([w] { return w->actSearch->isEnabled(); }, 60000))
+            return nullptr;
+        WatchPage(ctl);
+        return ctl;
+    }
+    // Nothing of the names ran, nothing was made of them anywhere in the page and the
+    // page threw nothing; the window closes.
     template <class W>
     void CloseClean(TMapViewController *ctl, const QStringList &errors, QPointer<W> &w)
     {
         QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(Made(ctl).isEmpty(), qPrintable(Made(ctl).join('\n')));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
@@ -176,6 +300,17 @@ private slots:
         const QList<std::pair<QString, QString>> rows = {
             {QStringLiteral("UPDATE SCS_M_TFDT SET TFDT_NAME = ?"), kSvg},
             {QStringLiteral("UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = ?"), kImg},
+            {QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE MOD(INT_LCNO, 2) = 1"), kImg},
+            {QStringLiteral("UPDATE SCS_M_INTLC SET INT_NAME = ? WHERE MOD(INT_LCNO, 2) = 0"), kScript},
+            {QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = ?"), kSvg},
+            {QStringLiteral("UPDATE SCS_M_INTPPCMANAGER SET PPCM_COMMENTS = ?"), kImg},
+            // A finished emergency run whose name and event text are script.
+            {QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
+                            "DESTINATION_LNG, STATUS, CREATE_DATE) VALUES ('S1', ?, '37.5', '127.0', 2, '%1')").arg(now),
+             kSvg},
+            {QStringLiteral("INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, "
+                            "CURRENT_SPEED, LC_NO, DESCRIPTION) VALUES ('S1', '%1', 37.51, 127.01, 40, 3, ?)").arg(now),
+             kImg},
             {QStringLiteral("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES "
                             "('356938035643809', ?, '[{\"lat\":37.5673627275502,\"lng\":126.860374741337,"
                             "\"dt\":1520000000},{\"lat\":37.6,\"lng\":127.0,\"dt\":1520000060}]')"),
@@ -240,6 +375,7 @@ private slots:
         QCOMPARE(nodes.Markup, 0);
         QVERIFY2(nodes.Texts.contains(kSvg + "(7)"), qPrintable(nodes.Texts.join(" | ")));
         QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(Made(ctl).isEmpty(), qPrintable(Made(ctl).join('\n')));
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
 
         // The files-only save of the page: a collection with code after it is refused,
@@ -272,21 +408,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
-    // The priority route page: the links of the stored layer by their identifiers.
+    // The priority route page: the links of the link table by their identifiers
+    // (markup, a closing script tag and an entity within the column's ten characters),
+    // in the layer the console builds of the table.
     void routePage()
     {
         DM->G_LINK_EDITOR_URL = Page("html/link_editor.html");
         DM->G_MAP_BOUNDS = TMapBounds();
         DM->G_NodeGeoJson = NetworkData::EmptyCollection();
-        DM->G_LinkGeoJson = QStringLiteral(
-            "{\"type\":\"FeatureCollection\",\"features\":["
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%1,\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
-            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.0,37.5],[127.001,37.5]]}},"
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%2,\"F_NODE\":\"2\",\"T_NODE\":\"3\"},"
-            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.001,37.5],[127.002,37.5]]}},"
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":%3,\"F_NODE\":\"3\",\"T_NODE\":\"4\"},"
-            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.002,37.5],[127.003,37.5]]}}]}")
-                                 .arg(JsonText(kImg), JsonText(kSvg), JsonText(kRouteLink));
+        const QStringList linkIds{kRouteLink, QStringLiteral("</script>"), QStringLiteral("&lt;b&gt;")};
+        {
+            QSqlQuery q(DM->Con());
+            for (int i = 0; i < linkIds.size(); ++i) {
+                QVERIFY(q.prepare("INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, ROAD_NAME) "
+                                  "VALUES (?, ?, ?, 'LineString', ?)"));
+                q.addBindValue(linkIds[i]);
+                q.addBindValue(QString::number(i + 1));
+                q.addBindValue(QString::number(i + 2));
+                q.addBindValue(kImg);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                for (int n = 0; n < 2; ++n) {
+                    QVERIFY(q.prepare("INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) "
+                                      "VALUES (?, ?, 1, 37.5, ?)"));
+                    q.addBindValue(linkIds[i]);
+                    q.addBindValue(n + 1);
+                    q.addBindValue(127.0 + (i + n) * 0.001);
+                    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                }
+            }
+        }
+        QString links, error;
+        QVERIFY2(MapLayerGeoJson::LinkGeoJson(DM->Con(), dtMariaDB, false,
+                                              TMapBox::FromBBoxString("126.9995,37.4995,127.0035,37.5005"), &links, &error),
+                 qPrintable(error));
+        QCOMPARE(QJsonDocument::fromJson(links.toUtf8()).object().value("features").toArray().size(), 3);
+        DM->G_LinkGeoJson = links;
         // The stored route of the shown direction holds the third link.
         QSqlQuery q(DM->Con());
         QVERIFY(q.exec("DELETE FROM SCS_M_PPCLINK"));
@@ -297,9 +453,12 @@ private slots:
         QStringList errors;
         TMapViewController *ctl = Opened(w.data(), "15", &errors);
         QVERIFY(ctl);
-        const TTips links = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
-        QCOMPARE(links.Markup, 0);
-        QCOMPARE(links.Texts, (QStringList{kImg, kSvg, kRouteLink}));
+        TTips tips = OpenTooltips(ctl, QStringLiteral("linkLayer.getLayers()"));
+        QCOMPARE(tips.Markup, 0);
+        QStringList expected = linkIds;
+        expected.sort();
+        tips.Texts.sort();
+        QCOMPARE(tips.Texts, expected);
         // The route's list: the link's number as text, in its cells and its row's data.
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr').length").toInt(), 1, 10000);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
@@ -308,16 +467,57 @@ private slots:
         CloseClean(ctl, errors, w);
     }
 
+    // The map windows that draw the stored network layers (the priority route page,
+    // the position history's map): a stored layer text that closes the collection and
+    // goes on with code is drawn as no collection, and nothing of it runs; a
+    // collection is drawn with its features.
+    void storedLayerTexts_data()
+    {
+        QTest::addColumn<bool>("route");
+        QTest::newRow("priority route page") << true;
+        QTest::newRow("position history map") << false;
+    }
+    void storedLayerTexts()
+    {
+        QFETCH(bool, route);
+        DM->G_LINK_EDITOR_URL = Page("html/link_editor.html");
+        DM->G_MIN_URL = Page("html/min.html");
+        DM->G_MAP_BOUNDS = TMapBounds();
+        const QString code = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}, {}); window.ovikPwned = 5; "
+                                            "L.geoJson(null");
+        DM->G_LinkGeoJson = code;
+        DM->G_NodeGeoJson = QStringLiteral(
+            "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\","
+            "\"NODE_NAME\":%1},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.0,37.5]}}]}")
+                                 .arg(JsonText(kScript));
+        QStringList errors;
+        QPointer<TMapWindowFrame> w;
+        TMapViewController *ctl = nullptr;
+        if (route) {
+            auto *f = new TPPCLinkForm(nullptr);
+            w = f;
+            ctl = Opened(f, "15", &errors);
+        } else {
+            w = new TLinkLocationHistoryForm(nullptr);
+            ctl = Controller(w->Page(), this, &errors);
+            w->show();
+            QVERIFY(QTest::qWaitFor([&w] { return !w->Page()->IsLoading(); }, 60000));
+            WatchPage(ctl);
+        }
+        QVERIFY(ctl);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("linkLayer.getLayers().length").toInt(), 0);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("nodeLayer.getLayers().length").toInt(), 1);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("nodeLayer.getLayers()[0].feature.properties.NODE_NAME").toString(), kScript);
+        CloseClean(ctl, errors, w);
+    }
+
     // The device playback page: the device's name from the device table.
     void devicePlayback()
     {
         QPointer<TAppEmergencyLocationForm> w = new TAppEmergencyLocationForm(nullptr);
         QStringList errors;
-        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        TMapViewController *ctl = OpenedForSearch(w.data(), &errors);
         QVERIFY(ctl);
-        w->show();
-        w->actSearchUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
         w->actSearch->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
         QVERIFY(ctl->EvaluateJavaScriptForTest("imeiList.length").toInt() >= 1);
@@ -329,9 +529,68 @@ private slots:
         CloseClean(ctl, errors, w);
     }
 
+    // The emergency run map: the event text of the run (and its name) in the vehicle's
+    // popup, after the intersection and the speed.
+    void emergencyRunMap()
+    {
+        DM->G_MIN_URL = Page("html/min.html");
+        QPointer<TAppEmergencyHistoryForm> w = new TAppEmergencyHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = OpenedForSearch(w.data(), &errors);
+        QVERIFY(ctl);
+        // From yesterday to the end of today: the run of ten minutes ago, also just after midnight.
+        w->edtFromYmd->setDate(QDate::currentDate().addDays(-1));
+        w->edtFromHms->setTime(QTime(0, 0, 0));
+        w->edtToYmd->setDate(QDate::currentDate());
+        w->edtToHms->setTime(QTime(23, 59, 59));
+        w->actSearch->trigger();
+        QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 1);
+        const QString popup = QStringLiteral("(function () { var e = car.getPopup() && car.getPopup().getElement();"
+                                             " return e ? e.querySelector('.leaflet-popup-content').textContent : ''; })()");
+        const QString shown = QStringLiteral("교차로[3] : 속도 40km/h, ") + kImg;
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(popup).toString(), shown, 10000);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("car.getPopup().getElement().querySelectorAll('.leaflet-popup-content *').length")
+                     .toInt(),
+                 0);
+        CloseClean(ctl, errors, w);
+    }
+
+    // The intersection monitor's page: the nodes of the node table around the
+    // intersection, drawn by the console's layer threads, carry their names as data
+    // only (the page shows no node name) and nothing is made of them.
+    void intersectionMonitor()
+    {
+        const QString failed = StoreName(QStringLiteral("SCS_M_NODE"), QStringLiteral("NODE_NAME"), kSvg);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        DM->G_MONITOR_URL = Page("html/lc_monitoring.html");
+        TTableMainWindow main;
+        QVERIFY(main.Load(DM->Con()));
+        const int lc = main.Markers.first();
+        QPointer<TfrmTCDV_M> w = NewLcMonitor(nullptr, main.Set.GetLcInfo(lc), LcMonitorHostOf(&main));
+        QVERIFY(w);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w->Page(), this, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QVERIFY(QTest::qWaitFor([&w] { return !w->Page()->IsLoading(); }, 60000));
+        WatchPage(ctl);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ctl->EvaluateJavaScriptForTest("typeof nodeLayer !== 'undefined' && nodeLayer.getLayers().length > 0").toBool(),
+            30000);
+        // The names arrive as the features' data, as stored.
+        const QJsonArray names = QJsonDocument::fromJson(
+            ctl->EvaluateJavaScriptForTest(QStringLiteral(
+                "JSON.stringify(nodeLayer.getLayers().map(function (l) { return l.feature.properties.NODE_NAME; }))"))
+                .toString().toUtf8()).array();
+        QVERIFY(!names.isEmpty());
+        for (const QJsonValue &v : names)
+            QCOMPARE(v.toString(), kSvg);
+        CloseClean(ctl, errors, w);
+    }
+
     // The node and detector editors: node and detector names of the tables in the
-    // tooltips (a name over its number), a name typed into the grid, and the
-    // intersections' names on the detector page's markers.
+    // tooltips (a name over its number), a name typed into the grid, and the names of
+    // the intersection table on the detector page's markers.
     void pointEditors_data()
     {
         QTest::addColumn<bool>("node");
@@ -344,23 +603,20 @@ private slots:
         const QString table = node ? QStringLiteral("SCS_M_NODE") : QStringLiteral("SCS_M_TFDT");
         const QString prefix = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
         const QString stored = node ? kImg : kSvg;
+        const QString error = StoreName(table, prefix + QStringLiteral("_NAME"), stored);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QSqlQuery q(DM->Con());
-        QVERIFY(q.prepare(QStringLiteral("UPDATE %1 SET %2_NAME = ?").arg(table, prefix)));
-        q.addBindValue(stored);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QStringList ids;
         QVERIFY(q.exec(QStringLiteral("SELECT %1_ID FROM %2 WHERE %1_LAT IS NOT NULL ORDER BY %1_ID").arg(prefix, table)));
         while (q.next())
             ids << q.value(0).toString();
         QVERIFY(!ids.isEmpty());
 
-        TPointEditorHost host = PointEditorHostOfProgram();
-        host.LcScript = [] {
-            // As the live records of the centre carry them.
-            return PointEditorData::LcMarkerScript("#808080", {PointEditorData::TLcMark{1, kScript, "37.5", "127.0", 8, 4},
-                                                               PointEditorData::TLcMark{2, kImg, "37.51", "127.0", 8, 4}});
-        };
-        SetPointEditorHost(host);
+        // The detector page's markers: the intersections of the table, through the
+        // main window's live records.
+        TTableMainWindow main;
+        QVERIFY(main.Load(DM->Con()));
+        SetPointEditorHost(PointEditorHostOfProgram());
         QPointer<TSimplePointEditor> w;
         if (node)
             w = new TfrmSimpleNodeEditor(nullptr);
@@ -390,22 +646,20 @@ private slots:
         if (!node) {
             const TTips labels = MarkerLabels(ctl);
             QCOMPARE(labels.Markup, 0);
-            QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
+            QCOMPARE(labels.Texts, MarkerNames(main));
         }
         // The name and number typed above are unsaved edits: closing asks, and Yes drops them.
         FBoxes->enqueue(mrYes);
         CloseClean(ctl, errors, w);
-        SetPointEditorHost(PointEditorHostOfProgram());
     }
 
     // The group members page: node names of the table (the console's node layer of
-    // the box) in the node tooltips, intersection names on the markers.
+    // the box) in the node tooltips, intersection names of the table on the markers;
+    // the groups' names (initTestCase) are script too.
     void groupMembersPage()
     {
-        QSqlQuery q(DM->Con());
-        QVERIFY(q.prepare(QStringLiteral("UPDATE SCS_M_NODE SET NODE_NAME = ?")));
-        q.addBindValue(kSvg);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const QString failed = StoreName(QStringLiteral("SCS_M_NODE"), QStringLiteral("NODE_NAME"), kSvg);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QString nodes, error;
         QVERIFY2(MapLayerGeoJson::NodeGeoJson(DM->Con(), TMapBox::FromBBoxString("120,30,135,45"), &nodes, &error),
                  qPrintable(error));
@@ -415,23 +669,10 @@ private slots:
         DM->G_NodeGeoJson = nodes;
         DM->G_LinkGeoJson = NetworkData::EmptyCollection();
         DM->G_MAP_BOUNDS = TMapBounds();
-        TSaConfHost host = SaConfHostOfProgram();
-        host.FillSetup = [](SaMembers::TPageSetup &s) {
-            // As the live records of the centre carry them.
-            s.MarkerColor = "#808080";
-            int lc = 0;
-            for (const QString &name : {kScript, kImg}) {
-                SaMembers::TPageMarker m;
-                m.LcNo = ++lc;
-                m.Lat = QString::number(37.5 + lc * 0.001);
-                m.Lng = "127.0";
-                m.Name = name;
-                m.Radius = 15;
-                m.Sides = 4;
-                s.Markers << m;
-            }
-        };
-        SetSaConfHost(host);
+        // The markers: the intersections of the table, through the main window's live records.
+        TTableMainWindow main;
+        QVERIFY(main.Load(DM->Con()));
+        SetSaConfHost(SaConfHostOfProgram());
         QPointer<TfrmSA_E_Conf> w = new TfrmSA_E_Conf(nullptr);
         QStringList errors;
         TMapViewController *ctl = Opened(w.data(), "15", &errors);
@@ -443,9 +684,8 @@ private slots:
         ctl->EvaluateJavaScriptForTest("Object.keys(lcObj).forEach(function (k) { LCLayer.addLayer(lcObj[k]); }); 1");
         const TTips labels = MarkerLabels(ctl);
         QCOMPARE(labels.Markup, 0);
-        QCOMPARE(labels.Texts, (QStringList{kScript, kImg}));
+        QCOMPARE(labels.Texts, MarkerNames(main));
         CloseClean(ctl, errors, w);
-        SetSaConfHost(SaConfHostOfProgram());
     }
 };
 

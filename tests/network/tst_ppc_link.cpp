@@ -85,7 +85,7 @@ private slots:
         SetMapFrameHost({[this](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return FPage; }});
         FBoxes = new ScriptedMsgDlg();
         DM->G_LinkGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
-        DM->G_NodeGeoJson = QStringLiteral("{\"nodes\":1}");
+        DM->G_NodeGeoJson = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.03,37.5]}}]}");
         DM->G_MAP_INIT_LAT = QStringLiteral("37.5");
         DM->G_MAP_INIT_LNG = QStringLiteral("127.03");
         DM->G_MAP_INIT_ZOOM = QStringLiteral("14");
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(s[1].contains(
             QStringLiteral("if ($(\"#selectedLCTable > tbody > tr > td.hidden\").length == 1) {sidebar.open(\"home\"); }")));
         QVERIFY(s[1].endsWith(QStringLiteral(" }).addTo(map); ")));
-        QVERIFY(s[2].startsWith(QStringLiteral(" nodeLayer = new L.geoJson({\"nodes\":1}, {")));
+        QVERIFY(s[2].startsWith(QStringLiteral(" nodeLayer = new L.geoJson({\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.03,37.5]}}]}, {")));
         QVERIFY(s[2].contains(QStringLiteral("return new L.CircleMarker(latlng, {radius: 3});")));
         QCOMPARE(s[3], QStringLiteral(" sidebar = L.control.sidebar(\"sidebar\", {position: \"right\"}).addTo(map); "));
         QCOMPARE(s[4], QStringLiteral(" if ($(\"#btn-upstream\").hasClass(\"active\")) { window.loadStream(\"A\"); "
