@@ -23,8 +23,6 @@ qint64 Key(const QVariantList &a, int i, bool *ok)
     return v;
 }
 
-// A collection for a page script: the text parsed and written again, or the empty
-// collection when it does not parse.
 // A value of the identifier or a coordinate cell: the identifier a whole number of
 // at most 10 digits (OvikCellFits); a coordinate a decimal number ("37.5", "127",
 // "-33.9", no exponent) of a latitude from -90 to 90 or a longitude from -180 to
