@@ -6,7 +6,10 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QRect>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -830,15 +833,41 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     for (int c = 0; c < columns.size(); ++c)
         if (columns.at(c).Visible)
             visible << c;
+    // A record over two lines: the columns drawn under another stand on the second
+    // line of their top column's sheet column; the others stand over both lines.
+    QHash<int, int> under; // top column -> the column below it
+    QSet<int> below;
+    for (int c : visible) {
+        if (columns.at(c).Below.isEmpty())
+            continue;
+        for (int b : visible)
+            if (b != c && columns.at(b).Name == columns.at(c).Below) {
+                under.insert(c, b);
+                below.insert(b);
+            }
+    }
+    const bool lines = !under.isEmpty();
+    QList<int> places; // the sheet's columns
+    for (int c : visible)
+        if (!below.contains(c))
+            places << c;
     *table = TXlsxTable();
     bool banded = false;
-    for (int c : visible)
+    for (int c : places)
         banded = banded || !columns.at(c).Band.isEmpty();
-    for (int c : visible) {
-        table->Header << columns.at(c).Caption;
+    for (int c : places) {
+        // Two lines show their bands alone (as the grid's header does).
+        if (!lines)
+            table->Header << columns.at(c).Caption;
         table->Widths << columns.at(c).Width;
         table->Formats << columns.at(c).DateFormat;
-        if (banded) {
+        if (lines) { // a column outside the bands is captioned by itself
+            const QString &band = columns.at(c).Band;
+            if (!band.isEmpty() && !table->Bands.isEmpty() && table->Bands.last().first == band)
+                ++table->Bands.last().second;
+            else
+                table->Bands.append({band.isEmpty() ? columns.at(c).Caption : band, 1});
+        } else if (banded) {
             if (!table->Bands.isEmpty() && table->Bands.last().first == columns.at(c).Band)
                 ++table->Bands.last().second;
             else
@@ -848,26 +877,45 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     const QSqlRecord rec = q.record();
     QList<int> fieldOf;
     QList<const TRepositoryItem *> items; // each column's shared item, found once
-    for (int c : visible) {
+    for (int c = 0; c < columns.size(); ++c) {
         fieldOf << rec.indexOf(columns.at(c).Name);
         items << ItemOf(columns.at(c));
     }
+    // A cell's text and the value written for it: a code shown through a shared
+    // item is written as its text; numbers and dates as themselves.
+    auto cell = [&](int c, QStringList *row, QVariantList *values) {
+        const THistoryColumn &column = columns.at(c);
+        const QVariant v = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
+        *row << CellText(column, items.at(c), v);
+        *values << (column.Editor.isEmpty() ? v : QVariant());
+    };
+    qint64 records = 0;
     while (q.next()) {
-        QStringList row;
-        QVariantList values;
-        row.reserve(visible.size());
-        values.reserve(visible.size());
-        for (int i = 0; i < visible.size(); ++i) {
-            const THistoryColumn &column = columns.at(visible.at(i));
-            const QVariant v = fieldOf.at(i) >= 0 ? q.value(fieldOf.at(i)) : QVariant();
-            row << CellText(column, items.at(i), v);
-            // A code shown through a shared item is written as its text; numbers and
-            // dates as themselves.
-            values << (column.Editor.isEmpty() ? v : QVariant());
+        QStringList row, second;
+        QVariantList values, secondValues;
+        row.reserve(places.size());
+        values.reserve(places.size());
+        const int top = int(table->Rows.size());
+        for (int i = 0; i < places.size(); ++i) {
+            cell(places.at(i), &row, &values);
+            if (!lines)
+                continue;
+            if (const auto b = under.constFind(places.at(i)); b != under.cend()) {
+                cell(b.value(), &second, &secondValues);
+            } else {
+                second << QString();
+                secondValues << QVariant();
+                table->Merges << QRect(i, top, 1, 2);
+            }
         }
         table->Rows << row;
         table->Values << values;
-        if (progress && table->Rows.size() % 1000 == 0 && !progress(table->Rows.size()))
+        if (lines) {
+            table->Rows << second;
+            table->Values << secondValues;
+        }
+        ++records;
+        if (progress && records % 1000 == 0 && !progress(records))
             return false;
     }
     return true;

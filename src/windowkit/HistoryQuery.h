@@ -215,6 +215,9 @@ struct THistoryColumn
     QString DateFormat;  // a date or time value shown with this Qt format (empty: as it is)
     Qt::Alignment Align = Qt::AlignCenter;
     QString Editor;      // a shared grid item whose value texts the cells show (empty: none)
+    // The column drawn under this one, on the record's second line (empty: none);
+    // a column of a record over two lines without one stands over both lines.
+    QString Below;
 };
 
 // The text a history cell shows for a value of the column (grid and export).

@@ -229,7 +229,8 @@ private slots:
             QVERIFY(hidden(QStringLiteral("INT_CNTLMODE")));
             for (const QString &c : kPedPpc)
                 QVERIFY2(hidden(c), qPrintable(c));
-            QVERIFY(!hidden(QStringLiteral("INT_BSPLIT8")));
+            // The phase bands stay, ring B's splits drawn under ring A's.
+            QVERIFY(!hidden(QStringLiteral("INT_ASPLIT8")));
             QCOMPARE(band(6).Caption, QStringLiteral("1현시"));
             QCOMPARE(band(13).Caption, QStringLiteral("8현시"));
             QVERIFY(w.GridBandWidthForTest() < resultsWidth);
@@ -262,6 +263,47 @@ private slots:
 
     // "주기" twice sorts ascending then descending, "옵셋" then sorts alone; a band
     // drag and a band of several columns sort nothing.
+    // Each record is drawn over two lines: a vehicle phase's cell shows ring A's
+    // split on its upper half and ring B's on its lower half (ring B's column has no
+    // cell of its own), the ring cell "A" over "B".
+    void twoLineCells()
+    {
+        TfrmTCDV_HS_Sgnl w;
+        w.resize(1500, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        THistoryPanel *p = w.Panel();
+        w.SetTCDV_ID(1);
+        Period(p, QTime(6, 0, 0), QTime(11, 59, 59));
+        w.btnSearch->click();
+        QVERIFY(p->Model->rowCount() > 2);
+        const int a1 = p->Model->ColumnIndex(QStringLiteral("INT_ASPLIT1"));
+        QVERIFY(p->gtvList->isColumnHidden(p->Model->ColumnIndex(QStringLiteral("INT_BSPLIT1"))));
+        QVERIFY(p->gtvList->isColumnHidden(p->Model->ColumnIndex(QStringLiteral("B_RING"))));
+        // Dark pixels of text in each half of a cell of the second record (not selected).
+        const QImage grid = p->gtvList->viewport()->grab().toImage();
+        auto inked = [&grid](const QRect &r) {
+            int n = 0;
+            for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+                for (int x = r.left() + 2; x < r.right() - 1; ++x)
+                    n += qGray(grid.pixel(x, y)) < 100;
+            return n;
+        };
+        for (const char *column : {"INT_ASPLIT1", "A_RING"}) {
+            const int c = p->Model->ColumnIndex(QString::fromLatin1(column));
+            const QRect cell = p->gtvList->visualRect(p->Model->index(1, c));
+            QVERIFY2(cell.height() >= 2 * 18, column);
+            const QRect upper(cell.left(), cell.top(), cell.width(), cell.height() / 2);
+            const QRect lower(cell.left(), cell.top() + cell.height() / 2, cell.width(), cell.height() / 2);
+            QVERIFY2(inked(upper) > 5, column);
+            QVERIFY2(inked(lower) > 5, column);
+        }
+        // The numbers as they are, not through the control mode's texts.
+        const auto *d = static_cast<QStyledItemDelegate *>(p->gtvList->itemDelegateForColumn(a1));
+        QCOMPARE(d->displayText(p->Model->data(p->Model->index(1, a1)), QLocale()), p->Model->Text(1, a1));
+        QVERIFY(p->Model->Value(1, a1).toInt() > 0);
+    }
+
     void bandHeaderSorting()
     {
         ScriptedMsgDlg boxes;
@@ -392,13 +434,27 @@ private slots:
         w.actExport->trigger();
         QCOMPARE(files.last().fileName, QStringLiteral("교차로신호운영계획결과(4)_") + date);
         const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
-        QCOMPARE(qint64(rows.size()), p->Count() + 2); // band row, caption row, records
-        const QStringList names = SignalHistoryColumnNames();
-        for (int r = 2; r < rows.size(); ++r) {
-            QCOMPARE(rows.at(r).at(names.indexOf(QStringLiteral("INT_CNTLMODE"))), QStringLiteral("n:0"));
-            for (const QString &c : kPedPpc)
-                QCOMPARE(rows.at(r).at(names.indexOf(c)), QStringLiteral("n:0"));
-            QCOMPARE(rows.at(r).at(names.indexOf(QStringLiteral("INT_LCNO"))), QStringLiteral("n:4"));
+        // The band row, then each record over two lines as the grid draws it: the
+        // time, number, mode, cycle and offset over both lines (A to E), the ring
+        // (F), the vehicle phases (G to N) and the pedestrian phases (O to V) with
+        // ring A above ring B, the PPC phases (W), PPC Flash (X) and All Red (Y).
+        QCOMPARE(qint64(rows.size()), 1 + 2 * p->Count());
+        QCOMPARE(rows.at(0).at(2), QStringLiteral("s:제어모드"));
+        QCOMPARE(rows.at(0).at(14), QStringLiteral("s:보1현시"));
+        QCOMPARE(rows.at(0).at(24), QStringLiteral("s:PPC All Red"));
+        for (int r = 1; r < rows.size(); r += 2) {
+            const QStringList &top = rows.at(r), &bottom = rows.at(r + 1);
+            QCOMPARE(top.at(1), QStringLiteral("n:4"));
+            QCOMPARE(bottom.value(1), QString());
+            QCOMPARE(top.at(2), QStringLiteral("n:0"));
+            QCOMPARE(top.at(5), QStringLiteral("s:A"));
+            QCOMPARE(bottom.at(5), QStringLiteral("s:B"));
+            for (int c = 14; c <= 22; ++c) {
+                QCOMPARE(top.at(c), QStringLiteral("n:0"));
+                QCOMPARE(bottom.at(c), QStringLiteral("n:0"));
+            }
+            QCOMPARE(top.at(23), QStringLiteral("n:0"));
+            QCOMPARE(top.at(24), QStringLiteral("n:0"));
         }
     }
 

@@ -33,6 +33,7 @@
 #include "history/HistoryWindows.h"
 #include "history/TcdvOperateInfoReport.h"
 #include "history/untEventHistory.h"
+#include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "network/PPCIntUnit.h"
@@ -333,6 +334,69 @@ private slots:
         QCOMPARE(labels.at(0).toObject().value("v").toString(), QStringLiteral("운영교차로수"));
         QCOMPARE(rows.at(1 + 2 * (summary + 1)).toArray().at(0).toObject().value("type").toString(),
                  QStringLiteral("str"));
+    }
+
+    // The intersection signal history draws each record over two lines, ring A's
+    // splits above ring B's under one band per phase: the workbook holds the same
+    // lines under one row of bands, the time, number, mode, cycle and offset merged
+    // over both lines, every split a number, and a sum over ring B's first phase
+    // equal to the grid's.
+    void signalHistoryAsDrawn()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmTCDV_HS_Sgnl w;
+        THistoryPanel *p = w.Panel();
+        w.SetTCDV_ID(1);
+        p->edtFromYmd->setDate(kDay);
+        p->edtFromHms->setTime(QTime(6, 0, 0));
+        p->edtToYmd->setDate(kDay);
+        p->edtToHms->setTime(QTime(8, 59, 59));
+        w.btnSearch->click();
+        QVERIFY(p->Count() > 3);
+        while (p->Model->canFetchMore({}))
+            p->Model->fetchMore({});
+        const int records = p->Model->rowCount();
+        const QString file = FDir.filePath(QStringLiteral("signals.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonArray rows = SheetRows(sheet);
+        QCOMPARE(rows.size(), 1 + 2 * records);
+        const QJsonArray bands = rows.at(0).toArray();
+        const QStringList captions{"생성일시", "교차로번호", "제어모드", "주기", "옵셋", "링", "차1현시"};
+        for (int c = 0; c < captions.size(); ++c)
+            QCOMPARE(bands.at(c).toObject().value("v").toString(), captions.at(c));
+        QCOMPARE(bands.at(13).toObject().value("v").toString(), QStringLiteral("차8현시"));
+        QCOMPARE(bands.at(22).toObject().value("v").toString(), QStringLiteral("PPC 현시"));
+        QCOMPARE(bands.size(), 25);
+        const QJsonArray merges = sheet.value("merges").toArray();
+        const int a1 = p->Model->ColumnIndex(QStringLiteral("INT_ASPLIT1"));
+        const int b1 = p->Model->ColumnIndex(QStringLiteral("INT_BSPLIT1"));
+        const int b8 = p->Model->ColumnIndex(QStringLiteral("INT_BSPLIT8"));
+        double sheetSum = 0, gridSum = 0;
+        for (int rec = 0; rec < records; ++rec) {
+            const int top = 2 + 2 * rec; // sheet row of the record's first line
+            for (const char *column : {"A", "B", "C", "D", "E", "X", "Y"})
+                QVERIFY2(merges.contains(QStringLiteral("%1%2:%1%3").arg(QLatin1String(column)).arg(top).arg(top + 1)),
+                         qPrintable(QStringLiteral("%1 of record %2").arg(QLatin1String(column)).arg(rec)));
+            const QJsonArray first = rows.at(top - 1).toArray(), second = rows.at(top).toArray();
+            QCOMPARE(first.at(0).toObject().value("type").toString(), QStringLiteral("str"));
+            QCOMPARE(first.at(1).toObject().value("v").toInt(), 1);
+            QCOMPARE(first.at(5).toObject().value("v").toString(), QStringLiteral("A"));
+            QCOMPARE(second.at(5).toObject().value("v").toString(), QStringLiteral("B"));
+            for (int col : {6, 13, 14, 22}) {
+                QCOMPARE(first.at(col).toObject().value("type").toString(), QStringLiteral("int"));
+                QCOMPARE(second.at(col).toObject().value("type").toString(), QStringLiteral("int"));
+            }
+            QCOMPARE(first.at(6).toObject().value("v").toInt(), p->Model->Value(rec, a1).toInt());
+            QCOMPARE(second.at(6).toObject().value("v").toInt(), p->Model->Value(rec, b1).toInt());
+            QCOMPARE(second.at(13).toObject().value("v").toInt(), p->Model->Value(rec, b8).toInt());
+            sheetSum += second.at(6).toObject().value("v").toDouble();
+            gridSum += p->Model->Value(rec, b1).toDouble();
+        }
+        QVERIFY(gridSum > 0);
+        QCOMPARE(sheetSum, gridSum);
     }
 
     // The legend of the detector statistics shows each series in the colour the chart
