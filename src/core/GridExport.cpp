@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -20,25 +21,31 @@
 #include "core/GridView.h"
 #include "foundation/XlsxWriterLib.h"
 
-// Whether a column's cells show their values as the kit formats them (so that a
-// number shown is the number held): a value list, a password, a shared item or a
-// delegate of a window's own draws something else.
-static bool ShowsItsValues(const TGridView *view, const TGridColumn &column, int col)
+// How a column's cells stand for their values: as the kit formats them (so that
+// a number shown is the number held); never (a value list or a password shows
+// something else); or cell by cell (a shared item or a delegate of a window's own
+// may show a text of its own for some values: a zero hidden, a code's name).
+enum class TCellTyping { Values, Texts, Confirm };
+
+static TCellTyping ColumnTyping(const TGridView *view, const TGridColumn &column, int col)
 {
     if (!column.Items.isEmpty() || column.Password)
-        return false;
+        return TCellTyping::Texts;
     const QAbstractItemDelegate *d = view->ColumnDelegate(col);
     if (!d)
-        return true;
-    // A shared spin editor shows its number as it is (one that hides zero shows a
-    // text of its own for it).
-    if (const auto *r = qobject_cast<const TRepositoryDelegate *>(d))
-        return r->Item().EditKind == TRepositoryItem::Spin && !r->Item().HideZero;
+        return TCellTyping::Values;
+    // A shared spin editor shows its number as it is (one that hides zero shows
+    // nothing for it, so its cells are typed one by one).
+    if (const auto *r = qobject_cast<const TRepositoryDelegate *>(d); r && r->Item().EditKind == TRepositoryItem::Spin)
+        return r->Item().HideZero ? TCellTyping::Confirm : TCellTyping::Values;
     if (d->property(kShowsItsValues).toBool())
-        return true;
-    const QMetaObject *mo = d->metaObject();
-    return mo == &QStyledItemDelegate::staticMetaObject || mo == &TGridTextDelegate::staticMetaObject
-           || mo == &TGridSpinDelegate::staticMetaObject;
+        return TCellTyping::Values;
+    // The kit's own delegates, by their exact class (a window's subclass without a
+    // meta-object of its own would look like its base there).
+    const std::type_info &type = typeid(*d);
+    if (type == typeid(QStyledItemDelegate) || type == typeid(TGridTextDelegate) || type == typeid(TGridSpinDelegate))
+        return TCellTyping::Values;
+    return TCellTyping::Confirm;
 }
 
 static bool IsNumberType(const QVariant &v)
@@ -65,11 +72,24 @@ static bool HoldsNumbers(const TGridModel *m, int col)
 
 // The value a cell stands for: what the model's display hook shows, else the
 // value held (a number's text in a column of numbers read as the number); invalid
-// when the cell shows a text of its own.
-static QVariant CellValue(const TGridModel *m, bool typed, bool numbers, int rec, int col)
+// when the cell shows a text of its own. A cell of a column typed cell by cell
+// stands for its number or date only while it shows it as the grid formats it
+// (`shown`): "7001" for 7001, not "" for a hidden zero nor a code's name.
+static QVariant CellValue(const TGridModel *m, TCellTyping typing, bool numbers, int rec, int col,
+                          const QString &shown)
 {
-    if (!typed)
+    if (typing == TCellTyping::Texts)
         return QVariant();
+    if (typing == TCellTyping::Confirm) {
+        if (shown.isEmpty())
+            return QVariant();
+        const QVariant v = CellValue(m, TCellTyping::Values, numbers, rec, col, shown);
+        const int type = v.typeId();
+        const bool dated = type == QMetaType::QDate || type == QMetaType::QDateTime;
+        if (!IsNumberType(v) && !dated)
+            return QVariant();
+        return FormatGridNumber(m->Column(col).DisplayFormat, v) == shown ? v : QVariant();
+    }
     if (m->DisplayHook)
         if (const QVariant shown = m->DisplayHook(rec, col); shown.isValid())
             return shown;
@@ -125,11 +145,12 @@ TXlsxTable GridToTable(const TGridView *view)
             if (const int s = h->logicalIndex(v); s >= 0 && !view->isColumnHidden(s))
                 places.append(s);
         t.Bands = BandRuns(gh, places, [&](int s) { return layout.SlotBand(m->Columns(), s); });
-        QHash<int, bool> typed, numbers; // by model column
+        QHash<int, TCellTyping> typed; // by model column
+        QHash<int, bool> numbers;
         for (int s : places) {
             t.Widths.append(layout.SlotWidth(m->Columns(), s));
             for (int c : layout.ColumnsOfSlot(s)) {
-                typed.insert(c, ShowsItsValues(view, m->Column(c), c));
+                typed.insert(c, ColumnTyping(view, m->Column(c), c));
                 numbers.insert(c, HoldsNumbers(m, c));
             }
         }
@@ -148,7 +169,7 @@ TXlsxTable GridToTable(const TGridView *view)
                         continue;
                     }
                     row.append(text(rec, c));
-                    values.append(CellValue(m, typed.value(c), numbers.value(c), rec, c));
+                    values.append(CellValue(m, typed.value(c), numbers.value(c), rec, c, row.last()));
                     formats.append(m->Column(c).DisplayFormat);
                     if (layout.LinesOf(c) > 1)
                         t.Merges.append(QRect(i, top + line, 1, layout.LinesOf(c)));
@@ -169,12 +190,13 @@ TXlsxTable GridToTable(const TGridView *view)
     }
     if (gh && gh->HasBands())
         t.Bands = BandRuns(gh, cols, [](int) { return QString(); });
-    QList<bool> typed, numbers;
+    QList<TCellTyping> typed;
+    QList<bool> numbers;
     for (int c : cols) {
         t.Header.append(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         t.Widths.append(view->columnWidth(c));
         t.Formats.append(m->Column(c).DisplayFormat);
-        typed.append(ShowsItsValues(view, m->Column(c), c));
+        typed.append(ColumnTyping(view, m->Column(c), c));
         numbers.append(HoldsNumbers(m, c));
     }
     for (int rec : records) {
@@ -184,7 +206,7 @@ TXlsxTable GridToTable(const TGridView *view)
         values.reserve(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
             row.append(text(rec, cols[i]));
-            values.append(CellValue(m, typed[i], numbers[i], rec, cols[i]));
+            values.append(CellValue(m, typed[i], numbers[i], rec, cols[i], row.last()));
         }
         t.Rows.append(row);
         t.Values.append(values);

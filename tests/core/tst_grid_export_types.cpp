@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +149,55 @@ private slots:
         QCOMPARE(Described(CellAt(sheet, 1, 1)), QStringLiteral("int|1200|#,###"));
         QCOMPARE(Described(CellAt(sheet, 1, 0)), QStringLiteral("str|x1|General"));
         QCOMPARE(Described(CellAt(sheet, 2, 0)), QStringLiteral("int|2|General"));
+    }
+
+    // Cells whose delegate may show a text of its own are typed one by one: a
+    // number shown as the grid formats it is written as that number, a zero a
+    // spin editor hides is blank, and a text a window's delegate shows in place of
+    // a value (a code's name, "-") is written as that text.
+    void cellsOfOwnDelegatesTypedOneByOne()
+    {
+        QTemporaryDir dir;
+        TGridModel m;
+        m.SetColumns({TGridColumn("RSE_PORT", "포트번호").Ed("cxEditRepositorySpinItemHideZero"),
+                      TGridColumn("VOL", "교통량").Fmt("###,###."), TGridColumn("MODE", "모드")},
+                     false);
+        m.AddLoaded({7001, 1200, 1});
+        m.AddLoaded({0, 0, 4});
+        m.AddLoaded({12, 35, 2});
+        TGridView v;
+        v.SetGridModel(&m);
+        // A window's own cells (given the text the grid makes of a value): the
+        // volume 35 as "-", the mode 4 by its name, anything else as it is.
+        class TOwnCells : public QStyledItemDelegate
+        {
+        public:
+            explicit TOwnCells(QString value, QString shown) : FValue(std::move(value)), FShown(std::move(shown)) {}
+            QString displayText(const QVariant &value, const QLocale &) const override
+            {
+                return value.toString() == FValue ? FShown : value.toString();
+            }
+
+        private:
+            QString FValue, FShown;
+        };
+        TOwnCells volume("35", "-"), mode("4", "감응");
+        v.SetColumnDelegate(1, &volume);
+        v.SetColumnDelegate(2, &mode);
+        const QString file = dir.filePath("own.xlsx");
+        QString error;
+        QVERIFY2(ExportGridToXlsx(&v, file, &error), qPrintable(error));
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QList<QStringList> expected{{"int|7001|General", "int|1200|#,###", "int|1|General"},
+                                          {"NoneType||General", "NoneType||General", "str|감응|General"},
+                                          {"int|12|General", "str|-|General", "int|2|General"}};
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < expected.at(r).size(); ++c)
+                QVERIFY2(Described(CellAt(sheet, r + 1, c)) == expected.at(r).at(c),
+                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r + 2).arg(c + 1)
+                                        .arg(Described(CellAt(sheet, r + 1, c)))));
+        v.SetColumnDelegate(1, nullptr);
+        v.SetColumnDelegate(2, nullptr);
     }
 
     // Records over two lines as the grid draws them: key columns two lines high

@@ -37,6 +37,8 @@
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "network/PPCIntUnit.h"
+#include "network/RSEUnit.h"
+#include "plans/untTcdvReservePlan.h"
 
 using namespace HistoryFixture;
 
@@ -226,6 +228,39 @@ private slots:
                      {"PPC_PHASE", TCellKind::Number, "General"}};
         ppc.SumField = QStringLiteral("PPC_INT");
         QTest::newRow("priority intersection register") << ppc;
+
+        // The road-side units: identifiers, names and addresses as texts, the port a
+        // number (zero shown empty).
+        TExportCase rse;
+        rse.Open = [] {
+            auto *w = new TRSEForm;
+            w->actSearch->trigger();
+            return w;
+        };
+        rse.Export = [](QWidget *w) { static_cast<TRSEForm *>(w)->actExport->trigger(); };
+        rse.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TRSEForm *>(w)->GridModel(); };
+        rse.Rules = {{"RSE_ID", TCellKind::Text, {}}, {"RSE_NAME", TCellKind::Text, {}},
+                     {"RSE_IP", TCellKind::Text, {}}, {"RSE_PORT", TCellKind::Number, "General"}};
+        rse.SumField = QStringLiteral("RSE_PORT");
+        QTest::newRow("road-side unit register") << rse;
+
+        // An intersection's reservation plans: numbers, the month and day with their
+        // format (zero shown empty), the weekday and function as the texts of their codes.
+        TExportCase reserve;
+        reserve.Open = [] {
+            auto *w = new TFormTcdvReservePlan;
+            w->SetTCDV_ID(1);
+            return w;
+        };
+        reserve.Export = [](QWidget *w) { static_cast<TFormTcdvReservePlan *>(w)->actExport->trigger(); };
+        reserve.Model = [](QWidget *w) -> const TGridModel * {
+            return static_cast<TFormTcdvReservePlan *>(w)->GridModel();
+        };
+        reserve.Rules = {{"INT_LCNO", TCellKind::Number, "General"},       {"INT_FPLANINDEX", TCellKind::Number, "General"},
+                         {"INT_RSRVMONTH", TCellKind::Number, "#"},        {"INT_RSRVWKD", TCellKind::Text, {}},
+                         {"INT_CNTLSTARTHOUR", TCellKind::Number, "General"}, {"INT_CNTLTYPE", TCellKind::Text, {}}};
+        reserve.SumField = QStringLiteral("INT_CNTLSTARTHOUR");
+        QTest::newRow("reservation plans") << reserve;
     }
 
     void gridWorkbooks()
