@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 
 #include "core/GridExport.h"
+#include "core/GridModel.h"
 #include "core/GridResources.h"
 #include "core/SqlDialect.h"
 #include "core/untDM.h"
@@ -719,6 +720,8 @@ static QString CellText(const THistoryColumn &column, const TRepositoryItem *ite
     const QString &fmt = column.DateFormat;
     if (!fmt.isEmpty() && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
         return v.toDateTime().toString(fmt);
+    if (!column.NumberFormat.isEmpty())
+        return FormatGridNumber(column.NumberFormat, v);
     if (item)
         return GridResources::DisplayText(*item, v);
     return v.toString();
@@ -860,7 +863,7 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
         if (!lines)
             table->Header << columns.at(c).Caption;
         table->Widths << columns.at(c).Width;
-        table->Formats << columns.at(c).DateFormat;
+        table->Formats << (columns.at(c).DateFormat.isEmpty() ? columns.at(c).NumberFormat : columns.at(c).DateFormat);
         if (lines) { // a column outside the bands is captioned by itself
             const QString &band = columns.at(c).Band;
             if (!band.isEmpty() && !table->Bands.isEmpty() && table->Bands.last().first == band)

@@ -213,6 +213,7 @@ struct THistoryColumn
     bool Visible = true;
     QString Band;        // band caption (banded grids)
     QString DateFormat;  // a date or time value shown with this Qt format (empty: as it is)
+    QString NumberFormat; // a number shown with this grid number format ("###,###.##"; empty: as it is)
     Qt::Alignment Align = Qt::AlignCenter;
     QString Editor;      // a shared grid item whose value texts the cells show (empty: none)
     // The column drawn under this one, on the record's second line (empty: none);

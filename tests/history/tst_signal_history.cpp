@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -18,6 +20,7 @@
 #include <algorithm>
 
 #include "CoreKitSupport.h"
+#include "XlsxProbe.h"
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
 #include "core/GridView.h"
@@ -47,16 +50,20 @@ void Period(THistoryPanel *p, const QTime &from, const QTime &to, const QDate &d
 }
 
 
-// Every row of the open list: the named columns' texts joined by "|".
-QStringList ListRows(THistoryPanel *p, const QStringList &columns)
+// Every row of the open list: the named columns' texts (or values, as the
+// database gives them) joined by "|".
+QStringList ListRows(THistoryPanel *p, const QStringList &columns, bool values = false)
 {
     while (p->Model->canFetchMore({}))
         p->Model->fetchMore({});
     QStringList rows;
     for (int r = 0; r < p->Model->rowCount(); ++r) {
         QStringList f;
-        for (const QString &c : columns)
-            f << p->Model->Text(r, p->Model->ColumnIndex(c));
+        for (const QString &c : columns) {
+            const int col = p->Model->ColumnIndex(c);
+            const QVariant v = p->Model->Value(r, col);
+            f << (values ? (v.isNull() ? QString() : v.toString()) : p->Model->Text(r, col));
+        }
         rows << f.join(QLatin1Char('|'));
     }
     return rows;
@@ -526,11 +533,62 @@ private slots:
         const QStringList columns = QStringList{QStringLiteral("INT_CREDATE"), QStringLiteral("INT_LCNO"),
                                                 QStringLiteral("INT_DIR1"), QStringLiteral("INT_DIR2")}
             + kTrafficValues;
-        const QStringList rows = ListRows(p, columns);
+        const QStringList rows = ListRows(p, columns, true);
         QCOMPARE(Sorted(rows), Sorted(expected));
         // Newest first.
         for (int r = 1; r < rows.size(); ++r)
             QVERIFY(rows.at(r - 1).section(QLatin1Char('|'), 0, 0) >= rows.at(r).section(QLatin1Char('|'), 0, 0));
+    }
+
+    // The measures of decimals are shown "###,###.##" (at most two decimals, no
+    // leading zero), the whole numbers as they are; the workbook holds the numbers
+    // with the format "#,##0.00".
+    void trafficMeasuresShown()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmTCDV_TR w;
+        w.show();
+        THistoryPanel *p = w.Panel();
+        p->cbxSearchType->setCurrentIndex(2); // the latest rows of every intersection
+        for (int i = 0; i < 8; ++i)
+            w.DirectionBoxesForTest().at(i)->setChecked(true);
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        while (p->Model->canFetchMore({}))
+            p->Model->fetchMore({});
+        const int lc = p->Model->ColumnIndex(QStringLiteral("INT_LCNO"));
+        const int ql = p->Model->ColumnIndex(QStringLiteral("INT_QL"));
+        const int ds = p->Model->ColumnIndex(QStringLiteral("INT_DS"));
+        const int vol = p->Model->ColumnIndex(QStringLiteral("INT_SUMVOL"));
+        QStringList shown;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            if (p->Model->Value(r, lc).toInt() == 12 && p->Model->Text(r, 0) == QStringLiteral("26-03-14, 23:55:00"))
+                shown << p->Model->Text(r, ql) + '|' + p->Model->Text(r, ds) + '|' + p->Model->Text(r, vol);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"1.5|.25|10", "2.5|.5|20"}));
+        const QString file = FDir.filePath(QStringLiteral("traffic.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QJsonArray sheet = XlsxProbe::Sheet(file).value("rows").toArray();
+        QCOMPARE(sheet.size(), p->Model->rowCount() + 1);
+        // Columns: time, number, direction, movement, queue length (E), ..., volume
+        // (L), saturation (M).
+        QStringList written;
+        for (const QJsonValue &row : sheet) {
+            const QJsonArray cells = row.toArray();
+            auto cell = [&cells](int c) {
+                const QJsonObject o = cells.at(c).toObject();
+                return o.value("type").toString() + ':' + o.value("v").toVariant().toString() + ':'
+                    + o.value("format").toString();
+            };
+            if (cell(1) == QStringLiteral("int:12:General") && cells.at(0).toObject().value("v").toString()
+                                                                   == QStringLiteral("26-03-14, 23:55:00"))
+                written << cell(4) + '|' + cell(12) + '|' + cell(11);
+        }
+        written.sort();
+        QCOMPARE(written, (QStringList{"float:1.5:#,##0.00|float:0.25:#,##0.00|int:10:General",
+                                       "float:2.5:#,##0.00|float:0.5:#,##0.00|int:20:General"}));
     }
 
     // The latest rows equal the newest log rows of every approach and movement.
