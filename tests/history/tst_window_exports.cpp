@@ -35,6 +35,7 @@
 #include "history/untEventHistory.h"
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "network/PPCIntUnit.h"
 #include "network/RSEUnit.h"
@@ -193,7 +194,9 @@ private slots:
         now.Export = [](QWidget *w) { static_cast<TfrmTFDT_NOW *>(w)->Export(); };
         now.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmTFDT_NOW *>(w)->Model; };
         now.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"TFDT_NO", TCellKind::Number, "General"},
-                     {"INT_NAME", TCellKind::Text, {}}, {"TFDT_DOCSTATUS", TCellKind::Text, {}}};
+                     {"INT_NAME", TCellKind::Text, {}}, {"TFDT_DOCSTATUS", TCellKind::Text, {}},
+                     {"TFDT_WGHVOL", TCellKind::NumberOrDash, "0"}, {"TFDT_OCC", TCellKind::NumberOrDash, "0"},
+                     {"TFDT_SFR", TCellKind::NumberOrDash, "0"}};
         now.SumField = QStringLiteral("TFDT_NO");
         QTest::newRow("detectors now") << now;
 
@@ -430,6 +433,61 @@ private slots:
             sheetSum += second.at(6).toObject().value("v").toDouble();
             gridSum += p->Model->Value(rec, b1).toDouble();
         }
+        QVERIFY(gridSum > 0);
+        QCOMPARE(sheetSum, gridSum);
+    }
+
+    // The detector history's measures are the controller's whole numbers as texts
+    // (or "-" for a cut loop): the workbook holds them as numbers with the format
+    // "0", the status texts as strings, and a sum over the volume equal to the grid's.
+    void detectorHistoryWorkbook()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmTFDT_HS w;
+        THistoryPanel *p = w.Panel();
+        w.SetTCDV_ID(30);
+        p->edtFromYmd->setDate(kDay);
+        p->edtFromHms->setTime(QTime(6, 0, 0));
+        p->edtToYmd->setDate(kDay);
+        p->edtToHms->setTime(QTime(9, 59, 59));
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(p->Count() > 0);
+        while (p->Model->canFetchMore({}))
+            p->Model->fetchMore({});
+        const QString file = FDir.filePath(QStringLiteral("detectors.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonArray rows = SheetRows(sheet);
+        QCOMPARE(rows.size(), p->Model->rowCount() + 1);
+        auto column = [&](const char *name) {
+            return SheetColumn(sheet, p->Model->Columns().at(p->Model->ColumnIndex(QString::fromLatin1(name))).Caption);
+        };
+        const int volume = column("TFDT_WGHVOL"), occupancy = column("TFDT_OCC"), status = column("TFDT_STATUS1");
+        QVERIFY(volume >= 0 && occupancy >= 0 && status >= 0);
+        double sheetSum = 0, gridSum = 0;
+        int numbers = 0;
+        for (int r = 1; r < rows.size(); ++r) {
+            const QJsonArray row = rows.at(r).toArray();
+            for (int col : {volume, occupancy}) {
+                const QJsonObject cell = row.at(col).toObject();
+                if (cell.value("type").toString() == QStringLiteral("NoneType"))
+                    continue;
+                if (cell.value("type").toString() == QStringLiteral("str")) {
+                    QCOMPARE(cell.value("v").toString(), QStringLiteral("-"));
+                    continue;
+                }
+                QCOMPARE(cell.value("type").toString(), QStringLiteral("int"));
+                QCOMPARE(cell.value("format").toString(), QStringLiteral("0"));
+                ++numbers;
+            }
+            QCOMPARE(row.at(status).toObject().value("type").toString(), QStringLiteral("str"));
+            sheetSum += row.at(volume).toObject().value("v").toDouble();
+            gridSum += p->Model->Value(r - 1, p->Model->ColumnIndex(QStringLiteral("TFDT_WGHVOL"))).toDouble();
+        }
+        QVERIFY(numbers > 0);
         QVERIFY(gridSum > 0);
         QCOMPARE(sheetSum, gridSum);
     }
