@@ -17,6 +17,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
@@ -32,7 +33,9 @@
 #include "history/untTFDT_NOW.h"
 #include "history/HistoryWindows.h"
 #include "history/TcdvOperateInfoReport.h"
+#include "history/EventDayUnit.h"
 #include "history/untEventHistory.h"
+#include "history/untSA_HS_Sgnl.h"
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS.h"
@@ -372,6 +375,105 @@ private slots:
         QCOMPARE(labels.at(0).toObject().value("v").toString(), QStringLiteral("운영교차로수"));
         QCOMPARE(rows.at(1 + 2 * (summary + 1)).toArray().at(0).toObject().value("type").toString(),
                  QStringLiteral("str"));
+    }
+
+    // The history frame's windows: each searched on the fixture and exported (the
+    // search run again), every column of the rules typed as the window's Part
+    // declares it, a sum over a number column equal to the grid's.
+    void historyWorkbooks_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QStringList>("rules"); // field:kind[:format], kind n number, s string, d date
+        QTest::addColumn<QString>("sumField");
+        QTest::newRow("daily event statistics")
+            << 0
+            << QStringList{"EVENT_CREDATE:d:yyyy-mm-dd", "EVENT_NO:n:General", "LC_NAME:s", "EVENT_CODE:s",
+                           "EVENT_VALUE:s", "EVENT_COUNT:n:General"}
+            << QStringLiteral("EVENT_COUNT");
+        QTest::newRow("group signal operation history")
+            << 1
+            << QStringList{"SA_CREDATE:s", "SA_NO:n:General", "SA_CNTLMODE:s", "SA_CNTLSTATUS:s",
+                           "SA_NOWCYCLE:n:General", "SA_TODDPLAN:n:General", "SA_MANSPLITINDEX:n:General"}
+            << QStringLiteral("SA_NOWCYCLE");
+    }
+    void historyWorkbooks()
+    {
+        QFETCH(int, window);
+        QFETCH(QStringList, rules);
+        QFETCH(QString, sumField);
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        std::unique_ptr<THistoryWindow> w;
+        THistoryPanel *p = nullptr;
+        if (window == 0) {
+            auto *day = new TEventDayForm;
+            day->SetTCDV_ID(0);
+            w.reset(day);
+            p = day->Panel();
+            p->edtFromYmd->setDate(kDay.addDays(-1));
+            p->edtToYmd->setDate(kDay);
+        } else {
+            auto *group = new TfrmSA_HS_Sgnl;
+            group->SetSA_ID(2);
+            w.reset(group);
+            p = group->Panel();
+            p->edtFromYmd->setDate(kDay);
+            p->edtFromHms->setTime(QTime(0, 0, 0));
+            p->edtToYmd->setDate(kDay);
+            p->edtToHms->setTime(QTime(23, 59, 59));
+        }
+        w->actSearch->trigger();
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(p->Count() > 0);
+        while (p->Model->canFetchMore({}))
+            p->Model->fetchMore({});
+        const QString file = FDir.filePath(QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
+        files.enqueue(file);
+        w->actExport->trigger();
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        QJsonArray rows = SheetRows(sheet);
+        bool banded = false;
+        for (const THistoryColumn &c : p->Model->Columns())
+            banded = banded || !c.Band.isEmpty();
+        if (banded) // the band row above the captions
+            rows.removeFirst();
+        QCOMPARE(rows.size(), p->Model->rowCount() + 1);
+        const QJsonObject captions{{"rows", QJsonArray{rows.at(0)}}};
+        auto column = [&](const QString &field) {
+            return SheetColumn(captions, p->Model->Columns().at(p->Model->ColumnIndex(field)).Caption);
+        };
+        for (const QString &rule : rules) {
+            const QStringList r = rule.split(QLatin1Char(':'));
+            const int col = column(r.at(0));
+            QVERIFY2(col >= 0, qPrintable(r.at(0)));
+            int typed = 0;
+            for (int row = 1; row < rows.size(); ++row) {
+                const QJsonObject cell = rows.at(row).toArray().at(col).toObject();
+                const QString type = cell.value("type").toString();
+                const QString where = QStringLiteral("%1 row %2: %3 %4").arg(r.at(0)).arg(row).arg(type, cell.value("v").toVariant().toString());
+                if (type == QStringLiteral("NoneType"))
+                    continue;
+                if (r.at(1) == QStringLiteral("s")) {
+                    QVERIFY2(type == QStringLiteral("str"), qPrintable(where));
+                    continue;
+                }
+                QVERIFY2(r.at(1) == QStringLiteral("d") ? type == QStringLiteral("datetime")
+                                                         : type == QStringLiteral("int") || type == QStringLiteral("float"),
+                         qPrintable(where));
+                QVERIFY2(cell.value("format").toString() == r.at(2), qPrintable(where + ' ' + cell.value("format").toString()));
+                ++typed;
+            }
+            if (r.at(1) != QStringLiteral("s"))
+                QVERIFY2(typed > 0, qPrintable(r.at(0)));
+        }
+        const int col = column(sumField);
+        double sheetSum = 0, gridSum = 0;
+        for (int row = 1; row < rows.size(); ++row) {
+            sheetSum += rows.at(row).toArray().at(col).toObject().value("v").toDouble();
+            gridSum += p->Model->Value(row - 1, p->Model->ColumnIndex(sumField)).toDouble();
+        }
+        QVERIFY(gridSum > 0);
+        QCOMPARE(sheetSum, gridSum);
     }
 
     // The intersection signal history draws each record over two lines, ring A's
