@@ -40,6 +40,7 @@
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "intersection/untTCDV_E_Master.h"
 #include "network/PPCIntUnit.h"
 #include "network/RSEUnit.h"
 #include "plans/untTcdvReservePlan.h"
@@ -267,6 +268,24 @@ private slots:
                          {"INT_CNTLSTARTHOUR", TCellKind::Number, "General"}, {"INT_CNTLTYPE", TCellKind::Text, {}}};
         reserve.SumField = QStringLiteral("INT_CNTLSTARTHOUR");
         QTest::newRow("reservation plans") << reserve;
+
+        // The intersection master list: numbers (firmware, port, group), the node
+        // identifier and the name as texts, the controller type by its name.
+        TExportCase master;
+        master.Open = [] {
+            auto *w = new TfrmTCDV_E_Master;
+            w->SetSA_ID(1);
+            w->cbxAllTCDV->setChecked(true);
+            return w;
+        };
+        master.Export = [](QWidget *w) { static_cast<TfrmTCDV_E_Master *>(w)->actExport->trigger(); };
+        master.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmTCDV_E_Master *>(w)->GridModel(); };
+        master.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"NODE_ID", TCellKind::Text, {}},
+                        {"INT_NAME", TCellKind::Text, {}},      {"INT_LCTYPE", TCellKind::Text, {}},
+                        {"SCU_FW_ID", TCellKind::Number, "General"}, {"INT_PORT", TCellKind::Number, "#"},
+                        {"INT_SANO", TCellKind::Number, "General"}};
+        master.SumField = QStringLiteral("INT_SANO");
+        QTest::newRow("intersection master list") << master;
     }
 
     void gridWorkbooks()
