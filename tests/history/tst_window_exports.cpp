@@ -43,6 +43,7 @@
 #include "intersection/untTCDV_E_Master.h"
 #include "network/PPCIntUnit.h"
 #include "network/RSEUnit.h"
+#include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvReservePlan.h"
 
 using namespace HistoryFixture;
@@ -286,6 +287,31 @@ private slots:
                         {"INT_SANO", TCellKind::Number, "General"}};
         master.SumField = QStringLiteral("INT_SANO");
         QTest::newRow("intersection master list") << master;
+
+        // The group overview: its members on the first sheet, its merge links on
+        // the second (conditions and axes by their names, the link segment a number).
+        TExportCase group;
+        group.Open = [] {
+            auto *w = new TfrmSA_S_Conf;
+            w->SetSA_ID(1);
+            w->actSearch->trigger();
+            return w;
+        };
+        group.Export = [](QWidget *w) { static_cast<TfrmSA_S_Conf *>(w)->actExport->trigger(); };
+        group.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmSA_S_Conf *>(w)->GridModel(); };
+        group.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_NAME", TCellKind::Text, {}},
+                       {"INT_IMPORFLAG", TCellKind::Text, {}}};
+        group.SumField = QStringLiteral("INT_LCNO");
+        QTest::newRow("group overview, members") << group;
+        TExportCase links = group;
+        links.Model = [](QWidget *w) -> const TGridModel * {
+            return static_cast<TfrmSA_S_Conf *>(w)->gtvMerge->GridModel();
+        };
+        links.Sheet = 1;
+        links.Rules = {{"SA_NO", TCellKind::Number, "General"}, {"SA_LINKMGCOND", TCellKind::Text, {}},
+                       {"SA_MGAXIS", TCellKind::Text, {}}, {"SA_LINKSEG", TCellKind::Number, "General"}};
+        links.SumField = QStringLiteral("SA_LINKSEG");
+        QTest::newRow("group overview, merge links") << links;
     }
 
     void gridWorkbooks()
