@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -120,6 +121,46 @@ static QList<QPair<QString, int>> BandRuns(const TGridHeaderView *gh, const QLis
     return runs;
 }
 
+// Cells the view draws as one over several records (equal neighbours of a
+// column shown once), merged in the table as drawn. `places` are the view's
+// columns in table order, `lines` the display lines of a record; a merge that
+// covers cells merged before (a tall cell of one record) takes their place.
+static void AddDrawnSpans(const TGridView *view, const QList<int> &records, const QList<int> &places, int lines,
+                          TXlsxTable *t)
+{
+    QHash<int, int> exported; // record -> its index in the table's records
+    for (int i = 0; i < records.size(); ++i)
+        exported.insert(records.at(i), i);
+    QSet<qint64> covered; // view cells inside a span already taken
+    for (int i = 0; i < records.size(); ++i) {
+        const int shown = view->DisplayOfRecord(records.at(i));
+        if (shown < 0)
+            continue;
+        for (int line = 0; line < lines; ++line) {
+            const int row = shown * lines + line;
+            for (int k = 0; k < places.size(); ++k) {
+                const int span = view->rowSpan(row, places.at(k));
+                if (span <= lines || covered.contains(qint64(row) << 20 | places.at(k)))
+                    continue;
+                for (int j = 1; j < span; ++j)
+                    covered.insert(qint64(row + j) << 20 | places.at(k));
+                // The records drawn under one another follow one another in the table.
+                const int last = (row + span - 1) / lines;
+                bool consecutive = last < view->DisplayCount();
+                for (int d = shown + 1; consecutive && d <= last; ++d)
+                    consecutive = exported.value(view->RecordAtDisplay(d), -1) == i + (d - shown);
+                if (!consecutive)
+                    continue;
+                const QRect merge(k, i * lines + line, 1, span);
+                t->Merges.erase(std::remove_if(t->Merges.begin(), t->Merges.end(),
+                                               [&merge](const QRect &r) { return merge.contains(r); }),
+                                t->Merges.end());
+                t->Merges.append(merge);
+            }
+        }
+    }
+}
+
 TXlsxTable GridToTable(const TGridView *view)
 {
     TXlsxTable t;
@@ -179,6 +220,7 @@ TXlsxTable GridToTable(const TGridView *view)
                 t.CellFormats.append(formats);
             }
         }
+        AddDrawnSpans(view, records, places, lines, &t);
         return t;
     }
     QList<int> cols;
@@ -211,6 +253,7 @@ TXlsxTable GridToTable(const TGridView *view)
         t.Rows.append(row);
         t.Values.append(values);
     }
+    AddDrawnSpans(view, records, cols, 1, &t);
     return t;
 }
 
