@@ -50,6 +50,18 @@ void Period(THistoryPanel *p, const QTime &from, const QTime &to, const QDate &d
 }
 
 
+// The signal history shown at a size and set to an intersection; false when it
+// is not exposed.
+bool Shown(TfrmTCDV_HS_Sgnl &w, const QSize &size, int lc)
+{
+    w.resize(size);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.SetTCDV_ID(lc);
+    return true;
+}
+
 // Every row of the open list: the named columns' texts (or values, as the
 // database gives them) joined by "|".
 QStringList ListRows(THistoryPanel *p, const QStringList &columns, bool values = false)
@@ -268,19 +280,14 @@ private slots:
         QVERIFY(w.minimumSizeHint().width() <= 1920 && w.minimumSizeHint().height() <= 1080);
     }
 
-    // "주기" twice sorts ascending then descending, "옵셋" then sorts alone; a band
-    // drag and a band of several columns sort nothing.
     // Each record is drawn over two lines: a vehicle phase's cell shows ring A's
     // split on its upper half and ring B's on its lower half (ring B's column has no
     // cell of its own), the ring cell "A" over "B".
     void twoLineCells()
     {
         TfrmTCDV_HS_Sgnl w;
-        w.resize(1500, 600);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(Shown(w, QSize(1500, 600), 1));
         THistoryPanel *p = w.Panel();
-        w.SetTCDV_ID(1);
         Period(p, QTime(6, 0, 0), QTime(11, 59, 59));
         w.btnSearch->click();
         QVERIFY(p->Model->rowCount() > 2);
@@ -311,15 +318,14 @@ private slots:
         QVERIFY(p->Model->Value(1, a1).toInt() > 0);
     }
 
+    // "주기" twice sorts ascending then descending, "옵셋" then sorts alone; a band
+    // drag and a band of several columns sort nothing.
     void bandHeaderSorting()
     {
         ScriptedMsgDlg boxes;
         TfrmTCDV_HS_Sgnl w;
-        w.resize(1900, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(Shown(w, QSize(1900, 700), 2));
         THistoryPanel *p = w.Panel();
-        w.SetTCDV_ID(2);
         Period(p, QTime(0, 0, 0), QTime(23, 59, 59));
         const int cycle = p->Model->ColumnIndex(QStringLiteral("INT_CYCLE"));
         const int offset = p->Model->ColumnIndex(QStringLiteral("INT_OFFSET"));

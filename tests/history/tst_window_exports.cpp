@@ -90,6 +90,37 @@ int SheetColumn(const QJsonObject &sheet, const QString &caption)
     return -1;
 }
 
+// Searches a history panel from `from` to `to` of the fixture's day with the
+// window's search action and reads every block of the result.
+void SearchDay(THistoryPanel *p, QAction *search, const QTime &from, const QTime &to)
+{
+    p->edtFromYmd->setDate(kDay);
+    p->edtFromHms->setTime(from);
+    p->edtToYmd->setDate(kDay);
+    p->edtToHms->setTime(to);
+    search->trigger();
+    while (p->Model->canFetchMore({}))
+        p->Model->fetchMore({});
+}
+
+// A window of the grid kit (its export action, its grid's model) as a case:
+// made, then set up and searched by `open`.
+template <typename W>
+TExportCase KitCase(const std::function<void(W *)> &open, const QList<TColumnRule> &rules, const QString &sumField)
+{
+    TExportCase c;
+    c.Open = [open] {
+        auto *w = new W;
+        open(w);
+        return static_cast<QWidget *>(w);
+    };
+    c.Export = [](QWidget *w) { static_cast<W *>(w)->actExport->trigger(); };
+    c.Model = [](QWidget *w) -> const TGridModel * { return static_cast<W *>(w)->GridModel(); };
+    c.Rules = rules;
+    c.SumField = sumField;
+    return c;
+}
+
 QString Caption(const TGridModel *m, const QString &field)
 {
     return m->headerData(m->ColumnIndex(field), Qt::Horizontal, Qt::DisplayRole).toString();
@@ -104,6 +135,17 @@ class TestWindowExports : public QObject
     Q_OBJECT
     THistoryDb FDb;
     QTemporaryDir FDir;
+
+    // The sheet a window's export action writes into the file `name` of the test's
+    // folder, as openpyxl reads it.
+    QJsonObject ExportedSheet(const std::function<void()> &exportAction, ScriptedFileDialog &files,
+                              const QString &name, int sheet = 0)
+    {
+        const QString file = FDir.filePath(name);
+        files.enqueue(file);
+        exportAction();
+        return XlsxProbe::Sheet(file, sheet);
+    }
 
 private slots:
     void initTestCase()
@@ -224,84 +266,52 @@ private slots:
 
         // A register of the road network: the priority intersections, every column
         // a number but the use flag.
-        TExportCase ppc;
-        ppc.Open = [] {
-            auto *w = new TPPCIntForm;
-            w->actSearch->trigger();
-            return w;
-        };
-        ppc.Export = [](QWidget *w) { static_cast<TPPCIntForm *>(w)->actExport->trigger(); };
-        ppc.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TPPCIntForm *>(w)->GridModel(); };
-        ppc.Rules = {{"PPC_INT", TCellKind::Number, "General"}, {"INT_LCNO", TCellKind::Number, "General"},
-                     {"PPC_PHASE", TCellKind::Number, "General"}};
-        ppc.SumField = QStringLiteral("PPC_INT");
-        QTest::newRow("priority intersection register") << ppc;
+        QTest::newRow("priority intersection register") << KitCase<TPPCIntForm>(
+            [](TPPCIntForm *w) { w->actSearch->trigger(); },
+            {{"PPC_INT", TCellKind::Number, "General"}, {"INT_LCNO", TCellKind::Number, "General"},
+             {"PPC_PHASE", TCellKind::Number, "General"}},
+            QStringLiteral("PPC_INT"));
 
         // The road-side units: identifiers, names and addresses as texts, the port a
         // number (zero shown empty).
-        TExportCase rse;
-        rse.Open = [] {
-            auto *w = new TRSEForm;
-            w->actSearch->trigger();
-            return w;
-        };
-        rse.Export = [](QWidget *w) { static_cast<TRSEForm *>(w)->actExport->trigger(); };
-        rse.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TRSEForm *>(w)->GridModel(); };
-        rse.Rules = {{"RSE_ID", TCellKind::Text, {}}, {"RSE_NAME", TCellKind::Text, {}},
-                     {"RSE_IP", TCellKind::Text, {}}, {"RSE_PORT", TCellKind::Number, "General"}};
-        rse.SumField = QStringLiteral("RSE_PORT");
-        QTest::newRow("road-side unit register") << rse;
+        QTest::newRow("road-side unit register") << KitCase<TRSEForm>(
+            [](TRSEForm *w) { w->actSearch->trigger(); },
+            {{"RSE_ID", TCellKind::Text, {}}, {"RSE_NAME", TCellKind::Text, {}}, {"RSE_IP", TCellKind::Text, {}},
+             {"RSE_PORT", TCellKind::Number, "General"}},
+            QStringLiteral("RSE_PORT"));
 
         // An intersection's reservation plans: numbers, the month and day with their
         // format (zero shown empty), the weekday and function as the texts of their codes.
-        TExportCase reserve;
-        reserve.Open = [] {
-            auto *w = new TFormTcdvReservePlan;
-            w->SetTCDV_ID(1);
-            return w;
-        };
-        reserve.Export = [](QWidget *w) { static_cast<TFormTcdvReservePlan *>(w)->actExport->trigger(); };
-        reserve.Model = [](QWidget *w) -> const TGridModel * {
-            return static_cast<TFormTcdvReservePlan *>(w)->GridModel();
-        };
-        reserve.Rules = {{"INT_LCNO", TCellKind::Number, "General"},       {"INT_FPLANINDEX", TCellKind::Number, "General"},
-                         {"INT_RSRVMONTH", TCellKind::Number, "#"},        {"INT_RSRVWKD", TCellKind::Text, {}},
-                         {"INT_CNTLSTARTHOUR", TCellKind::Number, "General"}, {"INT_CNTLTYPE", TCellKind::Text, {}}};
-        reserve.SumField = QStringLiteral("INT_CNTLSTARTHOUR");
-        QTest::newRow("reservation plans") << reserve;
+        QTest::newRow("reservation plans") << KitCase<TFormTcdvReservePlan>(
+            [](TFormTcdvReservePlan *w) { w->SetTCDV_ID(1); },
+            {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_FPLANINDEX", TCellKind::Number, "General"},
+             {"INT_RSRVMONTH", TCellKind::Number, "#"}, {"INT_RSRVWKD", TCellKind::Text, {}},
+             {"INT_CNTLSTARTHOUR", TCellKind::Number, "General"}, {"INT_CNTLTYPE", TCellKind::Text, {}}},
+            QStringLiteral("INT_CNTLSTARTHOUR"));
 
         // The intersection master list: numbers (firmware, port, group), the node
         // identifier and the name as texts, the controller type by its name.
-        TExportCase master;
-        master.Open = [] {
-            auto *w = new TfrmTCDV_E_Master;
-            w->SetSA_ID(1);
-            w->cbxAllTCDV->setChecked(true);
-            return w;
-        };
-        master.Export = [](QWidget *w) { static_cast<TfrmTCDV_E_Master *>(w)->actExport->trigger(); };
-        master.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmTCDV_E_Master *>(w)->GridModel(); };
-        master.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"NODE_ID", TCellKind::Text, {}},
-                        {"INT_NAME", TCellKind::Text, {}},      {"INT_LCTYPE", TCellKind::Text, {}},
-                        {"SCU_FW_ID", TCellKind::Number, "General"}, {"INT_PORT", TCellKind::Number, "#"},
-                        {"INT_SANO", TCellKind::Number, "General"}};
-        master.SumField = QStringLiteral("INT_SANO");
-        QTest::newRow("intersection master list") << master;
+        QTest::newRow("intersection master list") << KitCase<TfrmTCDV_E_Master>(
+            [](TfrmTCDV_E_Master *w) {
+                w->SetSA_ID(1);
+                w->cbxAllTCDV->setChecked(true);
+            },
+            {{"INT_LCNO", TCellKind::Number, "General"}, {"NODE_ID", TCellKind::Text, {}},
+             {"INT_NAME", TCellKind::Text, {}}, {"INT_LCTYPE", TCellKind::Text, {}},
+             {"SCU_FW_ID", TCellKind::Number, "General"}, {"INT_PORT", TCellKind::Number, "#"},
+             {"INT_SANO", TCellKind::Number, "General"}},
+            QStringLiteral("INT_SANO"));
 
         // The group overview: its members on the first sheet, its merge links on
         // the second (conditions and axes by their names, the link segment a number).
-        TExportCase group;
-        group.Open = [] {
-            auto *w = new TfrmSA_S_Conf;
-            w->SetSA_ID(1);
-            w->actSearch->trigger();
-            return w;
-        };
-        group.Export = [](QWidget *w) { static_cast<TfrmSA_S_Conf *>(w)->actExport->trigger(); };
-        group.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmSA_S_Conf *>(w)->GridModel(); };
-        group.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_NAME", TCellKind::Text, {}},
-                       {"INT_IMPORFLAG", TCellKind::Text, {}}};
-        group.SumField = QStringLiteral("INT_LCNO");
+        const TExportCase group = KitCase<TfrmSA_S_Conf>(
+            [](TfrmSA_S_Conf *w) {
+                w->SetSA_ID(1);
+                w->actSearch->trigger();
+            },
+            {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_NAME", TCellKind::Text, {}},
+             {"INT_IMPORFLAG", TCellKind::Text, {}}},
+            QStringLiteral("INT_LCNO"));
         QTest::newRow("group overview, members") << group;
         TExportCase links = group;
         links.Model = [](QWidget *w) -> const TGridModel * {
@@ -322,10 +332,8 @@ private slots:
         std::unique_ptr<QWidget> w(c.Open());
         const TGridModel *m = c.Model(w.get());
         QVERIFY(m->RecordCount() > 0);
-        const QString file = FDir.filePath(QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
-        files.enqueue(file);
-        c.Export(w.get());
-        const QJsonObject sheet = XlsxProbe::Sheet(file, c.Sheet);
+        const QJsonObject sheet = ExportedSheet([&] { c.Export(w.get()); }, files,
+                                                QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()), c.Sheet);
         const QJsonArray rows = SheetRows(sheet);
         QCOMPARE(rows.size(), m->RecordCount() + 1);
         for (const TColumnRule &rule : c.Rules) {
@@ -387,10 +395,7 @@ private slots:
         const int records = w.Model->RecordCount();
         const int summary = w.SummaryRecord();
         QVERIFY(summary > 0);
-        const QString file = FDir.filePath(QStringLiteral("operate.xlsx"));
-        files.enqueue(file);
-        w.actExport->trigger();
-        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonObject sheet = ExportedSheet([&] { w.actExport->trigger(); }, files, QStringLiteral("operate.xlsx"));
         const QJsonArray rows = SheetRows(sheet);
         QCOMPARE(rows.size(), 1 + 2 * records);
         // Row 1: one band per one-line column (A to H) and the splits' band over I to P.
@@ -462,20 +467,18 @@ private slots:
             group->SetSA_ID(2);
             w.reset(group);
             p = group->Panel();
-            p->edtFromYmd->setDate(kDay);
-            p->edtFromHms->setTime(QTime(0, 0, 0));
-            p->edtToYmd->setDate(kDay);
-            p->edtToHms->setTime(QTime(23, 59, 59));
         }
-        w->actSearch->trigger();
+        if (window == 0) { // whole days
+            w->actSearch->trigger();
+            while (p->Model->canFetchMore({}))
+                p->Model->fetchMore({});
+        } else {
+            SearchDay(p, w->actSearch, QTime(0, 0, 0), QTime(23, 59, 59));
+        }
         QCOMPARE(boxes.count(), 0);
         QVERIFY(p->Count() > 0);
-        while (p->Model->canFetchMore({}))
-            p->Model->fetchMore({});
-        const QString file = FDir.filePath(QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
-        files.enqueue(file);
-        w->actExport->trigger();
-        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonObject sheet = ExportedSheet([&] { w->actExport->trigger(); }, files,
+                                                QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
         QJsonArray rows = SheetRows(sheet);
         bool banded = false;
         for (const THistoryColumn &c : p->Model->Columns())
@@ -533,19 +536,10 @@ private slots:
         TfrmTCDV_HS_Sgnl w;
         THistoryPanel *p = w.Panel();
         w.SetTCDV_ID(1);
-        p->edtFromYmd->setDate(kDay);
-        p->edtFromHms->setTime(QTime(6, 0, 0));
-        p->edtToYmd->setDate(kDay);
-        p->edtToHms->setTime(QTime(8, 59, 59));
-        w.btnSearch->click();
+        SearchDay(p, w.actSearch, QTime(6, 0, 0), QTime(8, 59, 59));
         QVERIFY(p->Count() > 3);
-        while (p->Model->canFetchMore({}))
-            p->Model->fetchMore({});
         const int records = p->Model->rowCount();
-        const QString file = FDir.filePath(QStringLiteral("signals.xlsx"));
-        files.enqueue(file);
-        w.actExport->trigger();
-        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonObject sheet = ExportedSheet([&] { w.actExport->trigger(); }, files, QStringLiteral("signals.xlsx"));
         const QJsonArray rows = SheetRows(sheet);
         QCOMPARE(rows.size(), 1 + 2 * records);
         const QJsonArray bands = rows.at(0).toArray();
@@ -594,19 +588,10 @@ private slots:
         TfrmTFDT_HS w;
         THistoryPanel *p = w.Panel();
         w.SetTCDV_ID(30);
-        p->edtFromYmd->setDate(kDay);
-        p->edtFromHms->setTime(QTime(6, 0, 0));
-        p->edtToYmd->setDate(kDay);
-        p->edtToHms->setTime(QTime(9, 59, 59));
-        w.btnSearch->click();
+        SearchDay(p, w.actSearch, QTime(6, 0, 0), QTime(9, 59, 59));
         QCOMPARE(boxes.count(), 0);
         QVERIFY(p->Count() > 0);
-        while (p->Model->canFetchMore({}))
-            p->Model->fetchMore({});
-        const QString file = FDir.filePath(QStringLiteral("detectors.xlsx"));
-        files.enqueue(file);
-        w.actExport->trigger();
-        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonObject sheet = ExportedSheet([&] { w.actExport->trigger(); }, files, QStringLiteral("detectors.xlsx"));
         const QJsonArray rows = SheetRows(sheet);
         QCOMPARE(rows.size(), p->Model->rowCount() + 1);
         auto column = [&](const char *name) {
@@ -687,10 +672,7 @@ private slots:
         p->edtToHms->setTime(QTime(23, 59, 59));
         w.btnSearch->click();
         QVERIFY(p->Count() > 0);
-        const QString file = FDir.filePath(QStringLiteral("events.xlsx"));
-        files.enqueue(file);
-        w.actExport->trigger();
-        const QJsonArray rows = SheetRows(XlsxProbe::Sheet(file));
+        const QJsonArray rows = SheetRows(ExportedSheet([&] { w.actExport->trigger(); }, files, QStringLiteral("events.xlsx")));
         QCOMPARE(qint64(rows.size()), p->Count() + 1);
         while (p->Model->canFetchMore({}))
             p->Model->fetchMore({});
