@@ -3,6 +3,8 @@
 // number column holds numbers with the column's number format, every text column
 // strings, the bands merged as the grid draws them, and a sum over a number column
 // equals the sum of the grid's values.
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTimeEdit>
