@@ -35,7 +35,12 @@ public:
     {
         if (FRing || FModes.isEmpty())
             return QStyledItemDelegate::displayText(value, locale);
-        const int code = value.toInt();
+        // The list shows a mode's text already; a code left as it is (0, or one
+        // without a text) shows nothing.
+        bool ok = false;
+        const int code = value.toInt(&ok);
+        if (!ok)
+            return value.toString();
         return code >= 1 && code < FModes.size() ? FModes.at(code) : QString();
     }
 
@@ -209,6 +214,8 @@ void TfrmTCDV_HS_Sgnl::Retranslate()
         c.Caption = ringA ? QStringLiteral("A") : ringB ? QStringLiteral("B") : band;
         // Each record over two lines: ring B's columns under ring A's.
         c.Below = BelowOf(n);
+        if (n == QStringLiteral("INT_CNTLMODE"))
+            c.CodeTexts = ModeTexts();
         cols << c;
     }
     FPanel->SetColumns(cols);

@@ -713,6 +713,14 @@ QVariant THistoryListModel::Value(int row, int col) const
 }
 
 // The text of a cell, with the column's shared item found before (nullptr: none).
+// The text a column shows for a code (empty: the code has none).
+static QString CodeText(const THistoryColumn &column, const QVariant &v)
+{
+    bool ok = false;
+    const int code = column.CodeTexts.isEmpty() ? -1 : v.toInt(&ok);
+    return ok && code >= 0 && code < column.CodeTexts.size() ? column.CodeTexts.at(code) : QString();
+}
+
 static QString CellText(const THistoryColumn &column, const TRepositoryItem *item, const QVariant &v)
 {
     if (v.isNull())
@@ -720,6 +728,8 @@ static QString CellText(const THistoryColumn &column, const TRepositoryItem *ite
     const QString &fmt = column.DateFormat;
     if (!fmt.isEmpty() && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
         return v.toDateTime().toString(fmt);
+    if (const QString code = CodeText(column, v); !code.isEmpty())
+        return code;
     if (!column.NumberFormat.isEmpty())
         return FormatGridNumber(column.NumberFormat, v);
     if (item)
@@ -885,12 +895,13 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
         items << ItemOf(columns.at(c));
     }
     // A cell's text and the value written for it: a code shown through a shared
-    // item is written as its text; numbers and dates as themselves.
+    // item or as a text of the column's list is written as that text; numbers and
+    // dates as themselves.
     auto cell = [&](int c, QStringList *row, QVariantList *values) {
         const THistoryColumn &column = columns.at(c);
         const QVariant v = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
         *row << CellText(column, items.at(c), v);
-        *values << (column.Editor.isEmpty() ? v : QVariant());
+        *values << (column.Editor.isEmpty() && CodeText(column, v).isEmpty() ? v : QVariant());
     };
     qint64 records = 0;
     while (q.next()) {

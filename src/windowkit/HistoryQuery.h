@@ -216,6 +216,9 @@ struct THistoryColumn
     QString NumberFormat; // a number shown with this grid number format ("###,###.##"; empty: as it is)
     Qt::Alignment Align = Qt::AlignCenter;
     QString Editor;      // a shared grid item whose value texts the cells show (empty: none)
+    // A code shown as the text at its index, written as that text; a code without
+    // a text (outside the list, or an empty entry) shows and is written as it is.
+    QStringList CodeTexts;
     // The column drawn under this one, on the record's second line (empty: none);
     // a column of a record over two lines without one stands over both lines.
     QString Below;

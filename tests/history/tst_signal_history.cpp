@@ -184,7 +184,7 @@ private slots:
         columns += kSplits;
         columns << QStringLiteral("A_RING") << QStringLiteral("B_RING");
         columns += kPedPpc;
-        QCOMPARE(ListRows(p, columns), expected);
+        QCOMPARE(ListRows(p, columns, true), expected);
         if (type == 0) // the generator's results: modes 1 to 5 only, rings summing to the cycle
             QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_CNTLMODE NOT BETWEEN 1 AND 5 OR ")
                             + Numbered(QStringLiteral("INT_ASPLIT")).join(QLatin1Char('+')) + QStringLiteral(" <> INT_CYCLE OR ")

@@ -564,6 +564,9 @@ private slots:
             const QJsonArray first = rows.at(top - 1).toArray(), second = rows.at(top).toArray();
             QCOMPARE(first.at(0).toObject().value("type").toString(), QStringLiteral("str"));
             QCOMPARE(first.at(1).toObject().value("v").toInt(), 1);
+            // The control mode as the text the grid shows for it, never its code.
+            const QString mode = first.at(2).toObject().value("v").toString();
+            QVERIFY2(QStringList({"센터모드", "로컬모드", "PPC모드", "감응제어", "전이"}).contains(mode), qPrintable(mode));
             QCOMPARE(first.at(5).toObject().value("v").toString(), QStringLiteral("A"));
             QCOMPARE(second.at(5).toObject().value("v").toString(), QStringLiteral("B"));
             for (int col : {6, 13, 14, 22}) {
