@@ -122,12 +122,19 @@ static QList<QPair<QString, int>> BandRuns(const TGridHeaderView *gh, const QLis
 }
 
 // Cells the view draws as one over several records (equal neighbours of a
-// column shown once), merged in the table as drawn. `places` are the view's
-// columns in table order, `lines` the display lines of a record; a merge that
-// covers cells merged before (a tall cell of one record) takes their place.
+// column shown once, MergeEqualNeighbourCells), merged in the table as drawn.
+// `places` are the view's columns in table order, `lines` the display lines of a
+// record; a merge that covers cells merged before (a tall cell of one record)
+// takes their place. Spans a window sets for a layout of its own are not merges
+// of equal values and stay apart.
 static void AddDrawnSpans(const TGridView *view, const QList<int> &records, const QList<int> &places, int lines,
                           TXlsxTable *t)
 {
+    QList<int> merged; // view columns
+    for (int col : view->EqualNeighboursMerged())
+        merged << (view->HasLines() ? view->LineLayout().SlotOf(col) : col);
+    if (merged.isEmpty())
+        return;
     QHash<int, int> exported; // record -> its index in the table's records
     for (int i = 0; i < records.size(); ++i)
         exported.insert(records.at(i), i);
@@ -139,6 +146,8 @@ static void AddDrawnSpans(const TGridView *view, const QList<int> &records, cons
         for (int line = 0; line < lines; ++line) {
             const int row = shown * lines + line;
             for (int k = 0; k < places.size(); ++k) {
+                if (!merged.contains(places.at(k)))
+                    continue;
                 const int span = view->rowSpan(row, places.at(k));
                 if (span <= lines || covered.contains(qint64(row) << 20 | places.at(k)))
                     continue;
