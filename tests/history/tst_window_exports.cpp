@@ -47,6 +47,7 @@
 #include "network/RSEUnit.h"
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvReservePlan.h"
+#include "plans/untTcdvTod.h"
 
 using namespace HistoryFixture;
 
@@ -581,6 +582,45 @@ private slots:
         }
         QVERIFY(gridSum > 0);
         QCOMPARE(sheetSum, gridSum);
+    }
+
+    // The time plans of an intersection's TOD editor: each plan row over two lines
+    // (ring A's splits above ring B's), the cycle index shown once for the rows it
+    // serves (index 1 row 1, index k rows 3k-4 to 3k-2): the workbook merges it so,
+    // and the splits are numbers.
+    void todTimePlansAsDrawn()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TFormTcdvTod w;
+        w.SetTCDV_ID(1);
+        w.show();
+        QVERIFY(w.actSplitExport->isEnabled());
+        const QJsonObject sheet = ExportedSheet([&] { w.actSplitExport->trigger(); }, files, QStringLiteral("plans.xlsx"));
+        const QJsonArray rows = SheetRows(sheet);
+        QCOMPARE(rows.size(), 1 + 2 * 16);
+        QStringList index;
+        for (const QJsonValue &m : sheet.value("merges").toArray())
+            if (m.toString().startsWith(QLatin1Char('A')))
+                index << m.toString();
+        index.sort();
+        QCOMPARE(index, (QStringList{"A10:A15", "A16:A21", "A22:A27", "A28:A33", "A2:A3", "A4:A9"}));
+        // The splits of phase 1 (the first column under the band of the eight
+        // phases), ring A above ring B, numbers on both lines.
+        int phase = -1;
+        for (const QJsonValue &m : sheet.value("merges").toArray()) {
+            const QStringList ends = m.toString().split(QLatin1Char(':'));
+            if (ends.at(0).endsWith(QLatin1String("1")) && ends.at(1).endsWith(QLatin1String("1"))
+                && ends.at(0).size() == 2 && ends.at(1).size() == 2 && ends.at(1).at(0).unicode() - ends.at(0).at(0).unicode() == 7)
+                phase = ends.at(0).at(0).unicode() - 'A';
+        }
+        QVERIFY(phase > 0);
+        for (int r = 1; r < rows.size(); ++r) {
+            const QString type = rows.at(r).toArray().at(phase).toObject().value("type").toString();
+            QVERIFY2(type == QStringLiteral("int") || type == QStringLiteral("NoneType"), qPrintable(type));
+        }
+        QCOMPARE(rows.at(1).toArray().at(phase).toObject().value("type").toString(), QStringLiteral("int"));
+        QCOMPARE(rows.at(2).toArray().at(phase).toObject().value("type").toString(), QStringLiteral("int"));
     }
 
     // The detector history's measures are the controller's whole numbers as texts
