@@ -205,15 +205,10 @@ void TfrmTCDV_HS_Sgnl::Retranslate()
         c.Band = band;
         if (n.endsWith(QStringLiteral("_RING")))
             c.Width = 24;
-        // The grid shows band headers only; the column captions name the ring in
-        // the export.
-        const bool ringB = n == QStringLiteral("B_RING") || n.startsWith(QStringLiteral("INT_BSPLIT"))
-            || n.startsWith(QStringLiteral("INT_PBSPLIT")) || n == QStringLiteral("INT_PPC_BPHASE");
-        const bool ringA = n == QStringLiteral("A_RING") || n.startsWith(QStringLiteral("INT_ASPLIT"))
-            || n.startsWith(QStringLiteral("INT_PASPLIT")) || n == QStringLiteral("INT_PPC_APHASE");
-        c.Caption = ringA ? QStringLiteral("A") : ringB ? QStringLiteral("B") : band;
-        // Each record over two lines: ring B's columns under ring A's.
+        // Each record over two lines: ring B's columns under ring A's. The grid
+        // shows band headers only; the column captions name the ring.
         c.Below = BelowOf(n);
+        c.Caption = !c.Below.isEmpty() ? QStringLiteral("A") : OnSecondLine(n) ? QStringLiteral("B") : band;
         if (n == QStringLiteral("INT_CNTLMODE"))
             c.CodeTexts = ModeTexts();
         cols << c;

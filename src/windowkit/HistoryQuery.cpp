@@ -712,7 +712,6 @@ QVariant THistoryListModel::Value(int row, int col) const
     return FRows.at(row).at(col);
 }
 
-// The text of a cell, with the column's shared item found before (nullptr: none).
 // The text a column shows for a code (empty: the code has none).
 static QString CodeText(const THistoryColumn &column, const QVariant &v)
 {
@@ -721,6 +720,7 @@ static QString CodeText(const THistoryColumn &column, const QVariant &v)
     return ok && code >= 0 && code < column.CodeTexts.size() ? column.CodeTexts.at(code) : QString();
 }
 
+// The text of a cell, with the column's shared item found before (nullptr: none).
 static QString CellText(const THistoryColumn &column, const TRepositoryItem *item, const QVariant &v)
 {
     if (v.isNull())
