@@ -9,10 +9,12 @@
 #include <QStyledItemDelegate>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -20,25 +22,31 @@
 #include "core/GridView.h"
 #include "foundation/XlsxWriterLib.h"
 
-// Whether a column's cells show their values as the kit formats them (so that a
-// number shown is the number held): a value list, a password, a shared item or a
-// delegate of a window's own draws something else.
-static bool ShowsItsValues(const TGridView *view, const TGridColumn &column, int col)
+// How a column's cells stand for their values: as the kit formats them (so that
+// a number shown is the number held); never (a value list or a password shows
+// something else); or cell by cell (a shared item or a delegate of a window's own
+// may show a text of its own for some values: a zero hidden, a code's name).
+enum class TCellTyping { Values, Texts, Confirm };
+
+static TCellTyping ColumnTyping(const TGridView *view, const TGridColumn &column, int col)
 {
     if (!column.Items.isEmpty() || column.Password)
-        return false;
+        return TCellTyping::Texts;
     const QAbstractItemDelegate *d = view->ColumnDelegate(col);
     if (!d)
-        return true;
-    // A shared spin editor shows its number as it is (one that hides zero shows a
-    // text of its own for it).
-    if (const auto *r = qobject_cast<const TRepositoryDelegate *>(d))
-        return r->Item().EditKind == TRepositoryItem::Spin && !r->Item().HideZero;
+        return TCellTyping::Values;
+    // A shared spin editor shows its number as it is (one that hides zero shows
+    // nothing for it, so its cells are typed one by one).
+    if (const auto *r = qobject_cast<const TRepositoryDelegate *>(d); r && r->Item().EditKind == TRepositoryItem::Spin)
+        return r->Item().HideZero ? TCellTyping::Confirm : TCellTyping::Values;
     if (d->property(kShowsItsValues).toBool())
-        return true;
-    const QMetaObject *mo = d->metaObject();
-    return mo == &QStyledItemDelegate::staticMetaObject || mo == &TGridTextDelegate::staticMetaObject
-           || mo == &TGridSpinDelegate::staticMetaObject;
+        return TCellTyping::Values;
+    // The kit's own delegates, by their exact class (a window's subclass without a
+    // meta-object of its own would look like its base there).
+    const std::type_info &type = typeid(*d);
+    if (type == typeid(QStyledItemDelegate) || type == typeid(TGridTextDelegate) || type == typeid(TGridSpinDelegate))
+        return TCellTyping::Values;
+    return TCellTyping::Confirm;
 }
 
 static bool IsNumberType(const QVariant &v)
@@ -65,11 +73,24 @@ static bool HoldsNumbers(const TGridModel *m, int col)
 
 // The value a cell stands for: what the model's display hook shows, else the
 // value held (a number's text in a column of numbers read as the number); invalid
-// when the cell shows a text of its own.
-static QVariant CellValue(const TGridModel *m, bool typed, bool numbers, int rec, int col)
+// when the cell shows a text of its own. A cell of a column typed cell by cell
+// stands for its number or date only while it shows it as the grid formats it
+// (`shown`): "7001" for 7001, not "" for a hidden zero nor a code's name.
+static QVariant CellValue(const TGridModel *m, TCellTyping typing, bool numbers, int rec, int col,
+                          const QString &shown)
 {
-    if (!typed)
+    if (typing == TCellTyping::Texts)
         return QVariant();
+    if (typing == TCellTyping::Confirm) {
+        if (shown.isEmpty())
+            return QVariant();
+        const QVariant v = CellValue(m, TCellTyping::Values, numbers, rec, col, shown);
+        const int type = v.typeId();
+        const bool dated = type == QMetaType::QDate || type == QMetaType::QDateTime;
+        if (!IsNumberType(v) && !dated)
+            return QVariant();
+        return FormatGridNumber(m->Column(col).DisplayFormat, v) == shown ? v : QVariant();
+    }
     if (m->DisplayHook)
         if (const QVariant shown = m->DisplayHook(rec, col); shown.isValid())
             return shown;
@@ -100,6 +121,55 @@ static QList<QPair<QString, int>> BandRuns(const TGridHeaderView *gh, const QLis
     return runs;
 }
 
+// Cells the view draws as one over several records (equal neighbours of a
+// column shown once, MergeEqualNeighbourCells), merged in the table as drawn.
+// `places` are the view's columns in table order, `lines` the display lines of a
+// record; a merge that covers cells merged before (a tall cell of one record)
+// takes their place. Spans a window sets for a layout of its own are not merges
+// of equal values and stay apart.
+static void AddDrawnSpans(const TGridView *view, const QList<int> &records, const QList<int> &places, int lines,
+                          TXlsxTable *t)
+{
+    QList<int> merged; // view columns
+    for (int col : view->EqualNeighboursMerged())
+        merged << (view->HasLines() ? view->LineLayout().SlotOf(col) : col);
+    if (merged.isEmpty())
+        return;
+    QHash<int, int> exported; // record -> its index in the table's records
+    for (int i = 0; i < records.size(); ++i)
+        exported.insert(records.at(i), i);
+    QSet<qint64> covered; // view cells inside a span already taken
+    for (int i = 0; i < records.size(); ++i) {
+        const int shown = view->DisplayOfRecord(records.at(i));
+        if (shown < 0)
+            continue;
+        for (int line = 0; line < lines; ++line) {
+            const int row = shown * lines + line;
+            for (int k = 0; k < places.size(); ++k) {
+                if (!merged.contains(places.at(k)))
+                    continue;
+                const int span = view->rowSpan(row, places.at(k));
+                if (span <= lines || covered.contains(qint64(row) << 20 | places.at(k)))
+                    continue;
+                for (int j = 1; j < span; ++j)
+                    covered.insert(qint64(row + j) << 20 | places.at(k));
+                // The records drawn under one another follow one another in the table.
+                const int last = (row + span - 1) / lines;
+                bool consecutive = last < view->DisplayCount();
+                for (int d = shown + 1; consecutive && d <= last; ++d)
+                    consecutive = exported.value(view->RecordAtDisplay(d), -1) == i + (d - shown);
+                if (!consecutive)
+                    continue;
+                const QRect merge(k, i * lines + line, 1, span);
+                t->Merges.erase(std::remove_if(t->Merges.begin(), t->Merges.end(),
+                                               [&merge](const QRect &r) { return merge.contains(r); }),
+                                t->Merges.end());
+                t->Merges.append(merge);
+            }
+        }
+    }
+}
+
 TXlsxTable GridToTable(const TGridView *view)
 {
     TXlsxTable t;
@@ -125,11 +195,12 @@ TXlsxTable GridToTable(const TGridView *view)
             if (const int s = h->logicalIndex(v); s >= 0 && !view->isColumnHidden(s))
                 places.append(s);
         t.Bands = BandRuns(gh, places, [&](int s) { return layout.SlotBand(m->Columns(), s); });
-        QHash<int, bool> typed, numbers; // by model column
+        QHash<int, TCellTyping> typed; // by model column
+        QHash<int, bool> numbers;
         for (int s : places) {
             t.Widths.append(layout.SlotWidth(m->Columns(), s));
             for (int c : layout.ColumnsOfSlot(s)) {
-                typed.insert(c, ShowsItsValues(view, m->Column(c), c));
+                typed.insert(c, ColumnTyping(view, m->Column(c), c));
                 numbers.insert(c, HoldsNumbers(m, c));
             }
         }
@@ -148,7 +219,7 @@ TXlsxTable GridToTable(const TGridView *view)
                         continue;
                     }
                     row.append(text(rec, c));
-                    values.append(CellValue(m, typed.value(c), numbers.value(c), rec, c));
+                    values.append(CellValue(m, typed.value(c), numbers.value(c), rec, c, row.last()));
                     formats.append(m->Column(c).DisplayFormat);
                     if (layout.LinesOf(c) > 1)
                         t.Merges.append(QRect(i, top + line, 1, layout.LinesOf(c)));
@@ -158,6 +229,7 @@ TXlsxTable GridToTable(const TGridView *view)
                 t.CellFormats.append(formats);
             }
         }
+        AddDrawnSpans(view, records, places, lines, &t);
         return t;
     }
     QList<int> cols;
@@ -169,12 +241,13 @@ TXlsxTable GridToTable(const TGridView *view)
     }
     if (gh && gh->HasBands())
         t.Bands = BandRuns(gh, cols, [](int) { return QString(); });
-    QList<bool> typed, numbers;
+    QList<TCellTyping> typed;
+    QList<bool> numbers;
     for (int c : cols) {
         t.Header.append(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         t.Widths.append(view->columnWidth(c));
         t.Formats.append(m->Column(c).DisplayFormat);
-        typed.append(ShowsItsValues(view, m->Column(c), c));
+        typed.append(ColumnTyping(view, m->Column(c), c));
         numbers.append(HoldsNumbers(m, c));
     }
     for (int rec : records) {
@@ -184,11 +257,12 @@ TXlsxTable GridToTable(const TGridView *view)
         values.reserve(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
             row.append(text(rec, cols[i]));
-            values.append(CellValue(m, typed[i], numbers[i], rec, cols[i]));
+            values.append(CellValue(m, typed[i], numbers[i], rec, cols[i], row.last()));
         }
         t.Rows.append(row);
         t.Values.append(values);
     }
+    AddDrawnSpans(view, records, cols, 1, &t);
     return t;
 }
 

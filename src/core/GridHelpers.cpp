@@ -106,6 +106,7 @@ void MergeEqualNeighbourCells(TGridView *view, int col)
 {
     if (!view || !view->GridModel())
         return;
+    view->SetEqualNeighboursMerged(col);
     // Records over several lines: only a column as tall as the record merges,
     // over whole records; the spans of tall cells are set again first.
     const TGridLineLayout &layout = view->LineLayout();

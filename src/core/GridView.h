@@ -13,6 +13,7 @@
 //     same band caption), cells taller than a line span their lines, and every
 //     record helper below still speaks records and model columns.
 #include <QHeaderView>
+#include <QList>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -194,6 +195,14 @@ public:
     int FocusedLineForTest() const;
     // Cells taller than one line span their lines; called after the rows change.
     void ApplyLineSpans();
+    // The model columns whose equal neighbours are shown as one cell
+    // (MergeEqualNeighbourCells); an export merges them as drawn.
+    const QList<int> &EqualNeighboursMerged() const { return FEqualMerged; }
+    void SetEqualNeighboursMerged(int col)
+    {
+        if (!FEqualMerged.contains(col))
+            FEqualMerged.append(col);
+    }
     // Drawn over every cell after the grid painted it (a window's frames):
     // the cell's rectangle, its record and model column (-1 for an empty cell)
     // and its line and slot (display column).
@@ -247,6 +256,7 @@ private:
     TGridProxyModel *FProxy = nullptr;
     TGridLinesModel *FLines = nullptr;
     TGridLineLayout FLayout;
+    QList<int> FEqualMerged;
     QHash<int, QAbstractItemDelegate *> FLineDelegates;       // model column -> delegate
     QHash<int, QPointer<QAbstractItemDelegate>> FCustomDelegates;
     QList<QMetaObject::Connection> FSpanConnections;

@@ -504,6 +504,12 @@ QStringList TrafficColumnNames()
         + kTrafficValues + QStringList{QStringLiteral("KEYVALUE")};
 }
 
+QStringList TrafficMeasureNames()
+{
+    return {QStringLiteral("INT_QL"), QStringLiteral("INT_MOVELENGTH"), QStringLiteral("INT_SUMOCC"),
+            QStringLiteral("INT_SUMNOCC"), QStringLiteral("INT_DS")};
+}
+
 QStringList TrafficFilterExpressions(TDBType type, const TTrafficTexts &texts)
 {
     return QStringList{GetToCharStr(type, QStringLiteral("INT_CREDATE"), true, QString(), HistoryTimeMask),

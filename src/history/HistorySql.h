@@ -124,6 +124,9 @@ struct TTrafficTexts
 QString TrafficDirectionList(const QList<bool> &ticked);
 THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTrafficTexts &texts);
 QStringList TrafficColumnNames();
+// The measures of decimals, shown "###,###.##": queue length, move length,
+// occupancy, non-occupancy and saturation.
+QStringList TrafficMeasureNames();
 QStringList TrafficFilterExpressions(TDBType type, const TTrafficTexts &texts);
 
 // ---------------------------------------------------------------- phase operation history

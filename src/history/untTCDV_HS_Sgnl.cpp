@@ -23,7 +23,7 @@
 namespace {
 
 // The control mode column shows the mode's text (code 0 none); the ring columns
-// take the read-only background.
+// take the read-only background; other columns show their values.
 class TSignalCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -33,9 +33,14 @@ public:
     }
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
-        if (FRing)
+        if (FRing || FModes.isEmpty())
             return QStyledItemDelegate::displayText(value, locale);
-        const int code = value.toInt();
+        // The list shows a mode's text already; a code left as it is (0, or one
+        // without a text) shows nothing.
+        bool ok = false;
+        const int code = value.toInt(&ok);
+        if (!ok)
+            return value.toString();
         return code >= 1 && code < FModes.size() ? FModes.at(code) : QString();
     }
 
@@ -53,6 +58,52 @@ private:
     QStringList FModes;
     bool FRing;
 };
+
+// A cell of a record over two lines: its column's value on the first line and
+// the value of the column below it on the second, as one band draws ring A over
+// ring B.
+class TTwoLineDelegate : public TSignalCellDelegate
+{
+public:
+    TTwoLineDelegate(QObject *parent, int below, bool ring) : TSignalCellDelegate(parent, {}, ring), FBelow(below) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem top = option, bottom = option;
+        top.rect.setBottom(option.rect.top() + option.rect.height() / 2 - 1);
+        bottom.rect.setTop(top.rect.bottom() + 1);
+        TSignalCellDelegate::paint(painter, top, index);
+        TSignalCellDelegate::paint(painter, bottom, index.siblingAtColumn(FBelow));
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(bottom.rect.topLeft(), bottom.rect.topRight());
+        painter->restore();
+    }
+
+private:
+    int FBelow;
+};
+
+// The column drawn under a column of ring A (empty: none): ring B's of the same
+// kind.
+QString BelowOf(const QString &n)
+{
+    if (n == QStringLiteral("A_RING"))
+        return QStringLiteral("B_RING");
+    if (n == QStringLiteral("INT_PPC_APHASE"))
+        return QStringLiteral("INT_PPC_BPHASE");
+    if (n.startsWith(QStringLiteral("INT_ASPLIT")))
+        return QStringLiteral("INT_BSPLIT") + n.mid(10);
+    if (n.startsWith(QStringLiteral("INT_PASPLIT")))
+        return QStringLiteral("INT_PBSPLIT") + n.mid(11);
+    return QString();
+}
+
+// Whether a column stands on the second line, under ring A's.
+bool OnSecondLine(const QString &n)
+{
+    return n == QStringLiteral("B_RING") || n == QStringLiteral("INT_PPC_BPHASE")
+           || n.startsWith(QStringLiteral("INT_BSPLIT")) || n.startsWith(QStringLiteral("INT_PBSPLIT"));
+}
 
 // Bands whose one column a header click sorts: the time, number, mode, cycle,
 // offset, PPC flash and PPC all-red bands (Tags 11 to 15, 34 and 35).
@@ -107,7 +158,18 @@ TfrmTCDV_HS_Sgnl::TfrmTCDV_HS_Sgnl(QWidget *owner) : THistoryWindow(owner, QStri
     header->SetBandSortMarks(true);
     connect(FPanel->cbxSearchType, &QComboBox::currentIndexChanged, this, &TfrmTCDV_HS_Sgnl::ApplyType);
     Retranslate();
+    // Each record over two lines: ring A's values above ring B's.
+    QHeaderView *rows = FPanel->gtvList->verticalHeader();
+    rows->setDefaultSectionSize(2 * rows->defaultSectionSize());
     resize(1500, 650);
+}
+
+QStringList TfrmTCDV_HS_Sgnl::ModeTexts() const
+{
+    QStringList modes{QString()};
+    for (int i = 1; i <= 5; ++i)
+        modes << Tx(QStringLiteral("strCntlMode%1").arg(i));
+    return modes;
 }
 
 void TfrmTCDV_HS_Sgnl::SetTCDV_ID(int tcdvId)
@@ -143,40 +205,44 @@ void TfrmTCDV_HS_Sgnl::Retranslate()
         c.Band = band;
         if (n.endsWith(QStringLiteral("_RING")))
             c.Width = 24;
-        // The grid shows band headers only; the column captions name the ring in
-        // the export.
-        const bool ringB = n == QStringLiteral("B_RING") || n.startsWith(QStringLiteral("INT_BSPLIT"))
-            || n.startsWith(QStringLiteral("INT_PBSPLIT")) || n == QStringLiteral("INT_PPC_BPHASE");
-        const bool ringA = n == QStringLiteral("A_RING") || n.startsWith(QStringLiteral("INT_ASPLIT"))
-            || n.startsWith(QStringLiteral("INT_PASPLIT")) || n == QStringLiteral("INT_PPC_APHASE");
-        c.Caption = ringA ? QStringLiteral("A") : ringB ? QStringLiteral("B") : band;
+        // Each record over two lines: ring B's columns under ring A's. The grid
+        // shows band headers only; the column captions name the ring.
+        c.Below = BelowOf(n);
+        c.Caption = !c.Below.isEmpty() ? QStringLiteral("A") : OnSecondLine(n) ? QStringLiteral("B") : band;
+        if (n == QStringLiteral("INT_CNTLMODE"))
+            c.CodeTexts = ModeTexts();
         cols << c;
     }
     FPanel->SetColumns(cols);
-    // Every band wide enough for its caption.
+    // Every band wide enough for its caption (a band's columns of the second line
+    // stand under those of the first).
     const QFontMetrics fm = FPanel->Header->fontMetrics();
     for (const TGridBand &b : FPanel->Header->Bands()) {
-        int width = 0;
+        QList<int> first;
         for (int c : b.Columns)
+            if (!OnSecondLine(FPanel->Model->Columns().at(c).Name))
+                first << c;
+        int width = 0;
+        for (int c : first)
             width += FPanel->gtvList->columnWidth(c);
         const int need = fm.horizontalAdvance(b.Caption) + 16 + (b.Columns.size() == 1 ? 16 : 0);
         if (width < need)
-            for (int c : b.Columns)
-                FPanel->gtvList->setColumnWidth(c, FPanel->gtvList->columnWidth(c) + (need - width + b.Columns.size() - 1)
-                                                                                     / b.Columns.size());
+            for (int c : first)
+                FPanel->gtvList->setColumnWidth(c, FPanel->gtvList->columnWidth(c) + (need - width + first.size() - 1)
+                                                                                     / first.size());
     }
     FDesignWidths.clear();
     for (int c = 0; c < cols.size(); ++c)
         FDesignWidths << FPanel->gtvList->columnWidth(c);
     FPanel->SetFilterExpressions({});
-    QStringList modes{QString()};
-    for (int i = 1; i <= 5; ++i)
-        modes << Tx(QStringLiteral("strCntlMode%1").arg(i));
     const int mode = FPanel->Model->ColumnIndex(QStringLiteral("INT_CNTLMODE"));
-    FPanel->gtvList->setItemDelegateForColumn(mode, new TSignalCellDelegate(FPanel->gtvList, modes, false));
-    for (const char *ring : {"A_RING", "B_RING"})
-        FPanel->gtvList->setItemDelegateForColumn(FPanel->Model->ColumnIndex(QString::fromLatin1(ring)),
-                                                  new TSignalCellDelegate(FPanel->gtvList, {}, true));
+    FPanel->gtvList->setItemDelegateForColumn(mode, new TSignalCellDelegate(FPanel->gtvList, ModeTexts(), false));
+    // The columns of the first line draw the column below them too.
+    for (int c = 0; c < cols.size(); ++c)
+        if (!cols.at(c).Below.isEmpty())
+            FPanel->gtvList->setItemDelegateForColumn(
+                c, new TTwoLineDelegate(FPanel->gtvList, FPanel->Model->ColumnIndex(cols.at(c).Below),
+                                        cols.at(c).Name == QStringLiteral("A_RING")));
     ApplyType(-1);
 }
 
@@ -199,7 +265,7 @@ void TfrmTCDV_HS_Sgnl::ApplyType(int index)
     for (int c = 0; c < FPanel->Model->columnCount(); ++c) {
         const QString &n = FPanel->Model->Columns().at(c).Name;
         const bool resultOnly = n == QStringLiteral("INT_CNTLMODE") || n.startsWith(QStringLiteral("INT_P"));
-        grid->setColumnHidden(c, n == QStringLiteral("KEYVALUE") || (!results && resultOnly));
+        grid->setColumnHidden(c, n == QStringLiteral("KEYVALUE") || OnSecondLine(n) || (!results && resultOnly));
     }
     // Phase bands: "차n현시" for results, "n현시" otherwise.
     QList<TGridBand> bands = FPanel->Header->Bands();

@@ -5,9 +5,11 @@
 // the headers: a one-column band sorts by its column (a second click flips the
 // direction), a band drag sorts nothing. The results show the control mode, the
 // pedestrian splits and the PPC values; requests and TRC records only the vehicle
-// splits, fitted to the width.
+// splits, fitted to the width. Each record stands over two lines, ring A's values
+// above ring B's, in the grid and in its workbook.
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 #include "windowkit/HistoryFrame.h"
 
@@ -41,6 +43,8 @@ private:
     void ApplyType(int index);
     void ComputeGridBandWidth();
     void FitColumns();
+    // The control modes' texts by code (0 none).
+    QStringList ModeTexts() const;
 
     int FTCDV_ID = 0;
     int FSA_ID = 0;

@@ -122,6 +122,8 @@ void TfrmTCDV_TR::Retranslate()
         c.Visible = n != QStringLiteral("KEYVALUE");
         c.Caption = c.Visible ? Tx(QStringLiteral("gtvList") + n + QStringLiteral(".Caption")) : QString();
         c.Width = n == QStringLiteral("INT_CREDATE") ? 130 : 80;
+        if (TrafficMeasureNames().contains(n))
+            c.NumberFormat = QStringLiteral("###,###.##");
         cols << c;
     }
     FPanel->SetColumns(cols);

@@ -64,8 +64,12 @@ void TfrmTFDT_HS::Retranslate()
         c.Visible = n != QStringLiteral("KEYVALUE");
         c.Caption = c.Visible ? Tx(QStringLiteral("gtvList") + n + QStringLiteral(".Caption")) : QString();
         c.Width = n == QStringLiteral("TFDT_CREDATE") || n == QStringLiteral("INT_NAME") ? 140 : 80;
+        // The measures are whole numbers as the controller counts them (their
+        // texts, or "-" for a cut loop).
         if (measures.contains(n))
             c.Align = Qt::AlignRight | Qt::AlignVCenter;
+        if (measures.contains(n) && n != QStringLiteral("TFDT_DOCSTATUS"))
+            c.NumberFormat = QStringLiteral("0");
         if (n == QStringLiteral("TFDT_DOCSTATUS"))
             c.Editor = QStringLiteral("erTFDTCongestion");
         cols << c;

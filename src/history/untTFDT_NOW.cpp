@@ -114,8 +114,12 @@ TfrmTFDT_NOW::TfrmTFDT_NOW(QWidget *owner) : QWidget(owner, Qt::Window)
         TGridColumn c(n);
         c.Key(QStringLiteral("gtvList") + n + QStringLiteral(".Caption")).RO();
         c.W(n == QStringLiteral("TFDT_CREDATE") || n == QStringLiteral("INT_NAME") ? 140 : 80);
+        // The measures are whole numbers as the controller counts them (their
+        // texts, or "-" for a cut loop).
         if (measures.contains(n))
             c.Right();
+        if (measures.contains(n) && n != QStringLiteral("TFDT_DOCSTATUS"))
+            c.Fmt(QStringLiteral("0"));
         if (n == QStringLiteral("TFDT_DOCSTATUS"))
             c.Ed(QStringLiteral("erTFDTCongestion")).Right();
         cols << c;

@@ -8,12 +8,16 @@
 #include <QWaitCondition>
 #include <QThread>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QRect>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "core/GridExport.h"
+#include "core/GridModel.h"
 #include "core/GridResources.h"
 #include "core/SqlDialect.h"
 #include "core/untDM.h"
@@ -885,6 +889,14 @@ QVariant THistoryListModel::Value(int row, int col) const
     return FRows.at(row).at(col);
 }
 
+// The text a column shows for a code (empty: the code has none).
+static QString CodeText(const THistoryColumn &column, const QVariant &v)
+{
+    bool ok = false;
+    const int code = column.CodeTexts.isEmpty() ? -1 : v.toInt(&ok);
+    return ok && code >= 0 && code < column.CodeTexts.size() ? column.CodeTexts.at(code) : QString();
+}
+
 // The text of a cell, with the column's shared item found before (nullptr: none).
 static QString CellText(const THistoryColumn &column, const TRepositoryItem *item, const QVariant &v)
 {
@@ -893,6 +905,10 @@ static QString CellText(const THistoryColumn &column, const TRepositoryItem *ite
     const QString &fmt = column.DateFormat;
     if (!fmt.isEmpty() && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
         return v.toDateTime().toString(fmt);
+    if (const QString code = CodeText(column, v); !code.isEmpty())
+        return code;
+    if (!column.NumberFormat.isEmpty())
+        return FormatGridNumber(column.NumberFormat, v);
     if (item)
         return GridResources::DisplayText(*item, v);
     return v.toString();
@@ -1007,15 +1023,41 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     for (int c = 0; c < columns.size(); ++c)
         if (columns.at(c).Visible)
             visible << c;
+    // A record over two lines: the columns drawn under another stand on the second
+    // line of their top column's sheet column; the others stand over both lines.
+    QHash<int, int> under; // top column -> the column below it
+    QSet<int> below;
+    for (int c : visible) {
+        if (columns.at(c).Below.isEmpty())
+            continue;
+        for (int b : visible)
+            if (b != c && columns.at(b).Name == columns.at(c).Below) {
+                under.insert(c, b);
+                below.insert(b);
+            }
+    }
+    const bool lines = !under.isEmpty();
+    QList<int> places; // the sheet's columns
+    for (int c : visible)
+        if (!below.contains(c))
+            places << c;
     *table = TXlsxTable();
     bool banded = false;
-    for (int c : visible)
+    for (int c : places)
         banded = banded || !columns.at(c).Band.isEmpty();
-    for (int c : visible) {
-        table->Header << columns.at(c).Caption;
+    for (int c : places) {
+        // Two lines show their bands alone (as the grid's header does).
+        if (!lines)
+            table->Header << columns.at(c).Caption;
         table->Widths << columns.at(c).Width;
-        table->Formats << columns.at(c).DateFormat;
-        if (banded) {
+        table->Formats << (columns.at(c).DateFormat.isEmpty() ? columns.at(c).NumberFormat : columns.at(c).DateFormat);
+        if (lines) { // a column outside the bands is captioned by itself
+            const QString &band = columns.at(c).Band;
+            if (!band.isEmpty() && !table->Bands.isEmpty() && table->Bands.last().first == band)
+                ++table->Bands.last().second;
+            else
+                table->Bands.append({band.isEmpty() ? columns.at(c).Caption : band, 1});
+        } else if (banded) {
             if (!table->Bands.isEmpty() && table->Bands.last().first == columns.at(c).Band)
                 ++table->Bands.last().second;
             else
@@ -1025,26 +1067,46 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
     const QSqlRecord rec = q.record();
     QList<int> fieldOf;
     QList<const TRepositoryItem *> items; // each column's shared item, found once
-    for (int c : visible) {
+    for (int c = 0; c < columns.size(); ++c) {
         fieldOf << rec.indexOf(columns.at(c).Name);
         items << ItemOf(columns.at(c));
     }
+    // A cell's text and the value written for it: a code shown through a shared
+    // item or as a text of the column's list is written as that text; numbers and
+    // dates as themselves.
+    auto cell = [&](int c, QStringList *row, QVariantList *values) {
+        const THistoryColumn &column = columns.at(c);
+        const QVariant v = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
+        *row << CellText(column, items.at(c), v);
+        *values << (column.Editor.isEmpty() && CodeText(column, v).isEmpty() ? v : QVariant());
+    };
+    qint64 records = 0;
     while (q.next()) {
-        QStringList row;
-        QVariantList values;
-        row.reserve(visible.size());
-        values.reserve(visible.size());
-        for (int i = 0; i < visible.size(); ++i) {
-            const THistoryColumn &column = columns.at(visible.at(i));
-            const QVariant v = fieldOf.at(i) >= 0 ? q.value(fieldOf.at(i)) : QVariant();
-            row << CellText(column, items.at(i), v);
-            // A code shown through a shared item is written as its text; numbers and
-            // dates as themselves.
-            values << (column.Editor.isEmpty() ? v : QVariant());
+        QStringList row, second;
+        QVariantList values, secondValues;
+        row.reserve(places.size());
+        values.reserve(places.size());
+        const int top = int(table->Rows.size());
+        for (int i = 0; i < places.size(); ++i) {
+            cell(places.at(i), &row, &values);
+            if (!lines)
+                continue;
+            if (const auto b = under.constFind(places.at(i)); b != under.cend()) {
+                cell(b.value(), &second, &secondValues);
+            } else {
+                second << QString();
+                secondValues << QVariant();
+                table->Merges << QRect(i, top, 1, 2);
+            }
         }
         table->Rows << row;
         table->Values << values;
-        if (progress && table->Rows.size() % 1000 == 0 && !progress(table->Rows.size()))
+        if (lines) {
+            table->Rows << second;
+            table->Values << secondValues;
+        }
+        ++records;
+        if (progress && records % 1000 == 0 && !progress(records))
             return false;
     }
     return true;

@@ -220,8 +220,15 @@ struct THistoryColumn
     bool Visible = true;
     QString Band;        // band caption (banded grids)
     QString DateFormat;  // a date or time value shown with this Qt format (empty: as it is)
+    QString NumberFormat; // a number shown with this grid number format ("###,###.##"; empty: as it is)
     Qt::Alignment Align = Qt::AlignCenter;
     QString Editor;      // a shared grid item whose value texts the cells show (empty: none)
+    // A code shown as the text at its index, written as that text; a code without
+    // a text (outside the list, or an empty entry) shows and is written as it is.
+    QStringList CodeTexts;
+    // The column drawn under this one, on the record's second line (empty: none);
+    // a column of a record over two lines without one stands over both lines.
+    QString Below;
 };
 
 // The text a history cell shows for a value of the column (grid and export).

@@ -7,11 +7,13 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "XlsxProbe.h"
 #include "core/GridExport.h"
+#include "core/GridHelpers.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
 
@@ -150,6 +152,55 @@ private slots:
         QCOMPARE(Described(CellAt(sheet, 2, 0)), QStringLiteral("int|2|General"));
     }
 
+    // Cells whose delegate may show a text of its own are typed one by one: a
+    // number shown as the grid formats it is written as that number, a zero a
+    // spin editor hides is blank, and a text a window's delegate shows in place of
+    // a value (a code's name, "-") is written as that text.
+    void cellsOfOwnDelegatesTypedOneByOne()
+    {
+        QTemporaryDir dir;
+        TGridModel m;
+        m.SetColumns({TGridColumn("RSE_PORT", "포트번호").Ed("cxEditRepositorySpinItemHideZero"),
+                      TGridColumn("VOL", "교통량").Fmt("###,###."), TGridColumn("MODE", "모드")},
+                     false);
+        m.AddLoaded({7001, 1200, 1});
+        m.AddLoaded({0, 0, 4});
+        m.AddLoaded({12, 35, 2});
+        TGridView v;
+        v.SetGridModel(&m);
+        // A window's own cells (given the text the grid makes of a value): the
+        // volume 35 as "-", the mode 4 by its name, anything else as it is.
+        class TOwnCells : public QStyledItemDelegate
+        {
+        public:
+            explicit TOwnCells(QString value, QString shown) : FValue(std::move(value)), FShown(std::move(shown)) {}
+            QString displayText(const QVariant &value, const QLocale &) const override
+            {
+                return value.toString() == FValue ? FShown : value.toString();
+            }
+
+        private:
+            QString FValue, FShown;
+        };
+        TOwnCells volume("35", "-"), mode("4", "감응");
+        v.SetColumnDelegate(1, &volume);
+        v.SetColumnDelegate(2, &mode);
+        const QString file = dir.filePath("own.xlsx");
+        QString error;
+        QVERIFY2(ExportGridToXlsx(&v, file, &error), qPrintable(error));
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QList<QStringList> expected{{"int|7001|General", "int|1200|#,###", "int|1|General"},
+                                          {"NoneType||General", "NoneType||General", "str|감응|General"},
+                                          {"int|12|General", "str|-|General", "int|2|General"}};
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < expected.at(r).size(); ++c)
+                QVERIFY2(Described(CellAt(sheet, r + 1, c)) == expected.at(r).at(c),
+                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r + 2).arg(c + 1)
+                                        .arg(Described(CellAt(sheet, r + 1, c)))));
+        v.SetColumnDelegate(1, nullptr);
+        v.SetColumnDelegate(2, nullptr);
+    }
+
     // Records over two lines as the grid draws them: key columns two lines high
     // (merged), ring A above ring B, the bands merged over their slots, each line's
     // cells with their own column's format.
@@ -191,6 +242,49 @@ private slots:
         QCOMPARE(line(3).mid(0, 3), (QStringList{"int|8|General", "str|나|General", "int|40|General"}));
         QCOMPARE(line(4).mid(2, 2), (QStringList{"int|41|General", "int|6|00"}));
         QCOMPARE(sheet.value("rows").toArray().size(), 5);
+    }
+
+    // Equal neighbours a grid shows once (one cell over several records) are
+    // merged in the workbook as drawn: in a plain grid, and over whole records in a
+    // grid of two lines, where the tall cells of the records inside the run give way
+    // to the one merge.
+    void equalNeighboursMergedAsDrawn()
+    {
+        QTemporaryDir dir;
+        TGridModel plain;
+        plain.SetColumns({TGridColumn("PLAN", "계획"), TGridColumn("STEP", "단계")}, false);
+        for (const QVariantList &r : QList<QVariantList>{{1, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 5}, {3, 6}})
+            plain.AddLoaded(r);
+        TGridView v;
+        v.SetGridModel(&plain);
+        MergeEqualNeighbourCells(&v, 0);
+        const QString file = dir.filePath("plain.xlsx");
+        QString error;
+        QVERIFY2(ExportGridToXlsx(&v, file, &error), qPrintable(error));
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        QCOMPARE(sheet.value("merges").toArray(), QJsonArray({"A2:A4", "A6:A7"}));
+        QCOMPARE(Described(CellAt(sheet, 1, 0)), QStringLiteral("int|1|General"));
+        QCOMPARE(Described(CellAt(sheet, 4, 0)), QStringLiteral("int|2|General"));
+        QCOMPARE(Described(CellAt(sheet, 6, 1)), QStringLiteral("int|6|General"));
+
+        TGridModel two;
+        two.SetColumns({TGridColumn("IDX", "인덱스").At(0, 0, 2), TGridColumn("A1", "A").At(0, 1),
+                        TGridColumn("B1", "B").At(1, 1)},
+                       false);
+        for (const QVariantList &r : QList<QVariantList>{{1, 10, 11}, {2, 20, 21}, {2, 30, 31}, {2, 40, 41}, {3, 50, 51}})
+            two.AddLoaded(r);
+        TGridView w;
+        w.SetGridModel(&two);
+        QVERIFY(w.HasLines());
+        MergeEqualNeighbourCells(&w, 0);
+        const QString lines = dir.filePath("lines.xlsx");
+        QVERIFY2(ExportGridToXlsx(&w, lines, &error), qPrintable(error));
+        const QJsonObject drawn = XlsxProbe::Sheet(lines);
+        // Header in row 1; records from row 2, two rows each: record 1 rows 2-3,
+        // records 2 to 4 rows 4-9 under one index cell, record 5 rows 10-11.
+        QCOMPARE(drawn.value("merges").toArray(), QJsonArray({"A10:A11", "A2:A3", "A4:A9"}));
+        QCOMPARE(Described(CellAt(drawn, 3, 0)), QStringLiteral("int|2|General"));
+        QCOMPARE(Described(CellAt(drawn, 6, 1)), QStringLiteral("int|31|General"));
     }
 
     // A composed workbook writes its tables by the same rule; a table given texts

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -820,22 +821,36 @@ private slots:
         QVERIFY(exportAction);
         exportAction->trigger();
         const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
-        QList<int> visible;
+        const QList<THistoryColumn> &columns = p->Model->Columns();
+        // The sheet's columns: the visible ones but those drawn under another
+        // (a record over two lines), each with the column of its second line.
+        QList<int> visible, under;
         bool banded = false;
-        for (int c = 0; c < p->Model->Columns().size(); ++c)
-            if (p->Model->Columns().at(c).Visible) {
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns.at(c).Visible) {
+                bool second = false;
+                for (const THistoryColumn &top : columns)
+                    second = second || (top.Visible && top.Below == columns.at(c).Name);
+                if (second)
+                    continue;
                 visible << c;
-                banded = banded || !p->Model->Columns().at(c).Band.isEmpty();
+                under << p->Model->ColumnIndex(columns.at(c).Below);
+                banded = banded || !columns.at(c).Band.isEmpty();
             }
-        const int head = banded ? 2 : 1; // the bands above the captions
-        QCOMPARE(sheet.size(), p->Model->rowCount() + head);
+        const bool lines = *std::max_element(under.cbegin(), under.cend()) >= 0;
+        const int head = lines ? 1 : banded ? 2 : 1; // the bands alone, or above the captions
+        const int perRecord = lines ? 2 : 1;
+        QCOMPARE(sheet.size(), perRecord * p->Model->rowCount() + head);
         for (int r = 0; r < p->Model->rowCount(); ++r)
-            for (int i = 0; i < visible.size(); ++i) {
-                const QString cell = sheet.at(r + head).value(i);
-                const QString text = p->Model->Text(r, visible.at(i));
-                QVERIFY2(CellShows(cell, text, p->Model->Value(r, visible.at(i))),
-                         qPrintable(QStringLiteral("row %1 column %2: %3 / %4").arg(r).arg(visible.at(i)).arg(cell, text)));
-            }
+            for (int i = 0; i < visible.size(); ++i)
+                for (int line = 0; line < perRecord; ++line) {
+                    const int c = line == 0 ? visible.at(i) : under.at(i);
+                    const QString cell = sheet.at(perRecord * r + line + head).value(i);
+                    const QString text = c >= 0 ? p->Model->Text(r, c) : QString();
+                    QVERIFY2(CellShows(cell, text, c >= 0 ? p->Model->Value(r, c) : QVariant()),
+                             qPrintable(QStringLiteral("row %1 column %2 line %3: %4 / %5")
+                                            .arg(r).arg(c).arg(line).arg(cell, text)));
+                }
     }
 
     // The priority-signal histories hold every row of their search in the grid (no

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -18,6 +21,7 @@
 #include <algorithm>
 
 #include "CoreKitSupport.h"
+#include "XlsxProbe.h"
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
 #include "core/GridView.h"
@@ -47,16 +51,32 @@ void Period(THistoryPanel *p, const QTime &from, const QTime &to, const QDate &d
 }
 
 
-// Every row of the open list: the named columns' texts joined by "|".
-QStringList ListRows(THistoryPanel *p, const QStringList &columns)
+// The signal history shown at a size and set to an intersection; false when it
+// is not exposed.
+bool Shown(TfrmTCDV_HS_Sgnl &w, const QSize &size, int lc)
+{
+    w.resize(size);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.SetTCDV_ID(lc);
+    return true;
+}
+
+// Every row of the open list: the named columns' texts (or values, as the
+// database gives them) joined by "|".
+QStringList ListRows(THistoryPanel *p, const QStringList &columns, bool values = false)
 {
     while (p->Model->canFetchMore({}))
         p->Model->fetchMore({});
     QStringList rows;
     for (int r = 0; r < p->Model->rowCount(); ++r) {
         QStringList f;
-        for (const QString &c : columns)
-            f << p->Model->Text(r, p->Model->ColumnIndex(c));
+        for (const QString &c : columns) {
+            const int col = p->Model->ColumnIndex(c);
+            const QVariant v = p->Model->Value(r, col);
+            f << (values ? (v.isNull() ? QString() : v.toString()) : p->Model->Text(r, col));
+        }
         rows << f.join(QLatin1Char('|'));
     }
     return rows;
@@ -164,7 +184,7 @@ private slots:
         columns += kSplits;
         columns << QStringLiteral("A_RING") << QStringLiteral("B_RING");
         columns += kPedPpc;
-        QCOMPARE(ListRows(p, columns), expected);
+        QCOMPARE(ListRows(p, columns, true), expected);
         if (type == 0) // the generator's results: modes 1 to 5 only, rings summing to the cycle
             QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_CNTLMODE NOT BETWEEN 1 AND 5 OR ")
                             + Numbered(QStringLiteral("INT_ASPLIT")).join(QLatin1Char('+')) + QStringLiteral(" <> INT_CYCLE OR ")
@@ -229,7 +249,8 @@ private slots:
             QVERIFY(hidden(QStringLiteral("INT_CNTLMODE")));
             for (const QString &c : kPedPpc)
                 QVERIFY2(hidden(c), qPrintable(c));
-            QVERIFY(!hidden(QStringLiteral("INT_BSPLIT8")));
+            // The phase bands stay, ring B's splits drawn under ring A's.
+            QVERIFY(!hidden(QStringLiteral("INT_ASPLIT8")));
             QCOMPARE(band(6).Caption, QStringLiteral("1현시"));
             QCOMPARE(band(13).Caption, QStringLiteral("8현시"));
             QVERIFY(w.GridBandWidthForTest() < resultsWidth);
@@ -260,17 +281,52 @@ private slots:
         QVERIFY(w.minimumSizeHint().width() <= 1920 && w.minimumSizeHint().height() <= 1080);
     }
 
+    // Each record is drawn over two lines: a vehicle phase's cell shows ring A's
+    // split on its upper half and ring B's on its lower half (ring B's column has no
+    // cell of its own), the ring cell "A" over "B".
+    void twoLineCells()
+    {
+        TfrmTCDV_HS_Sgnl w;
+        QVERIFY(Shown(w, QSize(1500, 600), 1));
+        THistoryPanel *p = w.Panel();
+        Period(p, QTime(6, 0, 0), QTime(11, 59, 59));
+        w.btnSearch->click();
+        QVERIFY(p->Model->rowCount() > 2);
+        const int a1 = p->Model->ColumnIndex(QStringLiteral("INT_ASPLIT1"));
+        QVERIFY(p->gtvList->isColumnHidden(p->Model->ColumnIndex(QStringLiteral("INT_BSPLIT1"))));
+        QVERIFY(p->gtvList->isColumnHidden(p->Model->ColumnIndex(QStringLiteral("B_RING"))));
+        // Dark pixels of text in each half of a cell of the second record (not selected).
+        const QImage grid = p->gtvList->viewport()->grab().toImage();
+        auto inked = [&grid](const QRect &r) {
+            int n = 0;
+            for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+                for (int x = r.left() + 2; x < r.right() - 1; ++x)
+                    n += qGray(grid.pixel(x, y)) < 100;
+            return n;
+        };
+        for (const char *column : {"INT_ASPLIT1", "A_RING"}) {
+            const int c = p->Model->ColumnIndex(QString::fromLatin1(column));
+            const QRect cell = p->gtvList->visualRect(p->Model->index(1, c));
+            QVERIFY2(cell.height() >= 2 * 18, column);
+            const QRect upper(cell.left(), cell.top(), cell.width(), cell.height() / 2);
+            const QRect lower(cell.left(), cell.top() + cell.height() / 2, cell.width(), cell.height() / 2);
+            QVERIFY2(inked(upper) > 5, column);
+            QVERIFY2(inked(lower) > 5, column);
+        }
+        // The numbers as they are, not through the control mode's texts.
+        const auto *d = static_cast<QStyledItemDelegate *>(p->gtvList->itemDelegateForColumn(a1));
+        QCOMPARE(d->displayText(p->Model->data(p->Model->index(1, a1)), QLocale()), p->Model->Text(1, a1));
+        QVERIFY(p->Model->Value(1, a1).toInt() > 0);
+    }
+
     // "주기" twice sorts ascending then descending, "옵셋" then sorts alone; a band
     // drag and a band of several columns sort nothing.
     void bandHeaderSorting()
     {
         ScriptedMsgDlg boxes;
         TfrmTCDV_HS_Sgnl w;
-        w.resize(1900, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(Shown(w, QSize(1900, 700), 2));
         THistoryPanel *p = w.Panel();
-        w.SetTCDV_ID(2);
         Period(p, QTime(0, 0, 0), QTime(23, 59, 59));
         const int cycle = p->Model->ColumnIndex(QStringLiteral("INT_CYCLE"));
         const int offset = p->Model->ColumnIndex(QStringLiteral("INT_OFFSET"));
@@ -392,13 +448,27 @@ private slots:
         w.actExport->trigger();
         QCOMPARE(files.last().fileName, QStringLiteral("교차로신호운영계획결과(4)_") + date);
         const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
-        QCOMPARE(qint64(rows.size()), p->Count() + 2); // band row, caption row, records
-        const QStringList names = SignalHistoryColumnNames();
-        for (int r = 2; r < rows.size(); ++r) {
-            QCOMPARE(rows.at(r).at(names.indexOf(QStringLiteral("INT_CNTLMODE"))), QStringLiteral("n:0"));
-            for (const QString &c : kPedPpc)
-                QCOMPARE(rows.at(r).at(names.indexOf(c)), QStringLiteral("n:0"));
-            QCOMPARE(rows.at(r).at(names.indexOf(QStringLiteral("INT_LCNO"))), QStringLiteral("n:4"));
+        // The band row, then each record over two lines as the grid draws it: the
+        // time, number, mode, cycle and offset over both lines (A to E), the ring
+        // (F), the vehicle phases (G to N) and the pedestrian phases (O to V) with
+        // ring A above ring B, the PPC phases (W), PPC Flash (X) and All Red (Y).
+        QCOMPARE(qint64(rows.size()), 1 + 2 * p->Count());
+        QCOMPARE(rows.at(0).at(2), QStringLiteral("s:제어모드"));
+        QCOMPARE(rows.at(0).at(14), QStringLiteral("s:보1현시"));
+        QCOMPARE(rows.at(0).at(24), QStringLiteral("s:PPC All Red"));
+        for (int r = 1; r < rows.size(); r += 2) {
+            const QStringList &top = rows.at(r), &bottom = rows.at(r + 1);
+            QCOMPARE(top.at(1), QStringLiteral("n:4"));
+            QCOMPARE(bottom.value(1), QString());
+            QCOMPARE(top.at(2), QStringLiteral("n:0"));
+            QCOMPARE(top.at(5), QStringLiteral("s:A"));
+            QCOMPARE(bottom.at(5), QStringLiteral("s:B"));
+            for (int c = 14; c <= 22; ++c) {
+                QCOMPARE(top.at(c), QStringLiteral("n:0"));
+                QCOMPARE(bottom.at(c), QStringLiteral("n:0"));
+            }
+            QCOMPARE(top.at(23), QStringLiteral("n:0"));
+            QCOMPARE(top.at(24), QStringLiteral("n:0"));
         }
     }
 
@@ -470,11 +540,62 @@ private slots:
         const QStringList columns = QStringList{QStringLiteral("INT_CREDATE"), QStringLiteral("INT_LCNO"),
                                                 QStringLiteral("INT_DIR1"), QStringLiteral("INT_DIR2")}
             + kTrafficValues;
-        const QStringList rows = ListRows(p, columns);
+        const QStringList rows = ListRows(p, columns, true);
         QCOMPARE(Sorted(rows), Sorted(expected));
         // Newest first.
         for (int r = 1; r < rows.size(); ++r)
             QVERIFY(rows.at(r - 1).section(QLatin1Char('|'), 0, 0) >= rows.at(r).section(QLatin1Char('|'), 0, 0));
+    }
+
+    // The measures of decimals are shown "###,###.##" (at most two decimals, no
+    // leading zero), the whole numbers as they are; the workbook holds the numbers
+    // with the format "#,##0.00".
+    void trafficMeasuresShown()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmTCDV_TR w;
+        w.show();
+        THistoryPanel *p = w.Panel();
+        p->cbxSearchType->setCurrentIndex(2); // the latest rows of every intersection
+        for (int i = 0; i < 8; ++i)
+            w.DirectionBoxesForTest().at(i)->setChecked(true);
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        while (p->Model->canFetchMore({}))
+            p->Model->fetchMore({});
+        const int lc = p->Model->ColumnIndex(QStringLiteral("INT_LCNO"));
+        const int ql = p->Model->ColumnIndex(QStringLiteral("INT_QL"));
+        const int ds = p->Model->ColumnIndex(QStringLiteral("INT_DS"));
+        const int vol = p->Model->ColumnIndex(QStringLiteral("INT_SUMVOL"));
+        QStringList shown;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            if (p->Model->Value(r, lc).toInt() == 12 && p->Model->Text(r, 0) == QStringLiteral("26-03-14, 23:55:00"))
+                shown << p->Model->Text(r, ql) + '|' + p->Model->Text(r, ds) + '|' + p->Model->Text(r, vol);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"1.5|.25|10", "2.5|.5|20"}));
+        const QString file = FDir.filePath(QStringLiteral("traffic.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QJsonArray sheet = XlsxProbe::Sheet(file).value("rows").toArray();
+        QCOMPARE(sheet.size(), p->Model->rowCount() + 1);
+        // Columns: time, number, direction, movement, queue length (E), ..., volume
+        // (L), saturation (M).
+        QStringList written;
+        for (const QJsonValue &row : sheet) {
+            const QJsonArray cells = row.toArray();
+            auto cell = [&cells](int c) {
+                const QJsonObject o = cells.at(c).toObject();
+                return o.value("type").toString() + ':' + o.value("v").toVariant().toString() + ':'
+                    + o.value("format").toString();
+            };
+            if (cell(1) == QStringLiteral("int:12:General") && cells.at(0).toObject().value("v").toString()
+                                                                   == QStringLiteral("26-03-14, 23:55:00"))
+                written << cell(4) + '|' + cell(12) + '|' + cell(11);
+        }
+        written.sort();
+        QCOMPARE(written, (QStringList{"float:1.5:#,##0.00|float:0.25:#,##0.00|int:10:General",
+                                       "float:2.5:#,##0.00|float:0.5:#,##0.00|int:20:General"}));
     }
 
     // The latest rows equal the newest log rows of every approach and movement.

@@ -3,6 +3,8 @@
 // number column holds numbers with the column's number format, every text column
 // strings, the bands merged as the grid draws them, and a sum over a number column
 // equals the sum of the grid's values.
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTimeEdit>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
@@ -32,10 +35,19 @@
 #include "history/untTFDT_NOW.h"
 #include "history/HistoryWindows.h"
 #include "history/TcdvOperateInfoReport.h"
+#include "history/EventDayUnit.h"
 #include "history/untEventHistory.h"
+#include "history/untSA_HS_Sgnl.h"
+#include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "intersection/untTCDV_E_Master.h"
 #include "network/PPCIntUnit.h"
+#include "network/RSEUnit.h"
+#include "plans/untSA_S_Conf.h"
+#include "plans/untTcdvReservePlan.h"
+#include "plans/untTcdvTod.h"
 
 using namespace HistoryFixture;
 
@@ -81,6 +93,37 @@ int SheetColumn(const QJsonObject &sheet, const QString &caption)
     return -1;
 }
 
+// Searches a history panel from `from` to `to` of the fixture's day with the
+// window's search action and reads every block of the result.
+void SearchDay(THistoryPanel *p, QAction *search, const QTime &from, const QTime &to)
+{
+    p->edtFromYmd->setDate(kDay);
+    p->edtFromHms->setTime(from);
+    p->edtToYmd->setDate(kDay);
+    p->edtToHms->setTime(to);
+    search->trigger();
+    while (p->Model->canFetchMore({}))
+        p->Model->fetchMore({});
+}
+
+// A window of the grid kit (its export action, its grid's model) as a case:
+// made, then set up and searched by `open`.
+template <typename W>
+TExportCase KitCase(const std::function<void(W *)> &open, const QList<TColumnRule> &rules, const QString &sumField)
+{
+    TExportCase c;
+    c.Open = [open] {
+        auto *w = new W;
+        open(w);
+        return static_cast<QWidget *>(w);
+    };
+    c.Export = [](QWidget *w) { static_cast<W *>(w)->actExport->trigger(); };
+    c.Model = [](QWidget *w) -> const TGridModel * { return static_cast<W *>(w)->GridModel(); };
+    c.Rules = rules;
+    c.SumField = sumField;
+    return c;
+}
+
 QString Caption(const TGridModel *m, const QString &field)
 {
     return m->headerData(m->ColumnIndex(field), Qt::Horizontal, Qt::DisplayRole).toString();
@@ -95,6 +138,17 @@ class TestWindowExports : public QObject
     Q_OBJECT
     THistoryDb FDb;
     QTemporaryDir FDir;
+
+    // The sheet a window's export action writes into the file `name` of the test's
+    // folder, as openpyxl reads it.
+    QJsonObject ExportedSheet(const std::function<void()> &exportAction, ScriptedFileDialog &files,
+                              const QString &name, int sheet = 0)
+    {
+        const QString file = FDir.filePath(name);
+        files.enqueue(file);
+        exportAction();
+        return XlsxProbe::Sheet(file, sheet);
+    }
 
 private slots:
     void initTestCase()
@@ -190,7 +244,9 @@ private slots:
         now.Export = [](QWidget *w) { static_cast<TfrmTFDT_NOW *>(w)->Export(); };
         now.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmTFDT_NOW *>(w)->Model; };
         now.Rules = {{"INT_LCNO", TCellKind::Number, "General"}, {"TFDT_NO", TCellKind::Number, "General"},
-                     {"INT_NAME", TCellKind::Text, {}}, {"TFDT_DOCSTATUS", TCellKind::Text, {}}};
+                     {"INT_NAME", TCellKind::Text, {}}, {"TFDT_DOCSTATUS", TCellKind::Text, {}},
+                     {"TFDT_WGHVOL", TCellKind::NumberOrDash, "0"}, {"TFDT_OCC", TCellKind::NumberOrDash, "0"},
+                     {"TFDT_SFR", TCellKind::NumberOrDash, "0"}};
         now.SumField = QStringLiteral("TFDT_NO");
         QTest::newRow("detectors now") << now;
 
@@ -213,18 +269,62 @@ private slots:
 
         // A register of the road network: the priority intersections, every column
         // a number but the use flag.
-        TExportCase ppc;
-        ppc.Open = [] {
-            auto *w = new TPPCIntForm;
-            w->actSearch->trigger();
-            return w;
+        QTest::newRow("priority intersection register") << KitCase<TPPCIntForm>(
+            [](TPPCIntForm *w) { w->actSearch->trigger(); },
+            {{"PPC_INT", TCellKind::Number, "General"}, {"INT_LCNO", TCellKind::Number, "General"},
+             {"PPC_PHASE", TCellKind::Number, "General"}},
+            QStringLiteral("PPC_INT"));
+
+        // The road-side units: identifiers, names and addresses as texts, the port a
+        // number (zero shown empty).
+        QTest::newRow("road-side unit register") << KitCase<TRSEForm>(
+            [](TRSEForm *w) { w->actSearch->trigger(); },
+            {{"RSE_ID", TCellKind::Text, {}}, {"RSE_NAME", TCellKind::Text, {}}, {"RSE_IP", TCellKind::Text, {}},
+             {"RSE_PORT", TCellKind::Number, "General"}},
+            QStringLiteral("RSE_PORT"));
+
+        // An intersection's reservation plans: numbers, the month and day with their
+        // format (zero shown empty), the weekday and function as the texts of their codes.
+        QTest::newRow("reservation plans") << KitCase<TFormTcdvReservePlan>(
+            [](TFormTcdvReservePlan *w) { w->SetTCDV_ID(1); },
+            {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_FPLANINDEX", TCellKind::Number, "General"},
+             {"INT_RSRVMONTH", TCellKind::Number, "#"}, {"INT_RSRVWKD", TCellKind::Text, {}},
+             {"INT_CNTLSTARTHOUR", TCellKind::Number, "General"}, {"INT_CNTLTYPE", TCellKind::Text, {}}},
+            QStringLiteral("INT_CNTLSTARTHOUR"));
+
+        // The intersection master list: numbers (firmware, port, group), the node
+        // identifier and the name as texts, the controller type by its name.
+        QTest::newRow("intersection master list") << KitCase<TfrmTCDV_E_Master>(
+            [](TfrmTCDV_E_Master *w) {
+                w->SetSA_ID(1);
+                w->cbxAllTCDV->setChecked(true);
+            },
+            {{"INT_LCNO", TCellKind::Number, "General"}, {"NODE_ID", TCellKind::Text, {}},
+             {"INT_NAME", TCellKind::Text, {}}, {"INT_LCTYPE", TCellKind::Text, {}},
+             {"SCU_FW_ID", TCellKind::Number, "General"}, {"INT_PORT", TCellKind::Number, "#"},
+             {"INT_SANO", TCellKind::Number, "General"}},
+            QStringLiteral("INT_SANO"));
+
+        // The group overview: its members on the first sheet, its merge links on
+        // the second (conditions and axes by their names, the link segment a number).
+        const TExportCase group = KitCase<TfrmSA_S_Conf>(
+            [](TfrmSA_S_Conf *w) {
+                w->SetSA_ID(1);
+                w->actSearch->trigger();
+            },
+            {{"INT_LCNO", TCellKind::Number, "General"}, {"INT_NAME", TCellKind::Text, {}},
+             {"INT_IMPORFLAG", TCellKind::Text, {}}},
+            QStringLiteral("INT_LCNO"));
+        QTest::newRow("group overview, members") << group;
+        TExportCase links = group;
+        links.Model = [](QWidget *w) -> const TGridModel * {
+            return static_cast<TfrmSA_S_Conf *>(w)->gtvMerge->GridModel();
         };
-        ppc.Export = [](QWidget *w) { static_cast<TPPCIntForm *>(w)->actExport->trigger(); };
-        ppc.Model = [](QWidget *w) -> const TGridModel * { return static_cast<TPPCIntForm *>(w)->GridModel(); };
-        ppc.Rules = {{"PPC_INT", TCellKind::Number, "General"}, {"INT_LCNO", TCellKind::Number, "General"},
-                     {"PPC_PHASE", TCellKind::Number, "General"}};
-        ppc.SumField = QStringLiteral("PPC_INT");
-        QTest::newRow("priority intersection register") << ppc;
+        links.Sheet = 1;
+        links.Rules = {{"SA_NO", TCellKind::Number, "General"}, {"SA_LINKMGCOND", TCellKind::Text, {}},
+                       {"SA_MGAXIS", TCellKind::Text, {}}, {"SA_LINKSEG", TCellKind::Number, "General"}};
+        links.SumField = QStringLiteral("SA_LINKSEG");
+        QTest::newRow("group overview, merge links") << links;
     }
 
     void gridWorkbooks()
@@ -235,10 +335,8 @@ private slots:
         std::unique_ptr<QWidget> w(c.Open());
         const TGridModel *m = c.Model(w.get());
         QVERIFY(m->RecordCount() > 0);
-        const QString file = FDir.filePath(QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
-        files.enqueue(file);
-        c.Export(w.get());
-        const QJsonObject sheet = XlsxProbe::Sheet(file, c.Sheet);
+        const QJsonObject sheet = ExportedSheet([&] { c.Export(w.get()); }, files,
+                                                QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()), c.Sheet);
         const QJsonArray rows = SheetRows(sheet);
         QCOMPARE(rows.size(), m->RecordCount() + 1);
         for (const TColumnRule &rule : c.Rules) {
@@ -300,10 +398,7 @@ private slots:
         const int records = w.Model->RecordCount();
         const int summary = w.SummaryRecord();
         QVERIFY(summary > 0);
-        const QString file = FDir.filePath(QStringLiteral("operate.xlsx"));
-        files.enqueue(file);
-        w.actExport->trigger();
-        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonObject sheet = ExportedSheet([&] { w.actExport->trigger(); }, files, QStringLiteral("operate.xlsx"));
         const QJsonArray rows = SheetRows(sheet);
         QCOMPARE(rows.size(), 1 + 2 * records);
         // Row 1: one band per one-line column (A to H) and the splits' band over I to P.
@@ -333,6 +428,245 @@ private slots:
         QCOMPARE(labels.at(0).toObject().value("v").toString(), QStringLiteral("운영교차로수"));
         QCOMPARE(rows.at(1 + 2 * (summary + 1)).toArray().at(0).toObject().value("type").toString(),
                  QStringLiteral("str"));
+    }
+
+    // The history frame's windows: each searched on the fixture and exported (the
+    // search run again), every column of the rules typed as the window's Part
+    // declares it, a sum over a number column equal to the grid's.
+    void historyWorkbooks_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QStringList>("rules"); // field:kind[:format], kind n number, s string, d date
+        QTest::addColumn<QString>("sumField");
+        QTest::newRow("daily event statistics")
+            << 0
+            << QStringList{"EVENT_CREDATE:d:yyyy-mm-dd", "EVENT_NO:n:General", "LC_NAME:s", "EVENT_CODE:s",
+                           "EVENT_VALUE:s", "EVENT_COUNT:n:General"}
+            << QStringLiteral("EVENT_COUNT");
+        QTest::newRow("group signal operation history")
+            << 1
+            << QStringList{"SA_CREDATE:s", "SA_NO:n:General", "SA_CNTLMODE:s", "SA_CNTLSTATUS:s",
+                           "SA_NOWCYCLE:n:General", "SA_TODDPLAN:n:General", "SA_MANSPLITINDEX:n:General"}
+            << QStringLiteral("SA_NOWCYCLE");
+    }
+    void historyWorkbooks()
+    {
+        QFETCH(int, window);
+        QFETCH(QStringList, rules);
+        QFETCH(QString, sumField);
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        std::unique_ptr<THistoryWindow> w;
+        THistoryPanel *p = nullptr;
+        if (window == 0) {
+            auto *day = new TEventDayForm;
+            day->SetTCDV_ID(0);
+            w.reset(day);
+            p = day->Panel();
+            p->edtFromYmd->setDate(kDay.addDays(-1));
+            p->edtToYmd->setDate(kDay);
+        } else {
+            auto *group = new TfrmSA_HS_Sgnl;
+            group->SetSA_ID(2);
+            w.reset(group);
+            p = group->Panel();
+        }
+        if (window == 0) { // whole days
+            w->actSearch->trigger();
+            while (p->Model->canFetchMore({}))
+                p->Model->fetchMore({});
+        } else {
+            SearchDay(p, w->actSearch, QTime(0, 0, 0), QTime(23, 59, 59));
+        }
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(p->Count() > 0);
+        const QJsonObject sheet = ExportedSheet([&] { w->actExport->trigger(); }, files,
+                                                QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
+        QJsonArray rows = SheetRows(sheet);
+        bool banded = false;
+        for (const THistoryColumn &c : p->Model->Columns())
+            banded = banded || !c.Band.isEmpty();
+        if (banded) // the band row above the captions
+            rows.removeFirst();
+        QCOMPARE(rows.size(), p->Model->rowCount() + 1);
+        const QJsonObject captions{{"rows", QJsonArray{rows.at(0)}}};
+        auto column = [&](const QString &field) {
+            return SheetColumn(captions, p->Model->Columns().at(p->Model->ColumnIndex(field)).Caption);
+        };
+        for (const QString &rule : rules) {
+            const QStringList r = rule.split(QLatin1Char(':'));
+            const int col = column(r.at(0));
+            QVERIFY2(col >= 0, qPrintable(r.at(0)));
+            int typed = 0;
+            for (int row = 1; row < rows.size(); ++row) {
+                const QJsonObject cell = rows.at(row).toArray().at(col).toObject();
+                const QString type = cell.value("type").toString();
+                const QString where = QStringLiteral("%1 row %2: %3 %4").arg(r.at(0)).arg(row).arg(type, cell.value("v").toVariant().toString());
+                if (type == QStringLiteral("NoneType"))
+                    continue;
+                if (r.at(1) == QStringLiteral("s")) {
+                    QVERIFY2(type == QStringLiteral("str"), qPrintable(where));
+                    continue;
+                }
+                QVERIFY2(r.at(1) == QStringLiteral("d") ? type == QStringLiteral("datetime")
+                                                         : type == QStringLiteral("int") || type == QStringLiteral("float"),
+                         qPrintable(where));
+                QVERIFY2(cell.value("format").toString() == r.at(2), qPrintable(where + ' ' + cell.value("format").toString()));
+                ++typed;
+            }
+            if (r.at(1) != QStringLiteral("s"))
+                QVERIFY2(typed > 0, qPrintable(r.at(0)));
+        }
+        const int col = column(sumField);
+        double sheetSum = 0, gridSum = 0;
+        for (int row = 1; row < rows.size(); ++row) {
+            sheetSum += rows.at(row).toArray().at(col).toObject().value("v").toDouble();
+            gridSum += p->Model->Value(row - 1, p->Model->ColumnIndex(sumField)).toDouble();
+        }
+        QVERIFY(gridSum > 0);
+        QCOMPARE(sheetSum, gridSum);
+    }
+
+    // The intersection signal history draws each record over two lines, ring A's
+    // splits above ring B's under one band per phase: the workbook holds the same
+    // lines under one row of bands, the time, number, mode, cycle and offset merged
+    // over both lines, every split a number, and a sum over ring B's first phase
+    // equal to the grid's.
+    void signalHistoryAsDrawn()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmTCDV_HS_Sgnl w;
+        THistoryPanel *p = w.Panel();
+        w.SetTCDV_ID(1);
+        SearchDay(p, w.actSearch, QTime(6, 0, 0), QTime(8, 59, 59));
+        QVERIFY(p->Count() > 3);
+        const int records = p->Model->rowCount();
+        const QJsonObject sheet = ExportedSheet([&] { w.actExport->trigger(); }, files, QStringLiteral("signals.xlsx"));
+        const QJsonArray rows = SheetRows(sheet);
+        QCOMPARE(rows.size(), 1 + 2 * records);
+        const QJsonArray bands = rows.at(0).toArray();
+        const QStringList captions{"생성일시", "교차로번호", "제어모드", "주기", "옵셋", "링", "차1현시"};
+        for (int c = 0; c < captions.size(); ++c)
+            QCOMPARE(bands.at(c).toObject().value("v").toString(), captions.at(c));
+        QCOMPARE(bands.at(13).toObject().value("v").toString(), QStringLiteral("차8현시"));
+        QCOMPARE(bands.at(22).toObject().value("v").toString(), QStringLiteral("PPC 현시"));
+        QCOMPARE(bands.size(), 25);
+        const QJsonArray merges = sheet.value("merges").toArray();
+        const int a1 = p->Model->ColumnIndex(QStringLiteral("INT_ASPLIT1"));
+        const int b1 = p->Model->ColumnIndex(QStringLiteral("INT_BSPLIT1"));
+        const int b8 = p->Model->ColumnIndex(QStringLiteral("INT_BSPLIT8"));
+        double sheetSum = 0, gridSum = 0;
+        for (int rec = 0; rec < records; ++rec) {
+            const int top = 2 + 2 * rec; // sheet row of the record's first line
+            for (const char *column : {"A", "B", "C", "D", "E", "X", "Y"})
+                QVERIFY2(merges.contains(QStringLiteral("%1%2:%1%3").arg(QLatin1String(column)).arg(top).arg(top + 1)),
+                         qPrintable(QStringLiteral("%1 of record %2").arg(QLatin1String(column)).arg(rec)));
+            const QJsonArray first = rows.at(top - 1).toArray(), second = rows.at(top).toArray();
+            QCOMPARE(first.at(0).toObject().value("type").toString(), QStringLiteral("str"));
+            QCOMPARE(first.at(1).toObject().value("v").toInt(), 1);
+            // The control mode as the text the grid shows for it, never its code.
+            const QString mode = first.at(2).toObject().value("v").toString();
+            QVERIFY2(QStringList({"센터모드", "로컬모드", "PPC모드", "감응제어", "전이"}).contains(mode), qPrintable(mode));
+            QCOMPARE(first.at(5).toObject().value("v").toString(), QStringLiteral("A"));
+            QCOMPARE(second.at(5).toObject().value("v").toString(), QStringLiteral("B"));
+            for (int col : {6, 13, 14, 22}) {
+                QCOMPARE(first.at(col).toObject().value("type").toString(), QStringLiteral("int"));
+                QCOMPARE(second.at(col).toObject().value("type").toString(), QStringLiteral("int"));
+            }
+            QCOMPARE(first.at(6).toObject().value("v").toInt(), p->Model->Value(rec, a1).toInt());
+            QCOMPARE(second.at(6).toObject().value("v").toInt(), p->Model->Value(rec, b1).toInt());
+            QCOMPARE(second.at(13).toObject().value("v").toInt(), p->Model->Value(rec, b8).toInt());
+            sheetSum += second.at(6).toObject().value("v").toDouble();
+            gridSum += p->Model->Value(rec, b1).toDouble();
+        }
+        QVERIFY(gridSum > 0);
+        QCOMPARE(sheetSum, gridSum);
+    }
+
+    // The time plans of an intersection's TOD editor: each plan row over two lines
+    // (ring A's splits above ring B's), the cycle index shown once for the rows it
+    // serves (index 1 row 1, index k rows 3k-4 to 3k-2): the workbook merges it so,
+    // and the splits are numbers.
+    void todTimePlansAsDrawn()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TFormTcdvTod w;
+        w.SetTCDV_ID(1);
+        w.show();
+        QVERIFY(w.actSplitExport->isEnabled());
+        const QJsonObject sheet = ExportedSheet([&] { w.actSplitExport->trigger(); }, files, QStringLiteral("plans.xlsx"));
+        const QJsonArray rows = SheetRows(sheet);
+        QCOMPARE(rows.size(), 1 + 2 * 16);
+        QStringList index;
+        for (const QJsonValue &m : sheet.value("merges").toArray())
+            if (m.toString().startsWith(QLatin1Char('A')))
+                index << m.toString();
+        index.sort();
+        QCOMPARE(index, (QStringList{"A10:A15", "A16:A21", "A22:A27", "A28:A33", "A2:A3", "A4:A9"}));
+        // The splits of phase 1 (the first column under the band of the eight
+        // phases), ring A above ring B, numbers on both lines.
+        int phase = -1;
+        for (const QJsonValue &m : sheet.value("merges").toArray()) {
+            const QStringList ends = m.toString().split(QLatin1Char(':'));
+            if (ends.at(0).endsWith(QLatin1String("1")) && ends.at(1).endsWith(QLatin1String("1"))
+                && ends.at(0).size() == 2 && ends.at(1).size() == 2 && ends.at(1).at(0).unicode() - ends.at(0).at(0).unicode() == 7)
+                phase = ends.at(0).at(0).unicode() - 'A';
+        }
+        QVERIFY(phase > 0);
+        for (int r = 1; r < rows.size(); ++r) {
+            const QString type = rows.at(r).toArray().at(phase).toObject().value("type").toString();
+            QVERIFY2(type == QStringLiteral("int") || type == QStringLiteral("NoneType"), qPrintable(type));
+        }
+        QCOMPARE(rows.at(1).toArray().at(phase).toObject().value("type").toString(), QStringLiteral("int"));
+        QCOMPARE(rows.at(2).toArray().at(phase).toObject().value("type").toString(), QStringLiteral("int"));
+    }
+
+    // The detector history's measures are the controller's whole numbers as texts
+    // (or "-" for a cut loop): the workbook holds them as numbers with the format
+    // "0", the status texts as strings, and a sum over the volume equal to the grid's.
+    void detectorHistoryWorkbook()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmTFDT_HS w;
+        THistoryPanel *p = w.Panel();
+        w.SetTCDV_ID(30);
+        SearchDay(p, w.actSearch, QTime(6, 0, 0), QTime(9, 59, 59));
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(p->Count() > 0);
+        const QJsonObject sheet = ExportedSheet([&] { w.actExport->trigger(); }, files, QStringLiteral("detectors.xlsx"));
+        const QJsonArray rows = SheetRows(sheet);
+        QCOMPARE(rows.size(), p->Model->rowCount() + 1);
+        auto column = [&](const char *name) {
+            return SheetColumn(sheet, p->Model->Columns().at(p->Model->ColumnIndex(QString::fromLatin1(name))).Caption);
+        };
+        const int volume = column("TFDT_WGHVOL"), occupancy = column("TFDT_OCC"), status = column("TFDT_STATUS1");
+        QVERIFY(volume >= 0 && occupancy >= 0 && status >= 0);
+        double sheetSum = 0, gridSum = 0;
+        int numbers = 0;
+        for (int r = 1; r < rows.size(); ++r) {
+            const QJsonArray row = rows.at(r).toArray();
+            for (int col : {volume, occupancy}) {
+                const QJsonObject cell = row.at(col).toObject();
+                if (cell.value("type").toString() == QStringLiteral("NoneType"))
+                    continue;
+                if (cell.value("type").toString() == QStringLiteral("str")) {
+                    QCOMPARE(cell.value("v").toString(), QStringLiteral("-"));
+                    continue;
+                }
+                QCOMPARE(cell.value("type").toString(), QStringLiteral("int"));
+                QCOMPARE(cell.value("format").toString(), QStringLiteral("0"));
+                ++numbers;
+            }
+            QCOMPARE(row.at(status).toObject().value("type").toString(), QStringLiteral("str"));
+            sheetSum += row.at(volume).toObject().value("v").toDouble();
+            gridSum += p->Model->Value(r - 1, p->Model->ColumnIndex(QStringLiteral("TFDT_WGHVOL"))).toDouble();
+        }
+        QVERIFY(numbers > 0);
+        QVERIFY(gridSum > 0);
+        QCOMPARE(sheetSum, gridSum);
     }
 
     // The legend of the detector statistics shows each series in the colour the chart
@@ -383,10 +717,7 @@ private slots:
         p->edtToHms->setTime(QTime(23, 59, 59));
         w.btnSearch->click();
         QVERIFY(p->Count() > 0);
-        const QString file = FDir.filePath(QStringLiteral("events.xlsx"));
-        files.enqueue(file);
-        w.actExport->trigger();
-        const QJsonArray rows = SheetRows(XlsxProbe::Sheet(file));
+        const QJsonArray rows = SheetRows(ExportedSheet([&] { w.actExport->trigger(); }, files, QStringLiteral("events.xlsx")));
         QCOMPARE(qint64(rows.size()), p->Count() + 1);
         while (p->Model->canFetchMore({}))
             p->Model->fetchMore({});
