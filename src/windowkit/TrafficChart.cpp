@@ -16,6 +16,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -49,8 +50,10 @@ int TChartAxisScale::Decimals() const
 TChartAxisScale ChartAxisScale(double min, double max, std::optional<double> fixedMin,
                                std::optional<double> fixedMax)
 {
-    double low = fixedMin ? *fixedMin : (min >= 0 ? 0 : min);
-    double high = fixedMax ? *fixedMax : max;
+    // Zero stands on the axis unless a fixed end keeps it off: values all 0 or more
+    // start at 0, values all 0 or less end at 0.
+    double low = fixedMin ? *fixedMin : std::min(min, 0.0);
+    double high = fixedMax ? *fixedMax : std::max(max, 0.0);
     if (!std::isfinite(low) || !std::isfinite(high))
         return {};
     if (high <= low)
@@ -190,6 +193,15 @@ TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_uni
     d->Bottom->setGridLinePen(grid);
     d->Left = new QValueAxis;
     d->Left->setGridLinePen(grid);
+    d->Left->setRange(0, 1);
+    d->Left->setTickAnchor(0);
+    d->Left->setTickInterval(1);
+    d->Left->setTickType(QValueAxis::TicksDynamic);
+    // Axis numbers read as the value texts do: thousands separated, a point for decimals.
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+    d->Chart->setLocale(numbers);
+    d->Chart->setLocalizeNumbers(true);
     d->Chart->addAxis(d->Bottom, Qt::AlignBottom);
     d->Chart->addAxis(d->Left, Qt::AlignLeft);
     d->View = new QChartView(d->Chart, this);
@@ -484,11 +496,11 @@ QImage TTrafficChart::Picture() const
     const QSize size = d->View->viewport()->size().expandedTo(QSize(640, 400));
     const QRectF old = d->Chart->geometry();
     const bool resize = old.size().toSize() != size;
-    if (resize) {
+    if (resize)
         d->Chart->setGeometry(QRectF(QPointF(0, 0), size));
-        if (d->Chart->layout())
-            d->Chart->layout()->activate();
-    }
+    // A layout still waiting for the event loop (axes, labels) is done before drawing.
+    if (d->Chart->layout())
+        d->Chart->layout()->activate();
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     {
@@ -612,15 +624,18 @@ void TTrafficChart::ApplyAxes()
         d->AxisFirst = first;
     }
     d->Bottom->setRange(bmin, bmax);
-    // The left axis in rounded steps, ticks at the step's multiples. The axis lays
-    // itself out at each change: with the old step over a new, wider range it would
-    // make thousands of ticks for a moment, so the ticks are fixed meanwhile.
+    // The left axis in rounded steps, ticks at the step's multiples. The axis lays out
+    // its ticks at once when its range changes, with the step it has then, and only
+    // at the next layout pass when the step changes: so a new step is taken over a
+    // range too short for more than one tick of either step (never thousands of ticks
+    // of the old step over a new, wider range), and the range comes last, laying out
+    // the ticks the axis keeps.
     const TChartAxisScale scale = ChartAxisScale(LeftMin(), LeftMax(), d->LeftMin, d->LeftMax);
-    d->Left->setTickType(QValueAxis::TicksFixed);
+    if (d->Left->tickInterval() != scale.Step) {
+        d->Left->setRange(scale.Low, scale.Low + std::min(d->Left->tickInterval(), scale.Step) / 2);
+        d->Left->setTickInterval(scale.Step);
+        d->Left->setLabelFormat(QStringLiteral("%.%1f").arg(scale.Decimals()));
+    }
     d->Left->setRange(scale.Low, scale.High);
-    d->Left->setTickAnchor(0);
-    d->Left->setTickInterval(scale.Step);
-    d->Left->setTickType(QValueAxis::TicksDynamic);
-    d->Left->setLabelFormat(QStringLiteral("%.%1f").arg(scale.Decimals()));
     emit Changed();
 }

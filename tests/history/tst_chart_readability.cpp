@@ -58,6 +58,18 @@ private slots:
                                                << QList<double>{0, 200, 400, 600, 800, 1000};
         QTest::newRow("fixed ends off the steps")
             << 0.0 << 40.0 << 3.3 << 9.0 << QList<double>{4, 5, 6, 7, 8, 9};
+        QTest::newRow("all equal") << 50.0 << 50.0 << aut << aut << QList<double>{0, 10, 20, 30, 40, 50};
+        QTest::newRow("all equal and negative, up to zero")
+            << -5.0 << -5.0 << aut << aut << QList<double>{-5, -4, -3, -2, -1, 0};
+        QTest::newRow("all negative, up to zero")
+            << -730.0 << -120.0 << aut << aut
+            << QList<double>{-800, -700, -600, -500, -400, -300, -200, -100, 0};
+        QTest::newRow("a single huge value")
+            << 4.2e9 << 4.2e9 << aut << aut << QList<double>{0, 1e9, 2e9, 3e9, 4e9, 5e9};
+        QTest::newRow("one huge value among counts")
+            << 3.0 << 987654321.0 << aut << aut << QList<double>{0, 2e8, 4e8, 6e8, 8e8, 1e9};
+        QTest::newRow("the analysis maximum, 1.05 x the largest")
+            << 0.0 << 295.0 << 0.0 << 309.75 << QList<double>{0, 50, 100, 150, 200, 250, 300};
     }
     void axisSteps()
     {
@@ -94,6 +106,55 @@ private slots:
         QCOMPARE(axis->tickAnchor(), 0.0);
         QCOMPARE(axis->tickInterval(), s.Step);
         QCOMPARE(axis->labelFormat(), s.Step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+    }
+
+    // The left axis's labels as the chart draws them, in the picture and on the screen,
+    // also when the series and limits are set before the chart was ever laid out (a
+    // search right after the window opens): rounded steps, thousands separated.
+    void axisLabelsAsDrawn_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("fixedMax"); // NaN: automatic
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("volumes")
+            << QList<double>{3517, 2643.29, 1769.58} << qQNaN()
+            << QStringList{"0", "500", "1,000", "1,500", "2,000", "2,500", "3,000", "3,500", "4,000"};
+        QTest::newRow("a fixed maximum off the steps")
+            << QList<double>{12, 295, 140} << 309.75
+            << QStringList{"0", "50", "100", "150", "200", "250", "300"};
+        QTest::newRow("degrees of saturation") << QList<double>{0.12, 0.9, 0.5} << qQNaN()
+                                               << QStringList{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"};
+        QTest::newRow("one huge value")
+            << QList<double>{3, 987654321, 40} << qQNaN()
+            << QStringList{"0", "200,000,000", "400,000,000", "600,000,000", "800,000,000", "1,000,000,000"};
+        QTest::newRow("negative")
+            << QList<double>{-730, -120} << qQNaN()
+            << QStringList{"-800", "-700", "-600", "-500", "-400", "-300", "-200", "-100", "0"};
+    }
+    void axisLabelsAsDrawn()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(double, fixedMax);
+        QFETCH(QStringList, labels);
+        TTrafficChart chart;
+        chart.resize(800, 500);
+        chart.show();
+        // A first search with other values, then this one, without an event between.
+        chart.AddSeries(QStringLiteral("first"), Qt::blue);
+        chart.SetPoints(0, Points({1, 7}));
+        chart.RemoveAllSeries();
+        chart.AddSeries(QStringLiteral("a"), Qt::red);
+        chart.AddSeries(QStringLiteral("b"), Qt::blue);
+        chart.SetPoints(0, Points(values));
+        chart.SetPoints(1, Points({values.first()}));
+        chart.SetLeftMin(0.0);
+        chart.SetLeftMin(std::nullopt);
+        chart.SetLeftMax(qIsNaN(fixedMax) ? std::nullopt : std::optional<double>(fixedMax));
+        chart.SetBottomRange(0, values.size() - 1);
+        (void)chart.Picture();
+        QCOMPARE(DrawnLeftLabels(chart.Chart()), labels);
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QTRY_COMPARE(DrawnLeftLabels(chart.Chart()), labels);
     }
 
     // Eight series of the statistics window, seven of them low beside one of thousands:
