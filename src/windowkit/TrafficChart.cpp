@@ -101,6 +101,15 @@ QColor ReadableOnWhite(const QColor &colour)
     return c;
 }
 
+QList<QColor> ChartPalette()
+{
+    // Index 0 comes last: a search starts at 1.
+    return {QColor(0xFF, 0x00, 0xFF), QColor(0x1F, 0x77, 0xB4), QColor(0xD6, 0x27, 0x28), QColor(0x2C, 0xA0, 0x2C),
+            QColor(0x94, 0x67, 0xBD), QColor(0xC8, 0x5A, 0x00), QColor(0x8C, 0x56, 0x4B), QColor(0xC2, 0x40, 0x9F),
+            QColor(0x00, 0x00, 0x00), QColor(0x80, 0x80, 0x00), QColor(0x00, 0x83, 0x8F), QColor(0x7F, 0x7F, 0x7F),
+            QColor(0x00, 0x00, 0x80), QColor(0x80, 0x00, 0x00), QColor(0xB8, 0x86, 0x0B), QColor(0x00, 0x64, 0x00)};
+}
+
 // The font of the value texts.
 static QFont ValueFont(const QChart *chart)
 {
@@ -377,7 +386,7 @@ QList<TChartValueMark> TTrafficChart::DrawnValueMarks() const
     const double share = d->Bars && bars ? d->Bars->barWidth() / bars : 0;
     const int first = std::max(0, int(std::ceil(d->BottomMin)));
     const QFontMetricsF fm(ValueFont(d->Chart));
-    const QRectF area = d->Chart->rect();
+    const QRectF inside = d->Chart->plotArea();
     // The boxes placed so far: a text whose box (with a pixel of air) would touch one
     // of them is left out, so that none is drawn over another.
     QList<QRectF> taken;
@@ -385,8 +394,9 @@ QList<TChartValueMark> TTrafficChart::DrawnValueMarks() const
         const QString text = ChartValueText(value);
         const double w = fm.horizontalAdvance(text) + 6, h = fm.height() + 2;
         const double bottom = at.y() - 8;
-        // A text at the chart's side moves in rather than being cut.
-        const double left = std::clamp(at.x() - w / 2, area.left(), std::max(area.left(), area.right() - w));
+        // A text at the plot's side moves in rather than covering the axis's labels.
+        const double lo = std::min(inside.left(), at.x()), hi = std::max(inside.right(), at.x());
+        const double left = std::clamp(at.x() - w / 2, lo, std::max(lo, hi - w));
         const QRectF box(left, bottom - h, w, h);
         const QRectF air = box.adjusted(-1, -1, 1, 1);
         for (const QRectF &t : taken)

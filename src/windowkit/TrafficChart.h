@@ -68,6 +68,11 @@ TChartAxisScale ChartAxisScale(double min, double max, std::optional<double> fix
 // hue darkened until it does (yellow becomes olive, cyan teal, white grey).
 QColor ReadableOnWhite(const QColor &colour);
 
+// The palette that charts give their series from: colours of hues far apart, the first
+// eight most of all, each standing out on white by a contrast ratio of at least 3 (so
+// drawn as they are), none white.
+QList<QColor> ChartPalette();
+
 // A value as the chart's value texts show it ("#,##0.###").
 QString ChartValueText(double value);
 

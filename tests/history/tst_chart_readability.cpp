@@ -20,14 +20,6 @@ QList<TChartPoint> Points(const QList<double> &values)
     return p;
 }
 
-// The contrast ratio of a colour on white, as the sRGB relative luminance gives it.
-double Contrast(const QColor &c)
-{
-    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const double l = 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-    return 1.05 / (l + 0.05);
-}
-
 } // namespace
 
 class TestChartReadability : public QObject
@@ -203,9 +195,32 @@ private slots:
         QCOMPARE(kept.first(), 0);
         for (int i = 1; i < kept.size(); ++i)
             QVERIFY(kept.at(i) - kept.at(i - 1) <= 2);
-        // Each text still stands over its own point.
-        for (const TChartValueMark &m : marks)
+        // Each text still stands over its own point, within the plot's width: none covers
+        // the left axis's labels, also at the first position.
+        const QRectF plot = chart.Chart()->plotArea();
+        for (const TChartValueMark &m : marks) {
             QVERIFY(m.Box.bottom() < m.At.y() && m.Box.left() <= m.At.x() && m.Box.right() >= m.At.x());
+            QVERIFY(m.Box.left() >= plot.left() - 0.5 && m.Box.right() <= plot.right() + 0.5);
+        }
+    }
+
+    // The palette charts give their series from: every colour reads on white as it is
+    // (a contrast of at least 3, so drawn unchanged; no yellow, no white), and the first
+    // eight that a search takes (from index 1) stand well apart from one another.
+    void chartPalette()
+    {
+        const QList<QColor> p = ChartPalette();
+        QVERIFY(p.size() >= 9);
+        for (const QColor &c : p) {
+            QVERIFY2(ContrastOnWhite(c) >= 3, qPrintable(c.name()));
+            QCOMPARE(ReadableOnWhite(c), c);
+        }
+        for (int i = 1; i <= 8; ++i)
+            for (int j = i + 1; j <= 8; ++j) {
+                const double d = std::hypot(p.at(i).red() - p.at(j).red(), p.at(i).green() - p.at(j).green(),
+                                            p.at(i).blue() - p.at(j).blue());
+                QVERIFY2(d >= 60, qPrintable(p.at(i).name() + QLatin1Char(' ') + p.at(j).name()));
+            }
     }
 
     // The colours of the windows' palettes as drawn: one that reads on white (contrast
@@ -230,10 +245,10 @@ private slots:
         QFETCH(QColor, colour);
         QFETCH(bool, kept);
         const QColor drawn = ReadableOnWhite(colour);
-        QVERIFY2(Contrast(drawn) >= 3, qPrintable(drawn.name()));
+        QVERIFY2(ContrastOnWhite(drawn) >= 3, qPrintable(drawn.name()));
         QCOMPARE(drawn == colour, kept);
         if (!kept) {
-            QVERIFY(Contrast(drawn) < 3.2); // darkened no more than it needs
+            QVERIFY(ContrastOnWhite(drawn) < 3.2); // darkened no more than it needs
             if (colour.hsvHue() >= 0)
                 QVERIFY(std::abs(drawn.hsvHue() - colour.hsvHue()) <= 2);
         }
