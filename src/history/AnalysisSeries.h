@@ -11,7 +11,7 @@
 #include <QVariant>
 
 #include "foundation/TypeUnit.h" // TSeriesType: a series' kind (the window offers line and bar)
-#include "windowkit/TrafficChart.h" // ChartPalette
+#include "windowkit/ChartRules.h" // ChartPalette
 
 struct TAnalysisPoint
 {

@@ -14,7 +14,7 @@
 
 #include "core/WindowCore.h"
 #include "core/siLang.h"
-#include "windowkit/TrafficChart.h"
+#include "windowkit/ChartRules.h"
 
 namespace {
 
