@@ -31,10 +31,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include "ChartPixels.h"
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
 #include "core/GridModel.h"
@@ -648,9 +648,7 @@ private slots:
         w.actAttr->trigger();
         TfrmEmAnalysis::RunSeriesDialog = [](TfrmGrph_Prop *d) { return d->exec(); };
         const QColor taken = w.Series().at(1).Color;
-        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        const double l = 0.2126 * lin(taken.redF()) + 0.7152 * lin(taken.greenF()) + 0.0722 * lin(taken.blueF());
-        QVERIFY2(1.05 / (l + 0.05) >= 3, qPrintable(taken.name()));
+        QVERIFY2(ContrastOnWhite(taken) >= 3, qPrintable(taken.name()));
         QCOMPARE(taken.red(), taken.green());
         QCOMPARE(taken.blue(), 0);
         QCOMPARE(w.DBChart->Chart()->Colour(1), taken);

@@ -95,6 +95,22 @@ QString Caption(const TGridModel *m, const QString &field)
     return m->headerData(m->ColumnIndex(field), Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
+// A statistics window of one intersection over the hours of the fixed day, shown at a
+// size that shows its chart, searched and turned to its chart.
+template <class TWindow>
+std::unique_ptr<TWindow> SearchedStatsWindow(int lc)
+{
+    auto w = std::make_unique<TWindow>();
+    w->resize(1200, 800);
+    w->show();
+    w->SetTCDV_ID(lc);
+    w->cbxSearchType->setCurrentIndex(1);
+    w->edtSttYmd->setDate(kDay);
+    w->Search();
+    w->pgcList->setCurrentIndex(1);
+    return w;
+}
+
 // A chart window as one case: the window opened and searched, its series count, a
 // series shown alone, the chart as the screen shows it, its export, and the colour
 // each series is meant to take (invalid: the window's own colour of the series).
@@ -365,22 +381,16 @@ private slots:
     void legendAsDrawn()
     {
         ScriptedMsgDlg boxes;
-        TfrmTFDT_HS_Stt w;
-        w.resize(1200, 800);
-        w.show();
+        const std::unique_ptr<TfrmTFDT_HS_Stt> window = SearchedStatsWindow<TfrmTFDT_HS_Stt>(30);
+        TfrmTFDT_HS_Stt &w = *window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.SetTCDV_ID(30);
-        w.cbxSearchType->setCurrentIndex(1);
-        w.edtSttYmd->setDate(kDay);
-        QVERIFY(w.Search());
+        QVERIFY(w.qryList->RecordCount() > 0);
         w.btnReverseDayPlanCbx->click(); // Redraw
         for (int k = 0; k < w.DBChart->SeriesCount(); ++k)
             w.DBChart->SetShown(k, k == 4); // the volume alone
         const QImage swatch = w.shpLegend.at(4)->grab().toImage();
         const QColor shown = swatch.pixelColor(swatch.width() / 2, swatch.height() / 2);
-        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        const double l = 0.2126 * lin(shown.redF()) + 0.7152 * lin(shown.greenF()) + 0.0722 * lin(shown.blueF());
-        QVERIFY2(1.05 / (l + 0.05) >= 3, qPrintable(shown.name()));
+        QVERIFY2(ContrastOnWhite(shown) >= 3, qPrintable(shown.name()));
         QCOMPARE(shown.red(), 0);
         QCOMPARE(shown.green(), shown.blue());
         const QImage picture = w.DBChart->Picture();
@@ -400,17 +410,7 @@ private slots:
     {
         QTest::addColumn<TChartCase>("c");
         TChartCase stats;
-        stats.Open = [] {
-            auto *w = new TfrmTCDV_TR_Stt;
-            w->resize(1200, 800);
-            w->show();
-            w->SetTCDV_ID(3);
-            w->cbxSearchType->setCurrentIndex(1); // hours of the fixed day
-            w->edtSttYmd->setDate(kDay);
-            w->Search();
-            w->pgcList->setCurrentIndex(1);
-            return w;
-        };
+        stats.Open = [] { return SearchedStatsWindow<TfrmTCDV_TR_Stt>(3).release(); };
         stats.Count = [](QWidget *w) { return static_cast<TfrmTCDV_TR_Stt *>(w)->DBChart->SeriesCount(); };
         stats.ShowOnly = [](QWidget *w, int k) {
             TTrafficChart *chart = static_cast<TfrmTCDV_TR_Stt *>(w)->DBChart;
@@ -500,15 +500,10 @@ private slots:
     void statisticsValueTextsApart()
     {
         ScriptedMsgDlg boxes;
-        TfrmTCDV_TR_Stt w;
-        w.resize(1200, 800);
-        w.show();
+        const std::unique_ptr<TfrmTCDV_TR_Stt> window = SearchedStatsWindow<TfrmTCDV_TR_Stt>(3);
+        TfrmTCDV_TR_Stt &w = *window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.SetTCDV_ID(3);
-        w.cbxSearchType->setCurrentIndex(1);
-        w.edtSttYmd->setDate(kDay);
-        QVERIFY(w.Search());
-        w.pgcList->setCurrentIndex(1);
+        QVERIFY(w.qryList->RecordCount() > 0);
         QCOMPARE(w.DBChart->SeriesCount(), 8);
         QList<TChartValueMark> marks;
         QTRY_VERIFY((marks = w.DBChart->DrawnValueMarks()).size() > 0);
