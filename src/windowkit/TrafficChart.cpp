@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
@@ -111,6 +112,7 @@ struct TTrafficChart::TData
     std::optional<double> LeftMin, LeftMax;
     QStringList AxisLabels; // the labels the bottom axis holds, from its first position
     int AxisFirst = -1;
+    int AxisEvery = 1; // every how many positions a label is shown
     TValueMarksItem *Marks = nullptr;
 };
 
@@ -124,6 +126,7 @@ TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_uni
     const QPen grid(QColor(0xB4, 0xB4, 0xB4), 1, Qt::DotLine);
     d->Bottom = new QCategoryAxis;
     d->Bottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    d->Bottom->setTruncateLabels(false); // labels are thinned out, never cut short
     d->Bottom->setGridLinePen(grid);
     d->Left = new QValueAxis;
     d->Left->setGridLinePen(grid);
@@ -147,7 +150,10 @@ TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_uni
     d->Marks = new TValueMarksItem(this, d->Chart);
     d->Marks->Fit(d->Chart->rect());
     connect(d->Chart, &QChart::geometryChanged, this, [this] { d->Marks->Fit(d->Chart->rect()); });
-    connect(d->Chart, &QChart::plotAreaChanged, this, [this] { d->Marks->update(); });
+    connect(d->Chart, &QChart::plotAreaChanged, this, [this] {
+        d->Marks->update();
+        ApplyBottomLabels(); // the room of a label changed
+    });
     connect(this, &TTrafficChart::Changed, this, [this] { d->Marks->update(); });
     ApplyAxes();
 }
@@ -433,9 +439,11 @@ QImage TTrafficChart::Picture() const
     const bool resize = old.size().toSize() != size;
     if (resize)
         d->Chart->setGeometry(QRectF(QPointF(0, 0), size));
-    // A layout still waiting for the event loop (axes, labels) is done before drawing.
+    // A layout still waiting for the event loop (axes, labels) is done before drawing,
+    // and once more for the bottom labels thinned out to the plot's new width.
     if (d->Chart->layout())
-        d->Chart->layout()->activate();
+        for (int pass = 0; pass < 2; ++pass)
+            d->Chart->layout()->activate();
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     {
@@ -534,30 +542,58 @@ void TTrafficChart::SyncBars()
 }
 
 
-void TTrafficChart::ApplyAxes()
+int TTrafficChart::BottomLabelEvery() const
 {
-    // The bottom axis: its limits, and the labels of the positions within them. The
-    // axis takes each label once, so a label shown again gets invisible spaces.
-    const double bmin = d->BottomMin, bmax = d->BottomMax > d->BottomMin ? d->BottomMax : d->BottomMin + 1;
+    const double span = (d->BottomMax > d->BottomMin ? d->BottomMax : d->BottomMin + 1) - d->BottomMin;
+    const double width = d->Chart->plotArea().width();
+    if (width < 2 || span <= 0 || d->AxisLabels.isEmpty())
+        return 1;
+    const QFontMetricsF fm(d->Bottom->labelsFont());
+    double widest = 0;
+    for (const QString &label : d->AxisLabels)
+        widest = std::max(widest, fm.horizontalAdvance(label));
+    // The room a label takes along the axis, turned as the axis turns it, with air.
+    const double angle = qDegreesToRadians(double(d->Bottom->labelsAngle()));
+    const double need = std::abs(std::cos(angle)) * widest + std::abs(std::sin(angle)) * fm.height() + 6;
+    return std::max(1, int(std::ceil(need / (width / span))));
+}
+
+void TTrafficChart::ApplyBottomLabels()
+{
+    // The labels of the positions within the axis's limits; where they would stand
+    // closer than they are wide, every n-th is shown whole and the others are left
+    // out. The axis takes each label once, so a label shown again, and a left-out
+    // one, gets invisible spaces.
     const int first = std::max(0, int(std::ceil(d->BottomMin)));
     QStringList labels;
     for (int i = first; i <= int(std::floor(d->BottomMax)); ++i)
         labels << BottomLabel(i);
-    d->Bottom->setStartValue(bmin);
-    if (labels != d->AxisLabels || first != d->AxisFirst) {
-        for (const QString &label : d->Bottom->categoriesLabels())
-            d->Bottom->remove(label);
-        QHash<QString, int> seen;
-        for (int i = 0; i < labels.size(); ++i) {
-            const int n = seen[labels.at(i)]++;
-            QString label = labels.at(i) + QString(n, QChar(0x200B));
-            if (label.isEmpty())
-                label = QString(n + 1, QChar(0x200B));
-            d->Bottom->append(label, first + i);
-        }
-        d->AxisLabels = labels;
-        d->AxisFirst = first;
+    const bool same = labels == d->AxisLabels && first == d->AxisFirst;
+    d->AxisLabels = labels;
+    d->AxisFirst = first;
+    const int every = BottomLabelEvery();
+    if (same && every == d->AxisEvery)
+        return;
+    d->AxisEvery = every;
+    for (const QString &label : d->Bottom->categoriesLabels())
+        d->Bottom->remove(label);
+    QHash<QString, int> seen;
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString text = i % every == 0 ? labels.at(i) : QString();
+        const int n = seen[text]++;
+        QString label = text + QString(n, QChar(0x200B));
+        if (label.isEmpty())
+            label = QString(n + 1, QChar(0x200B));
+        d->Bottom->append(label, first + i);
     }
+}
+
+void TTrafficChart::ApplyAxes()
+{
+    // The bottom axis: its limits and labels.
+    const double bmin = d->BottomMin, bmax = d->BottomMax > d->BottomMin ? d->BottomMax : d->BottomMin + 1;
+    d->Bottom->setStartValue(bmin);
+    ApplyBottomLabels();
     d->Bottom->setRange(bmin, bmax);
     // The left axis in rounded steps, ticks at the step's multiples. The axis lays out
     // its ticks at once when its range changes, with the step it has then, and only

@@ -4,7 +4,8 @@
 // A series is a list of values at the positions 0, 1, 2, ... of the bottom axis, each
 // point with its text label; the bottom axis shows the labels of the positions within
 // its fixed limits (the label of a position is that of the first series having a point
-// there). Each series has a title, a colour, a point mark, a kind (line or bar) and is
+// there), each whole: where they would stand closer than they are wide, only every n-th
+// is shown. Each series has a title, a colour, a point mark, a kind (line or bar) and is
 // shown or hidden. The left axis spans the smallest and largest value of the shown
 // series unless a fixed minimum or maximum is set, in rounded steps (ChartAxisScale).
 // Picture() draws the chart as it is shown, for a workbook. The value texts over the
@@ -118,4 +119,6 @@ private:
     void Rebuild(int k);
     void SyncBars();
     void ApplyAxes();
+    void ApplyBottomLabels();
+    int BottomLabelEvery() const;
 };

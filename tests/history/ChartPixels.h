@@ -1,6 +1,6 @@
 #pragma once
 // Reading what a chart drew: the pixels of one colour in its picture, the colour of
-// its series, the contrast of a colour on white, and the texts its left axis shows.
+// its series, the contrast of a colour on white, and the texts its axes show.
 #include <QChart>
 #include <QColor>
 #include <QGraphicsScene>
@@ -72,4 +72,24 @@ inline QStringList DrawnLeftLabels(const QChart *chart)
     for (const auto &f : found)
         labels << f.second;
     return labels;
+}
+
+// The labels of the bottom axis as they stand in the chart's scene now, from left to
+// right: the visible texts below the plot area, without the invisible spaces that keep
+// repeated labels apart, each with its box.
+inline QList<QPair<QString, QRectF>> DrawnBottomLabels(const QChart *chart)
+{
+    const QRectF plot = chart->plotArea();
+    QList<QPair<QString, QRectF>> found;
+    for (QGraphicsItem *item : chart->scene()->items()) {
+        const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible())
+            continue;
+        const QString label = text->toPlainText().remove(QChar(0x200B));
+        const QRectF box = text->sceneBoundingRect();
+        if (!label.isEmpty() && box.top() >= plot.bottom() - 1 && box.right() >= plot.left() - 1)
+            found << qMakePair(label, box);
+    }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.second.left() < b.second.left(); });
+    return found;
 }

@@ -4,6 +4,7 @@
 // white, in the picture that goes into a workbook as on the screen.
 #include <QChart>
 #include <QTest>
+#include <QTime>
 #include <QValueAxis>
 #include <cmath>
 
@@ -147,6 +148,65 @@ private slots:
         QCOMPARE(DrawnLeftLabels(chart.Chart()), labels);
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
         QTRY_COMPARE(DrawnLeftLabels(chart.Chart()), labels);
+    }
+
+    // The bottom axis's labels as the chart draws them: each whole (never cut to dots),
+    // none over another, and where they would stand closer than they are wide every
+    // n-th of them from the first, evenly; where there is room, every one.
+    void bottomLabelsReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("all"); // every label fits
+        QStringList hours, times, days;
+        for (int h = 0; h < 24; ++h)
+            hours << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        for (int i = 0; i < 49; ++i)
+            times << QTime(22, 0).addSecs(300 * i).toString(QStringLiteral("HH:mm:ss"));
+        for (int d = 1; d <= 5; ++d)
+            days << QString::number(d);
+        QTest::newRow("hours of a day at the workbook's size") << QSize(640, 400) << 0 << hours << false;
+        QTest::newRow("five days") << QSize(800, 500) << 0 << days << true;
+        QTest::newRow("times turned upright") << QSize(800, 500) << -90 << times << false;
+        QTest::newRow("quarter-hour texts, wide") << QSize(1600, 500) << 0 << hours.mid(0, 20) << true;
+    }
+    void bottomLabelsReadable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, angle);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, all);
+        TTrafficChart chart;
+        chart.resize(size);
+        chart.SetBottomLabelAngle(angle);
+        QList<TChartPoint> points;
+        for (int i = 0; i < labels.size(); ++i)
+            points << TChartPoint{labels.at(i), double(i % 7)};
+        chart.AddSeries(QStringLiteral("a"), Qt::red);
+        chart.SetValueMarks(0, false);
+        chart.SetPoints(0, points);
+        chart.SetBottomRange(0, labels.size() - 1);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto check = [&]() -> QString {
+            const auto drawn = DrawnBottomLabels(chart.Chart());
+            if (drawn.size() < 2)
+                return QStringLiteral("%1 labels drawn").arg(drawn.size());
+            const int step = int(labels.indexOf(drawn.at(1).first));
+            if (step < 1 || (all && step != 1))
+                return QStringLiteral("second label %1").arg(drawn.at(1).first);
+            for (int i = 0; i < drawn.size(); ++i) {
+                if (drawn.at(i).first != labels.value(i * step))
+                    return QStringLiteral("label %1 reads %2").arg(i).arg(drawn.at(i).first);
+                if (i > 0 && drawn.at(i).second.intersects(drawn.at(i - 1).second))
+                    return QStringLiteral("%1 over %2").arg(drawn.at(i).first, drawn.at(i - 1).first);
+            }
+            if (drawn.size() != (labels.size() - 1) / step + 1)
+                return QStringLiteral("%1 labels drawn with step %2").arg(drawn.size()).arg(step);
+            return QString();
+        };
+        QTRY_COMPARE(check(), QString());
     }
 
     // Eight series of the statistics window, seven of them low beside one of thousands:
