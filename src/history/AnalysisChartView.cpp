@@ -1,6 +1,5 @@
 #include "history/AnalysisChartView.h"
 
-#include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
@@ -113,10 +112,7 @@ TAnalysisChartView::TAnalysisChartView(QWidget *parent) : QWidget(parent)
     FChart = new TTrafficChart(this);
     FChart->setObjectName(QStringLiteral("DBChart"));
     root->addWidget(FChart);
-    FChart->SetBottomLabelAngle(-90);
-    // The time texts stand turned upright; cut short they would read as dots.
-    for (QAbstractAxis *axis : FChart->Chart()->axes(Qt::Horizontal))
-        axis->setTruncateLabels(false);
+    FChart->SetBottomLabelAngle(-90); // the time texts stand turned upright
     FChart->SetLeftMin(0.0);
     FOverlay = new TAnalysis3dOverlay(this, FChart);
     FOverlay->hide();

@@ -1,7 +1,7 @@
 #pragma once
 // The series of the traffic analysis chart without a window: how a search turns the
 // ordered result into one series per ticked item (detector or movement) and ticked
-// measure, the palette they take their colours from, the Y-axis maximum over the
+// measure, the colours they take from the charts' palette, the Y-axis maximum over the
 // visible series, the legend's visibility and kind changes, the shared tick-column
 // header flag and the visibility rule of the 3D controls.
 #include <QColor>
@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "foundation/TypeUnit.h" // TSeriesType: a series' kind (the window offers line and bar)
+#include "windowkit/ChartRules.h" // ChartPalette
 
 struct TAnalysisPoint
 {
@@ -47,9 +48,6 @@ struct TAnalysisItem
     QStringList Titles;
 };
 
-// The palette of series colours; a search starts at index 1 and skips white.
-QList<QColor> AnalysisPalette();
-
 struct TAnalysisBuild
 {
     QList<TAnalysisSeries> Series; // with points, in creation order
@@ -59,14 +57,14 @@ struct TAnalysisBuild
 
 // The chart build of a search: for each item in list order, one series per ticked
 // measure (indexes into the source's measures) in measure order, each taking the
-// next palette colour; the rows are walked from the first, those of a smaller key
+// next palette colour (from index 1, a white colour skipped); the rows are walked from the first, those of a smaller key
 // skipped, the walk ending at the first larger key, and each row of the item's key
 // gives every series of the item one point (the time text, the value rounded to the
 // nearest whole number). Series without points are dropped; MaxCount counts the
 // item's rows also when no measure is ticked.
 TAnalysisBuild BuildAnalysisSeries(const QList<TAnalysisRow> &rows, const QList<TAnalysisItem> &items,
                                    const QList<int> &measures, TSeriesType kind,
-                                   const QList<QColor> &palette = AnalysisPalette());
+                                   const QList<QColor> &palette = ChartPalette());
 
 // Compares keys part by part (negative, 0, positive).
 int CompareAnalysisKeys(const QList<int> &a, const QList<int> &b);

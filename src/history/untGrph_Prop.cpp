@@ -14,6 +14,7 @@
 
 #include "core/WindowCore.h"
 #include "core/siLang.h"
+#include "windowkit/ChartRules.h"
 
 namespace {
 
@@ -138,9 +139,11 @@ void TfrmGrph_Prop::SetSrsColor(const QColor &c)
 
 void TfrmGrph_Prop::lblSrsColorClick()
 {
+    // A colour that would not read on white is taken as the chart draws it, so the
+    // swatch, the legend and the chart show one colour.
     const QColor c = dlgColor ? dlgColor(this, SrsColor()) : QColor();
     if (c.isValid())
-        SetSrsColor(c);
+        SetSrsColor(ReadableOnWhite(c));
 }
 
 void TfrmGrph_Prop::actOkExecute()

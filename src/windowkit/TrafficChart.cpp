@@ -1,7 +1,5 @@
 #include "windowkit/TrafficChart.h"
 
-#include "core/GridModel.h"
-
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -15,7 +13,9 @@
 #include <QPainter>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -35,68 +35,6 @@ QImage SquareMark(const QColor &colour)
 }
 
 } // namespace
-
-QString ChartValueText(double value)
-{
-    return FormatGridNumber(QStringLiteral("#,##0.###"), value);
-}
-
-int TChartAxisScale::Decimals() const
-{
-    return Step >= 1 ? 0 : int(std::ceil(-std::log10(Step) - 1e-9));
-}
-
-TChartAxisScale ChartAxisScale(double min, double max, std::optional<double> fixedMin,
-                               std::optional<double> fixedMax)
-{
-    double low = fixedMin ? *fixedMin : (min >= 0 ? 0 : min);
-    double high = fixedMax ? *fixedMax : max;
-    if (!std::isfinite(low) || !std::isfinite(high))
-        return {};
-    if (high <= low)
-        high = low + 1;
-    // Four to eight steps: the span's eighth rounded up to 1, 2 or 5 x 10^n.
-    const double raw = (high - low) / 8;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double norm = raw / magnitude;
-    const double step = (norm <= 1 + 1e-9 ? 1 : norm <= 2 + 1e-9 ? 2 : norm <= 5 + 1e-9 ? 5 : 10) * magnitude;
-    // An automatic end on a multiple of the step (a hair's tolerance keeps 3000 from
-    // becoming 3500 through a rounding error).
-    if (!fixedMin)
-        low = std::floor(low / step + 1e-9) * step;
-    if (!fixedMax)
-        high = std::ceil(high / step - 1e-9) * step;
-    if (high <= low)
-        high = low + step;
-    return {low, high, step};
-}
-
-static double Linear(double channel)
-{
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-
-static double ContrastOnWhite(const QColor &c)
-{
-    const double l = 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
-    return 1.05 / (l + 0.05);
-}
-
-QColor ReadableOnWhite(const QColor &colour)
-{
-    constexpr double kMinContrast = 3;
-    if (!colour.isValid() || ContrastOnWhite(colour) >= kMinContrast)
-        return colour;
-    // The largest share of each channel that reads: the hue stays, the colour darkens.
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 30; ++i) {
-        const double mid = (lo + hi) / 2;
-        const QColor c = QColor::fromRgbF(colour.redF() * mid, colour.greenF() * mid, colour.blueF() * mid);
-        (ContrastOnWhite(c) >= kMinContrast ? lo : hi) = mid;
-    }
-    QColor c(int(colour.red() * lo), int(colour.green() * lo), int(colour.blue() * lo));
-    return c;
-}
 
 // The font of the value texts.
 static QFont ValueFont(const QChart *chart)
@@ -174,6 +112,7 @@ struct TTrafficChart::TData
     std::optional<double> LeftMin, LeftMax;
     QStringList AxisLabels; // the labels the bottom axis holds, from its first position
     int AxisFirst = -1;
+    int AxisEvery = 1; // every how many positions a label is shown
     TValueMarksItem *Marks = nullptr;
 };
 
@@ -187,9 +126,19 @@ TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_uni
     const QPen grid(QColor(0xB4, 0xB4, 0xB4), 1, Qt::DotLine);
     d->Bottom = new QCategoryAxis;
     d->Bottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    d->Bottom->setTruncateLabels(false); // labels are thinned out, never cut short
     d->Bottom->setGridLinePen(grid);
     d->Left = new QValueAxis;
     d->Left->setGridLinePen(grid);
+    d->Left->setRange(0, 1);
+    d->Left->setTickAnchor(0);
+    d->Left->setTickInterval(1);
+    d->Left->setTickType(QValueAxis::TicksDynamic);
+    // Axis numbers read as the value texts do: thousands separated, a point for decimals.
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+    d->Chart->setLocale(numbers);
+    d->Chart->setLocalizeNumbers(true);
     d->Chart->addAxis(d->Bottom, Qt::AlignBottom);
     d->Chart->addAxis(d->Left, Qt::AlignLeft);
     d->View = new QChartView(d->Chart, this);
@@ -201,7 +150,10 @@ TTrafficChart::TTrafficChart(QWidget *parent) : QWidget(parent), d(std::make_uni
     d->Marks = new TValueMarksItem(this, d->Chart);
     d->Marks->Fit(d->Chart->rect());
     connect(d->Chart, &QChart::geometryChanged, this, [this] { d->Marks->Fit(d->Chart->rect()); });
-    connect(d->Chart, &QChart::plotAreaChanged, this, [this] { d->Marks->update(); });
+    connect(d->Chart, &QChart::plotAreaChanged, this, [this] {
+        d->Marks->update();
+        ApplyBottomLabels(); // the room of a label changed
+    });
     connect(this, &TTrafficChart::Changed, this, [this] { d->Marks->update(); });
     ApplyAxes();
 }
@@ -365,7 +317,7 @@ QList<TChartValueMark> TTrafficChart::DrawnValueMarks() const
     const double share = d->Bars && bars ? d->Bars->barWidth() / bars : 0;
     const int first = std::max(0, int(std::ceil(d->BottomMin)));
     const QFontMetricsF fm(ValueFont(d->Chart));
-    const QRectF area = d->Chart->rect();
+    const QRectF inside = d->Chart->plotArea();
     // The boxes placed so far: a text whose box (with a pixel of air) would touch one
     // of them is left out, so that none is drawn over another.
     QList<QRectF> taken;
@@ -373,8 +325,9 @@ QList<TChartValueMark> TTrafficChart::DrawnValueMarks() const
         const QString text = ChartValueText(value);
         const double w = fm.horizontalAdvance(text) + 6, h = fm.height() + 2;
         const double bottom = at.y() - 8;
-        // A text at the chart's side moves in rather than being cut.
-        const double left = std::clamp(at.x() - w / 2, area.left(), std::max(area.left(), area.right() - w));
+        // A text at the plot's side moves in rather than covering the axis's labels.
+        const double lo = std::min(inside.left(), at.x()), hi = std::max(inside.right(), at.x());
+        const double left = std::clamp(at.x() - w / 2, lo, std::max(lo, hi - w));
         const QRectF box(left, bottom - h, w, h);
         const QRectF air = box.adjusted(-1, -1, 1, 1);
         for (const QRectF &t : taken)
@@ -484,11 +437,13 @@ QImage TTrafficChart::Picture() const
     const QSize size = d->View->viewport()->size().expandedTo(QSize(640, 400));
     const QRectF old = d->Chart->geometry();
     const bool resize = old.size().toSize() != size;
-    if (resize) {
+    if (resize)
         d->Chart->setGeometry(QRectF(QPointF(0, 0), size));
-        if (d->Chart->layout())
+    // A layout still waiting for the event loop (axes, labels) is done before drawing,
+    // and once more for the bottom labels thinned out to the plot's new width.
+    if (d->Chart->layout())
+        for (int pass = 0; pass < 2; ++pass)
             d->Chart->layout()->activate();
-    }
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     {
@@ -587,40 +542,71 @@ void TTrafficChart::SyncBars()
 }
 
 
-void TTrafficChart::ApplyAxes()
+int TTrafficChart::BottomLabelEvery() const
 {
-    // The bottom axis: its limits, and the labels of the positions within them. The
-    // axis takes each label once, so a label shown again gets invisible spaces.
-    const double bmin = d->BottomMin, bmax = d->BottomMax > d->BottomMin ? d->BottomMax : d->BottomMin + 1;
+    const double span = (d->BottomMax > d->BottomMin ? d->BottomMax : d->BottomMin + 1) - d->BottomMin;
+    const double width = d->Chart->plotArea().width();
+    if (width < 2 || span <= 0 || d->AxisLabels.isEmpty())
+        return 1;
+    const QFontMetricsF fm(d->Bottom->labelsFont());
+    double widest = 0;
+    for (const QString &label : d->AxisLabels)
+        widest = std::max(widest, fm.horizontalAdvance(label));
+    // The room a label takes along the axis, turned as the axis turns it, with air.
+    const double angle = qDegreesToRadians(double(d->Bottom->labelsAngle()));
+    const double need = std::abs(std::cos(angle)) * widest + std::abs(std::sin(angle)) * fm.height() + 6;
+    return std::max(1, int(std::ceil(need / (width / span))));
+}
+
+void TTrafficChart::ApplyBottomLabels()
+{
+    // The labels of the positions within the axis's limits; where they would stand
+    // closer than they are wide, every n-th is shown whole and the others are left
+    // out. The axis takes each label once, so a label shown again, and a left-out
+    // one, gets invisible spaces.
     const int first = std::max(0, int(std::ceil(d->BottomMin)));
     QStringList labels;
     for (int i = first; i <= int(std::floor(d->BottomMax)); ++i)
         labels << BottomLabel(i);
-    d->Bottom->setStartValue(bmin);
-    if (labels != d->AxisLabels || first != d->AxisFirst) {
-        for (const QString &label : d->Bottom->categoriesLabels())
-            d->Bottom->remove(label);
-        QHash<QString, int> seen;
-        for (int i = 0; i < labels.size(); ++i) {
-            const int n = seen[labels.at(i)]++;
-            QString label = labels.at(i) + QString(n, QChar(0x200B));
-            if (label.isEmpty())
-                label = QString(n + 1, QChar(0x200B));
-            d->Bottom->append(label, first + i);
-        }
-        d->AxisLabels = labels;
-        d->AxisFirst = first;
+    const bool same = labels == d->AxisLabels && first == d->AxisFirst;
+    d->AxisLabels = labels;
+    d->AxisFirst = first;
+    const int every = BottomLabelEvery();
+    if (same && every == d->AxisEvery)
+        return;
+    d->AxisEvery = every;
+    for (const QString &label : d->Bottom->categoriesLabels())
+        d->Bottom->remove(label);
+    QHash<QString, int> seen;
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString text = i % every == 0 ? labels.at(i) : QString();
+        const int n = seen[text]++;
+        QString label = text + QString(n, QChar(0x200B));
+        if (label.isEmpty())
+            label = QString(n + 1, QChar(0x200B));
+        d->Bottom->append(label, first + i);
     }
+}
+
+void TTrafficChart::ApplyAxes()
+{
+    // The bottom axis: its limits and labels.
+    const double bmin = d->BottomMin, bmax = d->BottomMax > d->BottomMin ? d->BottomMax : d->BottomMin + 1;
+    d->Bottom->setStartValue(bmin);
+    ApplyBottomLabels();
     d->Bottom->setRange(bmin, bmax);
-    // The left axis in rounded steps, ticks at the step's multiples. The axis lays
-    // itself out at each change: with the old step over a new, wider range it would
-    // make thousands of ticks for a moment, so the ticks are fixed meanwhile.
+    // The left axis in rounded steps, ticks at the step's multiples. The axis lays out
+    // its ticks at once when its range changes, with the step it has then, and only
+    // at the next layout pass when the step changes: so a new step is taken over a
+    // range too short for more than one tick of either step (never thousands of ticks
+    // of the old step over a new, wider range), and the range comes last, laying out
+    // the ticks the axis keeps.
     const TChartAxisScale scale = ChartAxisScale(LeftMin(), LeftMax(), d->LeftMin, d->LeftMax);
-    d->Left->setTickType(QValueAxis::TicksFixed);
+    if (d->Left->tickInterval() != scale.Step) {
+        d->Left->setRange(scale.Low, scale.Low + std::min(d->Left->tickInterval(), scale.Step) / 2);
+        d->Left->setTickInterval(scale.Step);
+        d->Left->setLabelFormat(QStringLiteral("%.%1f").arg(scale.Decimals()));
+    }
     d->Left->setRange(scale.Low, scale.High);
-    d->Left->setTickAnchor(0);
-    d->Left->setTickInterval(scale.Step);
-    d->Left->setTickType(QValueAxis::TicksDynamic);
-    d->Left->setLabelFormat(QStringLiteral("%.%1f").arg(scale.Decimals()));
     emit Changed();
 }

@@ -4,7 +4,8 @@
 // A series is a list of values at the positions 0, 1, 2, ... of the bottom axis, each
 // point with its text label; the bottom axis shows the labels of the positions within
 // its fixed limits (the label of a position is that of the first series having a point
-// there). Each series has a title, a colour, a point mark, a kind (line or bar) and is
+// there), each whole: where they would stand closer than they are wide, only every n-th
+// is shown. Each series has a title, a colour, a point mark, a kind (line or bar) and is
 // shown or hidden. The left axis spans the smallest and largest value of the shown
 // series unless a fixed minimum or maximum is set, in rounded steps (ChartAxisScale).
 // Picture() draws the chart as it is shown, for a workbook. The value texts over the
@@ -23,6 +24,8 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+
+#include "windowkit/ChartRules.h"
 
 class QChart;
 class QChartView;
@@ -46,30 +49,6 @@ struct TChartValueMark
     QPointF At;
     QRectF Box;
 };
-
-// The left axis's scale: from Low to High in steps of Step, a tick at every multiple
-// of Step between them. The step is 1, 2 or 5 times a power of ten, giving four to
-// eight steps over the values; an automatic end is rounded out to a multiple of the
-// step, and an automatic minimum of values that are all 0 or more is 0. A fixed end
-// stays as it is set.
-struct TChartAxisScale
-{
-    double Low = 0;
-    double High = 1;
-    double Step = 0.2;
-    // Decimals that the step needs in the labels (0 for a whole step).
-    int Decimals() const;
-};
-TChartAxisScale ChartAxisScale(double min, double max, std::optional<double> fixedMin,
-                               std::optional<double> fixedMax);
-
-// The colour a series is drawn in: the colour itself when it stands out on white by a
-// contrast ratio of at least 3 (relative luminance as sRGB defines it), else the same
-// hue darkened until it does (yellow becomes olive, cyan teal, white grey).
-QColor ReadableOnWhite(const QColor &colour);
-
-// A value as the chart's value texts show it ("#,##0.###").
-QString ChartValueText(double value);
 
 class TTrafficChart : public QWidget
 {
@@ -140,4 +119,6 @@ private:
     void Rebuild(int k);
     void SyncBars();
     void ApplyAxes();
+    void ApplyBottomLabels();
+    int BottomLabelEvery() const;
 };

@@ -202,7 +202,7 @@ private slots:
     // The palette of the window starts its searches at a colour that is not white.
     void palette()
     {
-        const QList<QColor> p = AnalysisPalette();
+        const QList<QColor> p = ChartPalette();
         QVERIFY(p.size() > 8);
         QVERIFY(p.at(1) != kWhite);
     }

@@ -34,6 +34,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include "ChartPixels.h"
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
 #include "core/GridModel.h"
@@ -176,7 +177,7 @@ private slots:
         w.trbTfdt->setValue(10);
         QCOMPARE(w.DBChart->BottomMax(), 10.0);
         // Colours from palette index 1 on, white skipped, in creation order.
-        const QList<QColor> palette = AnalysisPalette();
+        const QList<QColor> palette = ChartPalette();
         QList<QColor> expected;
         for (int i = 1; expected.size() < 4; ++i)
             if (palette.at(i) != QColor(Qt::white))
@@ -634,6 +635,30 @@ private slots:
         for (int k : {0, 1, 3})
             QCOMPARE(w.Series().at(k).Kind, stSRS_LINE);
         QCOMPARE(boxes.count(), 1);
+
+        // Pure yellow would not read on white: the dialog takes it darkened in its own
+        // hue, and the series, its legend swatch and the chart have that one colour.
+        TfrmEmAnalysis::RunSeriesDialog = [](TfrmGrph_Prop *d) {
+            d->dlgColor = [](QWidget *, const QColor &) { return QColor(0xFF, 0xFF, 0x00); };
+            d->lblSrsColorClick();
+            d->actOk->trigger();
+            return d->result();
+        };
+        w.lstItems->setCurrentRow(1);
+        w.actAttr->trigger();
+        TfrmEmAnalysis::RunSeriesDialog = [](TfrmGrph_Prop *d) { return d->exec(); };
+        const QColor taken = w.Series().at(1).Color;
+        QVERIFY2(ContrastOnWhite(taken) >= 3, qPrintable(taken.name()));
+        QCOMPARE(taken.red(), taken.green());
+        QCOMPARE(taken.blue(), 0);
+        QCOMPARE(w.DBChart->Chart()->Colour(1), taken);
+        const QImage legend2 = w.lstItems->viewport()->grab().toImage();
+        const QRect r1 = w.lstItems->visualItemRect(w.lstItems->item(1));
+        int swatch = 0;
+        for (int y = r1.top(); y <= r1.bottom(); ++y)
+            for (int x = r1.left(); x <= r1.right(); ++x)
+                swatch += legend2.pixelColor(x, y) == taken;
+        QVERIFY(swatch > 20);
     }
 
     // One flag for both lists: the first header click ticks every detector, the next

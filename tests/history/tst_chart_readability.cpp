@@ -4,6 +4,7 @@
 // white, in the picture that goes into a workbook as on the screen.
 #include <QChart>
 #include <QTest>
+#include <QTime>
 #include <QValueAxis>
 #include <cmath>
 
@@ -18,14 +19,6 @@ QList<TChartPoint> Points(const QList<double> &values)
     for (int i = 0; i < values.size(); ++i)
         p << TChartPoint{QString::number(i), values.at(i)};
     return p;
-}
-
-// The contrast ratio of a colour on white, as the sRGB relative luminance gives it.
-double Contrast(const QColor &c)
-{
-    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const double l = 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-    return 1.05 / (l + 0.05);
 }
 
 } // namespace
@@ -58,6 +51,18 @@ private slots:
                                                << QList<double>{0, 200, 400, 600, 800, 1000};
         QTest::newRow("fixed ends off the steps")
             << 0.0 << 40.0 << 3.3 << 9.0 << QList<double>{4, 5, 6, 7, 8, 9};
+        QTest::newRow("all equal") << 50.0 << 50.0 << aut << aut << QList<double>{0, 10, 20, 30, 40, 50};
+        QTest::newRow("all equal and negative, up to zero")
+            << -5.0 << -5.0 << aut << aut << QList<double>{-5, -4, -3, -2, -1, 0};
+        QTest::newRow("all negative, up to zero")
+            << -730.0 << -120.0 << aut << aut
+            << QList<double>{-800, -700, -600, -500, -400, -300, -200, -100, 0};
+        QTest::newRow("a single huge value")
+            << 4.2e9 << 4.2e9 << aut << aut << QList<double>{0, 1e9, 2e9, 3e9, 4e9, 5e9};
+        QTest::newRow("one huge value among counts")
+            << 3.0 << 987654321.0 << aut << aut << QList<double>{0, 2e8, 4e8, 6e8, 8e8, 1e9};
+        QTest::newRow("the analysis maximum, 1.05 x the largest")
+            << 0.0 << 295.0 << 0.0 << 309.75 << QList<double>{0, 50, 100, 150, 200, 250, 300};
     }
     void axisSteps()
     {
@@ -94,6 +99,114 @@ private slots:
         QCOMPARE(axis->tickAnchor(), 0.0);
         QCOMPARE(axis->tickInterval(), s.Step);
         QCOMPARE(axis->labelFormat(), s.Step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+    }
+
+    // The left axis's labels as the chart draws them, in the picture and on the screen,
+    // also when the series and limits are set before the chart was ever laid out (a
+    // search right after the window opens): rounded steps, thousands separated.
+    void axisLabelsAsDrawn_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("fixedMax"); // NaN: automatic
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("volumes")
+            << QList<double>{3517, 2643.29, 1769.58} << qQNaN()
+            << QStringList{"0", "500", "1,000", "1,500", "2,000", "2,500", "3,000", "3,500", "4,000"};
+        QTest::newRow("a fixed maximum off the steps")
+            << QList<double>{12, 295, 140} << 309.75
+            << QStringList{"0", "50", "100", "150", "200", "250", "300"};
+        QTest::newRow("degrees of saturation") << QList<double>{0.12, 0.9, 0.5} << qQNaN()
+                                               << QStringList{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"};
+        QTest::newRow("one huge value")
+            << QList<double>{3, 987654321, 40} << qQNaN()
+            << QStringList{"0", "200,000,000", "400,000,000", "600,000,000", "800,000,000", "1,000,000,000"};
+        QTest::newRow("negative")
+            << QList<double>{-730, -120} << qQNaN()
+            << QStringList{"-800", "-700", "-600", "-500", "-400", "-300", "-200", "-100", "0"};
+    }
+    void axisLabelsAsDrawn()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(double, fixedMax);
+        QFETCH(QStringList, labels);
+        TTrafficChart chart;
+        chart.resize(800, 500);
+        chart.show();
+        // A first search with other values, then this one, without an event between.
+        chart.AddSeries(QStringLiteral("first"), Qt::blue);
+        chart.SetPoints(0, Points({1, 7}));
+        chart.RemoveAllSeries();
+        chart.AddSeries(QStringLiteral("a"), Qt::red);
+        chart.AddSeries(QStringLiteral("b"), Qt::blue);
+        chart.SetPoints(0, Points(values));
+        chart.SetPoints(1, Points({values.first()}));
+        chart.SetLeftMin(0.0);
+        chart.SetLeftMin(std::nullopt);
+        chart.SetLeftMax(qIsNaN(fixedMax) ? std::nullopt : std::optional<double>(fixedMax));
+        chart.SetBottomRange(0, values.size() - 1);
+        (void)chart.Picture();
+        QCOMPARE(DrawnLeftLabels(chart.Chart()), labels);
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QTRY_COMPARE(DrawnLeftLabels(chart.Chart()), labels);
+    }
+
+    // The bottom axis's labels as the chart draws them: each whole (never cut to dots),
+    // none over another, and where they would stand closer than they are wide every
+    // n-th of them from the first, evenly; where there is room, every one.
+    void bottomLabelsReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("all"); // every label fits
+        QStringList hours, times, days;
+        for (int h = 0; h < 24; ++h)
+            hours << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        for (int i = 0; i < 49; ++i)
+            times << QTime(22, 0).addSecs(300 * i).toString(QStringLiteral("HH:mm:ss"));
+        for (int d = 1; d <= 5; ++d)
+            days << QString::number(d);
+        QTest::newRow("hours of a day at the workbook's size") << QSize(640, 400) << 0 << hours << false;
+        QTest::newRow("five days") << QSize(800, 500) << 0 << days << true;
+        QTest::newRow("times turned upright") << QSize(800, 500) << -90 << times << false;
+        QTest::newRow("quarter-hour texts, wide") << QSize(1600, 500) << 0 << hours.mid(0, 20) << true;
+    }
+    void bottomLabelsReadable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, angle);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, all);
+        TTrafficChart chart;
+        chart.resize(size);
+        chart.SetBottomLabelAngle(angle);
+        QList<TChartPoint> points;
+        for (int i = 0; i < labels.size(); ++i)
+            points << TChartPoint{labels.at(i), double(i % 7)};
+        chart.AddSeries(QStringLiteral("a"), Qt::red);
+        chart.SetValueMarks(0, false);
+        chart.SetPoints(0, points);
+        chart.SetBottomRange(0, labels.size() - 1);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto check = [&]() -> QString {
+            const auto drawn = DrawnBottomLabels(chart.Chart());
+            if (drawn.size() < 2)
+                return QStringLiteral("%1 labels drawn").arg(drawn.size());
+            const int step = int(labels.indexOf(drawn.at(1).first));
+            if (step < 1 || (all && step != 1))
+                return QStringLiteral("second label %1").arg(drawn.at(1).first);
+            for (int i = 0; i < drawn.size(); ++i) {
+                if (drawn.at(i).first != labels.value(i * step))
+                    return QStringLiteral("label %1 reads %2").arg(i).arg(drawn.at(i).first);
+                if (i > 0 && drawn.at(i).second.intersects(drawn.at(i - 1).second))
+                    return QStringLiteral("%1 over %2").arg(drawn.at(i).first, drawn.at(i - 1).first);
+            }
+            if (drawn.size() != (labels.size() - 1) / step + 1)
+                return QStringLiteral("%1 labels drawn with step %2").arg(drawn.size()).arg(step);
+            return QString();
+        };
+        QTRY_COMPARE(check(), QString());
     }
 
     // Eight series of the statistics window, seven of them low beside one of thousands:
@@ -142,9 +255,32 @@ private slots:
         QCOMPARE(kept.first(), 0);
         for (int i = 1; i < kept.size(); ++i)
             QVERIFY(kept.at(i) - kept.at(i - 1) <= 2);
-        // Each text still stands over its own point.
-        for (const TChartValueMark &m : marks)
+        // Each text still stands over its own point, within the plot's width: none covers
+        // the left axis's labels, also at the first position.
+        const QRectF plot = chart.Chart()->plotArea();
+        for (const TChartValueMark &m : marks) {
             QVERIFY(m.Box.bottom() < m.At.y() && m.Box.left() <= m.At.x() && m.Box.right() >= m.At.x());
+            QVERIFY(m.Box.left() >= plot.left() - 0.5 && m.Box.right() <= plot.right() + 0.5);
+        }
+    }
+
+    // The palette charts give their series from: every colour reads on white as it is
+    // (a contrast of at least 3, so drawn unchanged; no yellow, no white), and the first
+    // eight that a search takes (from index 1) stand well apart from one another.
+    void chartPalette()
+    {
+        const QList<QColor> p = ChartPalette();
+        QVERIFY(p.size() >= 9);
+        for (const QColor &c : p) {
+            QVERIFY2(ContrastOnWhite(c) >= 3, qPrintable(c.name()));
+            QCOMPARE(ReadableOnWhite(c), c);
+        }
+        for (int i = 1; i <= 8; ++i)
+            for (int j = i + 1; j <= 8; ++j) {
+                const double d = std::hypot(p.at(i).red() - p.at(j).red(), p.at(i).green() - p.at(j).green(),
+                                            p.at(i).blue() - p.at(j).blue());
+                QVERIFY2(d >= 60, qPrintable(p.at(i).name() + QLatin1Char(' ') + p.at(j).name()));
+            }
     }
 
     // The colours of the windows' palettes as drawn: one that reads on white (contrast
@@ -169,10 +305,10 @@ private slots:
         QFETCH(QColor, colour);
         QFETCH(bool, kept);
         const QColor drawn = ReadableOnWhite(colour);
-        QVERIFY2(Contrast(drawn) >= 3, qPrintable(drawn.name()));
+        QVERIFY2(ContrastOnWhite(drawn) >= 3, qPrintable(drawn.name()));
         QCOMPARE(drawn == colour, kept);
         if (!kept) {
-            QVERIFY(Contrast(drawn) < 3.2); // darkened no more than it needs
+            QVERIFY(ContrastOnWhite(drawn) < 3.2); // darkened no more than it needs
             if (colour.hsvHue() >= 0)
                 QVERIFY(std::abs(drawn.hsvHue() - colour.hsvHue()) <= 2);
         }

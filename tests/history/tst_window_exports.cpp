@@ -12,11 +12,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <QTabWidget>
+#include <QSet>
+#include <QCheckBox>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -36,6 +41,8 @@
 #include "history/HistoryWindows.h"
 #include "history/TcdvOperateInfoReport.h"
 #include "history/EventDayUnit.h"
+#include "history/AnalysisChartView.h"
+#include "history/untEmAnalysis.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Sgnl.h"
 #include "history/untTCDV_HS_Sgnl.h"
@@ -48,6 +55,8 @@
 #include "plans/untSA_S_Conf.h"
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
+#include "windowkit/TrafficChart.h"
+#include "ChartPixels.h"
 
 using namespace HistoryFixture;
 
@@ -129,9 +138,40 @@ QString Caption(const TGridModel *m, const QString &field)
     return m->headerData(m->ColumnIndex(field), Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
+// A statistics window of one intersection over the hours of the fixed day, shown at a
+// size that shows its chart, searched and turned to its chart.
+template <class TWindow>
+std::unique_ptr<TWindow> SearchedStatsWindow(int lc)
+{
+    auto w = std::make_unique<TWindow>();
+    w->resize(1200, 800);
+    w->show();
+    w->SetTCDV_ID(lc);
+    w->cbxSearchType->setCurrentIndex(1);
+    w->edtSttYmd->setDate(kDay);
+    w->Search();
+    w->pgcList->setCurrentIndex(1);
+    return w;
+}
+
+// A chart window as one case: the window opened and searched, its series count, a
+// series shown alone, the chart as the screen shows it, its export, and the colour
+// each series is meant to take (invalid: the window's own colour of the series).
+struct TChartCase
+{
+    std::function<QWidget *()> Open;
+    std::function<int(QWidget *)> Count;
+    std::function<void(QWidget *, int)> ShowOnly;
+    std::function<QImage(QWidget *)> Screen;
+    std::function<void(QWidget *)> Export;
+    std::function<QColor(QWidget *, int)> Stored;
+    QList<QColor> Meant;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(TExportCase)
+Q_DECLARE_METATYPE(TChartCase)
 
 class TestWindowExports : public QObject
 {
@@ -675,22 +715,16 @@ private slots:
     void legendAsDrawn()
     {
         ScriptedMsgDlg boxes;
-        TfrmTFDT_HS_Stt w;
-        w.resize(1200, 800);
-        w.show();
+        const std::unique_ptr<TfrmTFDT_HS_Stt> window = SearchedStatsWindow<TfrmTFDT_HS_Stt>(30);
+        TfrmTFDT_HS_Stt &w = *window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.SetTCDV_ID(30);
-        w.cbxSearchType->setCurrentIndex(1);
-        w.edtSttYmd->setDate(kDay);
-        QVERIFY(w.Search());
+        QVERIFY(w.qryList->RecordCount() > 0);
         w.btnReverseDayPlanCbx->click(); // Redraw
         for (int k = 0; k < w.DBChart->SeriesCount(); ++k)
             w.DBChart->SetShown(k, k == 4); // the volume alone
         const QImage swatch = w.shpLegend.at(4)->grab().toImage();
         const QColor shown = swatch.pixelColor(swatch.width() / 2, swatch.height() / 2);
-        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        const double l = 0.2126 * lin(shown.redF()) + 0.7152 * lin(shown.greenF()) + 0.0722 * lin(shown.blueF());
-        QVERIFY2(1.05 / (l + 0.05) >= 3, qPrintable(shown.name()));
+        QVERIFY2(ContrastOnWhite(shown) >= 3, qPrintable(shown.name()));
         QCOMPARE(shown.red(), 0);
         QCOMPARE(shown.green(), shown.blue());
         const QImage picture = w.DBChart->Picture();
@@ -699,6 +733,127 @@ private slots:
             for (int x = 0; x < picture.width(); ++x)
                 same += picture.pixelColor(x, y) == shown;
         QVERIFY(same > 50);
+    }
+
+    // The chart of the statistics and analysis windows, on the screen and in the
+    // workbook's picture, draws every series in a colour that reads on white (a contrast
+    // of at least 3), one series shown at a time: a legend colour that reads (red, blue,
+    // magenta, teal, the light blue) is drawn as it is; bright green, cyan and orange
+    // are drawn darker in their own hue; the analysis window's palette reads as it is.
+    void chartPicturesReadOnWhite_data()
+    {
+        QTest::addColumn<TChartCase>("c");
+        TChartCase stats;
+        stats.Open = [] { return SearchedStatsWindow<TfrmTCDV_TR_Stt>(3).release(); };
+        stats.Count = [](QWidget *w) { return static_cast<TfrmTCDV_TR_Stt *>(w)->DBChart->SeriesCount(); };
+        stats.ShowOnly = [](QWidget *w, int k) {
+            TTrafficChart *chart = static_cast<TfrmTCDV_TR_Stt *>(w)->DBChart;
+            for (int j = 0; j < chart->SeriesCount(); ++j)
+                chart->SetShown(j, j == k);
+        };
+        stats.Screen = [](QWidget *w) { return static_cast<TfrmTCDV_TR_Stt *>(w)->DBChart->grab().toImage(); };
+        stats.Export = [](QWidget *w) { static_cast<TfrmTCDV_TR_Stt *>(w)->actExport->trigger(); };
+        stats.Stored = [](QWidget *w, int k) { return static_cast<TfrmTCDV_TR_Stt *>(w)->SwatchColour(k); };
+        // The legend's colours at creation.
+        stats.Meant = {QColor(0xFF, 0x00, 0x00), QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF),
+                       QColor(0xFF, 0x00, 0xFF), QColor(0x00, 0xFF, 0xFF), QColor(0xFF, 0x80, 0x40),
+                       QColor(0x00, 0x80, 0x80), QColor(0x00, 0x80, 0xFF)};
+        QTest::newRow("intersection traffic statistics") << stats;
+
+        TChartCase analysis;
+        analysis.Open = [] {
+            auto *w = new TfrmEmAnalysis;
+            w->resize(1200, 800);
+            w->show();
+            w->SetTCDV_ID(13);
+            for (int r = 0; r < w->mmTFDT->RecordCount(); ++r)
+                w->mmTFDT->SetValue(r, 0, QList<int>{3, 5}.contains(w->mmTFDT->Value(r, 1).toInt()) ? "Y" : "N");
+            for (const char *box : {"chxTFDT_WGHVOL", "chxTFDT_WGHSPD", "chxTFDT_OCC"})
+                w->MeasureBox(QString::fromLatin1(box))->setChecked(true);
+            w->edtFromYmd->setDate(kDay.addDays(-1));
+            w->edtFromHms->setTime(QTime(22, 0, 0));
+            w->edtToYmd->setDate(kDay);
+            w->edtToHms->setTime(QTime(2, 0, 0));
+            w->actDrawTfdtChartExecute();
+            return w;
+        };
+        analysis.Count = [](QWidget *w) { return int(static_cast<TfrmEmAnalysis *>(w)->Series().size()); };
+        analysis.ShowOnly = [](QWidget *w, int k) {
+            QListWidget *legend = static_cast<TfrmEmAnalysis *>(w)->lstItems;
+            for (int j = 0; j < legend->count(); ++j)
+                legend->item(j)->setCheckState(j == k ? Qt::Checked : Qt::Unchecked);
+        };
+        analysis.Screen = [](QWidget *w) { return static_cast<TfrmEmAnalysis *>(w)->DBChart->grab().toImage(); };
+        analysis.Export = [](QWidget *w) { static_cast<TfrmEmAnalysis *>(w)->actExport->trigger(); };
+        analysis.Stored = [](QWidget *w, int k) { return static_cast<TfrmEmAnalysis *>(w)->Series().at(k).Color; };
+        QTest::newRow("traffic analysis") << analysis;
+    }
+    void chartPicturesReadOnWhite()
+    {
+        QFETCH(TChartCase, c);
+        ScriptedMsgDlg boxes; // the offer to open the file is declined
+        ScriptedFileDialog files;
+        std::unique_ptr<QWidget> w(c.Open());
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int count = c.Count(w.get());
+        QCOMPARE(count, c.Meant.isEmpty() ? 6 : int(c.Meant.size()));
+        for (int k = 0; k < count; ++k) {
+            const QColor stored = c.Stored(w.get(), k);
+            const QString where = QStringLiteral("series %1 (%2)").arg(k).arg(stored.name());
+            c.ShowOnly(w.get(), k);
+            const QString file = FDir.filePath(QStringLiteral("chart-%1-%2.xlsx").arg(QTest::currentDataTag()).arg(k));
+            files.enqueue(file);
+            c.Export(w.get());
+            const QList<QImage> pictures = XlsxProbe::Pictures(file);
+            QCOMPARE(pictures.size(), 1);
+            QColor screen;
+            QTRY_VERIFY((screen = SeriesColourIn(c.Screen(w.get()))).isValid());
+            const QColor sheet = SeriesColourIn(pictures.first());
+            QVERIFY2(sheet.isValid(), qPrintable(where));
+            QVERIFY2(ContrastOnWhite(screen) >= 3, qPrintable(where + QLatin1Char(' ') + screen.name()));
+            QCOMPARE(sheet, screen);
+            if (c.Meant.isEmpty()) {
+                // The analysis window's palette reads as it is.
+                QVERIFY2(ContrastOnWhite(stored) >= 3, qPrintable(where));
+                QCOMPARE(screen, stored);
+                continue;
+            }
+            const QColor meant = c.Meant.at(k);
+            QCOMPARE(stored, meant);
+            if (ContrastOnWhite(meant) >= 3) {
+                QCOMPARE(screen, meant);
+            } else {
+                QVERIFY2(screen.value() < meant.value(), qPrintable(where + QLatin1Char(' ') + screen.name()));
+                QVERIFY2(std::abs(screen.hsvHue() - meant.hsvHue()) <= 3, qPrintable(where + QLatin1Char(' ') + screen.name()));
+            }
+        }
+    }
+
+    // The intersection statistics chart with its eight series: the value texts it draws
+    // never cover one another, each stands over its own point within the plot's width.
+    void statisticsValueTextsApart()
+    {
+        ScriptedMsgDlg boxes;
+        const std::unique_ptr<TfrmTCDV_TR_Stt> window = SearchedStatsWindow<TfrmTCDV_TR_Stt>(3);
+        TfrmTCDV_TR_Stt &w = *window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.qryList->RecordCount() > 0);
+        QCOMPARE(w.DBChart->SeriesCount(), 8);
+        QList<TChartValueMark> marks;
+        QTRY_VERIFY((marks = w.DBChart->DrawnValueMarks()).size() > 0);
+        const QRectF plot = w.DBChart->Chart()->plotArea();
+        QSet<int> series;
+        for (int i = 0; i < marks.size(); ++i) {
+            const TChartValueMark &m = marks.at(i);
+            series << m.Series;
+            QVERIFY(m.Box.left() >= plot.left() - 0.5 && m.Box.right() <= plot.right() + 0.5);
+            QVERIFY(m.Box.bottom() < m.At.y() && m.Box.left() <= m.At.x() && m.Box.right() >= m.At.x());
+            for (int j = i + 1; j < marks.size(); ++j)
+                QVERIFY2(!m.Box.intersects(marks.at(j).Box),
+                         qPrintable(QStringLiteral("%1/%2 over %3/%4")
+                                        .arg(m.Series).arg(m.Position).arg(marks.at(j).Series).arg(marks.at(j).Position)));
+        }
+        QVERIFY(series.size() > 1);
     }
 
     // The event history's export (the search run again): numbers as numbers, the

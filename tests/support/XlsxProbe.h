@@ -3,7 +3,11 @@
 // first sheet's title, defined names, merges and cells (value, fill, font colour,
 // borders), and Python's zipfile and ElementTree for the pictures of the first
 // sheet's drawing (openpyxl drops pictures without an imaging library).
+#include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QJsonValue>
+#include <QList>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,6 +117,27 @@ print(json.dumps({'title': ws.title, 'merges': sorted(str(r) for r in ws.merged_
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// The pictures a workbook holds (its media files, by name), read by Python's zipfile.
+inline QList<QImage> Pictures(const QString &file)
+{
+    static const char *script = R"PY(
+import base64, json, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print(json.dumps([base64.b64encode(z.read(n)).decode() for n in sorted(z.namelist()) if n.startswith('xl/media/')]))
+)PY";
+    QProcess p;
+    p.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+            QStringList{"-c", script, file});
+    QList<QImage> pictures;
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("workbook probe: %s", p.readAllStandardError().constData());
+        return pictures;
+    }
+    for (const QJsonValue &v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
+        pictures << QImage::fromData(QByteArray::fromBase64(v.toString().toLatin1()));
+    return pictures;
 }
 
 } // namespace XlsxProbe
