@@ -47,22 +47,75 @@ namespace {
 
 const QString kDb = QStringLiteral("transfer_verify_all");
 
-// Fields of the centre tables at their largest values: the flash time, gap time
-// and loss limit whole bytes, the pedestrian times as large as their columns hold,
-// the pedestrian extension a nibble.
+// Fields of the centre tables at their largest values: every start-up field at
+// the top of its range (dual time 7, main phases 8, whole-byte fields 255),
+// signal-map lamp codes and splits 255, flash outputs at their last named codes
+// and a flash time of 255, the last detector channel of each type, a day plan of
+// sixteen entries ending at 23:59 with cycle, offset and splits of 255, the last
+// weekly, holiday and reservation values of the calendar, LSU 16 with output P2,
+// phases 8, rings B, every lamp unit four-lamp, the pedestrian times as large as
+// their columns hold and the pedestrian extension a full nibble.
 const char *const kLargest =
+    "UPDATE SCS_M_INTSTARTUP SET INT_DUALTIME = 7, INT_SPILLCONT = 2, INT_RING = 1, INT_ACTYN = 4, "
+    "INT_GAPTIME = 255, INT_LMTLOS = 255, INT_MANUALOPT = 1, INT_GENMAIN = 8, INT_GENDUAL = 255, INT_SPCMAIN = 8, "
+    "INT_SPCDUAL = 255 WHERE INT_LCNO = 901;"
+    "INSERT INTO SCS_M_INTSTARTUP (INT_LCNO) VALUES (903);"
+    "UPDATE SCS_M_INTSTARTUP SET INT_FULLACT = 1, INT_DUALTIME = 7, INT_SPILLPROC = 1, INT_SPILLCONT = 2, INT_RING = 1, "
+    "INT_ACTYN = 4, INT_GAPTIME = 255, INT_LMTLOS = 255, INT_GENMAIN = 8, INT_GENDUAL = 255, INT_MANUALOPT = 1, "
+    "INT_NORMALPUSH = 1, INT_FLASHPUSH = 1, INT_FLASHPUSHOP = 1, INT_PUSHCYCLE = 1, INT_SIGMAPMTD = 1, "
+    "INT_ACTPHASE1 = 1, INT_ACTPHASE2 = 1, INT_SPCMAIN = 8, INT_SPCDUAL = 255, INT_SPC1DUAL = 255, "
+    "INT_SPC2DUAL = 255, INT_SPC3DUAL = 255, INT_SPC4DUAL = 255, INT_SPC5DUAL = 255, INT_PREBUS = 1, "
+    "INT_JUMPPHASE = 1, INT_PREEMERGENCY = 1, INT_CHECKMONTH = 1, INT_POWERDIM = 1, INT_POWERFLASH = 1, "
+    "INT_ARINGACT = 255, INT_BRINGACT = 255, INT_VOICEYN = 1, INT_DAYVOL = 3, INT_NIGHTVOL = 3, "
+    "INT_VOICECYCLE = 3, INT_NIGHTSTART = 7, INT_NIGHTEND = 4 WHERE INT_LCNO IN (902, 903);"
+    "UPDATE SCS_M_INTSIGMAP SET INT_VEH1 = 255, INT_PED1 = 255, INT_VEH2 = 255, INT_PED2 = 255, INT_VEH3 = 255, "
+    "INT_PED3 = 255, INT_VEH4 = 255, INT_PED4 = 255, INT_VEH5 = 255, INT_PED5 = 255, INT_VEH6 = 255, "
+    "INT_PED6 = 255, INT_VEH7 = 255, INT_PED7 = 255, INT_VEH8 = 255, INT_PED8 = 255, INT_MINSPLIT = 255, "
+    "INT_MAXSPLIT = 255 WHERE INT_STEPNO BETWEEN 1 AND 32 AND (INT_LCNO <> 901 OR INT_PLANCLSS <= 2);"
+    "UPDATE SCS_M_INTFLSMAP SET INT_VEH1 = 48, INT_PED1 = 32, INT_VEH2 = 48, INT_PED2 = 32, INT_VEH3 = 48, "
+    "INT_PED3 = 32, INT_VEH4 = 48, INT_PED4 = 32, INT_VEH5 = 48, INT_PED5 = 32, INT_VEH6 = 48, INT_PED6 = 32, "
+    "INT_VARIABCNTL = 1 WHERE INT_LCNO = 901;"
+    "UPDATE SCS_M_INTFLSMAP SET INT_VEH1 = 136, INT_PED1 = 136, INT_VEH2 = 136, INT_PED2 = 136, INT_VEH3 = 136, "
+    "INT_PED3 = 136, INT_VEH4 = 136, INT_PED4 = 136, INT_VEH5 = 136, INT_PED5 = 136, INT_VEH6 = 136, "
+    "INT_PED6 = 136, INT_VEH7 = 136, INT_PED7 = 136, INT_VEH8 = 136, INT_PED8 = 136 WHERE INT_LCNO = 902;"
+    "UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = 255 WHERE INT_LCNO IN (901, 902, 903);"
+    "INSERT INTO SCS_M_TFDTOPERATE (INT_LCNO, TFDT_NO, TFDT_TYPE, TFDT_DIR, TFDT_POSITION, TFDT_LANE, TFDT_USE, "
+    "TFDT_RING, TFDT_PHASE, TFDT_REGFLAG) VALUES (901, 32, 2, 8, 255, 5, 1, 2, 8, 1);"
+    "UPDATE SCS_M_TFDTOPERATE SET TFDT_POSITION = 255 WHERE INT_LCNO = 903 AND TFDT_NO = 64;"
+    "INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) "
+    "VALUES (50, 10, 1, 255, 0, 1);"
+    "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_ASPLIT3, "
+    "INT_ASPLIT4, INT_ASPLIT5, INT_ASPLIT6, INT_ASPLIT7, INT_ASPLIT8, INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, "
+    "INT_BSPLIT4, INT_BSPLIT5, INT_BSPLIT6, INT_BSPLIT7, INT_BSPLIT8, INT_OFFSET) VALUES "
+    "(901, 10, 1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255);"
+    "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, "
+    "SA_SPLIT, SA_TODAUTO) VALUES (50, 10, 1, 8, 59, 1, 1, 1, 0), (50, 10, 2, 9, 59, 1, 1, 1, 0), "
+    "(50, 10, 3, 10, 59, 1, 1, 1, 0), (50, 10, 4, 11, 59, 1, 1, 1, 0), (50, 10, 5, 12, 59, 1, 1, 1, 0), "
+    "(50, 10, 6, 13, 59, 1, 1, 1, 0), (50, 10, 7, 14, 59, 1, 1, 1, 0), (50, 10, 8, 15, 59, 1, 1, 1, 0), "
+    "(50, 10, 9, 16, 59, 1, 1, 1, 0), (50, 10, 10, 17, 59, 1, 1, 1, 0), (50, 10, 11, 18, 59, 1, 1, 1, 0), "
+    "(50, 10, 12, 19, 59, 1, 1, 1, 0), (50, 10, 13, 20, 59, 1, 1, 1, 0), (50, 10, 14, 21, 59, 1, 1, 1, 0), "
+    "(50, 10, 15, 22, 59, 1, 1, 1, 0), (50, 10, 16, 23, 59, 1, 1, 1, 0);"
+    "UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 10 WHERE SA_NO = 50 AND SA_WEEK = 7;"
+    "UPDATE SCS_M_SAHPLAN SET SA_MON = 12, SA_DAY = 31, SA_DPLAN = 10 WHERE SA_NO = 50 AND SA_HPLANINDEX = 30;"
+    "UPDATE SCS_M_INTFPLAN SET INT_RSRVMONTH = 12, INT_RSRVDAY = 31, INT_CNTLSTARTHOUR = 23, INT_CNTLSTARTMIN = 59, "
+    "INT_CNTLENDHOUR = 23, INT_CNTLENDMIN = 59, INT_CNTLSPCNO = 15 WHERE INT_LCNO = 902 AND INT_FPLANINDEX BETWEEN 1 "
+    "AND 10;"
     "UPDATE SCS_M_INTOUTPED SET INT_PEDSOLID = 127, INT_PEDFLASH = 127, INT_PEDEXT = 15 "
     "WHERE INT_LCNO IN (902, 903) AND INT_OUTDIR = 1;"
-    "UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = 255 WHERE INT_LCNO IN (901, 902, 903);"
-    "INSERT INTO SCS_M_INTSTARTUP (INT_LCNO, INT_GAPTIME, INT_LMTLOS) VALUES (903, 255, 255) "
-    "ON DUPLICATE KEY UPDATE INT_GAPTIME = 255;"
-    "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = 255, INT_LMTLOS = 255 WHERE INT_LCNO IN (901, 902, 903);";
+    "UPDATE SCS_M_INTOUTPED SET INT_INSTALLYN = 3, INT_BUSLSU = 16, INT_BUSSORT = 2, INT_GENRING = 1, "
+    "INT_GENPHASE = 8, INT_SPCRING = 1, INT_SPCPHASE = 8, INT_PEDSOLID = 127, INT_PEDFLASH = 127, INT_PEDEXT = 15 "
+    "WHERE INT_LCNO = 902 AND INT_OUTDIR = 3;"
+    "UPDATE SCS_M_INTLSU SET INT_LSU01LAMP = 1, INT_LSU02LAMP = 1, INT_LSU03LAMP = 1, INT_LSU04LAMP = 1, "
+    "INT_LSU05LAMP = 1, INT_LSU06LAMP = 1, INT_LSU07LAMP = 1, INT_LSU08LAMP = 1, INT_LSU09LAMP = 1, "
+    "INT_LSU10LAMP = 1, INT_LSU11LAMP = 1, INT_LSU12LAMP = 1, INT_LSU13LAMP = 1, INT_LSU14LAMP = 1, "
+    "INT_LSU15LAMP = 1, INT_LSU16LAMP = 1 WHERE INT_LCNO = 902;";
 
 // The kinds the all-upload reads and this test alters.
 bool Covered(TVerifyKind kind)
 {
-    return kind == vkStartup || kind == vkSignalMap || kind == vkFlashMap || kind == vkDayPlan || kind == vkWeekPlan
-           || kind == vkInOutPed || kind == vkConflictMap;
+    return kind == vkStartup || kind == vkSignalMap || kind == vkFlashMap || kind == vkDetector || kind == vkDayPlan
+           || kind == vkWeekPlan || kind == vkHoliday || kind == vkReservation || kind == vkInOutPed
+           || kind == vkConflictMap;
 }
 
 // The captions of the all-run rows that did not succeed.
@@ -144,6 +197,37 @@ void TransferVerifyAllTest::initTestCase()
     // the controller now holds the largest values the centre sent
     QCOMPARE(quint8(FDownloaded[Lc3L][QStringLiteral("FlashMap")].at(16)), quint8(255));
     QCOMPARE(quint8(FDownloaded[Lc2004][QStringLiteral("FlashMap")].at(13)), quint8(255));
+    const auto bytes = [this](int lc, const char *block, int at, int count) {
+        return FDownloaded[lc][QString::fromLatin1(block)].mid(at, count);
+    };
+    // start-up: dual time 7 in bits 4-6, spillback control 2 in bits 1-3 (2004)
+    // or 1-2 (2010, with full actuation in bit 7 and spillback processing in bit
+    // 3), ring 1 in bit 0; actuation 4 over main phase 8; the gap time 255
+    QCOMPARE(bytes(Lc2004, "StartUpCode", 0, 2), QByteArray::fromHex("7548"));
+    QCOMPARE(bytes(Lc2004, "StartUpCode", 6, 2), QByteArray::fromHex("ffff"));
+    QCOMPARE(bytes(Lc3L, "StartUpCode", 0, 2), QByteArray::fromHex("fd48"));
+    QCOMPARE(bytes(Lc4L, "StartUpCode", 0, 2), QByteArray::fromHex("fd48"));
+    // 2004 signal map class 1 ring A step 1: sixteen lamp codes 0xFF, splits 255
+    QCOMPARE(bytes(Lc2004, "SignalMap", SignalStepOffset(1, 1, 1), 19),
+             QByteArray(18, char(0xFF)) + QByteArray::fromHex("01"));
+    // detector channel 32 of the 2004 controller, position 255
+    QCOMPARE(bytes(Lc2004, "Detector", 31 * DetectorEntrySize, DetectorEntrySize), QByteArray::fromHex("0208ff05010208"));
+    // day plan 10, entry 16: part 1 (header 0x91), slot 7: 23:59, cycle 255,
+    // offset 255, sixteen splits 255
+    QCOMPARE(bytes(Lc2004, "DayPlan", DayPlanPartOffset(10, 1), 1), QByteArray::fromHex("91"));
+    QCOMPARE(bytes(Lc2004, "DayPlan", DayPlanEntryOffset(10, 16), DayPlanSlotSize),
+             QByteArray::fromHex("173b") + QByteArray(18, char(0xFF)));
+    // holiday 30: 31 December, day plan 10; Saturday's plan 10
+    QCOMPARE(bytes(Lc2004, "HoliDayPlan", 87, 3), QByteArray::fromHex("0c1f0a"));
+    QCOMPARE(bytes(Lc2004, "WeekPlan", 6, 1), QByteArray::fromHex("0a"));
+    // reservation 1 of the three-lamp controller: 31 December 23:59 to 23:59,
+    // control type 4 with time-difference plan 15
+    QCOMPARE(bytes(Lc3L, "FunctionTable", 0, 8), QByteArray::fromHex("0c1f00173b173bf4"));
+    // output direction 3: every lamp, installation 3, index 2; bus LSU 16 P2;
+    // phases 8 and 8, pedestrian times 127, rings B and B; all LSUs four-lamp;
+    // the pedestrian extension 15 in the high nibble of the second byte
+    QCOMPARE(bytes(Lc3L, "InOutPed", 22, 11), QByteArray::fromHex("5f1100320000f2887f7f11"));
+    QCOMPARE(bytes(Lc3L, "InOutPed", 110, 3), QByteArray::fromHex("ffff" "f0"));
 }
 
 void TransferVerifyAllTest::cleanupTestCase()
@@ -260,6 +344,34 @@ void TransferVerifyAllTest::oneByte_data()
         << Lc3L << vkInOutPed << 2 << 0x01 << QStringList{"InOutPed:7"} << "방향별 출력맵이 일치하지 않습니다.";
     QTest::newRow("four-lamp conflict map row 0 lamp 1")
         << Lc4L << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다.";
+    // the lamp type of LSU 16: bit 7 of the word's low byte, which comes first
+    QTest::newRow("three-lamp LSU 16 lamp type")
+        << Lc3L << vkInOutPed << 110 << 0x80 << QStringList{"LSUType:1"} << "방향별 출력맵이 일치하지 않습니다.";
+    // signal map class 1 (the item shown): ring A step 1 lamp 1, ring B step 32's
+    // maximum split
+    QTest::newRow("2004 signal map ring A step 1 lamp 1")
+        << Lc2004 << vkSignalMap << SignalStepOffset(1, 1, 1) << 0x01 << QStringList{"RingA:0"}
+        << "일반제 시그널맵이 일치하지 않습니다.";
+    QTest::newRow("three-lamp signal map ring B step 32 maximum split")
+        << Lc3L << vkSignalMap << SignalStepOffset(1, 2, 32) + 17 << 0x80 << QStringList{"RingB:31"}
+        << "일반제 시그널맵이 일치하지 않습니다.";
+    // detectors: entries of seven bytes, the position third
+    QTest::newRow("2004 detector channel 32 position")
+        << Lc2004 << vkDetector << 31 * DetectorEntrySize + 2 << 0x01 << QStringList{"DtrConfig:31"}
+        << "검지기 구성이 일치하지 않습니다.";
+    QTest::newRow("four-lamp detector channel 64 phase")
+        << Lc4L << vkDetector << 63 * DetectorEntrySize + 6 << 0x08 << QStringList{"DtrConfig:63"}
+        << "검지기 구성이 일치하지 않습니다.";
+    // day plan 10 (the plan shown): entry 16 is row 15, its cycle the third byte
+    QTest::newRow("2004 day plan 10 entry 16 cycle")
+        << Lc2004 << vkDayPlan << DayPlanEntryOffset(10, 16) + 2 << 0x01 << QStringList{"DayPlan:15"}
+        << "일계획이 일치하지 않습니다.";
+    // holiday 30's day plan, marked at its position on both sides
+    QTest::newRow("2004 holiday 30 day plan")
+        << Lc2004 << vkHoliday << 29 * 3 + 2 << 0x01 << QStringList{"holiday:30"} << "특수일 계획이 일치하지 않습니다.";
+    // reservation 10's end minute (entries of eight bytes, the end minute seventh)
+    QTest::newRow("three-lamp reservation 10 end minute")
+        << Lc3L << vkReservation << 72 + 6 << 0x01 << QStringList{"ReservePlan:9"} << "예약계획이 일치하지 않습니다.";
 }
 
 void TransferVerifyAllTest::oneByte()
@@ -273,6 +385,12 @@ void TransferVerifyAllTest::oneByte()
     const QString name = StoreName(kind);
     QVERIFY(F.Store->setBlock(lc, name, Flip(FDownloaded[lc][name], at, mask)));
     TfrmTCDV_C_DBUpDn *w = &Uploaded(lc);
+    // the operator uploads the signal map of class 1 and day plan 10, where the
+    // rows differ
+    if (kind == vkSignalMap)
+        w->GennType()->setCurrentIndex(0);
+    if (kind == vkDayPlan)
+        w->DayPlanSpinner()->setValue(10);
     w->Action(UploadAction(kind))->trigger();
     w->actAllExecutorExecute(4);
     QCOMPARE(w->AllExecutorPanelForTest()->FailCount(), 1);
@@ -287,12 +405,17 @@ void TransferVerifyAllTest::oneByte()
         w->ShowTab(tab);
     else
         tabs->setCurrentIndex(int(tab));
+    // the class and the plan shown again after the walk
+    if (kind == vkSignalMap)
+        w->GennType()->setCurrentIndex(0);
+    if (kind == vkDayPlan)
+        w->DayPlanSpinner()->setValue(10);
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(Marks(*w, kind, side), marks);
     const auto painted = [&](const QString &mark) {
         const QStringList parts = mark.split(QLatin1Char(':'));
-        if (parts.size() != 2)
-            return true; // a label's mark is what it shows
+        if (parts.size() != 2 || parts[0] == QLatin1String("holiday"))
+            return true; // a label's or a holiday's mark is what it shows
         return RowPainted(w->Grid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt())
                && RowPainted(w->Grid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt());
     };
