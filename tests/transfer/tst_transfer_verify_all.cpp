@@ -138,6 +138,21 @@ bool RowPainted(QTableWidget *g, int row)
     return false;
 }
 
+// Rows "random n" of extended-command blocks of random bytes, the fields with a
+// bounded control holding what the controls can show.
+void AddRandomExtCmdRows(quint32 seed, int count)
+{
+    QRandomGenerator random(seed);
+    for (int i = 0; i < count; ++i) {
+        QByteArray b(ExtCmd::BlockSize, 0);
+        for (int k = 0; k < b.size(); ++k)
+            b[k] = char(random.bounded(256));
+        b[11] = char(random.bounded(9) | (random.bounded(9) << 4)); // two numbers 0-8
+        b[14] = char(10 * (1 + random.bounded(3)));                 // 10, 20 or 30
+        QTest::addRow("random %d", i) << b;
+    }
+}
+
 } // namespace
 
 class TransferVerifyAllTest : public QObject
@@ -154,10 +169,14 @@ private slots:
     void signalMapMarksFollowTheClass();
     void optionBoardEqual_data();
     void optionBoardEqual();
+    void optionBoardFailedUpload_data();
+    void optionBoardFailedUpload();
+    void vmsMessageFrameFails();
     void flashCodesComparedAsBytes_data();
     void flashCodesComparedAsBytes();
     void extCmdKeepsUneditedBits_data();
     void extCmdKeepsUneditedBits();
+    void extCmdPageSendsBackWhatItRead_data();
     void extCmdPageSendsBackWhatItRead();
 
 private:
@@ -540,6 +559,76 @@ void TransferVerifyAllTest::optionBoardEqual()
     QCOMPARE(Marks(*w, kind, QLatin1Char('L')), marks);
 }
 
+// An option-board upload that fails leaves the controller side blank and its
+// buffer zeroed, and still compares: every row that holds centre data is marked
+// on both sides, with nothing asked of the operator by the comparison itself.
+void TransferVerifyAllTest::optionBoardFailedUpload_data()
+{
+    QTest::addColumn<TVerifyKind>("kind");
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QString>("pair");
+    QTest::addColumn<int>("rows");
+    // the four-lamp controller's centre holds eight spill-back entries, sixteen
+    // VMS messages and ten schedules
+    QTest::newRow("spill-back") << vkSpillBack << "SpillBacks" << "actUpTFDTEx" << "TFDTEx" << 8;
+    QTest::newRow("VMS messages") << vkVMSMsg << "VMSMsgs" << "actUpVMSMsg" << "VMSMsg" << 16;
+    QTest::newRow("VMS schedules") << vkVMSSchd << "VMSSchds" << "actUpVMSSchd" << "VMSSchd" << 10;
+}
+
+void TransferVerifyAllTest::optionBoardFailedUpload()
+{
+    QFETCH(TVerifyKind, kind);
+    QFETCH(QString, block);
+    QFETCH(QString, upload);
+    QFETCH(QString, pair);
+    QFETCH(int, rows);
+    auto w = Window(Lc4L);
+    w->ShowTab(VerifyKindSpec(kind).Tab);
+    const QByteArray centre = kind == vkSpillBack ? w->HSpillBacks : kind == vkVMSMsg ? w->HVMSMsgs : w->HVMSSchds;
+    QVERIFY(F.Store->setBlock(Lc4L, block, centre));
+    // every reply carries a wrong opcode
+    F.Sim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control, 0, 100);
+    FMsg->clear();
+    w->Action(upload)->trigger();
+    F.Sim->clearFailure();
+    for (const TMsgDlgRequest &box : FMsg->requests())
+        QVERIFY2(box.caption != QStringLiteral("검증 확인"), qPrintable(box.text));
+    const QByteArray controller = kind == vkSpillBack ? w->Executor().Buffers.LSpillBacks
+                                  : kind == vkVMSMsg  ? w->Executor().Buffers.LVMSMsgs
+                                                      : w->Executor().Buffers.LVMSSchds;
+    COMPARE_BLOCK(controller, QByteArray(centre.size(), 0));
+    QTableWidget *l = w->Grid(QStringLiteral("gtvL") + pair);
+    QCOMPARE(l->rowCount(), rows);
+    for (int r = 0; r < rows; ++r)
+        QVERIFY2(l->item(r, 0) == nullptr || l->item(r, 0)->text().isEmpty(), qPrintable(QString::number(r)));
+    QStringList all;
+    for (int r = 0; r < rows; ++r)
+        all << QStringLiteral("%1:%2").arg(pair).arg(r);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, kind, side), all);
+}
+
+// One failed frame of the sixteen VMS message frames: its message row stays
+// blank and is the only one marked; the other fifteen messages arrive.
+void TransferVerifyAllTest::vmsMessageFrameFails()
+{
+    auto w = Window(Lc4L);
+    w->ShowTab(ttVMSMsg);
+    QVERIFY(F.Store->setBlock(Lc4L, QStringLiteral("VMSMsgs"), w->HVMSMsgs));
+    // the fourth frame asks for message 4
+    F.Sim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control, 3, 1);
+    w->Action(QStringLiteral("actUpVMSMsg"))->trigger();
+    F.Sim->clearFailure();
+    QTableWidget *l = w->Grid(QStringLiteral("gtvLVMSMsg"));
+    QVERIFY(l->item(3, 0) == nullptr || l->item(3, 0)->text().isEmpty());
+    QCOMPARE(l->item(2, 0)->text(), QStringLiteral("M3"));
+    QCOMPARE(l->item(4, 0)->text(), QStringLiteral("M5"));
+    QCOMPARE(l->item(15, 0)->text(), QStringLiteral("M16"));
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, vkVMSMsg, side), QStringList{QStringLiteral("VMSMsg:3")});
+}
+
 // Flash outputs are compared by their stored codes: two codes that have no name
 // (both shown empty) differ; equal codes do not.
 void TransferVerifyAllTest::flashCodesComparedAsBytes_data()
@@ -579,16 +668,7 @@ void TransferVerifyAllTest::extCmdKeepsUneditedBits_data()
     // byte 8 cmd09, byte 14 cmd15 (one of the combo's 10, 20, 30)
     QTest::newRow("0xB6") << QByteArray::fromHex("0000000000000000" "b6" "0000000000" "0a" "0000");
     QTest::newRow("0xF0, no control bit") << QByteArray::fromHex("0102030405060708" "f0" "ff11237a55" "14" "00ff");
-    QRandomGenerator random(59);
-    for (int i = 0; i < 20; ++i) {
-        QByteArray b(ExtCmd::BlockSize, 0);
-        for (int k = 0; k < b.size(); ++k)
-            b[k] = char(random.bounded(256));
-        // the fields with a bounded control hold what the controls can show
-        b[11] = char(random.bounded(9) | (random.bounded(9) << 4));
-        b[14] = char(10 * (1 + random.bounded(3)));
-        QTest::addRow("random %d", i) << b;
-    }
+    AddRandomExtCmdRows(59, 20);
 }
 
 void TransferVerifyAllTest::extCmdKeepsUneditedBits()
@@ -599,10 +679,18 @@ void TransferVerifyAllTest::extCmdKeepsUneditedBits()
     QCOMPARE(ExtCmd::BuildExtCmd(c), block);
 }
 
-// The page: an upload then a download sends the controller's cmd09 back unchanged.
+// The page: an upload then a download sends the controller's block back
+// unchanged, cmd09's bits 4-7 and every other bit included.
+void TransferVerifyAllTest::extCmdPageSendsBackWhatItRead_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("0xB6") << QByteArray::fromHex("0000000000000000" "b6" "0000000000" "1e" "0000");
+    AddRandomExtCmdRows(907, 6);
+}
+
 void TransferVerifyAllTest::extCmdPageSendsBackWhatItRead()
 {
-    const QByteArray block = QByteArray::fromHex("0000000000000000" "b6" "0000000000" "1e" "0000");
+    QFETCH(QByteArray, block);
     QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("ExtCmd"), block));
     auto w = Window(Lc3L);
     auto *page = w->Tab(ttSDProtocol)->findChild<TExtCmdPage *>();
