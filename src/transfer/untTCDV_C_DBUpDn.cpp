@@ -1170,7 +1170,7 @@ void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGri
     const QList<int> types = LsuLampTypes(block);
     for (int n = 0; n < 16; ++n) {
         SetCell(lsuGrid, 0, n + 2, n + 1);
-        SetCell(lsuGrid, 1, n + 2, types[n] ? QStringLiteral("4색") : QStringLiteral("3색"));
+        SetCell(lsuGrid, 1, n + 2, TransferItemText(QStringLiteral("eriImageComboBoxItemLSUType"), types[n]));
     }
 }
 
