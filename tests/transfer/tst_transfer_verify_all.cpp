@@ -138,6 +138,18 @@ bool RowPainted(QTableWidget *g, int row)
     return false;
 }
 
+// The centre's or the controller's copy of an option-board kind (spill-back, VMS
+// messages, VMS schedules).
+QByteArray OptionBoardBlock(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, bool centre)
+{
+    const TTransferBuffers &b = w.Executor().Buffers;
+    switch (kind) {
+    case vkSpillBack: return centre ? w.HSpillBacks : b.LSpillBacks;
+    case vkVMSMsg: return centre ? w.HVMSMsgs : b.LVMSMsgs;
+    default: return centre ? w.HVMSSchds : b.LVMSSchds;
+    }
+}
+
 // Rows "random n" of extended-command blocks of random bytes, the fields with a
 // bounded control holding what the controls can show.
 void AddRandomExtCmdRows(quint32 seed, int count)
@@ -181,6 +193,10 @@ private slots:
 
 private:
     std::unique_ptr<TfrmTCDV_C_DBUpDn> Window(int lc);
+    // A window showing an option-board kind whose centre copy (*centre) the
+    // controller's store now holds; null when the copy does not fit the store.
+    std::unique_ptr<TfrmTCDV_C_DBUpDn> OptionBoardWindow(int lc, TVerifyKind kind, const QString &block,
+                                                         QByteArray *centre);
     // A window per controller that has run its all-upload once.
     TfrmTCDV_C_DBUpDn &Uploaded(int lc);
 
@@ -275,6 +291,17 @@ std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferVerifyAllTest::Window(int lc)
     w->WalkPauseMs = 0;
     w->show();
     w->SetTCDV_ID(lc);
+    return w;
+}
+
+std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferVerifyAllTest::OptionBoardWindow(int lc, TVerifyKind kind,
+                                                                           const QString &block, QByteArray *centre)
+{
+    auto w = Window(lc);
+    w->ShowTab(VerifyKindSpec(kind).Tab);
+    *centre = OptionBoardBlock(*w, kind, true);
+    if (centre->size() != rcsim::ControllerDb::blockSize(block, w->LCType()) || !F.Store->setBlock(lc, block, *centre))
+        return nullptr;
     return w;
 }
 
@@ -524,11 +551,9 @@ void TransferVerifyAllTest::optionBoardEqual()
     QFETCH(QString, block);
     QFETCH(QString, upload);
     QFETCH(QString, message);
-    auto w = Window(lc);
-    w->ShowTab(VerifyKindSpec(kind).Tab);
-    const QByteArray centre = kind == vkSpillBack ? w->HSpillBacks : kind == vkVMSMsg ? w->HVMSMsgs : w->HVMSSchds;
-    QCOMPARE(centre.size(), rcsim::ControllerDb::blockSize(block, w->LCType()));
-    QVERIFY(F.Store->setBlock(lc, block, centre));
+    QByteArray centre;
+    auto w = OptionBoardWindow(lc, kind, block, &centre);
+    QVERIFY(w);
     w->Action(upload)->trigger();
     FMsg->clear();
     w->Action(VerifyKindSpec(kind).Action)->trigger();
@@ -583,10 +608,9 @@ void TransferVerifyAllTest::optionBoardFailedUpload()
     QFETCH(QString, upload);
     QFETCH(QString, pair);
     QFETCH(int, rows);
-    auto w = Window(Lc4L);
-    w->ShowTab(VerifyKindSpec(kind).Tab);
-    const QByteArray centre = kind == vkSpillBack ? w->HSpillBacks : kind == vkVMSMsg ? w->HVMSMsgs : w->HVMSSchds;
-    QVERIFY(F.Store->setBlock(Lc4L, block, centre));
+    QByteArray centre;
+    auto w = OptionBoardWindow(Lc4L, kind, block, &centre);
+    QVERIFY(w);
     // every reply carries a wrong opcode
     F.Sim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control, 0, 100);
     FMsg->clear();
@@ -594,10 +618,7 @@ void TransferVerifyAllTest::optionBoardFailedUpload()
     F.Sim->clearFailure();
     for (const TMsgDlgRequest &box : FMsg->requests())
         QVERIFY2(box.caption != QStringLiteral("검증 확인"), qPrintable(box.text));
-    const QByteArray controller = kind == vkSpillBack ? w->Executor().Buffers.LSpillBacks
-                                  : kind == vkVMSMsg  ? w->Executor().Buffers.LVMSMsgs
-                                                      : w->Executor().Buffers.LVMSSchds;
-    COMPARE_BLOCK(controller, QByteArray(centre.size(), 0));
+    COMPARE_BLOCK(OptionBoardBlock(*w, kind, false), QByteArray(centre.size(), 0));
     QTableWidget *l = w->Grid(QStringLiteral("gtvL") + pair);
     QCOMPARE(l->rowCount(), rows);
     for (int r = 0; r < rows; ++r)
