@@ -129,13 +129,15 @@ QStringList FailedRows(TfrmTCDV_C_DBUpDn &w)
     return rows;
 }
 
-// Whether a cell of row `row` of a grid is painted as differing (red bold).
-bool RowPainted(QTableWidget *g, int row)
+// The columns of row `row` of a grid whose cells are painted as differing (red
+// bold).
+QList<int> PaintedCells(QTableWidget *g, int row)
 {
+    QList<int> columns;
     for (int c = 0; g && c < g->columnCount(); ++c)
-        if (g->item(row, c) && g->item(row, c)->font().bold())
-            return true;
-    return false;
+        if (g->item(row, c) && g->item(row, c)->font().bold() && g->item(row, c)->foreground().color() == Qt::red)
+            columns << c;
+    return columns;
 }
 
 // The centre's or the controller's copy of an option-board kind (spill-back, VMS
@@ -365,59 +367,62 @@ void TransferVerifyAllTest::oneByte_data()
     QTest::addColumn<int>("mask");
     QTest::addColumn<QStringList>("marks");
     QTest::addColumn<QString>("message");
+    // the one column of the marked row whose cells differ (-1: a label's or a
+    // holiday's mark)
+    QTest::addColumn<int>("cell");
     // start-up: byte 6 is the gap time, row 6 of a 2010 grid and row 4 of a 2004 one
     QTest::newRow("2004 start-up gap time") << Lc2004 << vkStartup << 6 << 0x01 << QStringList{"Startup:4"}
-                                            << "STARTUP 코드가 일치하지 않습니다.";
+                                            << "STARTUP 코드가 일치하지 않습니다." << 2;
     QTest::newRow("three-lamp start-up gap time") << Lc3L << vkStartup << 6 << 0x80 << QStringList{"Startup:6"}
-                                                  << "STARTUP 코드가 일치하지 않습니다.";
+                                                  << "STARTUP 코드가 일치하지 않습니다." << 2;
     QTest::newRow("four-lamp start-up gap time") << Lc4L << vkStartup << 6 << 0x01 << QStringList{"Startup:6"}
-                                                 << "STARTUP 코드가 일치하지 않습니다.";
+                                                 << "STARTUP 코드가 일치하지 않습니다." << 2;
     // three-lamp flash map: byte n-1 holds LSU n, the vehicle in the low nibble
     QTest::newRow("three-lamp flash vehicle 2") << Lc3L << vkFlashMap << 1 << 0x01 << QStringList{"VEH2"}
-                                                << "플래시 맵이 일치하지 않습니다.";
+                                                << "플래시 맵이 일치하지 않습니다." << -1;
     QTest::newRow("three-lamp flash pedestrian 3") << Lc3L << vkFlashMap << 2 << 0x10 << QStringList{"PED3"}
-                                                   << "플래시 맵이 일치하지 않습니다.";
+                                                   << "플래시 맵이 일치하지 않습니다." << -1;
     QTest::newRow("four-lamp flash vehicle 2") << Lc4L << vkFlashMap << 2 << 0x10 << QStringList{"VEH2"}
-                                               << "플래시 맵이 일치하지 않습니다.";
+                                               << "플래시 맵이 일치하지 않습니다." << -1;
     QTest::newRow("2004 weekly plan wednesday") << Lc2004 << vkWeekPlan << 2 << 0x01 << QStringList{"WeekPlan3"}
-                                                << "주간 계획이 일치하지 않습니다.";
+                                                << "주간 계획이 일치하지 않습니다." << -1;
     // output map: direction 2's first byte, row 0 (vehicle) of its column; direction
     // 1's left-turn byte (LSU 1, sort 0 packed as 0) changed to sort 1: row 1 of
     // the left-turn pair, which the grid shows in rows 6 and 7
     QTest::newRow("three-lamp output map direction 2")
-        << Lc3L << vkInOutPed << 11 << 0x01 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다.";
+        << Lc3L << vkInOutPed << 11 << 0x01 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다." << 3;
     QTest::newRow("three-lamp output LSU 1 sort 0 becomes sort 1")
-        << Lc3L << vkInOutPed << 2 << 0x01 << QStringList{"InOutPed:7"} << "방향별 출력맵이 일치하지 않습니다.";
+        << Lc3L << vkInOutPed << 2 << 0x01 << QStringList{"InOutPed:7"} << "방향별 출력맵이 일치하지 않습니다." << 2;
     QTest::newRow("four-lamp conflict map row 0 lamp 1")
-        << Lc4L << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다.";
+        << Lc4L << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다." << 4;
     // the lamp type of LSU 16: bit 7 of the word's low byte, which comes first
     QTest::newRow("three-lamp LSU 16 lamp type")
-        << Lc3L << vkInOutPed << 110 << 0x80 << QStringList{"LSUType:1"} << "방향별 출력맵이 일치하지 않습니다.";
+        << Lc3L << vkInOutPed << 110 << 0x80 << QStringList{"LSUType:1"} << "방향별 출력맵이 일치하지 않습니다." << 17;
     // signal map class 1 (the item shown): ring A step 1 lamp 1, ring B step 32's
     // maximum split
     QTest::newRow("2004 signal map ring A step 1 lamp 1")
         << Lc2004 << vkSignalMap << SignalStepOffset(1, 1, 1) << 0x01 << QStringList{"RingA:0"}
-        << "일반제 시그널맵이 일치하지 않습니다.";
+        << "일반제 시그널맵이 일치하지 않습니다." << 1;
     QTest::newRow("three-lamp signal map ring B step 32 maximum split")
         << Lc3L << vkSignalMap << SignalStepOffset(1, 2, 32) + 17 << 0x80 << QStringList{"RingB:31"}
-        << "일반제 시그널맵이 일치하지 않습니다.";
+        << "일반제 시그널맵이 일치하지 않습니다." << 18;
     // detectors: entries of seven bytes, the position third
     QTest::newRow("2004 detector channel 32 position")
         << Lc2004 << vkDetector << 31 * DetectorEntrySize + 2 << 0x01 << QStringList{"DtrConfig:31"}
-        << "검지기 구성이 일치하지 않습니다.";
+        << "검지기 구성이 일치하지 않습니다." << 3;
     QTest::newRow("four-lamp detector channel 64 phase")
         << Lc4L << vkDetector << 63 * DetectorEntrySize + 6 << 0x08 << QStringList{"DtrConfig:63"}
-        << "검지기 구성이 일치하지 않습니다.";
+        << "검지기 구성이 일치하지 않습니다." << 7;
     // day plan 10 (the plan shown): entry 16 is row 15, its cycle the third byte
     QTest::newRow("2004 day plan 10 entry 16 cycle")
         << Lc2004 << vkDayPlan << DayPlanEntryOffset(10, 16) + 2 << 0x01 << QStringList{"DayPlan:15"}
-        << "일계획이 일치하지 않습니다.";
+        << "일계획이 일치하지 않습니다." << 3;
     // holiday 30's day plan, marked at its position on both sides
     QTest::newRow("2004 holiday 30 day plan")
-        << Lc2004 << vkHoliday << 29 * 3 + 2 << 0x01 << QStringList{"holiday:30"} << "특수일 계획이 일치하지 않습니다.";
+        << Lc2004 << vkHoliday << 29 * 3 + 2 << 0x01 << QStringList{"holiday:30"} << "특수일 계획이 일치하지 않습니다." << -1;
     // reservation 10's end minute (entries of eight bytes, the end minute seventh)
     QTest::newRow("three-lamp reservation 10 end minute")
-        << Lc3L << vkReservation << 72 + 6 << 0x01 << QStringList{"ReservePlan:9"} << "예약계획이 일치하지 않습니다.";
+        << Lc3L << vkReservation << 72 + 6 << 0x01 << QStringList{"ReservePlan:9"} << "예약계획이 일치하지 않습니다." << 6;
 }
 
 void TransferVerifyAllTest::oneByte()
@@ -428,6 +433,7 @@ void TransferVerifyAllTest::oneByte()
     QFETCH(int, mask);
     QFETCH(QStringList, marks);
     QFETCH(QString, message);
+    QFETCH(int, cell);
     const QString name = StoreName(kind);
     QVERIFY(F.Store->setBlock(lc, name, Flip(FDownloaded[lc][name], at, mask)));
     TfrmTCDV_C_DBUpDn *w = &Uploaded(lc);
@@ -458,12 +464,14 @@ void TransferVerifyAllTest::oneByte()
         w->DayPlanSpinner()->setValue(10);
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(Marks(*w, kind, side), marks);
+    // only the differing cell of the marked row is painted, on both sides
     const auto painted = [&](const QString &mark) {
         const QStringList parts = mark.split(QLatin1Char(':'));
         if (parts.size() != 2 || parts[0] == QLatin1String("holiday"))
             return true; // a label's or a holiday's mark is what it shows
-        return RowPainted(w->Grid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt())
-               && RowPainted(w->Grid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt());
+        const QList<int> expected{cell};
+        return PaintedCells(w->Grid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt()) == expected
+               && PaintedCells(w->Grid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt()) == expected;
     };
     for (const QString &mark : marks)
         QVERIFY2(painted(mark), qPrintable(mark));
@@ -476,6 +484,8 @@ void TransferVerifyAllTest::oneByte()
     QCOMPARE(FMsg->last().kind, mkWarning);
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(Marks(*w, kind, side), marks);
+    for (const QString &mark : marks)
+        QVERIFY2(painted(mark), qPrintable(mark));
 
     // the controller as it was: a new upload takes the marks away until the
     // kind is verified again
