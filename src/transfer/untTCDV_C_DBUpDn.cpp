@@ -939,6 +939,10 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         HInOutPed = block;
         memcpy(FCorrectValue, correct, sizeof(FCorrectValue));
         DisplayInOutPed(Grid(QStringLiteral("gtvHInOutPed")), Grid(QStringLiteral("gtvHLSUType")), HInOutPed);
+        // the controller side is corrected as the centre rows now read, so that the
+        // same bytes show the same cells on both sides (its comparison still holds:
+        // the marks are painted again below)
+        DisplayLInOutPed();
         break;
     }
     case ttVMSMsg: {
@@ -1200,6 +1204,21 @@ void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(QTableWidget *grid)
 // Controller side
 // ---------------------------------------------------------------------------
 
+void TfrmTCDV_C_DBUpDn::DisplayLInOutPed()
+{
+    QTableWidget *out = Grid(QStringLiteral("gtvLInOutPed"));
+    QTableWidget *lsu = Grid(QStringLiteral("gtvLLSUType"));
+    DisplayInOutPed(out, lsu, FExecutor.Buffers.LInOutPed);
+    if (!FUploaded.Has(QStringLiteral("InOutPed"))) {
+        // Every value row (0-22) of the ten directions and the lamp types empty.
+        for (int r = 0; r < 23; ++r)
+            for (int d = 0; d < 10; ++d)
+                SetCell(out, r, d + 2, QVariant());
+        for (int n = 0; n < 16; ++n)
+            SetCell(lsu, 1, n + 2, QVariant());
+    }
+}
+
 void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
 {
     TTransferBuffers &b = FExecutor.Buffers;
@@ -1250,20 +1269,9 @@ void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
         else
             ClearGrid(Grid(QStringLiteral("gtvLReservePlan")), 10);
         break;
-    case ttInOutPed: {
-        QTableWidget *out = Grid(QStringLiteral("gtvLInOutPed"));
-        QTableWidget *lsu = Grid(QStringLiteral("gtvLLSUType"));
-        DisplayInOutPed(out, lsu, b.LInOutPed);
-        if (!FUploaded.Has(QStringLiteral("InOutPed"))) {
-            // Every value row (0-22) of the ten directions and the lamp types empty.
-            for (int r = 0; r < 23; ++r)
-                for (int d = 0; d < 10; ++d)
-                    SetCell(out, r, d + 2, QVariant());
-            for (int n = 0; n < 16; ++n)
-                SetCell(lsu, 1, n + 2, QVariant());
-        }
+    case ttInOutPed:
+        DisplayLInOutPed();
         break;
-    }
     case ttConflictMap: {
         QTableWidget *g = Grid(QStringLiteral("gtvLConflictMap"));
         ApplyConflictLayout(g);

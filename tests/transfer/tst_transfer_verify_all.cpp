@@ -181,6 +181,7 @@ private slots:
     void oneByte_data();
     void oneByte();
     void signalMapMarksFollowTheClass();
+    void outputMapUploadedBeforeItsTab();
     void optionBoardEqual_data();
     void optionBoardEqual();
     void optionBoardFailedUpload_data();
@@ -531,6 +532,30 @@ void TransferVerifyAllTest::signalMapMarksFollowTheClass()
         w->GennType()->setCurrentIndex(item - 1);
         w->Action(UploadAction(vkSignalMap))->trigger();
     }
+}
+
+// The output map uploaded while another tab is shown, before the centre's rows
+// were read: showing the tab reads them, and the controller side is shown with the
+// same LSU 1/sort 0 correction as the centre side, so the equal copy verifies
+// equal.
+void TransferVerifyAllTest::outputMapUploadedBeforeItsTab()
+{
+    auto w = Window(Lc3L);
+    w->ShowTab(ttStartUpCode);
+    w->Action(UploadAction(vkInOutPed))->trigger();
+    QVERIFY(w->UploadedKinds().Has(QStringLiteral("InOutPed")));
+    w->ShowTab(ttInOutPed);
+    // direction 1's left-turn output, LSU 1 and sort 0, alike on both sides
+    for (const char *grid : {"gtvHInOutPed", "gtvLInOutPed"}) {
+        QCOMPARE(w->Grid(QString::fromLatin1(grid))->item(6, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(w->Grid(QString::fromLatin1(grid))->item(7, 2)->text(), QStringLiteral("0"));
+    }
+    FMsg->clear();
+    w->Action(VerifyKindSpec(vkInOutPed).Action)->trigger();
+    QCOMPARE(FMsg->count(), 1);
+    QCOMPARE(FMsg->last().text, QStringLiteral("방향별 출력맵이 일치합니다."));
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, vkInOutPed, side), QStringList());
 }
 
 // The option-board kinds, uploaded by their own actions: the controller holding
