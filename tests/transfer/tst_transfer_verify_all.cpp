@@ -193,6 +193,7 @@ private slots:
     void extCmdKeepsUneditedBits();
     void extCmdPageSendsBackWhatItRead_data();
     void extCmdPageSendsBackWhatItRead();
+    void extCmdPageSendsTheEditedNumber();
 
 private:
     std::unique_ptr<TfrmTCDV_C_DBUpDn> Window(int lc);
@@ -741,6 +742,8 @@ void TransferVerifyAllTest::extCmdPageSendsBackWhatItRead_data()
 {
     QTest::addColumn<QByteArray>("block");
     QTest::newRow("0xB6") << QByteArray::fromHex("0000000000000000" "b6" "0000000000" "1e" "0000");
+    // cmd12's numbers 9 and 15, which its edits (0 to 8) cannot show
+    QTest::newRow("cmd12 0xF9") << QByteArray::fromHex("0000000000000000" "00" "0000" "f9" "0000" "14" "0000");
     AddRandomExtCmdRows(907, 6);
 }
 
@@ -756,6 +759,25 @@ void TransferVerifyAllTest::extCmdPageSendsBackWhatItRead()
     QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("ExtCmd"), QByteArray(ExtCmd::BlockSize, 0)));
     page->actExtCmdDownload->trigger();
     COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("ExtCmd")), block);
+}
+
+// A cmd12 number the operator changes goes out as edited; the other number, which
+// its edit cannot show, still goes back as read.
+void TransferVerifyAllTest::extCmdPageSendsTheEditedNumber()
+{
+    QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("ExtCmd"),
+                              QByteArray::fromHex("0000000000000000" "00" "0000" "f9" "0000" "14" "0000")));
+    auto w = Window(Lc3L);
+    auto *page = w->Tab(ttSDProtocol)->findChild<TExtCmdPage *>();
+    QVERIFY(page);
+    page->actExtCmdUpload->trigger();
+    auto *low = page->findChild<QSpinBox *>(QStringLiteral("ExtCmd12_1"));
+    QVERIFY(low);
+    QCOMPARE(low->value(), 8); // 9 shown as far as the edit goes
+    low->setValue(3);
+    page->actExtCmdDownload->trigger();
+    COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("ExtCmd")),
+                  QByteArray::fromHex("0000000000000000" "00" "0000" "f3" "0000" "14" "0000"));
 }
 
 QTEST_MAIN(TransferVerifyAllTest)
