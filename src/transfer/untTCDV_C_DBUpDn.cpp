@@ -1098,6 +1098,8 @@ void TfrmTCDV_C_DBUpDn::DisplayFlashMap(bool controller)
     QLabel *vl = FLabels.value(QStringLiteral("lbl%1VL").arg(QLatin1Char(side)));
     vl->setVisible(FLCType == lct2004);
     vl->setText(FLCType == lct2004 && block.size() > 12 && block.at(12) == 1 ? Tx("IDS_116") : Tx("IDS_117"));
+    // every byte but 1 reads "no": the byte itself is compared
+    vl->setProperty(FlashCompareProperty, FlashLaneControlKey(block, FLCType));
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)

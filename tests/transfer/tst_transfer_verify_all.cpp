@@ -189,6 +189,7 @@ private slots:
     void vmsMessageFrameFails();
     void flashCodesComparedAsBytes_data();
     void flashCodesComparedAsBytes();
+    void laneControlComparedAsByte();
     void extCmdKeepsUneditedBits_data();
     void extCmdKeepsUneditedBits();
     void extCmdPageSendsBackWhatItRead_data();
@@ -700,6 +701,10 @@ void TransferVerifyAllTest::flashCodesComparedAsBytes_data()
     QTest::newRow("three-lamp same unnamed code") << int(lct2010_3L) << 0 << 0x77 << 0x77 << QList<int>{};
     QTest::newRow("four-lamp vehicle 0x40 and 0x50") << int(lct2010_4L) << 0 << 0x40 << 0x50 << QList<int>{1};
     QTest::newRow("2004 pedestrian 0x30 and 0x40") << int(lct2004) << 1 << 0x30 << 0x40 << QList<int>{2};
+    // the lane-control byte (pair 34): every byte but 1 reads "사용안함"
+    QTest::newRow("2004 lane control 0 and 2") << int(lct2004) << 12 << 0x00 << 0x02 << QList<int>{34};
+    QTest::newRow("2004 lane control 1 and 1") << int(lct2004) << 12 << 0x01 << 0x01 << QList<int>{};
+    QTest::newRow("2004 flash time 5 and 6") << int(lct2004) << 13 << 0x05 << 0x06 << QList<int>{33};
 }
 
 void TransferVerifyAllTest::flashCodesComparedAsBytes()
@@ -716,6 +721,32 @@ void TransferVerifyAllTest::flashCodesComparedAsBytes()
     const TVerifyResult r = VerifyBlocks(vkFlashMap, h, l, TLcTypeEx(type));
     QCOMPARE(r.Labels, pairs);
     QCOMPARE(r.Match, pairs.isEmpty());
+}
+
+// The 2004 lane control in the window: the centre's 0 and the controller's 2 both
+// read "사용안함", and still differ.
+void TransferVerifyAllTest::laneControlComparedAsByte()
+{
+    QSqlQuery q(DM->Con());
+    QVERIFY(q.exec(QStringLiteral("UPDATE SCS_M_INTFLSMAP SET INT_VARIABCNTL = 0 WHERE INT_LCNO = 901")));
+    // the centre's 1 again, whatever happens below
+    const std::unique_ptr<void, void (*)(void *)> restore(this, [](void *) {
+        QSqlQuery(DM->Con()).exec(QStringLiteral("UPDATE SCS_M_INTFLSMAP SET INT_VARIABCNTL = 1 WHERE INT_LCNO = 901"));
+    });
+    QByteArray block = FDownloaded[Lc2004][QStringLiteral("FlashMap")];
+    block[12] = 2;
+    QVERIFY(F.Store->setBlock(Lc2004, QStringLiteral("FlashMap"), block));
+    auto w = Window(Lc2004);
+    w->ShowTab(ttFlashMap);
+    w->Action(UploadAction(vkFlashMap))->trigger();
+    QCOMPARE(w->Label(QStringLiteral("lblHVL"))->text(), QStringLiteral("사용안함"));
+    QCOMPARE(w->Label(QStringLiteral("lblLVL"))->text(), QStringLiteral("사용안함"));
+    FMsg->clear();
+    w->Action(VerifyKindSpec(vkFlashMap).Action)->trigger();
+    QCOMPARE(FMsg->count(), 1);
+    QCOMPARE(FMsg->last().text, QStringLiteral("플래시 맵이 일치하지 않습니다."));
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(Marks(*w, vkFlashMap, side), QStringList{QStringLiteral("VL")});
 }
 
 // cmd09 bits 4-7 have no control: a block shown and built again is the block read.
