@@ -15,6 +15,7 @@
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/TransferWindowRules.h"
+#include "transfer/UPDNUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
 namespace {
@@ -89,6 +90,24 @@ void SetMark(QTableWidget *grid, int r, int c, int value)
     item->setData(Qt::DisplayRole, value);
 }
 
+// The rows of a grid pair whose stored bytes differ between the centre copy and
+// the uploaded controller copy in a part the grids do not show: the reservation
+// entry's time-difference plan nibble, shown only for control type 4 (and shown
+// shifted). Empty before the kind has been uploaded.
+QList<int> HiddenByteRows(TfrmTCDV_C_DBUpDn &w, const QString &pair)
+{
+    QList<int> rows;
+    if (pair != QLatin1String("ReservePlan") || !w.UploadedKinds().Has(QStringLiteral("ReservePlan")))
+        return rows;
+    const QByteArray &centre = w.HFunctionTable;
+    const QByteArray &controller = w.Executor().Buffers.LFunctionTable;
+    constexpr int entry = int(sizeof(FunctionTable));
+    for (int r = 0; r < FunctionTableCount; ++r)
+        if (centre.mid(r * entry, entry) != controller.mid(r * entry, entry))
+            rows << r;
+    return rows;
+}
+
 // One grid pair: CompareGrid, the compare column of both grids set, the
 // differences painted. A pair without grids has nothing that differs.
 bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
@@ -105,8 +124,13 @@ bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
             g->setColumnCount(pair.CompareColumn + 1);
             g->setColumnHidden(pair.CompareColumn, true);
         }
-    const TGridCompare c = CompareGrid(ReadGrid(centre), ReadGrid(controller), centre->columnCount(),
-                                       pair.CompareColumn);
+    TGridCompare c = CompareGrid(ReadGrid(centre), ReadGrid(controller), centre->columnCount(), pair.CompareColumn);
+    // bytes a row holds but does not show differ all the same
+    for (int r : HiddenByteRows(w, pair.Pair))
+        if (r < c.CentreMarks.size() && c.CentreMarks[r] == 0) {
+            c.CentreMarks[r] = 1;
+            c.Match = false;
+        }
     // Both grids get the row's mark: 1 where it differs, 0 where it is equal.
     for (int r = 0; r < c.CentreMarks.size(); ++r) {
         SetMark(centre, r, pair.CompareColumn, c.CentreMarks[r]);

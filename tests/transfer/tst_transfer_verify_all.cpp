@@ -371,7 +371,7 @@ void TransferVerifyAllTest::oneByte_data()
     QTest::addColumn<QStringList>("marks");
     QTest::addColumn<QString>("message");
     // the one column of the marked row whose cells differ (-1: a label's or a
-    // holiday's mark)
+    // holiday's mark, or a grid row whose differing byte no cell shows)
     QTest::addColumn<int>("cell");
     // start-up: byte 6 is the gap time, row 6 of a 2010 grid and row 4 of a 2004 one
     QTest::newRow("2004 start-up gap time") << Lc2004 << vkStartup << 6 << 0x01 << QStringList{"Startup:4"}
@@ -426,6 +426,12 @@ void TransferVerifyAllTest::oneByte_data()
     // reservation 10's end minute (entries of eight bytes, the end minute seventh)
     QTest::newRow("three-lamp reservation 10 end minute")
         << Lc3L << vkReservation << 72 + 6 << 0x01 << QStringList{"ReservePlan:9"} << "예약계획이 일치하지 않습니다." << 6;
+    // reservation 10 is of control type 5, whose time-difference plan (the high
+    // nibble of its eighth byte, 15) no cell shows: the row is marked, no cell
+    // painted
+    QTest::newRow("three-lamp reservation 10 hidden plan nibble")
+        << Lc3L << vkReservation << 72 + 7 << 0x10 << QStringList{"ReservePlan:9"} << "예약계획이 일치하지 않습니다."
+        << -1;
 }
 
 void TransferVerifyAllTest::oneByte()
@@ -472,7 +478,7 @@ void TransferVerifyAllTest::oneByte()
         const QStringList parts = mark.split(QLatin1Char(':'));
         if (parts.size() != 2 || parts[0] == QLatin1String("holiday"))
             return true; // a label's or a holiday's mark is what it shows
-        const QList<int> expected{cell};
+        const QList<int> expected = cell >= 0 ? QList<int>{cell} : QList<int>{};
         return PaintedCells(w->Grid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt()) == expected
                && PaintedCells(w->Grid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt()) == expected;
     };
