@@ -93,16 +93,25 @@ void SetMark(QTableWidget *grid, int r, int c, int value)
 // The rows of a grid pair whose stored bytes differ between the centre copy and
 // the uploaded controller copy in a part the grids do not show: the reservation
 // entry's time-difference plan nibble, shown only for control type 4 (and shown
-// shifted). Empty before the kind has been uploaded.
+// shifted), and the bytes of a detector channel not in use, which shows only its
+// number. Empty before the kind has been uploaded.
 QList<int> HiddenByteRows(TfrmTCDV_C_DBUpDn &w, const QString &pair)
 {
+    QByteArray centre, controller;
+    int entry = 0, count = 0;
+    if (pair == QLatin1String("ReservePlan") && w.UploadedKinds().Has(QStringLiteral("ReservePlan"))) {
+        centre = w.HFunctionTable;
+        controller = w.Executor().Buffers.LFunctionTable;
+        entry = int(sizeof(FunctionTable));
+        count = FunctionTableCount;
+    } else if (pair == QLatin1String("DtrConfig") && w.UploadedKinds().Has(QStringLiteral("DtrConfig"))) {
+        centre = w.HDetector;
+        controller = w.Executor().Buffers.LDetector;
+        entry = DetectorEntrySize;
+        count = w.LCType() == lct2004 ? DetectorChannels / 2 : DetectorChannels;
+    }
     QList<int> rows;
-    if (pair != QLatin1String("ReservePlan") || !w.UploadedKinds().Has(QStringLiteral("ReservePlan")))
-        return rows;
-    const QByteArray &centre = w.HFunctionTable;
-    const QByteArray &controller = w.Executor().Buffers.LFunctionTable;
-    constexpr int entry = int(sizeof(FunctionTable));
-    for (int r = 0; r < FunctionTableCount; ++r)
+    for (int r = 0; r < count; ++r)
         if (centre.mid(r * entry, entry) != controller.mid(r * entry, entry))
             rows << r;
     return rows;

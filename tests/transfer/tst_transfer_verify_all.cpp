@@ -416,6 +416,11 @@ void TransferVerifyAllTest::oneByte_data()
     QTest::newRow("four-lamp detector channel 64 phase")
         << Lc4L << vkDetector << 63 * DetectorEntrySize + 6 << 0x08 << QStringList{"DtrConfig:63"}
         << "검지기 구성이 일치하지 않습니다." << 7;
+    // channel 31 of the 2004 controller is not in use: its number is all it shows,
+    // and a lane byte it holds in the controller still fails its row
+    QTest::newRow("2004 detector channel 31 not in use, lane")
+        << Lc2004 << vkDetector << 30 * DetectorEntrySize + 3 << 0x01 << QStringList{"DtrConfig:30"}
+        << "검지기 구성이 일치하지 않습니다." << -1;
     // day plan 10 (the plan shown): entry 16 is row 15, its cycle the third byte
     QTest::newRow("2004 day plan 10 entry 16 cycle")
         << Lc2004 << vkDayPlan << DayPlanEntryOffset(10, 16) + 2 << 0x01 << QStringList{"DayPlan:15"}
