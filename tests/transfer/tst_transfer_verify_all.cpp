@@ -1,11 +1,13 @@
 // Equal data verifies equal everywhere in the controller database window, and a
 // real byte difference fails its row in the all-verify and the single verify
-// alike, marked on both sides. Against the simulated centre server, whose
-// controller store gets the centre's data through the window's own all-download:
-// the 2004, three-lamp and four-lamp controllers (the three-lamp one has an
-// output of LSU 1 with sort 0, whose packed byte is 0) with fields at their
-// largest values. Also the extended-command block: bits no control edits go back
-// to the controller as they were read.
+// alike, marked on both sides, also where no cell shows the byte. Against the
+// simulated centre server, whose controller store gets the centre's data through
+// the window's own all-download: the 2004, three-lamp and four-lamp controllers
+// (the three-lamp one has an output of LSU 1 with sort 0, whose packed byte is 0)
+// with fields at their largest values. The option-board uploads compare when
+// they end, failed or not. Also the extended-command block: bits no control
+// edits, or whose value its control cannot show, go back to the controller as
+// they were read.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
