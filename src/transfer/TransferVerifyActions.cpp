@@ -93,10 +93,23 @@ void SetMark(QTableWidget *grid, int r, int c, int value)
 // The rows of a grid pair whose stored bytes differ between the centre copy and
 // the uploaded controller copy in a part the grids do not show: the reservation
 // entry's time-difference plan nibble, shown only for control type 4 (and shown
-// shifted), and the bytes of a detector channel not in use, which shows only its
-// number. Empty before the kind has been uploaded.
+// shifted), the bytes of a detector channel not in use, which shows only its
+// number, and the direction index in bits 5-7 of an output direction's first
+// byte, whose row (0) carries the mark. Empty before the kind has been uploaded.
 QList<int> HiddenByteRows(TfrmTCDV_C_DBUpDn &w, const QString &pair)
 {
+    if (pair == QLatin1String("InOutPed")) {
+        if (!w.UploadedKinds().Has(QStringLiteral("InOutPed")))
+            return {};
+        const QByteArray &centre = w.HInOutPed;
+        const QByteArray &controller = w.Executor().Buffers.LInOutPed;
+        for (int d = 0; d < 10; ++d) {
+            const int at = d * int(sizeof(InOutPed_DirEntry));
+            if (at < centre.size() && at < controller.size() && ((centre.at(at) ^ controller.at(at)) & 0xE0))
+                return {0};
+        }
+        return {};
+    }
     QByteArray centre, controller;
     int entry = 0, count = 0;
     if (pair == QLatin1String("ReservePlan") && w.UploadedKinds().Has(QStringLiteral("ReservePlan"))) {

@@ -398,6 +398,10 @@ void TransferVerifyAllTest::oneByte_data()
         << Lc3L << vkInOutPed << 11 << 0x01 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다." << 3;
     QTest::newRow("three-lamp output LSU 1 sort 0 becomes sort 1")
         << Lc3L << vkInOutPed << 2 << 0x01 << QStringList{"InOutPed:7"} << "방향별 출력맵이 일치하지 않습니다." << 2;
+    // direction 3's index (bits 5-7 of its first byte, 2) changed: no cell shows
+    // it, row 0 carries the mark
+    QTest::newRow("three-lamp output direction 3 index")
+        << Lc3L << vkInOutPed << 22 << 0x20 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다." << -1;
     QTest::newRow("four-lamp conflict map row 0 lamp 1")
         << Lc4L << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다." << 4;
     // the lamp type of LSU 16: bit 7 of the word's low byte, which comes first
