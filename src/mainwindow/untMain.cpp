@@ -1214,10 +1214,10 @@ void TfrmMain::MoveLcMonitor(int oldNo, int newNo, QWidget *window)
 
 bool TfrmMain::RequestParamsChanged()
 {
-    QAction *a = Action(QStringLiteral("actReqtParamsChanged"));
-    if (!a)
-        return false;
-    a->trigger();
+    // The transfer windows run the request handler itself: their own button is
+    // offered to every operator while nothing runs, whereas the menu action is
+    // enabled by grade, and a disabled action would drop the request unseen.
+    actReqtParamsChangedExecute();
     return true;
 }
 

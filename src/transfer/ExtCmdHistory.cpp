@@ -47,6 +47,8 @@ QString OutOfRange(const TControls &c)
     return QString();
 }
 
+int KeptNumber(int shown, int read, int maximum) { return read > maximum && shown == maximum ? read : shown; }
+
 QByteArray BuildExtCmd(const TControls &c)
 {
     TExtendCommand r = ZeroRecord<TExtendCommand>();

@@ -37,6 +37,11 @@ QString OutOfRange(const TControls &c);
 // BuildExtCmd: the block from the controls (cmd15 the combo's number, 10 when its
 // text is not a number). The caller refuses controls that OutOfRange names.
 QByteArray BuildExtCmd(const TControls &c);
+// A cmd12 number as it goes back: the number read when it is above what its edit
+// can show (`maximum`) and the edit still shows it clamped to that maximum, the
+// edit's number otherwise; so a value the controls cannot show is sent back as
+// read until the operator changes the edit.
+int KeptNumber(int shown, int read, int maximum);
 // DisplayExtCmd: the controls from a block; *cmd15Item the combo's item whose text
 // is cmd15 in decimal, -1 when none matches.
 TControls DisplayExtCmd(const QByteArray &block, int *cmd15Item);

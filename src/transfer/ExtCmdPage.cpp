@@ -216,7 +216,14 @@ ExtCmd::TControls TExtCmdPage::Controls() const
     return c;
 }
 
-void TExtCmdPage::BuildExtCmd() { FExecutor->Buffers.FExtCmd = ExtCmd::BuildExtCmd(Controls()); }
+void TExtCmdPage::BuildExtCmd()
+{
+    ExtCmd::TControls c = Controls();
+    // cmd12 numbers above what their edits show go back as read while untouched
+    c.Cmd12_1 = ExtCmd::KeptNumber(c.Cmd12_1, FCmd12Read[0], ExtCmd12_1->maximum());
+    c.Cmd12_5 = ExtCmd::KeptNumber(c.Cmd12_5, FCmd12Read[1], ExtCmd12_5->maximum());
+    FExecutor->Buffers.FExtCmd = ExtCmd::BuildExtCmd(c);
+}
 
 void TExtCmdPage::DisplayExtCmd()
 {
@@ -237,6 +244,8 @@ void TExtCmdPage::DisplayExtCmd()
     ticks(ExtCmd17, c.Cmd17, 8);
     ExtCmd12_1->setValue(c.Cmd12_1);
     ExtCmd12_5->setValue(c.Cmd12_5);
+    FCmd12Read[0] = c.Cmd12_1;
+    FCmd12Read[1] = c.Cmd12_5;
     ExtCmd13_1->setValue(c.Cmd13_1);
     ExtCmd13_4->setValue(c.Cmd13_4);
     ExtCmd13_7->setValue(c.Cmd13_7);

@@ -62,6 +62,7 @@ private:
     QSpinBox *ExtCmdSpin[8] = {};
     QCheckBox *ExtCmd09[4] = {};
     quint8 FCmd09Kept = 0; // cmd09 bits 4-7 of the block last shown
+    int FCmd12Read[2] = {}; // cmd12's two numbers in the block last shown
     QCheckBox *ExtCmd10[8] = {};
     QCheckBox *ExtCmd11[8] = {};
     QCheckBox *ExtCmd14[8] = {};

@@ -57,7 +57,11 @@ QString LsuTypeEditor(int row)
     }
 }
 
-QStringList LsuTypeItems() { return {QStringLiteral("3색"), QStringLiteral("4색")}; }
+QStringList LsuTypeItems()
+{
+    const QString editor = QStringLiteral("eriImageComboBoxItemLSUType");
+    return {TransferItemText(editor, 0), TransferItemText(editor, 1)};
+}
 
 TLsuHeaderState LsuHeaderButtonState(bool mouseOver, bool leftDown)
 {

@@ -45,7 +45,7 @@ bool LsuTypeDataColumn(int column);
 // Editor of a row: "text" for row 0, "eriImageComboBoxItemLSUType" for row 1, empty
 // for other rows (the column keeps its editor).
 QString LsuTypeEditor(int row);
-QStringList LsuTypeItems(); // "3색", "4색"
+QStringList LsuTypeItems(); // "3색", "4색" ("3 Color", "4 Color" in English)
 
 enum TLsuHeaderState { lhsNormal = 0, lhsHot, lhsPressed };
 // The header button of an LSU cell in row 0: pressed while the left mouse button is

@@ -78,18 +78,28 @@ struct TUploadRun
             ClearData();
             show();
         };
-        const auto success = [this, show] {
+        bool ran = false, succeeded = false;
+        const auto success = [this, show, &succeeded] {
+            succeeded = true;
             Record(true);
             show();
         };
-        const auto finish = [this] {
+        // The controller side is shown as it came (after a failure the frames that
+        // were accepted) before the marks are cleared and the option-board kinds
+        // compared, so that showing it does not take the comparison's marks away.
+        const auto finish = [this, show, &ran, &succeeded] {
+            ran = true;
+            if (!succeeded) {
+                Record(false);
+                show();
+            }
             ClearMarks(W, MarkPairs);
             if (CompareKind >= 0)
                 CompareKindGrids(W, TVerifyKind(CompareKind));
         };
         const bool ok = W.Executor().RunTransfer(sender, caption, clearView, ClearData, success, finish, W.TCDV_ID(),
                                                  frames, req, res);
-        if (!ok) {
+        if (!ran) {
             Record(false);
             show();
         }

@@ -264,9 +264,6 @@ QList<TLabelPair> VerifyLabelPairs(TVerifyKind kind, const QByteArray &centre, c
     if (kind != vkFlashMap)
         return pairs;
     const int count = FlashMapLsuCount(type);
-    auto vl = [type](const QByteArray &b) {
-        return QString::number(type == lct2004 && b.size() > 12 && b.at(12) == 1 ? 1 : 0);
-    };
     for (int i = 1; i <= 34; ++i) {
         TLabelPair p;
         if (i <= 32) {
@@ -282,8 +279,8 @@ QList<TLabelPair> VerifyLabelPairs(TVerifyKind kind, const QByteArray &centre, c
             p.Controller = QString::number(FlashTime(controller, type));
         } else {
             p.CentreHidden = type != lct2004;
-            p.Centre = vl(centre);
-            p.Controller = vl(controller);
+            p.Centre = FlashLaneControlKey(centre, type);
+            p.Controller = FlashLaneControlKey(controller, type);
         }
         pairs << p;
     }

@@ -15,6 +15,7 @@
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/TransferWindowRules.h"
+#include "transfer/UPDNUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
 namespace {
@@ -89,6 +90,46 @@ void SetMark(QTableWidget *grid, int r, int c, int value)
     item->setData(Qt::DisplayRole, value);
 }
 
+// The rows of a grid pair whose stored bytes differ between the centre copy and
+// the uploaded controller copy in a part the grids do not show: the reservation
+// entry's time-difference plan nibble, shown only for control type 4 (and shown
+// shifted), the bytes of a detector channel not in use, which shows only its
+// number, and the direction index in bits 5-7 of an output direction's first
+// byte, whose row (0) carries the mark. Empty before the kind has been uploaded.
+QList<int> HiddenByteRows(TfrmTCDV_C_DBUpDn &w, const QString &pair)
+{
+    if (pair == QLatin1String("InOutPed")) {
+        if (!w.UploadedKinds().Has(QStringLiteral("InOutPed")))
+            return {};
+        const QByteArray &centre = w.HInOutPed;
+        const QByteArray &controller = w.Executor().Buffers.LInOutPed;
+        for (int d = 0; d < 10; ++d) {
+            const int at = d * int(sizeof(InOutPed_DirEntry));
+            if (at < centre.size() && at < controller.size() && ((centre.at(at) ^ controller.at(at)) & 0xE0))
+                return {0};
+        }
+        return {};
+    }
+    QByteArray centre, controller;
+    int entry = 0, count = 0;
+    if (pair == QLatin1String("ReservePlan") && w.UploadedKinds().Has(QStringLiteral("ReservePlan"))) {
+        centre = w.HFunctionTable;
+        controller = w.Executor().Buffers.LFunctionTable;
+        entry = int(sizeof(FunctionTable));
+        count = FunctionTableCount;
+    } else if (pair == QLatin1String("DtrConfig") && w.UploadedKinds().Has(QStringLiteral("DtrConfig"))) {
+        centre = w.HDetector;
+        controller = w.Executor().Buffers.LDetector;
+        entry = DetectorEntrySize;
+        count = w.LCType() == lct2004 ? DetectorChannels / 2 : DetectorChannels;
+    }
+    QList<int> rows;
+    for (int r = 0; r < count; ++r)
+        if (centre.mid(r * entry, entry) != controller.mid(r * entry, entry))
+            rows << r;
+    return rows;
+}
+
 // One grid pair: CompareGrid, the compare column of both grids set, the
 // differences painted. A pair without grids has nothing that differs.
 bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
@@ -105,8 +146,13 @@ bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
             g->setColumnCount(pair.CompareColumn + 1);
             g->setColumnHidden(pair.CompareColumn, true);
         }
-    const TGridCompare c = CompareGrid(ReadGrid(centre), ReadGrid(controller), centre->columnCount(),
-                                       pair.CompareColumn);
+    TGridCompare c = CompareGrid(ReadGrid(centre), ReadGrid(controller), centre->columnCount(), pair.CompareColumn);
+    // bytes a row holds but does not show differ all the same
+    for (int r : HiddenByteRows(w, pair.Pair))
+        if (r < c.CentreMarks.size() && c.CentreMarks[r] == 0) {
+            c.CentreMarks[r] = 1;
+            c.Match = false;
+        }
     // Both grids get the row's mark: 1 where it differs, 0 where it is equal.
     for (int r = 0; r < c.CentreMarks.size(); ++r) {
         SetMark(centre, r, pair.CompareColumn, c.CentreMarks[r]);

@@ -349,6 +349,11 @@ QString FlashCompareKey(const TFlashLabel &label)
 
 int FlashTime(const QByteArray &block, TLcTypeEx type) { return At(block, type == lct2004 ? 13 : 16); }
 
+QString FlashLaneControlKey(const QByteArray &block, TLcTypeEx type)
+{
+    return type == lct2004 ? QString::number(At(block, 12)) : QString();
+}
+
 // ---------------------------------------------------------------------------
 
 QList<QVariantList> DetectorRows(const QByteArray &block, TLcTypeEx type)

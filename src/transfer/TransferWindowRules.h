@@ -123,6 +123,9 @@ TFlashLabel FlashVehicleLabel(const QByteArray &block, TLcTypeEx type, int n);
 TFlashLabel FlashPedestrianLabel(const QByteArray &block, TLcTypeEx type, int n);
 // The flash time of the block.
 int FlashTime(const QByteArray &block, TLcTypeEx type);
+// What verification compares of the 2004 lane-control label: the stored byte, as
+// every byte but 1 reads "사용안함" (empty for the 2010 types, which have none).
+QString FlashLaneControlKey(const QByteArray &block, TLcTypeEx type);
 
 // ---------------------------------------------------------------------------
 // Detectors, day plans, weekly, holiday, reservation

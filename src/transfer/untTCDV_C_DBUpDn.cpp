@@ -939,6 +939,10 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
         HInOutPed = block;
         memcpy(FCorrectValue, correct, sizeof(FCorrectValue));
         DisplayInOutPed(Grid(QStringLiteral("gtvHInOutPed")), Grid(QStringLiteral("gtvHLSUType")), HInOutPed);
+        // the controller side is corrected as the centre rows now read, so that the
+        // same bytes show the same cells on both sides (its comparison still holds:
+        // the marks are painted again below)
+        DisplayLInOutPed();
         break;
     }
     case ttVMSMsg: {
@@ -1094,6 +1098,8 @@ void TfrmTCDV_C_DBUpDn::DisplayFlashMap(bool controller)
     QLabel *vl = FLabels.value(QStringLiteral("lbl%1VL").arg(QLatin1Char(side)));
     vl->setVisible(FLCType == lct2004);
     vl->setText(FLCType == lct2004 && block.size() > 12 && block.at(12) == 1 ? Tx("IDS_116") : Tx("IDS_117"));
+    // every byte but 1 reads "no": the byte itself is compared
+    vl->setProperty(FlashCompareProperty, FlashLaneControlKey(block, FLCType));
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)
@@ -1170,7 +1176,7 @@ void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGri
     const QList<int> types = LsuLampTypes(block);
     for (int n = 0; n < 16; ++n) {
         SetCell(lsuGrid, 0, n + 2, n + 1);
-        SetCell(lsuGrid, 1, n + 2, types[n] ? QStringLiteral("4색") : QStringLiteral("3색"));
+        SetCell(lsuGrid, 1, n + 2, TransferItemText(QStringLiteral("eriImageComboBoxItemLSUType"), types[n]));
     }
 }
 
@@ -1199,6 +1205,21 @@ void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(QTableWidget *grid)
 // ---------------------------------------------------------------------------
 // Controller side
 // ---------------------------------------------------------------------------
+
+void TfrmTCDV_C_DBUpDn::DisplayLInOutPed()
+{
+    QTableWidget *out = Grid(QStringLiteral("gtvLInOutPed"));
+    QTableWidget *lsu = Grid(QStringLiteral("gtvLLSUType"));
+    DisplayInOutPed(out, lsu, FExecutor.Buffers.LInOutPed);
+    if (!FUploaded.Has(QStringLiteral("InOutPed"))) {
+        // Every value row (0-22) of the ten directions and the lamp types empty.
+        for (int r = 0; r < 23; ++r)
+            for (int d = 0; d < 10; ++d)
+                SetCell(out, r, d + 2, QVariant());
+        for (int n = 0; n < 16; ++n)
+            SetCell(lsu, 1, n + 2, QVariant());
+    }
+}
 
 void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
 {
@@ -1250,20 +1271,9 @@ void TfrmTCDV_C_DBUpDn::DisplayLSide(TTransferTab tab)
         else
             ClearGrid(Grid(QStringLiteral("gtvLReservePlan")), 10);
         break;
-    case ttInOutPed: {
-        QTableWidget *out = Grid(QStringLiteral("gtvLInOutPed"));
-        QTableWidget *lsu = Grid(QStringLiteral("gtvLLSUType"));
-        DisplayInOutPed(out, lsu, b.LInOutPed);
-        if (!FUploaded.Has(QStringLiteral("InOutPed"))) {
-            // Every value row (0-22) of the ten directions and the lamp types empty.
-            for (int r = 0; r < 23; ++r)
-                for (int d = 0; d < 10; ++d)
-                    SetCell(out, r, d + 2, QVariant());
-            for (int n = 0; n < 16; ++n)
-                SetCell(lsu, 1, n + 2, QVariant());
-        }
+    case ttInOutPed:
+        DisplayLInOutPed();
         break;
-    }
     case ttConflictMap: {
         QTableWidget *g = Grid(QStringLiteral("gtvLConflictMap"));
         ApplyConflictLayout(g);

@@ -188,6 +188,9 @@ private:
     void DisplayHoliday(QTableWidget *grid, const QByteArray &block);
     void DisplayReservation(QTableWidget *grid, const QByteArray &block);
     void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block);
+    // The controller's output map with the correction of the centre rows last read
+    // (empty values before an upload).
+    void DisplayLInOutPed();
     void ApplyConflictLayout(QTableWidget *grid);
     void LsuTypeMouse(QTableWidget *grid, QEvent *e);
     void spnSA_TODNOChange(int value);

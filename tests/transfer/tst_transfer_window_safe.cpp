@@ -664,6 +664,16 @@ void TransferWindowSafeTest::cellTexts_data()
     QTest::newRow("output map ring 1") << Lc3L << ko << "gtvLInOutPed" << 18 << 2 << "B";
     QTest::newRow("output map ring 2") << Lc3L << ko << "gtvLInOutPed" << 19 << 2 << "A";
     QTest::newRow("output map solid time") << Lc3L << ko << "gtvLInOutPed" << 20 << 2 << "7";
+    // the same lists in English, as the output-map editor names them
+    QTest::newRow("output map installation, English") << Lc3L << en << "gtvLInOutPed" << 3 << 2 << "Flash";
+    QTest::newRow("output map straight sort, English") << Lc3L << en << "gtvLInOutPed" << 5 << 2 << "P1";
+    QTest::newRow("output map left sort, English") << Lc3L << en << "gtvLInOutPed" << 7 << 2 << "No";
+    QTest::newRow("output map ring 1, English") << Lc3L << en << "gtvLInOutPed" << 18 << 2 << "B";
+    // the centre's lamp types: LSU 1 four-colour, LSU 2 three-colour (column 2 is
+    // LSU 1)
+    QTest::newRow("lamp type LSU 1") << Lc3L << ko << "gtvHLSUType" << 1 << 2 << "4색";
+    QTest::newRow("lamp type LSU 1, English") << Lc3L << en << "gtvHLSUType" << 1 << 2 << "4 Color";
+    QTest::newRow("lamp type LSU 2, English") << Lc3L << en << "gtvHLSUType" << 1 << 3 << "3 Color";
     // countdown timer status, direction NN (column 2): enabled, online, lamp error,
     // red, 30 s, RSSI 200; left turn all zero
     QTest::newRow("status enabled") << Lc4L << ko << "gtvCarTimerStatus" << 0 << 2 << "가능";
@@ -691,6 +701,8 @@ void TransferWindowSafeTest::cellTexts()
         w->ShowTab(ttStartUpCode);
     } else if (grid == QLatin1String("gtvHDtrConfig")) {
         w->ShowTab(ttDtrConfig);
+    } else if (grid == QLatin1String("gtvHLSUType")) {
+        w->ShowTab(ttInOutPed);
     } else if (grid == QLatin1String("gtvLInOutPed")) {
         b.LInOutPed = Block(119, {{0, "1521000000000052070901"}});
         w->UploadedKinds().Kinds.insert(QStringLiteral("InOutPed"));
@@ -702,6 +714,11 @@ void TransferWindowSafeTest::cellTexts()
     }
     QTableWidget *g = w->Grid(grid);
     QVERIFY(g && row < g->rowCount() && column < g->columnCount());
+    if (grid == QLatin1String("gtvHLSUType")) {
+        // the lamp-type row holds the text its list shows
+        QCOMPARE(g->item(row, column)->text(), text);
+        return;
+    }
     const QModelIndex index = g->model()->index(row, column);
     auto *delegate = qobject_cast<TTransferTextDelegate *>(g->itemDelegateForIndex(index));
     QVERIFY(delegate);
