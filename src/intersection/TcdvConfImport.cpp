@@ -10,6 +10,7 @@
 #include "core/LookupUnit.h"
 #include "core/XlsxReader.h"
 #include "core/untDM.h"
+#include "foundation/LcLookupSql.h"
 #include "intersection/TcdvConf.h"
 
 namespace TcdvConf {
@@ -273,7 +274,8 @@ QString ImportErrorKey(TImportError error)
     case TImportError::Transaction: return QStringLiteral("ImportTransaction");
     case TImportError::Cell: return QStringLiteral("ImportCell");
     case TImportError::None:
-    case TImportError::Declined: break;
+    case TImportError::Declined:
+    case TImportError::Cancelled: break;
     }
     return {};
 }
@@ -584,9 +586,10 @@ bool SaveIntersectionPlans(QSqlDatabase db, const TImportSheet &s, const TImport
 int TImportProgress::Percent() const
 {
     const int sheets = Sheets.load();
+    // Reading the parts 0-50, taking each sheet's cells 50-60, writing them 60-100.
     if (sheets <= 0)
-        return Watch.Percent() * 8 / 10;
-    return 80 + 20 * SheetsRead.load() / sheets;
+        return Watch.Percent() / 2;
+    return 50 + 10 * SheetsRead.load() / sheets + 40 * SheetsWritten.load() / sheets;
 }
 
 namespace {
@@ -632,7 +635,7 @@ TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, T
 }
 
 TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
-                              const TNameQuestion &confirmName)
+                              const TNameQuestion &confirmName, TImportProgress *progress)
 {
     TImportResult r;
     if (book.Failed.Error != TImportError::None)
@@ -646,6 +649,8 @@ TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TI
     };
     // Checking pass: nothing is written unless every sheet passes.
     for (int i = 0; i < sheets; ++i) {
+        if (progress && progress->Watch.Cancel.load())
+            return fail(TImportError::Cancelled, i + 1);
         const TImportSheet &s = book.Sheets.at(i);
         if (s.BadCell.Bad()) {
             r.SheetName = book.SheetNames.value(i);
@@ -656,9 +661,12 @@ TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TI
             return fail(TImportError::LcNo, i + 1);
         if (s.Name.isEmpty())
             return fail(TImportError::LcName, i + 1);
-        const QString stored = GetLcName(s.LcNo);
-        const QString notExist = DM ? KIT_T(T_NotExist) : QString();
-        if (stored != notExist && stored != s.Name && confirmName && !confirmName(i + 1, stored, s.Name))
+        bool exists = false;
+        QSqlError lookup;
+        const QString stored = SelectLcName(db, s.LcNo, &exists, &lookup);
+        if (lookup.isValid())
+            return fail(TImportError::Transaction, i + 1, lookup.text());
+        if (exists && stored != s.Name && confirmName && !confirmName(i + 1, stored, s.Name))
             return fail(TImportError::Declined, i + 1);
     }
     const bool own = db.transaction();
@@ -670,6 +678,9 @@ TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TI
         return fail(e, sheet, detail);
     };
     for (int i = 0; i < sheets; ++i) {
+        // Cancelled while writing: nothing of what was written stays.
+        if (progress && progress->Watch.Cancel.load())
+            return rollback(TImportError::Cancelled, i + 1);
         const TImportSheet &s = book.Sheets.at(i);
         if (s.SaNo < 0 || s.SaNo > kImportMaxSaNo || (s.SaNo == 0 && AnyGroupTable(flags)))
             return rollback(TImportError::SaNo, i + 1);
@@ -687,6 +698,8 @@ TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TI
         if (!SaveIntersectionPlans(db, s, flags, &error))
             return rollback(TImportError::LcPlans, i + 1, error);
         r.LastLcNo = s.LcNo;
+        if (progress)
+            progress->SheetsWritten = i + 1;
     }
     if (own && !db.commit()) {
         const QString detail = db.lastError().text();

@@ -87,7 +87,8 @@ enum class TImportError {
     Workbook,      // the file is not a readable workbook (detail: the reason)
     Transaction,   // begin or commit failed (detail: the database's text)
     Cell,          // a number cell out of its field's range, signed or not a number (BadCell)
-    Declined       // No to the name question: ends without a message
+    Declined,      // No to the name question: ends without a message
+    Cancelled      // the operator cancelled the writing: rolled back, ends without a message
 };
 // The text key of an error in the sheet's language table (empty for None and Declined).
 QString ImportErrorKey(TImportError error);
@@ -120,22 +121,26 @@ struct TImportBook
     QStringList SheetNames;
     bool Cancelled = false;     // the operator cancelled the reading: nothing to store
 };
-// Progress of a reading on a worker; Watch.Cancel ends it.
+// Progress of a reading and storing on a worker; Watch.Cancel ends either (the
+// storing rolls back what it wrote).
 struct TImportProgress
 {
     TXlsxWatch Watch;
     std::atomic<int> Sheets{0};
     std::atomic<int> SheetsRead{0};
+    std::atomic<int> SheetsWritten{0};
     int Percent() const;
 };
 // The reading: the workbook opened and each sheet's cells taken (no connection, no
 // window: the plan sheet runs it on a worker). A file that is no workbook gives
 // Failed.Error Workbook.
 TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, TImportProgress *progress = nullptr);
-// The storing of what was read (user-interface thread): the checking pass with the
-// name question, then every sheet in one transaction (rolled back on any error).
+// The storing of what was read, on `db` (the plan sheet runs it on the worker of the
+// reading, with a connection of its own): the checking pass with the name question
+// (the stored names read on `db`), then every sheet in one transaction, rolled back
+// on any error and on the progress's cancel (Cancelled).
 TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
-                              const TNameQuestion &confirmName);
+                              const TNameQuestion &confirmName, TImportProgress *progress = nullptr);
 
 // The writing routines (true when every statement succeeded; *error: the database's text).
 bool SaveGroupRow(QSqlDatabase db, int saNo, int ctrlMode, QString *error = nullptr);

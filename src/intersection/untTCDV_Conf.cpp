@@ -33,6 +33,7 @@
 #include "core/siLang.h"
 #include "core/untCodeToText.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 #include "foundation/QuorvalBase.h"
 #include "intersection/TcdvConfExport.h"
 #include "intersection/TcdvConfImport.h"
@@ -795,33 +796,53 @@ void TfrmTCDV_Conf::actImportExecute()
         selection = dlg.SelectedTable();
     }
     const TImportFlags flags = ImportFlagsFromSelection(selection);
-    // The workbook is read and its sheets taken on a worker, with progress and cancel;
-    // the console goes on meanwhile. What was read is stored here in one transaction.
-    TImportBook book;
+    // The workbook is read, its sheets taken, checked and stored on a worker with a
+    // connection of its own, with progress and cancel; the console goes on
+    // meanwhile. The sheets are stored in one transaction, rolled back on any error
+    // or Cancel. The name question is asked here, the worker waiting for the answer.
+    const TNameQuestion ask = [this](int sheet, const QString &stored, const QString &name) {
+        bool yes = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                QString detail = Tx("NameCheckDetail").replace("%d", QString::number(sheet));
+                detail.replace(detail.indexOf("%s"), 2, stored);
+                detail.replace(detail.indexOf("%s"), 2, name);
+                yes = ShowMsgDlg(this, DM->G_APP_TITLE, Tx("NameCheckMsg"), Tx("NameCheckCaption"), detail,
+                                 mkQuestion) == mrYes;
+            },
+            Qt::BlockingQueuedConnection);
+        return yes;
+    };
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    const QString connectionName = objectName();
+    TImportResult r;
     TImportProgress progress;
     TWorkerJob job;
     job.Caption = Tx("ImportProgress");
-    job.Work = [&] { book = ReadImportWorkbook(file, flags, &progress); };
+    job.Work = [&] {
+        const TImportBook book = ReadImportWorkbook(file, flags, &progress);
+        if (book.Cancelled) {
+            r.Error = TImportError::Cancelled;
+            return;
+        }
+        if (book.Failed.Error != TImportError::None) {
+            r = book.Failed;
+            return;
+        }
+        TThreadConnection con(factory, connectionName);
+        if (!con.isOpen()) {
+            r.Error = TImportError::Transaction;
+            r.Detail = con.error();
+            return;
+        }
+        r = StoreImportBook(con.db(), book, flags, ask, &progress);
+    };
     job.Percent = [&progress] { return progress.Percent(); };
     job.Cancel = [&progress] { progress.Watch.Cancel = true; };
     RunWorkerJob(this, job);
-    if (book.Cancelled || progress.Watch.Cancel)
-        return;
-    const bool cursor = !FAllExecutorVisible;
-    if (cursor)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TNameQuestion ask = [this](int sheet, const QString &stored, const QString &name) {
-        const QString detail = Tx("NameCheckDetail").replace("%d", QString::number(sheet));
-        QString filled = detail;
-        filled.replace(filled.indexOf("%s"), 2, stored);
-        filled.replace(filled.indexOf("%s"), 2, name);
-        return ShowMsgDlg(this, DM->G_APP_TITLE, Tx("NameCheckMsg"), Tx("NameCheckCaption"), filled, mkQuestion) ==
-               mrYes;
-    };
-    const TImportResult r = StoreImportBook(DM->Con(), book, flags, ask);
-    if (cursor)
-        QApplication::restoreOverrideCursor();
-    if (r.Error == TImportError::Declined)
+    // A Cancel that came after the commit changes nothing: what was stored is reported.
+    if (r.Error == TImportError::Cancelled || r.Error == TImportError::Declined)
         return;
     if (!r.Ok()) {
         QString detail = r.Error == TImportError::Cell ? ImportCellText(r)

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+#include <QMutex>
+#include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -372,7 +375,38 @@ QList<TPart> Replaced(QList<TPart> parts, const QString &name, const TPart &with
     return parts;
 }
 
-// Counts how long the user-interface thread went without serving a timer.
+// The workbook reader's log lines (category console.workbook), each with whether it
+// came from the user-interface thread: which thread read a workbook, without timing it.
+QMutex gReadMutex;
+QStringList gReadLines;
+QtMessageHandler gPreviousHandler = nullptr;
+
+void CatchReadLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "console.workbook") == 0) {
+        const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        QMutexLocker lock(&gReadMutex);
+        gReadLines << (ui ? QStringLiteral("ui\t") : QStringLiteral("worker\t")) + message;
+        return;
+    }
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, message);
+}
+
+// The threads ("ui", "worker") that read `file` since the last call, one per reading.
+QStringList ReadingThreads(const QString &file)
+{
+    QMutexLocker lock(&gReadMutex);
+    QStringList threads;
+    for (const QString &line : std::as_const(gReadLines))
+        if (line.contains(QLatin1Char(' ') + file + QStringLiteral(" - ")))
+            threads << line.section(QLatin1Char('\t'), 0, 0);
+    gReadLines.clear();
+    return threads;
+}
+
+// Counts how long the user-interface thread went without serving a timer of kPulseMs.
+constexpr int kPulseMs = 20;
 struct TUiPulse
 {
     QTimer Timer;
@@ -381,7 +415,7 @@ struct TUiPulse
     int Ticks = 0;
     TUiPulse()
     {
-        Timer.setInterval(20);
+        Timer.setInterval(kPulseMs);
         QObject::connect(&Timer, &QTimer::timeout, [this] {
             LongestGap = qMax(LongestGap, Since.restart());
             ++Ticks;
@@ -464,7 +498,10 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         QVERIFY(db.Open("hostile_workbooks"));
+        QLoggingCategory::setFilterRules(QStringLiteral("console.workbook.info=true"));
+        gPreviousHandler = qInstallMessageHandler(CatchReadLines);
     }
+    void cleanupTestCase() { qInstallMessageHandler(gPreviousHandler); }
 
     // Each workbook, its bound and the message the operator reads (Korean active).
     void refusedWithTheBound_data()
@@ -547,12 +584,14 @@ private slots:
         // The plan-sheet import from its window: the error box names the file and the bound;
         // no table changes.
         const QStringList before = Checksums();
+        ReadingThreads(file);
         {
             const TWindowImport window = ImportFromWindow(file);
             QCOMPARE(window.Boxes, 1);
             QCOMPARE(window.Last.text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
             QCOMPARE(window.Last.detail, QString("워크북을 열 수 없습니다.\n") + expected);
             QVERIFY(!window.Imported);
+            QCOMPARE(ReadingThreads(file), QStringList{"worker"});
         }
         QCOMPARE(Checksums(), before);
 
@@ -563,20 +602,22 @@ private slots:
             QCOMPARE(load.Boxes, 1);
             QCOMPARE(load.Last.caption, QString("엑셀 가져오기 오류"));
             QCOMPARE(load.Last.detail, expected);
+            QCOMPARE(ReadingThreads(file), QStringList{"worker"});
         }
         QCOMPARE(Checksums(), before);
     }
 
     // Damaged workbooks of the console's own writer: each ends the plan-sheet import
-    // and the outline load at once with its message, nothing stored, while the
-    // user-interface thread goes on serving its timers.
+    // and the outline load with its message, nothing stored, the list emptied as the
+    // Load does before it reads; each reading runs on a worker while the
+    // user-interface thread goes on serving its timers (their lateness is printed).
     void damagedEndsWithItsMessage_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("importDetail");  // %1 the file
+        QTest::addColumn<QString>("importDetail");
         QTest::addColumn<QString>("outlineCaption");
         QTest::addColumn<QString>("outlineText");
-        QTest::addColumn<QString>("outlineDetail"); // %1 the file
+        QTest::addColumn<QString>("outlineDetail");
 
         const QString base = tmp.filePath("writer.xlsx");
         QVERIFY(WriterBook(base));
@@ -585,7 +626,8 @@ private slots:
         const QString caption = QStringLiteral("엑셀 가져오기 오류");
         auto damaged = [&](const char *name, const QByteArray &part, TDamage damage) {
             const QString file = tmp.filePath(QString::fromLatin1(name) + ".xlsx");
-            const QString message = QStringLiteral("%1: 통합 문서가 손상되었습니다(파트 ") + QString::fromLatin1(part) + ").";
+            const QString message =
+                QStringLiteral("%1: 통합 문서가 손상되었습니다(파트 %2).").arg(file, QString::fromLatin1(part));
             QTest::newRow(name) << (Damage(base, file, part, damage) ? file : QString()) << cannotOpen + message
                                 << caption << loadFail << message;
         };
@@ -608,7 +650,7 @@ private slots:
             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
             sheets + "</sheets></workbook>";
         const QString many = tmp.filePath("sheets20000.xlsx");
-        const QString sheetLimit = QStringLiteral("%1: 통합 문서의 시트가 1024개를 넘습니다.");
+        const QString sheetLimit = QStringLiteral("%1: 통합 문서의 시트가 1024개를 넘습니다.").arg(many);
         QTest::newRow("20,000 sheet entries on one part")
             << (WriteZip(many, Replaced(PartsOf(base), "xl/workbook.xml", Plain(workbook))) ? many : QString())
             << cannotOpen + sheetLimit << caption << loadFail << sheetLimit;
@@ -621,7 +663,7 @@ private slots:
         QTest::newRow("1,048,576 rows with a cell in XFD")
             << (WriteZip(xfd, Replaced(PartsOf(base), "xl/worksheets/sheet1.xml", rows)) ? xfd : QString())
             << QStringLiteral("교차로번호를 확인바랍니다.") << caption
-            << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << QStringLiteral("%1");
+            << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << xfd;
     }
     void damagedEndsWithItsMessage()
     {
@@ -632,31 +674,34 @@ private slots:
         QFETCH(QString, outlineDetail);
         QVERIFY(!file.isEmpty());
         const QStringList before = Checksums();
+        ReadingThreads(file);
         {
             TUiPulse pulse;
             QElapsedTimer took;
             took.start();
             const TWindowImport window = ImportFromWindow(file);
-            qInfo("plan-sheet import: %lld ms, longest pause of the user-interface thread %lld ms", took.elapsed(),
-                  pulse.Gap());
+            qInfo("plan-sheet import: %lld ms, the user-interface thread's timer at most %lld ms late", took.elapsed(),
+                  qMax<qint64>(0, pulse.Gap() - kPulseMs));
             QCOMPARE(window.Boxes, 1);
             QCOMPARE(window.Last.text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
-            QCOMPARE(window.Last.detail, importDetail.arg(file));
+            QCOMPARE(window.Last.detail, importDetail);
             QVERIFY(!window.Imported);
-            QVERIFY2(pulse.Gap() < 1000, qPrintable(QString::number(pulse.Gap())));
+            QCOMPARE(ReadingThreads(file), QStringList{"worker"});
         }
         QCOMPARE(Checksums(), before);
         {
             const TToolLoad load = LoadFromTool(file);
-            qInfo("outline load: %lld ms, longest pause of the user-interface thread %lld ms", load.Ms, load.Gap);
+            qInfo("outline load: %lld ms, the user-interface thread's timer at most %lld ms late", load.Ms,
+                  qMax<qint64>(0, load.Gap - kPulseMs));
             QVERIFY(!load.Loaded);
             QCOMPARE(load.Boxes, 1);
             QCOMPARE(load.Last.caption, outlineCaption);
             QCOMPARE(load.Last.text, outlineText);
-            QCOMPARE(load.Last.detail, outlineDetail.arg(file));
-            QVERIFY2(load.Gap < 1000, qPrintable(QString::number(load.Gap)));
-            // Nothing to write: DB Insert stores the list as it came from the database.
-            QVERIFY(load.Shown == 0 || load.Shown == load.Listed);
+            QCOMPARE(load.Last.detail, outlineDetail);
+            QCOMPARE(ReadingThreads(file), QStringList{"worker"});
+            // The Load empties the list before it reads: DB Insert then has nothing to write.
+            QVERIFY(load.Listed > 0);
+            QCOMPARE(load.Shown, 0);
         }
         QCOMPARE(Checksums(), before);
     }
@@ -710,6 +755,91 @@ private slots:
             QVERIFY(!window.Imported);
         }
         QCOMPARE(Checksums(), before);
+    }
+
+    // 1,024 sheets on one valid part: the import stores them on a worker, sheet after
+    // sheet. The operator's Cancel while they are written (the user-interface thread
+    // serves it meanwhile) rolls every written sheet back: no box, nothing imported.
+    void writingCancelled()
+    {
+        const QString file = tmp.filePath("many-valid.xlsx");
+        QVERIFY(WriteBook(file, Plain(kValidSheet), 1023));
+        int seen = -1; // the per cent the progress window showed at the Cancel
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, &seen] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                // Past 60 per cent the sheets are being written.
+                if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible() && p->value() > 60) {
+                    seen = p->value();
+                    poll.stop();
+                    if (QPushButton *button = p->findChild<QPushButton *>())
+                        button->click(); // as the operator does
+                    else
+                        p->cancel();
+                    return;
+                }
+        });
+        poll.start(50);
+        const QStringList before = Checksums();
+        const TWindowImport window = ImportFromWindow(file);
+        poll.stop();
+        QVERIFY2(seen > 60, qPrintable(QString("no Cancel while writing (%1 boxes: %2)")
+                                           .arg(window.Boxes).arg(window.Last.detail)));
+        QCOMPARE(window.Boxes, 0);
+        QVERIFY(!window.Imported);
+        QCOMPARE(Checksums(), before);
+    }
+
+    // A sheet whose intersection name differs from the stored one: the question is
+    // asked on the user-interface thread while the worker waits for the answer; No
+    // ends the import with nothing stored, Yes goes on and stores both sheets.
+    void nameQuestionFromTheWorker()
+    {
+        const QString file = tmp.filePath("renamed.xlsx");
+        const QByteArray renamed = SheetXml("<row r=\"3\">" + Text("Y3", "1") + Text("AK3", "1") +
+                                            Text("AW3", "새이름교차로") + "</row>");
+        QVERIFY(WriteBook(file, Plain(renamed)));
+        for (const int answer : {int(mrNo), int(mrYes)}) {
+            const QStringList before = Checksums();
+            QStringList asked; // caption, text, detail, and the thread it was asked on
+            TWindowImport window;
+            {
+                TfrmTCDV_Conf w(nullptr);
+                ScriptedMsgDlg boxes;
+                ScriptedFileDialog files;
+                boxes.setResponderForTest([&](const TMsgDlgRequest &r) {
+                    if (r.caption != QStringLiteral("교차로명 확인"))
+                        return -1;
+                    const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
+                    asked << r.caption << r.text << r.detail << (ui ? "ui" : "worker");
+                    return answer;
+                });
+                w.ChooseTables = [](QList<quint8> *selection) {
+                    *selection = QList<quint8>(11, 1);
+                    return true;
+                };
+                w.OnImported = [&window] { window.Imported = true; };
+                files.enqueue(file);
+                w.actImportExecute();
+                window.Boxes = boxes.count();
+                window.Last = boxes.last();
+            }
+            QCOMPARE(asked, (QStringList{"교차로명 확인", "입력하신 교차로명과 실제교차로명이 상이합니다.\n계속하시겠습니까?",
+                                         "Sheet #2, 기존: 신사역사거리, 신규: 새이름교차로", "ui"}));
+            if (answer == mrNo) {
+                QCOMPARE(window.Boxes, 1);
+                QVERIFY(!window.Imported);
+                QCOMPARE(Checksums(), before);
+                continue;
+            }
+            QCOMPARE(window.Boxes, 2);
+            QCOMPARE(window.Last.detail, QString("2건의 데이터가 저장되었습니다."));
+            QVERIFY(window.Imported);
+            QSqlQuery q(DM->Con());
+            QVERIFY(q.exec("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1") && q.next());
+            QCOMPARE(q.value(0).toString(), QString("새이름교차로"));
+            QVERIFY(q.exec("UPDATE SCS_M_INTLC SET INT_NAME = '신사역사거리' WHERE INT_LCNO = 1"));
+        }
     }
 
     // The undamaged workbook of the same writer loads: the damage alone makes the refusals.
