@@ -802,28 +802,13 @@ private slots:
         for (const int answer : {int(mrNo), int(mrYes)}) {
             const QStringList before = Checksums();
             QStringList asked; // caption, text, detail, and the thread it was asked on
-            TWindowImport window;
-            {
-                TfrmTCDV_Conf w(nullptr);
-                ScriptedMsgDlg boxes;
-                ScriptedFileDialog files;
-                boxes.setResponderForTest([&](const TMsgDlgRequest &r) {
-                    if (r.caption != QStringLiteral("교차로명 확인"))
-                        return -1;
-                    const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
-                    asked << r.caption << r.text << r.detail << (ui ? "ui" : "worker");
-                    return answer;
-                });
-                w.ChooseTables = [](QList<quint8> *selection) {
-                    *selection = QList<quint8>(11, 1);
-                    return true;
-                };
-                w.OnImported = [&window] { window.Imported = true; };
-                files.enqueue(file);
-                w.actImportExecute();
-                window.Boxes = boxes.count();
-                window.Last = boxes.last();
-            }
+            const TWindowImport window = ImportFromWindow(file, [&](const TMsgDlgRequest &r) {
+                if (r.caption != QStringLiteral("교차로명 확인"))
+                    return -1;
+                const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
+                asked << r.caption << r.text << r.detail << (ui ? "ui" : "worker");
+                return answer;
+            });
             QCOMPARE(asked, (QStringList{"교차로명 확인", "입력하신 교차로명과 실제교차로명이 상이합니다.\n계속하시겠습니까?",
                                          "Sheet #2, 기존: 신사역사거리, 신규: 새이름교차로", "ui"}));
             if (answer == mrNo) {
