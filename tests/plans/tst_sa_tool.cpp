@@ -121,6 +121,39 @@ private slots:
         QVERIFY(Column("SELECT SA_LATLNGS IS NOT NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 1") == QStringList{"1"});
     }
 
+    // A group listed again ends with its last row's outline, and a number above the
+    // last group (200) names none: DB Insert runs one UPDATE per group it changes,
+    // however many rows the workbook brings (counted by the server on the connection).
+    void repeatedGroupsWrittenOnce()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("repeated.xlsx");
+        TXlsxTable t;
+        t.Header = {"그룹ID", "그룹명칭", "SA_LATLNGS"};
+        t.Rows = {{"2", "a", "{\"first\":2}"}, {"201", "b", "{\"beyond\":1}"}};
+        for (int i = 1; i <= 5000; ++i)
+            t.Rows << QStringList{"3", "c", QStringLiteral("{\"n\":%1}").arg(i)};
+        t.Rows << QStringList{"2", "d", "{\"last\":2}"} << QStringList{"3", "e", ""};
+        QVERIFY(WriteXlsxTable(file, t));
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TFormSaTool w;
+        files.enqueue(file);
+        QVERIFY(w.actLoadExecute());
+        QCOMPARE(w.OutlinesForTest().size(), 5004); // the list shows every row, as read
+        auto updates = [] {
+            return Column("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                          "WHERE VARIABLE_NAME = 'COM_UPDATE'").value(0).toInt();
+        };
+        const int before = updates();
+        boxes.enqueue(mrYes);
+        QVERIFY(w.actSaveToDBExecute());
+        QCOMPARE(updates() - before, 2);
+        QCOMPARE(Column("SELECT CONCAT(SA_NO, ':', COALESCE(SA_LATLNGS, 'NULL')) FROM SCS_M_SAOPERATE "
+                        "WHERE SA_NO IN (2, 3) ORDER BY SA_NO"),
+                 (QStringList{"2:{\"last\":2}", "3:NULL"}));
+    }
+
     // DB Insert fails on the last group: nothing of it remains, the failure box
     // carries the database's reason; a transaction the caller holds stays open.
     void failedInsertRollsBack()
