@@ -1,5 +1,6 @@
 #include "intersection/TcdvConfImport.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -586,10 +587,15 @@ bool SaveIntersectionPlans(QSqlDatabase db, const TImportSheet &s, const TImport
 int TImportProgress::Percent() const
 {
     const int sheets = Sheets.load();
-    // Reading the parts 0-50, taking each sheet's cells 50-60, writing them 60-100.
     if (sheets <= 0)
-        return Watch.Percent() / 2;
-    return 50 + 10 * SheetsRead.load() / sheets + 40 * SheetsWritten.load() / sheets;
+        return Watch.Percent() * 8 / 10;
+    return 80 + 20 * SheetsRead.load() / sheets;
+}
+
+int TImportProgress::WritePercent() const
+{
+    const int sheets = Sheets.load();
+    return sheets > 0 ? 100 * SheetsWritten.load() / sheets : 0;
 }
 
 namespace {
@@ -634,41 +640,81 @@ TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, T
     return ReadImportBook(book, flags, progress);
 }
 
-TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
-                              const TNameQuestion &confirmName, TImportProgress *progress)
+namespace {
+
+TImportResult Failure(TImportError e, int sheet, const QString &detail = QString())
 {
     TImportResult r;
+    r.Error = e;
+    r.Sheet = sheet;
+    r.Detail = detail;
+    return r;
+}
+
+} // namespace
+
+TImportResult ReadStoredNames(QSqlDatabase db, TImportBook *book)
+{
+    if (book->Failed.Error != TImportError::None)
+        return book->Failed;
+    QHash<int, TStoredName> byNumber;
+    book->StoredNames.clear();
+    for (int i = 0; i < book->Sheets.size(); ++i) {
+        const int lcNo = book->Sheets.at(i).LcNo;
+        TStoredName name;
+        if (lcNo >= 1 && lcNo <= kImportMaxLcNo) {
+            const auto known = byNumber.constFind(lcNo);
+            if (known != byNumber.constEnd()) {
+                name = *known;
+            } else {
+                QSqlError lookup;
+                name.Name = SelectLcName(db, lcNo, &name.Exists, &lookup);
+                if (lookup.isValid()) {
+                    book->StoredNames.clear();
+                    return Failure(TImportError::Transaction, i + 1, lookup.text());
+                }
+                byNumber.insert(lcNo, name);
+            }
+        }
+        book->StoredNames << name;
+    }
+    return {};
+}
+
+TImportResult CheckImportBook(const TImportBook &book, const TNameQuestion &confirmName)
+{
     if (book.Failed.Error != TImportError::None)
         return book.Failed;
-    const int sheets = book.Sheets.size();
-    auto fail = [&r](TImportError e, int sheet, const QString &detail = QString()) {
-        r.Error = e;
-        r.Sheet = sheet;
-        r.Detail = detail;
-        return r;
-    };
-    // Checking pass: nothing is written unless every sheet passes.
-    for (int i = 0; i < sheets; ++i) {
-        if (progress && progress->Watch.Cancel.load())
-            return fail(TImportError::Cancelled, i + 1);
+    for (int i = 0; i < book.Sheets.size(); ++i) {
         const TImportSheet &s = book.Sheets.at(i);
         if (s.BadCell.Bad()) {
+            TImportResult r = Failure(TImportError::Cell, i + 1);
             r.SheetName = book.SheetNames.value(i);
             r.BadCell = s.BadCell;
-            return fail(TImportError::Cell, i + 1);
+            return r;
         }
         if (s.LcNo < 1 || s.LcNo > kImportMaxLcNo)
-            return fail(TImportError::LcNo, i + 1);
+            return Failure(TImportError::LcNo, i + 1);
         if (s.Name.isEmpty())
-            return fail(TImportError::LcName, i + 1);
-        bool exists = false;
-        QSqlError lookup;
-        const QString stored = SelectLcName(db, s.LcNo, &exists, &lookup);
-        if (lookup.isValid())
-            return fail(TImportError::Transaction, i + 1, lookup.text());
-        if (exists && stored != s.Name && confirmName && !confirmName(i + 1, stored, s.Name))
-            return fail(TImportError::Declined, i + 1);
+            return Failure(TImportError::LcName, i + 1);
+        const TStoredName stored = book.StoredNames.value(i);
+        if (stored.Exists && stored.Name != s.Name && confirmName && !confirmName(i + 1, stored.Name, s.Name))
+            return Failure(TImportError::Declined, i + 1);
     }
+    return {};
+}
+
+TImportResult WriteImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
+                              TImportProgress *progress)
+{
+    if (book.Failed.Error != TImportError::None)
+        return book.Failed;
+    TImportResult r;
+    const int sheets = book.Sheets.size();
+    auto fail = [&r](TImportError e, int sheet, const QString &detail = QString()) {
+        r = Failure(e, sheet, detail);
+        return r;
+    };
     const bool own = db.transaction();
     if (!own && !db.driver()->hasFeature(QSqlDriver::Transactions))
         return fail(TImportError::Transaction, 0, db.lastError().text());

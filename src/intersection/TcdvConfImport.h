@@ -114,33 +114,48 @@ using TNameQuestion = std::function<bool(int sheet, const QString &stored, const
 
 // What the reading of a workbook gives the storing: each sheet's cells for the
 // chosen tables, or why the workbook could not be read.
+// The name an intersection has in the database, if it exists.
+struct TStoredName
+{
+    bool Exists = false;
+    QString Name;
+};
 struct TImportBook
 {
     TImportResult Failed;       // Error Workbook (Detail: the reason) when unreadable
     QList<TImportSheet> Sheets;
     QStringList SheetNames;
+    QList<TStoredName> StoredNames; // per sheet, by ReadStoredNames (none for a bad number)
     bool Cancelled = false;     // the operator cancelled the reading: nothing to store
 };
-// Progress of a reading and storing on a worker; Watch.Cancel ends either (the
-// storing rolls back what it wrote).
+// Progress of a reading or a writing on a worker; Watch.Cancel ends either (the
+// writing rolls back what it wrote).
 struct TImportProgress
 {
     TXlsxWatch Watch;
     std::atomic<int> Sheets{0};
     std::atomic<int> SheetsRead{0};
     std::atomic<int> SheetsWritten{0};
-    int Percent() const;
+    int Percent() const;        // of the reading
+    int WritePercent() const;   // of the writing
 };
 // The reading: the workbook opened and each sheet's cells taken (no connection, no
 // window: the plan sheet runs it on a worker). A file that is no workbook gives
 // Failed.Error Workbook.
 TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, TImportProgress *progress = nullptr);
-// The storing of what was read, on `db` (the plan sheet runs it on the worker of the
-// reading, with a connection of its own): the checking pass with the name question
-// (the stored names read on `db`), then every sheet in one transaction, rolled back
-// on any error and on the progress's cancel (Cancelled).
-TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
-                              const TNameQuestion &confirmName, TImportProgress *progress = nullptr);
+// The storing of what was read, in three steps (the plan sheet runs the first and the
+// last on workers with connections of their own, the checking pass with its
+// questions between them on the user-interface thread):
+// the stored name of each sheet's intersection read on `db` into book->StoredNames
+// (a failed statement: Transaction with the database's text);
+TImportResult ReadStoredNames(QSqlDatabase db, TImportBook *book);
+// the checking pass: the first bad cell, number or name ends it, a sheet whose name
+// differs from the stored one asks `confirmName` (No: Declined); nothing is written;
+TImportResult CheckImportBook(const TImportBook &book, const TNameQuestion &confirmName);
+// the writing pass: every sheet in one transaction on `db`, rolled back on any error
+// and on the progress's cancel (Cancelled).
+TImportResult WriteImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
+                              TImportProgress *progress = nullptr);
 
 // The writing routines (true when every statement succeeded; *error: the database's text).
 bool SaveGroupRow(QSqlDatabase db, int saNo, int ctrlMode, QString *error = nullptr);

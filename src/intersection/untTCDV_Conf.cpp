@@ -796,51 +796,59 @@ void TfrmTCDV_Conf::actImportExecute()
         selection = dlg.SelectedTable();
     }
     const TImportFlags flags = ImportFlagsFromSelection(selection);
-    // The workbook is read, its sheets taken, checked and stored on a worker with a
-    // connection of its own, with progress and cancel; the console goes on
-    // meanwhile. The sheets are stored in one transaction, rolled back on any error
-    // or Cancel. The name question is asked here, the worker waiting for the answer.
-    const TNameQuestion ask = [this](int sheet, const QString &stored, const QString &name) {
-        bool yes = false;
-        QMetaObject::invokeMethod(
-            this,
-            [&] {
-                QString detail = Tx("NameCheckDetail").replace("%d", QString::number(sheet));
-                detail.replace(detail.indexOf("%s"), 2, stored);
-                detail.replace(detail.indexOf("%s"), 2, name);
-                yes = ShowMsgDlg(this, DM->G_APP_TITLE, Tx("NameCheckMsg"), Tx("NameCheckCaption"), detail,
-                                 mkQuestion) == mrYes;
-            },
-            Qt::BlockingQueuedConnection);
-        return yes;
-    };
+    // The workbook is read, its sheets taken and their stored names looked up on a
+    // worker; the checking pass asks its questions here; the sheets are written on a
+    // worker in one transaction, rolled back on any error or Cancel. Both workers have
+    // connections of their own and show progress with Cancel; the console goes on
+    // meanwhile. What was stored is applied here in one step.
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     const QString connectionName = objectName();
-    TImportResult r;
+    TImportBook book;
     TImportProgress progress;
-    TWorkerJob job;
-    job.Caption = Tx("ImportProgress");
-    job.Work = [&] {
-        const TImportBook book = ReadImportWorkbook(file, flags, &progress);
-        if (book.Cancelled) {
-            r.Error = TImportError::Cancelled;
+    TImportResult r;
+    TWorkerJob reading;
+    reading.Caption = Tx("ImportProgress");
+    reading.Work = [&] {
+        book = ReadImportWorkbook(file, flags, &progress);
+        if (book.Cancelled || book.Failed.Error != TImportError::None)
             return;
-        }
-        if (book.Failed.Error != TImportError::None) {
-            r = book.Failed;
-            return;
-        }
         TThreadConnection con(factory, connectionName);
         if (!con.isOpen()) {
-            r.Error = TImportError::Transaction;
-            r.Detail = con.error();
+            book.Failed.Error = TImportError::Transaction;
+            book.Failed.Detail = con.error();
             return;
         }
-        r = StoreImportBook(con.db(), book, flags, ask, &progress);
+        r = ReadStoredNames(con.db(), &book);
     };
-    job.Percent = [&progress] { return progress.Percent(); };
-    job.Cancel = [&progress] { progress.Watch.Cancel = true; };
-    RunWorkerJob(this, job);
+    reading.Percent = [&progress] { return progress.Percent(); };
+    reading.Cancel = [&progress] { progress.Watch.Cancel = true; };
+    RunWorkerJob(this, reading);
+    if (book.Cancelled || progress.Watch.Cancel)
+        return;
+    if (r.Ok())
+        r = CheckImportBook(book, [this](int sheet, const QString &stored, const QString &name) {
+            QString detail = Tx("NameCheckDetail").replace("%d", QString::number(sheet));
+            detail.replace(detail.indexOf("%s"), 2, stored);
+            detail.replace(detail.indexOf("%s"), 2, name);
+            return ShowMsgDlg(this, DM->G_APP_TITLE, Tx("NameCheckMsg"), Tx("NameCheckCaption"), detail,
+                              mkQuestion) == mrYes;
+        });
+    if (r.Ok()) {
+        TWorkerJob writing;
+        writing.Caption = Tx("ImportSaveProgress");
+        writing.Work = [&] {
+            TThreadConnection con(factory, connectionName);
+            if (!con.isOpen()) {
+                r.Error = TImportError::Transaction;
+                r.Detail = con.error();
+                return;
+            }
+            r = WriteImportBook(con.db(), book, flags, &progress);
+        };
+        writing.Percent = [&progress] { return progress.WritePercent(); };
+        writing.Cancel = [&progress] { progress.Watch.Cancel = true; };
+        RunWorkerJob(this, writing);
+    }
     // A Cancel that came after the commit changes nothing: what was stored is reported.
     if (r.Error == TImportError::Cancelled || r.Error == TImportError::Declined)
         return;

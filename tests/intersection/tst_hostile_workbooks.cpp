@@ -757,19 +757,22 @@ private slots:
         QCOMPARE(Checksums(), before);
     }
 
-    // 1,024 sheets on one valid part: the import stores them on a worker, sheet after
-    // sheet. The operator's Cancel while they are written (the user-interface thread
-    // serves it meanwhile) rolls every written sheet back: no box, nothing imported.
+    // 1,024 sheets on one valid part: the import writes them on a worker, sheet after
+    // sheet, under a progress window of its own. The operator's Cancel while they are
+    // written (the user-interface thread serves it meanwhile) rolls every written
+    // sheet back: no box, nothing imported.
     void writingCancelled()
     {
         const QString file = tmp.filePath("many-valid.xlsx");
         QVERIFY(WriteBook(file, Plain(kValidSheet), 1023));
-        int seen = -1; // the per cent the progress window showed at the Cancel
+        int seen = -1; // the per cent the writing's progress window showed at the Cancel
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, &seen] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                // Past 60 per cent the sheets are being written.
-                if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible() && p->value() > 60) {
+                // Some sheets written already.
+                if (auto *p = qobject_cast<QProgressDialog *>(w);
+                    p && p->isVisible() && p->labelText() == QStringLiteral("시트를 데이터베이스에 저장하는 중입니다...") &&
+                    p->value() > 0) {
                     seen = p->value();
                     poll.stop();
                     if (QPushButton *button = p->findChild<QPushButton *>())
@@ -783,7 +786,7 @@ private slots:
         const QStringList before = Checksums();
         const TWindowImport window = ImportFromWindow(file);
         poll.stop();
-        QVERIFY2(seen > 60, qPrintable(QString("no Cancel while writing (%1 boxes: %2)")
+        QVERIFY2(seen > 0, qPrintable(QString("no Cancel while writing (%1 boxes: %2)")
                                            .arg(window.Boxes).arg(window.Last.detail)));
         QCOMPARE(window.Boxes, 0);
         QVERIFY(!window.Imported);

@@ -23,6 +23,16 @@ namespace {
 const char *const kDb = "tst_sa_tool";
 const QString kStored = "SELECT CONCAT(SA_NO, ':', COALESCE(HEX(SA_LATLNGS), 'NULL')) FROM SCS_M_SAOPERATE ORDER BY SA_NO";
 
+// Writes the table as a workbook and loads it into the tool as the operator does.
+bool LoadTable(TFormSaTool &w, const TXlsxTable &t)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("table.xlsx");
+    ScriptedFileDialog files;
+    files.enqueue(file);
+    return WriteXlsxTable(file, t) && w.actLoadExecute();
+}
+
 } // namespace
 
 class TestSaTool : public QObject
@@ -94,18 +104,13 @@ private slots:
     // Load: column A must be a group number above 0; the texts are trimmed.
     void loadSkipsRowsWithoutGroup()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("hand.xlsx");
         TXlsxTable t;
         t.Header = {"그룹ID", "그룹명칭", "SA_LATLNGS"};
         t.Rows = {{"abc", "x", "{\"a\":1}"}, {"0", "y", "{\"b\":2}"}, {"-2", "z", "{}"},
                   {"2", " 이름 ", "  {\"c\":3}  "}, {"4", "", ""}};
-        QVERIFY(WriteXlsxTable(file, t));
         ScriptedMsgDlg boxes;
-        ScriptedFileDialog files;
         TFormSaTool w;
-        files.enqueue(file);
-        QVERIFY(w.actLoadExecute());
+        QVERIFY(LoadTable(w, t));
         const auto rows = w.OutlinesForTest();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].SaNo, 2);
@@ -126,20 +131,15 @@ private slots:
     // however many rows the workbook brings (counted by the server on the connection).
     void repeatedGroupsWrittenOnce()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("repeated.xlsx");
         TXlsxTable t;
         t.Header = {"그룹ID", "그룹명칭", "SA_LATLNGS"};
         t.Rows = {{"2", "a", "{\"first\":2}"}, {"201", "b", "{\"beyond\":1}"}};
         for (int i = 1; i <= 5000; ++i)
             t.Rows << QStringList{"3", "c", QStringLiteral("{\"n\":%1}").arg(i)};
         t.Rows << QStringList{"2", "d", "{\"last\":2}"} << QStringList{"3", "e", ""};
-        QVERIFY(WriteXlsxTable(file, t));
         ScriptedMsgDlg boxes;
-        ScriptedFileDialog files;
         TFormSaTool w;
-        files.enqueue(file);
-        QVERIFY(w.actLoadExecute());
+        QVERIFY(LoadTable(w, t));
         QCOMPARE(w.OutlinesForTest().size(), 5004); // the list shows every row, as read
         auto updates = [] {
             return Column("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
