@@ -73,18 +73,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     QList<QPair<QString, QString>> books; // name, file
-    auto damaged = [&](const char *name, const QByteArray &part, TDamage damage) {
-        const QString file = tmp.filePath(QString::fromLatin1(name) + ".xlsx");
-        if (Damage(base, file, part, damage))
-            books << qMakePair(QString::fromLatin1(name), file);
-    };
-    damaged("stated larger: relationships", "xl/_rels/workbook.xml.rels", StatedLarger);
-    damaged("stated larger: workbook", "xl/workbook.xml", StatedLarger);
-    damaged("stated larger: shared strings", "xl/sharedStrings.xml", StatedLarger);
-    damaged("stated larger: sheet", "xl/worksheets/sheet1.xml", StatedLarger);
-    damaged("check sum bit: sheet", "xl/worksheets/sheet1.xml", CrcBit);
-    damaged("data bit: shared strings", "xl/sharedStrings.xml", DataBit);
-    damaged("not inflatable: sheet", "xl/worksheets/sheet1.xml", NotInflatable);
+    for (const TDamageCase &d : kDamageCases) {
+        const QString file = tmp.filePath(QString::fromLatin1(d.Name) + ".xlsx");
+        if (Damage(base, file, d.Part, d.Damage))
+            books << qMakePair(QString::fromLatin1(d.Name), file);
+    }
     if (ManySheetsBook(base, tmp.filePath("sheets.xlsx"), 20000))
         books << qMakePair(QStringLiteral("20,000 sheet entries on one part"), tmp.filePath("sheets.xlsx"));
     if (XfdRowsBook(base, tmp.filePath("xfd.xlsx")))

@@ -289,6 +289,23 @@ inline TToolLoad LoadFromTool(const QString &file)
     return r;
 }
 
+// The damages done to the writer's workbook, part by part.
+struct TDamageCase
+{
+    const char *Name;
+    const char *Part;
+    TDamage Damage;
+};
+inline const TDamageCase kDamageCases[] = {
+    {"larger-rels", "xl/_rels/workbook.xml.rels", StatedLarger},
+    {"larger-workbook", "xl/workbook.xml", StatedLarger},
+    {"larger-strings", "xl/sharedStrings.xml", StatedLarger},
+    {"larger-sheet", "xl/worksheets/sheet1.xml", StatedLarger},
+    {"crc-bit", "xl/worksheets/sheet1.xml", CrcBit},
+    {"data-bit", "xl/sharedStrings.xml", DataBit},
+    {"not-inflatable", "xl/worksheets/sheet1.xml", NotInflatable},
+};
+
 // The writer's workbook `base` with its workbook part naming `count` sheets, all on
 // the one sheet part, written to `to`.
 inline bool ManySheetsBook(const QString &base, const QString &to, int count)

@@ -356,20 +356,14 @@ private slots:
         const QString cannotOpen = QStringLiteral("워크북을 열 수 없습니다.\n");
         const QString loadFail = QStringLiteral("엑셀 가져오기 도중 문제가 발생했습니다.");
         const QString caption = QStringLiteral("엑셀 가져오기 오류");
-        auto damaged = [&](const char *name, const QByteArray &part, TDamage damage) {
-            const QString file = tmp.filePath(QString::fromLatin1(name) + ".xlsx");
+        // Each damage names its part: relationships, workbook, shared strings, sheet.
+        for (const TDamageCase &d : kDamageCases) {
+            const QString file = tmp.filePath(QString::fromLatin1(d.Name) + ".xlsx");
             const QString message =
-                QStringLiteral("%1: 통합 문서가 손상되었습니다(파트 %2).").arg(file, QString::fromLatin1(part));
-            QTest::newRow(name) << (Damage(base, file, part, damage) ? file : QString()) << cannotOpen + message
-                                << caption << loadFail << message;
-        };
-        damaged("larger-rels", "xl/_rels/workbook.xml.rels", StatedLarger);
-        damaged("larger-workbook", "xl/workbook.xml", StatedLarger);
-        damaged("larger-strings", "xl/sharedStrings.xml", StatedLarger);
-        damaged("larger-sheet", "xl/worksheets/sheet1.xml", StatedLarger);
-        damaged("crc-bit", "xl/worksheets/sheet1.xml", CrcBit);
-        damaged("data-bit", "xl/sharedStrings.xml", DataBit);
-        damaged("not-inflatable", "xl/worksheets/sheet1.xml", NotInflatable);
+                QStringLiteral("%1: 통합 문서가 손상되었습니다(파트 %2).").arg(file, QString::fromLatin1(d.Part));
+            QTest::newRow(d.Name) << (Damage(base, file, d.Part, d.Damage) ? file : QString()) << cannotOpen + message
+                                  << caption << loadFail << message;
+        }
 
         // 20,000 sheets on the one sheet part.
         const QString many = tmp.filePath("sheets20000.xlsx");
