@@ -508,10 +508,11 @@ private slots:
         QCOMPARE(Checksums(), before);
     }
 
-    // A sheet whose intersection name differs from the stored one: the question is
-    // asked on the user-interface thread while the worker waits for the answer; No
-    // ends the import with nothing stored, Yes goes on and stores both sheets.
-    void nameQuestionFromTheWorker()
+    // A sheet whose intersection name differs from the stored one (looked up on the
+    // reading's worker): the question is asked on the user-interface thread before the
+    // writing starts; No ends the import with nothing stored, Yes goes on and the
+    // writing's worker stores both sheets.
+    void nameQuestionBeforeWriting()
     {
         const QString file = tmp.filePath("renamed.xlsx");
         const QByteArray renamed = SheetXml("<row r=\"3\">" + Text("Y3", "1") + Text("AK3", "1") +
