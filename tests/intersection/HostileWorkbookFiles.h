@@ -174,7 +174,7 @@ inline TEntryAt FindEntry(const QByteArray &zip, const QByteArray &name)
     return at;
 }
 
-enum TDamage { StatedLarger, CrcBit, DataBit, NotInflatable };
+enum TDamage { StatedLarger, CentralLarger, CrcBit, DataBit, NotInflatable };
 
 // One damage done byte-wise to the entry `part` of the workbook `from`, written to `to`.
 inline bool Damage(const QString &from, const QString &to, const QByteArray &part, TDamage damage)
@@ -193,6 +193,9 @@ inline bool Damage(const QString &from, const QString &to, const QByteArray &par
     case StatedLarger: // the headers claim 1,000 bytes more than the data unpacks to
         add32(at.Central + 24, 1000);
         add32(at.Local + 22, 1000);
+        break;
+    case CentralLarger: // the central directory alone claims 1 MB more
+        add32(at.Central + 24, 1 << 20);
         break;
     case CrcBit: // one bit of the check sum, in both headers alike
         zip[at.Central + 16] = char(zip[at.Central + 16] ^ 0x01);
@@ -301,6 +304,7 @@ inline const TDamageCase kDamageCases[] = {
     {"larger-workbook", "xl/workbook.xml", StatedLarger},
     {"larger-strings", "xl/sharedStrings.xml", StatedLarger},
     {"larger-sheet", "xl/worksheets/sheet1.xml", StatedLarger},
+    {"central-larger-sheet", "xl/worksheets/sheet1.xml", CentralLarger},
     {"crc-bit", "xl/worksheets/sheet1.xml", CrcBit},
     {"data-bit", "xl/sharedStrings.xml", DataBit},
     {"not-inflatable", "xl/worksheets/sheet1.xml", NotInflatable},
