@@ -90,7 +90,7 @@ enum class TImportError {
     Declined,      // No to the name question: ends without a message
     Cancelled      // the operator cancelled the writing: rolled back, ends without a message
 };
-// The text key of an error in the sheet's language table (empty for None and Declined).
+// The text key of an error in the sheet's language table (empty for None, Declined and Cancelled).
 QString ImportErrorKey(TImportError error);
 
 struct TImportResult
@@ -112,14 +112,14 @@ QString ImportCellText(const TImportResult &result);
 // the import before anything is written.
 using TNameQuestion = std::function<bool(int sheet, const QString &stored, const QString &sheetName)>;
 
-// What the reading of a workbook gives the storing: each sheet's cells for the
-// chosen tables, or why the workbook could not be read.
 // The name an intersection has in the database, if it exists.
 struct TStoredName
 {
     bool Exists = false;
     QString Name;
 };
+// What the reading of a workbook gives the storing: each sheet's cells for the
+// chosen tables, or why the workbook could not be read.
 struct TImportBook
 {
     TImportResult Failed;       // Error Workbook (Detail: the reason) when unreadable
