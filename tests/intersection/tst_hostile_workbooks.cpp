@@ -335,14 +335,16 @@ private slots:
             QCOMPARE(load.Last.caption, QString("엑셀 가져오기 오류"));
             QCOMPARE(load.Last.detail, expected);
             QCOMPARE(ReadingThreads(file), QStringList{"worker"});
+            QCOMPARE(load.Shown, load.Listed); // not opened: the list stays
         }
         QCOMPARE(Checksums(), before);
     }
 
     // Damaged workbooks of the console's own writer: each ends the plan-sheet import
-    // and the outline load with its message, nothing stored, the list emptied as the
-    // Load does before it reads; each reading runs on a worker while the
-    // user-interface thread goes on serving its timers (their lateness is printed).
+    // and the outline load with its message, nothing stored; the outline list stays
+    // as it was when the workbook cannot be opened, and is emptied when it opens with
+    // no group in it. Each reading runs on a worker while the user-interface thread
+    // goes on serving its timers (their lateness is printed).
     void damagedEndsWithItsMessage_data()
     {
         QTest::addColumn<QString>("file");
@@ -350,6 +352,7 @@ private slots:
         QTest::addColumn<QString>("outlineCaption");
         QTest::addColumn<QString>("outlineText");
         QTest::addColumn<QString>("outlineDetail");
+        QTest::addColumn<bool>("opened"); // the outline list is emptied
 
         const QString base = tmp.filePath("writer.xlsx");
         QVERIFY(WriterBook(base));
@@ -362,7 +365,7 @@ private slots:
             const QString message =
                 QStringLiteral("%1: 통합 문서가 손상되었습니다(파트 %2).").arg(file, QString::fromLatin1(d.Part));
             QTest::newRow(d.Name) << (Damage(base, file, d.Part, d.Damage) ? file : QString()) << cannotOpen + message
-                                  << caption << loadFail << message;
+                                  << caption << loadFail << message << false;
         }
 
         // 20,000 sheets on the one sheet part.
@@ -370,7 +373,7 @@ private slots:
         const QString sheetLimit = QStringLiteral("%1: 통합 문서의 시트가 1024개를 넘습니다.").arg(many);
         QTest::newRow("20,000 sheet entries on one part")
             << (ManySheetsBook(base, many, 20000) ? many : QString())
-            << cannotOpen + sheetLimit << caption << loadFail << sheetLimit;
+            << cannotOpen + sheetLimit << caption << loadFail << sheetLimit << false;
 
         // 1,048,576 rows of one empty cell in XFD: read sparsely; sheet 1 then holds no
         // intersection and no group.
@@ -378,7 +381,7 @@ private slots:
         QTest::newRow("1,048,576 rows with a cell in XFD")
             << (XfdRowsBook(base, xfd) ? xfd : QString())
             << QStringLiteral("교차로번호를 확인바랍니다.") << caption
-            << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << xfd;
+            << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << xfd << true;
     }
     void damagedEndsWithItsMessage()
     {
@@ -387,6 +390,7 @@ private slots:
         QFETCH(QString, outlineCaption);
         QFETCH(QString, outlineText);
         QFETCH(QString, outlineDetail);
+        QFETCH(bool, opened);
         QVERIFY(!file.isEmpty());
         const QStringList before = Checksums();
         ReadingThreads(file);
@@ -414,9 +418,9 @@ private slots:
             QCOMPARE(load.Last.text, outlineText);
             QCOMPARE(load.Last.detail, outlineDetail);
             QCOMPARE(ReadingThreads(file), QStringList{"worker"});
-            // The Load empties the list before it reads: DB Insert then has nothing to write.
+            // DB Insert then writes the stored outlines back as they are, or nothing.
             QVERIFY(load.Listed > 0);
-            QCOMPARE(load.Shown, 0);
+            QCOMPARE(load.Shown, opened ? 0 : load.Listed);
         }
         QCOMPARE(Checksums(), before);
     }

@@ -221,6 +221,9 @@ private slots:
         QCOMPARE(boxes.last().text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
         QCOMPARE(boxes.last().caption, QString("엑셀 가져오기 오류"));
         QVERIFY(!boxes.last().detail.isEmpty());
+        // Not opened: the list keeps the stored outlines.
+        QCOMPARE(w.OutlinesForTest().size(), 4);
+        QCOMPARE(w.Model()->RecordCount(), 4);
     }
 
     // An outline longer than a cell holds: refused naming the group, no file, nothing cut.
