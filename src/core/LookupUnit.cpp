@@ -47,9 +47,7 @@ QString GetLcName(int lcNo)
     if (lcNo < 1)
         return NotExist();
     QSqlQuery q;
-    if (!OpenOne(q, QStringLiteral("SELECT COALESCE(INT_NAME, CONCAT(INT_LCNO,'')) AS INT_NAME "
-                                   "FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO"),
-                 QStringLiteral("INT_LCNO"), lcNo))
+    if (!OpenOne(q, LcNameStatement(), QStringLiteral("INT_LCNO"), lcNo))
         return NotExist();
     return q.value(0).toString();
 }

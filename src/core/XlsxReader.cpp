@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
@@ -17,6 +18,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Each workbook read or refused, with the reason: off unless asked for
+// (QT_LOGGING_RULES="console.workbook.info=true").
+Q_LOGGING_CATEGORY(lcWorkbookRead, "console.workbook", QtWarningMsg)
 
 namespace {
 
@@ -1081,9 +1086,10 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
     FSheets.clear();
     FRefusal = TXlsxRefusal();
     QString reason;
-    auto fail = [this, error, &reason](const QString &why = QString()) {
+    auto fail = [this, error, &reason, &fileName](const QString &why = QString()) {
         if (error)
             *error = why.isEmpty() ? reason : why;
+        qCInfo(lcWorkbookRead).noquote() << "refused" << fileName << "-" << (why.isEmpty() ? reason : why);
         FNames.clear();
         FSheets.clear();
         return false;
@@ -1359,5 +1365,6 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         FSheets << sheet;
     }
     zip.close();
+    qCInfo(lcWorkbookRead).noquote() << "read" << fileName << "-" << FSheets.size() << "sheets";
     return true;
 }

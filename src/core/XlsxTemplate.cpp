@@ -196,6 +196,7 @@ bool TXlsxTemplate::Open(const QString &fileName, QString *error)
         return fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(zip.getZipError()));
     // Every part is kept in memory: each is bounded as it unpacks, and so is the whole.
     qint64 unpacked = 0;
+    qint64 elements = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
         const qint64 room = TXlsxReader::MaxWorkbookBytes - unpacked;
@@ -212,6 +213,17 @@ bool TXlsxTemplate::Open(const QString &fileName, QString *error)
             return fail(TXlsxReader::RefusalText(fileName, refusal));
         }
         unpacked += data.size();
+        // Start tags counted as the part comes in ('<' before a name: comments and
+        // character data are counted too, which only errs on the safe side).
+        for (qsizetype at = data.indexOf('<'); at >= 0 && at + 1 < data.size(); at = data.indexOf('<', at + 1)) {
+            const char next = data.at(at + 1);
+            if (next != '/' && next != '?' && next != '!' && ++elements > MaxElements) {
+                TXlsxRefusal refusal;
+                refusal.Kind = TXlsxRefusal::Items;
+                refusal.Limit = MaxElements;
+                return fail(TXlsxReader::RefusalText(fileName, refusal));
+            }
+        }
         if (!m_parts.contains(name))
             m_order << name;
         m_parts.insert(name, data);

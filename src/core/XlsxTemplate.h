@@ -71,8 +71,14 @@ public:
     TXlsxTemplate(const TXlsxTemplate &) = delete;
     TXlsxTemplate &operator=(const TXlsxTemplate &) = delete;
 
+    // A template is a small workbook of ours (the largest holds about 9,000 XML
+    // elements); its parts are held as XML trees of some 1.7 kB an element, so a
+    // workbook of more elements than this is refused before any tree is built.
+    static constexpr qint64 MaxElements = 200000;
+
     // Reads the template; false with the reason in *error when it is not a
-    // workbook this filler understands (nothing is kept then).
+    // workbook this filler understands or holds more than MaxElements elements
+    // (nothing is kept then).
     bool Open(const QString &fileName, QString *error = nullptr);
     bool IsOpen() const { return m_open; }
 

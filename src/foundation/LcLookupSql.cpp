@@ -63,3 +63,23 @@ int SelectLcSaNo(const QSqlDatabase &db, int lcNo, QSqlError *error)
         return 0;
     return q.value(0).toInt();
 }
+
+QString LcNameStatement()
+{
+    return QStringLiteral("SELECT COALESCE(INT_NAME, CONCAT(INT_LCNO,'')) AS INT_NAME "
+                          "FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO");
+}
+
+QString SelectLcName(const QSqlDatabase &db, int lcNo, bool *found, QSqlError *error)
+{
+    *found = false;
+    if (error)
+        *error = QSqlError();
+    if (lcNo < 1)
+        return QString();
+    QSqlQuery q(db);
+    if (!SelectOne(q, LcNameStatement(), lcNo, error))
+        return QString();
+    *found = true;
+    return q.value(0).toString();
+}

@@ -1,5 +1,6 @@
 #include "intersection/TcdvConfImport.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,6 +11,7 @@
 #include "core/LookupUnit.h"
 #include "core/XlsxReader.h"
 #include "core/untDM.h"
+#include "foundation/LcLookupSql.h"
 #include "intersection/TcdvConf.h"
 
 namespace TcdvConf {
@@ -273,7 +275,8 @@ QString ImportErrorKey(TImportError error)
     case TImportError::Transaction: return QStringLiteral("ImportTransaction");
     case TImportError::Cell: return QStringLiteral("ImportCell");
     case TImportError::None:
-    case TImportError::Declined: break;
+    case TImportError::Declined:
+    case TImportError::Cancelled: break;
     }
     return {};
 }
@@ -589,6 +592,12 @@ int TImportProgress::Percent() const
     return 80 + 20 * SheetsRead.load() / sheets;
 }
 
+int TImportProgress::WritePercent() const
+{
+    const int sheets = Sheets.load();
+    return sheets > 0 ? 100 * SheetsWritten.load() / sheets : 0;
+}
+
 namespace {
 
 // Each sheet's cells for the chosen tables, watching the cancel.
@@ -631,36 +640,81 @@ TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, T
     return ReadImportBook(book, flags, progress);
 }
 
-TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
-                              const TNameQuestion &confirmName)
+namespace {
+
+TImportResult Failure(TImportError e, int sheet, const QString &detail = QString())
 {
     TImportResult r;
+    r.Error = e;
+    r.Sheet = sheet;
+    r.Detail = detail;
+    return r;
+}
+
+} // namespace
+
+TImportResult ReadStoredNames(QSqlDatabase db, TImportBook *book)
+{
+    if (book->Failed.Error != TImportError::None)
+        return book->Failed;
+    QHash<int, TStoredName> byNumber;
+    book->StoredNames.clear();
+    for (int i = 0; i < book->Sheets.size(); ++i) {
+        const int lcNo = book->Sheets.at(i).LcNo;
+        TStoredName name;
+        if (lcNo >= 1 && lcNo <= kImportMaxLcNo) {
+            const auto known = byNumber.constFind(lcNo);
+            if (known != byNumber.constEnd()) {
+                name = *known;
+            } else {
+                QSqlError lookup;
+                name.Name = SelectLcName(db, lcNo, &name.Exists, &lookup);
+                if (lookup.isValid()) {
+                    book->StoredNames.clear();
+                    return Failure(TImportError::Transaction, i + 1, lookup.text());
+                }
+                byNumber.insert(lcNo, name);
+            }
+        }
+        book->StoredNames << name;
+    }
+    return {};
+}
+
+TImportResult CheckImportBook(const TImportBook &book, const TNameQuestion &confirmName)
+{
     if (book.Failed.Error != TImportError::None)
         return book.Failed;
-    const int sheets = book.Sheets.size();
-    auto fail = [&r](TImportError e, int sheet, const QString &detail = QString()) {
-        r.Error = e;
-        r.Sheet = sheet;
-        r.Detail = detail;
-        return r;
-    };
-    // Checking pass: nothing is written unless every sheet passes.
-    for (int i = 0; i < sheets; ++i) {
+    for (int i = 0; i < book.Sheets.size(); ++i) {
         const TImportSheet &s = book.Sheets.at(i);
         if (s.BadCell.Bad()) {
+            TImportResult r = Failure(TImportError::Cell, i + 1);
             r.SheetName = book.SheetNames.value(i);
             r.BadCell = s.BadCell;
-            return fail(TImportError::Cell, i + 1);
+            return r;
         }
         if (s.LcNo < 1 || s.LcNo > kImportMaxLcNo)
-            return fail(TImportError::LcNo, i + 1);
+            return Failure(TImportError::LcNo, i + 1);
         if (s.Name.isEmpty())
-            return fail(TImportError::LcName, i + 1);
-        const QString stored = GetLcName(s.LcNo);
-        const QString notExist = DM ? KIT_T(T_NotExist) : QString();
-        if (stored != notExist && stored != s.Name && confirmName && !confirmName(i + 1, stored, s.Name))
-            return fail(TImportError::Declined, i + 1);
+            return Failure(TImportError::LcName, i + 1);
+        const TStoredName stored = book.StoredNames.value(i);
+        if (stored.Exists && stored.Name != s.Name && confirmName && !confirmName(i + 1, stored.Name, s.Name))
+            return Failure(TImportError::Declined, i + 1);
     }
+    return {};
+}
+
+TImportResult WriteImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
+                              TImportProgress *progress)
+{
+    if (book.Failed.Error != TImportError::None)
+        return book.Failed;
+    TImportResult r;
+    const int sheets = book.Sheets.size();
+    auto fail = [&r](TImportError e, int sheet, const QString &detail = QString()) {
+        r = Failure(e, sheet, detail);
+        return r;
+    };
     const bool own = db.transaction();
     if (!own && !db.driver()->hasFeature(QSqlDriver::Transactions))
         return fail(TImportError::Transaction, 0, db.lastError().text());
@@ -670,6 +724,9 @@ TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TI
         return fail(e, sheet, detail);
     };
     for (int i = 0; i < sheets; ++i) {
+        // Cancelled while writing: nothing of what was written stays.
+        if (progress && progress->Watch.Cancel.load())
+            return rollback(TImportError::Cancelled, i + 1);
         const TImportSheet &s = book.Sheets.at(i);
         if (s.SaNo < 0 || s.SaNo > kImportMaxSaNo || (s.SaNo == 0 && AnyGroupTable(flags)))
             return rollback(TImportError::SaNo, i + 1);
@@ -687,6 +744,8 @@ TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TI
         if (!SaveIntersectionPlans(db, s, flags, &error))
             return rollback(TImportError::LcPlans, i + 1, error);
         r.LastLcNo = s.LcNo;
+        if (progress)
+            progress->SheetsWritten = i + 1;
     }
     if (own && !db.commit()) {
         const QString detail = db.lastError().text();

@@ -87,9 +87,10 @@ enum class TImportError {
     Workbook,      // the file is not a readable workbook (detail: the reason)
     Transaction,   // begin or commit failed (detail: the database's text)
     Cell,          // a number cell out of its field's range, signed or not a number (BadCell)
-    Declined       // No to the name question: ends without a message
+    Declined,      // No to the name question: ends without a message
+    Cancelled      // the operator cancelled the writing: rolled back, ends without a message
 };
-// The text key of an error in the sheet's language table (empty for None and Declined).
+// The text key of an error in the sheet's language table (empty for None, Declined and Cancelled).
 QString ImportErrorKey(TImportError error);
 
 struct TImportResult
@@ -111,6 +112,12 @@ QString ImportCellText(const TImportResult &result);
 // the import before anything is written.
 using TNameQuestion = std::function<bool(int sheet, const QString &stored, const QString &sheetName)>;
 
+// The name an intersection has in the database, if it exists.
+struct TStoredName
+{
+    bool Exists = false;
+    QString Name;
+};
 // What the reading of a workbook gives the storing: each sheet's cells for the
 // chosen tables, or why the workbook could not be read.
 struct TImportBook
@@ -118,24 +125,37 @@ struct TImportBook
     TImportResult Failed;       // Error Workbook (Detail: the reason) when unreadable
     QList<TImportSheet> Sheets;
     QStringList SheetNames;
+    QList<TStoredName> StoredNames; // per sheet, by ReadStoredNames (none for a bad number)
     bool Cancelled = false;     // the operator cancelled the reading: nothing to store
 };
-// Progress of a reading on a worker; Watch.Cancel ends it.
+// Progress of a reading or a writing on a worker; Watch.Cancel ends either (the
+// writing rolls back what it wrote).
 struct TImportProgress
 {
     TXlsxWatch Watch;
     std::atomic<int> Sheets{0};
     std::atomic<int> SheetsRead{0};
-    int Percent() const;
+    std::atomic<int> SheetsWritten{0};
+    int Percent() const;        // of the reading
+    int WritePercent() const;   // of the writing
 };
 // The reading: the workbook opened and each sheet's cells taken (no connection, no
 // window: the plan sheet runs it on a worker). A file that is no workbook gives
 // Failed.Error Workbook.
 TImportBook ReadImportWorkbook(const QString &file, const TImportFlags &flags, TImportProgress *progress = nullptr);
-// The storing of what was read (user-interface thread): the checking pass with the
-// name question, then every sheet in one transaction (rolled back on any error).
-TImportResult StoreImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
-                              const TNameQuestion &confirmName);
+// The storing of what was read, in three steps (the plan sheet runs the first and the
+// last on workers with connections of their own, the checking pass with its
+// questions between them on the user-interface thread):
+// the stored name of each sheet's intersection read on `db` into book->StoredNames
+// (a failed statement: Transaction with the database's text);
+TImportResult ReadStoredNames(QSqlDatabase db, TImportBook *book);
+// the checking pass: the first bad cell, number or name ends it, a sheet whose name
+// differs from the stored one asks `confirmName` (No: Declined); nothing is written;
+TImportResult CheckImportBook(const TImportBook &book, const TNameQuestion &confirmName);
+// the writing pass: every sheet in one transaction on `db`, rolled back on any error
+// and on the progress's cancel (Cancelled).
+TImportResult WriteImportBook(QSqlDatabase db, const TImportBook &book, const TImportFlags &flags,
+                              TImportProgress *progress = nullptr);
 
 // The writing routines (true when every statement succeeded; *error: the database's text).
 bool SaveGroupRow(QSqlDatabase db, int saNo, int ctrlMode, QString *error = nullptr);

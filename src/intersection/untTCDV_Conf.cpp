@@ -33,6 +33,7 @@
 #include "core/siLang.h"
 #include "core/untCodeToText.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 #include "foundation/QuorvalBase.h"
 #include "intersection/TcdvConfExport.h"
 #include "intersection/TcdvConfImport.h"
@@ -795,33 +796,61 @@ void TfrmTCDV_Conf::actImportExecute()
         selection = dlg.SelectedTable();
     }
     const TImportFlags flags = ImportFlagsFromSelection(selection);
-    // The workbook is read and its sheets taken on a worker, with progress and cancel;
-    // the console goes on meanwhile. What was read is stored here in one transaction.
+    // The workbook is read, its sheets taken and their stored names looked up on a
+    // worker; the checking pass asks its questions here; the sheets are written on a
+    // worker in one transaction, rolled back on any error or Cancel. Both workers have
+    // connections of their own and show progress with Cancel; the console goes on
+    // meanwhile. What was stored is applied here in one step.
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    const QString connectionName = objectName();
     TImportBook book;
     TImportProgress progress;
-    TWorkerJob job;
-    job.Caption = Tx("ImportProgress");
-    job.Work = [&] { book = ReadImportWorkbook(file, flags, &progress); };
-    job.Percent = [&progress] { return progress.Percent(); };
-    job.Cancel = [&progress] { progress.Watch.Cancel = true; };
-    RunWorkerJob(this, job);
+    TImportResult r;
+    TWorkerJob reading;
+    reading.Caption = Tx("ImportProgress");
+    reading.Work = [&] {
+        book = ReadImportWorkbook(file, flags, &progress);
+        if (book.Cancelled || book.Failed.Error != TImportError::None)
+            return;
+        TThreadConnection con(factory, connectionName);
+        if (!con.isOpen()) {
+            book.Failed.Error = TImportError::Transaction;
+            book.Failed.Detail = con.error();
+            return;
+        }
+        r = ReadStoredNames(con.db(), &book);
+    };
+    reading.Percent = [&progress] { return progress.Percent(); };
+    reading.Cancel = [&progress] { progress.Watch.Cancel = true; };
+    RunWorkerJob(this, reading);
     if (book.Cancelled || progress.Watch.Cancel)
         return;
-    const bool cursor = !FAllExecutorVisible;
-    if (cursor)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TNameQuestion ask = [this](int sheet, const QString &stored, const QString &name) {
-        const QString detail = Tx("NameCheckDetail").replace("%d", QString::number(sheet));
-        QString filled = detail;
-        filled.replace(filled.indexOf("%s"), 2, stored);
-        filled.replace(filled.indexOf("%s"), 2, name);
-        return ShowMsgDlg(this, DM->G_APP_TITLE, Tx("NameCheckMsg"), Tx("NameCheckCaption"), filled, mkQuestion) ==
-               mrYes;
-    };
-    const TImportResult r = StoreImportBook(DM->Con(), book, flags, ask);
-    if (cursor)
-        QApplication::restoreOverrideCursor();
-    if (r.Error == TImportError::Declined)
+    if (r.Ok())
+        r = CheckImportBook(book, [this](int sheet, const QString &stored, const QString &name) {
+            QString detail = Tx("NameCheckDetail").replace("%d", QString::number(sheet));
+            detail.replace(detail.indexOf("%s"), 2, stored);
+            detail.replace(detail.indexOf("%s"), 2, name);
+            return ShowMsgDlg(this, DM->G_APP_TITLE, Tx("NameCheckMsg"), Tx("NameCheckCaption"), detail,
+                              mkQuestion) == mrYes;
+        });
+    if (r.Ok()) {
+        TWorkerJob writing;
+        writing.Caption = Tx("ImportSaveProgress");
+        writing.Work = [&] {
+            TThreadConnection con(factory, connectionName);
+            if (!con.isOpen()) {
+                r.Error = TImportError::Transaction;
+                r.Detail = con.error();
+                return;
+            }
+            r = WriteImportBook(con.db(), book, flags, &progress);
+        };
+        writing.Percent = [&progress] { return progress.WritePercent(); };
+        writing.Cancel = [&progress] { progress.Watch.Cancel = true; };
+        RunWorkerJob(this, writing);
+    }
+    // A Cancel that came after the commit changes nothing: what was stored is reported.
+    if (r.Error == TImportError::Cancelled || r.Error == TImportError::Declined)
         return;
     if (!r.Ok()) {
         QString detail = r.Error == TImportError::Cell ? ImportCellText(r)

@@ -1,5 +1,6 @@
 #include "plans/SaOutlines.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
@@ -10,6 +11,7 @@
 #include "core/KitTexts.h"
 #include "core/XlsxReader.h"
 #include "foundation/Cp949.h"
+#include "plans/GroupStore.h"
 
 namespace SaOutlines {
 
@@ -102,8 +104,16 @@ bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error
 
 void InsertOutlines(QSqlDatabase db, const QList<TOutline> &rows)
 {
-    for (const TOutline &o : rows) {
-        if (o.SaNo <= 0)
+    // What the rows leave in the database, in at most one statement per group: of a
+    // group listed again only its last row counts, and a number above the last group
+    // names none. A workbook of a million rows is written as quickly as one of 200.
+    QHash<int, qsizetype> last;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].SaNo > 0 && rows[i].SaNo <= GroupStore::MaxGroupNo)
+            last.insert(rows[i].SaNo, i);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TOutline &o = rows[i];
+        if (last.value(o.SaNo, -1) != i)
             continue;
         if (o.LatLngs.trimmed().isEmpty())
             ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),

@@ -45,7 +45,9 @@ bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error
 
 // Writes the outline of every row whose number is above 0 (CP949 bytes; a blank
 // outline gives NULL). Only SA_LATLNGS is touched; a group that does not exist
-// changes nothing. Runs inside the caller's transaction; throws on failure.
+// changes nothing. A group listed twice ends with its last row's outline: only that
+// row is written, and none above the last group number (GroupStore::MaxGroupNo).
+// Runs inside the caller's transaction; throws on failure.
 void InsertOutlines(QSqlDatabase db, const QList<TOutline> &rows);
 
 } // namespace SaOutlines

@@ -144,16 +144,20 @@ bool TFormSaTool::actLoadExecute()
     RunWorkerJob(this, job);
     if (watch.Cancel)
         return false; // the list stays as it was
+    if (!ok) {
+        // The workbook could not be opened (unreadable, damaged, beyond a bound): the
+        // list is emptied only once a workbook is open, so it stays as it was.
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_LoadFailMsg")), Tx(QStringLiteral("IDS_LoadFailCaption")),
+                   error, mkInformation);
+        return false;
+    }
     FRows = rows;
     FLoaded = !FRows.isEmpty();
     ShowRows();
-    if (!ok)
-        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_LoadFailMsg")), Tx(QStringLiteral("IDS_LoadFailCaption")),
-                   error, mkInformation);
-    else if (FRows.isEmpty())
+    if (FRows.isEmpty())
         ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_LoadEmptyMsg")),
                    Tx(QStringLiteral("IDS_LoadFailCaption")), file, mkInformation);
-    return ok && !FRows.isEmpty();
+    return !FRows.isEmpty();
 }
 
 bool TFormSaTool::actSaveToDBExecute()

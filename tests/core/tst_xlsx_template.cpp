@@ -310,6 +310,26 @@ private slots:
         QVERIFY(!QFile::exists(tmp.filePath("never.xlsx")));
     }
 
+    // A workbook of more XML elements than a template may hold (67,000 rows of a
+    // number: row, cell and value each, 201,000 and more) is refused with the bound
+    // before any of it is parsed; the templates beside the program hold about 9,000.
+    void tooManyElements()
+    {
+        const TXlsxWriterApi *x = XlsxWriterApi();
+        QVERIFY(x);
+        const QString file = tmp.filePath("many-elements.xlsx");
+        lxw_workbook *wb = x->workbook_new(file.toUtf8().constData());
+        lxw_worksheet *ws = x->workbook_add_worksheet(wb, "Data");
+        for (int r = 0; r < 67000; ++r)
+            x->worksheet_write_number(ws, lxw_row_t(r), 0, r, nullptr);
+        QCOMPARE(x->workbook_close(wb), LXW_NO_ERROR);
+        TXlsxTemplate t;
+        QString error;
+        QVERIFY(!t.Open(file, &error));
+        QCOMPARE(error, file + ": the workbook holds more than 200000 cells, texts and formats");
+        QVERIFY(!t.IsOpen());
+    }
+
     // A target that cannot be created (its folder is a file): refused, and the
     // file standing there is left as it was.
     void unwritableTarget()

@@ -3,6 +3,7 @@
 // the workbook picked in the file dialog.
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
@@ -15,11 +16,16 @@ struct TWindowImport
     bool Imported = false;   // the window reported an import
 };
 
-inline TWindowImport ImportFromWindow(const QString &path)
+// `answer` (optional) answers the boxes it takes (a result >= 0), as
+// ScriptedMsgDlg::setResponderForTest does.
+inline TWindowImport ImportFromWindow(const QString &path,
+                                      const std::function<int(const TMsgDlgRequest &)> &answer = {})
 {
     TWindowImport result;
     TfrmTCDV_Conf w(nullptr);
     ScriptedMsgDlg boxes;
+    if (answer)
+        boxes.setResponderForTest(answer);
     ScriptedFileDialog files;
     w.ChooseTables = [](QList<quint8> *selection) {
         *selection = QList<quint8>(11, 1);

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+#include <QMutex>
+#include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -26,6 +29,7 @@
 #include <zlib.h>
 
 #include "EditorFixture.h"
+#include "HostileWorkbookFiles.h"
 #include "PlanSheetWindowImport.h"
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
@@ -39,42 +43,11 @@
 #include "foundation/XlsxWriterLib.h"
 
 using namespace TcdvConf;
+using namespace HostileBooks;
 
 namespace {
 
 constexpr qint64 kCapBytes = 100LL * 1024 * 1024;
-
-struct TPart
-{
-    QString Name;
-    QByteArray Data;      // as stored (deflated when Raw)
-    bool Raw = false;     // Data is a raw deflate stream of Size bytes with Crc
-    qint64 Size = 0;
-    quint32 Crc = 0;
-};
-
-bool WriteZip(const QString &file, const QList<TPart> &parts)
-{
-    QFile::remove(file);
-    QuaZip zip(file);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const TPart &p : parts) {
-        QuaZipFile f(&zip);
-        QuaZipNewInfo info(p.Name);
-        if (p.Raw) {
-            info.uncompressedSize = ulong(p.Size);
-            if (!f.open(QIODevice::WriteOnly, info, nullptr, p.Crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true))
-                return false;
-        } else if (!f.open(QIODevice::WriteOnly, info)) {
-            return false;
-        }
-        f.write(p.Data);
-        f.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
-}
 
 QByteArray Rels(int sheets)
 {
@@ -99,28 +72,6 @@ QByteArray Workbook(int hostile)
     return w + "</sheets></workbook>";
 }
 
-QByteArray SheetXml(const QByteArray &rows)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
-           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
-           rows + "</sheetData></worksheet>";
-}
-
-const QByteArray kSheetTail = "</sheetData></worksheet>";
-
-// A sheet part up to its first row.
-QByteArray SheetHead()
-{
-    QByteArray x = SheetXml("");
-    x.chop(kSheetTail.size());
-    return x;
-}
-
-QByteArray Text(const QByteArray &ref, const QByteArray &text)
-{
-    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
-}
-
 // A plan sheet the import takes (group 1, intersection 1 under its stored name) and,
 // for the outline load, group 1 with an outline in row 2.
 const QByteArray kValidSheet = SheetXml(
@@ -139,53 +90,10 @@ bool WriteBook(const QString &file, const TPart &hostile, int count = 1)
                            h});
 }
 
-// A raw deflate stream of `blocks` times `chunk` with its size and check sum, built
-// from one compressed block repeated (each block stands alone after a full flush),
-// so that a part of 1 GB costs the test a few megabytes.
-TPart Inflating(const QByteArray &head, const QByteArray &chunk, int blocks, const QByteArray &tail)
-{
-    auto deflateRaw = [](const QByteArray &in, int flush) {
-        z_stream z{};
-        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        QByteArray out(int(deflateBound(&z, uLong(in.size())) + 64), '\0');
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        z.avail_in = uInt(in.size());
-        z.next_out = reinterpret_cast<Bytef *>(out.data());
-        z.avail_out = uInt(out.size());
-        deflate(&z, flush);
-        out.truncate(int(z.total_out));
-        deflateEnd(&z);
-        return out;
-    };
-    TPart p;
-    p.Raw = true;
-    p.Data = deflateRaw(head, Z_FULL_FLUSH);
-    const QByteArray block = deflateRaw(chunk, Z_FULL_FLUSH);
-    for (int i = 0; i < blocks; ++i)
-        p.Data += block;
-    p.Data += deflateRaw(tail, Z_FINISH);
-    p.Size = head.size() + qint64(chunk.size()) * blocks + tail.size();
-    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(head.constData()), uInt(head.size()));
-    const uLong chunkCrc = crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
-    for (int i = 0; i < blocks; ++i)
-        crc = crc32_combine(crc, chunkCrc, z_off_t(chunk.size()));
-    crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())),
-                        z_off_t(tail.size()));
-    p.Crc = quint32(crc);
-    return p;
-}
-
 // 1 GB of rows (an honest header).
 TPart Bomb()
 {
     return Inflating(SheetHead(), QByteArray("<row><c><v>1</v></c></row>").repeated(40329), 1024, kSheetTail);
-}
-
-TPart Plain(const QByteArray &xml)
-{
-    TPart p;
-    p.Data = xml;
-    return p;
 }
 
 // Caps the address space of this process at kCapBytes above what it holds now.
@@ -253,176 +161,34 @@ QStringList Checksums()
     return sums;
 }
 
-} // namespace
+// The workbook reader's log lines (category console.workbook), each with whether it
+// came from the user-interface thread: which thread read a workbook, without timing it.
+QMutex gReadMutex;
+QStringList gReadLines;
+QtMessageHandler gPreviousHandler = nullptr;
 
-namespace {
-
-// A workbook as the console's own writer makes it: sheet "outlines" with the
-// captions in row 1 and groups 2 to 201 below (number, name, outline), plenty
-// for a damage in the middle of each part.
-bool WriterBook(const QString &file)
+void CatchReadLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const TXlsxWriterApi *x = XlsxWriterApi();
-    if (!x)
-        return false;
-    lxw_workbook *wb = x->workbook_new(file.toLocal8Bit().constData());
-    lxw_worksheet *ws = x->workbook_add_worksheet(wb, "outlines");
-    x->worksheet_write_string(ws, 0, 0, "SA_NO", nullptr);
-    x->worksheet_write_string(ws, 0, 1, "SA_NAME", nullptr);
-    x->worksheet_write_string(ws, 0, 2, "SA_LATLNGS", nullptr);
-    for (int r = 1; r <= 200; ++r) {
-        x->worksheet_write_number(ws, lxw_row_t(r), 0, r + 1, nullptr);
-        x->worksheet_write_string(ws, lxw_row_t(r), 1, QByteArray("group " + QByteArray::number(r + 1)).constData(),
-                                  nullptr);
-        x->worksheet_write_string(ws, lxw_row_t(r), 2, "{\"type\":\"Feature\",\"properties\":{}}", nullptr);
+    if (context.category && qstrcmp(context.category, "console.workbook") == 0) {
+        const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        QMutexLocker lock(&gReadMutex);
+        gReadLines << (ui ? QStringLiteral("ui\t") : QStringLiteral("worker\t")) + message;
+        return;
     }
-    return x->workbook_close(wb) == LXW_NO_ERROR;
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, message);
 }
 
-// Where an archive entry sits in the file's bytes.
-struct TEntryAt
+// The threads ("ui", "worker") that read `file` since the last call, one per reading.
+QStringList ReadingThreads(const QString &file)
 {
-    qsizetype Central = -1; // its central directory record
-    qsizetype Local = -1;   // its local header
-    qsizetype Data = -1;    // its stored data
-    quint32 Stored = 0;     // stored (compressed) size
-};
-
-TEntryAt FindEntry(const QByteArray &zip, const QByteArray &name)
-{
-    TEntryAt at;
-    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (end < 0)
-        return at;
-    auto u16 = [&zip](qsizetype i) { return qFromLittleEndian<quint16>(zip.constData() + i); };
-    auto u32 = [&zip](qsizetype i) { return qFromLittleEndian<quint32>(zip.constData() + i); };
-    qsizetype p = u32(end + 16);
-    for (int n = u16(end + 10); n > 0; --n) {
-        const int nameLen = u16(p + 28);
-        if (zip.mid(p + 46, nameLen) == name) {
-            at.Central = p;
-            at.Local = u32(p + 42);
-            at.Stored = u32(p + 20);
-            at.Data = at.Local + 30 + u16(at.Local + 26) + u16(at.Local + 28);
-            return at;
-        }
-        p += 46 + nameLen + u16(p + 30) + u16(p + 32);
-    }
-    return at;
-}
-
-enum TDamage { StatedLarger, CrcBit, DataBit, NotInflatable };
-
-// One damage done byte-wise to the entry `part` of the workbook `from`, written to `to`.
-bool Damage(const QString &from, const QString &to, const QByteArray &part, TDamage damage)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray zip = in.readAll();
-    const TEntryAt at = FindEntry(zip, part);
-    if (at.Central < 0)
-        return false;
-    auto add32 = [&zip](qsizetype i, quint32 v) {
-        qToLittleEndian<quint32>(qFromLittleEndian<quint32>(zip.constData() + i) + v, zip.data() + i);
-    };
-    switch (damage) {
-    case StatedLarger: // the headers claim 1,000 bytes more than the data unpacks to
-        add32(at.Central + 24, 1000);
-        add32(at.Local + 22, 1000);
-        break;
-    case CrcBit: // one bit of the check sum, in both headers alike
-        zip[at.Central + 16] = char(zip[at.Central + 16] ^ 0x01);
-        zip[at.Local + 14] = char(zip[at.Local + 14] ^ 0x01);
-        break;
-    case DataBit: // one bit in the middle of the deflated data
-        zip[at.Data + at.Stored / 2] = char(zip[at.Data + at.Stored / 2] ^ 0x10);
-        break;
-    case NotInflatable: // a block of a type that does not exist
-        zip[at.Data] = char(0xFF);
-        break;
-    }
-    QFile out(to);
-    return out.open(QIODevice::WriteOnly) && out.write(zip) == zip.size();
-}
-
-// The parts of a workbook, to be written again with some replaced.
-QList<TPart> PartsOf(const QString &file)
-{
-    QList<TPart> parts;
-    QuaZip zip(file);
-    if (!zip.open(QuaZip::mdUnzip))
-        return parts;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        parts << TPart{zip.getCurrentFileName(), f.readAll()};
-    }
-    return parts;
-}
-
-QList<TPart> Replaced(QList<TPart> parts, const QString &name, const TPart &with)
-{
-    for (TPart &p : parts)
-        if (p.Name == name) {
-            p = with;
-            p.Name = name;
-        }
-    return parts;
-}
-
-// Counts how long the user-interface thread went without serving a timer.
-struct TUiPulse
-{
-    QTimer Timer;
-    QElapsedTimer Since;
-    qint64 LongestGap = 0;
-    int Ticks = 0;
-    TUiPulse()
-    {
-        Timer.setInterval(20);
-        QObject::connect(&Timer, &QTimer::timeout, [this] {
-            LongestGap = qMax(LongestGap, Since.restart());
-            ++Ticks;
-        });
-        Since.start();
-        Timer.start();
-    }
-    qint64 Gap() { return qMax(LongestGap, Since.elapsed()); }
-};
-
-// The outline tool's Load as an operator runs it, the workbook picked in the file dialog.
-struct TToolLoad
-{
-    bool Loaded = false;
-    int Boxes = 0;        // message boxes shown
-    TMsgDlgRequest Last;  // the last of them
-    int Listed = 0;       // rows the tool showed before
-    int Shown = 0;        // rows it shows after
-    qint64 Ms = 0;        // how long the Load took
-    qint64 Gap = 0;       // the longest pause of the user-interface thread meanwhile
-};
-
-TToolLoad LoadFromTool(const QString &file)
-{
-    TToolLoad r;
-    TFormSaTool w;
-    r.Listed = w.Model()->rowCount();
-    ScriptedMsgDlg boxes;
-    ScriptedFileDialog files;
-    files.enqueue(file);
-    TUiPulse pulse;
-    QElapsedTimer took;
-    took.start();
-    r.Loaded = w.actLoadExecute();
-    r.Ms = took.elapsed();
-    r.Gap = pulse.Gap();
-    r.Boxes = boxes.count();
-    if (r.Boxes > 0)
-        r.Last = boxes.last();
-    r.Shown = w.Model()->rowCount();
-    return r;
+    QMutexLocker lock(&gReadMutex);
+    QStringList threads;
+    for (const QString &line : std::as_const(gReadLines))
+        if (line.contains(QLatin1Char(' ') + file + QStringLiteral(" - ")))
+            threads << line.section(QLatin1Char('\t'), 0, 0);
+    gReadLines.clear();
+    return threads;
 }
 
 } // namespace
@@ -464,7 +230,10 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         QVERIFY(db.Open("hostile_workbooks"));
+        QLoggingCategory::setFilterRules(QStringLiteral("console.workbook.info=true"));
+        gPreviousHandler = qInstallMessageHandler(CatchReadLines);
     }
+    void cleanupTestCase() { qInstallMessageHandler(gPreviousHandler); }
 
     // Each workbook, its bound and the message the operator reads (Korean active).
     void refusedWithTheBound_data()
@@ -547,12 +316,14 @@ private slots:
         // The plan-sheet import from its window: the error box names the file and the bound;
         // no table changes.
         const QStringList before = Checksums();
+        ReadingThreads(file);
         {
             const TWindowImport window = ImportFromWindow(file);
             QCOMPARE(window.Boxes, 1);
             QCOMPARE(window.Last.text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
             QCOMPARE(window.Last.detail, QString("워크북을 열 수 없습니다.\n") + expected);
             QVERIFY(!window.Imported);
+            QCOMPARE(ReadingThreads(file), QStringList{"worker"});
         }
         QCOMPARE(Checksums(), before);
 
@@ -563,65 +334,54 @@ private slots:
             QCOMPARE(load.Boxes, 1);
             QCOMPARE(load.Last.caption, QString("엑셀 가져오기 오류"));
             QCOMPARE(load.Last.detail, expected);
+            QCOMPARE(ReadingThreads(file), QStringList{"worker"});
+            QCOMPARE(load.Shown, load.Listed); // not opened: the list stays
         }
         QCOMPARE(Checksums(), before);
     }
 
     // Damaged workbooks of the console's own writer: each ends the plan-sheet import
-    // and the outline load at once with its message, nothing stored, while the
-    // user-interface thread goes on serving its timers.
+    // and the outline load with its message, nothing stored; the outline list stays
+    // as it was when the workbook cannot be opened, and is emptied when it opens with
+    // no group in it. Each reading runs on a worker while the user-interface thread
+    // goes on serving its timers (their lateness is printed).
     void damagedEndsWithItsMessage_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("importDetail");  // %1 the file
+        QTest::addColumn<QString>("importDetail");
         QTest::addColumn<QString>("outlineCaption");
         QTest::addColumn<QString>("outlineText");
-        QTest::addColumn<QString>("outlineDetail"); // %1 the file
+        QTest::addColumn<QString>("outlineDetail");
+        QTest::addColumn<bool>("opened"); // the outline list is emptied
 
         const QString base = tmp.filePath("writer.xlsx");
         QVERIFY(WriterBook(base));
         const QString cannotOpen = QStringLiteral("워크북을 열 수 없습니다.\n");
         const QString loadFail = QStringLiteral("엑셀 가져오기 도중 문제가 발생했습니다.");
         const QString caption = QStringLiteral("엑셀 가져오기 오류");
-        auto damaged = [&](const char *name, const QByteArray &part, TDamage damage) {
-            const QString file = tmp.filePath(QString::fromLatin1(name) + ".xlsx");
-            const QString message = QStringLiteral("%1: 통합 문서가 손상되었습니다(파트 ") + QString::fromLatin1(part) + ").";
-            QTest::newRow(name) << (Damage(base, file, part, damage) ? file : QString()) << cannotOpen + message
-                                << caption << loadFail << message;
-        };
-        damaged("larger-rels", "xl/_rels/workbook.xml.rels", StatedLarger);
-        damaged("larger-workbook", "xl/workbook.xml", StatedLarger);
-        damaged("larger-strings", "xl/sharedStrings.xml", StatedLarger);
-        damaged("larger-sheet", "xl/worksheets/sheet1.xml", StatedLarger);
-        damaged("crc-bit", "xl/worksheets/sheet1.xml", CrcBit);
-        damaged("data-bit", "xl/sharedStrings.xml", DataBit);
-        damaged("not-inflatable", "xl/worksheets/sheet1.xml", NotInflatable);
+        // Each damage names its part: relationships, workbook, shared strings, sheet.
+        for (const TDamageCase &d : kDamageCases) {
+            const QString file = tmp.filePath(QString::fromLatin1(d.Name) + ".xlsx");
+            const QString message =
+                QStringLiteral("%1: 통합 문서가 손상되었습니다(파트 %2).").arg(file, QString::fromLatin1(d.Part));
+            QTest::newRow(d.Name) << (Damage(base, file, d.Part, d.Damage) ? file : QString()) << cannotOpen + message
+                                  << caption << loadFail << message << false;
+        }
 
         // 20,000 sheets on the one sheet part.
-        QByteArray sheets;
-        for (int i = 1; i <= 20000; ++i)
-            sheets += "<sheet name=\"s" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i) +
-                      "\" r:id=\"rId1\"/>";
-        const QByteArray workbook =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook "
-            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
-            sheets + "</sheets></workbook>";
         const QString many = tmp.filePath("sheets20000.xlsx");
-        const QString sheetLimit = QStringLiteral("%1: 통합 문서의 시트가 1024개를 넘습니다.");
+        const QString sheetLimit = QStringLiteral("%1: 통합 문서의 시트가 1024개를 넘습니다.").arg(many);
         QTest::newRow("20,000 sheet entries on one part")
-            << (WriteZip(many, Replaced(PartsOf(base), "xl/workbook.xml", Plain(workbook))) ? many : QString())
-            << cannotOpen + sheetLimit << caption << loadFail << sheetLimit;
+            << (ManySheetsBook(base, many, 20000) ? many : QString())
+            << cannotOpen + sheetLimit << caption << loadFail << sheetLimit << false;
 
         // 1,048,576 rows of one empty cell in XFD: read sparsely; sheet 1 then holds no
         // intersection and no group.
         const QString xfd = tmp.filePath("xfd.xlsx");
-        const TPart rows = Inflating(SheetHead(), QByteArray("<row><c r=\"XFD1\" s=\"1\"/></row>").repeated(1024),
-                                     1024, kSheetTail);
         QTest::newRow("1,048,576 rows with a cell in XFD")
-            << (WriteZip(xfd, Replaced(PartsOf(base), "xl/worksheets/sheet1.xml", rows)) ? xfd : QString())
+            << (XfdRowsBook(base, xfd) ? xfd : QString())
             << QStringLiteral("교차로번호를 확인바랍니다.") << caption
-            << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << QStringLiteral("%1");
+            << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << xfd << true;
     }
     void damagedEndsWithItsMessage()
     {
@@ -630,33 +390,37 @@ private slots:
         QFETCH(QString, outlineCaption);
         QFETCH(QString, outlineText);
         QFETCH(QString, outlineDetail);
+        QFETCH(bool, opened);
         QVERIFY(!file.isEmpty());
         const QStringList before = Checksums();
+        ReadingThreads(file);
         {
             TUiPulse pulse;
             QElapsedTimer took;
             took.start();
             const TWindowImport window = ImportFromWindow(file);
-            qInfo("plan-sheet import: %lld ms, longest pause of the user-interface thread %lld ms", took.elapsed(),
-                  pulse.Gap());
+            qInfo("plan-sheet import: %lld ms, the user-interface thread's timer at most %lld ms late", took.elapsed(),
+                  qMax<qint64>(0, pulse.Gap() - kPulseMs));
             QCOMPARE(window.Boxes, 1);
             QCOMPARE(window.Last.text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
-            QCOMPARE(window.Last.detail, importDetail.arg(file));
+            QCOMPARE(window.Last.detail, importDetail);
             QVERIFY(!window.Imported);
-            QVERIFY2(pulse.Gap() < 1000, qPrintable(QString::number(pulse.Gap())));
+            QCOMPARE(ReadingThreads(file), QStringList{"worker"});
         }
         QCOMPARE(Checksums(), before);
         {
             const TToolLoad load = LoadFromTool(file);
-            qInfo("outline load: %lld ms, longest pause of the user-interface thread %lld ms", load.Ms, load.Gap);
+            qInfo("outline load: %lld ms, the user-interface thread's timer at most %lld ms late", load.Ms,
+                  qMax<qint64>(0, load.Gap - kPulseMs));
             QVERIFY(!load.Loaded);
             QCOMPARE(load.Boxes, 1);
             QCOMPARE(load.Last.caption, outlineCaption);
             QCOMPARE(load.Last.text, outlineText);
-            QCOMPARE(load.Last.detail, outlineDetail.arg(file));
-            QVERIFY2(load.Gap < 1000, qPrintable(QString::number(load.Gap)));
-            // Nothing to write: DB Insert stores the list as it came from the database.
-            QVERIFY(load.Shown == 0 || load.Shown == load.Listed);
+            QCOMPARE(load.Last.detail, outlineDetail);
+            QCOMPARE(ReadingThreads(file), QStringList{"worker"});
+            // DB Insert then writes the stored outlines back as they are, or nothing.
+            QVERIFY(load.Listed > 0);
+            QCOMPARE(load.Shown, opened ? 0 : load.Listed);
         }
         QCOMPARE(Checksums(), before);
     }
@@ -710,6 +474,80 @@ private slots:
             QVERIFY(!window.Imported);
         }
         QCOMPARE(Checksums(), before);
+    }
+
+    // 1,024 sheets on one valid part: the import writes them on a worker, sheet after
+    // sheet, under a progress window of its own. The operator's Cancel while they are
+    // written (the user-interface thread serves it meanwhile) rolls every written
+    // sheet back: no box, nothing imported.
+    void writingCancelled()
+    {
+        const QString file = tmp.filePath("many-valid.xlsx");
+        QVERIFY(WriteBook(file, Plain(kValidSheet), 1023));
+        int seen = -1; // the per cent the writing's progress window showed at the Cancel
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, &seen] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                // Some sheets written already.
+                if (auto *p = qobject_cast<QProgressDialog *>(w);
+                    p && p->isVisible() && p->labelText() == QStringLiteral("시트를 데이터베이스에 저장하는 중입니다...") &&
+                    p->value() > 0) {
+                    seen = p->value();
+                    poll.stop();
+                    if (QPushButton *button = p->findChild<QPushButton *>())
+                        button->click(); // as the operator does
+                    else
+                        p->cancel();
+                    return;
+                }
+        });
+        poll.start(50);
+        const QStringList before = Checksums();
+        const TWindowImport window = ImportFromWindow(file);
+        poll.stop();
+        QVERIFY2(seen > 0, qPrintable(QString("no Cancel while writing (%1 boxes: %2)")
+                                           .arg(window.Boxes).arg(window.Last.detail)));
+        QCOMPARE(window.Boxes, 0);
+        QVERIFY(!window.Imported);
+        QCOMPARE(Checksums(), before);
+    }
+
+    // A sheet whose intersection name differs from the stored one (looked up on the
+    // reading's worker): the question is asked on the user-interface thread before the
+    // writing starts; No ends the import with nothing stored, Yes goes on and the
+    // writing's worker stores both sheets.
+    void nameQuestionBeforeWriting()
+    {
+        const QString file = tmp.filePath("renamed.xlsx");
+        const QByteArray renamed = SheetXml("<row r=\"3\">" + Text("Y3", "1") + Text("AK3", "1") +
+                                            Text("AW3", "새이름교차로") + "</row>");
+        QVERIFY(WriteBook(file, Plain(renamed)));
+        for (const int answer : {int(mrNo), int(mrYes)}) {
+            const QStringList before = Checksums();
+            QStringList asked; // caption, text, detail, and the thread it was asked on
+            const TWindowImport window = ImportFromWindow(file, [&](const TMsgDlgRequest &r) {
+                if (r.caption != QStringLiteral("교차로명 확인"))
+                    return -1;
+                const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
+                asked << r.caption << r.text << r.detail << (ui ? "ui" : "worker");
+                return answer;
+            });
+            QCOMPARE(asked, (QStringList{"교차로명 확인", "입력하신 교차로명과 실제교차로명이 상이합니다.\n계속하시겠습니까?",
+                                         "Sheet #2, 기존: 신사역사거리, 신규: 새이름교차로", "ui"}));
+            if (answer == mrNo) {
+                QCOMPARE(window.Boxes, 1);
+                QVERIFY(!window.Imported);
+                QCOMPARE(Checksums(), before);
+                continue;
+            }
+            QCOMPARE(window.Boxes, 2);
+            QCOMPARE(window.Last.detail, QString("2건의 데이터가 저장되었습니다."));
+            QVERIFY(window.Imported);
+            QSqlQuery q(DM->Con());
+            QVERIFY(q.exec("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1") && q.next());
+            QCOMPARE(q.value(0).toString(), QString("새이름교차로"));
+            QVERIFY(q.exec("UPDATE SCS_M_INTLC SET INT_NAME = '신사역사거리' WHERE INT_LCNO = 1"));
+        }
     }
 
     // The undamaged workbook of the same writer loads: the damage alone makes the refusals.

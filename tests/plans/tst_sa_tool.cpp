@@ -23,6 +23,16 @@ namespace {
 const char *const kDb = "tst_sa_tool";
 const QString kStored = "SELECT CONCAT(SA_NO, ':', COALESCE(HEX(SA_LATLNGS), 'NULL')) FROM SCS_M_SAOPERATE ORDER BY SA_NO";
 
+// Writes the table as a workbook and loads it into the tool as the operator does.
+bool LoadTable(TFormSaTool &w, const TXlsxTable &t)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("table.xlsx");
+    ScriptedFileDialog files;
+    files.enqueue(file);
+    return WriteXlsxTable(file, t) && w.actLoadExecute();
+}
+
 } // namespace
 
 class TestSaTool : public QObject
@@ -94,18 +104,13 @@ private slots:
     // Load: column A must be a group number above 0; the texts are trimmed.
     void loadSkipsRowsWithoutGroup()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("hand.xlsx");
         TXlsxTable t;
         t.Header = {"그룹ID", "그룹명칭", "SA_LATLNGS"};
         t.Rows = {{"abc", "x", "{\"a\":1}"}, {"0", "y", "{\"b\":2}"}, {"-2", "z", "{}"},
                   {"2", " 이름 ", "  {\"c\":3}  "}, {"4", "", ""}};
-        QVERIFY(WriteXlsxTable(file, t));
         ScriptedMsgDlg boxes;
-        ScriptedFileDialog files;
         TFormSaTool w;
-        files.enqueue(file);
-        QVERIFY(w.actLoadExecute());
+        QVERIFY(LoadTable(w, t));
         const auto rows = w.OutlinesForTest();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].SaNo, 2);
@@ -119,6 +124,34 @@ private slots:
                         "WHERE SA_NO IN (2, 4) ORDER BY SA_NO"),
                  (QStringList{"2:테헤란로 축:{\"c\":3}", "4:남부순환로 축:NULL"}));
         QVERIFY(Column("SELECT SA_LATLNGS IS NOT NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 1") == QStringList{"1"});
+    }
+
+    // A group listed again ends with its last row's outline, and a number above the
+    // last group (200) names none: DB Insert runs one UPDATE per group it changes,
+    // however many rows the workbook brings (counted by the server on the connection).
+    void repeatedGroupsWrittenOnce()
+    {
+        TXlsxTable t;
+        t.Header = {"그룹ID", "그룹명칭", "SA_LATLNGS"};
+        t.Rows = {{"2", "a", "{\"first\":2}"}, {"201", "b", "{\"beyond\":1}"}};
+        for (int i = 1; i <= 5000; ++i)
+            t.Rows << QStringList{"3", "c", QStringLiteral("{\"n\":%1}").arg(i)};
+        t.Rows << QStringList{"2", "d", "{\"last\":2}"} << QStringList{"3", "e", ""};
+        ScriptedMsgDlg boxes;
+        TFormSaTool w;
+        QVERIFY(LoadTable(w, t));
+        QCOMPARE(w.OutlinesForTest().size(), 5004); // the list shows every row, as read
+        auto updates = [] {
+            return Column("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                          "WHERE VARIABLE_NAME = 'COM_UPDATE'").value(0).toInt();
+        };
+        const int before = updates();
+        boxes.enqueue(mrYes);
+        QVERIFY(w.actSaveToDBExecute());
+        QCOMPARE(updates() - before, 2);
+        QCOMPARE(Column("SELECT CONCAT(SA_NO, ':', COALESCE(SA_LATLNGS, 'NULL')) FROM SCS_M_SAOPERATE "
+                        "WHERE SA_NO IN (2, 3) ORDER BY SA_NO"),
+                 (QStringList{"2:{\"last\":2}", "3:NULL"}));
     }
 
     // DB Insert fails on the last group: nothing of it remains, the failure box
@@ -188,6 +221,9 @@ private slots:
         QCOMPARE(boxes.last().text, QString("엑셀 가져오기 도중 문제가 발생했습니다."));
         QCOMPARE(boxes.last().caption, QString("엑셀 가져오기 오류"));
         QVERIFY(!boxes.last().detail.isEmpty());
+        // Not opened: the list keeps the stored outlines.
+        QCOMPARE(w.OutlinesForTest().size(), 4);
+        QCOMPARE(w.Model()->RecordCount(), 4);
     }
 
     // An outline longer than a cell holds: refused naming the group, no file, nothing cut.

@@ -38,6 +38,8 @@ def damaged(file, name, how):
     if how == 'larger':    # the headers state 1,000 bytes more than the data holds
         for off in (central + 24, local + 22):
             struct.pack_into('<I', buf, off, struct.unpack_from('<I', buf, off)[0] + 1000)
+    elif how == 'central':  # the central directory alone states 1 MB more
+        struct.pack_into('<I', buf, central + 24, struct.unpack_from('<I', buf, central + 24)[0] + (1 << 20))
     elif how == 'smaller':  # the headers state 100 bytes less
         for off in (central + 24, local + 22):
             struct.pack_into('<I', buf, off, struct.unpack_from('<I', buf, off)[0] - 100)
@@ -63,6 +65,7 @@ def rezip(file, name, text):
 for part, short in (('xl/_rels/workbook.xml.rels', 'rels'), ('xl/workbook.xml', 'workbook'),
                     ('xl/sharedStrings.xml', 'strings'), ('xl/worksheets/sheet1.xml', 'sheet')):
     damaged('refused-larger-%s.xlsx' % short, part, 'larger')
+    damaged('refused-central-%s.xlsx' % short, part, 'central')
     damaged('refused-crc-%s.xlsx' % short, part, 'crc')
     damaged('refused-block-%s.xlsx' % short, part, 'block')
     damaged('refused-smaller-%s.xlsx' % short, part, 'smaller')
