@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 
 #include "core/GridBounds.h"
+#include "core/GridView.h"
 #include "core/KitTexts.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -451,7 +452,9 @@ void TRepositoryDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
             bool number = false;
             const qint64 typed = e->text().trimmed().toLongLong(&number);
             if (number && (typed < FItem.Min || typed > FItem.Max)) {
-                const QString caption = model->headerData(index.column(), Qt::Horizontal).toString();
+                const TGridView *view = TGridView::OfEditor(editor);
+                const QString caption = view ? view->ColumnCaption(view->ColumnOfIndex(index))
+                                             : model->headerData(index.column(), Qt::Horizontal).toString();
                 ShowMsgDlg(editor->window(), KitAppTitle(), BoundText(caption, FItem.Min, FItem.Max), QString(),
                            QString(), mkError);
                 return;

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/GridBounds.h"
 #include "core/LookupUnit.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -187,7 +188,7 @@ TEditResult ValueInRange(const TGridColumn &c, const QVariant &value, int dayMax
         hi = dayMax;
     if (!ok || v < lo || v > hi) {
         r.Ok = false;
-        r.Message = Tx(QStringLiteral("strOutOfRange")).arg(c.Caption).arg(lo).arg(hi);
+        r.Message = BoundText(c.Caption, lo, hi);
     }
     return r;
 }

@@ -257,12 +257,9 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
                 box->addItem(i.Text, i.Value);
             return box;
         }
-        auto *spin = new QSpinBox(parent);
-        spin->installEventFilter(new TNoWheelFilter(spin));
-        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        // any number may be typed: one past the cell's range is refused by the rule
         const QPair<int, int> range = TodOutputMap::CellRange(*FOutputs, rec, col - 1);
-        spin->setRange(range.first, range.second);
-        return spin;
+        return TGridSpinDelegate::NewSpinEditor(parent, range.first, range.second);
     };
     outputCells->Text = [](int rec, int, const QVariant &value) { return TodOutputMap::CellText(rec, value); };
     outputCells->Apply = [this, form](int rec, int col, const QVariant &value) {
@@ -281,8 +278,19 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     gtvLSUType->setMouseTracking(true);
     gtvLSUType->viewport()->setMouseTracking(true);
     gtvLSUType->viewport()->installEventFilter(this);
-    FLsuTypes->StyleHook = [this](int rec, int col, int role) -> QVariant {
-        if (role != Qt::BackgroundRole || rec != 0 || col < 2)
+    // The label columns of both grids: the group label in the selection style,
+    // the item label in the label style.
+    const auto labelStyle = [](int col, int role) -> QVariant {
+        if (role != Qt::BackgroundRole || col > 1)
+            return {};
+        const TGridStyle *style = GridResources::Style(col == 0 ? QStringLiteral("stlSelection") : QStringLiteral("stlLabel"));
+        return style && style->Background.isValid() ? QVariant(style->Background) : QVariant();
+    };
+    FOutputs->StyleHook = [labelStyle](int, int col, int role) { return labelStyle(col, role); };
+    FLsuTypes->StyleHook = [this, labelStyle](int rec, int col, int role) -> QVariant {
+        if (col < 2)
+            return labelStyle(col, role);
+        if (role != Qt::BackgroundRole || rec != 0)
             return {};
         switch (GetLSUTypeButtonState(rec, col)) {
         case 2:

@@ -7,6 +7,7 @@
 // the output map's lamp-pair labels, one cell over the pair's two rows in three
 // parts.
 #include <QCheckBox>
+#include <QColor>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -272,6 +273,19 @@ private slots:
         QTest::newRow("band minute 75") << "bands" << "TO_TIME_MM" << "75" << "분: 0부터 59까지 입력할 수 있습니다.";
         QTest::newRow("agency code 256") << "agencies" << "PPC_MANAGER" << "256"
                                          << "관리기관코드: 0부터 255까지 입력할 수 있습니다.";
+        QTest::newRow("spill-back main phase 9") << "spillback" << "MAIN_PHASE" << "9"
+                                                 << "주현시: 0부터 7까지 입력할 수 있습니다.";
+        QTest::newRow("flash time 256") << "flash" << "INT_FLASHTIME" << "256"
+                                        << "FLASH Time(초): 0부터 255까지 입력할 수 있습니다.";
+        QTest::newRow("start-up EMAP main phase 9") << "startup" << "INT_SPCMAIN" << "9"
+                                                    << "입력값의 범위를 확인바랍니다. (1 ~ 8)";
+        QTest::newRow("output map straight LSU 17") << "output" << "Column1" << "17"
+                                                    << "출력회로 직진: 0부터 16까지 입력할 수 있습니다.";
+        QTest::newRow("priority number 4294967296") << "entries" << "PPC_NUMBER" << "4294967296"
+                                                    << "노선번호/차량번호: 0부터 4294967295까지 입력할 수 있습니다.";
+        QTest::newRow("band start hour 24") << "bands" << "FROM_TIME_HH" << "24" << "시간: 0부터 23까지 입력할 수 있습니다.";
+        QTest::newRow("start-up gap time 256") << "startup" << "INT_GAPTIME" << "256"
+                                               << "입력값의 범위를 확인바랍니다. (0 ~ 255)";
     }
     void typedPastRange()
     {
@@ -282,7 +296,14 @@ private slots:
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QVERIFY(FDb.Run(QStringLiteral(
             "DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION VALUES ('07:30:00', '09:00:00');"
-            "DELETE FROM SCS_M_INTPPCMANAGER; INSERT INTO SCS_M_INTPPCMANAGER VALUES (7, 1, 'fire');")));
+            "DELETE FROM SCS_M_INTPPCMANAGER; INSERT INTO SCS_M_INTPPCMANAGER VALUES (7, 1, 'fire');"
+            "DELETE FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 5; INSERT INTO SCS_M_INTSPILLBACK2 VALUES (5, 1, 1, 2, 2, 6);"
+            "DELETE FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 6;"
+            "INSERT INTO SCS_M_INTFLSMAP (INT_LCNO, INT_VEH1, INT_FLASHTIME) VALUES (6, 0, 10);"
+            "DELETE FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 16; UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 16;"
+            "INSERT INTO SCS_M_INTSTARTUP (INT_LCNO, INT_SPCMAIN, INT_GAPTIME) VALUES (16, 2, 30);"
+            "DELETE FROM SCS_M_INTPPC; INSERT INTO SCS_M_INTPPC VALUES (1, 7, 4294967295, 'bus');"
+            "UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1;")));
         std::unique_ptr<QWidget> w;
         TGridView *view = nullptr;
         if (window == QLatin1String("ring")) {
@@ -295,6 +316,32 @@ private slots:
             bands->actSearch->trigger();
             w.reset(bands);
             view = bands->cxGrid;
+        } else if (window == QLatin1String("output")) {
+            auto *tod = new TFormTcdvTod;
+            tod->SetTCDV_ID(1);
+            tod->pclTCDVTOD->setCurrentWidget(tod->tshInOutPed);
+            w.reset(tod);
+            view = tod->MapPagesForTest()->gtvInOutPed;
+        } else if (window == QLatin1String("entries")) {
+            auto *board = new TfrmPPCBoard;
+            board->SetTCDV_ID(1);
+            w.reset(board);
+            view = board->gtvPPC;
+        } else if (window == QLatin1String("spillback")) {
+            auto *sb = new TFormSpillbackParameter;
+            sb->SetTcdvID(5);
+            w.reset(sb);
+            view = sb->cxGrid;
+        } else if (window == QLatin1String("flash")) {
+            auto *flash = new TfrmTCDV_E_FlashMap;
+            flash->cbxAllTCDV->setChecked(true);
+            w.reset(flash);
+            view = flash->cxGrid;
+        } else if (window == QLatin1String("startup")) {
+            auto *startup = new TfrmTCDV_E_SignalManagerVariable;
+            startup->SetTCDV_ID(16);
+            w.reset(startup);
+            view = startup->cxGrid;
         } else {
             auto *board = new TfrmPPCBoard;
             board->SearchManagers();
@@ -304,9 +351,18 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         TGridModel *m = view->GridModel();
-        const int col = m->ColumnIndex(column);
-        // a ring step takes MAX only while its MIN is empty: the first such step
+        int col = m->ColumnIndex(column);
         int rec = 0;
+        if (window == QLatin1String("startup")) { // a record per variable, its value in one column
+            rec = static_cast<TfrmTCDV_E_SignalManagerVariable *>(w.get())->RowOf(column);
+            col = TfrmTCDV_E_SignalManagerVariable::colValue;
+        } else if (window == QLatin1String("output")) {
+            rec = 4; // the straight-ahead lamp's LSU number, north
+        } else if (window == QLatin1String("flash")) {
+            rec = RecordOf(m, "INT_LCNO", 6);
+            col = static_cast<TfrmTCDV_E_FlashMap *>(w.get())->ColFlashTime();
+        }
+        // a ring step takes MAX only while its MIN is empty: the first such step
         if (column == QLatin1String("INT_MAXSPLIT"))
             while (rec < m->RecordCount() && m->Value(rec, QStringLiteral("INT_MINSPLIT")).toInt() > 0)
                 ++rec;
@@ -345,6 +401,11 @@ private slots:
             QCOMPARE(view->rowSpan(row, 1), 2);
             const QStringList parts = TLampPairLabelDelegate::Parts(view->model()->index(row, 1));
             QCOMPARE(parts, (QStringList{lamps[pair], "LSU번호", "종류"}));
+        }
+        // the item labels in the label style, the group labels in the selection style
+        for (int row : {0, 4, 16, 22}) {
+            QCOMPARE(view->model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(215, 234, 218));
+            QCOMPARE(view->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(220, 230, 245));
         }
         QCOMPARE(view->rowSpan(16, 1), 1);
         QVERIFY(TLampPairLabelDelegate::Parts(view->model()->index(16, 1)).isEmpty());
