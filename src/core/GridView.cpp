@@ -490,12 +490,9 @@ void TGridView::SetGridModel(TGridModel *model)
     if (changed && model)
         FRefusedConnection = connect(model, &TGridModel::EditRefused, this,
                 [this](int, int col, const QVariant &) {
-                    if (FModel && col >= 0 && col < FModel->ColumnCount()) {
-                        const TGridColumn &c = FModel->Column(col);
-                        ShowMsgDlg(window(), KitAppTitle(),
-                                   BoundText(ColumnCaption(col), qint64(c.SpinMin), qint64(c.SpinMax)), QString(),
-                                   QString(), mkError);
-                    }
+                    if (FModel && col >= 0 && col < FModel->ColumnCount())
+                        ShowMsgDlg(window(), KitAppTitle(), BoundText(ColumnCaption(col), FModel->Column(col)),
+                                   QString(), QString(), mkError);
                 });
     FProxy->setSourceModel(model);
     ApplyColumns();
