@@ -271,6 +271,12 @@ private slots:
         QTest::newRow("ring MIN 150") << "ring" << "INT_MINSPLIT" << "150" << "입력값이 범위를 벗어났습니다: MIN (0 ~ 99)";
         QTest::newRow("ring MAX 300") << "ring" << "INT_MAXSPLIT" << "300" << "입력값이 범위를 벗어났습니다: MAX (0 ~ 240)";
         QTest::newRow("band minute 75") << "bands" << "TO_TIME_MM" << "75" << "분: 0부터 59까지 입력할 수 있습니다.";
+        // "\r": committed with Enter, as the operator mostly does
+        QTest::newRow("band minute 75, Enter") << "bands" << "TO_TIME_MM" << "75\r" << "분: 0부터 59까지 입력할 수 있습니다.";
+        QTest::newRow("spill-back main phase 9, Enter") << "spillback" << "MAIN_PHASE" << "9\r"
+                                                        << "주현시: 0부터 7까지 입력할 수 있습니다.";
+        QTest::newRow("output map straight LSU 17, Enter") << "output" << "Column1" << "17\r"
+                                                           << "출력회로 직진: 0부터 16까지 입력할 수 있습니다.";
         QTest::newRow("agency code 256") << "agencies" << "PPC_MANAGER" << "256"
                                          << "관리기관코드: 0부터 255까지 입력할 수 있습니다.";
         QTest::newRow("spill-back main phase 9") << "spillback" << "MAIN_PHASE" << "9"
@@ -378,8 +384,14 @@ private slots:
             edit = QApplication::focusWidget()->findChild<QLineEdit *>();
         QVERIFY(edit);
         edit->selectAll();
-        QTest::keyClicks(edit, typed);
-        view->PostEdit();
+        const bool enter = typed.endsWith(QLatin1Char('\r'));
+        QTest::keyClicks(edit, enter ? typed.chopped(1) : typed);
+        if (enter) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(boxes.count() > 0, 10000); // the grid commits after the key
+        } else {
+            view->PostEdit();
+        }
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, message);
         QCOMPARE(m->Value(rec, col), before);
