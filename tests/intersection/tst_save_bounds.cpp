@@ -119,6 +119,20 @@ const QMap<QString, TCase> &Cases()
           "WHERE INT_LCNO = 5",
           {"1 1 2"},
           "주현시: 0부터 7까지 입력할 수 있습니다."}},
+        {"spill-back sub ring 3",
+         {"DELETE FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 5;"
+          "INSERT INTO SCS_M_INTSPILLBACK2 VALUES (5, 1, 1, 2, 2, 6);",
+          [] {
+              auto *w = new TFormSpillbackParameter;
+              w->SetTcdvID(5);
+              return w;
+          },
+          [](QWidget *p) { SetStraight(As<TFormSpillbackParameter>(p)->GridModel(), 0, "SUB_RING", 3); },
+          [](QWidget *p) { As<TFormSpillbackParameter>(p)->actSave->trigger(); },
+          "SELECT CONCAT_WS(' ', INT_SPILLBACKINDEX, SUB_RING, SUB_PHASE) FROM SCS_M_INTSPILLBACK2 "
+          "WHERE INT_LCNO = 5",
+          {"1 2 6"},
+          "부링: 1부터 2까지 입력할 수 있습니다."}},
         {"reservation EMAP 99",
          {"DELETE FROM SCS_M_INTFPLAN WHERE INT_LCNO = 1;"
           "UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1;"
