@@ -487,6 +487,14 @@ void TTodMapPages::BuildSession()
         gtvInOutPed->PostEdit();
         gtvLSUType->PostEdit();
     };
+    // a value past its cell's range (set by code, never typed) is refused as a typed one
+    output.Check = [this] {
+        int row = -1, direction = -1;
+        if (!TodOutputMap::FirstCellBreach(*FOutputs, &row, &direction))
+            return TRtnBoolStr{};
+        gtvInOutPed->FocusRecord(row, 1 + direction);
+        return TRtnBoolStr{false, BoundText(TodOutputMap::CellColumn(*FOutputs, row, direction))};
+    };
     output.Write = [this](QSqlDatabase db) {
         const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(db, *FOutputs, *FLsuTypes, FLcNo);
         if (!r.Ok)

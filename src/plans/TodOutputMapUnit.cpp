@@ -136,6 +136,18 @@ TGridColumn CellColumn(const TGridModel &model, int row, int direction)
     return TGridColumn(QStringLiteral("Column%1").arg(direction), caption).Range(range.first, range.second);
 }
 
+bool FirstCellBreach(const TGridModel &outputs, int *row, int *direction)
+{
+    for (int d = 1; d <= Directions; ++d)
+        for (int r = 0; r < outputs.RecordCount() && r < OutputRows; ++r)
+            if (!CellColumn(outputs, r, d).Fits(outputs.Value(r, 1 + d))) {
+                *row = r;
+                *direction = d;
+                return true;
+            }
+    return false;
+}
+
 bool EditCell(TGridModel *outputs, int row, int direction, const QVariant &value)
 {
     if (!outputs || row < 0 || row >= outputs->RecordCount() || direction < 1 || direction > Directions)

@@ -43,6 +43,9 @@ QPair<int, int> CellRange(const TGridModel &model, int row, int direction);
 // as caption, CellRange as range. A value it does not fit (TGridColumn::Fits) is
 // refused with its text (core/GridBounds.h).
 TGridColumn CellColumn(const TGridModel &model, int row, int direction);
+// The first data cell whose value lies past its cell's range (CellColumn),
+// however it got there: false when every cell fits.
+bool FirstCellBreach(const TGridModel &outputs, int *row, int *direction);
 // Stores an operator's edit of a data cell (typed or pasted): a whole number
 // within CellRange, or an empty value (the minimum when that is above 0). A
 // value past the range, signed below it or not a number is refused and the

@@ -193,6 +193,25 @@ const QMap<QString, TCase> &Cases()
           "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 2 AND INT_STEPNO = 1",
           {},
           "입력값이 범위를 벗어났습니다: MAX (0 ~ 240)"}},
+        {"output map straight LSU 17",
+         {"UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1;"
+          "INSERT INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR, INT_GOLSU, INT_GOSORT) VALUES (1, 1, 3, 1);",
+          [] {
+              auto *w = new TFormTcdvTod;
+              w->SetTCDV_ID(1);
+              w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
+              w->show();
+              return w;
+          },
+          [](QWidget *p) {
+              // the LSU number of the north straight-ahead lamp (row 4, direction 1), as code sets it
+              TTodMapPages *pages = As<TFormTcdvTod>(p)->MapPagesForTest();
+              pages->gtvInOutPed->GridModel()->EditValue(4, 2, 17);
+          },
+          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->actInOutPedSave->trigger(); },
+          "SELECT CONCAT_WS(' ', INT_OUTDIR, INT_GOLSU, INT_GOSORT) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1",
+          {"1 3 1"},
+          "출력회로 직진: 1부터 16까지 입력할 수 있습니다."}},
         {"prohibited band end minute 75",
          {"DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION VALUES ('07:30:00', '09:00:00');",
           [] {
