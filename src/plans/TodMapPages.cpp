@@ -490,10 +490,16 @@ void TTodMapPages::BuildSession()
     // a value past its cell's range (set by code, never typed) is refused as a typed one
     output.Check = [this] {
         int row = -1, direction = -1;
-        if (!TodOutputMap::FirstCellBreach(*FOutputs, &row, &direction))
-            return TRtnBoolStr{};
-        gtvInOutPed->FocusRecord(row, 1 + direction);
-        return TRtnBoolStr{false, BoundText(TodOutputMap::CellColumn(*FOutputs, row, direction))};
+        if (TodOutputMap::FirstCellBreach(*FOutputs, &row, &direction)) {
+            gtvInOutPed->FocusRecord(row, 1 + direction);
+            return TRtnBoolStr{false, BoundText(TodOutputMap::CellColumn(*FOutputs, row, direction))};
+        }
+        QString text;
+        if (const int lsu = TodOutputMap::FirstLampTypeBreach(*FLsuTypes, &text)) {
+            gtvLSUType->FocusRecord(1, 1 + lsu);
+            return TRtnBoolStr{false, text};
+        }
+        return TRtnBoolStr{};
     };
     output.Write = [this](QSqlDatabase db) {
         const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(db, *FOutputs, *FLsuTypes, FLcNo);

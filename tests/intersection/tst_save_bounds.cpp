@@ -212,6 +212,24 @@ const QMap<QString, TCase> &Cases()
           "SELECT CONCAT_WS(' ', INT_OUTDIR, INT_GOLSU, INT_GOSORT) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1",
           {"1 3 1"},
           "출력회로 직진: 1부터 16까지 입력할 수 있습니다."}},
+        {"output map lamp type 2",
+         {"UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = 1;"
+          "INSERT INTO SCS_M_INTLSU (INT_LCNO, INT_LSU03LAMP) VALUES (1, 1);",
+          [] {
+              auto *w = new TFormTcdvTod;
+              w->SetTCDV_ID(1);
+              w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
+              w->show();
+              return w;
+          },
+          [](QWidget *p) {
+              // the lamp type of LSU 3 (row 1), as code sets it
+              As<TFormTcdvTod>(p)->MapPagesForTest()->gtvLSUType->GridModel()->EditValue(1, 1 + 3, 2);
+          },
+          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->actInOutPedSave->trigger(); },
+          "SELECT CONCAT_WS(' ', INT_LSU03LAMP, IFNULL(INT_LSU04LAMP, '-')) FROM SCS_M_INTLSU WHERE INT_LCNO = 1",
+          {"1 -"},
+          "신호등형태 3: 0부터 1까지 입력할 수 있습니다."}},
         {"prohibited band end minute 75",
          {"DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION VALUES ('07:30:00', '09:00:00');",
           [] {
