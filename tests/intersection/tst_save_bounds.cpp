@@ -1,11 +1,13 @@
 // Values past their bounds set straight into an editor's model (as an import, a
 // paste or code could leave them) are refused where the data is saved: the save
 // shows the bound's message and writes nothing. One table over the start-up
-// variables, the flash map, the spill-back phases, the ring signal map's MIN and
-// MAX, the reservation plan's EMAP number and the registers of prohibited hours
-// and priority agencies; typed values past their range get the same message. Also
+// variables, the flash map, the spill-back phases and rings, the ring signal
+// map's MIN and MAX, the output map's cells and lamp types, the reservation
+// plan's EMAP number and the registers of prohibited hours and priority agencies.
+// Typed values past their range get the same message, on leaving the cell and on
+// Enter, and the cell keeps its value (no editor cuts a number to its range). Also
 // the output map's lamp-pair labels, one cell over the pair's two rows in three
-// parts.
+// parts, in the label style.
 #include <QCheckBox>
 #include <QColor>
 #include <QApplication>
