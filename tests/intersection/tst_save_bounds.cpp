@@ -70,6 +70,27 @@ void SetStraight(TGridModel *m, int rec, const char *column, const QVariant &val
         m->SetState(rec, QStringLiteral("M"));
 }
 
+// The windows of the cases, opened and loaded as their openers leave them.
+QWidget *OpenSpillBack()
+{
+    auto *w = new TFormSpillbackParameter;
+    w->SetTcdvID(5);
+    return w;
+}
+QWidget *OpenTod(bool outputPage = false)
+{
+    auto *w = new TFormTcdvTod;
+    w->SetTCDV_ID(1);
+    if (outputPage)
+        w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
+    w->show();
+    return w;
+}
+QWidget *OpenTodOutputs() { return OpenTod(true); }
+void SaveSpillBack(QWidget *p) { As<TFormSpillbackParameter>(p)->actSave->trigger(); }
+void SaveSignalMaps(QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->SaveSignalMaps(); }
+void SaveOutputMap(QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->actInOutPedSave->trigger(); }
+
 const QMap<QString, TCase> &Cases()
 {
     static const QMap<QString, TCase> cases{
@@ -110,13 +131,9 @@ const QMap<QString, TCase> &Cases()
         {"spill-back main phase 9",
          {"DELETE FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 5;"
           "INSERT INTO SCS_M_INTSPILLBACK2 VALUES (5, 1, 1, 2, 2, 6);",
-          [] {
-              auto *w = new TFormSpillbackParameter;
-              w->SetTcdvID(5);
-              return w;
-          },
+          OpenSpillBack,
           [](QWidget *p) { SetStraight(As<TFormSpillbackParameter>(p)->GridModel(), 0, "MAIN_PHASE", 9); },
-          [](QWidget *p) { As<TFormSpillbackParameter>(p)->actSave->trigger(); },
+          SaveSpillBack,
           "SELECT CONCAT_WS(' ', INT_SPILLBACKINDEX, MAIN_RING, MAIN_PHASE) FROM SCS_M_INTSPILLBACK2 "
           "WHERE INT_LCNO = 5",
           {"1 1 2"},
@@ -124,13 +141,9 @@ const QMap<QString, TCase> &Cases()
         {"spill-back sub ring 3",
          {"DELETE FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 5;"
           "INSERT INTO SCS_M_INTSPILLBACK2 VALUES (5, 1, 1, 2, 2, 6);",
-          [] {
-              auto *w = new TFormSpillbackParameter;
-              w->SetTcdvID(5);
-              return w;
-          },
+          OpenSpillBack,
           [](QWidget *p) { SetStraight(As<TFormSpillbackParameter>(p)->GridModel(), 0, "SUB_RING", 3); },
-          [](QWidget *p) { As<TFormSpillbackParameter>(p)->actSave->trigger(); },
+          SaveSpillBack,
           "SELECT CONCAT_WS(' ', INT_SPILLBACKINDEX, SUB_RING, SUB_PHASE) FROM SCS_M_INTSPILLBACK2 "
           "WHERE INT_LCNO = 5",
           {"1 2 6"},
@@ -165,32 +178,22 @@ const QMap<QString, TCase> &Cases()
           "시작 분: 0부터 59까지 입력할 수 있습니다."}},
         {"ring MIN 100",
          {"",
-          [] {
-              auto *w = new TFormTcdvTod;
-              w->SetTCDV_ID(1);
-              w->show();
-              return w;
-          },
+          [] { return OpenTod(); },
           [](QWidget *p) { SetStraight(As<TFormTcdvTod>(p)->MapPagesForTest()->RingModel(1), 0, "INT_MINSPLIT", 100); },
-          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->SaveSignalMaps(); },
+          SaveSignalMaps,
           "SELECT CONCAT_WS(' ', INT_STEPNO, IFNULL(INT_MINSPLIT, '-'), IFNULL(INT_MAXSPLIT, '-')) "
           "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 1 AND INT_STEPNO = 1",
           {},
           "입력값이 범위를 벗어났습니다: MIN (0 ~ 99)"}},
         {"ring MAX 241",
          {"",
-          [] {
-              auto *w = new TFormTcdvTod;
-              w->SetTCDV_ID(1);
-              w->show();
-              return w;
-          },
+          [] { return OpenTod(); },
           [](QWidget *p) {
               TGridModel *m = As<TFormTcdvTod>(p)->MapPagesForTest()->RingModel(2);
               SetStraight(m, 0, "INT_MINSPLIT", QVariant());
               SetStraight(m, 0, "INT_MAXSPLIT", 241);
           },
-          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->SaveSignalMaps(); },
+          SaveSignalMaps,
           "SELECT CONCAT_WS(' ', INT_STEPNO, IFNULL(INT_MINSPLIT, '-'), IFNULL(INT_MAXSPLIT, '-')) "
           "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 2 AND INT_STEPNO = 1",
           {},
@@ -198,37 +201,25 @@ const QMap<QString, TCase> &Cases()
         {"output map straight LSU 17",
          {"UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1;"
           "INSERT INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR, INT_GOLSU, INT_GOSORT) VALUES (1, 1, 3, 1);",
-          [] {
-              auto *w = new TFormTcdvTod;
-              w->SetTCDV_ID(1);
-              w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
-              w->show();
-              return w;
-          },
+          OpenTodOutputs,
           [](QWidget *p) {
               // the LSU number of the north straight-ahead lamp (row 4, direction 1), as code sets it
               TTodMapPages *pages = As<TFormTcdvTod>(p)->MapPagesForTest();
               pages->gtvInOutPed->GridModel()->EditValue(4, 2, 17);
           },
-          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->actInOutPedSave->trigger(); },
+          SaveOutputMap,
           "SELECT CONCAT_WS(' ', INT_OUTDIR, INT_GOLSU, INT_GOSORT) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1",
           {"1 3 1"},
           "출력회로 직진: 1부터 16까지 입력할 수 있습니다."}},
         {"output map lamp type 2",
          {"UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = 1;"
           "INSERT INTO SCS_M_INTLSU (INT_LCNO, INT_LSU03LAMP) VALUES (1, 1);",
-          [] {
-              auto *w = new TFormTcdvTod;
-              w->SetTCDV_ID(1);
-              w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
-              w->show();
-              return w;
-          },
+          OpenTodOutputs,
           [](QWidget *p) {
               // the lamp type of LSU 3 (row 1), as code sets it
               As<TFormTcdvTod>(p)->MapPagesForTest()->gtvLSUType->GridModel()->EditValue(1, 1 + 3, 2);
           },
-          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->actInOutPedSave->trigger(); },
+          SaveOutputMap,
           "SELECT CONCAT_WS(' ', INT_LSU03LAMP, IFNULL(INT_LSU04LAMP, '-')) FROM SCS_M_INTLSU WHERE INT_LCNO = 1",
           {"1 -"},
           "신호등형태 3: 0부터 1까지 입력할 수 있습니다."}},
@@ -366,31 +357,24 @@ private slots:
         std::unique_ptr<QWidget> w;
         TGridView *view = nullptr;
         if (window == QLatin1String("ring")) {
-            auto *tod = new TFormTcdvTod;
-            tod->SetTCDV_ID(1);
-            w.reset(tod);
-            view = tod->MapPagesForTest()->RingView(1);
+            w.reset(OpenTod());
+            view = As<TFormTcdvTod>(w.get())->MapPagesForTest()->RingView(1);
         } else if (window == QLatin1String("bands")) {
             auto *bands = new TAppEmergencyProhibitionForm;
             bands->actSearch->trigger();
             w.reset(bands);
             view = bands->cxGrid;
         } else if (window == QLatin1String("output")) {
-            auto *tod = new TFormTcdvTod;
-            tod->SetTCDV_ID(1);
-            tod->pclTCDVTOD->setCurrentWidget(tod->tshInOutPed);
-            w.reset(tod);
-            view = tod->MapPagesForTest()->gtvInOutPed;
+            w.reset(OpenTodOutputs());
+            view = As<TFormTcdvTod>(w.get())->MapPagesForTest()->gtvInOutPed;
         } else if (window == QLatin1String("entries")) {
             auto *board = new TfrmPPCBoard;
             board->SetTCDV_ID(1);
             w.reset(board);
             view = board->gtvPPC;
         } else if (window == QLatin1String("spillback")) {
-            auto *sb = new TFormSpillbackParameter;
-            sb->SetTcdvID(5);
-            w.reset(sb);
-            view = sb->cxGrid;
+            w.reset(OpenSpillBack());
+            view = As<TFormSpillbackParameter>(w.get())->cxGrid;
         } else if (window == QLatin1String("flash")) {
             auto *flash = new TfrmTCDV_E_FlashMap;
             flash->cbxAllTCDV->setChecked(true);
