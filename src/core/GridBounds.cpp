@@ -1,6 +1,5 @@
 #include "core/GridBounds.h"
 
-#include "core/GridResources.h"
 #include "core/KitTexts.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -12,8 +11,14 @@ QString BoundText(const QString &caption, qint64 min, qint64 max)
 
 QString BoundText(const TGridColumn &column)
 {
-    const QString caption = column.Caption.isEmpty() ? column.Name : column.Caption;
-    return BoundText(caption, qint64(column.SpinMin), qint64(column.SpinMax));
+    return BoundText(column.Caption.isEmpty() ? column.Name : column.Caption, column);
+}
+
+QString BoundText(const QString &caption, const TGridColumn &column)
+{
+    qint64 min = 0, max = 0;
+    column.Bounds(&min, &max);
+    return BoundText(caption, min, max);
 }
 
 void ShowBoundRefusal(QWidget *owner, const TGridColumn &column)
@@ -29,19 +34,12 @@ TBoundBreach FirstBoundBreach(const TGridModel &model, const std::function<QStri
             continue;
         for (int col = 0; col < model.ColumnCount(); ++col) {
             const TGridColumn &c = model.Column(col);
-            const QVariant value = model.Value(rec, col);
+            if (c.Fits(model.Value(rec, col)))
+                continue;
             QString caption = captionOf ? captionOf(col) : model.headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
             if (caption.isEmpty())
                 caption = c.Caption.isEmpty() ? c.Name : c.Caption;
-            if (!c.Fits(value))
-                return {rec, col, BoundText(caption, qint64(c.SpinMin), qint64(c.SpinMax))};
-            const TRepositoryItem *item = c.Editor.isEmpty() ? nullptr : GridResources::Item(c.Editor);
-            if (!item || item->EditKind != TRepositoryItem::Spin || value.isNull())
-                continue;
-            bool number = false;
-            const qint64 v = value.toString().trimmed().toLongLong(&number);
-            if (number && (v < item->Min || v > item->Max))
-                return {rec, col, BoundText(caption, item->Min, item->Max)};
+            return {rec, col, BoundText(caption, c)};
         }
     }
     return {};

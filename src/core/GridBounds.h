@@ -14,15 +14,17 @@ class QWidget;
 
 // "<caption>: enter a value from <min> to <max>." ([TDM] strOutOfRange).
 QString BoundText(const TGridColumn &column);
+// The text of a column's bounds (TGridColumn::Bounds) under another caption
+// (the one the operator reads over the column in its grid).
+QString BoundText(const QString &caption, const TGridColumn &column);
 // The same text for a caption and a range of one's own (sheets, imports).
 QString BoundText(const QString &caption, qint64 min, qint64 max);
 // An error box with BoundText(column).
 void ShowBoundRefusal(QWidget *owner, const TGridColumn &column);
 
 // The first value of an inserted or modified record that is out of its column's
-// bounds: a number column's range (TGridColumn::Fits) or the range of the number
-// editor the column names from the repository (a whole number outside it). Saves
-// refuse it with the text the cell editors show for a typed value.
+// bounds (TGridColumn::Fits: its range, or its number editor's). Saves refuse it
+// with the text the cell editors show for a typed value.
 struct TBoundBreach
 {
     int Record = -1;   // -1: every value is within its bounds

@@ -1,5 +1,7 @@
 #include "core/GridClipboard.h"
 
+#include <climits>
+
 #include "core/GridModel.h"
 
 bool IsCheckColumn(const TGridModel &model, int col)
@@ -53,7 +55,7 @@ bool PastedFieldFits(const TGridModel &model, int col, const QString &field)
     const QString f = field.trimmed();
     if (f.isEmpty())
         return true;
-    if (c.Spin)
+    if (qint64 lo = 0, hi = 0; c.Bounds(&lo, &hi))
         return c.Fits(f);
     if (!c.Items.isEmpty()) {
         for (const TGridItem &i : c.Items)
@@ -76,13 +78,14 @@ int PastedRowValues(const TGridModel &model, const QList<int> &columns, const QS
             continue;
         }
         const TGridColumn &c = model.Column(col);
-        if (!c.Spin) {
+        if (qint64 lo = 0, hi = 0; !c.Bounds(&lo, &hi)) {
             out << field;
             continue;
         }
         if (!c.Fits(field))
             return i;
-        out << (field.trimmed().isEmpty() ? QVariant() : QVariant(field.trimmed().toInt()));
+        const qint64 v = field.trimmed().toLongLong();
+        out << (field.trimmed().isEmpty() ? QVariant() : v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(v));
     }
     if (values)
         *values = out;

@@ -22,16 +22,16 @@ int CheckFieldValue(const QString &field);
 // A number field as a spin column takes it: invalid (NULL) for an empty field,
 // the integer, or 0 when the field is not a number.
 QVariant SpinFieldValue(const QString &field);
-// Whether a pasted field fits its column as a typed value would: a number
-// column (Range) takes an empty field or a whole number within its bounds, a
+// Whether a pasted field fits its column as a typed value would: a bounded
+// column (TGridColumn::Bounds) takes an empty field or a whole number within them, a
 // value-list column (Choices) an empty field or one of its values or texts.
 // Other columns take anything.
 bool PastedFieldFits(const TGridModel &model, int col, const QString &field);
 
 // The values of a pasted row for `columns` (field i goes to columns[i]), checked
 // as typed values are: a check-box column takes 1 for "Y" and 0 otherwise, a
-// number column (TGridColumn::Range) an empty field as NULL or a whole number
-// within its range, any other column the text. Returns the position in `columns`
+// bounded column (TGridColumn::Bounds) an empty field as NULL or a whole number
+// within its bounds, any other column the text. Returns the position in `columns`
 // of the first field that does not fit (a text, a sign or a number outside the
 // range of a number column), -1 when every field fits and *values holds them.
 // Nothing is written: a refused row stays as it was (core/GridBounds.h says why).

@@ -356,15 +356,7 @@ bool TGridController::Save(const TGridRowSaveProc &proc, bool ask, bool dupCheck
     }
     // A value set past its column's range (by code, an import or a paste) is
     // refused here as the cell editor refuses it typed: nothing is written.
-    // the caption over the column: its own, or its band's where it shows none
-    const auto captionOf = [this](int col) {
-        QString text = Model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (text.isEmpty() || text == Model()->Column(col).Name)
-            if (const auto *h = qobject_cast<const TGridHeaderView *>(FGridView->horizontalHeader()))
-                if (const int band = h->BandOf(col); band >= 0)
-                    text = h->Bands().at(band).Caption;
-        return text;
-    };
+    const auto captionOf = [this](int col) { return FGridView->ColumnCaption(col); };
     if (const TBoundBreach b = FirstBoundBreach(*Model(), captionOf); b.Record >= 0) {
         ShowMsgDlg(OwnerWindow(), AppTitle(), b.Text, QString(), QString(), mkError);
         FGridView->FocusRecord(b.Record, b.Column);

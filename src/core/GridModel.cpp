@@ -1,4 +1,5 @@
 #include "core/GridModel.h"
+#include "core/GridItems.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -432,16 +433,32 @@ static bool SameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
+bool TGridColumn::Bounds(qint64 *min, qint64 *max) const
+{
+    if (Spin) {
+        *min = qint64(SpinMin);
+        *max = qint64(SpinMax);
+        return true;
+    }
+    const TRepositoryItem *item = Editor.isEmpty() ? nullptr : GridResources::Item(Editor);
+    if (!item || item->EditKind != TRepositoryItem::Spin)
+        return false;
+    *min = item->Min;
+    *max = item->Max;
+    return true;
+}
+
 bool TGridColumn::Fits(const QVariant &value) const
 {
-    if (!Spin || value.isNull())
+    qint64 min = 0, max = 0;
+    if (value.isNull() || !Bounds(&min, &max))
         return true;
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return true;
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok);
-    return ok && v >= qlonglong(SpinMin) && v <= qlonglong(SpinMax);
+    return ok && v >= min && v <= max;
 }
 
 bool TGridModel::EditValue(int rec, int col, const QVariant &value)

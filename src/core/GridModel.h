@@ -129,9 +129,13 @@ struct TGridColumn
 
     bool Required() const { return Tag == 1; }
     bool Placed() const { return Line >= 0 && Slot >= 0; }
-    // Whether a value fits the column: every value of a column without a range;
-    // for a number column (Range) empty or a whole number from SpinMin to
-    // SpinMax (a text such as "-1" or "3x" is parsed, a sign counts).
+    // The bounds of the column's values: its Range, else the range of the
+    // shared number editor it names (Ed); false for a column without bounds.
+    bool Bounds(qint64 *min, qint64 *max) const;
+    // Whether a value fits the column: every value of a column without bounds;
+    // for a bounded column empty or a whole number within its Bounds (a text
+    // such as "-1" or "3x" is parsed, a sign counts). The one rule of a typed,
+    // pasted or saved value.
     bool Fits(const QVariant &value) const;
 };
 using TGridColumns = QList<TGridColumn>;

@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QVariant>
 
+#include "core/GridItems.h"
+
 struct TGridStyle
 {
     QString Name;
@@ -22,29 +24,11 @@ struct TGridStyle
     bool Bold = false;
 };
 
-// One shared cell editor.
-struct TRepositoryItem
-{
-    enum Kind { Spin, Text, Check, Mask, Currency, Date, DateTime, ImageCombo, MvmtPicture };
-    QString Name;
-    Kind EditKind = Text;
-    Qt::Alignment Align = Qt::AlignCenter;
-    qint64 Min = 0;
-    qint64 Max = 0;
-    bool HideZero = false;      // format "#.": 0 shows an empty cell
-    bool ReadOnly = false;
-    bool ClearOnDelete = false; // the Delete key empties the cell
-    QString Pattern;            // Mask: regular expression the whole text must match
-    QList<QPair<QVariant, QString>> Values; // ImageCombo: value and its text
-};
-
 namespace GridResources {
 
 const TGridStyle *Style(const QString &name); // nullptr for an unknown name
 QStringList StyleNamesForTest();
 
-const TRepositoryItem *Item(const QString &name); // nullptr for an unknown name
-QStringList ItemNames();
 // A delegate for the item, or nullptr for an unknown name (fits TGridView's factory).
 QAbstractItemDelegate *CreateDelegate(const QString &name, QObject *parent);
 // The value list of a value-list item in the active language: each value's text of the

@@ -1,7 +1,9 @@
 #include "core/GridView.h"
 
 #include <QComboBox>
+#include <climits>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,6 +14,8 @@
 #include "core/GridBounds.h"
 #include "core/GridRows.h"
 #include "core/GridResources.h"
+#include "core/KitTexts.h"
+#include "core/Quorval.h"
 #include "core/siLang.h"
 
 // ---------------------------------------------------------------- header
@@ -310,11 +314,26 @@ void TGridComboDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
 }
 
 namespace {
+// The number editor of a ranged column: any whole number may be typed (a sign
+// only where the range goes below 0), so that a number past the range reaches
+// the delegate, which refuses it with the bound's message; the editor never cuts
+// a typed number to its range. Ctrl+Up/Down step within the range.
 class TSpinBox : public QSpinBox
 {
 public:
     using QSpinBox::QSpinBox;
-    bool empty = false;
+
+    QValidator::State validate(QString &input, int &) const override
+    {
+        const QString t = input.trimmed();
+        if (t.isEmpty() || (t == QLatin1String("-") && minimum() < 0))
+            return QValidator::Intermediate;
+        static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+        if (!digits.match(t).hasMatch() || (t.startsWith(QLatin1Char('-')) && minimum() >= 0))
+            return QValidator::Invalid;
+        return QValidator::Acceptable;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
@@ -323,24 +342,37 @@ protected:
             e->ignore();
             return;
         }
+        // Enter commits through the delegate with the number as typed; the spin
+        // box's own handling would first cut it to the range.
+        if (e->key() == Qt::Key_Enter || e->key() == Qt::Key_Return) {
+            e->ignore();
+            return;
+        }
         QSpinBox::keyPressEvent(e);
     }
 };
 } // namespace
 
-QWidget *TGridSpinDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                         const QModelIndex &index) const
+QSpinBox *TGridSpinDelegate::NewSpinEditor(QWidget *parent, int min, int max)
 {
     auto *spin = new TSpinBox(parent);
     spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spin->installEventFilter(new TNoWheelFilter(spin));
     spin->setFrame(false);
+    spin->setRange(min, max);
+    return spin;
+}
+
+QWidget *TGridSpinDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                         const QModelIndex &index) const
+{
     int col = -1;
-    if (const TGridModel *m = SourceGridModel(index, &col); m && col >= 0) {
-        const TGridColumn &c = m->Column(col);
-        spin->setRange(int(c.SpinMin), int(c.SpinMax));
-        spin->setAlignment(c.Align);
-    }
+    const TGridModel *m = SourceGridModel(index, &col);
+    const bool known = m && col >= 0;
+    QSpinBox *spin = NewSpinEditor(parent, known ? int(m->Column(col).SpinMin) : 0,
+                                   known ? int(m->Column(col).SpinMax) : 99);
+    if (known)
+        spin->setAlignment(m->Column(col).Align);
     return spin;
 }
 
@@ -355,15 +387,55 @@ void TGridSpinDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     }
 }
 
+bool TGridSpinDelegate::EditorNumber(QWidget *editor, QVariant *value)
+{
+    auto *spin = qobject_cast<QSpinBox *>(editor);
+    if (!spin)
+        return false;
+    const QString text = spin->cleanText().trimmed();
+    if (text.isEmpty()) {
+        *value = QVariant();
+        return true;
+    }
+    bool number = false;
+    const qlonglong v = text.toLongLong(&number);
+    if (!number)
+        return false;
+    *value = (v >= INT_MIN && v <= INT_MAX) ? QVariant(int(v)) : QVariant(v);
+    return true;
+}
+
+bool TGridSpinDelegate::EditorFits(QWidget *editor, const QVariant &value, const QString &caption)
+{
+    auto *spin = qobject_cast<QSpinBox *>(editor);
+    if (!spin || value.isNull())
+        return true;
+    const qlonglong v = value.toLongLong();
+    if (v >= spin->minimum() && v <= spin->maximum())
+        return true;
+    ShowMsgDlg(editor->window(), KitAppTitle(), BoundText(caption, spin->minimum(), spin->maximum()), QString(),
+               QString(), mkError);
+    return false;
+}
+
 void TGridSpinDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                      const QModelIndex &index) const
 {
-    if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
-        if (spin->cleanText().trimmed().isEmpty())
-            model->setData(index, QVariant(), Qt::EditRole);
-        else
-            model->setData(index, spin->value(), Qt::EditRole);
+    // The range of the editor is the cell's (a column's, or one its window sets
+    // for the record): a number past it is refused with its message and the cell
+    // keeps its value.
+    QVariant v;
+    if (!EditorNumber(editor, &v))
+        return;
+    int col = -1;
+    QString caption;
+    if (const TGridModel *m = SourceGridModel(index, &col); m && col >= 0) {
+        const TGridView *view = TGridView::OfEditor(editor);
+        caption = view ? view->ColumnCaption(col) : m->Column(col).Caption;
     }
+    if (!EditorFits(editor, v, caption))
+        return;
+    model->setData(index, v, Qt::EditRole);
 }
 
 // ---------------------------------------------------------------- view
@@ -419,12 +491,33 @@ void TGridView::SetGridModel(TGridModel *model)
         FRefusedConnection = connect(model, &TGridModel::EditRefused, this,
                 [this](int, int col, const QVariant &) {
                     if (FModel && col >= 0 && col < FModel->ColumnCount())
-                        ShowBoundRefusal(window(), FModel->Column(col));
+                        ShowMsgDlg(window(), KitAppTitle(), BoundText(ColumnCaption(col), FModel->Column(col)),
+                                   QString(), QString(), mkError);
                 });
     FProxy->setSourceModel(model);
     ApplyColumns();
     if (changed)
         emit GridModelChanged(model);
+}
+
+QString TGridView::ColumnCaption(int col) const
+{
+    if (!FModel || col < 0 || col >= FModel->ColumnCount())
+        return {};
+    const TGridColumn &c = FModel->Column(col);
+    QString text = FModel->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (text.isEmpty() || text == c.Name)
+        if (const int band = FHeader->BandOf(col); band >= 0)
+            text = FHeader->Bands().at(band).Caption;
+    return text.isEmpty() ? (c.Caption.isEmpty() ? c.Name : c.Caption) : text;
+}
+
+TGridView *TGridView::OfEditor(const QWidget *editor)
+{
+    for (QWidget *w = editor ? editor->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *view = qobject_cast<TGridView *>(w))
+            return view;
+    return nullptr;
 }
 
 QAbstractItemDelegate *TGridView::ColumnDelegate(int col) const

@@ -22,6 +22,7 @@
 #include "core/GridLines.h"
 #include "core/GridModel.h"
 
+class QSpinBox;
 class TsiLangLinked;
 
 // The grid model and model cell behind an index of a view's model (through any
@@ -118,12 +119,23 @@ public:
 };
 
 // Number columns with a range: a spin box without buttons (mouse wheel ignored,
-// Ctrl+Up/Down step); an empty text stores NULL.
+// Ctrl+Up/Down step); an empty text stores NULL. A whole number past the
+// editor's range is refused with the bound's message (core/GridBounds.h), never
+// cut to the range; the cell keeps its value.
 class TGridSpinDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The number as typed in a spin editor of this kind: NULL for an empty text;
+    // false when the text is no number.
+    static bool EditorNumber(QWidget *editor, QVariant *value);
+    // Whether a typed number lies within the editor's range; if not, the bound's
+    // message ("<caption>: ...") is shown over the editor's window.
+    static bool EditorFits(QWidget *editor, const QVariant &value, const QString &caption);
+    // The kit's number editor with a range of its own (a cell whose range
+    // follows its record), for delegates that make their editors themselves.
+    static QSpinBox *NewSpinEditor(QWidget *parent, int min, int max);
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -149,6 +161,11 @@ public:
     // view). Builds the columns (ApplyColumns).
     void SetGridModel(TGridModel *model);
     TGridModel *GridModel() const { return FModel; }
+    // The caption the operator reads over a model column: its header text, or
+    // the caption of its band where the column shows none of its own.
+    QString ColumnCaption(int col) const;
+    // The grid an in-place editor belongs to (nullptr for another widget).
+    static TGridView *OfEditor(const QWidget *editor);
     TGridProxyModel *Proxy() const { return FProxy; }
     TGridHeaderView *Header() const { return FHeader; }
 

@@ -15,9 +15,9 @@ TGridColumns Columns()
     return {
         TGridColumn("INT_LCNO").Key("gtvGridINT_LCNO.Caption").W(80).Range(0, 32767).Req(),
         TGridColumn("INT_SPILLBACKINDEX").Key("gtvGridINT_SPILLBACKINDEX.Caption").W(80).Req(),
-        TGridColumn("MAIN_RING").Key("gtvGridMAIN_RING.Caption").W(80),
+        TGridColumn("MAIN_RING").Key("gtvGridMAIN_RING.Caption").W(80).Range(ControllerField::SpillBackRing.Min, ControllerField::SpillBackRing.Max),
         TGridColumn("MAIN_PHASE").Key("gtvGridMAIN_PHASE.Caption").W(80).Range(ControllerField::SpillBackPhase.Min, ControllerField::SpillBackPhase.Max),
-        TGridColumn("SUB_RING").Key("gtvGridSUB_RING.Caption").W(80),
+        TGridColumn("SUB_RING").Key("gtvGridSUB_RING.Caption").W(80).Range(ControllerField::SpillBackRing.Min, ControllerField::SpillBackRing.Max),
         TGridColumn("SUB_PHASE").Key("gtvGridSUB_PHASE.Caption").W(80).Range(ControllerField::SpillBackPhase.Min, ControllerField::SpillBackPhase.Max),
     };
 }

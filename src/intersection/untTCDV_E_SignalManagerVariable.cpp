@@ -5,7 +5,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,7 +86,8 @@ public:
         }
         auto *e = new QLineEdit(parent);
         e->setAlignment(Qt::AlignCenter);
-        e->setValidator(new QIntValidator(0, 65535, e));
+        // any whole number: one past the variable's range is refused with its message
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), e));
         return e;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -113,6 +115,12 @@ public:
                 if (auto *c = editor->findChild<QCheckBox *>(QString("chkPhase%1").arg(p)); c && c->isChecked())
                     phases << p;
             v = Startup::PhaseSetValue(phases);
+        }
+        // the rule the save keeps: a value past the variable's range is refused
+        const QString refused = FForm->RangeRefusal(RowAt(index), v);
+        if (!refused.isEmpty()) {
+            ShowMsgDlg(FForm, KitAppTitle(), refused, QString(), QString(), mkError);
+            return;
         }
         model->setData(index, v, Qt::EditRole);
     }
@@ -274,13 +282,21 @@ TRtnBoolStr TfrmTCDV_E_SignalManagerVariable::Validate(TGridView *TableView, boo
         if (RowStateFromLetter(m->State(rec)) != TRowState::Modified)
             continue;
         const int r = RowOf(m->KeyValue(rec).Part(0).toString());
-        if (r >= 0 && !Startup::Fits(FRows.at(r), m->Value(rec, colValue))) {
+        const QString refused = r >= 0 ? RangeRefusal(FRows.at(r), m->Value(rec, colValue)) : QString();
+        if (!refused.isEmpty()) {
             TableView->FocusRecord(rec, colValue);
-            const Startup::TBounds b = Startup::Bounds(FRows.at(r));
-            return {false, Tx(QStringLiteral("IDS_Range")) + QString(" (%1 ~ %2)").arg(b.Min).arg(b.Max)};
+            return {false, refused};
         }
     }
     return {};
+}
+
+QString TfrmTCDV_E_SignalManagerVariable::RangeRefusal(const Startup::TRow &row, const QVariant &value) const
+{
+    if (row.Column.isEmpty() || Startup::Fits(row, value))
+        return {};
+    const Startup::TBounds b = Startup::Bounds(row);
+    return Tx(QStringLiteral("IDS_Range")) + QString(" (%1 ~ %2)").arg(b.Min).arg(b.Max);
 }
 
 void TfrmTCDV_E_SignalManagerVariable::SaveRow(const TGridRow &row)

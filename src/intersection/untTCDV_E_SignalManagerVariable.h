@@ -36,6 +36,9 @@ public:
     static constexpr int colLabel = 0, colSubLabel = 1, colValue = 2;
 
     TRtnBoolStr Validate(TGridView *TableView, bool DuplicationCheck) override;
+    // The one rule of a variable's value, typed or saved: empty when it fits the
+    // controller field, else the message that refuses it.
+    QString RangeRefusal(const Startup::TRow &row, const QVariant &value) const;
 
 protected:
     void Load() override;

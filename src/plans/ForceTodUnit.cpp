@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/GridBounds.h"
 #include "core/GridClipboard.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -49,7 +50,7 @@ int AsInt(const QVariant &v)
 
 QString RangeMessage(const TGridModel &model, int col, int lo, int hi)
 {
-    return Tx(QStringLiteral("strOutOfRange")).arg(model.Column(col).Caption).arg(lo).arg(hi);
+    return BoundText(model.Column(col).Caption, lo, hi);
 }
 
 // A typed or pasted value as the column stores it: empty -> NULL, a number in

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/GridBounds.h"
 #include "core/LookupUnit.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -174,20 +175,22 @@ namespace {
 TEditResult ValueInRange(const TGridColumn &c, const QVariant &value, int dayMax)
 {
     TEditResult r;
-    if (IsEmpty(value) || (!c.Spin && c.Items.isEmpty()))
+    if (IsEmpty(value))
         return r;
-    bool ok = false;
-    const int v = value.toString().trimmed().toInt(&ok);
-    int lo = int(c.SpinMin), hi = int(c.SpinMax);
-    if (!c.Spin && !c.Items.isEmpty()) {
-        lo = c.Items.first().Value.toInt();
-        hi = c.Items.last().Value.toInt();
+    // the column's bounds (core's rule), a list from its least to its largest value
+    qint64 lo = 0, hi = 0;
+    if (!c.Bounds(&lo, &hi)) {
+        if (c.Items.isEmpty())
+            return r;
+        lo = c.Items.first().Value.toLongLong();
+        hi = c.Items.last().Value.toLongLong();
     }
     if (c.Name == QLatin1String("INT_RSRVDAY"))
         hi = dayMax;
-    if (!ok || v < lo || v > hi) {
+    TGridColumn bound = c;
+    if (!bound.Range(double(lo), double(hi)).Fits(value)) {
         r.Ok = false;
-        r.Message = Tx(QStringLiteral("strOutOfRange")).arg(c.Caption).arg(lo).arg(hi);
+        r.Message = BoundText(c.Caption, lo, hi);
     }
     return r;
 }

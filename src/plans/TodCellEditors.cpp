@@ -1,6 +1,8 @@
 #include "plans/TodCellEditors.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QColor>
 #include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
@@ -103,8 +105,10 @@ QVariant TRuleCellDelegate::EditorValue(QWidget *editor)
         }
         return box->currentIndex() >= 0 ? box->currentData() : QVariant();
     }
-    if (auto *spin = qobject_cast<QSpinBox *>(editor))
-        return spin->cleanText().isEmpty() ? QVariant() : QVariant(spin->value());
+    if (QVariant typed; TGridSpinDelegate::EditorNumber(editor, &typed))
+        return typed; // the number as typed: the rule refuses one past the range
+    if (qobject_cast<QSpinBox *>(editor))
+        return {};
     if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         const QString text = edit->text().trimmed();
         return text.isEmpty() ? QVariant() : QVariant(text);
@@ -220,7 +224,14 @@ void TLampPairLabelDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect top(r.left() + half, r.top(), r.width() - half, r.height() / 2);
     const QRect bottom(top.left(), top.bottom() + 1, top.width(), r.bottom() - top.bottom());
     painter->save();
-    painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
+    // the cell's own background (the label style), else the view's
+    const QVariant background = index.data(Qt::BackgroundRole);
+    QBrush fill = option.palette.brush(QPalette::Base);
+    if (background.typeId() == QMetaType::QColor)
+        fill = QBrush(background.value<QColor>());
+    else if (background.typeId() == QMetaType::QBrush)
+        fill = background.value<QBrush>();
+    painter->fillRect(option.rect, fill);
     painter->setPen(option.palette.color(QPalette::Mid));
     for (const QRect &part : {left, top, bottom})
         painter->drawRect(part);

@@ -257,12 +257,9 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
                 box->addItem(i.Text, i.Value);
             return box;
         }
-        auto *spin = new QSpinBox(parent);
-        spin->installEventFilter(new TNoWheelFilter(spin));
-        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        // any number may be typed: one past the cell's range is refused by the rule
         const QPair<int, int> range = TodOutputMap::CellRange(*FOutputs, rec, col - 1);
-        spin->setRange(range.first, range.second);
-        return spin;
+        return TGridSpinDelegate::NewSpinEditor(parent, range.first, range.second);
     };
     outputCells->Text = [](int rec, int, const QVariant &value) { return TodOutputMap::CellText(rec, value); };
     outputCells->Apply = [this, form](int rec, int col, const QVariant &value) {
@@ -281,8 +278,19 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     gtvLSUType->setMouseTracking(true);
     gtvLSUType->viewport()->setMouseTracking(true);
     gtvLSUType->viewport()->installEventFilter(this);
-    FLsuTypes->StyleHook = [this](int rec, int col, int role) -> QVariant {
-        if (role != Qt::BackgroundRole || rec != 0 || col < 2)
+    // The label columns of both grids: the group label in the selection style,
+    // the item label in the label style.
+    const auto labelStyle = [](int col, int role) -> QVariant {
+        if (role != Qt::BackgroundRole || col > 1)
+            return {};
+        const TGridStyle *style = GridResources::Style(col == 0 ? QStringLiteral("stlSelection") : QStringLiteral("stlLabel"));
+        return style && style->Background.isValid() ? QVariant(style->Background) : QVariant();
+    };
+    FOutputs->StyleHook = [labelStyle](int, int col, int role) { return labelStyle(col, role); };
+    FLsuTypes->StyleHook = [this, labelStyle](int rec, int col, int role) -> QVariant {
+        if (col < 2)
+            return labelStyle(col, role);
+        if (role != Qt::BackgroundRole || rec != 0)
             return {};
         switch (GetLSUTypeButtonState(rec, col)) {
         case 2:
@@ -478,6 +486,20 @@ void TTodMapPages::BuildSession()
     output.Post = [this] {
         gtvInOutPed->PostEdit();
         gtvLSUType->PostEdit();
+    };
+    // a value past its cell's range (set by code, never typed) is refused as a typed one
+    output.Check = [this] {
+        int row = -1, direction = -1;
+        if (TodOutputMap::FirstCellBreach(*FOutputs, &row, &direction)) {
+            gtvInOutPed->FocusRecord(row, 1 + direction);
+            return TRtnBoolStr{false, BoundText(TodOutputMap::CellColumn(*FOutputs, row, direction))};
+        }
+        QString text;
+        if (const int lsu = TodOutputMap::FirstLampTypeBreach(*FLsuTypes, &text)) {
+            gtvLSUType->FocusRecord(1, 1 + lsu);
+            return TRtnBoolStr{false, text};
+        }
+        return TRtnBoolStr{};
     };
     output.Write = [this](QSqlDatabase db) {
         const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(db, *FOutputs, *FLsuTypes, FLcNo);

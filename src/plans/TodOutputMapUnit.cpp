@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/GridBounds.h"
 #include "core/GridHelpers.h"
 #include "foundation/DbConnection.h"
 #include "core/siLang.h"
@@ -134,6 +135,32 @@ TGridColumn CellColumn(const TGridModel &model, int row, int direction)
                                 ? (model.Text(row, 0) + QLatin1Char(' ') + model.Text(row, 1)).trimmed()
                                 : QString();
     return TGridColumn(QStringLiteral("Column%1").arg(direction), caption).Range(range.first, range.second);
+}
+
+bool FirstCellBreach(const TGridModel &outputs, int *row, int *direction)
+{
+    for (int d = 1; d <= Directions; ++d)
+        for (int r = 0; r < outputs.RecordCount() && r < OutputRows; ++r)
+            if (!CellColumn(outputs, r, d).Fits(outputs.Value(r, 1 + d))) {
+                *row = r;
+                *direction = d;
+                return true;
+            }
+    return false;
+}
+
+int FirstLampTypeBreach(const TGridModel &lsuTypes, QString *text)
+{
+    if (lsuTypes.RecordCount() < 2)
+        return 0;
+    for (int n = 1; n <= LsuCount && 1 + n < lsuTypes.ColumnCount(); ++n) {
+        const QString t = lsuTypes.Text(1, 1 + n).trimmed();
+        if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("1"))
+            continue;
+        *text = BoundText(lsuTypes.Text(1, 1) + QLatin1Char(' ') + QString::number(n), 0, 1);
+        return n;
+    }
+    return 0;
 }
 
 bool EditCell(TGridModel *outputs, int row, int direction, const QVariant &value)

@@ -43,6 +43,14 @@ QPair<int, int> CellRange(const TGridModel &model, int row, int direction);
 // as caption, CellRange as range. A value it does not fit (TGridColumn::Fits) is
 // refused with its text (core/GridBounds.h).
 TGridColumn CellColumn(const TGridModel &model, int row, int direction);
+// The first data cell whose value lies past its cell's range (CellColumn),
+// however it got there: false when every cell fits.
+bool FirstCellBreach(const TGridModel &outputs, int *row, int *direction);
+// The first LSU (1 to 16) whose lamp type (row 1 of the lamp-unit grid) is
+// neither empty nor 0 (three-colour) or 1 (four-colour): the bit the controller
+// keeps per LSU. 0 when every type fits; *text is then left alone, else it holds
+// the refusal ("<item label> <n>: ...").
+int FirstLampTypeBreach(const TGridModel &lsuTypes, QString *text);
 // Stores an operator's edit of a data cell (typed or pasted): a whole number
 // within CellRange, or an empty value (the minimum when that is above 0). A
 // value past the range, signed below it or not a number is refused and the

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@
 #include "CoreKitSupport.h"
 #include "XlsxProbe.h"
 #include "core/FileDialogService.h"
+#include "core/GridBounds.h"
+#include "core/GridClipboard.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridExport.h"
 #include "core/InAppMessage.h"
@@ -133,6 +136,66 @@ private slots:
         f.Edit(2, 1, "x");
         QCOMPARE(f.model->State(2), QString("D"));
         QCOMPARE(f.model->ChangedCountForTest(), 2);
+    }
+
+    // One rule bounds a number column, whether its range is its own (Range) or that
+    // of the number editor it names (eriSpinItemMin 0 to 59, the four-byte editor 0
+    // to 4294967295); its own range wins over the editor's. The same answer for a
+    // typed value (refused by the model, which says so), a pasted field and a value
+    // set straight into the model (found by the save's check with the bound text).
+    void columnBoundsAreOneRule_data()
+    {
+        QTest::addColumn<QString>("editor"); // the named number editor, empty for none
+        QTest::addColumn<int>("min");        // the column's own range; max below min for none
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // empty: the value fits
+        const QString minute = QStringLiteral("값: 0부터 59까지 입력할 수 있습니다.");
+        QTest::newRow("own range, top") << "" << 0 << 7 << "7" << "";
+        QTest::newRow("own range, past top") << "" << 0 << 7 << "8" << "값: 0부터 7까지 입력할 수 있습니다.";
+        QTest::newRow("own range, below") << "" << 1 << 8 << "0" << "값: 1부터 8까지 입력할 수 있습니다.";
+        QTest::newRow("minute editor, 59") << "eriSpinItemMin" << 0 << -1 << "59" << "";
+        QTest::newRow("minute editor, 75") << "eriSpinItemMin" << 0 << -1 << "75" << minute;
+        QTest::newRow("minute editor, a sign") << "eriSpinItemMin" << 0 << -1 << "-1" << minute;
+        QTest::newRow("minute editor, empty") << "eriSpinItemMin" << 0 << -1 << "" << "";
+        QTest::newRow("four-byte editor, top") << "cxEditRepositorySpinItem4Byte" << 0 << -1 << "4294967295" << "";
+        QTest::newRow("four-byte editor, past top")
+            << "cxEditRepositorySpinItem4Byte" << 0 << -1 << "4294967296" << "값: 0부터 4294967295까지 입력할 수 있습니다.";
+        QTest::newRow("own range over the editor's") << "cxEditRepositorySpinItem1Byte" << 0 << 7 << "9"
+                                                     << "값: 0부터 7까지 입력할 수 있습니다.";
+        QTest::newRow("text editor: no bound") << "cxEditRepositoryTextItem" << 0 << -1 << "300" << "";
+    }
+    void columnBoundsAreOneRule()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        TGridColumn c("V", "값");
+        if (!editor.isEmpty())
+            c.Ed(editor);
+        if (max >= min)
+            c.Range(min, max);
+        TGridModel m;
+        m.SetColumns({c});
+        m.AddLoaded({1}, TRowKey{"1"});
+        const QVariant typed = value.isEmpty() ? QVariant() : QVariant(value.toLongLong());
+        // typed: the model refuses it and keeps the cell
+        QSignalSpy refused(&m, &TGridModel::EditRefused);
+        const bool taken = m.setData(m.index(0, 0), typed, Qt::EditRole);
+        QCOMPARE(taken, refusal.isEmpty());
+        QCOMPARE(refused.count(), refusal.isEmpty() ? 0 : 1);
+        if (!taken)
+            QCOMPARE(m.Value(0, 0).toInt(), 1);
+        // pasted
+        QCOMPARE(PastedFieldFits(m, 0, value), refusal.isEmpty());
+        // set straight in: the save's check
+        m.SetValue(0, 0, typed);
+        m.SetState(0, QStringLiteral("M"));
+        const TBoundBreach b = FirstBoundBreach(m);
+        QCOMPARE(b.Record, refusal.isEmpty() ? -1 : 0);
+        QCOMPARE(b.Text, refusal);
     }
 
     void managerHookRefusesCells()

@@ -1,12 +1,15 @@
 // Values past their bounds set straight into an editor's model (as an import, a
 // paste or code could leave them) are refused where the data is saved: the save
 // shows the bound's message and writes nothing. One table over the start-up
-// variables, the flash map, the spill-back phases, the ring signal map's MIN and
-// MAX, the reservation plan's EMAP number and the registers of prohibited hours
-// and priority agencies; typed values past their range get the same message. Also
+// variables, the flash map, the spill-back phases and rings, the ring signal
+// map's MIN and MAX, the output map's cells and lamp types, the reservation
+// plan's EMAP number and the registers of prohibited hours and priority agencies.
+// Typed values past their range get the same message, on leaving the cell and on
+// Enter, and the cell keeps its value (no editor cuts a number to its range). Also
 // the output map's lamp-pair labels, one cell over the pair's two rows in three
-// parts.
+// parts, in the label style.
 #include <QCheckBox>
+#include <QColor>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -67,6 +70,27 @@ void SetStraight(TGridModel *m, int rec, const char *column, const QVariant &val
         m->SetState(rec, QStringLiteral("M"));
 }
 
+// The windows of the cases, opened and loaded as their openers leave them.
+QWidget *OpenSpillBack()
+{
+    auto *w = new TFormSpillbackParameter;
+    w->SetTcdvID(5);
+    return w;
+}
+QWidget *OpenTod(bool outputPage = false)
+{
+    auto *w = new TFormTcdvTod;
+    w->SetTCDV_ID(1);
+    if (outputPage)
+        w->pclTCDVTOD->setCurrentWidget(w->tshInOutPed);
+    w->show();
+    return w;
+}
+QWidget *OpenTodOutputs() { return OpenTod(true); }
+void SaveSpillBack(QWidget *p) { As<TFormSpillbackParameter>(p)->actSave->trigger(); }
+void SaveSignalMaps(QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->SaveSignalMaps(); }
+void SaveOutputMap(QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->actInOutPedSave->trigger(); }
+
 const QMap<QString, TCase> &Cases()
 {
     static const QMap<QString, TCase> cases{
@@ -107,17 +131,23 @@ const QMap<QString, TCase> &Cases()
         {"spill-back main phase 9",
          {"DELETE FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 5;"
           "INSERT INTO SCS_M_INTSPILLBACK2 VALUES (5, 1, 1, 2, 2, 6);",
-          [] {
-              auto *w = new TFormSpillbackParameter;
-              w->SetTcdvID(5);
-              return w;
-          },
+          OpenSpillBack,
           [](QWidget *p) { SetStraight(As<TFormSpillbackParameter>(p)->GridModel(), 0, "MAIN_PHASE", 9); },
-          [](QWidget *p) { As<TFormSpillbackParameter>(p)->actSave->trigger(); },
+          SaveSpillBack,
           "SELECT CONCAT_WS(' ', INT_SPILLBACKINDEX, MAIN_RING, MAIN_PHASE) FROM SCS_M_INTSPILLBACK2 "
           "WHERE INT_LCNO = 5",
           {"1 1 2"},
           "주현시: 0부터 7까지 입력할 수 있습니다."}},
+        {"spill-back sub ring 3",
+         {"DELETE FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 5;"
+          "INSERT INTO SCS_M_INTSPILLBACK2 VALUES (5, 1, 1, 2, 2, 6);",
+          OpenSpillBack,
+          [](QWidget *p) { SetStraight(As<TFormSpillbackParameter>(p)->GridModel(), 0, "SUB_RING", 3); },
+          SaveSpillBack,
+          "SELECT CONCAT_WS(' ', INT_SPILLBACKINDEX, SUB_RING, SUB_PHASE) FROM SCS_M_INTSPILLBACK2 "
+          "WHERE INT_LCNO = 5",
+          {"1 2 6"},
+          "부링: 1부터 2까지 입력할 수 있습니다."}},
         {"reservation EMAP 99",
          {"DELETE FROM SCS_M_INTFPLAN WHERE INT_LCNO = 1;"
           "UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1;"
@@ -148,36 +178,51 @@ const QMap<QString, TCase> &Cases()
           "시작 분: 0부터 59까지 입력할 수 있습니다."}},
         {"ring MIN 100",
          {"",
-          [] {
-              auto *w = new TFormTcdvTod;
-              w->SetTCDV_ID(1);
-              w->show();
-              return w;
-          },
+          [] { return OpenTod(); },
           [](QWidget *p) { SetStraight(As<TFormTcdvTod>(p)->MapPagesForTest()->RingModel(1), 0, "INT_MINSPLIT", 100); },
-          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->SaveSignalMaps(); },
+          SaveSignalMaps,
           "SELECT CONCAT_WS(' ', INT_STEPNO, IFNULL(INT_MINSPLIT, '-'), IFNULL(INT_MAXSPLIT, '-')) "
           "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 1 AND INT_STEPNO = 1",
           {},
           "입력값이 범위를 벗어났습니다: MIN (0 ~ 99)"}},
         {"ring MAX 241",
          {"",
-          [] {
-              auto *w = new TFormTcdvTod;
-              w->SetTCDV_ID(1);
-              w->show();
-              return w;
-          },
+          [] { return OpenTod(); },
           [](QWidget *p) {
               TGridModel *m = As<TFormTcdvTod>(p)->MapPagesForTest()->RingModel(2);
               SetStraight(m, 0, "INT_MINSPLIT", QVariant());
               SetStraight(m, 0, "INT_MAXSPLIT", 241);
           },
-          [](QWidget *p) { As<TFormTcdvTod>(p)->MapPagesForTest()->SaveSignalMaps(); },
+          SaveSignalMaps,
           "SELECT CONCAT_WS(' ', INT_STEPNO, IFNULL(INT_MINSPLIT, '-'), IFNULL(INT_MAXSPLIT, '-')) "
           "FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 AND INT_PLANCLSS = 1 AND INT_RING = 2 AND INT_STEPNO = 1",
           {},
           "입력값이 범위를 벗어났습니다: MAX (0 ~ 240)"}},
+        {"output map straight LSU 17",
+         {"UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1;"
+          "INSERT INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR, INT_GOLSU, INT_GOSORT) VALUES (1, 1, 3, 1);",
+          OpenTodOutputs,
+          [](QWidget *p) {
+              // the LSU number of the north straight-ahead lamp (row 4, direction 1), as code sets it
+              TTodMapPages *pages = As<TFormTcdvTod>(p)->MapPagesForTest();
+              pages->gtvInOutPed->GridModel()->EditValue(4, 2, 17);
+          },
+          SaveOutputMap,
+          "SELECT CONCAT_WS(' ', INT_OUTDIR, INT_GOLSU, INT_GOSORT) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1",
+          {"1 3 1"},
+          "출력회로 직진: 1부터 16까지 입력할 수 있습니다."}},
+        {"output map lamp type 2",
+         {"UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = 1;"
+          "INSERT INTO SCS_M_INTLSU (INT_LCNO, INT_LSU03LAMP) VALUES (1, 1);",
+          OpenTodOutputs,
+          [](QWidget *p) {
+              // the lamp type of LSU 3 (row 1), as code sets it
+              As<TFormTcdvTod>(p)->MapPagesForTest()->gtvLSUType->GridModel()->EditValue(1, 1 + 3, 2);
+          },
+          SaveOutputMap,
+          "SELECT CONCAT_WS(' ', INT_LSU03LAMP, IFNULL(INT_LSU04LAMP, '-')) FROM SCS_M_INTLSU WHERE INT_LCNO = 1",
+          {"1 -"},
+          "신호등형태 3: 0부터 1까지 입력할 수 있습니다."}},
         {"prohibited band end minute 75",
          {"DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION VALUES ('07:30:00', '09:00:00');",
           [] {
@@ -270,8 +315,27 @@ private slots:
         QTest::newRow("ring MIN 150") << "ring" << "INT_MINSPLIT" << "150" << "입력값이 범위를 벗어났습니다: MIN (0 ~ 99)";
         QTest::newRow("ring MAX 300") << "ring" << "INT_MAXSPLIT" << "300" << "입력값이 범위를 벗어났습니다: MAX (0 ~ 240)";
         QTest::newRow("band minute 75") << "bands" << "TO_TIME_MM" << "75" << "분: 0부터 59까지 입력할 수 있습니다.";
+        // "\r": committed with Enter, as the operator mostly does
+        QTest::newRow("band minute 75, Enter") << "bands" << "TO_TIME_MM" << "75\r" << "분: 0부터 59까지 입력할 수 있습니다.";
+        QTest::newRow("spill-back main phase 9, Enter") << "spillback" << "MAIN_PHASE" << "9\r"
+                                                        << "주현시: 0부터 7까지 입력할 수 있습니다.";
+        QTest::newRow("output map straight LSU 17, Enter") << "output" << "Column1" << "17\r"
+                                                           << "출력회로 직진: 0부터 16까지 입력할 수 있습니다.";
         QTest::newRow("agency code 256") << "agencies" << "PPC_MANAGER" << "256"
                                          << "관리기관코드: 0부터 255까지 입력할 수 있습니다.";
+        QTest::newRow("spill-back main phase 9") << "spillback" << "MAIN_PHASE" << "9"
+                                                 << "주현시: 0부터 7까지 입력할 수 있습니다.";
+        QTest::newRow("flash time 256") << "flash" << "INT_FLASHTIME" << "256"
+                                        << "FLASH Time(초): 0부터 255까지 입력할 수 있습니다.";
+        QTest::newRow("start-up EMAP main phase 9") << "startup" << "INT_SPCMAIN" << "9"
+                                                    << "입력값의 범위를 확인바랍니다. (1 ~ 8)";
+        QTest::newRow("output map straight LSU 17") << "output" << "Column1" << "17"
+                                                    << "출력회로 직진: 0부터 16까지 입력할 수 있습니다.";
+        QTest::newRow("priority number 4294967296") << "entries" << "PPC_NUMBER" << "4294967296"
+                                                    << "노선번호/차량번호: 0부터 4294967295까지 입력할 수 있습니다.";
+        QTest::newRow("band start hour 24") << "bands" << "FROM_TIME_HH" << "24" << "시간: 0부터 23까지 입력할 수 있습니다.";
+        QTest::newRow("start-up gap time 256") << "startup" << "INT_GAPTIME" << "256"
+                                               << "입력값의 범위를 확인바랍니다. (0 ~ 255)";
     }
     void typedPastRange()
     {
@@ -282,19 +346,45 @@ private slots:
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QVERIFY(FDb.Run(QStringLiteral(
             "DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION VALUES ('07:30:00', '09:00:00');"
-            "DELETE FROM SCS_M_INTPPCMANAGER; INSERT INTO SCS_M_INTPPCMANAGER VALUES (7, 1, 'fire');")));
+            "DELETE FROM SCS_M_INTPPCMANAGER; INSERT INTO SCS_M_INTPPCMANAGER VALUES (7, 1, 'fire');"
+            "DELETE FROM SCS_M_INTSPILLBACK2 WHERE INT_LCNO = 5; INSERT INTO SCS_M_INTSPILLBACK2 VALUES (5, 1, 1, 2, 2, 6);"
+            "DELETE FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 6;"
+            "INSERT INTO SCS_M_INTFLSMAP (INT_LCNO, INT_VEH1, INT_FLASHTIME) VALUES (6, 0, 10);"
+            "DELETE FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 16; UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 16;"
+            "INSERT INTO SCS_M_INTSTARTUP (INT_LCNO, INT_SPCMAIN, INT_GAPTIME) VALUES (16, 2, 30);"
+            "DELETE FROM SCS_M_INTPPC; INSERT INTO SCS_M_INTPPC VALUES (1, 7, 4294967295, 'bus');"
+            "UPDATE SCS_M_INTLC SET INT_LCTYPE = 2 WHERE INT_LCNO = 1; DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1;")));
         std::unique_ptr<QWidget> w;
         TGridView *view = nullptr;
         if (window == QLatin1String("ring")) {
-            auto *tod = new TFormTcdvTod;
-            tod->SetTCDV_ID(1);
-            w.reset(tod);
-            view = tod->MapPagesForTest()->RingView(1);
+            w.reset(OpenTod());
+            view = As<TFormTcdvTod>(w.get())->MapPagesForTest()->RingView(1);
         } else if (window == QLatin1String("bands")) {
             auto *bands = new TAppEmergencyProhibitionForm;
             bands->actSearch->trigger();
             w.reset(bands);
             view = bands->cxGrid;
+        } else if (window == QLatin1String("output")) {
+            w.reset(OpenTodOutputs());
+            view = As<TFormTcdvTod>(w.get())->MapPagesForTest()->gtvInOutPed;
+        } else if (window == QLatin1String("entries")) {
+            auto *board = new TfrmPPCBoard;
+            board->SetTCDV_ID(1);
+            w.reset(board);
+            view = board->gtvPPC;
+        } else if (window == QLatin1String("spillback")) {
+            w.reset(OpenSpillBack());
+            view = As<TFormSpillbackParameter>(w.get())->cxGrid;
+        } else if (window == QLatin1String("flash")) {
+            auto *flash = new TfrmTCDV_E_FlashMap;
+            flash->cbxAllTCDV->setChecked(true);
+            w.reset(flash);
+            view = flash->cxGrid;
+        } else if (window == QLatin1String("startup")) {
+            auto *startup = new TfrmTCDV_E_SignalManagerVariable;
+            startup->SetTCDV_ID(16);
+            w.reset(startup);
+            view = startup->cxGrid;
         } else {
             auto *board = new TfrmPPCBoard;
             board->SearchManagers();
@@ -304,9 +394,18 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         TGridModel *m = view->GridModel();
-        const int col = m->ColumnIndex(column);
-        // a ring step takes MAX only while its MIN is empty: the first such step
+        int col = m->ColumnIndex(column);
         int rec = 0;
+        if (window == QLatin1String("startup")) { // a record per variable, its value in one column
+            rec = static_cast<TfrmTCDV_E_SignalManagerVariable *>(w.get())->RowOf(column);
+            col = TfrmTCDV_E_SignalManagerVariable::colValue;
+        } else if (window == QLatin1String("output")) {
+            rec = 4; // the straight-ahead lamp's LSU number, north
+        } else if (window == QLatin1String("flash")) {
+            rec = RecordOf(m, "INT_LCNO", 6);
+            col = static_cast<TfrmTCDV_E_FlashMap *>(w.get())->ColFlashTime();
+        }
+        // a ring step takes MAX only while its MIN is empty: the first such step
         if (column == QLatin1String("INT_MAXSPLIT"))
             while (rec < m->RecordCount() && m->Value(rec, QStringLiteral("INT_MINSPLIT")).toInt() > 0)
                 ++rec;
@@ -322,8 +421,14 @@ private slots:
             edit = QApplication::focusWidget()->findChild<QLineEdit *>();
         QVERIFY(edit);
         edit->selectAll();
-        QTest::keyClicks(edit, typed);
-        view->PostEdit();
+        const bool enter = typed.endsWith(QLatin1Char('\r'));
+        QTest::keyClicks(edit, enter ? typed.chopped(1) : typed);
+        if (enter) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(boxes.count() > 0, 10000); // the grid commits after the key
+        } else {
+            view->PostEdit();
+        }
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, message);
         QCOMPARE(m->Value(rec, col), before);
@@ -345,6 +450,11 @@ private slots:
             QCOMPARE(view->rowSpan(row, 1), 2);
             const QStringList parts = TLampPairLabelDelegate::Parts(view->model()->index(row, 1));
             QCOMPARE(parts, (QStringList{lamps[pair], "LSU번호", "종류"}));
+        }
+        // the item labels in the label style, the group labels in the selection style
+        for (int row : {0, 4, 16, 22}) {
+            QCOMPARE(view->model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(215, 234, 218));
+            QCOMPARE(view->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(220, 230, 245));
         }
         QCOMPARE(view->rowSpan(16, 1), 1);
         QVERIFY(TLampPairLabelDelegate::Parts(view->model()->index(16, 1)).isEmpty());
