@@ -119,6 +119,24 @@ QStringList OneStatementKeys(const THistoryState &state)
     return keys;
 }
 
+// The server's plan of a block of `list` after the condition `at`, past `skip` rows:
+// "table key extra" per line ("ERROR ..." when it cannot be explained).
+QStringList BlockPlan(const THistoryList &list, const QString &at, int skip)
+{
+    QSqlQuery q(DM->Con());
+    q.prepare(QStringLiteral("EXPLAIN ") + list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET %1").arg(skip));
+    for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
+        if (list.Sql.contains(it.key()))
+            q.bindValue(it.key(), it.value());
+    if (!q.exec())
+        return {QStringLiteral("ERROR ") + q.lastError().text()};
+    QStringList plan;
+    while (q.next())
+        plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
+                + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
+    return plan;
+}
+
 void BusyDay(THistoryPanel *p)
 {
     p->edtFromYmd->setDate(kBusy);
@@ -436,16 +454,7 @@ private slots:
         THistoryState state;
         state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
         const THistoryList list = state.List();
-        QSqlQuery q(DM->Con());
-        q.prepare(QStringLiteral("EXPLAIN ") + list.Sql + QStringLiteral(" AND E.EVENT_CREDATE <= '2026-03-10 02:00:00' ")
-                  + list.Order + QStringLiteral(" LIMIT 100 OFFSET 3"));
-        for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
-            q.bindValue(it.key(), it.value());
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        QStringList plan;
-        while (q.next())
-            plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
-                    + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
+        const QStringList plan = BlockPlan(list, QStringLiteral(" AND E.EVENT_CREDATE <= '2026-03-10 02:00:00' "), 3);
         QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QStringLiteral("filesort")), qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
@@ -469,17 +478,7 @@ private slots:
                  qPrintable(e.text()));
         const auto drop = qScopeGuard([&] { Exec(QStringLiteral("DROP TABLE IF EXISTS ") + state.SortTable); });
         const THistoryList list = state.List();
-        QSqlQuery q(DM->Con());
-        q.prepare(QStringLiteral("EXPLAIN ") + list.Sql + QStringLiteral(" AND ") + list.SeekColumn
-                  + QStringLiteral(" >= 150 ") + list.Order + QStringLiteral(" LIMIT 100 OFFSET 1"));
-        for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
-            if (list.Sql.contains(it.key()))
-                q.bindValue(it.key(), it.value());
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        QStringList plan;
-        while (q.next())
-            plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
-                    + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
+        const QStringList plan = BlockPlan(list, QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" >= 150 "), 1);
         const QString shown = plan.join(QLatin1Char('\n'));
         QVERIFY2(plan.value(0).startsWith(QStringLiteral("E PRIMARY")), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("filesort")) && !shown.contains(QStringLiteral("temporary")), qPrintable(shown));
