@@ -412,8 +412,8 @@ int main(int argc, char *argv[])
                                     &rows);
         Line("re-sort by name, first block drawn", resortMs, "one plain sort of the keys", keys);
         const double nextMs = act("its next block", nextBlock);
-        // Its rows are found again by their keys through the event table's index: beside
-        // the plain indexed read of a hundred rows.
+        // Its rows are the next ones of the ordered copy, read through the search's joins:
+        // beside the plain indexed read of a hundred rows.
         const double plain = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Params); });
         Line("its next block read", blockReadMs, "plain read of 100 rows", plain);
         Line("its next block drawn", nextMs, "plain read and the grid drawn", plain + drawMs);

@@ -114,16 +114,14 @@ QString THistoryState::ListSql() const
     return FInitQryStr + FilterCondition() + OrderSql();
 }
 
-// What the ordered copy of the operator's sort keeps: the sorted columns, then the
-// default order's items and the stored columns behind them. An unqualified item that
-// names a result column orders by that column, as the list's ORDER BY does; every
-// other item, and every stored column behind an item, is added to the result as
-// HIST_Dn (a stored column read by its index when a block finds its rows again).
+// How the ordered copy of the operator's sort is ordered: the sorted columns, then
+// the default order's items, then the tie-break. An unqualified item that names a
+// result column orders by that column, as the list's ORDER BY does; every other item,
+// and every stored column behind an item, is added to the result as HIST_Dn.
 struct TSortCopy
 {
-    QStringList Hidden;  // "expr AS HIST_Dn", added to the result
-    QStringList Columns; // the copy's columns (result names)
-    QString Order;       // " ORDER BY ..." over the copy's columns
+    QStringList Hidden; // "expr AS HIST_Dn", added to the result
+    QString Order;      // " ORDER BY ..." over the result's names
 };
 
 static bool NamesResultColumn(const QString &selectList, const QString &name)
@@ -139,21 +137,12 @@ static TSortCopy SortCopyOf(const THistoryState &state)
 {
     TSortCopy copy;
     QStringList order;
-    auto keep = [&](const QString &column) {
-        for (const QString &c : copy.Columns)
-            if (c.compare(column, Qt::CaseInsensitive) == 0)
-                return;
-        copy.Columns << column;
-    };
     // The operator's sort: result names.
     QString sorted = state.FSQLOrderStr.trimmed();
     if (sorted.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
         sorted = sorted.mid(9);
-    for (const QString &item : sorted.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString i = item.trimmed();
-        order << i;
-        keep(i.section(QLatin1Char(' '), 0, 0));
-    }
+    for (const QString &item : sorted.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        order << item.trimmed();
     QString within = state.DefaultOrder.trimmed();
     if (within.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
         within = within.mid(9);
@@ -168,13 +157,10 @@ static TSortCopy SortCopyOf(const THistoryState &state)
             }
         const QString stored = QStringLiteral("HIST_D%1").arg(copy.Hidden.size() + 1);
         copy.Hidden << expr + QStringLiteral(" AS ") + stored;
-        keep(stored);
-        if (!expr.contains(QLatin1Char('.')) && NamesResultColumn(state.SelectList, expr)) {
-            keep(expr);
+        if (!expr.contains(QLatin1Char('.')) && NamesResultColumn(state.SelectList, expr))
             order << expr + direction;
-        } else {
+        else
             order << stored + direction;
-        }
     }
     // Rows alike in every item above and apart in a stored column lie together.
     for (int i = 0; i < copy.Hidden.size(); ++i) {
@@ -183,15 +169,54 @@ static TSortCopy SortCopyOf(const THistoryState &state)
             && !order.contains(stored + QStringLiteral(" ASC")))
             order << stored;
     }
+    for (const QString &t : state.TieBreak)
+        order << t.trimmed();
+    // Each item names the ordered rows' column: the copy's own columns (the table's)
+    // may carry the same names as result columns of other values.
+    for (QString &item : order)
+        item.prepend(QStringLiteral("HIST_ROWS."));
     copy.Order = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QLatin1Char(' ');
     return copy;
 }
 
-// The search with its filter and the copy's hidden items, without order.
-static QString SortRowsSql(const THistoryState &state, const TSortCopy &copy)
+// The table whose records the list shows: the first of the search part's FROM, named
+// by the seek column's qualifier (its alias, or the table's own name). A block of the
+// ordered copy reads the copy under that name, so the select list, the joins and the
+// conditions of the search read the copied records as they read the table's.
+struct TMainTable
 {
-    return QStringLiteral(" SELECT ") + state.SelectList + QStringLiteral(", ") + copy.Hidden.join(QStringLiteral(", "))
-        + QLatin1Char(' ') + state.SearchPart + state.FilterCondition();
+    QString Table;
+    QString Alias;  // the name the search reads it by
+    qsizetype From = -1, Length = 0; // "FROM table [alias]" in the search part
+};
+
+static bool MainTableOf(const THistoryState &state, TMainTable *main)
+{
+    const QString qualifier = state.SeekColumn.section(QLatin1Char('.'), 0, 0).trimmed();
+    if (!state.SeekColumn.contains(QLatin1Char('.')) || qualifier.isEmpty())
+        return false;
+    static const QRegularExpression from(
+        QStringLiteral("^\\s*FROM\\s+(\\w+)(?:\\s+(?:AS\\s+)?(\\w+))?"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(state.SearchPart);
+    if (!m.hasMatch())
+        return false;
+    static const QStringList clauses{QStringLiteral("WHERE"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+                                     QStringLiteral("INNER"), QStringLiteral("CROSS"), QStringLiteral("JOIN"),
+                                     QStringLiteral("STRAIGHT_JOIN"), QStringLiteral("NATURAL"), QStringLiteral("FORCE"),
+                                     QStringLiteral("USE"), QStringLiteral("IGNORE"), QStringLiteral("GROUP"),
+                                     QStringLiteral("ORDER")};
+    main->Table = m.captured(1);
+    const bool aliased = m.capturedLength(2) > 0 && !clauses.contains(m.captured(2), Qt::CaseInsensitive);
+    main->Alias = aliased ? m.captured(2) : main->Table;
+    main->From = m.capturedStart(0);
+    main->Length = aliased ? m.capturedEnd(2) - main->From : m.capturedEnd(1) - main->From;
+    // Anything after the name but a join or a condition (an index hint) would not
+    // fit the copy.
+    const QString rest = state.SearchPart.mid(main->From + main->Length).trimmed();
+    if (rest.startsWith(QStringLiteral("FORCE"), Qt::CaseInsensitive) || rest.startsWith(QStringLiteral("USE"), Qt::CaseInsensitive)
+        || rest.startsWith(QStringLiteral("IGNORE"), Qt::CaseInsensitive))
+        return false;
+    return main->Alias.compare(qualifier, Qt::CaseInsensitive) == 0;
 }
 
 THistoryList THistoryState::List(TDBType type) const
@@ -199,28 +224,18 @@ THistoryList THistoryState::List(TDBType type) const
     THistoryList l;
     l.Params = ListParams();
     l.Logical = ListSql();
-    if (!SortTable.isEmpty()) {
-        // The copy's keys of a block, in their order, joined back to the rows they
-        // stand for (a stored column's index finds them). Rows alike in every key
-        // are found by the first copy row of their run only, and keep the tie-break
-        // among them.
-        const TSortCopy copy = SortCopyOf(*this);
-        QStringList same, previous;
-        for (const QString &c : copy.Columns) {
-            same << QStringLiteral("HIST_ROWS.") + c + QStringLiteral(" <=> HIST_COPY.") + c;
-            previous << QStringLiteral("HIST_PREV.") + c + QStringLiteral(" <=> HIST_COPY.") + c;
-        }
-        l.Sql = QStringLiteral(" SELECT HIST_ROWS.*, HIST_COPY.HIST_SEEK FROM ") + SortTable
-            + QStringLiteral(" HIST_COPY STRAIGHT_JOIN (") + SortRowsSql(*this, copy) + QStringLiteral(") HIST_ROWS ON ")
-            + same.join(QStringLiteral(" AND ")) + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + SortTable
-            + QStringLiteral(" HIST_PREV WHERE HIST_PREV.HIST_SEEK = HIST_COPY.HIST_SEEK - 1 AND ")
-            + previous.join(QStringLiteral(" AND ")) + QStringLiteral(") ");
-        l.HasWhere = true;
-        l.Order = QStringLiteral(" ORDER BY HIST_COPY.HIST_SEEK");
-        for (const QString &t : TieBreak)
-            l.Order += QStringLiteral(", HIST_ROWS.") + t.trimmed();
-        l.Order += QLatin1Char(' ');
-        l.SeekColumn = QStringLiteral("HIST_COPY.HIST_SEEK");
+    TMainTable main;
+    if (!SortTable.isEmpty() && MainTableOf(*this, &main)) {
+        // The copy holds the records in the list's order, numbered by HIST_SEEK: a
+        // block is the next hundred of them, read through the search's own joins.
+        QString part = SearchPart;
+        part.replace(main.From, main.Length, QStringLiteral(" FROM ") + SortTable + QLatin1Char(' ') + main.Alias);
+        const QString seek = main.Alias + QStringLiteral(".HIST_SEEK");
+        l.Sql = QStringLiteral(" SELECT ") + SelectList + QStringLiteral(", ") + seek + QStringLiteral(" AS HIST_SEEK ") + part
+            + FilterCondition();
+        l.HasWhere = HasWhere || Filter.Active();
+        l.Order = QStringLiteral(" ORDER BY ") + seek + QLatin1Char(' ');
+        l.SeekColumn = seek;
         l.SeekDesc = false;
         return l;
     }
@@ -242,13 +257,31 @@ THistoryList THistoryState::List(TDBType type) const
     return l;
 }
 
-QString THistoryState::SortTableSql(const QString &table) const
+QString THistoryState::SortTableSql(const QString &table, const QStringList &columns) const
 {
+    // The records with every column of their table, renamed apart from the result's
+    // names while they are ordered, and stored under their own names.
+    TMainTable main;
+    if (!MainTableOf(*this, &main) || columns.isEmpty())
+        return {};
     const TSortCopy copy = SortCopyOf(*this);
+    QStringList inner, outer;
+    for (int i = 0; i < columns.size(); ++i) {
+        inner << main.Alias + QLatin1Char('.') + columns.at(i) + QStringLiteral(" AS HIST_C%1").arg(i + 1);
+        outer << QStringLiteral("HIST_C%1 AS ").arg(i + 1) + columns.at(i);
+    }
     return QStringLiteral("CREATE TABLE ") + table
-        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) SELECT ")
-        + copy.Columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + SortRowsSql(*this, copy)
-        + QStringLiteral(") HIST_ROWS ") + copy.Order;
+        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) SELECT ") + outer.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM ( SELECT ") + SelectList + QStringLiteral(", ") + (copy.Hidden + inner).join(QStringLiteral(", "))
+        + QLatin1Char(' ') + SearchPart + FilterCondition() + QStringLiteral(") HIST_ROWS ") + copy.Order;
+}
+
+QString THistoryState::SortSourceSql() const
+{
+    TMainTable main;
+    if (!MainTableOf(*this, &main))
+        return {};
+    return QStringLiteral("SELECT * FROM ") + main.Table + QStringLiteral(" WHERE 1 = 0");
 }
 
 QString THistoryState::CountSql() const
@@ -705,7 +738,28 @@ bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryStat
         // The rows are read as committed, without locking them: the servers keep
         // writing records while the copy is made.
         q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-        bool ok = HistoryExec(q, state.SortTableSql(table), state.ListParams(), e);
+        // The copy holds every column of the listed table: their names first.
+        const QString source = state.SortSourceSql();
+        if (source.isEmpty()) {
+            *e = QSqlError(QStringLiteral("no ordered copy of this list"), QString(), QSqlError::StatementError);
+            return false;
+        }
+        if (!HistoryExec(q, source, {}, e))
+            return false;
+        QStringList columns;
+        for (int i = 0; i < q.record().count(); ++i)
+            columns << q.record().fieldName(i);
+        const QString copy = state.SortTableSql(table, columns);
+        // The records are ordered with their columns beside the keys (their length
+        // within the limit, so each record is read once, not looked up again after
+        // the sort); the small tables the sort reads a text from (the intersection
+        // names) are joined by hashing a buffer of records, not by a look-up for
+        // each record.
+        bool ok = HistoryExec(q,
+                              QStringLiteral("SET STATEMENT max_length_for_sort_data = 65536, join_cache_level = 4, "
+                                             "join_buffer_size = 4194304 FOR ")
+                                  + copy,
+                              state.ListParams(), e);
         if (connection)
             *connection = 0;
         if (ok && then)

@@ -126,14 +126,17 @@ public:
     // What the grid reads: by seek in the default order; from the ordered copy when
     // there is one; else by position.
     THistoryList List(TDBType type = dtMariaDB) const;
-    // The statement that fills the ordered copy `table` of the operator's sort, with
-    // a running number HIST_SEEK in the list's order. The copy keeps only what orders
-    // the rows and finds them again (the sorted columns, the default order's values
-    // and the stored columns behind them): the sort moves the narrow keys, not every
-    // shown text, and a block joins its rows back to the search by them. The copy is
-    // an ordinary table (it is filled on a connection of its own and read on the
-    // window's), dropped by whoever made it.
-    QString SortTableSql(const QString &table) const;
+    // The statement that fills the ordered copy `table` of the operator's sort: the
+    // records of the listed table (the search part's first table, the one the seek
+    // column names) with all their `columns`, in the list's order, numbered by
+    // HIST_SEEK. A block is then the next rows of the copy read through the search's
+    // own joins, as cheap as a block of the default order. The copy is an ordinary
+    // table (it is filled on a connection of its own and read on the window's),
+    // dropped by whoever made it. Empty when the list has no such table.
+    QString SortTableSql(const QString &table, const QStringList &columns) const;
+    // A statement without rows whose result has the listed table's columns (empty:
+    // see SortTableSql).
+    QString SortSourceSql() const;
     // A column's bounded filter list: at most `limit` + 1 values, the most frequent
     // first, under the other columns' filter.
     // With `sampleRows`, the values of the first `sampleRows` records of the default

@@ -119,6 +119,24 @@ QStringList OneStatementKeys(const THistoryState &state)
     return keys;
 }
 
+// The server's plan of a block of `list` after the condition `at`, past `skip` rows:
+// "table key extra" per line ("ERROR ..." when it cannot be explained).
+QStringList BlockPlan(const THistoryList &list, const QString &at, int skip)
+{
+    QSqlQuery q(DM->Con());
+    q.prepare(QStringLiteral("EXPLAIN ") + list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET %1").arg(skip));
+    for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
+        if (list.Sql.contains(it.key()))
+            q.bindValue(it.key(), it.value());
+    if (!q.exec())
+        return {QStringLiteral("ERROR ") + q.lastError().text()};
+    QStringList plan;
+    while (q.next())
+        plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
+                + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
+    return plan;
+}
+
 void BusyDay(THistoryPanel *p)
 {
     p->edtFromYmd->setDate(kBusy);
@@ -436,17 +454,57 @@ private slots:
         THistoryState state;
         state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
         const THistoryList list = state.List();
-        QSqlQuery q(DM->Con());
-        q.prepare(QStringLiteral("EXPLAIN ") + list.Sql + QStringLiteral(" AND E.EVENT_CREDATE <= '2026-03-10 02:00:00' ")
-                  + list.Order + QStringLiteral(" LIMIT 100 OFFSET 3"));
-        for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
-            q.bindValue(it.key(), it.value());
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        QStringList plan;
-        while (q.next())
-            plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
-                    + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
+        const QStringList plan = BlockPlan(list, QStringLiteral(" AND E.EVENT_CREDATE <= '2026-03-10 02:00:00' "), 3);
         QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QStringLiteral("filesort")), qPrintable(plan.join(QLatin1Char('\n'))));
+    }
+
+    // A block of an operator's sort (with a text filter kept through it) reads the
+    // next rows of the ordered copy by its running number: the records come from the
+    // copy itself (the event table has no primary key), with no sort and no look-up
+    // of the records again.
+    void sortedBlockReadsTheCopy()
+    {
+        THistoryState state;
+        state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
+        state.FSQLOrderStr = QStringLiteral("ORDER BY LC_NAME DESC");
+        state.Filter.Kind = THistoryFilter::fkValue;
+        state.Filter.Expression = QStringLiteral("EC.EVENT_DESC");
+        state.Filter.Value = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
+        QVERIFY(!state.Filter.Value.toString().isEmpty());
+        state.SortTable = HistorySortTableName();
+        QSqlError e;
+        std::atomic<qint64> connection{0};
+        QVERIFY2(HistoryMakeSortCopy(DM->ConnectionFactory(), state, state.SortTable, &connection, &e),
+                 qPrintable(e.text()));
+        const auto drop = qScopeGuard([&] { Exec(QStringLiteral("DROP TABLE IF EXISTS ") + state.SortTable); });
+        const THistoryList list = state.List();
+        const QStringList plan = BlockPlan(list, QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" >= 150 "), 1);
+        const QString shown = plan.join(QLatin1Char('\n'));
+        QVERIFY2(plan.value(0).startsWith(QStringLiteral("E PRIMARY")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("filesort")) && !shown.contains(QStringLiteral("temporary")), qPrintable(shown));
+        // The filtered, sorted rows block after block: those of the one statement.
+        THistoryState plain = state;
+        plain.SortTable.clear();
+        QCOMPARE(ReadKeys(state), OneStatementKeys(plain));
+    }
+
+    // A list whose seek column names no table of its search's FROM gets no ordered
+    // copy (and no table is left); the panel then reads the sorted list by position.
+    void sortCopyNeedsTheListedTable()
+    {
+        THistoryState state;
+        state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
+        state.SeekColumn = QStringLiteral("I.INT_LCNO");
+        state.FSQLOrderStr = QStringLiteral("ORDER BY LC_NAME DESC");
+        QVERIFY(state.SortSourceSql().isEmpty());
+        const QString table = HistorySortTableName();
+        QSqlError e;
+        std::atomic<qint64> connection{0};
+        QVERIFY(!HistoryMakeSortCopy(DM->ConnectionFactory(), state, table, &connection, &e));
+        QVERIFY(e.isValid());
+        QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                       "AND TABLE_NAME = '%1'").arg(table)),
+                 qint64(0));
     }
 
     // A filter on the event code's text or the detail's text holds the rows that show
