@@ -236,6 +236,10 @@ private:
     bool FBuilt = false;
 };
 
+// The links whose spatial column one statement rebuilds: its work is on the server
+// (a join per link), so fewer, larger statements save round trips.
+constexpr int kGeometryChunk = 1000;
+
 // The statements of the changed links, gathered and written a batch at a time:
 // first the rows of every key deleted, then the links and their vertices inserted,
 // then their spatial column rebuilt. A row whose key an earlier row of the batch
@@ -268,7 +272,7 @@ public:
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK_DETAIL"),
                           {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, FDetails);
         QSqlError error;
-        if (FIn.GeometryFunc && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, kMultiRowChunk, &error)) {
+        if (FIn.GeometryFunc && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, kGeometryChunk, &error)) {
             NoteConnectionError(FDb, error);
             throw EGridSaveError(error);
         }
