@@ -27,6 +27,17 @@ bool Exec(QSqlDatabase db, const QString &sql)
     return false;
 }
 
+// A layer row as the console stores it (CP949).
+bool StoreLayer(QSqlDatabase db, const char *name, const QString &text)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON)").arg(QLatin1String(name)));
+    q.bindValue(":GEOJSON", ToCp949(text));
+    if (q.exec()) return true;
+    qWarning("%s", qPrintable(q.lastError().text()));
+    return false;
+}
+
 TNetRow Link(const char *state, const char *key, const char *id, const char *from, const char *to, int length,
              const char *line)
 {
@@ -147,10 +158,8 @@ private slots:
         QFETCH(bool, statementFails);
         const QString stored = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
                                "{\"LINK_ID\":\"1\"},\"geometry\":null}]}";
+        QVERIFY(StoreLayer(FDb, "LINK", stored));
         QSqlQuery q(FDb);
-        QVERIFY(q.prepare("INSERT INTO SCS_M_LAYER VALUES ('LINK', :GEOJSON)"));
-        q.bindValue(":GEOJSON", ToCp949(stored));
-        QVERIFY(q.exec());
         QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) VALUES"
                           " ('1', '1', '2', 'LineString', 10)"));
         NetworkData::TSaveInput in;
@@ -184,10 +193,8 @@ private slots:
     {
         const QString stored = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
                                "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"시청\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.1]}}]}";
+        QVERIFY(StoreLayer(FDb, "NODE", stored));
         QSqlQuery q(FDb);
-        QVERIFY(q.prepare("INSERT INTO SCS_M_LAYER VALUES ('NODE', :GEOJSON)"));
-        q.bindValue(":GEOJSON", ToCp949(stored));
-        QVERIFY(q.exec());
         NetworkData::TSaveInput in;
         in.NodeGeoJson = NetworkData::EmptyCollection(); // an older copy
         in.LinkGeoJson = NetworkData::EmptyCollection();

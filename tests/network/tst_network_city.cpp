@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "CoreKitSupport.h"
@@ -57,6 +59,38 @@ QByteArray Feature(int i)
            + "\",\"ROAD_NAME\":\"road " + QByteArray::number(i % 977) + "\"},\"geometry\":{\"type\":\"LineString\","
            "\"coordinates\":[" + coords + "]}}";
 }
+
+// A 20 ms timer of the user-interface thread while a button's work runs: how often
+// it fired, its worst lateness, and at how many ticks `held` was true.
+class TTickWatch
+{
+public:
+    explicit TTickWatch(std::function<bool()> held = {}) : FHeld(std::move(held))
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            WorstLate = qMax(WorstLate, FSince.elapsed() - 20);
+            FSince.restart();
+            ++Ticks;
+            if (FHeld && FHeld()) ++TicksHeld;
+        });
+    }
+    void Start()
+    {
+        Ticks = TicksHeld = 0;
+        WorstLate = 0;
+        FSince.start();
+        FTimer.start();
+    }
+    void Stop() { FTimer.stop(); }
+    int Ticks = 0, TicksHeld = 0;
+    qint64 WorstLate = 0;
+
+private:
+    std::function<bool()> FHeld;
+    QElapsedTimer FSince;
+    QTimer FTimer;
+};
 
 } // namespace
 
@@ -111,27 +145,17 @@ private slots:
 
         // The console's events go on while the file converts: a timer of the user-interface
         // thread fires during the button's work (its lateness is reported).
-        int ticks = 0;
-        qint64 worstLate = 0;
-        QElapsedTimer since;
-        QTimer tick;
-        tick.setInterval(20);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            worstLate = qMax(worstLate, since.elapsed() - 20);
-            since.restart();
-            ++ticks;
-        });
-        since.start();
-        tick.start();
+        TTickWatch tick;
+        tick.Start();
         QElapsedTimer took;
         took.start();
         w.btnConvertClick();
         const qint64 convertMs = took.elapsed();
-        tick.stop();
+        tick.Stop();
         qInfo("Convert of %d links: %lld ms, %d timer ticks meanwhile, longest user-interface stall %lld ms",
-              kLinks, convertMs, ticks, worstLate);
+              kLinks, convertMs, tick.Ticks, tick.WorstLate);
         QCOMPARE(FBoxes->count(), 0);
-        QVERIFY2(ticks > 0, "the conversion held the user-interface thread");
+        QVERIFY2(tick.Ticks > 0, "the conversion held the user-interface thread");
 
         QCOMPARE(w.GridModel(0)->rowCount(), kLinks);
         QCOMPARE(w.GridModel(1)->rowCount(), 3 * kLinks);
@@ -148,16 +172,13 @@ private slots:
 
         // The insert is handed to a worker: the same timer fires while it runs.
         FBoxes->enqueue(mrYes);
-        ticks = 0;
-        worstLate = 0;
-        since.restart();
-        tick.start();
+        tick.Start();
         took.restart();
         w.btnInsertClick();
-        tick.stop();
+        tick.Stop();
         qInfo("DB Insert of %d links: %lld ms, %d timer ticks meanwhile, longest user-interface stall %lld ms",
-              kLinks, took.elapsed(), ticks, worstLate);
-        QVERIFY2(ticks > 0, "the insert held the user-interface thread");
+              kLinks, took.elapsed(), tick.Ticks, tick.WorstLate);
+        QVERIFY2(tick.Ticks > 0, "the insert held the user-interface thread");
         QCOMPARE(FBoxes->count(), 2);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
 
@@ -264,34 +285,23 @@ private slots:
         QCOMPARE(v->GridModel()->State(neighbour), "N");
         QCOMPARE(v->DisplayText(neighbour, length), QString());
 
-        int ticks = 0, ticksWithWorker = 0;
-        qint64 worstLate = 0;
-        QElapsedTimer since;
-        QTimer tick;
-        tick.setInterval(20);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            worstLate = qMax(worstLate, since.elapsed() - 20);
-            since.restart();
-            ++ticks;
-            // the save's own connection, opened by its worker
-            for (const QString &name : QSqlDatabase::connectionNames())
-                if (name.startsWith(w->objectName() + QLatin1Char('_'))) {
-                    ++ticksWithWorker;
-                    break;
-                }
+        // the save's own connection, opened by its worker, is open at a tick
+        TTickWatch tick([&] {
+            const QStringList names = QSqlDatabase::connectionNames();
+            return std::any_of(names.cbegin(), names.cend(),
+                               [&](const QString &name) { return name.startsWith(w->objectName() + QLatin1Char('_')); });
         });
-        since.start();
-        tick.start();
+        tick.Start();
         QElapsedTimer took;
         took.start();
         w->Save();
-        tick.stop();
+        tick.Stop();
         qInfo("Editor save of %d reshaped links among %d: %lld ms, %d timer ticks meanwhile (%d with the worker's "
               "connection open), longest user-interface stall %lld ms",
-              changed, kLinks, took.elapsed(), ticks, ticksWithWorker, worstLate);
+              changed, kLinks, took.elapsed(), tick.Ticks, tick.TicksHeld, tick.WorstLate);
         QCOMPARE(FBoxes->count(), 1);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
-        QVERIFY2(ticksWithWorker > 0, "the save held the user-interface thread");
+        QVERIFY2(tick.TicksHeld > 0, "the save held the user-interface thread");
         // the worker's connection is gone with its work
         for (const QString &name : QSqlDatabase::connectionNames())
             QVERIFY2(!name.startsWith(w->objectName() + QLatin1Char('_')), qPrintable(name));
