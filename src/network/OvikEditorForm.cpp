@@ -667,10 +667,15 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     // their edits until it is known.
     NetworkData::TSaveResult r;
     FSaving = true;
+    // the grids take no edit while the save runs (the reload after it would drop it)
+    for (TGridView *v : FGrids)
+        if (v) v->setEnabled(false);
     if (!RunWorkerConnectionJob(this, FCore->Lang()->Text(QStringLiteral("strSaveProgress")), DM->ConnectionFactory(),
                                 objectName(), [&](QSqlDatabase db) { r = NetworkData::SaveNetwork(db, in); }, &r.DbError))
         r.Msg = r.DbError.driverText();
     FSaving = false;
+    for (TGridView *v : FGrids)
+        if (v) v->setEnabled(true);
     if (!r.Ok) {
         // Nothing was written: the grids keep their edits and the page its state.
         if (FPage) FPage->SetIsLoading(false);

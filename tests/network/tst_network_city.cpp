@@ -286,7 +286,9 @@ private slots:
         QCOMPARE(v->DisplayText(neighbour, length), QString());
 
         // the save's own connection, opened by its worker, is open at a tick
+        bool gridTookEdits = false;
         TTickWatch tick([&] {
+            gridTookEdits = gridTookEdits || v->isEnabled();
             const QStringList names = QSqlDatabase::connectionNames();
             return std::any_of(names.cbegin(), names.cend(),
                                [&](const QString &name) { return name.startsWith(w->objectName() + QLatin1Char('_')); });
@@ -302,6 +304,8 @@ private slots:
         QCOMPARE(FBoxes->count(), 1);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         QVERIFY2(tick.TicksHeld > 0, "the save held the user-interface thread");
+        QVERIFY2(!gridTookEdits, "the link grid took edits while the save ran");
+        QVERIFY(v->isEnabled());
         // the worker's connection is gone with its work
         for (const QString &name : QSqlDatabase::connectionNames())
             QVERIFY2(!name.startsWith(w->objectName() + QLatin1Char('_')), qPrintable(name));
