@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/siLang.h"
+#include "foundation/DbConnection.h"
 
 void RunWorkerJob(QWidget *owner, const TWorkerJob &job)
 {
@@ -56,4 +57,28 @@ void RunWorkerJob(QWidget *owner, const TWorkerJob &job)
     delete thread;
     QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
     progress.close();
+}
+
+bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBConnectionFactory &factory,
+                            const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
+                            QSqlError *openError)
+{
+    bool opened = false;
+    QString error;
+    TWorkerJob job;
+    job.Caption = caption;
+    job.Work = [&] {
+        TThreadConnection con(factory, prefix);
+        opened = con.isOpen();
+        if (!opened) {
+            error = con.error();
+            return;
+        }
+        work(con.db());
+    };
+    job.Percent = [] { return -1; };
+    RunWorkerJob(owner, job);
+    if (!opened && openError)
+        *openError = QSqlError(error, error, QSqlError::ConnectionError);
+    return opened;
 }

@@ -8,10 +8,13 @@
 // A progress window over the owner shows after a moment with the job's per cent
 // (or a moving bar) and a Cancel button; it is modal to the owner's window, so the
 // same work cannot be started twice, and nothing else of the console is held.
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <functional>
 
 class QWidget;
+class TDBConnectionFactory;
 
 struct TWorkerJob
 {
@@ -23,3 +26,13 @@ struct TWorkerJob
 
 // Runs the job and returns when its work has ended (cancelled or not).
 void RunWorkerJob(QWidget *owner, const TWorkerJob &job);
+
+// Statements an operator waits for (a save of thousands of rows) run on a worker
+// with a connection of its own, opened there from `factory` (the user-interface
+// thread's connection is never used off its thread) and removed when the work
+// ends. False, with the opening's failure as a connection error in *openError, when
+// no connection could be opened: the work did not run. The job's progress shows
+// as a moving bar; once started the statements run to their end, Cancel or not.
+bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBConnectionFactory &factory,
+                            const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
+                            QSqlError *openError);

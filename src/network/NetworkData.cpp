@@ -10,7 +10,9 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "core/GridSave.h"
 #include "core/SqlDialect.h"
@@ -83,20 +85,31 @@ void FreeOnWorker(TNetJson &&tree)
     QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
 
-void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collection,
-                     const QString &notCp949Msg, QString *text)
+// A layer's new text and the bytes its row stores (CP949); throws when CP949 cannot hold it.
+QByteArray LayerRowBytes(const TNetJson &collection, const QString &notCp949Msg, QString *text)
 {
     const QByteArray utf8 = collection.Write();
     *text = QString::fromUtf8(utf8);
     bool fits = true;
-    const QByteArray cp949 = ToCp949(*text, &fits);
+    QByteArray cp949 = ToCp949(*text, &fits);
     if (!fits)
         throw EGridSaveError(notCp949Msg.isEmpty()
                                  ? EditorText("strNotCp949", "레이어에 저장할 수 없는 문자가 있습니다.")
                                  : notCp949Msg);
+    return cp949;
+}
+
+void StoreLayerRow(QSqlDatabase db, const char *name, const QByteArray &cp949)
+{
     ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = '%1' ").arg(QLatin1String(name)), {});
     ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON) ").arg(QLatin1String(name)),
                    {{QStringLiteral(":GEOJSON"), cp949}});
+}
+
+void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collection,
+                     const QString &notCp949Msg, QString *text)
+{
+    StoreLayerRow(db, name, LayerRowBytes(collection, notCp949Msg, text));
 }
 
 void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
@@ -223,6 +236,10 @@ private:
     bool FBuilt = false;
 };
 
+// The links whose spatial column one statement rebuilds: its work is on the server
+// (a join per link), so fewer, larger statements save round trips.
+constexpr int kGeometryChunk = 1000;
+
 // The statements of the changed links, gathered and written a batch at a time:
 // first the rows of every key deleted, then the links and their vertices inserted,
 // then their spatial column rebuilt. A row whose key an earlier row of the batch
@@ -255,7 +272,7 @@ public:
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK_DETAIL"),
                           {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, FDetails);
         QSqlError error;
-        if (FIn.GeometryFunc && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, kMultiRowChunk, &error)) {
+        if (FIn.GeometryFunc && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, kGeometryChunk, &error)) {
             NoteConnectionError(FDb, error);
             throw EGridSaveError(error);
         }
@@ -276,13 +293,51 @@ private:
     QStringList FGeom;
 };
 
-void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
+// A change of the link layer, gathered while the rows' statements are made and
+// applied to the layer after them.
+struct TFeatureChange
+{
+    enum { Remove, Replace, Append } Kind = Remove;
+    QString Key, NewKey;
+    TNetJson Properties, Geometry;
+};
+
+// The link layer parsed, changed and written out again: its text and row bytes.
+struct TLayerRow
+{
+    QString Text;
+    QByteArray Bytes;
+};
+
+TLayerRow ChangedLinkLayer(const QString &stored, const std::vector<TFeatureChange> &changes,
+                           const QString &notCp949Msg)
 {
     TNetJson coll;
-    ParseCollection(in.LinkGeoJson, &coll);
+    ParseCollection(stored, &coll);
     TFeatureIndex features(coll, "LINK_ID");
+    for (const TFeatureChange &c : changes) {
+        if (c.Kind == TFeatureChange::Remove)
+            features.Remove(c.Key);
+        else if (c.Kind == TFeatureChange::Replace)
+            features.Replace(c.Key, c.NewKey, c.Properties, c.Geometry);
+        else
+            features.Append(c.NewKey, c.Properties, c.Geometry);
+    }
+    features.Finish();
+    TLayerRow row;
+    row.Bytes = LayerRowBytes(coll, notCp949Msg, &row.Text);
+    FreeOnWorker(std::move(coll));
+    return row;
+}
+
+void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
+{
     TLinkBatch batch(db, in);
+    std::vector<TFeatureChange> changes;
     QString error;
+    // The rows are checked in order and their statements gathered; the layer's
+    // parse, patch and write (as long as a large part of the statements) runs on a
+    // thread of its own while the statements run.
     for (const TNetRow &r : in.Links) {
         if (!IsChanged(r.State)) continue;
         const QString key = r.TmpID;
@@ -302,7 +357,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
         }
         batch.Delete(key);
         if (r.State == QLatin1String("D")) {
-            features.Remove(key);
+            changes.push_back({TFeatureChange::Remove, key, QString(), TNetJson(), TNetJson()});
             continue;
         }
         TNetJson coords = TNetJson::Arr();
@@ -323,15 +378,26 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
         TNetJson geom = TNetJson::Obj();
         geom.Set("type", TNetJson::Str(QStringLiteral("LineString")));
         geom.Set("coordinates", std::move(coords));
-        if (r.State == QLatin1String("M"))
-            features.Replace(key, r.ID, props, geom);
-        else
-            features.Append(r.ID, props, geom);
+        changes.push_back({r.State == QLatin1String("M") ? TFeatureChange::Replace : TFeatureChange::Append, key, r.ID,
+                           std::move(props), std::move(geom)});
     }
-    batch.Write();
-    features.Finish();
-    ReplaceLayerRow(db, "LINK", coll, in.NotCp949Msg, newText);
-    FreeOnWorker(std::move(coll));
+    // On a thread of the pool (its memory already in use there, unlike a new
+    // thread's); when every one is busy, here before the statements.
+    auto task = std::make_shared<std::packaged_task<TLayerRow()>>(
+        [&] { return ChangedLinkLayer(in.LinkGeoJson, changes, in.NotCp949Msg); });
+    std::future<TLayerRow> layer = task->get_future();
+    if (!QThreadPool::globalInstance()->tryStart([task] { (*task)(); })) (*task)();
+    try {
+        batch.Write();
+    } catch (...) {
+        // A layer that cannot be changed is told before the statements' failure,
+        // as when it was changed first.
+        layer.get();
+        throw;
+    }
+    const TLayerRow row = layer.get();
+    *newText = row.Text;
+    StoreLayerRow(db, "LINK", row.Bytes);
 }
 
 void TfdtStep(QSqlDatabase db, const TSaveInput &in)

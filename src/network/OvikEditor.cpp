@@ -1,5 +1,6 @@
 #include "network/OvikEditor.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <utility>
@@ -226,7 +227,12 @@ void TOvikEditorModel::Controller(int layer, int operation, const QStringList &f
         break;
     }
     --FUpdate[Index(layer)];
-    Changed(layer);
+    const bool oneRow = row >= 0 && row < rows.size() && operation != 1 && operation != 2
+        && !(operation == 4 && rows.at(row).KeyValue != key);
+    if (oneRow)
+        RowChanged(layer, row);
+    else
+        Changed(layer);
 }
 
 void TOvikEditorModel::CellEdited(int layer, int row, TOvikCol col, const QString &value)
@@ -260,7 +266,7 @@ void TOvikEditorModel::CellEdited(int layer, int row, TOvikCol col, const QStrin
                        .arg(head, col == TOvikCol::FNode ? QStringLiteral("FNODE") : QStringLiteral("TNODE"),
                             JsStr(col == TOvikCol::FNode ? r.FNode : r.TNode)));
         }
-        Changed(layer);
+        RowChanged(layer, row);
         return;
     }
     const QString idName = layer == OvikLayer::Node ? QStringLiteral("NODE_ID") : QStringLiteral("TFDT_ID");
@@ -282,7 +288,7 @@ void TOvikEditorModel::CellEdited(int layer, int row, TOvikCol col, const QStrin
         const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);
         Script(QStringLiteral(" %1.setLatLng(L.latLng(%2,%3)); %1.feature.geometry = [%2, %3]; ").arg(head, lat, lng));
     }
-    Changed(layer);
+    RowChanged(layer, row);
 }
 
 QString TOvikEditorModel::PanScript(int layer, int row) const
@@ -387,6 +393,10 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
 {
     for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) {
         const QList<TNetRow> &rows = Rows(l);
+        // How many rows hold each number, counted once for the layer (a city's links
+        // are 100,000 rows): one number written two ways ("12", "012") is one object
+        // on the page.
+        QHash<QString, int> holders;
         for (int i = 0; i < rows.size(); ++i) {
             const TNetRow &r = rows.at(i);
             if (r.State.isEmpty() || r.State == QLatin1String("N")) continue;
@@ -394,10 +404,11 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
                                                               : QStringList{r.ID, r.Name, r.Lat, r.Lng};
             bool missing = false;
             for (const QString &s : required) missing = missing || s.trimmed().isEmpty();
-            bool dup = false;
-            // one number written two ways ("12", "012") is one object on the page
-            for (int j = 0; !missing && j < rows.size(); ++j)
-                dup = dup || (j != i && OvikIdText(rows.at(j).ID) == OvikIdText(r.ID));
+            if (!missing && holders.isEmpty()) {
+                holders.reserve(rows.size());
+                for (const TNetRow &other : rows) ++holders[OvikIdText(other.ID)];
+            }
+            const bool dup = !missing && holders.value(OvikIdText(r.ID)) > 1;
             if (missing || dup) {
                 *layer = l;
                 *row = i;

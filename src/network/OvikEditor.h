@@ -51,6 +51,9 @@ public:
     QList<TNetRow> &Rows(int layer) { return FRows[Index(layer)]; }
     const QList<TNetRow> &Rows(int layer) const { return FRows[Index(layer)]; }
     int FindByKey(int layer, qint64 key) const;
+    // While the rows are reported changed: the one row that changed, or -1 when any
+    // row may have changed or rows came or went.
+    int ChangedRow() const { return FChangedRow; }
     int FindByID(int layer, const QString &id) const;
 
     // Page object table of a layer ("nodeObj", ...), its kind text ("node", ...).
@@ -114,11 +117,20 @@ private:
     static int Index(int layer) { return layer >= 1 && layer <= 4 ? layer - 1 : 0; }
     void Script(const QString &s) const { if (F.Script) F.Script(s); }
     void Changed(int layer) const { if (F.Changed) F.Changed(layer); }
+    // Only row `row` of the layer changed (no row came or went): a grid of a city's
+    // 100,000 links updates that row alone.
+    void RowChanged(int layer, int row)
+    {
+        FChangedRow = row;
+        Changed(layer);
+        FChangedRow = -1;
+    }
     TSinks F;
     std::array<QList<TNetRow>, 4> FRows;
     TMapPageLink FLoad{QStringList{QStringLiteral("node"), QStringLiteral("link"), QStringLiteral("tfdt")}};
     std::array<bool, 4> FEdited{};
     std::array<int, 4> FUpdate{};
+    int FChangedRow = -1; // during RowChanged
     // Whether a layer's loader has answered since the page loaded, and the page's
     // operations on objects whose rows it has not yet brought (node and link grids).
     struct TPendingOp

@@ -24,6 +24,7 @@
 #include <functional>
 
 #include "core/WindowCore.h"
+#include "core/WorkerJob.h"
 #include "core/FileDialogService.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridResources.h"
@@ -484,7 +485,10 @@ void TFormOvikEditor::FillGrid(int layer)
         const QVariant old = m->Value(rec, col);
         if (old.isNull() != v.isNull() || old.toString() != v.toString()) m->SetValue(rec, col, v);
     };
-    for (int rec = 0; rec < rows.size(); ++rec) {
+    // One row reported changed: only it is compared (a city's grid holds 100,000).
+    const int one = rebuild ? -1 : FModel.ChangedRow();
+    const bool onlyOne = one >= 0 && one < rows.size();
+    for (int rec = onlyOne ? one : 0; rec < (onlyOne ? one + 1 : rows.size()); ++rec) {
         const TNetRow &r = rows.at(rec);
         for (int c = 0; c < cols.size(); ++c) put(rec, c, CellOf(r, cols.at(c).Col));
         put(rec, tmpId, r.TmpID);
@@ -527,7 +531,9 @@ void TFormOvikEditor::ShowFocus(int layer, int row, bool selected)
 {
     TGridView *v = Grid(layer);
     if (!v) return;
-    FillGrid(layer);
+    // The grid gets the rows that came before the one focused (a row the page just
+    // added); the values of rows it holds follow with the change that is reported.
+    if (FGridModels[layer - 1]->RecordCount() != FModel.Rows(layer).size()) FillGrid(layer);
     if (row < 0) {
         v->clearSelection();
         return;
@@ -655,8 +661,21 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     in.AppPath = DM->G_APP_PATH;
     in.NotCp949Msg = FCore->Lang()->Text(QStringLiteral("strNotCp949"));
     if (FPage) FPage->SetIsLoading(true);
-    TWaitCursor wait;
-    const NetworkData::TSaveResult r = NetworkData::SaveNetwork(DM->Con(), in);
+    // A city's network takes seconds to store: the statements run on a worker with a
+    // connection of its own while the console goes on (the map, the monitoring, the
+    // other windows), and the result is taken over here in one step. The grids keep
+    // their edits until it is known.
+    NetworkData::TSaveResult r;
+    FSaving = true;
+    // the grids take no edit while the save runs (the reload after it would drop it)
+    for (TGridView *v : FGrids)
+        if (v) v->setEnabled(false);
+    if (!RunWorkerConnectionJob(this, FCore->Lang()->Text(QStringLiteral("strSaveProgress")), DM->ConnectionFactory(),
+                                objectName(), [&](QSqlDatabase db) { r = NetworkData::SaveNetwork(db, in); }, &r.DbError))
+        r.Msg = r.DbError.driverText();
+    FSaving = false;
+    for (TGridView *v : FGrids)
+        if (v) v->setEnabled(true);
     if (!r.Ok) {
         // Nothing was written: the grids keep their edits and the page its state.
         if (FPage) FPage->SetIsLoading(false);
@@ -681,6 +700,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
 
 void TFormOvikEditor::Save()
 {
+    if (FSaving) return;
     if (!FModel.AnyEdited() || !Validated()) return;
     if (!SaveDb(false, QString(), QString())) return;
     ShowNetworkSaved(this, FLayerFailure);
@@ -689,6 +709,7 @@ void TFormOvikEditor::Save()
 
 void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, bool toDb)
 {
+    if (FSaving) return; // the page asked again while its save runs
     if (toDb) {
         if (!Validated() || !SaveDb(true, node, link)) return;
         if (!FLayerFailure.isEmpty())
@@ -802,7 +823,7 @@ void TFormOvikEditor::showEvent(QShowEvent *e)
 
 void TFormOvikEditor::closeEvent(QCloseEvent *e)
 {
-    if (FPage && FPage->IsLoading()) {
+    if (FSaving || (FPage && FPage->IsLoading())) {
         e->ignore();
         return;
     }

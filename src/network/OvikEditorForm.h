@@ -136,5 +136,6 @@ private:
     QPushButton *btnSearch = nullptr;
     TWindowCore *FCore = nullptr;
     bool FShown = false;
+    bool FSaving = false; // a save runs on its worker
     // The close guard: the node, link and detector grids with their unsaved edits.
 };

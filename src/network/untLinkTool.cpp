@@ -303,19 +303,9 @@ void TNetworkToolForm::btnInsertClick()
     bool ok = false;
     QString error;
     TTransactionResult outcome;
-    TWorkerJob job;
-    job.Caption = Tx("strInsertProgress");
-    job.Work = [&] {
-        TThreadConnection con(factory, objectName());
-        if (!con.isOpen()) {
-            error = con.error();
-            outcome.DbError = QSqlError(error, error, QSqlError::ConnectionError);
-            return;
-        }
-        ok = work(con.db(), &error, &outcome);
-    };
-    job.Percent = [] { return -1; };
-    RunWorkerJob(this, job);
+    if (!RunWorkerConnectionJob(this, Tx("strInsertProgress"), factory, objectName(),
+                                [&](QSqlDatabase db) { ok = work(db, &error, &outcome); }, &outcome.DbError))
+        error = outcome.DbError.driverText();
     if (!ok) {
         // Nothing stored; the conversion stays to be inserted again.
         DM->ShowSaveFailure(this, error, outcome.DbError, outcome.OutcomeUnknown, KIT_T(T_SaveFailMsg),

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "DbRelay.h"
 #include "QuietMapPage.h"
@@ -27,6 +28,9 @@
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "foundation/DbConnection.h"
+#include "network/NetworkData.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
 #include "network/PPCLinkUnit.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
@@ -443,6 +447,101 @@ private slots:
             QCOMPARE(boxes.count(), 2);
         }
         SetMapFrameHost({});
+    }
+
+    // ------------------------------------------------------------ the network editor
+
+    // The network editor's save runs on a connection of its own worker: with the
+    // server away that connection cannot be opened, and with the commit cut on its
+    // way the outcome is unknown (the operator keeps the edits with No). Either way
+    // nothing is stored, the renamed nodes stay in the grid as edits, and the same
+    // Save stores them once the database answers again.
+    void networkEditorSaveLost_data()
+    {
+        QTest::addColumn<bool>("serverAway");
+        QTest::newRow("server away") << true;
+        QTest::newRow("commit unanswered") << false;
+    }
+    void networkEditorSaveLost()
+    {
+        QFETCH(bool, serverAway);
+        ScriptedMsgDlg boxes;
+        auto page = std::make_shared<TRecordingLoadPage>();
+        TOvikEditorHost host = OvikEditorHostOfProgram();
+        host.MakePage = [page](QWidget *, QWidget *) { return std::static_pointer_cast<IMapBridge>(page); };
+        SetOvikEditorHost(host);
+        const QString namesSql = "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE ORDER BY NODE_ID LIMIT 2";
+        const QString before = One(namesSql);
+        QVERIFY(!before.isEmpty());
+        // the editor holds empty layers; the stored ones are put back afterwards
+        QVERIFY(Exec(Reader(), "CREATE OR REPLACE TABLE SCS_M_LAYER_KEPT AS SELECT * FROM SCS_M_LAYER"));
+        const QString nodeLayer = std::exchange(DM->G_NodeGeoJson, NetworkData::EmptyCollection());
+        const QString linkLayer = std::exchange(DM->G_LinkGeoJson, NetworkData::EmptyCollection());
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->SetZoom("13");
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Model().Rows(OvikLayer::Node).isEmpty() && !page->IsLoading(), 30000);
+        // the two lowest numbers, renamed in the grid
+        QStringList ids;
+        QList<int> rows;
+        for (const QString &pair : before.split(',')) {
+            const QString id = pair.section(':', 0, 0);
+            const int row = w->Model().FindByID(OvikLayer::Node, id);
+            QVERIFY2(row >= 0, qPrintable(id));
+            w->EditCell(OvikLayer::Node, row, TOvikCol::Name, "renamed " + id);
+            ids << id;
+            rows << row;
+        }
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(w->actSave->isEnabled());
+
+        if (serverAway) {
+            QVERIFY(FServer.Stop());
+        } else {
+            FRelay->CutAtNextCommit();
+            boxes.enqueue(mrNo); // keep what was typed
+        }
+        w->Save();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().caption, kLostCaption);
+        if (serverAway) {
+            QCOMPARE(boxes.last().kind, mkError);
+            QCOMPARE(boxes.last().text, kLostSave);
+            QVERIFY(FServer.Start());
+            for (const char *n : {"reader", "killer", "locker"})
+                QSqlDatabase::database(n, false).close();
+        } else {
+            QCOMPARE(boxes.last().kind, mkQuestion);
+        }
+        QVERIFY(!boxes.last().detail.isEmpty());
+        QCOMPARE(One(namesSql), before);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(w->Model().Rows(OvikLayer::Node).at(rows[i]).Name, "renamed " + ids[i]);
+            QCOMPARE(w->Model().Rows(OvikLayer::Node).at(rows[i]).State, "M");
+        }
+        QVERIFY(w->actSave->isEnabled());
+        QVERIFY(!page->IsLoading());
+
+        // Saved again with the database back: stored, and the stored network loaded again.
+        boxes.clear();
+        w->Save();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkInformation);
+        QCOMPARE(One(namesSql), QString("%1:renamed %1,%2:renamed %2").arg(ids[0], ids[1]));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Model().AnyEdited() && !page->IsLoading(), 30000);
+        QVERIFY(w->close());
+        SetOvikEditorHost({});
+        DM->G_NodeGeoJson = nodeLayer;
+        DM->G_LinkGeoJson = linkLayer;
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_LAYER"));
+        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_LAYER SELECT * FROM SCS_M_LAYER_KEPT"));
+        QVERIFY(Exec(Reader(), "DROP TABLE SCS_M_LAYER_KEPT"));
+        const QStringList names = before.split(',');
+        for (const QString &pair : names)
+            QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_NODE SET NODE_NAME = '%1' WHERE NODE_ID = '%2'")
+                                       .arg(pair.section(':', 1), pair.section(':', 0, 0))));
     }
 
     // ------------------------------------------------------------ the group membership editor

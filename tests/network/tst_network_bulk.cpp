@@ -27,6 +27,17 @@ bool Exec(QSqlDatabase db, const QString &sql)
     return false;
 }
 
+// A layer row as the console stores it (CP949).
+bool StoreLayer(QSqlDatabase db, const char *name, const QString &text)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON)").arg(QLatin1String(name)));
+    q.bindValue(":GEOJSON", ToCp949(text));
+    if (q.exec()) return true;
+    qWarning("%s", qPrintable(q.lastError().text()));
+    return false;
+}
+
 TNetRow Link(const char *state, const char *key, const char *id, const char *from, const char *to, int length,
              const char *line)
 {
@@ -130,16 +141,60 @@ private slots:
                  (QStringList{"3|1|37.7|127.7", "3|2|37.8|127.8", "3|3|37.9|127.9"}));
     }
 
+    // A save whose link layer cannot be changed or whose statements fail stores
+    // nothing, the layer row included; a layer that cannot be changed is the reason
+    // told, also when a statement failed as well.
+    void failedLinkSaveStoresNothing_data()
+    {
+        QTest::addColumn<bool>("layerBroken");    // a feature without its identifier
+        QTest::addColumn<bool>("statementFails"); // the vertex table is away
+        QTest::newRow("layer broken") << true << false;
+        QTest::newRow("statement fails") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void failedLinkSaveStoresNothing()
+    {
+        QFETCH(bool, layerBroken);
+        QFETCH(bool, statementFails);
+        const QString stored = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                               "{\"LINK_ID\":\"1\"},\"geometry\":null}]}";
+        QVERIFY(StoreLayer(FDb, "LINK", stored));
+        QSqlQuery q(FDb);
+        QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) VALUES"
+                          " ('1', '1', '2', 'LineString', 10)"));
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = NetworkData::EmptyCollection();
+        in.LinkGeoJson = layerBroken ? QString("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+                                               "\"properties\":{\"NAME\":\"1\"},\"geometry\":null}]}")
+                                     : stored;
+        in.DBType = dtMariaDB;
+        in.Links = {Link("M", "1", "1", "1", "3", 30, "LINESTRING(127.1 37.1,127.2 37.2)"),
+                    Link("I", "", "2", "3", "4", 40, "LINESTRING(127.2 37.2,127.3 37.3)")};
+        if (statementFails) QVERIFY(Exec(FDb, "RENAME TABLE SCS_M_LINK_DETAIL TO SCS_M_LINK_DETAIL_AWAY"));
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        if (statementFails) QVERIFY(Exec(FDb, "RENAME TABLE SCS_M_LINK_DETAIL_AWAY TO SCS_M_LINK_DETAIL"));
+        QVERIFY(!r.Ok);
+        if (layerBroken) {
+            QCOMPARE(r.Msg, QString("JSON: a feature without \"properties\".\"LINK_ID\""));
+            QVERIFY(!r.DbError.isValid());
+        } else {
+            QVERIFY(r.DbError.isValid());
+            QVERIFY2(r.Msg.contains("SCS_M_LINK_DETAIL"), qPrintable(r.Msg));
+        }
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH FROM SCS_M_LINK"),
+                 QStringList{"1|1|2|10"});
+        QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'LINK'") && q.next());
+        QCOMPARE(FromCp949(q.value(0).toByteArray()), stored);
+    }
+
     // A save of links only leaves the stored node layer as it is, whatever the
     // console's copy of it, and hands that copy back.
     void linkSaveLeavesTheNodeLayer()
     {
         const QString stored = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
                                "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"시청\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.1]}}]}";
+        QVERIFY(StoreLayer(FDb, "NODE", stored));
         QSqlQuery q(FDb);
-        QVERIFY(q.prepare("INSERT INTO SCS_M_LAYER VALUES ('NODE', :GEOJSON)"));
-        q.bindValue(":GEOJSON", ToCp949(stored));
-        QVERIFY(q.exec());
         NetworkData::TSaveInput in;
         in.NodeGeoJson = NetworkData::EmptyCollection(); // an older copy
         in.LinkGeoJson = NetworkData::EmptyCollection();

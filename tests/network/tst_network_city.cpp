@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QFile>
+#include <QPointer>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,16 +15,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "CoreKitSupport.h"
 #include "NetTestData.h"
 #include "core/FileDialogService.h"
+#include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "network/NetworkData.h"
 #include "network/untLinkTool.h"
+#include "network/OvikEditorForm.h"
 #include "core/KitTexts.h"
+#include "PointEditorSteps.h"
 
 namespace {
 
@@ -53,6 +60,38 @@ QByteArray Feature(int i)
            "\"coordinates\":[" + coords + "]}}";
 }
 
+// A 20 ms timer of the user-interface thread while a button's work runs: how often
+// it fired, its worst lateness, and at how many ticks `held` was true.
+class TTickWatch
+{
+public:
+    explicit TTickWatch(std::function<bool()> held = {}) : FHeld(std::move(held))
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            WorstLate = qMax(WorstLate, FSince.elapsed() - 20);
+            FSince.restart();
+            ++Ticks;
+            if (FHeld && FHeld()) ++TicksHeld;
+        });
+    }
+    void Start()
+    {
+        Ticks = TicksHeld = 0;
+        WorstLate = 0;
+        FSince.start();
+        FTimer.start();
+    }
+    void Stop() { FTimer.stop(); }
+    int Ticks = 0, TicksHeld = 0;
+    qint64 WorstLate = 0;
+
+private:
+    std::function<bool()> FHeld;
+    QElapsedTimer FSince;
+    QTimer FTimer;
+};
+
 } // namespace
 
 class TstNetworkCity : public QObject
@@ -61,6 +100,7 @@ class TstNetworkCity : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
     QTemporaryDir FDir;
+    std::shared_ptr<TRecordingLoadPage> FPage;
 
 private slots:
     void initTestCase()
@@ -72,10 +112,12 @@ private slots:
         QVERIFY(CoreKit::LoadLanguage());
         DM->G_GEOMETRY_FUNC = true;
         FBoxes = new ScriptedMsgDlg;
+        PointEditorSteps::InstallNetworkEditorPages(&FPage);
         QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; DELETE FROM SCS_M_LAYER;"));
     }
     void cleanupTestCase()
     {
+        SetOvikEditorHost({});
         delete FBoxes;
         FDm.reset();
     }
@@ -103,27 +145,17 @@ private slots:
 
         // The console's events go on while the file converts: a timer of the user-interface
         // thread fires during the button's work (its lateness is reported).
-        int ticks = 0;
-        qint64 worstLate = 0;
-        QElapsedTimer since;
-        QTimer tick;
-        tick.setInterval(20);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            worstLate = qMax(worstLate, since.elapsed() - 20);
-            since.restart();
-            ++ticks;
-        });
-        since.start();
-        tick.start();
+        TTickWatch tick;
+        tick.Start();
         QElapsedTimer took;
         took.start();
         w.btnConvertClick();
         const qint64 convertMs = took.elapsed();
-        tick.stop();
+        tick.Stop();
         qInfo("Convert of %d links: %lld ms, %d timer ticks meanwhile, longest user-interface stall %lld ms",
-              kLinks, convertMs, ticks, worstLate);
+              kLinks, convertMs, tick.Ticks, tick.WorstLate);
         QCOMPARE(FBoxes->count(), 0);
-        QVERIFY2(ticks > 0, "the conversion held the user-interface thread");
+        QVERIFY2(tick.Ticks > 0, "the conversion held the user-interface thread");
 
         QCOMPARE(w.GridModel(0)->rowCount(), kLinks);
         QCOMPARE(w.GridModel(1)->rowCount(), 3 * kLinks);
@@ -140,16 +172,13 @@ private slots:
 
         // The insert is handed to a worker: the same timer fires while it runs.
         FBoxes->enqueue(mrYes);
-        ticks = 0;
-        worstLate = 0;
-        since.restart();
-        tick.start();
+        tick.Start();
         took.restart();
         w.btnInsertClick();
-        tick.stop();
+        tick.Stop();
         qInfo("DB Insert of %d links: %lld ms, %d timer ticks meanwhile, longest user-interface stall %lld ms",
-              kLinks, took.elapsed(), ticks, worstLate);
-        QVERIFY2(ticks > 0, "the insert held the user-interface thread");
+              kLinks, took.elapsed(), tick.Ticks, tick.WorstLate);
+        QVERIFY2(tick.Ticks > 0, "the insert held the user-interface thread");
         QCOMPARE(FBoxes->count(), 2);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
 
@@ -210,6 +239,102 @@ private slots:
         // a neighbour keeps its vertices
         QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '1000050008'"), qint64(3));
         QVERIFY(r.LinkGeoJson.size() > 16 * 1024 * 1024);
+    }
+
+    // The network editor's Save of 1,000 links the operator reshaped on its page among
+    // the city's 100,000: the statements run on a connection of a worker while the
+    // user-interface thread goes on serving its timer; the stored rows are read back.
+    void thousandLinksReshapedInTheEditorSaved()
+    {
+        if (Scalar("SELECT COUNT(*) FROM SCS_M_LINK") != kLinks) QSKIP("needs the stored city");
+        FBoxes->clear();
+        QElapsedTimer opened;
+        opened.start();
+        QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->SetZoom("13");
+        w->show();
+        const auto loaded = [&] {
+            return w->Model().Rows(OvikLayer::Link).size() == kLinks && FPage->All().contains("window.loadEndEx(\"tfdt\"); ");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 120000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        qInfo("The editor opened on %d links in %lld ms", kLinks, opened.restart());
+
+        // Links 1000000013, 1000000113, ...: the page reports each one reshaped to two
+        // points with a new length (layer 2, operation 3, the key last).
+        int changed = 0;
+        for (int i = 13; i <= kLinks; i += 100, ++changed) {
+            const QString id = QString::number(1000000000 + i);
+            w->PageMessage("controller", {2, 3, id, QString::number(i), QString::number(i + 1), "333.4",
+                                          "LINESTRING(127.25 37.25,127.375 37.375)", id});
+        }
+        QCOMPARE(changed, 1000);
+        QVERIFY(w->actSave->isEnabled());
+        qInfo("%d links reshaped on the page in %lld ms", changed, opened.elapsed());
+        // the grid shows each reshaped link's row as changed, its neighbours as stored
+        TGridView *v = w->Grid(OvikLayer::Link);
+        const int length = v->GridModel()->ColumnIndex("LENGTH");
+        for (const qint64 key : {1000000013LL, 1000054313LL, 1000099913LL}) {
+            const int row = w->Model().FindByKey(OvikLayer::Link, key);
+            QCOMPARE(v->DisplayText(row, length), QStringLiteral("333m"));
+            QCOMPARE(v->GridModel()->State(row), "M");
+        }
+        const int neighbour = w->Model().FindByKey(OvikLayer::Link, 1000054314);
+        QCOMPARE(v->GridModel()->State(neighbour), "N");
+        QCOMPARE(v->DisplayText(neighbour, length), QString());
+
+        // the save's own connection, opened by its worker, is open at a tick
+        bool gridTookEdits = false;
+        TTickWatch tick([&] {
+            gridTookEdits = gridTookEdits || v->isEnabled();
+            const QStringList names = QSqlDatabase::connectionNames();
+            return std::any_of(names.cbegin(), names.cend(),
+                               [&](const QString &name) { return name.startsWith(w->objectName() + QLatin1Char('_')); });
+        });
+        tick.Start();
+        QElapsedTimer took;
+        took.start();
+        w->Save();
+        tick.Stop();
+        qInfo("Editor save of %d reshaped links among %d: %lld ms, %d timer ticks meanwhile (%d with the worker's "
+              "connection open), longest user-interface stall %lld ms",
+              changed, kLinks, took.elapsed(), tick.Ticks, tick.TicksHeld, tick.WorstLate);
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QVERIFY2(tick.TicksHeld > 0, "the save held the user-interface thread");
+        QVERIFY2(!gridTookEdits, "the link grid took edits while the save ran");
+        QVERIFY(v->isEnabled());
+        // the worker's connection is gone with its work
+        for (const QString &name : QSqlDatabase::connectionNames())
+            QVERIFY2(!name.startsWith(w->objectName() + QLatin1Char('_')), qPrintable(name));
+
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK"), qint64(kLinks));
+        QCOMPARE(Rows("SELECT COUNT(*), MIN(LINK_ID), MAX(LINK_ID), MIN(NODE_FID + 0 = MOD(LINK_ID, 1000000000)) "
+                      "FROM SCS_M_LINK WHERE LINK_LENGTH = 333"),
+                 QStringList{"1000|1000000013|1000099913|1"});
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK WHERE MOD(CAST(LINK_ID AS UNSIGNED), 100) = 13 AND "
+                        "ST_AsText(GEOM) = 'LINESTRING(37.25 127.25,37.375 127.375)'"),
+                 qint64(1000));
+        QCOMPARE(Rows("SELECT NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '1000054313' ORDER BY NUM"),
+                 (QStringList{"1|37.25|127.25", "2|37.375|127.375"}));
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE MOD(CAST(LINK_ID AS UNSIGNED), 100) = 13"),
+                 qint64(2000));
+        // a neighbour keeps its three vertices
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '1000054314'"), qint64(3));
+        // the stored layer and the one the console holds are the same text
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LAYER WHERE LAYER_NAME = 'LINK' AND "
+                        "LOCATE('[[127.25,37.25],[127.375,37.375]]', GEOJSON) > 0"),
+                 qint64(1));
+        QVERIFY(DM->G_LinkGeoJson.contains("\"1000054313\""));
+        QCOMPARE(DM->G_LinkGeoJson.count("[[127.25,37.25],[127.375,37.375]]"), 1000);
+
+        // The editor loads the stored network again; it closes once the page drew it.
+        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size() == kLinks && !w->Model().AnyEdited(), 120000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QVERIFY(w->close());
+        QTRY_VERIFY(w.isNull());
     }
 };
 
