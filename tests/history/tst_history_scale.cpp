@@ -25,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -1426,10 +1429,23 @@ private slots:
         QVERIFY(after > 0);
         QVERIFY(after != first);
 
-        // Reads side by side each get their rows, on sessions of their own.
+        // Reads side by side each get their rows, on sessions of their own. Each read
+        // waits until the other has started, so that neither worker is idle again
+        // before the second read is handed out (on a loaded machine the first read could
+        // otherwise end first and its worker take the second).
         qint64 a = 0, b = 0;
+        std::atomic<int> started{0};
+        const auto together = [&](qint64 *id) {
+            return [&, id](QSqlDatabase &db, QSqlError *error) {
+                ++started;
+                QDeadlineTimer deadline(30000);
+                while (started.load() < 2 && !deadline.hasExpired())
+                    QThread::msleep(1);
+                return session(id)(db, error);
+            };
+        };
         QList<QSqlError> errors;
-        const QList<bool> done = HistoryRunAsideAll(DM->ConnectionFactory(), {session(&a), session(&b)}, &errors);
+        const QList<bool> done = HistoryRunAsideAll(DM->ConnectionFactory(), {together(&a), together(&b)}, &errors);
         QCOMPARE(done, QList<bool>({true, true}));
         QVERIFY(a > 0 && b > 0 && a != b);
     }
