@@ -10,9 +10,11 @@
 //   re-sort and its next block (beside one plain sort of the keys); "Save to File"
 //   of 100,000 rows;
 // and the signal history window of one intersection over both weeks. A drawn figure
-// stands beside the plain read and the grid drawn alone. A 10 ms timer runs on this
-// thread meanwhile; its longest lateness during the windows' actions is how long a
-// window was frozen.
+// stands beside the plain read and the grid drawn alone. The first and the filtered
+// block read stand also beside the plain read run once after each count, as a
+// window's read meets the server (about twice the warm read's time). A 10 ms timer
+// runs on this thread meanwhile; its longest lateness during the windows' actions is
+// how long a window was frozen.
 // Then the day reports over three days, each window from the search to its drawn
 // grid: the actuated-control count of each day beside a plain count of the day's
 // cycle records, and the cycle status history beside a plain count of the three days.
@@ -294,7 +296,7 @@ int main(int argc, char *argv[])
     std::printf("\nevent history, every intersection, %d days\n", gDays);
 
     // The search: its first block drawn, then its count in the status pane.
-    QList<double> drawnTimes, readTimes, searchTimes;
+    QList<double> drawnTimes, readTimes, searchTimes, coldTimes;
     for (int i = 0; i < 6; ++i) {
         double drawn = 0, read = 0;
         const double all = act("search", [&] { w.btnSearch->click(); }, &drawn, &read);
@@ -302,6 +304,10 @@ int main(int argc, char *argv[])
             drawnTimes << drawn;
             readTimes << read;
             searchTimes << all;
+            // The plain read as the window meets it: once, after the count (the plain
+            // reference itself runs six times in a row, its server and client warm).
+            const THistoryState &s = p->State;
+            coldTimes << PlainMs(db, PlainEventBlock(s, {}, {}, 0), &rows, s.Params);
         }
     }
     if (p->Model->rowCount() == 0 || windows.Boxes().count() > 0) {
@@ -320,6 +326,7 @@ int main(int argc, char *argv[])
     const double drawMs = Median(drawTimes);
     std::printf("(%lld rows; drawing the grid alone %.2f ms)\n", p->Count(), drawMs);
     Line("first block read", Median(readTimes), "plain read of its 100 rows", plainFirst);
+    Line("first block read", Median(readTimes), "the same, once after the count", Median(coldTimes));
     Line("first block drawn", Median(drawnTimes), "plain read and the grid drawn", plainFirst + drawMs);
     Line("search with its count shown", Median(searchTimes), "plain first 100 rows and COUNT", plainFirst + plainCount);
 
@@ -368,7 +375,7 @@ int main(int argc, char *argv[])
         QString text;
         if (code.exec(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")) && code.next())
             text = code.value(0).toString();
-        QList<double> drawnFiltered, readFiltered, withCount;
+        QList<double> drawnFiltered, readFiltered, withCount, coldFiltered;
         for (int i = 0; i < 6; ++i) {
             double drawn = 0, read = 0;
             const double all = act("filtered block", [&] { p->ApplyFilter(colCode, text); }, &drawn, &read);
@@ -376,6 +383,8 @@ int main(int argc, char *argv[])
                 drawnFiltered << drawn;
                 readFiltered << read;
                 withCount << all;
+                coldFiltered << PlainMs(db, PlainEventBlock(state, QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows,
+                                        state.Params);
             }
             if (i < 5)
                 p->ClearFilter(); // not timed
@@ -389,6 +398,7 @@ int main(int argc, char *argv[])
                            &rows);
         });
         Line("filtered block (code 33) read", Median(readFiltered), "plain read of its 100 rows", plain);
+        Line("filtered block (code 33) read", Median(readFiltered), "the same, once after the count", Median(coldFiltered));
         Line("filtered block (code 33) drawn", Median(drawnFiltered), "plain read and the grid drawn", plain + drawMs);
         Line("filter with its count shown", Median(withCount), "plain 100 rows and COUNT", plain + plainFilteredCount);
         p->ClearFilter();
