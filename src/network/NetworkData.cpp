@@ -248,14 +248,14 @@ public:
     }
     void Write()
     {
-        ExecForKeysOrThrow(FDb, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID %1 "), FDeletedKeys);
-        ExecForKeysOrThrow(FDb, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "), FDeletedKeys);
+        ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID %1 "), FDeletedKeys);
+        ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "), FDeletedKeys);
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK"),
                           {"LINK_ID", "NODE_FID", "NODE_TID", "LINK_TYPE", "LINK_LENGTH"}, FLinks);
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK_DETAIL"),
                           {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, FDetails);
         QSqlError error;
-        if (FIn.GeometryFunc && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, kMultiRowChunk, &error)) {
+        if (FIn.GeometryFunc && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, MultiRowChunk(FIn.DBType), &error)) {
             NoteConnectionError(FDb, error);
             throw EGridSaveError(error);
         }
