@@ -21,9 +21,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "CoreKitSupport.h"
 #include "PointEditorSteps.h"

@@ -1,5 +1,6 @@
 #include "network/OvikEditor.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <utility>
@@ -387,6 +388,18 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
 {
     for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) {
         const QList<TNetRow> &rows = Rows(l);
+        // the rows of each number, counted once for the layer (a day's network holds
+        // a hundred thousand links; one number written two ways, "12" and "012", is
+        // one object on the page)
+        QHash<QString, int> uses;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString &state = rows.at(i).State;
+            if (!state.isEmpty() && state != QLatin1String("N")) {
+                uses.reserve(rows.size());
+                for (const TNetRow &r : rows) ++uses[OvikIdText(r.ID)];
+                break;
+            }
+        }
         for (int i = 0; i < rows.size(); ++i) {
             const TNetRow &r = rows.at(i);
             if (r.State.isEmpty() || r.State == QLatin1String("N")) continue;
@@ -394,10 +407,7 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
                                                               : QStringList{r.ID, r.Name, r.Lat, r.Lng};
             bool missing = false;
             for (const QString &s : required) missing = missing || s.trimmed().isEmpty();
-            bool dup = false;
-            // one number written two ways ("12", "012") is one object on the page
-            for (int j = 0; !missing && j < rows.size(); ++j)
-                dup = dup || (j != i && OvikIdText(rows.at(j).ID) == OvikIdText(r.ID));
+            const bool dup = !missing && uses.value(OvikIdText(r.ID)) > 1;
             if (missing || dup) {
                 *layer = l;
                 *row = i;
