@@ -7,21 +7,35 @@
 // each save are timed five times in turn, so that a load of the machine that comes
 // and goes weighs on both alike, and the medians are compared (the slowest and
 // fastest ratios are printed beside them).
+// Then the same through the network editor's window: the changed links come from
+// the page as the operator's edits do, and Save is timed from the click to the
+// saved message put up (the window loads the network again after its OK; that load
+// is waited for outside the time).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-network_io [links] [changed links]
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
+#include "CoreKitSupport.h"
+#include "PointEditorSteps.h"
 #include "TestDb.h"
+#include "core/KitTexts.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
 #include "network/NetJson.h"
 #include "network/NetworkData.h"
+#include "network/OvikEditorForm.h"
 
 namespace {
 
@@ -49,7 +63,8 @@ bool InsertRows(QSqlDatabase db, const QString &head, const QStringList &rows)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int links = argc > 1 ? std::max(10, atoi(argv[1])) : 10000;
     QString error;
     if (!TestDb::create(kDb, false)) {
@@ -163,6 +178,85 @@ int main(int argc, char *argv[])
         return QStringLiteral("%1 to %2").arg(*std::min_element(v.begin(), v.end()), 0, 'f', 2)
             .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 2);
     };
+    // The editor's Save on the same network: `many` links changed through the page,
+    // then the click, up to the saved message shown.
+    CoreKit::TDataModule dm(kDb);
+    if (!dm.ok || !CoreKit::LoadLanguage() || !QDir(DM->G_APP_PATH).mkpath(QStringLiteral("layers"))) {
+        std::fprintf(stderr, "no data module on the bench database\n");
+        return 1;
+    }
+    DM->G_NodeGeoJson = nodeLayer;
+    DM->G_LinkGeoJson = linkLayer;
+    std::shared_ptr<TRecordingLoadPage> page;
+    PointEditorSteps::InstallNetworkEditorPages(&page);
+    ScriptedMsgDlg boxes;
+    auto *w = new TFormOvikEditor(nullptr);
+    w->SetLat(QStringLiteral("37.5"));
+    w->SetLng(QStringLiteral("127.1"));
+    w->SetZoom(QStringLiteral("13"));
+    // The detector loader's scripts so far (it answers last of the three).
+    const auto tfdtEnds = [&] {
+        return int(std::count_if(page->Scripts.cbegin(), page->Scripts.cend(), [](const QString &s) {
+            return s.contains(QLatin1String("window.loadEndEx(\"tfdt\"); "));
+        }));
+    };
+    // Waits until the loaders have read every link and node and the page drew them.
+    const auto loaded = [&](int ends) {
+        const bool ok = QTest::qWaitFor([&] {
+            return page && w->Model().Rows(OvikLayer::Link).size() == rows.size()
+                && w->Model().Rows(OvikLayer::Node).size() == nodes.size()
+                && tfdtEnds() >= ends;
+        }, 600000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage(QStringLiteral("loadEndEx"), {k});
+        return ok;
+    };
+    w->show();
+    if (!loaded(1)) {
+        std::fprintf(stderr, "the editor did not load the network\n");
+        return 1;
+    }
+    QList<double> windowSaves, windowRatios;
+    for (int r = 0; r < kRuns; ++r) {
+        for (int i = 0; i < many && i < rows.size(); ++i) {
+            const TNetRow &l = rows.at(i);
+            const double lng = 127.5 + l.KeyValue * 1e-6 + r * 1e-3;
+            w->PageMessage(QStringLiteral("controller"),
+                           {2, 3, l.ID, l.FNode, l.TNode, QStringLiteral("150.4"),
+                            QStringLiteral("LINESTRING(%1 37.5,%2 37.6,%3 37.7)").arg(Coord(lng), Coord(lng + 0.001), Coord(lng + 0.002)),
+                            QString::number(l.KeyValue)});
+        }
+        double p = 0;
+        if (!parse(&p)) return 1;
+        boxes.clear();
+        const int ends = tfdtEnds();
+        QElapsedTimer st;
+        double ms = 0;
+        // the time stops when the message is put up (the reload that follows its
+        // OK is not counted)
+        boxes.setResponderForTest([&](const TMsgDlgRequest &) {
+            if (ms == 0) ms = double(st.nsecsElapsed()) / 1e6;
+            return -1;
+        });
+        st.start();
+        w->actSave->trigger();
+        const bool shown = QTest::qWaitFor([&] { return boxes.count() > 0; }, 600000);
+        if (!shown || boxes.last().text != KIT_T(T_SaveSuccessMsg)) {
+            std::fprintf(stderr, "the editor's save did not end saved: %s\n", qPrintable(boxes.last().text));
+            return 1;
+        }
+        windowSaves << ms;
+        windowRatios << ms / p;
+        parses << p;
+        if (!loaded(ends + 1)) {
+            std::fprintf(stderr, "the editor did not load the network again\n");
+            return 1;
+        }
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    boxes.setDefaultAnswerForTest(mrYes);
+    w->close();
+    delete w;
+
     const double parseMs = median(parses);
     std::printf("network of %d links: QJsonDocument parse of the link layer %.1f ms (%.1f MB, median of %d)\n", links,
                 parseMs, linkUtf8.size() / 1e6, int(parses.size()));
@@ -172,5 +266,7 @@ int main(int argc, char *argv[])
                 median(fews), median(fewRatios), qPrintable(range(fewRatios)));
     std::printf("save of %d changed links: %.1f ms   ratio %.2f (%s)   (goal under 5; %.2f ms per link)\n", many,
                 median(manys), median(manyRatios), qPrintable(range(manyRatios)), median(manys) / many);
+    std::printf("the editor's Save of %d changed links (click to saved and shown): %.1f ms   ratio %.2f (%s)   (goal under 5)\n",
+                many, median(windowSaves), median(windowRatios), qPrintable(range(windowRatios)));
     return 0;
 }

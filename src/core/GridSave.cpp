@@ -71,23 +71,25 @@ void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, cons
 {
     TChunkRunner runner(db);
     QString full; // the statement of a whole chunk, made once
-    for (qsizetype start = 0; start < rows.size(); start += kMultiRowChunk) {
-        const int n = int(qMin<qsizetype>(kMultiRowChunk, rows.size() - start));
-        if (n == kMultiRowChunk && full.isEmpty()) full = MultiRowInsertSql(type, table, columns, n);
+    const int chunk = MultiRowChunk(type, int(columns.size()));
+    for (qsizetype start = 0; start < rows.size(); start += chunk) {
+        const int n = int(qMin<qsizetype>(chunk, rows.size() - start));
+        if (n == chunk && full.isEmpty()) full = MultiRowInsertSql(type, table, columns, n);
         QVariantList values;
         values.reserve(n * columns.size());
         for (qsizetype i = start; i < start + n; ++i)
             for (int c = 0; c < columns.size(); ++c) values.append(rows.at(i).value(c));
-        runner.Run(n == kMultiRowChunk ? full : MultiRowInsertSql(type, table, columns, n), values, n == kMultiRowChunk);
+        runner.Run(n == chunk ? full : MultiRowInsertSql(type, table, columns, n), values, n == chunk);
     }
 }
 
-void ExecForKeysOrThrow(QSqlDatabase db, const QString &sql, const QVariantList &keys)
+void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys)
 {
     TChunkRunner runner(db);
-    for (qsizetype start = 0; start < keys.size(); start += kMultiRowChunk) {
-        const QVariantList chunk = keys.mid(start, kMultiRowChunk);
-        const bool whole = chunk.size() == kMultiRowChunk;
+    const int most = MultiRowChunk(type);
+    for (qsizetype start = 0; start < keys.size(); start += most) {
+        const QVariantList chunk = keys.mid(start, most);
+        const bool whole = chunk.size() == most;
         runner.Run(sql.arg(QStringLiteral("IN (") + QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))
                            + QLatin1Char(')')),
                    chunk, whole);

@@ -53,12 +53,12 @@ void ExecOrThrow(QSqlQuery &query);
 // Returns the number of rows affected.
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params);
 // Inserts `rows` (values by column, as bound) into `table` with multi-row statements
-// of at most kMultiRowChunk rows (core/SqlDialect.h, by database type); throws.
+// of at most MultiRowChunk(type, columns) rows (core/SqlDialect.h); throws.
 void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
                        const QList<QVariantList> &rows);
 // Runs `sql` with "%1" replaced by an IN list of positional placeholders once for
-// every chunk of at most kMultiRowChunk `keys` (as bound); throws.
-void ExecForKeysOrThrow(QSqlDatabase db, const QString &sql, const QVariantList &keys);
+// every chunk of at most MultiRowChunk(type) `keys` (as bound); throws.
+void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys);
 // A value for a bound parameter: an empty text becomes NULL.
 QVariant NullIfEmpty(const QVariant &value);
 

@@ -71,6 +71,13 @@ QString MultiRowInsertSql(TDBType type, const QString &table, const QStringList 
     return QStringLiteral(" INSERT ALL") + QStringList(rows, into).join(QString()) + QStringLiteral(" SELECT 1 FROM DUAL ");
 }
 
+int MultiRowChunk(TDBType type, int columns)
+{
+    if (type != dtMariaDB) return kMultiRowChunk;
+    constexpr int kMaxRows = 5000, kMaxValues = 60000;
+    return qBound(1, kMaxValues / qMax(1, columns), kMaxRows);
+}
+
 QString IntegerCastSql(TDBType type, const QString &expression)
 {
     return type == dtMariaDB ? QStringLiteral("CAST(%1 AS SIGNED)").arg(expression)

@@ -29,8 +29,16 @@ QString RowGeneratorFromSql(TDBType type, int count, const QString &column, cons
 // by position ("?", row by row, column by column): INSERT ... VALUES (...), (...)
 // for MariaDB, INSERT ALL INTO ... SELECT 1 FROM DUAL for Oracle and Tibero.
 QString MultiRowInsertSql(TDBType type, const QString &table, const QStringList &columns, int rows);
-// The most rows one such statement (or an IN list) takes in the bulk saves.
+// The most rows one such statement (or an IN list) takes in the bulk saves of
+// Oracle and Tibero (their INSERT ALL and IN lists are kept short).
 constexpr int kMultiRowChunk = 200;
+// The most rows of `columns` values one such statement (or keys one IN list)
+// takes in the bulk saves on `type`: MariaDB takes up to 5,000 rows, fewer when
+// their bound values would pass 60,000 (the server takes at most 65,535
+// placeholders a statement; 5,000 rows of a link's values are some hundred
+// kilobytes, far within max_allowed_packet), so that a day's edits go in a few
+// round trips; Oracle and Tibero kMultiRowChunk.
+int MultiRowChunk(TDBType type, int columns = 1);
 
 // An expression read as a whole number: CAST(... AS SIGNED) for MariaDB,
 // CAST(... AS INTEGER) for Oracle and Tibero.

@@ -265,8 +265,8 @@ public:
     }
     void Write()
     {
-        ExecForKeysOrThrow(FDb, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID %1 "), FDeletedKeys);
-        ExecForKeysOrThrow(FDb, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "), FDeletedKeys);
+        ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID %1 "), FDeletedKeys);
+        ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "), FDeletedKeys);
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK"),
                           {"LINK_ID", "NODE_FID", "NODE_TID", "LINK_TYPE", "LINK_LENGTH"}, FLinks);
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK_DETAIL"),

@@ -1,7 +1,8 @@
 // The bulk paths of the network tools: the layer text an import writes for its
 // coordinates, a save of changed links written a batch at a time with the result of
-// one row after the other, a save of links leaving the node layer as stored, and the
-// multi-row insert of every database type.
+// one row after the other, a save larger than one statement takes, a save of links
+// leaving the node layer as stored, and the multi-row insert of every database type
+// with the rows one statement takes.
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -185,6 +186,62 @@ private slots:
                  QStringList{"1|1|2|10"});
         QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'LINK'") && q.next());
         QCOMPARE(FromCp949(q.value(0).toByteArray()), stored);
+    }
+
+    // A save larger than one MariaDB statement takes (5,000 rows, 10,000 vertices)
+    // is written whole: the key lists, the link and vertex inserts and the spatial
+    // column each run a full statement and a remainder.
+    void saveBeyondOneStatement()
+    {
+        constexpr int kLinks = 5001;
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = NetworkData::EmptyCollection();
+        in.LinkGeoJson = NetworkData::EmptyCollection();
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = true;
+        for (int i = 1; i <= kLinks; ++i) {
+            const QByteArray id = QByteArray::number(i);
+            in.Links << Link("I", id.constData(), id.constData(), "1", "2", 10,
+                             i == kLinks ? "LINESTRING(127.25 37.5,127.75 37.125)" : "LINESTRING(127.1 37.1,127.2 37.2)");
+        }
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+        QCOMPARE(NetQueryRows(FDb, "SELECT COUNT(*), COUNT(GEOM) FROM SCS_M_LINK"), QStringList{"5001|5001"});
+        QCOMPARE(NetQueryRows(FDb, "SELECT COUNT(*) FROM SCS_M_LINK_DETAIL"), QStringList{"10002"});
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID IN ('1', '5000', '5001') ORDER BY LINK_ID + 0"),
+                 (QStringList{"1|LINESTRING(37.1 127.1,37.2 127.2)", "5000|LINESTRING(37.1 127.1,37.2 127.2)",
+                              "5001|LINESTRING(37.5 127.25,37.125 127.75)"}));
+        // deleting them all again crosses the same bounds
+        for (TNetRow &l : in.Links) l.State = QStringLiteral("D");
+        in.LinkGeoJson = r.LinkGeoJson;
+        const NetworkData::TSaveResult d = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(d.Ok, qPrintable(d.Msg + " " + d.DbError.text()));
+        QCOMPARE(NetQueryRows(FDb, "SELECT (SELECT COUNT(*) FROM SCS_M_LINK), (SELECT COUNT(*) FROM SCS_M_LINK_DETAIL)"),
+                 QStringList{"0|0"});
+    }
+
+    // The rows one statement takes: MariaDB up to 5,000 rows and 60,000 bound
+    // values; Oracle and Tibero 200.
+    void rowsOfOneStatement_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("MariaDB keys") << int(dtMariaDB) << 1 << 5000;
+        QTest::newRow("MariaDB links") << int(dtMariaDB) << 5 << 5000;
+        QTest::newRow("MariaDB 12 columns") << int(dtMariaDB) << 12 << 5000;
+        QTest::newRow("MariaDB 13 columns") << int(dtMariaDB) << 13 << 4615;
+        QTest::newRow("MariaDB 100 columns") << int(dtMariaDB) << 100 << 600;
+        QTest::newRow("MariaDB beyond the values") << int(dtMariaDB) << 70000 << 1;
+        QTest::newRow("Oracle") << int(dtOracle) << 5 << 200;
+        QTest::newRow("Tibero") << int(dtTibero) << 1 << 200;
+    }
+    void rowsOfOneStatement()
+    {
+        QFETCH(int, type);
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QCOMPARE(MultiRowChunk(TDBType(type), columns), rows);
     }
 
     // A save of links only leaves the stored node layer as it is, whatever the

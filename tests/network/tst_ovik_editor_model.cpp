@@ -215,6 +215,9 @@ private slots:
         QTest::newRow("node with a taken id") << 1 << QStringList{"1", "x", "37.5", "127.1", "", "99"} << "DUP";
         QTest::newRow("link without to-node") << 2 << QStringList{"8", "1", "", "", "", "8"} << "REQ";
         QTest::newRow("link complete") << 2 << QStringList{"8", "1", "2", "", "", "8"} << "";
+        QTest::newRow("node with a taken id written with zeros") << 1 << QStringList{"001", "x", "37.5", "127.1", "", "99"} << "DUP";
+        QTest::newRow("link with a taken id") << 2 << QStringList{"1", "1", "2", "", "", "8"} << "DUP";
+        QTest::newRow("link whose id only ends like a taken one") << 2 << QStringList{"10", "1", "2", "", "", "8"} << "";
     }
     void validation()
     {
