@@ -10,6 +10,12 @@ namespace {
 
 const QString kEventMask = QStringLiteral("YYYYMMDDHH24MISSFF");
 
+// A route as read: MariaDB's UNCOMPRESS gives bytes, which are CP949 text.
+QString RouteText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QByteArray ? FromCp949(v.toByteArray()) : v.toString();
+}
+
 bool Fail(QSqlQuery &q, QString *error)
 {
     if (error)
@@ -51,6 +57,31 @@ QString TAppEmergencyDb::RouteSql(TDBType type, bool atTime)
                           " AND CREATE_DATE <= TO_TIMESTAMP(:CREATE_DATE, 'YYYYMMDDHH24MISSFF') "
                           "ORDER BY CREATE_DATE DESC)")
         + GetRowNumStr(type, 1, rnfWhere);
+}
+
+QString TAppEmergencyDb::RoutesSql(TDBType type)
+{
+    // The time as an event's text, so that the two compare as texts; a DATE column of
+    // the Oracle-style servers takes no fraction mask until made a timestamp.
+    const QString time = type == dtMariaDB ? QStringLiteral("CREATE_DATE")
+                                           : QStringLiteral("CAST(CREATE_DATE AS TIMESTAMP)");
+    return QStringLiteral(" SELECT ") + GetToCharStr(type, time, false, QStringLiteral("CREATE_DATE"), kEventMask)
+           + (type == dtMariaDB ? QStringLiteral(" UNCOMPRESS(ROUTE) AS ROUTE ") : QStringLiteral(" ROUTE "))
+           + QStringLiteral(" FROM SCS_L_APP_ROUTE WHERE SERVICE_ID = :SERVICE_ID ORDER BY CREATE_DATE ");
+}
+
+bool TAppEmergencyDb::LoadRoutes(const QString &serviceId, QList<TAppRoute> &routes, QString *error)
+{
+    routes.clear();
+    QSqlQuery q(FDb);
+    q.setForwardOnly(true);
+    q.prepare(RoutesSql(FType));
+    q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
+    if (!q.exec())
+        return Fail(q, error);
+    while (q.next())
+        routes << TAppRoute{q.value(0).toString(), RouteText(q.value(1))};
+    return true;
 }
 
 QString TAppEmergencyDb::HistorySql(TDBType type, bool byId)
@@ -177,7 +208,7 @@ bool TAppEmergencyDb::LoadRouteAt(const QString &serviceId, const QString &atCre
     if (q.next()) {
         const QVariant v = q.value(0);
         if (route)
-            *route = v.typeId() == QMetaType::QByteArray ? FromCp949(v.toByteArray()) : v.toString();
+            *route = RouteText(v);
         if (found)
             *found = !v.isNull();
     }

@@ -38,6 +38,13 @@ struct TAppEvent
     QVariant Description;
 };
 
+// One stored route of a service.
+struct TAppRoute
+{
+    QString CreateText; // YYYYMMDDHH24MISSFF
+    QString Route;
+};
+
 class TAppEmergencyDb
 {
 public:
@@ -49,6 +56,9 @@ public:
     // The route stored last, or with atTime the last stored at or before :CREATE_DATE
     // (a YYYYMMDDHH24MISSFF text).
     static QString RouteSql(TDBType type, bool atTime);
+    // Every route of :SERVICE_ID in the order stored, its time as a YYYYMMDDHH24MISSFF
+    // text under CREATE_DATE, then ROUTE.
+    static QString RoutesSql(TDBType type);
     // Finished services (STATUS 2) created between :YYMMDD1 and :YYMMDD2 (20-digit
     // YYYYMMDDHH24MISSFF texts), newest first; with byId also SERVICE_ID LIKE :SERVICE_ID.
     static QString HistorySql(TDBType type, bool byId);
@@ -67,6 +77,9 @@ public:
     // Route bytes are read as CP949.
     bool LoadRouteAt(const QString &serviceId, const QString &atCreateText, QString *route, bool *found,
                      QString *error = nullptr);
+    // Every route of a service, oldest first: its stored time (YYYYMMDDHH24MISSFF) and
+    // its text (bytes read as CP949); a row whose route is null has an empty text.
+    bool LoadRoutes(const QString &serviceId, QList<TAppRoute> &routes, QString *error = nullptr);
     // Finished services of a period (bounds inclusive to the microsecond), newest first;
     // idPart (trimmed, empty: all) matches anywhere in SERVICE_ID.
     bool LoadHistory(const QDateTime &from, const QDateTime &to, const QString &idPart, QList<TAppService> &rows,

@@ -1,5 +1,6 @@
 #include "network/AppEmergencyHistory.h"
 
+#include "core/AppEmergencyDb.h"
 #include "foundation/JsEscape.h"
 #include "network/NetJson.h"
 
@@ -96,14 +97,54 @@ QString RoutePoints(const QString &routeText)
 QString RouteScript(const QString &routeText)
 {
     const QString r = RoutePoints(routeText);
-    if (r.isEmpty())
-        return ClearRouteScript();
+    return r.isEmpty() ? ClearRouteScript() : RoutePointsScript(r);
+}
+
+QString RoutePointsScript(const QString &r)
+{
     return ClearRouteScript() + QStringLiteral("var route = L.polyline(") + r
            + QStringLiteral(", { weight: 8, opacity: 1, color: \"#3386FF\" }).addTo(routeLayer); "
                             " var decorator = L.polyline(")
            + r
            + QStringLiteral(", { weight: 1, opacity: 1, color: \"#F0F0F0\" }).addTo(routeLineLayer); "
                             " routeLineLayer.bringToBack(); routeLayer.bringToBack(); ");
+}
+
+bool ReadRunRoutes(const QSqlDatabase &db, TDBType type, const QString &serviceId, TRunRoutes *out)
+{
+    QList<TAppRoute> routes;
+    if (!TAppEmergencyDb(db, type).LoadRoutes(serviceId, routes, &out->Error))
+        return false;
+    for (const TAppRoute &r : routes) {
+        out->Times << r.CreateText;
+        out->Points << RoutePoints(r.Route);
+    }
+    return true;
+}
+
+namespace {
+// "YYYYMMDDHH24MISS" and the fraction digits made nine long, so that two stored
+// times compare as texts whatever fraction each was written with.
+QString InstantKey(const QString &time)
+{
+    const QString t = time.trimmed();
+    return t.left(14) + t.mid(14).leftJustified(9, QLatin1Char('0'), true);
+}
+} // namespace
+
+int RouteAt(const QStringList &times, const QString &eventTime)
+{
+    const QString at = eventTime.isEmpty() ? QString() : InstantKey(eventTime);
+    int found = -1;
+    QString newest;
+    for (int i = 0; i < times.size(); ++i) {
+        const QString key = InstantKey(times[i]);
+        if ((at.isEmpty() || key <= at) && (found < 0 || key >= newest)) {
+            found = i;
+            newest = key;
+        }
+    }
+    return found;
 }
 
 QString DestinationScript(const QString &position)

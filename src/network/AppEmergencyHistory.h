@@ -3,11 +3,13 @@
 // columns and the page scripts of the run map (destination, route, vehicle).
 // Every text reaches a script as a string literal and a route only as the
 // number pairs it was parsed into.
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include "core/GridModel.h"
+#include "foundation/TypeUnit.h"
 
 namespace AppEmergencyHistory {
 
@@ -32,6 +34,25 @@ QString RouteScript(const QString &routeText);
 // The route as the page gets it: "[[lat,lng],...]" of the pairs, empty when the
 // text is no such array (or holds no pair).
 QString RoutePoints(const QString &routeText);
+// The route layers drawn from RoutePoints' text (not empty).
+QString RoutePointsScript(const QString &points);
+
+// The routes of one run, read once when the run is chosen (off the user-interface
+// thread), so that moving through its events only picks one of them.
+struct TRunRoutes
+{
+    QStringList Times;  // YYYYMMDDHH24MISSFF, oldest first
+    QStringList Points; // RoutePoints of each; empty for a route that is no list of pairs
+    QString Error;      // the database's error; empty when read
+};
+// Reads and prepares the routes of `serviceId` on `db` (a connection of the calling
+// thread). False with out->Error when the statement failed.
+bool ReadRunRoutes(const QSqlDatabase &db, TDBType type, const QString &serviceId, TRunRoutes *out);
+// The index in `times` of the route as it stood at an event's time (the newest stored
+// at or before it; times of any number of fraction digits compare as instants); with
+// an empty time the newest route. -1 when there is none.
+int RouteAt(const QStringList &times, const QString &eventTime);
+
 QString DestinationScript(const QString &position);
 // The vehicle at an event's position with the event's text in its popup.
 QString VehicleScript(const QString &position, const QString &description);

@@ -1,13 +1,17 @@
 #include "network/AppEmergencyHistoryUnit.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QThread>
 
 #include "core/AppEmergencyDb.h"
 #include "core/GridView.h"
 #include "core/KitTexts.h"
 #include "core/WaitCursor.h"
 #include "core/untDM.h"
+#include "foundation/DbConnection.h"
 #include "network/AppEmergencyHistory.h"
 
 namespace H = AppEmergencyHistory;
@@ -31,6 +35,8 @@ void TAppEmergencyHistoryForm::actSearchExecute()
 {
     if (!SearchAllowed())
         return;
+    ++FRouteGeneration;
+    FRoutes.reset();
     ClearRoute(H::SearchResetScript());
     TWaitCursor wait;
     QList<TAppService> runs;
@@ -64,8 +70,63 @@ void TAppEmergencyHistoryForm::RunFocused(int rec)
         return;
     RunScript(H::DestinationScript(m->Value(rec, QStringLiteral("POSITION")).toString()));
     const QString id = m->Value(rec, QStringLiteral("SERVICE_ID")).toString();
-    LoadRoute(id, QString());
+    ReadRoutes(id);
     LoadEvents(id);
+}
+
+void TAppEmergencyHistoryForm::ReadRoutes(const QString &serviceId)
+{
+    // A run's routes may hold tens of thousands of points each: they are read and
+    // made into the page's form once per run, on a thread with its own connection.
+    // The route of another run does not stay drawn meanwhile.
+    const int generation = ++FRouteGeneration;
+    FRoutes.reset();
+    if (!FShownRoute.isEmpty())
+        ClearRoute(H::ClearRouteScript());
+    if (!DM)
+        return;
+    if (Page())
+        Page()->SetIsLoading(true);
+    actSearchUpdate();
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    const TDBType type = DM->DBInfo().DBType;
+    QPointer<TAppEmergencyHistoryForm> self = this;
+    QThread *t = QThread::create([factory, type, serviceId, self, generation] {
+        auto routes = std::make_shared<H::TRunRoutes>();
+        {
+            TThreadConnection con(factory, QStringLiteral("TAppEmergencyHistory"));
+            if (!con.isOpen())
+                routes->Error = con.error().isEmpty() ? QStringLiteral("database connection") : con.error();
+            else
+                H::ReadRunRoutes(con.db(), type, serviceId, routes.get());
+        }
+        QMetaObject::invokeMethod(qApp, [self, generation, routes] {
+            if (self)
+                self->RoutesRead(generation, routes);
+        }, Qt::QueuedConnection);
+    });
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+}
+
+void TAppEmergencyHistoryForm::RoutesRead(int generation, const std::shared_ptr<const H::TRunRoutes> &routes)
+{
+    if (generation != FRouteGeneration)
+        return; // another run was chosen meanwhile; its own read follows
+    if (Page())
+        Page()->SetIsLoading(false);
+    actSearchUpdate();
+    if (!routes->Error.isEmpty()) {
+        ShowDbError(routes->Error);
+        return;
+    }
+    FRoutes = routes;
+    // The run's newest route, then the one that stood at the focused event.
+    ShowRouteAt(QString());
+    const int ev = gtvAppEmergencyLog->FocusedRecord();
+    TGridModel *e = gtvAppEmergencyLog->GridModel();
+    if (ev >= 0 && ev < e->RecordCount())
+        ShowRouteAt(e->Value(ev, QStringLiteral("CREATE_DATE")).toString());
 }
 
 void TAppEmergencyHistoryForm::LoadEvents(const QString &serviceId)
@@ -99,31 +160,28 @@ void TAppEmergencyHistoryForm::EventFocused(int rec)
         return;
     RunScript(H::VehicleScript(e->Value(rec, QStringLiteral("Position")).toString(),
                                e->Value(rec, QStringLiteral("Description")).toString()));
-    LoadRoute(m->Value(run, QStringLiteral("SERVICE_ID")).toString(),
-              e->Value(rec, QStringLiteral("CREATE_DATE")).toString());
+    ShowRouteAt(e->Value(rec, QStringLiteral("CREATE_DATE")).toString());
 }
 
-void TAppEmergencyHistoryForm::LoadRoute(const QString &serviceId, const QString &atCreateText)
+void TAppEmergencyHistoryForm::ShowRouteAt(const QString &eventTime)
 {
-    QString route, error;
-    bool found = false;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType)
-                   .LoadRouteAt(serviceId, atCreateText, &route, &found, &error))
-        ShowDbError(error);
-    if (!found) {
-        ClearRoute(H::ClearRouteScript());
-        return;
-    }
-    if (route == FShownRoute)
-        return;
-    if (H::RoutePoints(route).isEmpty()) {
+    if (!FRoutes)
+        return; // drawn when the run's routes have been read
+    const int at = H::RouteAt(FRoutes->Times, eventTime);
+    const QString points = at >= 0 ? FRoutes->Points[at] : QString();
+    if (at >= 0 && points.isEmpty()) {
+        const int run = gtvAppEmergency->FocusedRecord();
         qWarning("emergency run %s: a route that is no list of [latitude, longitude] pairs is not drawn",
-                 qPrintable(serviceId));
+                 qPrintable(gtvAppEmergency->GridModel()->Value(run, QStringLiteral("SERVICE_ID")).toString()));
+    }
+    if (points == FShownRoute)
+        return;
+    if (points.isEmpty()) {
         ClearRoute(H::ClearRouteScript());
         return;
     }
-    RunScript(H::RouteScript(route));
-    FShownRoute = route;
+    RunScript(H::RoutePointsScript(points));
+    FShownRoute = points;
 }
 
 void TAppEmergencyHistoryForm::ClearRoute(const QString &script)

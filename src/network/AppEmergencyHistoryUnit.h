@@ -3,6 +3,9 @@
 // of the chosen run and, on the small map page, the run's destination, its route
 // as it stood (the newest, or the one stored before the chosen event) and the
 // vehicle at the chosen event. Reads the database only.
+#include <memory>
+
+#include "network/AppEmergencyHistory.h"
 #include "network/EmergencyMapWindow.h"
 
 class TAppEmergencyHistoryForm : public TEmergencyMapForm
@@ -21,9 +24,20 @@ private:
     void RunFocused(int rec);
     void EventFocused(int rec);
     void LoadEvents(const QString &serviceId);
-    void LoadRoute(const QString &serviceId, const QString &atCreateText);
+    // Reads the run's routes on a thread of its own; the page's loading panel shows
+    // meanwhile. Then the newest route is drawn, and the focused event's.
+    void ReadRoutes(const QString &serviceId);
+    void RoutesRead(int generation, const std::shared_ptr<const AppEmergencyHistory::TRunRoutes> &routes);
+    // Draws the route as it stood at an event (its time text; empty: the newest) when
+    // it is not the one drawn.
+    void ShowRouteAt(const QString &eventTime);
     void ClearRoute(const QString &script);
-    // The route text the page draws (empty: none). An event whose route is the one
-    // drawn only moves the vehicle; a route of many thousand points is not sent again.
+    // The routes of the focused run, once read (null meanwhile); a read whose run is no
+    // longer the focused one is dropped by its generation.
+    std::shared_ptr<const AppEmergencyHistory::TRunRoutes> FRoutes;
+    int FRouteGeneration = 0;
+    // The route the page draws, as RoutePoints gave it (empty: none). An event whose
+    // route is the one drawn only moves the vehicle; a route of many thousand points
+    // is not sent again.
     QString FShownRoute;
 };

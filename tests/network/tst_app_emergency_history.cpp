@@ -164,6 +164,11 @@ private slots:
         QCOMPARE(Column(w->gtvAppEmergencyLog, "Description"),
                  (QStringList{"출발", "속도 42km/h, say \"go\"\nnow", "교차로[15] : "}));
         QCOMPARE(w->spStatus->text(), QString("2/3 ") + KIT_T(T_SearchResultMsg));
+        // The run's routes are read on a worker; the search waits for them.
+        QVERIFY(w->IsLoading());
+        QVERIFY(!w->actSearch->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
+        QVERIFY(w->actSearch->isEnabled());
         const QString all = FPage->All();
         QVERIFY(all.contains(" emergencyPoint.setLatLng([37.5673627275502,126.860374741337]); "));
         // The run's newest route, then the first event's route: the one stored before it.
@@ -183,6 +188,59 @@ private slots:
         FPage->Scripts.clear();
         w->gtvAppEmergencyLog->FocusRecord(2);
         QVERIFY(FPage->All().contains(QString("L.polyline(") + kRoute2));
+    }
+
+    // A run chosen while the routes of the one before are still read: only the
+    // routes of the run chosen last reach the page (this one has none).
+    void routesOfTheRunChosenLast()
+    {
+        std::unique_ptr<TAppEmergencyHistoryForm> w(Open(QTime(12, 0, 0)));
+        w->actSearch->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
+        FPage->Scripts.clear();
+        w->gtvAppEmergency->FocusRecord(1);
+        w->gtvAppEmergency->FocusRecord(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
+        QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 0);
+        // Let a late answer for the first run arrive.
+        QTest::qWait(200);
+        QVERIFY2(!FPage->All().contains("L.polyline("), qPrintable(FPage->All()));
+        QVERIFY(!w->IsLoading());
+    }
+
+    // The route as it stood at an event: the newest stored at or before the event's
+    // time, with times of any number of fraction digits read as instants.
+    void routeAtAnEvent_data()
+    {
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("route");
+        const QStringList two{"20240601100030000000", "20240601100400000000"};
+        QTest::newRow("no route") << QStringList() << "20240601100100000000" << -1;
+        QTest::newRow("no event: the newest") << two << "" << 1;
+        QTest::newRow("before the first") << two << "20240601100029999999" << -1;
+        QTest::newRow("between") << two << "20240601100100000000" << 0;
+        QTest::newRow("a microsecond before the second") << two << "20240601100359999999" << 0;
+        QTest::newRow("at the second") << two << "20240601100400000000" << 1;
+        QTest::newRow("after the second") << two << "20240601110000000000" << 1;
+        QTest::newRow("fraction of three digits, later")
+            << QStringList{"20240601100400400000"} << "20240601100400500" << 0;
+        QTest::newRow("fraction of three digits, earlier")
+            << QStringList{"20240601100400400000"} << "20240601100400300" << -1;
+        QTest::newRow("fraction of nine digits, a nanosecond later")
+            << QStringList{"20240601100400000000"} << "20240601100400000000001" << 0;
+        QTest::newRow("no fraction") << QStringList{"20240601100400000001"} << "20240601100400" << -1;
+        QTest::newRow("stored out of order: the newest")
+            << QStringList{"20240601100400000000", "20240601100030000000"} << "" << 0;
+        QTest::newRow("stored out of order: at an event")
+            << QStringList{"20240601100400000000", "20240601100030000000"} << "20240601100100000000" << 1;
+    }
+    void routeAtAnEvent()
+    {
+        QFETCH(QStringList, times);
+        QFETCH(QString, event);
+        QFETCH(int, route);
+        QCOMPARE(H::RouteAt(times, event), route);
     }
 
     void searchWaitsForThePage()

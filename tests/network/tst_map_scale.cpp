@@ -397,9 +397,17 @@ private slots:
         w->edtFromHms->setTime(QTime(0, 0));
         w->edtToYmd->setDate(QDate(2024, 6, 1));
         w->edtToHms->setTime(QTime(23, 59, 59));
+        TStallMeter searchStalls;
         w->actSearchExecute();
         QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 1);
         QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), kEvents);
+        // The run's route is read and prepared on a worker: the window is back, its
+        // events listed, before the route is drawn.
+        QVERIFY(w->IsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
+        qInfo("run history: the run's route of %d points read and handed over, longest user-interface stall %lld ms"
+              " (goal: under 100 ms)",
+              kRoutePoints, searchStalls.Longest());
         const QString routeLength = QStringLiteral("routeLayer.getLayers()[0].getLatLngs().length");
         QCOMPARE(ctl->EvaluateJavaScriptForTest(routeLength, 60000).toInt(), kRoutePoints);
         // The route drawn is tagged; sent again it would be a new line without the tag.
@@ -419,9 +427,24 @@ private slots:
                  QStringLiteral("속도 40km/h, <i>이벤트</i> 49"));
         QCOMPARE(ctl->EvaluateJavaScriptForTest(routeLength).toInt(), kRoutePoints);
         QVERIFY(ctl->EvaluateJavaScriptForTest("routeLayer.getLayers()[0]._kept === true").toBool());
+        // The fiftieth move: back to the first event; the route still the one drawn.
+        {
+            QElapsedTimer move;
+            move.start();
+            w->gtvAppEmergencyLog->FocusRecord(0);
+            QCoreApplication::processEvents();
+            longestMove = std::max(longestMove, move.elapsed());
+        }
+        QVERIFY(!w->IsLoading());
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("car.getLatLng().lat.toFixed(3)").toString(), QStringLiteral("37.400"));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(QStringLiteral("car.getPopup().getContent()")).toString(),
+                 QStringLiteral("속도 40km/h, <i>이벤트</i> 0"));
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(routeLength).toInt(), kRoutePoints);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest("routeLayer.getLayers().length + routeLineLayer.getLayers().length").toInt(), 2);
+        QVERIFY(ctl->EvaluateJavaScriptForTest("routeLayer.getLayers()[0]._kept === true").toBool());
         qInfo("run history with a route of %d points, %d event moves: longest move %lld ms,"
               " longest user-interface stall %lld ms (goal: under 100 ms)",
-              kRoutePoints, kEvents - 1, longestMove, stalls.Longest());
+              kRoutePoints, kEvents, longestMove, stalls.Longest());
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
