@@ -2,7 +2,7 @@
 // coordinates, a save of changed links written a batch at a time with the result of
 // one row after the other, a save larger than one statement takes, a save of links
 // leaving the node layer as stored, and the multi-row insert of every database type
-// with the rows one statement takes.
+// with the rows one statement takes; a link layer over 64 MB stored and read back.
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -263,6 +263,36 @@ private slots:
         QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'") && q.next());
         QCOMPARE(FromCp949(q.value(0).toByteArray()), stored);
         QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
+    }
+
+    // A link layer over 64 MB (a road name of 64 MiB) is stored by a save in its one
+    // statement and read back whole: the column and the server's packet size hold it.
+    void layerOverSixtyFourMegabytes()
+    {
+        constexpr qsizetype kName = 64 * 1024 * 1024;
+        const QString head = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                             "{\"LINK_ID\":\"1\",\"ROAD_NAME\":\"";
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = NetworkData::EmptyCollection();
+        in.LinkGeoJson = head + QString(kName, QLatin1Char('x')) + "\"},\"geometry\":null}]}";
+        in.DBType = dtMariaDB;
+        in.Links = {Link("I", "", "2", "1", "2", 50, "LINESTRING(127.1 37.1,127.2 37.2)")};
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        in.LinkGeoJson.clear();
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+        // link 2 follows link 1 with its road name "-" as every saved link has it
+        const QString tail = "\"},\"geometry\":null},{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\","
+                             "\"F_NODE\":\"1\",\"T_NODE\":\"2\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":"
+                             "\"LineString\",\"coordinates\":[[127.1,37.1],[127.2,37.2]]}}]}";
+        QCOMPARE(r.LinkGeoJson.size(), head.size() + kName + tail.size());
+        QVERIFY(r.LinkGeoJson.endsWith(tail));
+        QSqlQuery q(FDb);
+        q.setForwardOnly(true);
+        QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'LINK'") && q.next());
+        const QByteArray stored = q.value(0).toByteArray();
+        QCOMPARE(stored.size(), head.size() + kName + tail.size());
+        QVERIFY(stored.startsWith(head.toLatin1() + "xxxx"));
+        QVERIFY(stored.endsWith("xxxx" + tail.toLatin1()));
     }
 
     // One statement inserts many rows in each database's form.
