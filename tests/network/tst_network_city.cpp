@@ -1,7 +1,10 @@
 // A city's network through the link tool and the network editor's save: a file of
-// 100,000 links converted and shown in the link tool's grids while the console
-// goes on serving its events, stored with a layer over 16 MB, then 1,000 of the
-// stored links changed and saved; every figure read back with queries of its own.
+// 100,000 links loaded on a worker with its progress shown, converted and shown in
+// the link tool's grids while the console goes on serving its events, stored with a
+// layer over 16 MB, then 1,000 of the stored links changed and saved; every figure
+// read back with queries of its own.
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QElapsedTimer>
 #include <QRadioButton>
@@ -16,6 +19,11 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 
@@ -137,11 +145,54 @@ private slots:
         TfrmLinkTool w;
         w.rbUtf8->setChecked(true);
         {
+            // The file comes through a pipe whose writer is let go only by a timer of the
+            // user-interface thread once the load's progress window shows: the load ends
+            // with the file only when it was read on a worker while this thread served
+            // its events. Otherwise the writer gives up after a minute and sends nothing.
+            const QString pipe = FDir.filePath("city-pipe.geojson");
+            QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+            std::mutex m;
+            std::condition_variable cv;
+            bool go = false;
+            std::thread writer([&] {
+                bool let = false;
+                {
+                    std::unique_lock<std::mutex> lock(m);
+                    let = cv.wait_for(lock, std::chrono::seconds(60), [&] { return go; });
+                }
+                QFile out(pipe);
+                if (!out.open(QIODevice::WriteOnly)) return;
+                if (let) {
+                    QFile in(path);
+                    if (in.open(QIODevice::ReadOnly)) out.write(in.readAll());
+                }
+            });
+            bool progressShown = false;
+            QTimer poll;
+            poll.setInterval(20);
+            connect(&poll, &QTimer::timeout, [&] {
+                auto *progress = w.findChild<QProgressDialog *>();
+                if (!progress || !progress->isVisible() || progressShown) return;
+                progressShown = true;
+                std::lock_guard<std::mutex> lock(m);
+                go = true;
+                cv.notify_one();
+            });
+            poll.start();
             ScriptedFileDialog files;
-            files.enqueue(path);
+            files.enqueue(pipe);
             w.btnLoadClick();
+            poll.stop();
+            {
+                std::lock_guard<std::mutex> lock(m);
+                go = true;
+                cv.notify_one();
+            }
+            writer.join();
+            QVERIFY2(progressShown, "the load showed no progress while it read");
         }
         QVERIFY(w.MemoTextForTest().startsWith("{\"type\":\"FeatureCollection\""));
+        QCOMPARE(w.MemoTextForTest().size(), QFileInfo(path).size());
 
         // The console's events go on while the file converts: a timer of the user-interface
         // thread fires during the button's work (its lateness is reported).
