@@ -1,8 +1,9 @@
 // The bulk paths of the network tools: the layer text an import writes for its
 // coordinates, a save of changed links written a batch at a time with the result of
-// one row after the other, a save larger than one statement takes, a save of links
-// leaving the node layer as stored, and the multi-row insert of every database type
-// with the rows one statement takes; a link layer over 64 MB stored and read back.
+// one row after the other, changed links found by their keys through the index, a
+// save larger than one statement takes, a save of links leaving the node layer as
+// stored, and the multi-row insert of every database type with the rows one
+// statement takes; a link layer over 64 MB stored and read back.
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -263,6 +264,53 @@ private slots:
         QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'") && q.next());
         QCOMPARE(FromCp949(q.value(0).toByteArray()), stored);
         QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
+    }
+
+    // A save of a few changed links among 20,000 stored finds each row by its key as
+    // the index holds it: the save's statements together read fewer rows than one
+    // pass over either link table (a key compared through a cast reads them all).
+    void changedLinksFoundByTheirKeys()
+    {
+        constexpr int kStored = 20000;
+        QVERIFY(Exec(FDb, QString("INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH)"
+                                  " SELECT seq, seq, seq + 1, 'LineString', 10 FROM seq_1_to_%1").arg(kStored)));
+        QVERIFY(Exec(FDb, QString("INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG)"
+                                  " SELECT L.seq, N.seq, 1, 37 + L.seq * 0.00001, 127 + N.seq * 0.001"
+                                  " FROM seq_1_to_%1 L CROSS JOIN seq_1_to_2 N").arg(kStored)));
+        const auto rowsRead = [this] {
+            QSqlQuery q(FDb);
+            qint64 n = 0;
+            if (!q.exec("SHOW SESSION STATUS WHERE Variable_name IN ('Handler_read_rnd_next', 'Handler_read_next',"
+                        " 'Handler_read_prev', 'Handler_read_first')"))
+                return qint64(-1);
+            while (q.next()) n += q.value(1).toLongLong();
+            return n;
+        };
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = NetworkData::EmptyCollection();
+        in.LinkGeoJson = "{\"type\":\"FeatureCollection\",\"features\":["
+                         "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"7\"},\"geometry\":null},"
+                         "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"107\"},\"geometry\":null}]}";
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = true;
+        in.Links = {Link("M", "7", "7", "7", "8", 70, "LINESTRING(127.5 37.5,127.6 37.6,127.7 37.7)"),
+                    Link("D", "107", "107", "107", "108", 10, ""),
+                    Link("I", "", "20001", "1", "2", 40, "LINESTRING(127.2 37.2,127.3 37.3)")};
+        const qint64 before = rowsRead();
+        QVERIFY(before >= 0);
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        const qint64 read = rowsRead() - before;
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+        QVERIFY2(read < kStored, qPrintable(QString("%1 rows read by the save").arg(read)));
+        QCOMPARE(NetQueryRows(FDb, "SELECT COUNT(*), SUM(LINK_ID = '107'), SUM(LINK_ID = '20001') FROM SCS_M_LINK"),
+                 QStringList{"20000|0|1"});
+        QCOMPARE(NetQueryRows(FDb, "SELECT NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '7' ORDER BY NUM"),
+                 (QStringList{"1|37.5|127.5", "2|37.6|127.6", "3|37.7|127.7"}));
+        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_LENGTH, ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '7'"),
+                 QStringList{"70|LINESTRING(37.5 127.5,37.6 127.6,37.7 127.7)"});
+        // the neighbours stay as stored
+        QCOMPARE(NetQueryRows(FDb, "SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE LINK_ID IN ('8', '106', '108')"),
+                 QStringList{"6"});
     }
 
     // A link layer over 64 MB (a road name of 64 MiB) is stored by a save in its one
