@@ -7,26 +7,142 @@
 // time QJsonDocument takes only to parse the same LOCATIONS texts, as ratios: the
 // whole, and the formatting and hand-over alone (the merged positions made into the
 // script's parts, and those handed over).
+// First, the same day stored in the test database and searched through the real
+// window and its page (offscreen): the search's time to the tracks drawn, and the
+// resident memory of the console and of the page's process once they are drawn,
+// together beside the 400 MB they should stay under.
 // The page's own taking of the parts is timed by the map scale test.
-//   build/bin/bench-device_playback [devices] [minutes]
-#include <QCoreApplication>
+//   build/bin/bench-device_playback [devices] [minutes] [--no-window]
+// The window's part needs the test database server running (ctest -R mariadb_start)
+// and, as the tests have it, SC_TEST_DB_DIR=build/testdb; --no-window leaves it out.
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QAction>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QWebEnginePage>
 #include <cstdio>
+#include <functional>
 
-#include "network/AppEmergencyLocation.h"
+#include "CoreKitSupport.h"
+#include "DevicePlaybackDay.h"
+#include "TestDb.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "windowkit/MapWindowFrame.h"
 #include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "network/AppEmergencyLocation.h"
+#include "network/AppEmergencyLocationUnit.h"
 #include "network/NetJson.h"
+#include "network/NetworkWindows.h"
+
+namespace {
+constexpr qint64 kStart = 1520000000;
+
+void WaitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The day searched through the playback window; false when it could not be run.
+bool WindowRun(int devices, int minutes)
+{
+    const char *const db = "bench_device_playback";
+    if (!TestDb::create(db, false)) {
+        std::fprintf(stderr, "no test database (ctest -R mariadb_start, SC_TEST_DB_DIR=build/testdb)\n");
+        return false;
+    }
+    CoreKit::TDataModule dm(db);
+    if (!dm.ok || !CoreKit::LoadLanguage())
+        return false;
+    ScriptedMsgDlg boxes;
+    DM->G_LOCATION_URL =
+        QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/location.html")))
+            .toString();
+    DM->G_TILE_URL.clear();
+    SetMapFrameHost(MapFrameHostOfProgram());
+    {
+        QSqlQuery q(DM->Con());
+        for (const QString &sql : DevicePlaybackDay::Statements(devices, minutes, kStart))
+            if (!q.exec(sql)) {
+                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+                return false;
+            }
+    }
+    auto *w = new TAppEmergencyLocationForm(nullptr);
+    auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+    if (!bridge)
+        return false;
+    TMapViewController *ctl = bridge->Controller();
+    w->show();
+    WaitUntil([w] { return !w->IsLoading(); }, 60000);
+    if (w->IsLoading()) {
+        std::fprintf(stderr, "page did not load (html/location.html beside the program?)\n");
+        return false;
+    }
+    w->actSearchUpdate();
+    const qint64 pagePid = ctl->Page()->renderProcessPid();
+    const qint64 consoleBefore = DevicePlaybackDay::ResidentKb(), pageBefore = DevicePlaybackDay::ResidentKb(pagePid);
+    QElapsedTimer clock;
+    clock.start();
+    w->actSearch->trigger();
+    const qint64 returnedMs = clock.elapsed();
+    WaitUntil([w, devices] { return !w->IsLoading() && w->gtvAppEmergency->GridModel()->RecordCount() == devices; },
+              300000);
+    // Every part handed over has run once the page answers this.
+    const int positions =
+        ctl->EvaluateJavaScriptForTest(QStringLiteral("playbackControl ? playbackControl._trackLayer.count() : -1"), 120000)
+            .toInt();
+    const qint64 drawnMs = clock.elapsed();
+    const qint64 console = DevicePlaybackDay::ResidentKb(), page = DevicePlaybackDay::ResidentKb(pagePid);
+    std::printf("device playback window: %d devices, %d positions on the page\n", devices, positions);
+    std::printf("  search returned after            %8lld ms\n", returnedMs);
+    std::printf("  search to tracks drawn           %8lld ms\n", drawnMs);
+    std::printf("  resident: console %lld MB (+%lld MB), page %lld MB (+%lld MB)\n", console / 1024,
+                (console - consoleBefore) / 1024, page / 1024, (page - pageBefore) / 1024);
+    std::printf("  console and page together %6lld MB beside 400 MB: ratio %.2f   (goal: under 1)\n",
+                (console + page) / 1024, double(console + page) / (400.0 * 1024));
+    delete w;
+    SetMapFrameHost({});
+    return positions == devices * minutes * 6;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const int devices = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
-    const int minutes = argc > 2 ? std::max(1, atoi(argv[2])) : 1440;
-    const qint64 start = 1520000000;
+    QStringList args;
+    bool window = true;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--no-window")
+            window = false;
+        else
+            args << QString::fromLocal8Bit(argv[i]);
+    }
+    const int devices = args.size() > 0 ? std::max(1, args[0].toInt()) : 100;
+    const int minutes = args.size() > 1 ? std::max(1, args[1].toInt()) : 1440;
+    const qint64 start = kStart;
+    bool windowOk = true;
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    if (window) {
+        // The window first, in a fresh process, so that the merge below does not
+        // count in the console's memory.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        InitMapViewRuntime();
+    }
+    QApplication app(argc, argv);
+    if (window)
+        windowOk = WindowRun(devices, minutes);
 
     // The batches in storing order: every device once a minute.
     struct TBatch { QString Imei, Name, Text; };
@@ -107,5 +223,5 @@ int main(int argc, char *argv[])
                 formatNs / 1e6, (formattedNs - addNs) / 1e6, handOverNs / 1e6);
     std::printf("  ratio formatting and hand-over / QJsonDocument %5.2f   (goal: under 2)\n",
                 double(formatNs) / double(jsonNs));
-    return positions == devices * minutes * 6 && log.isEmpty() ? 0 : 1;
+    return windowOk && positions == devices * minutes * 6 && log.isEmpty() ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "DevicePlaybackDay.h"
 #include "MapFramePages.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
@@ -75,18 +76,6 @@ private:
     int FTicks = 0;
 };
 
-// The resident memory of this process, or of process `pid`, in kB (-1 when unknown).
-qint64 ResidentKb(qint64 pid = 0)
-{
-    QFile f(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // The window shown with its page loaded; its page's controller, which adds each page
 // error to *errors (null when the page did not load in a minute).
 TMapViewController *Shown(TMapWindowFrame *w, QStringList *errors)
@@ -134,28 +123,8 @@ private slots:
     void devicePlaybackOfADay()
     {
         QSqlQuery q(DM->Con());
-        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME) SELECT"
-                                       " 356938035600000 + seq, CONCAT('<b>기기</b> ', seq) FROM seq_0_to_%1")
-                            .arg(kDevices - 1)),
-                 qPrintable(q.lastError().text()));
-        QStringList elements;
-        for (int k = 0; k < kPerBatch; ++k)
-            elements << QStringLiteral(
-                            "CONCAT('{\"lat\":', FORMAT(37.4 + D.seq * 0.001 + (M.seq * 6 + %1) * 0.0000137275502, 13),"
-                            " ',\"lng\":', FORMAT(126.8 + D.seq * 0.001 + (M.seq * 6 + %1) * 0.0000260374741, 12),"
-                            " ',\"dt\":', %2 + M.seq * 60 + %1 * 10, '}')")
-                            .arg(k)
-                            .arg(kStart);
-        const QString insert =
-            QStringLiteral("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) SELECT"
-                           " 356938035600000 + D.seq, DATE_SUB(NOW(), INTERVAL %1 - M.seq MINUTE),"
-                           " CONCAT('[', CONCAT_WS(',', %2), ']')"
-                           " FROM seq_0_to_%3 M CROSS JOIN seq_0_to_%4 D")
-                .arg(kMinutes + 5)
-                .arg(elements.join(QStringLiteral(", ")))
-                .arg(kMinutes - 1)
-                .arg(kDevices - 1);
-        QVERIFY2(q.exec(insert), qPrintable(q.lastError().text()));
+        for (const QString &sql : DevicePlaybackDay::Statements(kDevices, kMinutes, kStart))
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
 
         QPointer<TAppEmergencyLocationForm> w = new TAppEmergencyLocationForm(nullptr);
         QStringList errors;
@@ -163,9 +132,9 @@ private slots:
         QVERIFY(ctl);
         w->actSearchUpdate();
         QVERIFY(w->actSearch->isEnabled());
-        const qint64 rssBefore = ResidentKb();
+        const qint64 rssBefore = DevicePlaybackDay::ResidentKb();
         const qint64 pagePid = ctl->Page()->renderProcessPid();
-        const qint64 pageBefore = ResidentKb(pagePid);
+        const qint64 pageBefore = DevicePlaybackDay::ResidentKb(pagePid);
 
         TStallMeter stalls;
         QElapsedTimer clock;
@@ -178,7 +147,7 @@ private slots:
         const qint64 listedMs = clock.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 120000);
         const qint64 drawnMs = clock.elapsed();
-        const qint64 rss = ResidentKb(), page = ResidentKb(pagePid);
+        const qint64 rss = DevicePlaybackDay::ResidentKb(), page = DevicePlaybackDay::ResidentKb(pagePid);
         qInfo("device playback of %d positions: listed after %lld ms, drawn after %lld ms,"
               " longest user-interface stall %lld ms (goal: under 100 ms); resident: console %lld MB (+%lld MB),"
               " page %lld MB (+%lld MB), together %lld MB (goal: under 400 MB)",
