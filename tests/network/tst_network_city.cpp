@@ -4,6 +4,7 @@
 // layer over 16 MB, then 1,000 of the stored links changed and saved; every figure
 // read back with queries of its own.
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTableView>
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@
 #include "network/untLinkTool.h"
 #include "network/OvikEditorForm.h"
 #include "core/KitTexts.h"
+#include "core/siLang.h"
 #include "PointEditorSteps.h"
 
 namespace {
@@ -193,6 +195,13 @@ private slots:
         }
         QVERIFY(w.MemoTextForTest().startsWith("{\"type\":\"FeatureCollection\""));
         QCOMPARE(w.MemoTextForTest().size(), QFileInfo(path).size());
+        // The memo shows the file's head and how much of it is not shown: laid out whole,
+        // 22 MB of text would hold the window for many seconds.
+        const QString shown = w.mmGeoJSON->toPlainText();
+        const qsizetype head = shown.lastIndexOf(QLatin1Char('\n'));
+        QVERIFY(head > 0 && head < 1024 * 1024);
+        QVERIFY(shown.startsWith("{\"type\":\"FeatureCollection\""));
+        QCOMPARE(shown.mid(head + 1), siText(w.objectName(), "strMemoCut").arg(QFileInfo(path).size() - head));
 
         // The console's events go on while the file converts: a timer of the user-interface
         // thread fires during the button's work (its lateness is reported).
