@@ -25,10 +25,10 @@
 #include <QAction>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <cstdio>
-#include <functional>
 
 #include "CoreKitSupport.h"
 #include "DevicePlaybackDay.h"
@@ -46,14 +46,6 @@
 
 namespace {
 constexpr qint64 kStart = 1520000000;
-
-void WaitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // The day searched through the playback window; false when it could not be run.
 bool WindowRun(int devices, int minutes)
@@ -86,7 +78,7 @@ bool WindowRun(int devices, int minutes)
         return false;
     TMapViewController *ctl = bridge->Controller();
     w->show();
-    WaitUntil([w] { return !w->IsLoading(); }, 60000);
+    QTest::qWaitFor([w] { return !w->IsLoading(); }, 60000);
     if (w->IsLoading()) {
         std::fprintf(stderr, "page did not load (html/location.html beside the program?)\n");
         return false;
@@ -98,7 +90,7 @@ bool WindowRun(int devices, int minutes)
     clock.start();
     w->actSearch->trigger();
     const qint64 returnedMs = clock.elapsed();
-    WaitUntil([w, devices] { return !w->IsLoading() && w->gtvAppEmergency->GridModel()->RecordCount() == devices; },
+    QTest::qWaitFor([w, devices] { return !w->IsLoading() && w->gtvAppEmergency->GridModel()->RecordCount() == devices; },
               300000);
     // Every part handed over has run once the page answers this.
     const int positions =

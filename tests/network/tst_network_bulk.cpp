@@ -54,6 +54,22 @@ TNetRow Link(const char *state, const char *key, const char *id, const char *fro
     return r;
 }
 
+// A save of links on MariaDB with the spatial column, over a stored link layer of
+// one bare feature per identifier.
+NetworkData::TSaveInput LinkSave(const QStringList &layerIds, const QList<TNetRow> &links)
+{
+    NetworkData::TSaveInput in;
+    in.NodeGeoJson = NetworkData::EmptyCollection();
+    QStringList features;
+    for (const QString &id : layerIds)
+        features << "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"" + id + "\"},\"geometry\":null}";
+    in.LinkGeoJson = "{\"type\":\"FeatureCollection\",\"features\":[" + features.join(',') + "]}";
+    in.DBType = dtMariaDB;
+    in.GeometryFunc = true;
+    in.Links = links;
+    return in;
+}
+
 } // namespace
 
 class TstNetworkBulk : public QObject
@@ -125,16 +141,10 @@ private slots:
         QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES"
                           " ('1', 1, 1, 37.1, 127.1), ('1', 2, 1, 37.2, 127.2),"
                           " ('2', 1, 1, 37.2, 127.2), ('2', 2, 1, 37.3, 127.3)"));
-        NetworkData::TSaveInput in;
-        in.NodeGeoJson = NetworkData::EmptyCollection();
-        in.LinkGeoJson = "{\"type\":\"FeatureCollection\",\"features\":["
-                         "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"1\"},\"geometry\":null},"
-                         "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\"},\"geometry\":null}]}";
-        in.DBType = dtMariaDB;
-        in.GeometryFunc = true;
-        in.Links = {Link("M", "1", "3", "1", "2", 100, "LINESTRING(127.5 37.5,127.6 37.6)"),
-                    Link("I", "3", "3", "5", "6", 200, "LINESTRING(127.7 37.7,127.8 37.8,127.9 37.9)"),
-                    Link("D", "2", "2", "2", "3", 20, "")};
+        const NetworkData::TSaveInput in =
+            LinkSave({"1", "2"}, {Link("M", "1", "3", "1", "2", 100, "LINESTRING(127.5 37.5,127.6 37.6)"),
+                                  Link("I", "3", "3", "5", "6", 200, "LINESTRING(127.7 37.7,127.8 37.8,127.9 37.9)"),
+                                  Link("D", "2", "2", "2", "3", 20, "")});
         const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
         QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
         QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH, ST_AsText(GEOM) FROM SCS_M_LINK ORDER BY LINK_ID"),
@@ -286,16 +296,10 @@ private slots:
             while (q.next()) n += q.value(1).toLongLong();
             return n;
         };
-        NetworkData::TSaveInput in;
-        in.NodeGeoJson = NetworkData::EmptyCollection();
-        in.LinkGeoJson = "{\"type\":\"FeatureCollection\",\"features\":["
-                         "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"7\"},\"geometry\":null},"
-                         "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"107\"},\"geometry\":null}]}";
-        in.DBType = dtMariaDB;
-        in.GeometryFunc = true;
-        in.Links = {Link("M", "7", "7", "7", "8", 70, "LINESTRING(127.5 37.5,127.6 37.6,127.7 37.7)"),
-                    Link("D", "107", "107", "107", "108", 10, ""),
-                    Link("I", "", "20001", "1", "2", 40, "LINESTRING(127.2 37.2,127.3 37.3)")};
+        const NetworkData::TSaveInput in =
+            LinkSave({"7", "107"}, {Link("M", "7", "7", "7", "8", 70, "LINESTRING(127.5 37.5,127.6 37.6,127.7 37.7)"),
+                                    Link("D", "107", "107", "107", "108", 10, ""),
+                                    Link("I", "", "20001", "1", "2", 40, "LINESTRING(127.2 37.2,127.3 37.3)")});
         const qint64 before = rowsRead();
         QVERIFY(before >= 0);
         const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
