@@ -94,12 +94,6 @@ QString RoutePoints(const QString &routeText)
     return QLatin1Char('[') + pairs.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-QString RouteScript(const QString &routeText)
-{
-    const QString r = RoutePoints(routeText);
-    return r.isEmpty() ? ClearRouteScript() : RoutePointsScript(r);
-}
-
 QString RoutePointsScript(const QString &r)
 {
     return ClearRouteScript() + QStringLiteral("var route = L.polyline(") + r

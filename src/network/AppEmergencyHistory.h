@@ -27,14 +27,12 @@ QString InitLayersScript();
 // A new search: no route, the vehicle popup closed and the vehicle parked.
 QString SearchResetScript();
 QString ClearRouteScript();
-// The route drawn as a wide blue line under a thin light one, when the text is a
-// JSON array of [latitude, longitude] number pairs (rewritten from the parsed
-// numbers); anything else clears the route layers.
-QString RouteScript(const QString &routeText);
-// The route as the page gets it: "[[lat,lng],...]" of the pairs, empty when the
-// text is no such array (or holds no pair).
+// The route as the page gets it: "[[lat,lng],...]" of the pairs (rewritten from the
+// parsed numbers), empty when the text is no JSON array of [latitude, longitude]
+// number pairs (or holds no pair).
 QString RoutePoints(const QString &routeText);
-// The route layers drawn from RoutePoints' text (not empty).
+// The route drawn from RoutePoints' text (not empty) as a wide blue line under a
+// thin light one.
 QString RoutePointsScript(const QString &points);
 
 // The routes of one run, read once when the run is chosen (off the user-interface

@@ -79,18 +79,20 @@ private slots:
                              " ('SVC-A1', 'a', '37.5673627275502', '126.860374741337', 2, %1),"
                              " ('XSVC-B', 'b', '37.4', '127.2', 2, %2),"
                              " ('SVC-C', 'c', '37.4', '127.2', 1, %3),"
-                             " ('SVC-D', 'd', '37.4', '127.2', 2, %4);"
+                             " ('SVC-D', 'd', '37.4', '127.2', 2, %4),"
+                             " ('SVC-E', 'e', '37.4', '127.2', 2, %12);"
                              "INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG,"
                              " CURRENT_SPEED, LC_NO, DESCRIPTION) VALUES"
                              " ('SVC-A1', %5, 37.51, 127.01, NULL, NULL, '출발'),"
                              " ('SVC-A1', %6, 37.52, 127.02, 42, NULL, 'say \"go\"\\nnow'),"
                              " ('SVC-A1', %7, 37.53, 127.03, NULL, 15, NULL);"
                              "INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) VALUES"
-                             " ('SVC-A1', %8, COMPRESS('%9')), ('SVC-A1', %10, COMPRESS('%11'));")
+                             " ('SVC-A1', %8, COMPRESS('%9')), ('SVC-A1', %10, COMPRESS('%11')),"
+                             " ('SVC-E', %13, COMPRESS('[[37.5,127.0],[37.51]]'));")
                              .arg(Today("11:00:00"), Today("12:00:00.999999"), Today("11:30:00"),
                                   Today("12:00:01"), Today("11:01:00"), Today("11:03:00"), Today("11:05:00"),
                                   Today("11:00:30"), QLatin1String(kRoute1))
-                             .arg(Today("11:04:00"), QLatin1String(kRoute2)),
+                             .arg(Today("11:04:00"), QLatin1String(kRoute2), Today("13:00:00"), Today("13:00:10")),
                          &err),
                  qPrintable(err));
     }
@@ -208,6 +210,30 @@ private slots:
         QVERIFY(!w->IsLoading());
     }
 
+    // A run whose stored route is no list of pairs draws none, and the route of the
+    // run shown before is cleared.
+    void routeThatIsNoListOfPairs()
+    {
+        std::unique_ptr<TAppEmergencyHistoryForm> w(Open(QTime(14, 0, 0)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "emergency run SVC-E: a route that is no list of [latitude, longitude] pairs is not drawn");
+        w->actSearch->trigger();
+        QCOMPARE(Column(w->gtvAppEmergency, "SERVICE_ID"), (QStringList{"SVC-E", "SVC-D", "XSVC-B", "SVC-A1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
+        QVERIFY2(!FPage->All().contains("L.polyline("), qPrintable(FPage->All()));
+        // SVC-A1's newest route drawn, then SVC-E chosen again: the route layers cleared.
+        w->gtvAppEmergency->FocusRecord(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
+        QVERIFY(FPage->All().contains(QString("L.polyline(") + kRoute2));
+        FPage->Scripts.clear();
+        QTest::ignoreMessage(QtWarningMsg,
+                             "emergency run SVC-E: a route that is no list of [latitude, longitude] pairs is not drawn");
+        w->gtvAppEmergency->FocusRecord(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
+        QVERIFY(FPage->All().contains(H::ClearRouteScript()));
+        QVERIFY2(!FPage->All().contains("L.polyline("), qPrintable(FPage->All()));
+    }
+
     // The route as it stood at an event: the newest stored at or before the event's
     // time, with times of any number of fraction digits read as instants.
     void routeAtAnEvent_data()
@@ -299,11 +325,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, drawn);
         QCOMPARE(H::RoutePoints(text), drawn);
-        const QString s = H::RouteScript(text);
-        if (drawn.isEmpty())
-            QCOMPARE(s, H::ClearRouteScript());
-        else
-            QCOMPARE(s.count(QString("L.polyline(") + drawn + ", {"), 2);
+        if (!drawn.isEmpty())
+            QCOMPARE(H::RoutePointsScript(drawn).count(QString("L.polyline(") + drawn + ", {"), 2);
     }
 };
 
