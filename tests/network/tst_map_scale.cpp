@@ -140,13 +140,16 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         w->actSearch->trigger();
-        // Handed to a worker: the window is back before any device is listed.
+        // Handed to a worker: the window is back before any device is listed, its
+        // page's loading panel showing meanwhile.
         QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 0);
         QVERIFY(w->IsLoading());
+        QVERIFY(ctl->ShowLoadingPanelForTest());
         QTRY_COMPARE_WITH_TIMEOUT(w->gtvAppEmergency->GridModel()->RecordCount(), kDevices, 120000);
         const qint64 listedMs = clock.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 120000);
         const qint64 drawnMs = clock.elapsed();
+        QVERIFY(!ctl->ShowLoadingPanelForTest());
         const qint64 rss = DevicePlaybackDay::ResidentKb(), page = DevicePlaybackDay::ResidentKb(pagePid);
         qInfo("device playback of %d positions: listed after %lld ms, drawn after %lld ms,"
               " longest user-interface stall %lld ms (goal: under 100 ms); resident: console %lld MB (+%lld MB),"
@@ -371,9 +374,11 @@ private slots:
         QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 1);
         QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), kEvents);
         // The run's route is read and prepared on a worker: the window is back, its
-        // events listed, before the route is drawn.
+        // events listed, before the route is drawn; the loading panel shows meanwhile.
         QVERIFY(w->IsLoading());
+        QVERIFY(ctl->ShowLoadingPanelForTest());
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
+        QVERIFY(!ctl->ShowLoadingPanelForTest());
         qInfo("run history: the run's route of %d points read and handed over, longest user-interface stall %lld ms"
               " (goal: under 100 ms)",
               kRoutePoints, searchStalls.Longest());
