@@ -184,7 +184,7 @@ void TLinkLocationHistoryForm::edtSearchValueAltBtnClick()
 
 namespace {
 // The periods of a search read side by side.
-constexpr int kReadParts = 4;
+constexpr int kReadParts = 8;
 // The positions of a batch handed to the page while a search reads.
 constexpr int kPageBatch = 4096;
 } // namespace
@@ -209,8 +209,8 @@ void TLinkLocationHistoryForm::actSearchExecute()
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
     PageControl->setCurrentIndex(0);
     PageControl->tabBar()->setVisible(false);
-    // A day of one unit is read as four periods side by side: the server and this
-    // program each work on the four at once instead of one after the other.
+    // A day of one unit is read as eight periods side by side: the server and this
+    // program each work on the eight at once instead of one after the other.
     QList<QVariantMap> parts;
     for (const auto &[partFrom, partTo] : ObeTrajectory::PeriodParts(from, to, kReadParts))
         parts.append({{QStringLiteral(":YYMMDD1"), partFrom.toString(QStringLiteral("yyyyMMddHHmmss"))},
