@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <QCoreApplication>
 #include <QEvent>
@@ -148,6 +149,9 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
 
 QStringList TLinkLocationHistoryForm::LayerScripts()
 {
+    // A page (loaded again) holds no positions of a search.
+    ++FPageLoads;
+    FPageKeeps = false;
     // The layers as data only; a network not loaded (yet) gives empty layers.
     const auto geo = NetworkData::PageCollection;
     return {QStringLiteral(" linkLayer = new L.geoJson(") + geo(DM ? DM->G_LinkGeoJson : QString())
@@ -240,11 +244,18 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
     std::atomic<bool> cancelled{false};
     // A batch of positions goes to the page as soon as its rows are read, so that
     // the page reads it while the search goes on; one of an older search is dropped.
-    const auto hand = [this, generation, &cancelled](int part, int chunk, const ObeTrajectory::TPositionBatch &b) {
+    // Each part keeps its batches' calls, for a page loaded again meanwhile.
+    std::vector<QStringList> partScripts(parts.size());
+    const int pageLoads = FPageLoads;
+    const auto hand = [this, generation, &cancelled, &partScripts](int part, int chunk,
+                                                                 const ObeTrajectory::TPositionBatch &b) {
+        QStringList &kept = partScripts[part];
+        if (chunk == 0) kept.clear(); // a read run again hands its batches anew
+        kept << ObeTrajectory::StageScript(generation, part, chunk, b);
         if (cancelled) return;
         QMetaObject::invokeMethod(
             this,
-            [this, generation, script = ObeTrajectory::StageScript(generation, part, chunk, b)] {
+            [this, generation, script = kept.last()] {
                 if (generation == FSearchGeneration) Run(script);
             },
             Qt::QueuedConnection);
@@ -319,15 +330,25 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
     model->RestoreRecords(records);
     FGridController->EndLoad();
     spStatus->setText(SearchResultText(count));
-    Run(ObeTrajectory::KeepScript(generation));
+    FKeptScripts.clear();
+    for (const QStringList &l : partScripts) FKeptScripts << l;
+    FKeptScripts << ObeTrajectory::KeepScript(generation);
+    Run(FKeptScripts.last());
     FKept = count;
+    // The page holds them unless it was loaded again while they were handed over.
+    FPageKeeps = pageLoads == FPageLoads;
 }
 
 void TLinkLocationHistoryForm::btnViewMapClick()
 {
     TGridModel *m = gtvGrid->GridModel();
     if (m->RecordCount() == 0 || FKept != m->RecordCount()) return;
-    // The page read the positions while the search ran: it draws the kinds ticked now.
+    // The page read the positions while the search ran: it draws the kinds ticked
+    // now. A page loaded again since gets them first.
+    if (!FPageKeeps) {
+        for (const QString &script : std::as_const(FKeptScripts)) Run(script);
+        FPageKeeps = true;
+    }
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
     const QString show = ObeTrajectory::ShowScript(chkRaw->isChecked(), chkCorrected->isChecked());
     if (!show.isEmpty()) Run(show);

@@ -3,6 +3,7 @@
 // less than a day, or the newest position of every unit, in a grid and as dots
 // (raw positions dark blue, corrected ones orange) on one canvas of the small map
 // page, each with its popup.
+#include <QStringList>
 #include <QVariantMap>
 
 #include "network/ObeTrajectory.h"
@@ -68,5 +69,8 @@ private:
     // dropped, and a search left running under a newer one shows nothing.
     int FSearchGeneration = 0;
     qsizetype FKept = -1; // the positions the page keeps for the rows shown (-1: none)
+    QStringList FKeptScripts; // the page calls that hand them over and keep them
+    bool FPageKeeps = false;  // the page as loaded now holds them
+    int FPageLoads = 0;       // the page's loads, counted at each set-up
     THistoryPeriodBoxes FPeriod;
 };

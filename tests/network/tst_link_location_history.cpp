@@ -190,6 +190,31 @@ private slots:
         FForm->chkCorrected->setChecked(false);
     }
 
+    // A page loaded again holds none of the positions: the map button hands the
+    // shown rows' positions over again before it draws them, and only once.
+    void reloadedPageGetsThePositionsAgain()
+    {
+        FForm->chkRaw->setChecked(true);
+        FForm->chkCorrected->setChecked(false);
+        FPage->Scripts.clear();
+        FForm->actRecentSearchExecute();
+        const QStringList handed = FPage->Scripts;
+        QCOMPARE(handed.size(), 2);
+        QVERIFY(handed[1].startsWith(QStringLiteral(" obeHistoryKeep(")));
+        FPage->Reload();
+        QVERIFY(!FPage->IsLoading());
+        const QStringList draw = {QStringLiteral(" historyLayer.clearLayers(); "),
+                                  QStringLiteral(" obeHistoryShow(true,false); "),
+                                  QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds("
+                                                 "historyLayer.getBounds(), {maxZoom: map.getZoom()}); obeHistoryDraw(); ")};
+        FPage->Scripts.clear();
+        FForm->btnViewMapClick();
+        QCOMPARE(FPage->Scripts, handed + draw);
+        FPage->Scripts.clear();
+        FForm->btnViewMapClick();
+        QCOMPARE(FPage->Scripts, draw);
+    }
+
     // The picker lists the units in use and focuses the one given, else the first.
     void pickerPreselects()
     {
