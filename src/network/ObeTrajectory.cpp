@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 
 namespace ObeTrajectory {
 
@@ -187,108 +186,65 @@ QDateTime TimeOfSeconds(qint64 seconds)
 }
 } // namespace
 
-namespace {
-// Writes positions one after the other into a batch of the page's compact form.
-class TBatchWriter
-{
-public:
-    explicit TBatchWriter(qsizetype expected)
-    {
-        FCommon.reserve(expected * 8);
-        FRaw.reserve(expected * 10);
-        FCorrected.reserve(expected * 24);
-    }
-    qsizetype Size() const { return FSize; }
-    // A position; `seconds` counts from 1970-01-01 00:00:00 as shown (none: no time).
-    void Add(const QString &obe, const QString &rse, std::optional<qint64> seconds, qint64 rawLat, qint64 rawLng,
-             const QVariant &lat, const QVariant &lng)
-    {
-        // raw coordinates are summed by the page in doubles, exact up to 2^53
-        constexpr qint64 kExact = qint64(1) << 53;
-        if (FSize++ > 0) {
-            FCommon += ',';
-            FRaw += ',';
-            FCorrected += ',';
-        }
-        if (seconds) {
-            AppendInt(FCommon, *seconds - FTime);
-            FTime = *seconds;
-        } else {
-            FCommon += "null";
-        }
-        // a run of one unit (the usual search) looks its text up once
-        if (FLastUnit < 0 || FLastUnitText != obe) {
-            FLastUnit = TextIndex(FUnits, FUnitList, obe);
-            FLastUnitText = obe;
-        }
-        if (FLastRse < 0 || FLastRseText != rse) {
-            FLastRse = TextIndex(FRses, FRseList, rse);
-            FLastRseText = rse;
-        }
-        FCommon += ',';
-        AppendInt(FCommon, FLastUnit);
-        FCommon += ',';
-        AppendInt(FCommon, FLastRse);
-        const qint64 la = std::clamp(rawLat, -kExact, kExact), lo = std::clamp(rawLng, -kExact, kExact);
-        AppendInt(FRaw, la - FLat);
-        FRaw += ',';
-        AppendInt(FRaw, lo - FLng);
-        FLat = la;
-        FLng = lo;
-        AppendCoordinate(FCorrected, lat);
-        FCorrected += ',';
-        AppendCoordinate(FCorrected, lng);
-    }
-    // The batch written; the writer starts a new one.
-    TPositionBatch Take()
-    {
-        TPositionBatch b;
-        b.Texts = FUnitList + QStringLiteral("],") + FRseList + QLatin1Char(']');
-        b.Common = QString::fromLatin1(FCommon);
-        b.Raw = QString::fromLatin1(FRaw);
-        b.Corrected = QString::fromLatin1(FCorrected);
-        FUnits.clear();
-        FRses.clear();
-        FUnitList.clear();
-        FRseList.clear();
-        // the buffers keep their room for the next batch
-        FCommon.resize(0);
-        FRaw.resize(0);
-        FCorrected.resize(0);
-        FSize = 0;
-        FTime = FLat = FLng = 0;
-        FLastUnit = FLastRse = -1;
-        return b;
-    }
-
-private:
-    QHash<QString, int> FUnits, FRses;
-    QString FUnitList, FRseList, FLastUnitText, FLastRseText;
-    QByteArray FCommon, FRaw, FCorrected;
-    qsizetype FSize = 0;
-    qint64 FTime = 0, FLat = 0, FLng = 0;
-    int FLastUnit = -1, FLastRse = -1;
-};
-
-// A date-time as seconds from 1970-01-01 00:00:00 as shown (none when invalid).
-std::optional<qint64> SecondsOf(const QDateTime &time)
-{
-    constexpr qint64 kEpochDay = 2440588;
-    if (!time.isValid()) return std::nullopt;
-    return (time.date().toJulianDay() - kEpochDay) * 86400 + time.time().msecsSinceStartOfDay() / 1000;
-}
-} // namespace
-
 QList<TPositionBatch> PositionBatches(const QList<TTrajectoryRow> &rows, int batch)
 {
+    // Seconds of 1970-01-01 as a day count; raw coordinates are summed by the page
+    // in doubles, exact up to 2^53.
+    constexpr qint64 kEpochDay = 2440588, kExact = qint64(1) << 53;
     QList<TPositionBatch> batches;
     batch = std::max(1, batch);
-    TBatchWriter writer(std::min<qsizetype>(rows.size(), batch));
-    for (const TTrajectoryRow &r : rows) {
-        writer.Add(r.Obe, r.Rse, SecondsOf(r.Time), r.RawLat, r.RawLng, r.Lat, r.Lng);
-        if (writer.Size() == batch) batches << writer.Take();
+    for (qsizetype start = 0; start < rows.size(); start += batch) {
+        const qsizetype end = std::min<qsizetype>(rows.size(), start + batch);
+        QHash<QString, int> units, rses;
+        QString unitList, rseList;
+        QByteArray common, raw, corrected;
+        common.reserve((end - start) * 8);
+        raw.reserve((end - start) * 10);
+        corrected.reserve((end - start) * 24);
+        qint64 time = 0, lat = 0, lng = 0;
+        int lastUnit = -1, lastRse = -1;
+        const QString *lastUnitText = nullptr, *lastRseText = nullptr;
+        for (qsizetype i = start; i < end; ++i) {
+            const TTrajectoryRow &r = rows[i];
+            if (i > start) {
+                common += ',';
+                raw += ',';
+                corrected += ',';
+            }
+            if (r.Time.isValid()) {
+                const qint64 t = (r.Time.date().toJulianDay() - kEpochDay) * 86400
+                               + r.Time.time().msecsSinceStartOfDay() / 1000;
+                AppendInt(common, t - time);
+                time = t;
+            } else {
+                common += "null";
+            }
+            // a run of one unit (the usual search) looks its text up once
+            if (!lastUnitText || *lastUnitText != r.Obe) lastUnit = TextIndex(units, unitList, r.Obe);
+            if (!lastRseText || *lastRseText != r.Rse) lastRse = TextIndex(rses, rseList, r.Rse);
+            lastUnitText = &r.Obe;
+            lastRseText = &r.Rse;
+            common += ',';
+            AppendInt(common, lastUnit);
+            common += ',';
+            AppendInt(common, lastRse);
+            const qint64 la = std::clamp(r.RawLat, -kExact, kExact), lo = std::clamp(r.RawLng, -kExact, kExact);
+            AppendInt(raw, la - lat);
+            raw += ',';
+            AppendInt(raw, lo - lng);
+            lat = la;
+            lng = lo;
+            AppendCoordinate(corrected, r.Lat);
+            corrected += ',';
+            AppendCoordinate(corrected, r.Lng);
+        }
+        TPositionBatch b;
+        b.Texts = unitList + QStringLiteral("],") + rseList + QLatin1Char(']');
+        b.Common = QString::fromLatin1(common);
+        b.Raw = QString::fromLatin1(raw);
+        b.Corrected = QString::fromLatin1(corrected);
+        batches << b;
     }
-    if (writer.Size() > 0) batches << writer.Take();
     return batches;
 }
 
@@ -335,22 +291,26 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
               fRawLat = rec.indexOf(QStringLiteral("RAW_LAT")), fRawLng = rec.indexOf(QStringLiteral("RAW_LNG")),
               fLat = rec.indexOf(QStringLiteral("LAT")), fLng = rec.indexOf(QStringLiteral("LNG")),
               fRse = rec.indexOf(QStringLiteral("RSE_ID")), fSecs = rec.indexOf(QStringLiteral("OBE_SECS"));
-    // The positions go into a batch as they are read; a full batch goes to the
-    // sink before the next row is read.
+    // The positions of the batch being read; a full batch goes to the page's form
+    // (and to the sink) before the next row is read.
     batch = std::max(1, batch);
-    const int size = q.size();
-    TBatchWriter writer(size > 0 ? std::min(size, batch) : batch);
+    QList<TTrajectoryRow> rows;
     int batches = 0;
     const auto flush = [&] {
-        if (writer.Size() == 0) return;
-        const TPositionBatch b = writer.Take();
+        if (rows.isEmpty()) return;
+        const TPositionBatch b = PositionBatches(rows, batch).value(0);
         if (sink)
             sink(batches, b);
         else
             out->Batches << b;
         ++batches;
+        rows.clear();
     };
-    if (size > 0) out->Values.reserve(size);
+    const int size = q.size();
+    if (size > 0) {
+        out->Values.reserve(size);
+        rows.reserve(std::min(size, batch));
+    }
     QVector<QVariant> field(fields);
     const auto at = [&field](int f) { return f >= 0 ? field.at(f) : QVariant(); };
     // With the time also given as seconds, the date-time is made from them and the
@@ -369,16 +329,17 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
         for (int c = 0; c < columns.size(); ++c)
             if (map[c] >= 0) values[c] = field.at(map[c]);
         out->Values.append(std::move(values));
-        std::optional<qint64> seconds;
-        if (bySeconds) {
-            if (!field.at(fSecs).isNull()) seconds = field.at(fSecs).toLongLong();
-        } else {
-            seconds = SecondsOf(at(fTime).toDateTime());
-        }
-        writer.Add(at(fObe).toString(), at(fRse).toString(), seconds, at(fRawLat).toLongLong(),
-                   at(fRawLng).toLongLong(), at(fLat), at(fLng));
+        TTrajectoryRow row;
+        row.Obe = at(fObe).toString();
+        row.Time = at(fTime).toDateTime();
+        row.RawLat = at(fRawLat).toLongLong();
+        row.RawLng = at(fRawLng).toLongLong();
+        row.Lat = at(fLat);
+        row.Lng = at(fLng);
+        row.Rse = at(fRse).toString();
+        rows.append(std::move(row));
         ++out->Count;
-        if (writer.Size() >= batch) flush();
+        if (rows.size() >= batch) flush();
     }
     if (q.lastError().isValid()) {
         if (error) *error = q.lastError();

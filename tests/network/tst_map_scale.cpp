@@ -101,6 +101,16 @@ TMapViewController *Shown(TMapWindowFrame *w, QStringList *errors)
         QTest::qWait(20);
     return w->IsLoading() ? nullptr : ctl;
 }
+// The latitudes each layer of the position history holds, as one text, after
+// `scripts` ran on the page.
+QString DrawnLatitudes(TMapViewController *ctl, const QString &scripts = QString())
+{
+    return ctl
+        ->EvaluateJavaScriptForTest(scripts + QStringLiteral(" JSON.stringify(historyLayer.getLayers().map(function (l) {"
+                                                             " return l._lat; }))"),
+                                    30000)
+        .toString();
+}
 } // namespace
 
 class TstMapScale : public QObject
@@ -397,13 +407,8 @@ private slots:
             {"an older search's batch late", stage(4, 0, 0, 6) + stage(3, 0, 1, 9) + keep(4), "[[6]]"},
         };
         for (const auto &c : cases) {
-            const QString drawn =
-                ctl->EvaluateJavaScriptForTest(c.scripts + QStringLiteral(
-                                                   " historyLayer.clearLayers(); obeHistoryShow(true, false);"
-                                                   " JSON.stringify(historyLayer.getLayers().map(function (l) {"
-                                                   " return l._lat; }))"),
-                                               30000)
-                    .toString();
+            const QString drawn = DrawnLatitudes(
+                ctl, c.scripts + QStringLiteral(" historyLayer.clearLayers(); obeHistoryShow(true, false); "));
             QVERIFY2(drawn == c.drawn, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what), drawn)));
         }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
@@ -453,11 +458,7 @@ private slots:
         QCOMPARE(m->Value(0, QStringLiteral("OBE_ID")).toString(), QStringLiteral("OBE-NEW"));
         QCOMPARE(m->Value(1, QStringLiteral("RAW_LAT")).toLongLong(), 50000000);
         w->btnViewMapClick();
-        QCOMPARE(ctl->EvaluateJavaScriptForTest(QStringLiteral("JSON.stringify(historyLayer.getLayers().map(function (l) {"
-                                                               " return l._lat; }))"),
-                                                30000)
-                     .toString(),
-                 QStringLiteral("[[6,5]]"));
+        QCOMPARE(DrawnLatitudes(ctl), QStringLiteral("[[6,5]]"));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());
