@@ -349,12 +349,12 @@ void TLinkLocationHistoryForm::btnViewMapClick()
         for (const QString &script : std::as_const(FKeptScripts)) Run(script);
         FPageKeeps = true;
     }
-    Run(QStringLiteral(" historyLayer.clearLayers(); "));
-    const QString show = ObeTrajectory::ShowScript(chkRaw->isChecked(), chkCorrected->isChecked());
-    if (!show.isEmpty()) Run(show);
-    // The view fits the positions, never zooming in; the canvases are drawn once.
-    Run(QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(),"
-                       " {maxZoom: map.getZoom()}); obeHistoryDraw(); "));
+    // One script, so that the page draws nothing in between; the view fits the
+    // positions, never zooming in, and the canvases are drawn once.
+    Run(QStringLiteral(" historyLayer.clearLayers(); ")
+        + ObeTrajectory::ShowScript(chkRaw->isChecked(), chkCorrected->isChecked())
+        + QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(),"
+                         " {maxZoom: map.getZoom()}); obeHistoryDraw(); "));
     // The tab strip takes its place before the map tab is shown, so that the page
     // is shown at its size and not drawn again at a second one.
     PageControl->tabBar()->setVisible(true);

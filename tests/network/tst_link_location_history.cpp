@@ -170,19 +170,19 @@ private slots:
         struct
         {
             bool raw, corrected;
-            QStringList scripts;
+            QString script;
         } const cases[] = {
-            {true, true, {clear, QStringLiteral(" obeHistoryShow(true,true); "), fit}},
-            {false, true, {clear, QStringLiteral(" obeHistoryShow(false,true); "), fit}},
-            {true, false, {clear, QStringLiteral(" obeHistoryShow(true,false); "), fit}},
-            {false, false, {clear, fit}}, // neither kind: no positions
+            {true, true, clear + QStringLiteral(" obeHistoryShow(true,true); ") + fit},
+            {false, true, clear + QStringLiteral(" obeHistoryShow(false,true); ") + fit},
+            {true, false, clear + QStringLiteral(" obeHistoryShow(true,false); ") + fit},
+            {false, false, clear + fit}, // neither kind: no positions
         };
         for (const auto &c : cases) {
             FForm->chkRaw->setChecked(c.raw);
             FForm->chkCorrected->setChecked(c.corrected);
             FPage->Scripts.clear();
             FForm->btnViewMapClick();
-            QCOMPARE(FPage->Scripts, c.scripts);
+            QCOMPARE(FPage->Scripts, QStringList{c.script});
             QVERIFY(FForm->PageControl->tabBar()->isVisibleTo(FForm));
             QCOMPARE(FForm->PageControl->currentIndex(), 1);
         }
@@ -203,9 +203,8 @@ private slots:
         QVERIFY(handed[1].startsWith(QStringLiteral(" obeHistoryKeep(")));
         FPage->Reload();
         QVERIFY(!FPage->IsLoading());
-        const QStringList draw = {QStringLiteral(" historyLayer.clearLayers(); "),
-                                  QStringLiteral(" obeHistoryShow(true,false); "),
-                                  QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds("
+        const QStringList draw = {QStringLiteral(" historyLayer.clearLayers();  obeHistoryShow(true,false); "
+                                                 " if (historyLayer.getLayers().length) map.fitBounds("
                                                  "historyLayer.getBounds(), {maxZoom: map.getZoom()}); obeHistoryDraw(); ")};
         FPage->Scripts.clear();
         FForm->btnViewMapClick();
