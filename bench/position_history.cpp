@@ -1,9 +1,10 @@
 // The on-board unit position history at a day's volume: one unit reporting every
 // second (86,400 stored positions), both kinds ticked, through the real window and
-// its page (offscreen). Times the search (rows in the grid) and the map button to
-// every position drawn, beside the page's own drawing of the same positions from
-// one prepared array measured in the same run, as a ratio; and the longest stall
-// of the user-interface thread (a 10 ms timer's lateness) over both.
+// its page (offscreen). Times the search (rows in the grid; the page reads the
+// positions meanwhile) and the map button to every position drawn, beside the
+// page's own drawing of the same positions from one prepared array measured in
+// the same run, as a ratio; and the longest stall of the user-interface thread (a
+// 10 ms timer's lateness) over both.
 //   bench-position_history
 // Needs the test database server running (ctest -R mariadb_start) and, as the
 // tests have it, SC_TEST_DB_DIR=build/testdb.
@@ -114,7 +115,7 @@ int main(int argc, char *argv[])
             drawing = true;
         });
     });
-    WaitUntil([&] { return drawing && w->btnViewMap->isEnabled(); }, 300000);
+    WaitUntil([&] { return drawing; }, 300000);
     // Every script handed over has run once the page answers this one.
     const int held =
         ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().reduce(function (s, l) { return s + l.count(); }, 0)"),

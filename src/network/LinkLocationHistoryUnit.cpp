@@ -14,10 +14,10 @@
 #include <QTabWidget>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
-#include <QTimer>
-#include <QPointer>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,6 +149,9 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
 
 QStringList TLinkLocationHistoryForm::LayerScripts()
 {
+    // A page (loaded again) holds no positions of a search.
+    ++FPageLoads;
+    FPageKeeps = false;
     // The layers as data only; a network not loaded (yet) gives empty layers.
     const auto geo = NetworkData::PageCollection;
     return {QStringLiteral(" linkLayer = new L.geoJson(") + geo(DM ? DM->G_LinkGeoJson : QString())
@@ -185,7 +188,9 @@ void TLinkLocationHistoryForm::edtSearchValueAltBtnClick()
 
 namespace {
 // The periods of a search read side by side.
-constexpr int kReadParts = 4;
+constexpr int kReadParts = 8;
+// The positions of a batch handed to the page while a search reads.
+constexpr int kPageBatch = 4096;
 } // namespace
 
 void TLinkLocationHistoryForm::actSearchExecute()
@@ -205,13 +210,11 @@ void TLinkLocationHistoryForm::actSearchExecute()
                    mkInformation);
         return;
     }
-    ++FDrawGeneration;
-    btnViewMap->setEnabled(true);
     Run(QStringLiteral(" historyLayer.clearLayers(); "));
     PageControl->setCurrentIndex(0);
     PageControl->tabBar()->setVisible(false);
-    // A day of one unit is read as four periods side by side: the server and this
-    // program each work on the four at once instead of one after the other.
+    // A day of one unit is read as eight periods side by side: the server and this
+    // program each work on the eight at once instead of one after the other.
     QList<QVariantMap> parts;
     for (const auto &[partFrom, partTo] : ObeTrajectory::PeriodParts(from, to, kReadParts))
         parts.append({{QStringLiteral(":YYMMDD1"), partFrom.toString(QStringLiteral("yyyyMMddHHmmss"))},
@@ -228,22 +231,43 @@ void TLinkLocationHistoryForm::actRecentSearchExecute()
 void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMap> &parts)
 {
     if (!DM) return;
+    const int generation = ++FSearchGeneration;
     TGridModel *model = gtvGrid->GridModel();
     QStringList columns;
     for (const TGridColumn &c : model->Columns()) columns << c.Name;
     const int keyIdx = model->KeyValueIdx(), stateIdx = model->StateIdx();
-    auto read = std::make_shared<ObeTrajectory::TPositionRead>();
+    qsizetype count = 0;
     TGridModel::TRecords records;
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     bool ok = false;
     QSqlError error;
     std::atomic<bool> cancelled{false};
+    // A batch of positions goes to the page as soon as its rows are read, so that
+    // the page reads it while the search goes on; one of an older search is dropped.
+    // Each part keeps its batches' calls, for a page loaded again meanwhile.
+    std::vector<QStringList> partScripts(parts.size());
+    const int pageLoads = FPageLoads;
+    const auto hand = [this, generation, &cancelled, &partScripts](int part, int chunk,
+                                                                 const ObeTrajectory::TPositionBatch &b) {
+        QStringList &kept = partScripts[part];
+        if (chunk == 0) kept.clear(); // a read run again hands its batches anew
+        kept << ObeTrajectory::StageScript(generation, part, chunk, b);
+        if (cancelled) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, script = kept.last()] {
+                if (generation == FSearchGeneration) Run(script);
+            },
+            Qt::QueuedConnection);
+    };
     TWorkerJob job;
     job.Caption = Tx(QStringLiteral("msgSearching"));
     job.Work = [&] {
-        // Each part on a thread and connection of its own, the first on this one.
+        // Each part on a thread and connection of its own, the first on this one;
+        // each makes its grid records too.
         const qsizetype n = parts.size();
         std::vector<ObeTrajectory::TPositionRead> reads(n);
+        std::vector<TGridModel::TRecords> partRecords(n);
         std::vector<QSqlError> errors(n);
         std::vector<char> oks(n, 0);
         const auto readPart = [&](qsizetype i) {
@@ -252,14 +276,22 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
                 errors[i] = QSqlError(con.error(), con.error(), QSqlError::ConnectionError);
                 return;
             }
+            const auto sink = [&hand, i](int chunk, const ObeTrajectory::TPositionBatch &b) { hand(int(i), chunk, b); };
             QString why;
             oks[i] = con.RunReading(
                 [&](QSqlDatabase &db, QSqlError *e) {
-                    const bool done = ObeTrajectory::ReadPositions(db, sql, parts[i], columns, &reads[i], e);
+                    const bool done =
+                        ObeTrajectory::ReadPositions(db, sql, parts[i], columns, &reads[i], e, sink, kPageBatch);
                     if (!done) errors[i] = *e;
                     return done;
                 },
                 &why);
+            if (!oks[i]) return;
+            TGridModel::TRecords &out = partRecords[i];
+            out.reserve(reads[i].Values.size());
+            for (QVariantList &values : reads[i].Values)
+                out.append(TGridModel::LoadedRecord(int(columns.size()), keyIdx, stateIdx, std::move(values)));
+            reads[i].Values = {};
         };
         std::vector<std::thread> others;
         for (qsizetype i = 1; i < n; ++i)
@@ -274,20 +306,20 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
             if (!ok) error = errors[i];
         }
         if (!ok) return;
-        for (ObeTrajectory::TPositionRead &r : reads) {
-            read->Count += r.Count;
-            read->Values.append(std::move(r.Values));
-            read->Batches.append(std::move(r.Batches));
-            r = ObeTrajectory::TPositionRead();
+        qsizetype total = 0;
+        for (const TGridModel::TRecords &r : partRecords) total += r.size();
+        records.reserve(total);
+        for (qsizetype i = 0; i < n; ++i) {
+            count += reads[i].Count;
+            records.append(std::move(partRecords[i]));
         }
-        records.reserve(read->Values.size());
-        for (QVariantList &values : read->Values)
-            records.append(TGridModel::LoadedRecord(int(columns.size()), keyIdx, stateIdx, std::move(values)));
-        read->Values = {};
     };
     job.Percent = [] { return -1; };
     job.Cancel = [&cancelled] { cancelled = true; };
     RunWorkerJob(this, job);
+    // The batches handed over wait in this thread's queue before the end of the work.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (generation != FSearchGeneration) return; // a newer search ran meanwhile and shows its rows
     if (cancelled) return; // the rows shown stay
     if (!ok) {
         DM->ShowOperationError(this, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
@@ -297,45 +329,35 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
     FGridController->BeginLoad();
     model->RestoreRecords(records);
     FGridController->EndLoad();
-    spStatus->setText(SearchResultText(read->Count));
-    FRead = read;
+    spStatus->setText(SearchResultText(count));
+    FKeptScripts.clear();
+    for (const QStringList &l : partScripts) FKeptScripts << l;
+    FKeptScripts << ObeTrajectory::KeepScript(generation);
+    Run(FKeptScripts.last());
+    FKept = count;
+    // The page holds them unless it was loaded again while they were handed over.
+    FPageKeeps = pageLoads == FPageLoads;
 }
 
 void TLinkLocationHistoryForm::btnViewMapClick()
 {
     TGridModel *m = gtvGrid->GridModel();
-    if (m->RecordCount() == 0 || !FRead || FRead->Count != m->RecordCount()) return;
-    Run(QStringLiteral(" historyLayer.clearLayers(); "));
-    // The positions were put in the page's compact form by the search's worker; they
-    // go to the page a batch per turn of the event loop, with the kinds ticked now.
-    const int generation = ++FDrawGeneration;
-    btnViewMap->setEnabled(false);
-    QPointer<TLinkLocationHistoryForm> self = this;
-    const bool raw = chkRaw->isChecked(), corrected = chkCorrected->isChecked();
-    QTimer::singleShot(0, this, [self, read = FRead, raw, corrected, generation] {
-        if (self) self->DrawBatches(read, raw, corrected, 0, generation);
-    });
+    if (m->RecordCount() == 0 || FKept != m->RecordCount()) return;
+    // The page read the positions while the search ran: it draws the kinds ticked
+    // now. A page loaded again since gets them first.
+    if (!FPageKeeps) {
+        for (const QString &script : std::as_const(FKeptScripts)) Run(script);
+        FPageKeeps = true;
+    }
+    // One script, so that the page draws nothing in between; the view fits the
+    // positions, never zooming in, and the canvases are drawn once.
+    Run(QStringLiteral(" historyLayer.clearLayers(); ")
+        + ObeTrajectory::ShowScript(chkRaw->isChecked(), chkCorrected->isChecked())
+        + QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(),"
+                         " {maxZoom: map.getZoom()}); obeHistoryDraw(); "));
     // The tab strip takes its place before the map tab is shown, so that the page
     // is shown at its size and not drawn again at a second one.
     PageControl->tabBar()->setVisible(true);
     QCoreApplication::sendPostedEvents(PageControl, QEvent::LayoutRequest);
     PageControl->setCurrentIndex(1);
-}
-
-void TLinkLocationHistoryForm::DrawBatches(const std::shared_ptr<const ObeTrajectory::TPositionRead> &read, bool raw,
-                                           bool corrected, int next, int generation)
-{
-    if (generation != FDrawGeneration) return;
-    if ((raw || corrected) && next < read->Batches.size()) {
-        Run(ObeTrajectory::BatchScript(read->Batches[next], raw, corrected));
-        QPointer<TLinkLocationHistoryForm> self = this;
-        QTimer::singleShot(0, this, [self, read, raw, corrected, next, generation] {
-            if (self) self->DrawBatches(read, raw, corrected, next + 1, generation);
-        });
-        return;
-    }
-    // The view fits the positions, never zooming in; the canvases are drawn once.
-    Run(QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(), {maxZoom: map.getZoom()});"
-                       " obeHistoryDraw(); "));
-    btnViewMap->setEnabled(true);
 }

@@ -3,8 +3,8 @@
 // less than a day, or the newest position of every unit, in a grid and as dots
 // (raw positions dark blue, corrected ones orange) on one canvas of the small map
 // page, each with its popup.
+#include <QStringList>
 #include <QVariantMap>
-#include <memory>
 
 #include "network/ObeTrajectory.h"
 #include "windowkit/HistoryPeriod.h"
@@ -42,8 +42,6 @@ public:
     QTabWidget *PageControl = nullptr;
     TGridView *gtvGrid = nullptr;
     QLabel *spStatus = nullptr;
-    // Disabled while the positions are on their way to the page (put in the page's
-    // compact form on a worker, handed over a batch per turn of the event loop).
     QPushButton *btnViewMap = nullptr;
 
 public slots:
@@ -61,13 +59,18 @@ private:
     // Reads a search on a worker (the console goes on meanwhile) and shows its rows
     // in one step; a failed read is shown and keeps the rows.
     // Reads `sql` once per entry of `parts` (its bound values), side by side on
-    // connections of their own, and shows the rows one part after the other.
+    // connections of their own, and shows the rows one part after the other. The
+    // positions go to the page while the rows are read; the page keeps them for
+    // the map button once the rows are shown.
     void Search(const QString &sql, const QList<QVariantMap> &parts);
     void Run(const QString &script);
-    void DrawBatches(const std::shared_ptr<const ObeTrajectory::TPositionRead> &read, bool raw, bool corrected,
-                     int next, int generation);
     TGridController *FGridController = nullptr;
-    std::shared_ptr<const ObeTrajectory::TPositionRead> FRead; // the positions of the rows shown
-    int FDrawGeneration = 0; // a newer search or drawing drops the batches of an older one
+    // Each search counts: what an older search still reads or hands over is
+    // dropped, and a search left running under a newer one shows nothing.
+    int FSearchGeneration = 0;
+    qsizetype FKept = -1; // the positions the page keeps for the rows shown (-1: none)
+    QStringList FKeptScripts; // the page calls that hand them over and keep them
+    bool FPageKeeps = false;  // the page as loaded now holds them
+    int FPageLoads = 0;       // the page's loads, counted at each set-up
     THistoryPeriodBoxes FPeriod;
 };

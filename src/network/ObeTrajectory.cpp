@@ -248,17 +248,27 @@ QList<TPositionBatch> PositionBatches(const QList<TTrajectoryRow> &rows, int bat
     return batches;
 }
 
-QString BatchScript(const TPositionBatch &b, bool raw, bool corrected)
+QString StageScript(int search, int part, int chunk, const TPositionBatch &b)
 {
-    const auto numbers = [](bool ticked, const QString &list) {
-        return ticked ? QLatin1Char('"') + list + QLatin1Char('"') : QStringLiteral("null");
-    };
-    return QStringLiteral(" obeHistoryBatch(") + b.Texts + QStringLiteral(",\"") + b.Common + QStringLiteral("\",")
-         + numbers(raw, b.Raw) + QLatin1Char(',') + numbers(corrected, b.Corrected) + QStringLiteral("); ");
+    return QStringLiteral(" obeHistoryStage(%1,%2,%3,").arg(search).arg(part).arg(chunk) + b.Texts
+         + QStringLiteral(",\"") + b.Common + QStringLiteral("\",\"") + b.Raw + QStringLiteral("\",\"") + b.Corrected
+         + QStringLiteral("\"); ");
+}
+
+QString KeepScript(int search)
+{
+    return QStringLiteral(" obeHistoryKeep(%1); ").arg(search);
+}
+
+QString ShowScript(bool raw, bool corrected)
+{
+    if (!raw && !corrected) return {};
+    const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral(" obeHistoryShow(") + flag(raw) + QLatin1Char(',') + flag(corrected) + QStringLiteral("); ");
 }
 
 bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
-                   TPositionRead *out, QSqlError *error)
+                   TPositionRead *out, QSqlError *error, const TBatchSink &sink, int batch)
 {
     *out = TPositionRead();
     QSqlQuery q(db);
@@ -281,11 +291,25 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
               fRawLat = rec.indexOf(QStringLiteral("RAW_LAT")), fRawLng = rec.indexOf(QStringLiteral("RAW_LNG")),
               fLat = rec.indexOf(QStringLiteral("LAT")), fLng = rec.indexOf(QStringLiteral("LNG")),
               fRse = rec.indexOf(QStringLiteral("RSE_ID")), fSecs = rec.indexOf(QStringLiteral("OBE_SECS"));
+    // The positions of the batch being read; a full batch goes to the page's form
+    // (and to the sink) before the next row is read.
+    batch = std::max(1, batch);
     QList<TTrajectoryRow> rows;
+    int batches = 0;
+    const auto flush = [&] {
+        if (rows.isEmpty()) return;
+        const TPositionBatch b = PositionBatches(rows, batch).value(0);
+        if (sink)
+            sink(batches, b);
+        else
+            out->Batches << b;
+        ++batches;
+        rows.clear();
+    };
     const int size = q.size();
     if (size > 0) {
         out->Values.reserve(size);
-        rows.reserve(size);
+        rows.reserve(std::min(size, batch));
     }
     QVector<QVariant> field(fields);
     const auto at = [&field](int f) { return f >= 0 ? field.at(f) : QVariant(); };
@@ -314,14 +338,15 @@ bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds
         row.Lng = at(fLng);
         row.Rse = at(fRse).toString();
         rows.append(std::move(row));
+        ++out->Count;
+        if (rows.size() >= batch) flush();
     }
     if (q.lastError().isValid()) {
         if (error) *error = q.lastError();
         *out = TPositionRead();
         return false;
     }
-    out->Count = rows.size();
-    out->Batches = PositionBatches(rows);
+    flush();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 #include "foundation/TypeUnit.h"
 
@@ -50,7 +51,9 @@ struct TTrajectoryRow
 };
 
 // A run of positions in the compact form the small map page takes with
-//   obeHistoryBatch(units, rses, common, raw, corrected)
+//   obeHistoryStage(search, part, chunk, units, rses, common, raw, corrected)
+// while a search reads, so that the page reads them meanwhile and its map button
+// only draws the kinds ticked (obeHistoryKeep, obeHistoryShow in html/min.html).
 // Texts once per batch, numbers as comma-separated lists the page reads as one
 // array each:
 // - Texts: the two arrays `units` and `rses` as script arrays, each text once, in
@@ -71,25 +74,38 @@ struct TPositionBatch
 };
 // `rows` in batches of `batch` positions, in the rows' order.
 QList<TPositionBatch> PositionBatches(const QList<TTrajectoryRow> &rows, int batch = 20000);
-// The page call that draws `b` with the ticked kinds (raw dark blue, corrected
-// orange); a kind not ticked is passed as null.
-QString BatchScript(const TPositionBatch &b, bool raw, bool corrected);
+// The page call that hands batch `chunk` (0, 1, ... in the rows' order) of read
+// part `part` (0 the newest) of search `search` to the page with both kinds; the
+// page puts the parts' batches in that order, and a batch 0 starts its part anew
+// (a read run again after a lost connection).
+QString StageScript(int search, int part, int chunk, const TPositionBatch &b);
+// The page call after search `search` has shown its rows: the positions it handed
+// are those the map button draws from now on; another search's are dropped.
+QString KeepScript(int search);
+// The page call of the map button that puts the kept positions of the kinds
+// ticked (raw dark blue, corrected orange) into historyLayer; empty with neither.
+QString ShowScript(bool raw, bool corrected);
 
 // What a search read, made on a worker: the records of the grid and their
 // positions in the page's compact form, so that the window shows the rows in one
-// step and its map button hands the batches over at once.
+// step and the page has the positions before the map button is pressed.
 struct TPositionRead
 {
     QList<QVariantList> Values;    // the values by the grid's columns
     qsizetype Count = 0;           // the positions read
-    QList<TPositionBatch> Batches; // the same positions for the page
+    QList<TPositionBatch> Batches; // the same positions for the page (without a sink)
 };
+// Takes each batch of a read as soon as its rows are read: its index (0, 1, ...)
+// and the batch.
+using TBatchSink = std::function<void(int index, const TPositionBatch &batch)>;
 // Runs `sql` (prepared, `binds` by name) on `db` and reads every row: the records
 // with the fields named by `columns` (case ignored; a column without a field stays
 // empty) and the positions (fields OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,
-// RSE_ID) in batches; with a field OBE_SECS the time is taken from it. False with *error when the statement fails.
+// RSE_ID) in batches of `batch` positions, handed to `sink` while the rows are read
+// (kept in out->Batches without one); with a field OBE_SECS the time is taken from
+// it. False with *error when the statement fails.
 bool ReadPositions(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QStringList &columns,
-                   TPositionRead *out, QSqlError *error);
+                   TPositionRead *out, QSqlError *error, const TBatchSink &sink = {}, int batch = 20000);
 
 // The row of `ids` to focus in the picker: the one equal to `wanted`, else the
 // first (-1 when there are none).

@@ -145,46 +145,73 @@ private slots:
         QVERIFY(FDb.Run(QStringLiteral("DELETE FROM SCS_L_TRAJECTORY WHERE OBE_ID = 'OBE0042'")));
     }
 
-    // The latest positions whatever the box and the period; the map sends the rows
-    // in one call per batch with the numbers of the kinds ticked.
+    // The latest positions whatever the box and the period. The positions go to
+    // the page while the rows are read, both kinds, and the page keeps them once
+    // the rows are shown; the map button then draws the kinds ticked.
     void recentAndMap()
     {
         FForm->edtSearchValue->setText(QStringLiteral("OBE0003"));
         Period(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2000, 1, 1), QTime(0, 1)));
+        FPage->Scripts.clear();
         FForm->actRecentSearchExecute();
         QCOMPARE(Rows(), 3);
-        FForm->chkCorrected->setChecked(true);
-        FPage->Scripts.clear();
-        FForm->btnViewMapClick();
-        // The positions are written on a worker: the page has only been cleared yet.
-        QVERIFY(!FForm->btnViewMap->isEnabled());
-        QCOMPARE(FPage->Scripts, QStringList({QStringLiteral(" historyLayer.clearLayers(); ")}));
-        QTRY_VERIFY(FForm->btnViewMap->isEnabled());
-        const QStringList s = FPage->Scripts;
-        // One batch with both kinds' numbers; the positions as the page shows them are
-        // read back from the real page in the map scale tests.
-        QCOMPARE(s.size(), 1 + 1 + 1);
-        QVERIFY(s[1].startsWith(QStringLiteral(" obeHistoryBatch([")));
-        QVERIFY(s[1].contains(QStringLiteral("\"OBE0009\"")));
-        QVERIFY(!s[1].contains(QStringLiteral(",null")));
-        QCOMPARE(s.last(), QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(),"
-                                          " {maxZoom: map.getZoom()}); obeHistoryDraw(); "));
-        QVERIFY(FForm->PageControl->tabBar()->isVisibleTo(FForm));
-        QCOMPARE(FForm->PageControl->currentIndex(), 1);
-        // One kind: the other is not sent.
-        FForm->chkRaw->setChecked(false);
-        FPage->Scripts.clear();
-        FForm->btnViewMapClick();
-        QTRY_VERIFY(FForm->btnViewMap->isEnabled());
-        QCOMPARE(FPage->Scripts.size(), 3);
-        QVERIFY(FPage->Scripts[1].contains(QRegularExpression(QStringLiteral("\",null,\"[^\"]+\"\\); $"))));
-        // Neither kind: no positions.
+        const QStringList handed = FPage->Scripts;
+        QCOMPARE(handed.size(), 2);
+        const QRegularExpressionMatch stage =
+            QRegularExpression(QStringLiteral("^ obeHistoryStage\\((\\d+),0,0,\\[")).match(handed[0]);
+        QVERIFY2(stage.hasMatch(), qPrintable(handed[0].left(80)));
+        QVERIFY(handed[0].contains(QStringLiteral("\"OBE0009\"")));
+        QVERIFY(!handed[0].contains(QStringLiteral("null")));
+        QCOMPARE(handed[1], QStringLiteral(" obeHistoryKeep(%1); ").arg(stage.captured(1)));
+
+        const QString fit = QStringLiteral(" if (historyLayer.getLayers().length) map.fitBounds(historyLayer.getBounds(),"
+                                           " {maxZoom: map.getZoom()}); obeHistoryDraw(); ");
+        const QString clear = QStringLiteral(" historyLayer.clearLayers(); ");
+        struct
+        {
+            bool raw, corrected;
+            QString script;
+        } const cases[] = {
+            {true, true, clear + QStringLiteral(" obeHistoryShow(true,true); ") + fit},
+            {false, true, clear + QStringLiteral(" obeHistoryShow(false,true); ") + fit},
+            {true, false, clear + QStringLiteral(" obeHistoryShow(true,false); ") + fit},
+            {false, false, clear + fit}, // neither kind: no positions
+        };
+        for (const auto &c : cases) {
+            FForm->chkRaw->setChecked(c.raw);
+            FForm->chkCorrected->setChecked(c.corrected);
+            FPage->Scripts.clear();
+            FForm->btnViewMapClick();
+            QCOMPARE(FPage->Scripts, QStringList{c.script});
+            QVERIFY(FForm->PageControl->tabBar()->isVisibleTo(FForm));
+            QCOMPARE(FForm->PageControl->currentIndex(), 1);
+        }
+        FForm->chkRaw->setChecked(true);
+        FForm->chkCorrected->setChecked(false);
+    }
+
+    // A page loaded again holds none of the positions: the map button hands the
+    // shown rows' positions over again before it draws them, and only once.
+    void reloadedPageGetsThePositionsAgain()
+    {
+        FForm->chkRaw->setChecked(true);
         FForm->chkCorrected->setChecked(false);
         FPage->Scripts.clear();
+        FForm->actRecentSearchExecute();
+        const QStringList handed = FPage->Scripts;
+        QCOMPARE(handed.size(), 2);
+        QVERIFY(handed[1].startsWith(QStringLiteral(" obeHistoryKeep(")));
+        FPage->Reload();
+        QVERIFY(!FPage->IsLoading());
+        const QStringList draw = {QStringLiteral(" historyLayer.clearLayers();  obeHistoryShow(true,false); "
+                                                 " if (historyLayer.getLayers().length) map.fitBounds("
+                                                 "historyLayer.getBounds(), {maxZoom: map.getZoom()}); obeHistoryDraw(); ")};
+        FPage->Scripts.clear();
         FForm->btnViewMapClick();
-        QTRY_VERIFY(FForm->btnViewMap->isEnabled());
-        QCOMPARE(FPage->Scripts.filter(QStringLiteral("obeHistoryBatch")).size(), 0);
-        FForm->chkRaw->setChecked(true);
+        QCOMPARE(FPage->Scripts, handed + draw);
+        FPage->Scripts.clear();
+        FForm->btnViewMapClick();
+        QCOMPARE(FPage->Scripts, draw);
     }
 
     // The picker lists the units in use and focuses the one given, else the first.

@@ -90,6 +90,16 @@ TMapViewController *Shown(TMapWindowFrame *w, QStringList *errors)
         QTest::qWait(20);
     return w->IsLoading() ? nullptr : ctl;
 }
+// The latitudes each layer of the position history holds, as one text, after
+// `scripts` ran on the page.
+QString DrawnLatitudes(TMapViewController *ctl, const QString &scripts = QString())
+{
+    return ctl
+        ->EvaluateJavaScriptForTest(scripts + QStringLiteral(" JSON.stringify(historyLayer.getLayers().map(function (l) {"
+                                                             " return l._lat; }))"),
+                                    30000)
+        .toString();
+}
 } // namespace
 
 class TstMapScale : public QObject
@@ -206,9 +216,10 @@ private slots:
     }
 
     // A day of one on-board unit reporting every second (86,400 stored positions),
-    // both kinds ticked: the positions are written on a worker and reach the page
-    // a batch per call; the page ends holding every raw and every corrected
-    // position, draws them, and a position's popup shows its texts as text.
+    // both kinds ticked: the positions are written on the search's workers and
+    // reach the page a batch per call while the rows are read; the page ends
+    // holding every raw and every corrected position, draws them, and a position's
+    // popup shows its texts as text.
     void obePositionsOfADay()
     {
         QSqlQuery q(DM->Con());
@@ -240,10 +251,9 @@ private slots:
         QCOMPARE(w->gtvGrid->GridModel()->RecordCount(), kDay);
         const qint64 searchMs = clock.elapsed();
         QVERIFY2(stalls.Ticks() > 0, "the search held the user-interface thread");
+        // The page read the positions while the search ran: the map button only
+        // has the kinds ticked drawn.
         w->btnViewMapClick();
-        // Handed to a worker: the window is back before any position is on the page.
-        QVERIFY(!w->btnViewMap->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(w->btnViewMap->isEnabled(), 120000);
         const int held = ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().reduce(function (s, l) {"
                                                  " return s + l.count(); }, 0)", 60000)
                              .toInt();
@@ -321,9 +331,9 @@ private slots:
         // By hand: the first position without a time, the second 2024-05-01 09:00:02,
         // the third two seconds earlier; raw latitude sums 10000000, 9999999 (0.9999999
         // degrees) and -1270000000 (-127 degrees).
-        eval(QStringLiteral("historyLayer.clearLayers(); obeHistoryBatch([\"U\"], [\"R\", \"S\"],"
-                            " \"null,0,1,1714554002,0,0,-2,0,1\", \"10000000,20000000,-1,1,-1279999999,0\", null);"
-                            " ''"));
+        eval(QStringLiteral("historyLayer.clearLayers(); obeHistoryStage(1000, 0, 0, [\"U\"], [\"R\", \"S\"],"
+                            " \"null,0,1,1714554002,0,0,-2,0,1\", \"10000000,20000000,-1,1,-1279999999,0\","
+                            " \"0,0,0,0,0,0\"); obeHistoryKeep(1000); obeHistoryShow(true, false); ''"));
         QCOMPARE(eval(layers), QStringLiteral("[[\"darkblue\",\"1 2\",\"0.9999999 2.0000001\",\"-127 2.0000001\"]]"));
         QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(0).textContent")),
                  QStringLiteral("OBE IDU발생일시X 축1Y 축2RSE IDS"));
@@ -331,6 +341,96 @@ private slots:
                  QStringLiteral("OBE IDU발생일시2024-05-01 09:00:02X 축0.9999999Y 축2.0000001RSE IDR"));
         QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(2).textContent")),
                  QStringLiteral("OBE IDU발생일시2024-05-01 09:00:00X 축-127Y 축2.0000001RSE IDS"));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The batches of a search reach the page in the order the parts' reads deliver
+    // them: the page keeps them in the parts' order; a batch 0 starts its part
+    // anew (a read run again); positions of a search not yet kept leave the drawn
+    // ones those of the rows shown, and a batch of an older search arriving after a
+    // newer one began is dropped. Each batch holds one position whose raw latitude
+    // k x 10,000,000 is drawn at latitude k.
+    void obeBatchesKeptInOrder()
+    {
+        QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Shown(w.data(), &errors);
+        QVERIFY(ctl);
+        const auto stage = [](int search, int part, int chunk, int k) {
+            return QStringLiteral(" obeHistoryStage(%1, %2, %3, [\"U\"], [\"R\"], \"1,0,0\", \"%4,0\", \"0,0\"); ")
+                .arg(search)
+                .arg(part)
+                .arg(chunk)
+                .arg(qint64(k) * 10000000);
+        };
+        const auto keep = [](int search) { return QStringLiteral(" obeHistoryKeep(%1); ").arg(search); };
+        struct
+        {
+            const char *what;
+            QString scripts;
+            QString drawn;
+        } const cases[] = {
+            {"parts out of order", stage(1, 1, 0, 3) + stage(1, 0, 0, 1) + stage(1, 2, 0, 4) + stage(1, 0, 1, 2) + keep(1),
+             "[[1,2,3,4]]"},
+            {"a newer search not kept yet", stage(2, 0, 0, 7), "[[1,2,3,4]]"},
+            {"a part read again", stage(2, 1, 0, 8) + stage(2, 1, 1, 9) + stage(2, 1, 0, 5) + keep(2), "[[7,5]]"},
+            {"an older search's batch late", stage(4, 0, 0, 6) + stage(3, 0, 1, 9) + keep(4), "[[6]]"},
+        };
+        for (const auto &c : cases) {
+            const QString drawn = DrawnLatitudes(
+                ctl, c.scripts + QStringLiteral(" historyLayer.clearLayers(); obeHistoryShow(true, false); "));
+            QVERIFY2(drawn == c.drawn, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what), drawn)));
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // Search pressed again while the first search still reads (the table held by
+    // a lock until the second has started): the first ends after the second and
+    // its rows and positions are dropped, so the grid lists and the map draws only
+    // the second unit's.
+    void newerSearchWins()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,"
+                                       " RSE_ID) VALUES ('OBE-OLD', '2024-05-04 10:00:01', 10000000, 0, 1, 0, 'R'),"
+                                       " ('OBE-OLD', '2024-05-04 10:00:02', 20000000, 0, 2, 0, 'R'),"
+                                       " ('OBE-OLD', '2024-05-04 10:00:03', 30000000, 0, 3, 0, 'R'),"
+                                       " ('OBE-NEW', '2024-05-04 10:00:01', 50000000, 0, 5, 0, 'R'),"
+                                       " ('OBE-NEW', '2024-05-04 10:00:02', 60000000, 0, 6, 0, 'R')")),
+                 qPrintable(q.lastError().text()));
+        QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
+        QStringList errors;
+        TMapViewController *ctl = Shown(w.data(), &errors);
+        QVERIFY(ctl);
+        w->edtFromYmd->setDate(QDate(2024, 5, 4));
+        w->edtFromHms->setTime(QTime(8, 0));
+        w->edtToYmd->setDate(QDate(2024, 5, 4));
+        w->edtToHms->setTime(QTime(11, 0));
+        w->chkRaw->setChecked(true);
+        w->chkCorrected->setChecked(false);
+
+        QVERIFY2(q.exec(QStringLiteral("LOCK TABLES SCS_L_TRAJECTORY WRITE")), qPrintable(q.lastError().text()));
+        bool second = false;
+        QTimer::singleShot(200, w, [&] {
+            w->edtSearchValue->setText(QStringLiteral("OBE-NEW"));
+            QTimer::singleShot(200, w, [] { QSqlQuery(DM->Con()).exec(QStringLiteral("UNLOCK TABLES")); });
+            w->actSearchExecute();
+            second = true;
+        });
+        w->edtSearchValue->setText(QStringLiteral("OBE-OLD"));
+        w->actSearchExecute();
+        q.exec(QStringLiteral("UNLOCK TABLES"));
+        QVERIFY(second);
+        TGridModel *m = w->gtvGrid->GridModel();
+        QCOMPARE(m->RecordCount(), 2);
+        QCOMPARE(m->Value(0, QStringLiteral("OBE_ID")).toString(), QStringLiteral("OBE-NEW"));
+        QCOMPARE(m->Value(1, QStringLiteral("RAW_LAT")).toLongLong(), 50000000);
+        w->btnViewMapClick();
+        QCOMPARE(DrawnLatitudes(ctl), QStringLiteral("[[6,5]]"));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
         QTRY_VERIFY(w.isNull());

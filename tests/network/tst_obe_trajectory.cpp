@@ -183,15 +183,17 @@ private slots:
         QCOMPARE(b[1].Corrected, QStringLiteral("1,2"));
         QVERIFY(ObeTrajectory::PositionBatches({}).isEmpty());
 
-        // The call of a batch carries the kinds ticked, the other as null.
+        // A batch goes to the page with both kinds, named by its search, part and
+        // place in the part; the map button's call carries the kinds ticked.
         const ObeTrajectory::TPositionBatch one{QStringLiteral("[\"U\"],[\"R\"]"), QStringLiteral("5,0,0"),
                                                 QStringLiteral("1,2"), QStringLiteral("3,4")};
-        QCOMPARE(ObeTrajectory::BatchScript(one, true, true),
-                 QStringLiteral(" obeHistoryBatch([\"U\"],[\"R\"],\"5,0,0\",\"1,2\",\"3,4\"); "));
-        QCOMPARE(ObeTrajectory::BatchScript(one, true, false),
-                 QStringLiteral(" obeHistoryBatch([\"U\"],[\"R\"],\"5,0,0\",\"1,2\",null); "));
-        QCOMPARE(ObeTrajectory::BatchScript(one, false, true),
-                 QStringLiteral(" obeHistoryBatch([\"U\"],[\"R\"],\"5,0,0\",null,\"3,4\"); "));
+        QCOMPARE(ObeTrajectory::StageScript(12, 3, 0, one),
+                 QStringLiteral(" obeHistoryStage(12,3,0,[\"U\"],[\"R\"],\"5,0,0\",\"1,2\",\"3,4\"); "));
+        QCOMPARE(ObeTrajectory::KeepScript(12), QStringLiteral(" obeHistoryKeep(12); "));
+        QCOMPARE(ObeTrajectory::ShowScript(true, true), QStringLiteral(" obeHistoryShow(true,true); "));
+        QCOMPARE(ObeTrajectory::ShowScript(true, false), QStringLiteral(" obeHistoryShow(true,false); "));
+        QCOMPARE(ObeTrajectory::ShowScript(false, true), QStringLiteral(" obeHistoryShow(false,true); "));
+        QCOMPARE(ObeTrajectory::ShowScript(false, false), QString());
     }
 
     // Corrected coordinates as the database gives them, numbers or texts: the page's

@@ -5,6 +5,8 @@
 // skips (the search runs with the clocks of a zone that has summer time).
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -115,6 +117,42 @@ private slots:
         QCOMPARE(b.Raw, QStringLiteral("0,0,375673627,1269876543,0,0,-673627,123457"));
         QCOMPARE(b.Corrected,
                  QStringLiteral("0,0.30000000000000004,37.123456789012344,126.987654321012,37.5,127.25,-0.5,127"));
+    }
+
+    // Read for a window, the positions go out a batch at a time while the rows are
+    // read, numbered from 0, each batch's sums starting anew; none is kept.
+    void handedInBatches()
+    {
+        QList<QPair<int, ObeTrajectory::TPositionBatch>> handed;
+        ObeTrajectory::TPositionRead read;
+        QSqlError error;
+        QVERIFY(ObeTrajectory::ReadPositions(
+            DM->Con(), ObeTrajectory::SearchSql(dtMariaDB),
+            {{QStringLiteral(":YYMMDD1"), QStringLiteral("20240309123456")},
+             {QStringLiteral(":YYMMDD2"), QStringLiteral("20240310235959")},
+             {QStringLiteral(":OBE_ID"), QStringLiteral("OBE0077")}},
+            kColumns, &read, &error,
+            [&handed, &read](int index, const ObeTrajectory::TPositionBatch &b) {
+                // handed while reading: the rows of the batch are read, the next not yet
+                QCOMPARE(read.Values.size(), 2 * (index + 1));
+                handed.append({index, b});
+            },
+            2));
+        QCOMPARE(read.Count, 4);
+        QCOMPARE(read.Values.size(), 4);
+        QVERIFY(read.Batches.isEmpty());
+        QCOMPARE(handed.size(), 2);
+        QCOMPARE(handed[0].first, 0);
+        QCOMPARE(handed[0].second.Texts, QStringLiteral("[\"OBE0077\"],[\"R1\",\"R2\"]"));
+        QCOMPARE(handed[0].second.Common, QStringLiteral("1710115199,0,0,-77399,0,1"));
+        QCOMPARE(handed[0].second.Raw, QStringLiteral("0,0,375673627,1269876543"));
+        QCOMPARE(handed[0].second.Corrected, QStringLiteral("0,0.30000000000000004,37.123456789012344,126.987654321012"));
+        // 2024-03-10 00:00:00 is day 19,792 after 1970-01-01
+        QCOMPARE(handed[1].first, 1);
+        QCOMPARE(handed[1].second.Texts, QStringLiteral("[\"OBE0077\"],[\"R1\",\"\"]"));
+        QCOMPARE(handed[1].second.Common, QStringLiteral("1710028800,0,0,-41104,0,1"));
+        QCOMPARE(handed[1].second.Raw, QStringLiteral("375673627,1269876543,-673627,123457"));
+        QCOMPARE(handed[1].second.Corrected, QStringLiteral("37.5,127.25,-0.5,127"));
     }
 
     // The search reads a unit's period from one index alone: the table keeps no
