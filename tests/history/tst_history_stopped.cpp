@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -27,6 +28,8 @@
 #include "history/ActControlCountForm.h"
 #include "history/CycleStatusWindows.h"
 #include "history/EventDayUnit.h"
+#include "history/SpillbackCountForm.h"
+#include "history/TcdvOperateInfoReport.h"
 #include "core/FileDialogService.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/untEventHistory.h"
@@ -52,12 +55,12 @@ void WholeDay(THistoryPanel *p)
     p->edtToHms->setTime(QTime(23, 59, 59));
 }
 
-// The rows every grid of a window holds.
+// The rows every grid of a window holds, those of tabs not shown too.
 int GridRows(QWidget *w)
 {
     int rows = 0;
     for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
-        if (v->model() && v->isVisibleTo(w))
+        if (v->model())
             rows += v->model()->rowCount();
     return rows;
 }
@@ -173,6 +176,19 @@ QList<TCase> Cases()
              w->edtToHms->setTime(QTime(23, 59, 59));
              return w;
          }},
+        {"spillback control count",
+         [] {
+             auto *w = new TFormSpillbackCount;
+             w->edtYmd->setDate(kDay);
+             return w;
+         }},
+        {"operation information report",
+         [] {
+             auto *w = new TFormTcdvOperateInfoReport;
+             w->edtYmd->setDate(kDay);
+             w->edtHour->setValue(8);
+             return w;
+         }},
         {"actuated-control count",
          [] {
              auto *w = new TFormActControlCount;
@@ -201,6 +217,14 @@ private slots:
                                     "INT_OFFSET) SELECT '%1 08:00:00' + INTERVAL seq MINUTE, 1 + seq MOD 3, seq MOD 2, 120, "
                                     "10 FROM seq_1_to_20")
                          .arg(kDay.toString(Qt::ISODate))));
+        // Intersection 1, which has cycle records that day, with an active spillback
+        // set-up and a police district: the spillback count lists it.
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES (77, 'P77') "
+                                    "ON DUPLICATE KEY UPDATE POLICE_NAME = 'P77'")));
+        QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_INTLC SET POLICE_CODE = 77 WHERE INT_LCNO = 1")));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTSPILLBACK (INT_LCNO, INT_SPILLBACKINDEX, INT_SPILLBACKINT, "
+                                    "INT_SPILLBACKACTIVE) VALUES (1, 8, 1, 1) ON DUPLICATE KEY UPDATE "
+                                    "INT_SPILLBACKINT = 1, INT_SPILLBACKACTIVE = 1")));
     }
 
     void searchWithServerGone()
