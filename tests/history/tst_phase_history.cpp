@@ -4,7 +4,8 @@
 // class, the phase table (movements from the live record, pedestrian times from
 // the signal steps and the day's earliest cycle record), the page scripts of the
 // arrows, the page messages and the closing rule, the workbook in both languages,
-// a target in use, the period and intersection checks and a dropped connection.
+// a target in use, the period and intersection checks, a dropped connection, and a
+// failed read that keeps the last search.
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -402,6 +403,44 @@ private slots:
         QCOMPARE(w.HistoryRows().size(), 2);
         QCOMPARE(w.lblPHASE_INFO->text(), QStringLiteral(" 현시구성 : 시작현시(3)"));
         QCOMPARE(Rows16(w.PhaseCells()).at(12), QStringLiteral("24,,10,5,,,,"));
+    }
+
+    // A search whose records cannot be read: the database's message, once, and the
+    // history, its status pane, the phase table and the page of the last search stay;
+    // with the table back the same search reads them again.
+    void failedReadKeepsTheSearch()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmTCDV_HS_Phase w;
+        w.show();
+        w.SetTCDV_ID(1);
+        Day(w);
+        w.actSearch->trigger();
+        QCOMPARE(boxes.count(), 0);
+        const QList<QStringList> history = w.HistoryRows();
+        QCOMPARE(history.size(), 2);
+        const QStringList cells = Rows16(w.PhaseCells());
+        QCOMPARE(cells.at(12), QStringLiteral("24,,10,5,,,,"));
+        const QString status = w.spStatus->text();
+        const QString phase = w.lblPHASE_INFO->text();
+        QVERIFY(FPage);
+        const qsizetype loads = FPage->Loads().size();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST TO SCS_L_INTOPERATERST_AWAY")));
+        w.actSearch->trigger();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST_AWAY TO SCS_L_INTOPERATERST")));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY(!boxes.last().detail.isEmpty());
+        QCOMPARE(w.HistoryRows(), history);
+        QCOMPARE(Rows16(w.PhaseCells()), cells);
+        QCOMPARE(w.spStatus->text(), status);
+        QCOMPARE(w.lblPHASE_INFO->text(), phase);
+        QCOMPARE(FPage->Loads().size(), loads);
+
+        w.actSearch->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(w.HistoryRows(), history);
+        QCOMPARE(Rows16(w.PhaseCells()), cells);
     }
 
     // The workbook: the phase table, the history and the map picture from row 1,
