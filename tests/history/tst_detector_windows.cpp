@@ -6,7 +6,8 @@
 //     independent SQL, the code texts, "-" for a cut loop and for a channel without
 //     data, measures by use and detector type, the saturation flow ten times, the
 //     scope and the intersection message, the opener searching at once, the English
-//     texts, a connection the server dropped;
+//     texts, a connection the server dropped, the column filter menu's entry for
+//     the empty cells and the workbook of a filtered grid;
 //   - detector history: the list of registered detectors with its selection buttons,
 //     the detector message, the rows against independent SQL, a reversed period, the
 //     filter list of the saturation flow, the export.

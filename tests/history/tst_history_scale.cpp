@@ -6,7 +6,10 @@
 // holds exactly the filtered grid); the empty entry finds the NULL rows; filter lists
 // are bounded and the time column offers ranges; a failed statement shows the
 // database's message and keeps the rows; two keys that once ran together stay apart;
-// and the smaller key and label rules of the windows.
+// the statistics windows, the cycle status windows and the actuated-control count
+// hold an independent SQL's rows over thousands of generated statistics and cycle
+// records, through a sort and into their workbooks; and the smaller key and label
+// rules of the windows.
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
