@@ -97,6 +97,15 @@ class TestPhaseHistory : public QObject
 
     void Day(TfrmTCDV_HS_Phase &w) { Period(w, QTime(0, 0, 0), QTime(23, 59, 59)); }
 
+    // The window shown and searched over the whole own day of an intersection.
+    void SearchDay(TfrmTCDV_HS_Phase &w, int lc)
+    {
+        w.show();
+        w.SetTCDV_ID(lc);
+        Day(w);
+        w.actSearch->trigger();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -248,10 +257,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         TfrmTCDV_HS_Phase w;
-        w.show();
-        w.SetTCDV_ID(1);
-        Day(w);
-        w.actSearch->trigger();
+        SearchDay(w, 1);
         const QStringList expected{
             "2,9,11,16,,,,",     "②,17,⑪,16,,,,", "6,,,,,,,",       "⑥,,,,,,,",
             "50,30,35,36,,,,",   "40,,,,,,,",        "20,10,12,13,,,,", "15,,,,,,,",
@@ -412,10 +418,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         TfrmTCDV_HS_Phase w;
-        w.show();
-        w.SetTCDV_ID(1);
-        Day(w);
-        w.actSearch->trigger();
+        SearchDay(w, 1);
         QCOMPARE(boxes.count(), 0);
         const QList<QStringList> history = w.HistoryRows();
         QCOMPARE(history.size(), 2);
@@ -541,10 +544,7 @@ private slots:
         ScriptedMsgDlg boxes;
         ScriptedFileDialog files;
         TfrmTCDV_HS_Phase w;
-        w.show();
-        w.SetTCDV_ID(1);
-        Day(w);
-        w.actSearch->trigger();
+        SearchDay(w, 1);
         const QString busy = FDir.filePath(QStringLiteral("busy.xlsx"));
         QVERIFY(QDir().mkpath(busy + QStringLiteral("/inside")));
         files.enqueue(busy);
