@@ -205,11 +205,6 @@ void TLinkLocationHistoryForm::actSearchExecute()
                    mkInformation);
         return;
     }
-    ++FDrawGeneration;
-    btnViewMap->setEnabled(true);
-    Run(QStringLiteral(" historyLayer.clearLayers(); "));
-    PageControl->setCurrentIndex(0);
-    PageControl->tabBar()->setVisible(false);
     // A day of one unit is read as four periods side by side: the server and this
     // program each work on the four at once instead of one after the other.
     QList<QVariantMap> parts;
@@ -217,15 +212,15 @@ void TLinkLocationHistoryForm::actSearchExecute()
         parts.append({{QStringLiteral(":YYMMDD1"), partFrom.toString(QStringLiteral("yyyyMMddHHmmss"))},
                       {QStringLiteral(":YYMMDD2"), partTo.toString(QStringLiteral("yyyyMMddHHmmss"))},
                       {QStringLiteral(":OBE_ID"), edtSearchValue->text()}});
-    Search(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB), parts);
+    Search(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB), parts, true);
 }
 
 void TLinkLocationHistoryForm::actRecentSearchExecute()
 {
-    Search(ObeTrajectory::RecentSql(), {QVariantMap()});
+    Search(ObeTrajectory::RecentSql(), {QVariantMap()}, false); // the map and the tabs stay
 }
 
-void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMap> &parts)
+void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMap> &parts, bool clearMap)
 {
     if (!DM) return;
     TGridModel *model = gtvGrid->GridModel();
@@ -290,8 +285,18 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
     RunWorkerJob(this, job);
     if (cancelled) return; // the rows shown stay
     if (!ok) {
+        // The database's message; the rows, the status pane and the map stay.
         DM->ShowOperationError(this, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return;
+    }
+    if (clearMap) {
+        // The new rows replace the drawn positions of the last search (a drawing still
+        // running stops) and are shown in the grid until the map is asked for.
+        ++FDrawGeneration;
+        btnViewMap->setEnabled(true);
+        Run(QStringLiteral(" historyLayer.clearLayers(); "));
+        PageControl->setCurrentIndex(0);
+        PageControl->tabBar()->setVisible(false);
     }
     FGridController->SetSearched(true);
     FGridController->BeginLoad();

@@ -61,8 +61,10 @@ private:
     // Reads a search on a worker (the console goes on meanwhile) and shows its rows
     // in one step; a failed read is shown and keeps the rows.
     // Reads `sql` once per entry of `parts` (its bound values), side by side on
-    // connections of their own, and shows the rows one part after the other.
-    void Search(const QString &sql, const QList<QVariantMap> &parts);
+    // connections of their own, and shows the rows one part after the other; with
+    // clearMap the read rows also clear the drawn positions and show the grid tab.
+    // A failed read changes nothing.
+    void Search(const QString &sql, const QList<QVariantMap> &parts, bool clearMap);
     void Run(const QString &script);
     void DrawBatches(const std::shared_ptr<const ObeTrajectory::TPositionRead> &read, bool raw, bool corrected,
                      int next, int generation);
