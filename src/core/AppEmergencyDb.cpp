@@ -78,7 +78,7 @@ QString TAppEmergencyDb::PeriodText(const QDateTime &t, bool end)
 }
 
 bool TAppEmergencyDb::LoadHistory(const QDateTime &from, const QDateTime &to, const QString &idPart,
-                                  QList<TAppService> &rows, QString *error)
+                                  QList<TAppService> &rows, QString *error, QSqlError *sqlError)
 {
     rows.clear();
     const QString id = idPart.trimmed();
@@ -88,8 +88,11 @@ bool TAppEmergencyDb::LoadHistory(const QDateTime &from, const QDateTime &to, co
         q.bindValue(QStringLiteral(":SERVICE_ID"), QLatin1Char('%') + id + QLatin1Char('%'));
     q.bindValue(QStringLiteral(":YYMMDD1"), PeriodText(from, false));
     q.bindValue(QStringLiteral(":YYMMDD2"), PeriodText(to, true));
-    if (!q.exec())
+    if (!q.exec()) {
+        if (sqlError)
+            *sqlError = q.lastError();
         return Fail(q, error);
+    }
     while (q.next()) {
         TAppService s;
         s.ServiceId = q.value(0).toString();

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,9 +69,10 @@ public:
     bool LoadRouteAt(const QString &serviceId, const QString &atCreateText, QString *route, bool *found,
                      QString *error = nullptr);
     // Finished services of a period (bounds inclusive to the microsecond), newest first;
-    // idPart (trimmed, empty: all) matches anywhere in SERVICE_ID.
+    // idPart (trimmed, empty: all) matches anywhere in SERVICE_ID. A failure's text in
+    // *error, the statement's error in *sqlError (a lost connection told by it).
     bool LoadHistory(const QDateTime &from, const QDateTime &to, const QString &idPart, QList<TAppService> &rows,
-                     QString *error = nullptr);
+                     QString *error = nullptr, QSqlError *sqlError = nullptr);
     // yyyyMMddHHmmss + the six fraction digits ("000000" or "999999").
     static QString PeriodText(const QDateTime &t, bool end);
     // Events in time order; with afterCreateText only those newer than it.

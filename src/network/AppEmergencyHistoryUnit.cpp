@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
 
 #include "core/AppEmergencyDb.h"
 #include "core/GridView.h"
@@ -31,16 +33,23 @@ void TAppEmergencyHistoryForm::actSearchExecute()
 {
     if (!SearchAllowed())
         return;
-    ClearRoute(H::SearchResetScript());
     TWaitCursor wait;
     QList<TAppService> runs;
-    QString error;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType)
-                   .LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs, &error)) {
-        // A failed search is the database's message: the runs shown stay.
-        ShowDbError(error);
+    // Through the data module's read: a connection the server dropped meanwhile is
+    // opened again and the read runs once more.
+    QSqlError failure;
+    if (DM && !DM->RunRead(
+                  [&](QSqlDatabase db, QSqlError *e) {
+                      return TAppEmergencyDb(db, DM->DBInfo().DBType)
+                          .LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs, nullptr, e);
+                  },
+                  &failure)) {
+        // A failed search is the database's message: the runs shown and the route
+        // drawn stay.
+        ShowDbError(failure);
         return;
     }
+    ClearRoute(H::SearchResetScript());
     TGridModel *m = gtvAppEmergency->GridModel();
     gtvAppEmergencyLog->GridModel()->Clear();
     m->Clear();
