@@ -2,7 +2,8 @@
 // module reaches the server through a loopback relay that is stopped between two
 // searches (connections dropped, the port refused, as when the server stops). Each
 // window's second search shows the database's error box, keeps the rows of the first
-// and never reads "no results"; with the relay back, the same window searches again.
+// (and the map windows their page as it was) and never reads "no results"; with the
+// relay back, the same window searches again.
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QAction>
@@ -41,7 +42,11 @@
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "core/KitTexts.h"
+#include "network/AppEmergencyHistoryUnit.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
+#include "windowkit/MapWindowFrame.h"
+#include "QuietMapPage.h"
 
 using namespace HistoryFixture;
 
@@ -189,6 +194,30 @@ QList<TCase> Cases()
              w->edtHour->setValue(8);
              return w;
          }},
+        {"OBE trajectory history",
+         [] {
+             auto *w = new TLinkLocationHistoryForm(nullptr);
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             w->edtSearchValue->setText(QStringLiteral("OBE0077"));
+             w->edtFromYmd->setDate(kDay);
+             w->edtFromHms->setTime(QTime(0, 0, 0));
+             w->edtToYmd->setDate(kDay);
+             w->edtToHms->setTime(QTime(23, 59, 59));
+             return w;
+         }},
+        {"emergency run history",
+         [] {
+             auto *w = new TAppEmergencyHistoryForm(nullptr);
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             w->show();
+             w->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+             w->actSearchUpdate(); // the search is offered once the page has loaded
+             w->edtFromYmd->setDate(kDay);
+             w->edtFromHms->setTime(QTime(0, 0, 0));
+             w->edtToYmd->setDate(kDay);
+             w->edtToHms->setTime(QTime(23, 59, 59));
+             return w;
+         }},
         {"actuated-control count",
          [] {
              auto *w = new TFormActControlCount;
@@ -212,6 +241,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDb.Open(QStringLiteral("sc_test_history_stopped"), 4));
+        // Positions of a unit every minute and finished emergency runs on the fixture's day.
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+                                    "SELECT 'OBE0077', '%1 08:00:00' + INTERVAL seq MINUTE, 375000000 + seq, 1270000000 + seq, "
+                                    "37.5 + seq / 10000, 127 + seq / 10000, 'RSE1' FROM seq_1_to_30")
+                         .arg(kDay.toString(Qt::ISODate))));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
+                                    "DESTINATION_LNG, STATUS, CREATE_DATE) SELECT CONCAT('SVC', seq), CONCAT('run ', seq), "
+                                    "'37.5', '127.0', 2, '%1 09:00:00' + INTERVAL seq MINUTE FROM seq_1_to_12")
+                         .arg(kDay.toString(Qt::ISODate))));
         // The priority controls the centre applied on the fixture's day.
         QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, "
                                     "INT_OFFSET) SELECT '%1 08:00:00' + INTERVAL seq MINUTE, 1 + seq MOD 3, seq MOD 2, 120, "
@@ -243,6 +281,13 @@ private slots:
         } back{direct};
         QVERIFY(dm->DataModuleCreate());
         SetDialogFolder(folder.path());
+        // The map windows' page: it takes their scripts and ends its loading.
+        const auto page = std::make_shared<TRecordingLoadPage>();
+        SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
+        struct TNoPage
+        {
+            ~TNoPage() { SetMapFrameHost({}); }
+        } noPage;
 
         for (const TCase &c : Cases()) {
             ScriptedMsgDlg boxes;
@@ -254,6 +299,7 @@ private slots:
             QVERIFY2(rows > 0 || !c.Rows, c.Name);
             const QStringList panes = PaneTexts(w.get());
 
+            const QStringList scripts = page->Scripts;
             relay.Stop();
             Search(w.get());
             const bool resumed = relay.Resume();
@@ -263,6 +309,7 @@ private slots:
             QVERIFY2(!boxes.last().detail.isEmpty(), c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
             QVERIFY2(PaneTexts(w.get()) == panes, c.Name);
+            QVERIFY2(page->Scripts == scripts, c.Name); // nothing cleared or drawn on a map
             QVERIFY2(!PaneTexts(w.get()).contains(KIT_T(T_SearchNoResultMsg)) || panes.contains(KIT_T(T_SearchNoResultMsg)),
                      c.Name);
 
