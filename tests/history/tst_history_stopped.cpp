@@ -41,6 +41,7 @@
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "history/untTFDT_NOW.h"
 #include "core/KitTexts.h"
 #include "network/AppEmergencyHistoryUnit.h"
 #include "network/LinkLocationHistoryUnit.h"
@@ -145,6 +146,12 @@ QList<TCase> Cases()
         {"detector history",
          [] { return NumberHistory<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 1); },
          false},
+        {"detector status",
+         [] {
+             auto *w = new TfrmTFDT_NOW;
+             w->SetTCDV_ID(30);
+             return w;
+         }},
         {"traffic statistics",
          [] {
              auto *w = new TfrmTCDV_TR_Stt;
