@@ -6,8 +6,8 @@
 // holds exactly the filtered grid); the empty entry finds the NULL rows; filter lists
 // are bounded and the time column offers ranges; a failed statement shows the
 // database's message and keeps the rows; two keys that once ran together stay apart;
-// the statistics windows, the cycle status windows and the actuated-control count
-// hold an independent SQL's rows over thousands of generated statistics and cycle
+// the statistics windows, the cycle status windows and the actuated-control and
+// spillback counts hold an independent SQL's rows over thousands of generated statistics and cycle
 // records, through a sort and into their workbooks; and the smaller key and label
 // rules of the windows.
 #include <QAbstractButton>
@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QTableView>
 #include <QSet>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,6 +58,7 @@
 #include "history/ActControlCountForm.h"
 #include "history/CycleStatusWindows.h"
 #include "history/DetectorListView.h"
+#include "history/SpillbackCountForm.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "windowkit/HistoryQuery.h"
@@ -1126,7 +1128,8 @@ private slots:
     // in the grid. On a day and a period of generated rows (thousands of statistics
     // and cycle records, some values empty), each grid holds the rows of an
     // independent SQL: after the window's own choice (direction boxes, ticked
-    // detectors, checked intersections), in the window's order where it gives one; a
+    // detectors, checked intersections, the barrier difference), in the window's
+    // order where it gives one; a
     // sort on a column (where the grid sorts) keeps those rows, ordered by the
     // column; and the workbook saved from the window holds the grid as shown, cell for
     // cell (the half-hour grid on the workbook's second sheet).
@@ -1140,6 +1143,7 @@ private slots:
         QTest::newRow("cycle status history, half hours") << 3 << QStringLiteral("HH0830");
         QTest::newRow("cycle status by time of day") << 4 << QStringLiteral("HH07");
         QTest::newRow("actuated-control count") << 5 << QStringLiteral("ACTCONTROL_COUNT");
+        QTest::newRow("spillback control count, difference 5") << 6 << QStringLiteral("SUM_VALUE");
     }
     void reportWindowsGiveTheirRows()
     {
@@ -1179,6 +1183,15 @@ private slots:
                          + QStringLiteral(") SELECT 1 + seq MOD 40, '2026-03-02 00:00:00' + INTERVAL seq * 43 SECOND, "
                                           "seq MOD 6, IF(seq MOD 29 = 0, NULL, 100 + (seq * 7) MOD 61), seq MOD 30")
                          + values + QStringLiteral(" FROM seq_0_to_3999")));
+            // Spillback set-ups of intersections 1 to 40: every third inactive, every
+            // seventh without a police district.
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES (91, 'P91'), "
+                                        "(92, 'P92') ON DUPLICATE KEY UPDATE POLICE_NAME = VALUES(POLICE_NAME)")));
+            QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_INTLC SET POLICE_CODE = IF(INT_LCNO MOD 7 = 0, NULL, 91 + INT_LCNO MOD 2) "
+                                        "WHERE INT_LCNO BETWEEN 1 AND 40")));
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTSPILLBACK WHERE INT_SPILLBACKINT BETWEEN 1 AND 40")));
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTSPILLBACK (INT_LCNO, INT_SPILLBACKINDEX, INT_SPILLBACKINT, "
+                                        "INT_SPILLBACKACTIVE) SELECT seq, 1, seq, IF(seq MOD 3 = 0, 0, 1) FROM seq_1_to_40")));
             generated = true;
         }
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
@@ -1333,7 +1346,7 @@ private slots:
                          "ORDER BY B.INT_LCNO, H.seq")
                          .arg(plan)),
                 24);
-        } else {
+        } else if (window == 5) {
             auto *f = new TFormActControlCount;
             w.reset(f);
             f->show(); // the tree is filled when the window opens; the test's replaces it
@@ -1360,6 +1373,46 @@ private slots:
                                              "'2026-03-02 23:59:59' AND R.INT_CNTLMODE = 4 AND R.INT_LCNO BETWEEN 1 AND 40 "
                                              "GROUP BY R.INT_LCNO, I.INT_NAME ORDER BY R.INT_LCNO"));
             ordered = false;
+        } else if (window == 6) {
+            auto *f = new TFormSpillbackCount;
+            w.reset(f);
+            f->show();
+            f->edtYmd->setDate(QDate(2026, 3, 2));
+            f->sedVariableGap->setValue(5);
+            f->actSearch->trigger();
+            grid = f->gtvGrid;
+            exportAction = f->actExport;
+            fields = QStringList{"INT_LCNO", "INT_NAME", "POLICE_NAME"};
+            for (int h = 0; h < 24; ++h)
+                fields << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+            fields << QStringLiteral("SUM_VALUE");
+            // Per intersection with an active set-up and a district, per hour of the day
+            // (to 23:59:59 exclusive), the records in which a barrier (phases 2k-1 and 2k)
+            // has all four splits above 0 and ring A's two 5 or more above ring B's.
+            QStringList barriers;
+            for (int k = 1; k <= 4; ++k)
+                barriers << QStringLiteral("(R.INT_ASPLIT%1 > 0 AND R.INT_ASPLIT%2 > 0 AND R.INT_BSPLIT%1 > 0 AND "
+                                           "R.INT_BSPLIT%2 > 0 AND (R.INT_ASPLIT%1 + R.INT_ASPLIT%2) - (R.INT_BSPLIT%1 + "
+                                           "R.INT_BSPLIT%2) >= 5)")
+                                .arg(2 * k - 1)
+                                .arg(2 * k);
+            const QStringList hours = pivot(
+                Rows(QStringLiteral("SELECT R.INT_LCNO, I.INT_NAME, P.POLICE_NAME, HOUR(R.INT_CREDATE) AS H, SUM(CASE WHEN ")
+                     + barriers.join(QStringLiteral(" OR "))
+                     + QStringLiteral(" THEN 1 ELSE 0 END) FROM SCS_L_INTOPERATERST R JOIN SCS_M_INTLC I ON I.INT_LCNO = "
+                                      "R.INT_LCNO JOIN SCS_M_POLICE_CODE P ON P.POLICE_CODE = I.POLICE_CODE WHERE "
+                                      "R.INT_CREDATE >= '2026-03-02 00:00:00' AND R.INT_CREDATE < '2026-03-02 23:59:59' AND "
+                                      "(SELECT SUM(S.INT_SPILLBACKACTIVE) FROM SCS_M_INTSPILLBACK S WHERE S.INT_SPILLBACKINT "
+                                      "= R.INT_LCNO) >= 1 GROUP BY R.INT_LCNO, I.INT_NAME, P.POLICE_NAME, H")),
+                24);
+            // The total of the 24 hours after them.
+            for (const QString &row : hours) {
+                int sum = 0;
+                for (const QString &v : row.split(QLatin1Char('|')).mid(3))
+                    sum += v.toInt();
+                expected << row + QLatin1Char('|') + QString::number(sum);
+            }
+            ordered = false; // the statement gives no order
         }
         QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().text + boxes.last().detail : QString()));
         QVERIFY(expected.size() > 10);
