@@ -24,6 +24,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
@@ -376,8 +377,9 @@ private slots:
 
     // The filter menu of a column: the entry for empty cells finds exactly the
     // channels whose value is empty (the channel that never reported), no two entries
-    // read alike, the entry for all brings every row back; the workbook of a filtered
-    // grid holds the rows the grid shows, not every row of the search.
+    // read alike, a sort keeps the filter, the entry for all brings every row back;
+    // the workbook of a filtered, sorted grid holds the rows the grid shows in its
+    // order, not every row of the search.
     void statusFilterMenuAndExport()
     {
         ScriptedMsgDlg boxes;
@@ -433,14 +435,19 @@ private slots:
             apart.insert(t.trimmed());
         QCOMPARE(apart.size(), offered.size());
         QCOMPARE(shownChannels(), empty);
+        // A sort keeps the filter: the same channels, the highest first.
+        w.gtvList->sortByColumn(channel, Qt::DescendingOrder);
+        QStringList descending = empty;
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(shownChannels(), descending);
 
         const QString file = FDir.filePath(QStringLiteral("now-filtered.xlsx"));
         files.enqueue(file);
         w.actExport->trigger();
         const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
-        QCOMPARE(rows.size(), empty.size() + 1);
-        for (int r = 0; r < empty.size(); ++r)
-            QCOMPARE(rows.at(r + 1).value(channel), QStringLiteral("n:") + empty.at(r));
+        QCOMPARE(rows.size(), descending.size() + 1);
+        for (int r = 0; r < descending.size(); ++r)
+            QCOMPARE(rows.at(r + 1).value(channel), QStringLiteral("n:") + descending.at(r));
 
         choose(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterAll")));
         QCOMPARE(w.gtvList->DisplayCount(), 18);
