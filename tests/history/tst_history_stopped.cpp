@@ -53,12 +53,18 @@ using namespace HistoryFixture;
 
 namespace {
 
+// A period from 00:00:00 of `from` to 23:59:59 of `to` in a window's boxes.
+void Days(QDateEdit *fromYmd, QTimeEdit *fromHms, QDateEdit *toYmd, QTimeEdit *toHms, const QDate &from, const QDate &to)
+{
+    fromYmd->setDate(from);
+    fromHms->setTime(QTime(0, 0, 0));
+    toYmd->setDate(to);
+    toHms->setTime(QTime(23, 59, 59));
+}
+
 void WholeDay(THistoryPanel *p)
 {
-    p->edtFromYmd->setDate(kDay.addDays(-1));
-    p->edtFromHms->setTime(QTime(0, 0, 0));
-    p->edtToYmd->setDate(kDay);
-    p->edtToHms->setTime(QTime(23, 59, 59));
+    Days(p->edtFromYmd, p->edtFromHms, p->edtToYmd, p->edtToHms, kDay.addDays(-1), kDay);
 }
 
 // The rows every grid of a window holds, those of tabs not shown too.
@@ -182,10 +188,7 @@ QList<TCase> Cases()
         {"priority control history",
          [] {
              auto *w = new TPPCIntOperateHistoryForm;
-             w->edtFromYmd->setDate(kDay.addDays(-1));
-             w->edtFromHms->setTime(QTime(0, 0, 0));
-             w->edtToYmd->setDate(kDay);
-             w->edtToHms->setTime(QTime(23, 59, 59));
+             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay.addDays(-1), kDay);
              return w;
          }},
         {"spillback control count",
@@ -206,10 +209,7 @@ QList<TCase> Cases()
              auto *w = new TLinkLocationHistoryForm(nullptr);
              w->setAttribute(Qt::WA_DeleteOnClose, false);
              w->edtSearchValue->setText(QStringLiteral("OBE0077"));
-             w->edtFromYmd->setDate(kDay);
-             w->edtFromHms->setTime(QTime(0, 0, 0));
-             w->edtToYmd->setDate(kDay);
-             w->edtToHms->setTime(QTime(23, 59, 59));
+             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay, kDay);
              return w;
          }},
         {"emergency run history",
@@ -219,10 +219,7 @@ QList<TCase> Cases()
              w->show();
              w->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
              w->actSearchUpdate(); // the search is offered once the page has loaded
-             w->edtFromYmd->setDate(kDay);
-             w->edtFromHms->setTime(QTime(0, 0, 0));
-             w->edtToYmd->setDate(kDay);
-             w->edtToHms->setTime(QTime(23, 59, 59));
+             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay, kDay);
              return w;
          }},
         {"actuated-control count",
