@@ -10,8 +10,9 @@ namespace {
 
 const QString kEventMask = QStringLiteral("YYYYMMDDHH24MISSFF");
 
-bool Fail(QSqlQuery &q, QString *error)
+bool Fail(QSqlQuery &q, QString *error, QSqlError *last)
 {
+    *last = q.lastError();
     if (error)
         *error = q.lastError().text();
     return false;
@@ -78,7 +79,7 @@ QString TAppEmergencyDb::PeriodText(const QDateTime &t, bool end)
 }
 
 bool TAppEmergencyDb::LoadHistory(const QDateTime &from, const QDateTime &to, const QString &idPart,
-                                  QList<TAppService> &rows, QString *error, QSqlError *sqlError)
+                                  QList<TAppService> &rows, QString *error)
 {
     rows.clear();
     const QString id = idPart.trimmed();
@@ -88,11 +89,8 @@ bool TAppEmergencyDb::LoadHistory(const QDateTime &from, const QDateTime &to, co
         q.bindValue(QStringLiteral(":SERVICE_ID"), QLatin1Char('%') + id + QLatin1Char('%'));
     q.bindValue(QStringLiteral(":YYMMDD1"), PeriodText(from, false));
     q.bindValue(QStringLiteral(":YYMMDD2"), PeriodText(to, true));
-    if (!q.exec()) {
-        if (sqlError)
-            *sqlError = q.lastError();
-        return Fail(q, error);
-    }
+    if (!q.exec())
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppService s;
         s.ServiceId = q.value(0).toString();
@@ -146,7 +144,7 @@ bool TAppEmergencyDb::LoadOpenServices(QList<TAppService> &rows, QString *error)
     rows.clear();
     QSqlQuery q(FDb);
     if (!q.exec(ListSql()))
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppService s;
         s.ServiceId = q.value(0).toString();
@@ -176,7 +174,7 @@ bool TAppEmergencyDb::LoadRouteAt(const QString &serviceId, const QString &atCre
     if (!atCreateText.isEmpty())
         q.bindValue(QStringLiteral(":CREATE_DATE"), atCreateText);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     if (q.next()) {
         const QVariant v = q.value(0);
         if (route)
@@ -198,7 +196,7 @@ bool TAppEmergencyDb::LoadEvents(const QString &serviceId, const QString &afterC
     if (newer)
         q.bindValue(QStringLiteral(":CREATE_DATE"), afterCreateText);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppEvent e;
         e.ServiceId = q.value(0).toString();
@@ -223,7 +221,7 @@ bool TAppEmergencyDb::InsertService(const QString &serviceId, const QString &nam
     q.bindValue(QStringLiteral(":DESTINATION_LAT"), lat);
     q.bindValue(QStringLiteral(":DESTINATION_LNG"), lng);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     return true;
 }
 
@@ -236,7 +234,7 @@ bool TAppEmergencyDb::DeleteService(const QString &serviceId, QString *error)
         q.prepare(sql);
         q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
         if (!q.exec()) {
-            Fail(q, error);
+            Fail(q, error, &FLastError);
             if (own)
                 FDb.rollback();
             return false;
@@ -257,7 +255,7 @@ bool TAppEmergencyDb::FinishService(const QString &serviceId, QString *error)
     q.prepare(FinishSql());
     q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     return true;
 }
 

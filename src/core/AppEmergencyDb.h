@@ -69,10 +69,9 @@ public:
     bool LoadRouteAt(const QString &serviceId, const QString &atCreateText, QString *route, bool *found,
                      QString *error = nullptr);
     // Finished services of a period (bounds inclusive to the microsecond), newest first;
-    // idPart (trimmed, empty: all) matches anywhere in SERVICE_ID. A failure's text in
-    // *error, the statement's error in *sqlError (a lost connection told by it).
+    // idPart (trimmed, empty: all) matches anywhere in SERVICE_ID.
     bool LoadHistory(const QDateTime &from, const QDateTime &to, const QString &idPart, QList<TAppService> &rows,
-                     QString *error = nullptr, QSqlError *sqlError = nullptr);
+                     QString *error = nullptr);
     // yyyyMMddHHmmss + the six fraction digits ("000000" or "999999").
     static QString PeriodText(const QDateTime &t, bool end);
     // Events in time order; with afterCreateText only those newer than it.
@@ -88,7 +87,11 @@ public:
     // "S" + YYMMDDHHNNSS of the local time.
     static QString NewServiceId(const QDateTime &now);
 
+    // The error of the statement that failed last (a lost connection told by it).
+    QSqlError LastError() const { return FLastError; }
+
 private:
     QSqlDatabase FDb;
     TDBType FType;
+    mutable QSqlError FLastError;
 };

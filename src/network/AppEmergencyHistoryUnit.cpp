@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <functional>
 
 #include "core/AppEmergencyDb.h"
 #include "core/GridView.h"
@@ -13,6 +14,26 @@
 #include "network/AppEmergencyHistory.h"
 
 namespace H = AppEmergencyHistory;
+
+namespace {
+
+// A read of the runs' tables on the data module's connection, through its read: a
+// connection the server dropped meanwhile is opened again and the read runs once
+// more. False with the statement's error.
+bool ReadRuns(const std::function<bool(TAppEmergencyDb &)> &read, QSqlError *failure)
+{
+    return DM->RunRead(
+        [&read](QSqlDatabase con, QSqlError *e) {
+            TAppEmergencyDb db(con, DM->DBInfo().DBType);
+            if (read(db))
+                return true;
+            *e = db.LastError();
+            return false;
+        },
+        failure);
+}
+
+} // namespace
 
 TAppEmergencyHistoryForm::TAppEmergencyHistoryForm(QWidget *owner)
     : TEmergencyMapForm(owner, DM ? DM->G_MIN_URL : QString(), QStringLiteral("TAppEmergencyHistoryForm"),
@@ -35,15 +56,9 @@ void TAppEmergencyHistoryForm::actSearchExecute()
         return;
     TWaitCursor wait;
     QList<TAppService> runs;
-    // Through the data module's read: a connection the server dropped meanwhile is
-    // opened again and the read runs once more.
     QSqlError failure;
-    if (DM && !DM->RunRead(
-                  [&](QSqlDatabase db, QSqlError *e) {
-                      return TAppEmergencyDb(db, DM->DBInfo().DBType)
-                          .LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs, nullptr, e);
-                  },
-                  &failure)) {
+    if (DM && !ReadRuns([&](TAppEmergencyDb &db) { return db.LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs); },
+                        &failure)) {
         // A failed search is the database's message: the runs shown and the route
         // drawn stay.
         ShowDbError(failure);
@@ -82,9 +97,9 @@ void TAppEmergencyHistoryForm::LoadEvents(const QString &serviceId)
     TGridModel *e = gtvAppEmergencyLog->GridModel();
     e->Clear();
     QList<TAppEvent> events;
-    QString error;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType).LoadEvents(serviceId, QString(), events, &error))
-        ShowDbError(error);
+    QSqlError failure;
+    if (DM && !ReadRuns([&](TAppEmergencyDb &db) { return db.LoadEvents(serviceId, QString(), events); }, &failure))
+        ShowDbError(failure);
     int n = 0;
     for (const TAppEvent &ev : events)
         e->AddLoaded({++n, ev.CreateText, H::EventDescription(ev.LcNo, ev.Speed, ev.Description),
@@ -114,11 +129,12 @@ void TAppEmergencyHistoryForm::EventFocused(int rec)
 
 void TAppEmergencyHistoryForm::LoadRoute(const QString &serviceId, const QString &atCreateText)
 {
-    QString route, error;
+    QString route;
     bool found = false;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType)
-                   .LoadRouteAt(serviceId, atCreateText, &route, &found, &error))
-        ShowDbError(error);
+    QSqlError failure;
+    if (DM && !ReadRuns([&](TAppEmergencyDb &db) { return db.LoadRouteAt(serviceId, atCreateText, &route, &found); },
+                        &failure))
+        ShowDbError(failure);
     if (!found) {
         ClearRoute(H::ClearRouteScript());
         return;
