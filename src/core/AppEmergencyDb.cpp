@@ -16,8 +16,9 @@ QString RouteText(const QVariant &v)
     return v.typeId() == QMetaType::QByteArray ? FromCp949(v.toByteArray()) : v.toString();
 }
 
-bool Fail(QSqlQuery &q, QString *error)
+bool Fail(QSqlQuery &q, QString *error, QSqlError *last)
 {
+    *last = q.lastError();
     if (error)
         *error = q.lastError().text();
     return false;
@@ -78,7 +79,7 @@ bool TAppEmergencyDb::LoadRoutes(const QString &serviceId, QList<TAppRoute> &rou
     q.prepare(RoutesSql(FType));
     q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next())
         routes << TAppRoute{q.value(0).toString(), RouteText(q.value(1))};
     return true;
@@ -120,7 +121,7 @@ bool TAppEmergencyDb::LoadHistory(const QDateTime &from, const QDateTime &to, co
     q.bindValue(QStringLiteral(":YYMMDD1"), PeriodText(from, false));
     q.bindValue(QStringLiteral(":YYMMDD2"), PeriodText(to, true));
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppService s;
         s.ServiceId = q.value(0).toString();
@@ -174,7 +175,7 @@ bool TAppEmergencyDb::LoadOpenServices(QList<TAppService> &rows, QString *error)
     rows.clear();
     QSqlQuery q(FDb);
     if (!q.exec(ListSql()))
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppService s;
         s.ServiceId = q.value(0).toString();
@@ -204,7 +205,7 @@ bool TAppEmergencyDb::LoadRouteAt(const QString &serviceId, const QString &atCre
     if (!atCreateText.isEmpty())
         q.bindValue(QStringLiteral(":CREATE_DATE"), atCreateText);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     if (q.next()) {
         const QVariant v = q.value(0);
         if (route)
@@ -226,7 +227,7 @@ bool TAppEmergencyDb::LoadEvents(const QString &serviceId, const QString &afterC
     if (newer)
         q.bindValue(QStringLiteral(":CREATE_DATE"), afterCreateText);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppEvent e;
         e.ServiceId = q.value(0).toString();
@@ -251,7 +252,7 @@ bool TAppEmergencyDb::InsertService(const QString &serviceId, const QString &nam
     q.bindValue(QStringLiteral(":DESTINATION_LAT"), lat);
     q.bindValue(QStringLiteral(":DESTINATION_LNG"), lng);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     return true;
 }
 
@@ -264,7 +265,7 @@ bool TAppEmergencyDb::DeleteService(const QString &serviceId, QString *error)
         q.prepare(sql);
         q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
         if (!q.exec()) {
-            Fail(q, error);
+            Fail(q, error, &FLastError);
             if (own)
                 FDb.rollback();
             return false;
@@ -285,7 +286,7 @@ bool TAppEmergencyDb::FinishService(const QString &serviceId, QString *error)
     q.prepare(FinishSql());
     q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     return true;
 }
 

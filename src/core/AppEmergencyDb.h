@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -99,7 +100,11 @@ public:
     // "S" + YYMMDDHHNNSS of the local time.
     static QString NewServiceId(const QDateTime &now);
 
+    // The error of the statement that failed last (a lost connection told by it).
+    QSqlError LastError() const { return FLastError; }
+
 private:
     QSqlDatabase FDb;
     TDBType FType;
+    mutable QSqlError FLastError;
 };

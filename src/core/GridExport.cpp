@@ -170,7 +170,7 @@ static void AddDrawnSpans(const TGridView *view, const QList<int> &records, cons
     }
 }
 
-TXlsxTable GridToTable(const TGridView *view)
+TXlsxTable GridToTable(const TGridView *view, bool shownOnly)
 {
     TXlsxTable t;
     if (!view || !view->GridModel())
@@ -183,9 +183,14 @@ TXlsxTable GridToTable(const TGridView *view)
     auto text = [view](int rec, int c) {
         return view->DisplayText(rec, c).replace(QChar::LineSeparator, QLatin1Char('\n'));
     };
-    // Every row of the grid, not only those the filter lets through, in the
-    // order the grid's sort gives them.
-    const QList<int> records = view->Proxy()->AllSourceRowsSorted();
+    // Every row of the grid (unless told: only those the filters let through), in
+    // the order the grid's sort gives them.
+    QList<int> records;
+    if (shownOnly)
+        for (int row = 0; row < view->DisplayCount(); ++row)
+            records.append(view->RecordAtDisplay(row));
+    else
+        records = view->Proxy()->AllSourceRowsSorted();
     if (view->HasLines()) {
         // As drawn: slots as columns, each record over its lines, the header's
         // bands (or a slot's top caption) merged over their runs of slots.
@@ -779,7 +784,7 @@ TWorkbookSaveResult ComposeWorkbook(const QString &fileName, const QList<TWorkbo
                                                                 : TWorkbookSaveResult::Failed;
 }
 
-bool ExportGridToXlsx(const TGridView *view, const QString &fileName, QString *error)
+bool ExportGridToXlsx(const TGridView *view, const QString &fileName, QString *error, bool shownOnly)
 {
-    return WriteXlsxTable(fileName, GridToTable(view), error);
+    return WriteXlsxTable(fileName, GridToTable(view, shownOnly), error);
 }

@@ -68,8 +68,9 @@ bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *
 
 // The table a grid shows (what ExportGridToXlsx writes): its texts, and the values
 // and formats behind them; a value list's, a password's or a window's own
-// delegate's cells only as texts.
-TXlsxTable GridToTable(const TGridView *view);
+// delegate's cells only as texts. Every record in the grid's order, also those its
+// filters hide; with shownOnly only the rows the grid shows.
+TXlsxTable GridToTable(const TGridView *view, bool shownOnly = false);
 
 // How a long write on a worker thread reports and stops: told the body rows
 // written so far (every 1,000 rows, and again before and after the workbook is
@@ -127,4 +128,5 @@ enum class TWorkbookSaveResult
 TWorkbookSaveResult ComposeWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets,
                                     int activeSheet = 0, QString *error = nullptr);
 
-bool ExportGridToXlsx(const TGridView *view, const QString &fileName, QString *error = nullptr);
+bool ExportGridToXlsx(const TGridView *view, const QString &fileName, QString *error = nullptr,
+                      bool shownOnly = false);

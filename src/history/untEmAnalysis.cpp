@@ -631,7 +631,6 @@ bool TfrmEmAnalysis::Search(bool detectors)
     }
     if (!CheckPeriod())
         return false;
-    ClearChart();
     const bool stats = (detectors ? pgctlTfdtDataItems : pgctlIntDataItems)->currentIndex() == 1;
     DrawChart(stats ? (detectors ? TAnalysisSource::DetectorStats : TAnalysisSource::MovementStats) : raw);
     return true;
@@ -699,11 +698,13 @@ void TfrmEmAnalysis::DrawChart(TAnalysisSource source)
         QSqlQuery qry(DM->Con());
         QSqlError e;
         if (!HistoryExec(qry, s.Sql, s.Params, &e)) {
+            // The database's message; the chart and the legend of the last search stay.
             DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
             return;
         }
         rows = ReadAnalysisRows(qry, source);
     }
+    ClearChart();
     if (rows.isEmpty())
         return;
     DBChart->SetBottomTitle(Tx(IsStatsSource(source) ? AnalysisPeriodKindOf(q.Kind).AxisKey : QStringLiteral("IDS_57")));

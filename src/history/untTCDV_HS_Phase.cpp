@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QSplitter>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
@@ -25,6 +26,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
+#include <optional>
+#include <utility>
 
 #include "core/WindowCore.h"
 #include "core/FileDialogService.h"
@@ -161,6 +165,15 @@ QSqlError Open(QSqlQuery &q, const QString &sql, const QVariantMap &params)
 }
 
 } // namespace
+
+// What one search of the window reads.
+struct TPhaseSearchRead
+{
+    std::optional<std::pair<int, int>> Startup; // the start-up variables' two main phases
+    TSigPedRing Rings[2];                       // the signal steps of ring A and ring B
+    std::optional<std::array<quint8, 8>> Splits; // the period's earliest ring A splits
+    QList<QVariantList> History;                // the period's cycle records
+};
 
 void SetPhaseHistoryHost(const TPhaseHistoryHost &host) { HostRef() = host; }
 const TPhaseHistoryHost &PhaseHistoryHost() { return HostRef(); }
@@ -709,114 +722,123 @@ void TfrmTCDV_HS_Phase::Search()
         return;
     }
     TWaitCursor wait;
+    // Every statement first: a failed one is the database's message, once, and the
+    // page, the phase table, the history and its status pane stay as they were.
+    TPhaseSearchRead read;
+    QSqlError e;
+    if (!ReadSearch(&read, &e)) {
+        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return;
+    }
     FMapLink.Restart();
     LoadPage();
-    // The layout drops the rows of the last search; the history is read again below.
+    // The layout drops the rows of the last search; the history read is shown below.
     FHistoryModel->Clear();
     ApplyHistoryLayout();
     TPhaseTableCells cells{};
     if (FHasMovements)
         FillPhaseMovementRows(FMovements, cbxGennType->currentIndex(), &cells);
-    LoadMainPhase();
-    LoadRing(1, &stSigPedRingA);
-    LoadRing(2, &stSigPedRingB);
-    LoadPedestrianTimes(&cells);
+    ShowMainPhase(read);
+    stSigPedRingA = read.Rings[0];
+    stSigPedRingB = read.Rings[1];
+    // The pedestrian times from the period's earliest cycle record (none without one).
+    if (read.Splits)
+        CalcPedestrianTimes(stSigPedRingA, stSigPedRingB, *read.Splits, &cells);
     ShowPhaseCells(cells);
-    LoadHistory();
+    ShowHistory(read);
     lblTCDV_NAME->setText(FormatText(Tx(QStringLiteral("IDS_19")),
                                      {QString::number(FTCDV_ID), GetLcName(FTCDV_ID),
                                       GetImporFlagText(GetLcImporFlag(FTCDV_ID)), cbxGennType->currentText()}));
     UpdateActions();
 }
 
-void TfrmTCDV_HS_Phase::LoadMainPhase()
+bool TfrmTCDV_HS_Phase::ReadSearch(TPhaseSearchRead *read, QSqlError *error) const
 {
-    QSqlQuery q(DM->Con());
-    const QSqlError e = Open(q, PhaseStartupSql(), {{QStringLiteral(":INT_LCNO"), FTCDV_ID}});
-    if (e.isValid())
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-    if (e.isValid() || !q.next()) {
-        lblPHASE_INFO->setText(Tx(QStringLiteral("IDS_140")));
-        return;
+    // The main phase of the plan class from the start-up variables.
+    {
+        QSqlQuery q(DM->Con());
+        *error = Open(q, PhaseStartupSql(), {{QStringLiteral(":INT_LCNO"), FTCDV_ID}});
+        if (error->isValid())
+            return false;
+        if (q.next())
+            read->Startup = std::make_pair(q.value(0).toInt(), q.value(1).toInt());
     }
-    const int main = PhaseMainPhase(cbxGennType->currentIndex(), q.value(0).toInt(), q.value(1).toInt());
-    lblPHASE_INFO->setText(FormatText(Tx(QStringLiteral("IDS_143")), {QString::number(main)}));
-}
-
-bool TfrmTCDV_HS_Phase::LoadRing(int ring, TSigPedRing *steps)
-{
-    *steps = TSigPedRing();
+    // The signal steps of both rings: at most 32 steps, a value cut to one byte.
+    for (int ring = 1; ring <= 2; ++ring) {
+        QSqlQuery q(DM->Con());
+        *error = Open(q, PhaseSigMapSql(ring),
+                      {{QStringLiteral(":INT_LCNO"), FTCDV_ID},
+                       {QStringLiteral(":INT_PLANCLSS"), cbxGennType->currentIndex() + 1}});
+        if (error->isValid())
+            return false;
+        TSigPedRing &steps = read->Rings[ring - 1];
+        while (q.next() && steps.Steps.size() < 32) {
+            TSigPedStep st;
+            st.StepNo = quint8(q.value(0).toInt());
+            for (int k = 0; k < 4; ++k)
+                st.Ped[k] = quint8(q.value(1 + k).toInt());
+            st.MinSplit = quint8(q.value(5).toInt());
+            st.MaxSplit = quint8(q.value(6).toInt());
+            st.Eop = quint8(q.value(7).toInt());
+            if (st.Eop == 1)
+                ++steps.PhaseCount;
+            steps.Steps << st;
+        }
+    }
+    // The ring A splits of the period's earliest cycle record.
+    {
+        QSqlQuery q(DM->Con());
+        *error = Open(q, PhaseSplitsSql(DM->DBInfo().DBType), PeriodParams());
+        if (error->isValid())
+            return false;
+        if (q.next()) {
+            std::array<quint8, 8> split{};
+            const int first = q.record().indexOf(QStringLiteral("INT_ASPLIT1"));
+            for (int j = 0; j < 8; ++j)
+                split[j] = quint8(q.value(first + j).toInt());
+            read->Splits = split;
+        }
+    }
+    // The cycle records of the period: time, cycle, ring A and ring B splits.
     QSqlQuery q(DM->Con());
-    const QSqlError e = Open(q, PhaseSigMapSql(ring),
-                             {{QStringLiteral(":INT_LCNO"), FTCDV_ID},
-                              {QStringLiteral(":INT_PLANCLSS"), cbxGennType->currentIndex() + 1}});
-    if (e.isValid()) {
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    *error = Open(q, PhaseHistorySql(DM->DBInfo().DBType), PeriodParams());
+    if (error->isValid())
         return false;
-    }
-    // At most 32 steps; a value is cut to one byte.
-    while (q.next() && steps->Steps.size() < 32) {
-        TSigPedStep s;
-        s.StepNo = quint8(q.value(0).toInt());
-        for (int k = 0; k < 4; ++k)
-            s.Ped[k] = quint8(q.value(1 + k).toInt());
-        s.MinSplit = quint8(q.value(5).toInt());
-        s.MaxSplit = quint8(q.value(6).toInt());
-        s.Eop = quint8(q.value(7).toInt());
-        if (s.Eop == 1)
-            ++steps->PhaseCount;
-        steps->Steps << s;
+    const QSqlRecord rec = q.record();
+    const int time = rec.indexOf(QStringLiteral("INT_CREDATE"));
+    const int cycle = rec.indexOf(QStringLiteral("INT_CYCLE"));
+    const int a1 = rec.indexOf(QStringLiteral("INT_ASPLIT1"));
+    const int b1 = rec.indexOf(QStringLiteral("INT_BSPLIT1"));
+    while (q.next()) {
+        QVariantList values{q.value(time).toString(), q.value(cycle)};
+        for (int j = 0; j < 8; ++j)
+            values << q.value(a1 + j);
+        for (int j = 0; j < 8; ++j)
+            values << q.value(b1 + j);
+        read->History << values;
     }
     return true;
 }
 
-void TfrmTCDV_HS_Phase::LoadPedestrianTimes(TPhaseTableCells *cells)
+void TfrmTCDV_HS_Phase::ShowMainPhase(const TPhaseSearchRead &read)
 {
-    QSqlQuery q(DM->Con());
-    const QSqlError e = Open(q, PhaseSplitsSql(DM->DBInfo().DBType), PeriodParams());
-    if (e.isValid()) {
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    if (!read.Startup) {
+        lblPHASE_INFO->setText(Tx(QStringLiteral("IDS_140")));
         return;
     }
-    if (!q.next())
-        return; // no cycle record in the period: no pedestrian times
-    std::array<quint8, 8> split{};
-    const int first = q.record().indexOf(QStringLiteral("INT_ASPLIT1"));
-    for (int j = 0; j < 8; ++j)
-        split[j] = quint8(q.value(first + j).toInt());
-    CalcPedestrianTimes(stSigPedRingA, stSigPedRingB, split, cells);
+    const int main = PhaseMainPhase(cbxGennType->currentIndex(), read.Startup->first, read.Startup->second);
+    lblPHASE_INFO->setText(FormatText(Tx(QStringLiteral("IDS_143")), {QString::number(main)}));
 }
 
-void TfrmTCDV_HS_Phase::LoadHistory()
+void TfrmTCDV_HS_Phase::ShowHistory(const TPhaseSearchRead &read)
 {
-    QSqlQuery q(DM->Con());
-    const QSqlError e = Open(q, PhaseHistorySql(DM->DBInfo().DBType), PeriodParams());
-    if (e.isValid()) {
-        // The database's message; the rows and the status pane of the last search stay.
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-        return;
-    }
     FHistoryModel->Clear();
-    int count = 0;
-    {
-        const QSqlRecord rec = q.record();
-        const int time = rec.indexOf(QStringLiteral("INT_CREDATE"));
-        const int cycle = rec.indexOf(QStringLiteral("INT_CYCLE"));
-        const int a1 = rec.indexOf(QStringLiteral("INT_ASPLIT1"));
-        const int b1 = rec.indexOf(QStringLiteral("INT_BSPLIT1"));
-        FHistoryModel->BeginUpdate();
-        while (q.next()) {
-            QVariantList values{q.value(time).toString(), q.value(cycle)};
-            for (int j = 0; j < 8; ++j)
-                values << q.value(a1 + j);
-            for (int j = 0; j < 8; ++j)
-                values << q.value(b1 + j);
-            FHistoryModel->AddLoaded(values);
-            ++count;
-        }
-        FHistoryModel->EndUpdate();
-        gtvHistory->ApplyLineSpans();
-    }
+    FHistoryModel->BeginUpdate();
+    for (const QVariantList &values : read.History)
+        FHistoryModel->AddLoaded(values);
+    FHistoryModel->EndUpdate();
+    gtvHistory->ApplyLineSpans();
+    const int count = int(read.History.size());
     spStatus->setText(count > 0 ? QString::number(count) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
 }
 

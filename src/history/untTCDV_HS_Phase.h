@@ -28,9 +28,11 @@ class QLabel;
 class QLineEdit;
 class QTimeEdit;
 class QToolButton;
+class QSqlError;
 class TGridModel;
 class TGridView;
 class TWindowCore;
+struct TPhaseSearchRead;
 
 // The map page and its layer threads come with the map page host.
 struct TPhaseHistoryHost : TMapPageHost
@@ -113,10 +115,11 @@ private:
     void ShowPhaseCells(const TPhaseTableCells &cells);
     void ApplyHistoryLayout();
     void LoadPage();
-    void LoadMainPhase();
-    bool LoadRing(int ring, TSigPedRing *steps);
-    void LoadPedestrianTimes(TPhaseTableCells *cells);
-    void LoadHistory();
+    // Everything a search reads, all of it before the window changes: false, with
+    // the reason in *error, when a statement failed.
+    bool ReadSearch(TPhaseSearchRead *read, QSqlError *error) const;
+    void ShowMainPhase(const TPhaseSearchRead &read);
+    void ShowHistory(const TPhaseSearchRead &read);
     void PickIntersection();
     void UpdateActions();
     void Run(const QString &script);

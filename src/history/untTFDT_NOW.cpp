@@ -229,6 +229,7 @@ bool TfrmTFDT_NOW::Search()
         return false;
     }
     Model->Clear();
+    FColumnFilters.clear();
     gtvList->Proxy()->ClearFilters();
     const int rows = Model->LoadQuery(query);
     spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
@@ -256,7 +257,8 @@ bool TfrmTFDT_NOW::Export()
     if (file.isEmpty())
         return false;
     QString error;
-    if (!ExportGridToXlsx(gtvList, file, &error)) {
+    // The rows the grid shows: a column filter in force leaves the others out.
+    if (!ExportGridToXlsx(gtvList, file, &error, true)) {
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
         return false;
     }
@@ -269,17 +271,48 @@ void TfrmTFDT_NOW::ShowFilterMenu(int column, const QPoint &globalPos)
     if (column < 0)
         return;
     QMenu menu(this);
-    menu.addAction(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterAll")), this,
-                   [this, column] { gtvList->Proxy()->SetColumnFilter(column, QString()); });
-    // The filter compares the model's text; the entry shows the cell's text.
+    menu.addAction(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterAll")), this, [this, column] {
+        FColumnFilters.remove(column);
+        ApplyColumnFilters();
+    });
+    // The filter compares the model's text; the entry shows the cell's text. The
+    // empty cells have their own entry, first, which finds them.
     QMap<QString, QString> texts;
-    for (int r = 0; r < Model->RecordCount(); ++r)
-        texts.insert(Model->index(r, column).data(Qt::DisplayRole).toString(), gtvList->DisplayText(r, column));
+    bool empty = false;
+    for (int r = 0; r < Model->RecordCount(); ++r) {
+        const QString value = Model->index(r, column).data(Qt::DisplayRole).toString();
+        if (value.isEmpty())
+            empty = true;
+        else
+            texts.insert(value, gtvList->DisplayText(r, column));
+    }
+    const auto filterBy = [this, column](const QString &value) {
+        FColumnFilters.insert(column, value);
+        ApplyColumnFilters();
+    };
+    if (empty)
+        menu.addAction(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty")), this,
+                       [filterBy] { filterBy(QString()); });
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         const QString value = it.key();
-        menu.addAction(it.value(), this, [this, column, value] { gtvList->Proxy()->SetColumnFilter(column, value); });
+        menu.addAction(it.value(), this, [filterBy, value] { filterBy(value); });
     }
     menu.exec(globalPos);
+}
+
+void TfrmTFDT_NOW::ApplyColumnFilters()
+{
+    if (FColumnFilters.isEmpty()) {
+        gtvList->Proxy()->SetRowFilter(nullptr);
+        return;
+    }
+    const QMap<int, QString> filters = FColumnFilters;
+    gtvList->Proxy()->SetRowFilter([this, filters](int row) {
+        for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+            if (Model->index(row, it.key()).data(Qt::DisplayRole).toString() != it.value())
+                return false;
+        return true;
+    });
 }
 
 void TfrmTFDT_NOW::showEvent(QShowEvent *e)

@@ -4,6 +4,7 @@
 // by fault flags. The whole result is loaded at once; the grid sorts it and filters
 // it (a right click on a column header) in memory.
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -62,7 +63,13 @@ private:
     void PickNumber();
     void UpdateActions();
 
+    // The grid's rows filtered by the operator's column filters.
+    void ApplyColumnFilters();
+
     int FTCDV_ID = 0;
     bool FShown = false;
+    // The column filters in force: the text a column's cells show, an empty text
+    // for the empty cells.
+    QMap<int, QString> FColumnFilters;
 };
 

@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QThread>
+#include <functional>
 
 #include "core/AppEmergencyDb.h"
 #include "core/GridView.h"
@@ -15,6 +18,26 @@
 #include "network/AppEmergencyHistory.h"
 
 namespace H = AppEmergencyHistory;
+
+namespace {
+
+// A read of the runs' tables on the data module's connection, through its read: a
+// connection the server dropped meanwhile is opened again and the read runs once
+// more. False with the statement's error.
+bool ReadRuns(const std::function<bool(TAppEmergencyDb &)> &read, QSqlError *failure)
+{
+    return DM->RunRead(
+        [&read](QSqlDatabase con, QSqlError *e) {
+            TAppEmergencyDb db(con, DM->DBInfo().DBType);
+            if (read(db))
+                return true;
+            *e = db.LastError();
+            return false;
+        },
+        failure);
+}
+
+} // namespace
 
 TAppEmergencyHistoryForm::TAppEmergencyHistoryForm(QWidget *owner)
     : TEmergencyMapForm(owner, DM ? DM->G_MIN_URL : QString(), QStringLiteral("TAppEmergencyHistoryForm"),
@@ -35,18 +58,19 @@ void TAppEmergencyHistoryForm::actSearchExecute()
 {
     if (!SearchAllowed())
         return;
+    TWaitCursor wait;
+    QList<TAppService> runs;
+    QSqlError failure;
+    if (DM && !ReadRuns([&](TAppEmergencyDb &db) { return db.LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs); },
+                        &failure)) {
+        // A failed search is the database's message: the runs shown and the route
+        // drawn stay.
+        ShowDbError(failure);
+        return;
+    }
     ++FRouteGeneration;
     FRoutes.reset();
     ClearRoute(H::SearchResetScript());
-    TWaitCursor wait;
-    QList<TAppService> runs;
-    QString error;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType)
-                   .LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs, &error)) {
-        // A failed search is the database's message: the runs shown stay.
-        ShowDbError(error);
-        return;
-    }
     TGridModel *m = gtvAppEmergency->GridModel();
     gtvAppEmergencyLog->GridModel()->Clear();
     m->Clear();
@@ -134,9 +158,9 @@ void TAppEmergencyHistoryForm::LoadEvents(const QString &serviceId)
     TGridModel *e = gtvAppEmergencyLog->GridModel();
     e->Clear();
     QList<TAppEvent> events;
-    QString error;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType).LoadEvents(serviceId, QString(), events, &error))
-        ShowDbError(error);
+    QSqlError failure;
+    if (DM && !ReadRuns([&](TAppEmergencyDb &db) { return db.LoadEvents(serviceId, QString(), events); }, &failure))
+        ShowDbError(failure);
     int n = 0;
     for (const TAppEvent &ev : events)
         e->AddLoaded({++n, ev.CreateText, H::EventDescription(ev.LcNo, ev.Speed, ev.Description),

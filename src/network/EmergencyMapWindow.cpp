@@ -163,8 +163,14 @@ void TEmergencyMapForm::RunScript(const QString &script)
         Page()->ExecuteJavaScript(script);
 }
 
-void TEmergencyMapForm::ShowDbError(const QString &error)
+void TEmergencyMapForm::ShowDbError(const QSqlError &error)
 {
     if (DM)
-        DM->ShowDbError(this, QSqlError(error, QString()), error, QString());
+        DM->ShowDbError(this, error, error.text(), QString());
+}
+
+void TEmergencyMapForm::ShowDbError(const QString &error)
+{
+    // Made without a type, the error read as none and no box was shown.
+    ShowDbError(QSqlError(error, QString(), QSqlError::UnknownError));
 }

@@ -5,6 +5,7 @@
 // map one above the other, the status pane with the counts, and the search that
 // waits for the page.
 #include <QDateTime>
+#include <QSqlError>
 #include <QString>
 
 #include "core/GridModel.h"
@@ -53,6 +54,9 @@ protected:
     QDateTime PeriodFrom() const;
     QDateTime PeriodTo() const;
     void RunScript(const QString &script);
+    // The data module's error box: a statement's error (a lost connection told as
+    // such), or a failure's text alone, which is an error all the same.
+    void ShowDbError(const QSqlError &error);
     void ShowDbError(const QString &error);
 
 private:

@@ -210,9 +210,6 @@ void TLinkLocationHistoryForm::actSearchExecute()
                    mkInformation);
         return;
     }
-    Run(QStringLiteral(" historyLayer.clearLayers(); "));
-    PageControl->setCurrentIndex(0);
-    PageControl->tabBar()->setVisible(false);
     // A day of one unit is read as eight periods side by side: the server and this
     // program each work on the eight at once instead of one after the other.
     QList<QVariantMap> parts;
@@ -220,15 +217,15 @@ void TLinkLocationHistoryForm::actSearchExecute()
         parts.append({{QStringLiteral(":YYMMDD1"), partFrom.toString(QStringLiteral("yyyyMMddHHmmss"))},
                       {QStringLiteral(":YYMMDD2"), partTo.toString(QStringLiteral("yyyyMMddHHmmss"))},
                       {QStringLiteral(":OBE_ID"), edtSearchValue->text()}});
-    Search(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB), parts);
+    Search(ObeTrajectory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB), parts, true);
 }
 
 void TLinkLocationHistoryForm::actRecentSearchExecute()
 {
-    Search(ObeTrajectory::RecentSql(), {QVariantMap()});
+    Search(ObeTrajectory::RecentSql(), {QVariantMap()}, false); // the map and the tabs stay
 }
 
-void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMap> &parts)
+void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMap> &parts, bool clearMap)
 {
     if (!DM) return;
     const int generation = ++FSearchGeneration;
@@ -322,8 +319,16 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
     if (generation != FSearchGeneration) return; // a newer search ran meanwhile and shows its rows
     if (cancelled) return; // the rows shown stay
     if (!ok) {
+        // The database's message; the rows, the status pane and the map stay.
         DM->ShowOperationError(this, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return;
+    }
+    if (clearMap) {
+        // The new rows replace the drawn positions of the last search and are shown
+        // in the grid until the map is asked for.
+        Run(QStringLiteral(" historyLayer.clearLayers(); "));
+        PageControl->setCurrentIndex(0);
+        PageControl->tabBar()->setVisible(false);
     }
     FGridController->SetSearched(true);
     FGridController->BeginLoad();

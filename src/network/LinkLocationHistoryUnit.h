@@ -61,8 +61,9 @@ private:
     // Reads `sql` once per entry of `parts` (its bound values), side by side on
     // connections of their own, and shows the rows one part after the other. The
     // positions go to the page while the rows are read; the page keeps them for
-    // the map button once the rows are shown.
-    void Search(const QString &sql, const QList<QVariantMap> &parts);
+    // the map button once the rows are shown. With clearMap the read rows also
+    // clear the drawn positions and show the grid tab. A failed read changes nothing.
+    void Search(const QString &sql, const QList<QVariantMap> &parts, bool clearMap);
     void Run(const QString &script);
     TGridController *FGridController = nullptr;
     // Each search counts: what an older search still reads or hands over is

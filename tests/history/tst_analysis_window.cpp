@@ -7,7 +7,8 @@
 //     makes no series; the titles and the palette from index 1;
 //   - the checks (intersection, detectors, movements, period) and their messages with
 //     nothing queried; the movement search on the intersection last set; Enter in the
-//     number edit; a connection the server dropped;
+//     number edit; a connection the server dropped; a failed read that keeps the
+//     chart and legend;
 //   - the legend: ticks and the Y maximum, All and Reverse, the chart kind, the series
 //     dialog (OK and Cancel), the shared tick-column header flag, the 3D controls, the
 //     panel popup;
@@ -486,6 +487,31 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(w.Series().size(), 1);
         QCOMPARE(w.Series().first().Points.size(), 49);
+    }
+
+    // A chart whose rows cannot be read: the database's message, and the chart and
+    // legend of the last search stay (never an empty chart in place of the error);
+    // with the table back the same search draws again.
+    void failedReadKeepsChart()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEmAnalysis w;
+        DetectorChart(w);
+        const int series = w.DBChart->SeriesCount();
+        const int legend = w.lstItems->count();
+        QVERIFY(series > 0);
+        QCOMPARE(legend, series);
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_TFDT TO SCS_L_TFDT_AWAY")));
+        w.actDrawTfdtChartExecute();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_TFDT_AWAY TO SCS_L_TFDT")));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY(!boxes.last().detail.isEmpty());
+        QCOMPARE(w.DBChart->SeriesCount(), series);
+        QCOMPARE(w.lstItems->count(), legend);
+        QVERIFY(w.actDrawTfdtChartExecute());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(w.DBChart->SeriesCount(), series);
     }
 
     // ---------------------------------------------------------------- legend

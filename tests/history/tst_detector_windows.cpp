@@ -6,19 +6,25 @@
 //     independent SQL, the code texts, "-" for a cut loop and for a channel without
 //     data, measures by use and detector type, the saturation flow ten times, the
 //     scope and the intersection message, the opener searching at once, the English
-//     texts, a connection the server dropped;
+//     texts, a connection the server dropped, the column filter menu's entry for
+//     the empty cells and the workbook of a filtered grid;
 //   - detector history: the list of registered detectors with its selection buttons,
 //     the detector message, the rows against independent SQL, a reversed period, the
 //     filter list of the saturation flow, the export.
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
@@ -367,6 +373,84 @@ private slots:
         QCOMPARE(rows.size(), 19);
         QCOMPARE(rows.first().value(0), QStringLiteral("s:발생시각"));
         QCOMPARE(rows.first().value(13), QStringLiteral("s:교통량"));
+    }
+
+    // The filter menu of a column: the entry for empty cells finds exactly the
+    // channels whose value is empty (the channel that never reported), no two entries
+    // read alike, a sort keeps the filter, the entry for all brings every row back;
+    // the workbook of a filtered, sorted grid holds the rows the grid shows in its
+    // order, not every row of the search.
+    void statusFilterMenuAndExport()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmTFDT_NOW w;
+        w.show();
+        w.SetTCDV_ID(13);
+        w.btnSearch->click();
+        QCOMPARE(w.Model->RecordCount(), 18);
+        const int volume = w.Model->ColumnIndex(QStringLiteral("TFDT_WGHVOL"));
+        const int channel = w.Model->ColumnIndex(QStringLiteral("TFDT_NO"));
+        QVERIFY(volume >= 0 && channel >= 0);
+        const QStringList empty = Rows(QStringLiteral(
+            "SELECT O.TFDT_NO FROM SCS_M_TFDTOPERATE O LEFT JOIN SCS_T_TFDT T ON T.INT_LCNO = O.INT_LCNO AND "
+            "T.TFDT_NO = O.TFDT_NO WHERE O.INT_LCNO = 13 AND T.TFDT_WGHVOL IS NULL ORDER BY O.TFDT_NO"));
+        QVERIFY(!empty.isEmpty() && empty.size() < 18);
+        // Opens the column's menu and chooses the entry of that text: the texts offered.
+        const auto choose = [&](const QString &entry) {
+            QStringList offered;
+            QTimer picker;
+            connect(&picker, &QTimer::timeout, this, [&] {
+                QMenu *menu = nullptr;
+                for (QMenu *m : w.findChildren<QMenu *>())
+                    if (m->isVisible())
+                        menu = m;
+                if (!menu)
+                    return;
+                picker.stop();
+                for (QAction *a : menu->actions())
+                    offered << a->text();
+                for (QAction *a : menu->actions())
+                    if (a->text() == entry) {
+                        a->trigger();
+                        break;
+                    }
+                menu->close();
+            });
+            picker.start(10);
+            w.ShowFilterMenu(volume, w.mapToGlobal(QPoint(50, 50)));
+            return offered;
+        };
+        const auto shownChannels = [&] {
+            QStringList out;
+            for (int row = 0; row < w.gtvList->DisplayCount(); ++row)
+                out << w.Model->Text(w.gtvList->RecordAtDisplay(row), channel);
+            return out;
+        };
+        const QString emptyEntry = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty"));
+        const QStringList offered = choose(emptyEntry);
+        QVERIFY2(offered.contains(emptyEntry), qPrintable(offered.join(QLatin1Char('/'))));
+        QSet<QString> apart;
+        for (const QString &t : offered)
+            apart.insert(t.trimmed());
+        QCOMPARE(apart.size(), offered.size());
+        QCOMPARE(shownChannels(), empty);
+        // A sort keeps the filter: the same channels, the highest first.
+        w.gtvList->sortByColumn(channel, Qt::DescendingOrder);
+        QStringList descending = empty;
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(shownChannels(), descending);
+
+        const QString file = FDir.filePath(QStringLiteral("now-filtered.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
+        QCOMPARE(rows.size(), descending.size() + 1);
+        for (int r = 0; r < descending.size(); ++r)
+            QCOMPARE(rows.at(r + 1).value(channel), QStringLiteral("n:") + descending.at(r));
+
+        choose(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterAll")));
+        QCOMPARE(w.gtvList->DisplayCount(), 18);
     }
 
     // ---------------------------------------------------------------- detector history

@@ -6,9 +6,13 @@
 // holds exactly the filtered grid); the empty entry finds the NULL rows; filter lists
 // are bounded and the time column offers ranges; a failed statement shows the
 // database's message and keeps the rows; two keys that once ran together stay apart;
-// and the smaller key and label rules of the windows.
+// the statistics windows, the cycle status windows and the actuated-control and
+// spillback counts hold an independent SQL's rows over thousands of generated statistics and cycle
+// records, through a sort and into their workbooks; and the smaller key and label
+// rules of the windows.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,8 +20,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QTableView>
 #include <QSet>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +35,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QTimeEdit>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -49,6 +56,11 @@
 #include "core/untDM.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/ActControlCountForm.h"
+#include "history/CycleStatusWindows.h"
+#include "history/DetectorListView.h"
+#include "history/SpillbackCountForm.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS_Stt.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/untEventHistory.h"
@@ -218,6 +230,10 @@ bool CellShows(const QString &cell, const QString &text, const QVariant &value)
 {
     if (cell.isEmpty())
         return text.isEmpty();
+    // A format of '#' digits alone ("###,###.##") shows a zero as nothing; the
+    // workbook holds the number.
+    if (text.isEmpty() && cell == QStringLiteral("n:0"))
+        return !value.isNull() && value.typeId() != QMetaType::QString && value.toDouble() == 0;
     if (cell.startsWith(QStringLiteral("s:")) && (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime))
         return cell.mid(2) == text
             || cell.mid(2) == value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -234,6 +250,47 @@ bool CellShows(const QString &cell, const QString &text, const QVariant &value)
         ? 0.5 * std::pow(10.0, -(point < 0 ? 0 : plain.size() - point - 1)) + 1e-9
         : 1e-6;
     return cell.startsWith(QStringLiteral("n:")) && ok && qAbs(shown - cell.mid(2).toDouble()) <= half;
+}
+
+// The first difference between a sheet read back (the captions above the rows) and
+// the grid as shown, top to bottom, in its visible columns; empty when the sheet
+// holds the grid cell for cell.
+QString SheetDiffersFromGrid(const QList<QStringList> &sheet, const TGridView *grid)
+{
+    const TGridModel *m = grid->GridModel();
+    QList<int> visible;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            visible << c;
+    if (sheet.size() != grid->DisplayCount() + 1)
+        return QStringLiteral("%1 sheet rows for %2 grid rows").arg(sheet.size()).arg(grid->DisplayCount());
+    for (int row = 0; row < grid->DisplayCount(); ++row)
+        for (int i = 0; i < visible.size(); ++i) {
+            const int rec = grid->Proxy()->SourceRow(row);
+            const QString cell = sheet.at(row + 1).value(i);
+            const QString text = grid->DisplayText(rec, visible.at(i));
+            if (!CellShows(cell, text, m->Value(rec, visible.at(i))))
+                return QStringLiteral("row %1 column %2: %3 / %4").arg(row).arg(visible.at(i)).arg(cell, text);
+        }
+    return {};
+}
+
+// The grid's records as shown, top to bottom: the named fields joined by "|" (NULL
+// empty).
+QStringList GridRecords(const TGridView *grid, const QStringList &fields)
+{
+    const TGridModel *m = grid->GridModel();
+    QStringList out;
+    for (int row = 0; row < grid->DisplayCount(); ++row) {
+        const int rec = grid->Proxy()->SourceRow(row);
+        QStringList parts;
+        for (const QString &f : fields) {
+            const QVariant v = m->Value(rec, f);
+            parts << (v.isNull() ? QString() : v.toString());
+        }
+        out << parts.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 } // namespace
@@ -1063,20 +1120,333 @@ private slots:
         exportAction->trigger();
         for (int i = 0; i < boxes.count(); ++i)
             QVERIFY2(boxes.requests().at(i).kind != mkError, qPrintable(boxes.requests().at(i).detail));
-        const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
-        QList<int> visible;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (!grid->isColumnHidden(c))
-                visible << c;
-        QCOMPARE(sheet.size(), grid->DisplayCount() + 1); // the captions above the rows
-        for (int row = 0; row < grid->DisplayCount(); ++row)
-            for (int i = 0; i < visible.size(); ++i) {
-                const int rec = grid->Proxy()->SourceRow(row);
-                const QString cell = sheet.at(row + 1).value(i);
-                const QString text = grid->DisplayText(rec, visible.at(i));
-                QVERIFY2(CellShows(cell, text, m->Value(rec, visible.at(i))),
-                         qPrintable(QStringLiteral("row %1 column %2: %3 / %4").arg(row).arg(visible.at(i)).arg(cell, text)));
+        const QString differs = SheetDiffersFromGrid(CoreKit::ReadXlsxTyped(file), grid);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // The statistics windows and the cycle and count reports hold their whole result
+    // in the grid. On a day and a period of generated rows (thousands of statistics
+    // and cycle records, some values empty), each grid holds the rows of an
+    // independent SQL: after the window's own choice (direction boxes, ticked
+    // detectors, checked intersections, the barrier difference), in the window's
+    // order where it gives one; a
+    // sort on a column (where the grid sorts) keeps those rows, ordered by the
+    // column; and the workbook saved from the window holds the grid as shown, cell for
+    // cell (the half-hour grid on the workbook's second sheet).
+    void reportWindowsGiveTheirRows_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("sortColumn"); // empty: the grid does not sort
+        QTest::newRow("intersection traffic statistics, six directions") << 0 << QString();
+        QTest::newRow("detector traffic statistics, twelve detectors") << 1 << QString();
+        QTest::newRow("cycle status history, hours") << 2 << QStringLiteral("HH08");
+        QTest::newRow("cycle status history, half hours") << 3 << QStringLiteral("HH0830");
+        QTest::newRow("cycle status by time of day") << 4 << QStringLiteral("HH07");
+        QTest::newRow("actuated-control count") << 5 << QStringLiteral("ACTCONTROL_COUNT");
+        QTest::newRow("spillback control count, difference 5") << 6 << QStringLiteral("SUM_VALUE");
+    }
+    void reportWindowsGiveTheirRows()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, sortColumn);
+        static bool generated = false;
+        if (!generated) {
+            // 12 March: every quarter hour of intersections 1 and 2 per direction and
+            // movement (3,072 rows), every 13th speed and every 17th queue empty; the 18
+            // detectors of intersection 30 every quarter hour (1,728 rows), every 11th
+            // speed empty.
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_S_INTTRAFFIC15MIN (INT_LCNO, INT_CREDATE, INT_DIR1, INT_DIR2, INT_QL, INT_SPD, "
+                "INT_MOVELENGTH, INT_OCC, INT_NOCC, INT_SMT, INT_VOL, INT_DS) SELECT 1 + seq DIV 1536, "
+                "'2026-03-12 00:00:00' + INTERVAL ((seq MOD 1536) DIV 16) * 15 MINUTE, 1 + (seq MOD 16) DIV 2, 1 + seq MOD 2, "
+                "IF(seq MOD 17 = 0, NULL, (seq MOD 37) * 1.25), IF(seq MOD 13 = 0, NULL, 20 + seq MOD 40), 100 + seq MOD 300, "
+                "(seq MOD 100) * 0.5, 50 - (seq MOD 50) * 0.25, (seq * 7) MOD 90, (seq * 11) MOD 400, (seq MOD 120) / 100 "
+                "FROM seq_0_to_3071")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_S_TFDTTRAFFIC15MIN (INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_SMT, TFDT_SFR, TFDT_OCC, "
+                "TFDT_NOCC, TFDT_VOL, TFDT_SPD, TFDT_DS) SELECT 30, 1 + seq MOD 18, "
+                "'2026-03-12 00:00:00' + INTERVAL (seq DIV 18) * 15 MINUTE, (seq MOD 60) * 0.5, 1800 + seq MOD 200, "
+                "(seq MOD 80) * 0.75, 90 - (seq MOD 80) * 0.75, (seq * 3) MOD 150, IF(seq MOD 11 = 0, NULL, 15 + seq MOD 50), "
+                "(seq MOD 110) / 100 FROM seq_0_to_1727")));
+            // 2 and 3 March: 4,000 cycle records of intersections 1 to 40, 43 s apart,
+            // every mode code, every 29th without a cycle length; splits with zeros in
+            // either ring and now and then an empty one.
+            QString splits, values;
+            for (int k = 1; k <= 8; ++k) {
+                splits += QStringLiteral(", INT_ASPLIT%1, INT_BSPLIT%1").arg(k);
+                values += QStringLiteral(", ((seq + %1) MOD 5) * 10, IF((seq + %1) MOD 37 = 0, NULL, ((seq * 3 + %1) MOD 4) * 10)")
+                              .arg(k);
             }
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, INT_CYCLE, "
+                                        "INT_OFFSET")
+                         + splits
+                         + QStringLiteral(") SELECT 1 + seq MOD 40, '2026-03-02 00:00:00' + INTERVAL seq * 43 SECOND, "
+                                          "seq MOD 6, IF(seq MOD 29 = 0, NULL, 100 + (seq * 7) MOD 61), seq MOD 30")
+                         + values + QStringLiteral(" FROM seq_0_to_3999")));
+            // Spillback set-ups of intersections 1 to 40: every third inactive, every
+            // seventh without a police district.
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES (91, 'P91'), "
+                                        "(92, 'P92') ON DUPLICATE KEY UPDATE POLICE_NAME = VALUES(POLICE_NAME)")));
+            QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_INTLC SET POLICE_CODE = IF(INT_LCNO MOD 7 = 0, NULL, 91 + INT_LCNO MOD 2) "
+                                        "WHERE INT_LCNO BETWEEN 1 AND 40")));
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTSPILLBACK WHERE INT_SPILLBACKINT BETWEEN 1 AND 40")));
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTSPILLBACK (INT_LCNO, INT_SPILLBACKINDEX, INT_SPILLBACKINT, "
+                                        "INT_SPILLBACKACTIVE) SELECT seq, 1, seq, IF(seq MOD 3 = 0, 0, 1) FROM seq_1_to_40")));
+            generated = true;
+        }
+        ScriptedMsgDlg boxes; // the offer to open the workbook is declined
+        ScriptedFileDialog files;
+        std::unique_ptr<QWidget> w;
+        TGridView *grid = nullptr;
+        QAction *exportAction = nullptr;
+        int sheetOfGrid = 0;
+        QStringList fields;
+        QStringList expected;
+        bool ordered = true; // the window gives the rows in the independent SQL's order
+        // Per intersection of a cycle grid ("number|name|group"), its time values as
+        // whole numbers from rows "number|name|group|slot|value" (0 where none).
+        const auto pivot = [](const QStringList &rows, int slotCount) {
+            QMap<int, QPair<QString, QStringList>> byNumber;
+            for (const QString &r : rows) {
+                const QStringList f = r.split(QLatin1Char('|'));
+                auto &entry = byNumber[f.at(0).toInt()];
+                entry.first = f.mid(0, 3).join(QLatin1Char('|'));
+                if (entry.second.isEmpty())
+                    entry.second = QStringList(slotCount, QStringLiteral("0"));
+                entry.second[f.at(3).toInt()] = f.at(4);
+            }
+            QStringList out;
+            for (const auto &entry : std::as_const(byNumber))
+                out << entry.first + QLatin1Char('|') + entry.second.join(QLatin1Char('|'));
+            return out;
+        };
+        const auto timeFields = [](const QString &group, bool halves) {
+            QStringList f{QStringLiteral("INT_LCNO"), QStringLiteral("INT_NAME"), group};
+            for (int slot = 0; slot < (halves ? 48 : 24); ++slot)
+                f << (halves ? QStringLiteral("HH%1%2").arg(slot / 2, 2, 10, QLatin1Char('0')).arg(slot % 2 ? "30" : "00")
+                             : QStringLiteral("HH%1").arg(slot, 2, 10, QLatin1Char('0')));
+            return f;
+        };
+        if (window == 0) {
+            auto *f = new TfrmTCDV_TR_Stt;
+            w.reset(f);
+            f->show();
+            f->SetTCDV_ID(1);
+            f->cbxSearchType->setCurrentIndex(0);
+            f->edtSttYmd->setDate(QDate(2026, 3, 12));
+            for (int k = 1; k <= 8; ++k)
+                f->chkUseKind.at(k - 1)->setChecked(k != 4 && k != 7);
+            f->actSearch->trigger();
+            grid = f->gtvList;
+            exportAction = f->actExport;
+            fields = QStringList{"STT_DATE", "INT_LCNO", "INT_DIR1", "INT_DIR2", "INT_QL", "INT_SPD", "INT_MOVELENGTH",
+                                 "INT_OCC", "INT_NOCC", "INT_SMT", "INT_VOL", "INT_DS", "INT_CREDATE"};
+            expected = Rows(QStringLiteral(
+                "SELECT DATE_FORMAT(INT_CREDATE, '%H:%i'), INT_LCNO, CASE INT_DIR1 WHEN 1 THEN '북' WHEN 2 THEN '동' "
+                "WHEN 3 THEN '남' WHEN 5 THEN '북동' WHEN 6 THEN '남동' WHEN 8 THEN '북서' END, CASE INT_DIR2 WHEN 1 THEN "
+                "'직진' WHEN 2 THEN '좌회전' END, INT_QL, INT_SPD, INT_MOVELENGTH, INT_OCC, INT_NOCC, INT_SMT, INT_VOL, "
+                "INT_DS, DATE_FORMAT(INT_CREDATE, '%y-%m-%d, %H:%i:%s') FROM SCS_S_INTTRAFFIC15MIN WHERE INT_LCNO = 1 "
+                "AND INT_DIR1 IN (1, 2, 3, 5, 6, 8) AND INT_CREDATE >= '2026-03-12' AND INT_CREDATE < '2026-03-13' "
+                "ORDER BY INT_CREDATE DESC, 3, 4")); // newest first, then by the texts (the order names their aliases)
+        } else if (window == 1) {
+            auto *f = new TfrmTFDT_HS_Stt;
+            w.reset(f);
+            f->show();
+            f->SetTCDV_ID(30);
+            f->cbxSearchType->setCurrentIndex(0);
+            f->edtSttYmd->setDate(QDate(2026, 3, 12));
+            // Every detector but channels 3, 6, 9, ...
+            TGridModel *list = f->DetectorList->qryTFDT;
+            QCOMPARE(list->RecordCount(), 18);
+            for (int r = 0; r < list->RecordCount(); ++r)
+                list->SetValue(r, 0, list->Value(r, QStringLiteral("TFDT_NO")).toInt() % 3 ? QStringLiteral("Y")
+                                                                                           : QStringLiteral("N"));
+            f->actSearch->trigger();
+            grid = f->gtvList;
+            exportAction = f->actExport;
+            fields = QStringList{"STT_DATE", "INT_LCNO", "INT_NAME", "TFDT_ID", "TFDT_NO", "TFDT_SMT", "TFDT_SFR",
+                                 "TFDT_OCC", "TFDT_NOCC", "TFDT_VOL", "TFDT_SPD", "TFDT_DS", "TFDT_CREDATE",
+                                 "TFDT_SMT_CHT", "TFDT_SFR_CHT", "TFDT_SPD_CHT", "TFDT_DS_CHT"};
+            // The measures a detector's use lacks: "-" as text, 0 as chart value; the
+            // text measures with two decimals at most.
+            const auto text = [](const char *uses, const char *column) {
+                return QStringLiteral("CASE WHEN O.TFDT_USE IN (%1) THEN CAST(CAST(ROUND(S.%2, 2) AS DOUBLE) AS CHAR) "
+                                      "ELSE '-' END, ")
+                    .arg(QLatin1String(uses), QLatin1String(column));
+            };
+            const auto chart = [](const char *uses, const char *column) {
+                return QStringLiteral("CASE WHEN O.TFDT_USE IN (%1) THEN S.%2 ELSE 0 END")
+                    .arg(QLatin1String(uses), QLatin1String(column));
+            };
+            const char *through = "1, 2", *speed = "3, 4, 5, 6, 8";
+            expected = Rows(QStringLiteral("SELECT DATE_FORMAT(S.TFDT_CREDATE, '%H:%i'), S.INT_LCNO, I.INT_NAME, O.TFDT_ID, "
+                                           "S.TFDT_NO, ")
+                            + text(through, "TFDT_SMT") + text(through, "TFDT_SFR")
+                            + QStringLiteral("S.TFDT_OCC, S.TFDT_NOCC, S.TFDT_VOL, ") + text(speed, "TFDT_SPD")
+                            + text(through, "TFDT_DS")
+                            + QStringLiteral("DATE_FORMAT(S.TFDT_CREDATE, '%y-%m-%d, %H:%i:%s'), ")
+                            + chart(through, "TFDT_SMT") + QStringLiteral(", ") + chart(through, "TFDT_SFR")
+                            + QStringLiteral(", ") + chart(speed, "TFDT_SPD") + QStringLiteral(", ")
+                            + chart(through, "TFDT_DS")
+                            + QStringLiteral(" FROM SCS_S_TFDTTRAFFIC15MIN S LEFT JOIN SCS_M_TFDTOPERATE O ON "
+                                             "O.INT_LCNO = S.INT_LCNO AND O.TFDT_NO = S.TFDT_NO LEFT JOIN SCS_M_INTLC I ON "
+                                             "I.INT_LCNO = S.INT_LCNO WHERE S.INT_LCNO = 30 AND S.TFDT_NO MOD 3 <> 0 AND "
+                                             "S.TFDT_CREDATE >= '2026-03-12' AND S.TFDT_CREDATE < '2026-03-13' "
+                                             "ORDER BY S.TFDT_NO, S.TFDT_CREDATE"));
+        } else if (window == 2 || window == 3) {
+            const bool halves = window == 3;
+            auto *f = new TFormTcdvCycleStatusHistoryByTime;
+            w.reset(f);
+            f->show();
+            f->edtFromYmd->setDate(QDate(2026, 3, 2));
+            f->edtToYmd->setDate(QDate(2026, 3, 3));
+            f->actSearch->trigger();
+            f->pgcList->setCurrentIndex(halves ? 1 : 0);
+            grid = halves ? f->cxGridHalfHour : f->cxGridHour;
+            exportAction = f->actExport;
+            sheetOfGrid = halves ? 1 : 0;
+            fields = timeFields(QStringLiteral("INT_SANO"), halves);
+            // The average cycle length of every record of the period in the hour (half
+            // hour) of the day, rounded; none (or none with a length) gives 0.
+            const QString slot = halves ? QStringLiteral("HOUR(R.INT_CREDATE) * 2 + (MINUTE(R.INT_CREDATE) >= 30)")
+                                        : QStringLiteral("HOUR(R.INT_CREDATE)");
+            expected = pivot(Rows(QStringLiteral("SELECT R.INT_LCNO, I.INT_NAME, I.INT_SANO, ") + slot
+                                  + QStringLiteral(" AS SLOT, COALESCE(CAST(ROUND(AVG(R.INT_CYCLE)) AS SIGNED), 0) "
+                                                   "FROM SCS_L_INTOPERATERST R LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = "
+                                                   "R.INT_LCNO WHERE R.INT_CREDATE BETWEEN '2026-03-02 00:00:00' AND "
+                                                   "'2026-03-03 23:59:59' GROUP BY R.INT_LCNO, I.INT_NAME, I.INT_SANO, SLOT")),
+                             halves ? 48 : 24);
+            ordered = false; // the statement gives no order
+        } else if (window == 4) {
+            auto *f = new TFormTcdvCycleStatusTodByTime;
+            w.reset(f);
+            f->show();
+            f->edtYmd->setDate(kDay);
+            f->actSearch->trigger();
+            grid = f->gtvList;
+            exportAction = f->actExport;
+            fields = timeFields(QStringLiteral("SA_NO"), false);
+            // For every registered intersection whose group has a week plan for the
+            // weekday (Sunday 1), the day plan of it or of a holiday of the date; for
+            // every hour the step of that day plan that starts latest at or before the
+            // hour (by start hour, then minute), before the first step the day's last
+            // one; that step's cycle plan entry's length (0 without one).
+            const QString plan = QStringLiteral("D.SA_NO = B.INT_SANO AND D.SA_DPLAN = B.DPLAN");
+            expected = pivot(
+                Rows(QStringLiteral(
+                         "SELECT B.INT_LCNO, B.INT_NAME, B.INT_SANO, H.seq, COALESCE((SELECT A.SA_CYCLELENGTH FROM "
+                         "SCS_M_SAAPLAN A WHERE A.SA_NO = B.INT_SANO AND A.SA_APLAN = B.DPLAN AND A.SA_APLANINDEX = "
+                         "COALESCE((SELECT D.SA_CYCLE FROM SCS_M_SADPLAN D WHERE %1 AND D.SA_STARTHOUR <= H.seq ORDER BY "
+                         "D.SA_STARTHOUR DESC, D.SA_STARTMIN DESC LIMIT 1), (SELECT D.SA_CYCLE FROM SCS_M_SADPLAN D WHERE "
+                         "%1 AND D.SA_DPLANINDEX > 0 ORDER BY D.SA_DPLANINDEX DESC LIMIT 1))), 0) FROM (SELECT I.INT_LCNO, "
+                         "I.INT_NAME, I.INT_SANO, COALESCE(HP.SA_DPLAN, W.SA_DPLAN) AS DPLAN FROM SCS_M_INTLC I JOIN "
+                         "SCS_M_SAWPLAN W ON W.SA_NO = I.INT_SANO AND W.SA_WEEK = DAYOFWEEK('2026-03-14') LEFT JOIN "
+                         "SCS_M_SAHPLAN HP ON HP.SA_NO = I.INT_SANO AND HP.SA_MON = 3 AND HP.SA_DAY = 14 WHERE "
+                         "I.INT_REGFLAG = 1) B JOIN seq_0_to_23 H WHERE EXISTS (SELECT 1 FROM SCS_M_SADPLAN D WHERE %1) "
+                         "ORDER BY B.INT_LCNO, H.seq")
+                         .arg(plan)),
+                24);
+        } else if (window == 5) {
+            auto *f = new TFormActControlCount;
+            w.reset(f);
+            f->show(); // the tree is filled when the window opens; the test's replaces it
+            QList<TCheckTreeRow> tree;
+            for (int lc = 1; lc <= 40; ++lc)
+                tree << TCheckTreeRow{1, QStringLiteral("A"), lc, QStringLiteral("L%1").arg(lc), 0, 2};
+            f->Tree()->FillTree(tree);
+            f->edtYmd->setDate(QDate(2026, 3, 2));
+            f->Tree()->actSelAllNode->trigger();
+            f->actSearch->trigger();
+            grid = f->gtvGrid;
+            exportAction = f->actExport;
+            fields = QStringList{"INT_LCNO", "INT_NAME", "ACTCONTROL_COUNT"};
+            // Records of the actuated mode (code 4) of the whole day, each counted once
+            // when a phase has a positive split in one ring and zero in the other.
+            QStringList oneRing;
+            for (int k = 1; k <= 8; ++k)
+                oneRing << QStringLiteral("(R.INT_ASPLIT%1 > 0 AND R.INT_BSPLIT%1 = 0) OR (R.INT_ASPLIT%1 = 0 AND "
+                                          "R.INT_BSPLIT%1 > 0)")
+                               .arg(k);
+            expected = Rows(QStringLiteral("SELECT R.INT_LCNO, I.INT_NAME, SUM(CASE WHEN ") + oneRing.join(QStringLiteral(" OR "))
+                            + QStringLiteral(" THEN 1 ELSE 0 END) FROM SCS_L_INTOPERATERST R LEFT JOIN SCS_M_INTLC I ON "
+                                             "I.INT_LCNO = R.INT_LCNO WHERE R.INT_CREDATE BETWEEN '2026-03-02 00:00:00' AND "
+                                             "'2026-03-02 23:59:59' AND R.INT_CNTLMODE = 4 AND R.INT_LCNO BETWEEN 1 AND 40 "
+                                             "GROUP BY R.INT_LCNO, I.INT_NAME ORDER BY R.INT_LCNO"));
+            ordered = false;
+        } else if (window == 6) {
+            auto *f = new TFormSpillbackCount;
+            w.reset(f);
+            f->show();
+            f->edtYmd->setDate(QDate(2026, 3, 2));
+            f->sedVariableGap->setValue(5);
+            f->actSearch->trigger();
+            grid = f->gtvGrid;
+            exportAction = f->actExport;
+            fields = QStringList{"INT_LCNO", "INT_NAME", "POLICE_NAME"};
+            for (int h = 0; h < 24; ++h)
+                fields << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+            fields << QStringLiteral("SUM_VALUE");
+            // Per intersection with an active set-up and a district, per hour of the day
+            // (to 23:59:59 exclusive), the records in which a barrier (phases 2k-1 and 2k)
+            // has all four splits above 0 and ring A's two 5 or more above ring B's.
+            QStringList barriers;
+            for (int k = 1; k <= 4; ++k)
+                barriers << QStringLiteral("(R.INT_ASPLIT%1 > 0 AND R.INT_ASPLIT%2 > 0 AND R.INT_BSPLIT%1 > 0 AND "
+                                           "R.INT_BSPLIT%2 > 0 AND (R.INT_ASPLIT%1 + R.INT_ASPLIT%2) - (R.INT_BSPLIT%1 + "
+                                           "R.INT_BSPLIT%2) >= 5)")
+                                .arg(2 * k - 1)
+                                .arg(2 * k);
+            const QStringList hours = pivot(
+                Rows(QStringLiteral("SELECT R.INT_LCNO, I.INT_NAME, P.POLICE_NAME, HOUR(R.INT_CREDATE) AS H, SUM(CASE WHEN ")
+                     + barriers.join(QStringLiteral(" OR "))
+                     + QStringLiteral(" THEN 1 ELSE 0 END) FROM SCS_L_INTOPERATERST R JOIN SCS_M_INTLC I ON I.INT_LCNO = "
+                                      "R.INT_LCNO JOIN SCS_M_POLICE_CODE P ON P.POLICE_CODE = I.POLICE_CODE WHERE "
+                                      "R.INT_CREDATE >= '2026-03-02 00:00:00' AND R.INT_CREDATE < '2026-03-02 23:59:59' AND "
+                                      "(SELECT SUM(S.INT_SPILLBACKACTIVE) FROM SCS_M_INTSPILLBACK S WHERE S.INT_SPILLBACKINT "
+                                      "= R.INT_LCNO) >= 1 GROUP BY R.INT_LCNO, I.INT_NAME, P.POLICE_NAME, H")),
+                24);
+            // The total of the 24 hours after them.
+            for (const QString &row : hours) {
+                int sum = 0;
+                for (const QString &v : row.split(QLatin1Char('|')).mid(3))
+                    sum += v.toInt();
+                expected << row + QLatin1Char('|') + QString::number(sum);
+            }
+            ordered = false; // the statement gives no order
+        }
+        QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().text + boxes.last().detail : QString()));
+        QVERIFY(expected.size() > 10);
+        QVERIFY2(!expected.first().startsWith(QStringLiteral("ERROR")), qPrintable(expected.first()));
+        QStringList rows = GridRecords(grid, fields);
+        if (ordered) {
+            QCOMPARE(rows.mid(0, 100), expected.mid(0, 100));
+            QCOMPARE(rows, expected);
+        } else {
+            rows.sort();
+            expected.sort();
+            QCOMPARE(rows, expected);
+        }
+
+        if (!sortColumn.isEmpty()) {
+            const int column = grid->GridModel()->ColumnIndex(sortColumn);
+            QVERIFY(column >= 0);
+            grid->sortByColumn(column, Qt::DescendingOrder);
+            QStringList sorted = GridRecords(grid, fields);
+            for (int row = 1; row < grid->DisplayCount(); ++row)
+                QVERIFY(grid->GridModel()->Value(grid->Proxy()->SourceRow(row - 1), column).toDouble()
+                        >= grid->GridModel()->Value(grid->Proxy()->SourceRow(row), column).toDouble());
+            sorted.sort();
+            expected.sort();
+            QCOMPARE(sorted, expected);
+        }
+
+        const QString file = FDir.filePath(QStringLiteral("report%1.xlsx").arg(window));
+        files.enqueue(file);
+        exportAction->trigger();
+        for (int i = 0; i < boxes.count(); ++i)
+            QVERIFY2(boxes.requests().at(i).kind != mkError, qPrintable(boxes.requests().at(i).text));
+        const QString differs = SheetDiffersFromGrid(CoreKit::ReadXlsxTyped(file, sheetOfGrid), grid);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
     // A statement that fails is the database's message, never "no results": the rows,

@@ -2,12 +2,14 @@
 // module reaches the server through a loopback relay that is stopped between two
 // searches (connections dropped, the port refused, as when the server stops). Each
 // window's second search shows the database's error box, keeps the rows of the first
-// and never reads "no results"; with the relay back, the same window searches again.
+// (and the map windows their page as it was) and never reads "no results"; with the
+// relay back, the same window searches again.
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -27,6 +29,8 @@
 #include "history/ActControlCountForm.h"
 #include "history/CycleStatusWindows.h"
 #include "history/EventDayUnit.h"
+#include "history/SpillbackCountForm.h"
+#include "history/TcdvOperateInfoReport.h"
 #include "core/FileDialogService.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/untEventHistory.h"
@@ -37,27 +41,38 @@
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "history/untTFDT_NOW.h"
 #include "core/KitTexts.h"
+#include "network/AppEmergencyHistoryUnit.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
+#include "windowkit/MapWindowFrame.h"
+#include "QuietMapPage.h"
 
 using namespace HistoryFixture;
 
 namespace {
 
-void WholeDay(THistoryPanel *p)
+// A period from 00:00:00 of `from` to 23:59:59 of `to` in a window's boxes.
+void Days(QDateEdit *fromYmd, QTimeEdit *fromHms, QDateEdit *toYmd, QTimeEdit *toHms, const QDate &from, const QDate &to)
 {
-    p->edtFromYmd->setDate(kDay.addDays(-1));
-    p->edtFromHms->setTime(QTime(0, 0, 0));
-    p->edtToYmd->setDate(kDay);
-    p->edtToHms->setTime(QTime(23, 59, 59));
+    fromYmd->setDate(from);
+    fromHms->setTime(QTime(0, 0, 0));
+    toYmd->setDate(to);
+    toHms->setTime(QTime(23, 59, 59));
 }
 
-// The rows every grid of a window holds.
+void WholeDay(THistoryPanel *p)
+{
+    Days(p->edtFromYmd, p->edtFromHms, p->edtToYmd, p->edtToHms, kDay.addDays(-1), kDay);
+}
+
+// The rows every grid of a window holds, those of tabs not shown too.
 int GridRows(QWidget *w)
 {
     int rows = 0;
     for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
-        if (v->model() && v->isVisibleTo(w))
+        if (v->model())
             rows += v->model()->rowCount();
     return rows;
 }
@@ -137,6 +152,12 @@ QList<TCase> Cases()
         {"detector history",
          [] { return NumberHistory<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 1); },
          false},
+        {"detector status",
+         [] {
+             auto *w = new TfrmTFDT_NOW;
+             w->SetTCDV_ID(30);
+             return w;
+         }},
         {"traffic statistics",
          [] {
              auto *w = new TfrmTCDV_TR_Stt;
@@ -167,10 +188,38 @@ QList<TCase> Cases()
         {"priority control history",
          [] {
              auto *w = new TPPCIntOperateHistoryForm;
-             w->edtFromYmd->setDate(kDay.addDays(-1));
-             w->edtFromHms->setTime(QTime(0, 0, 0));
-             w->edtToYmd->setDate(kDay);
-             w->edtToHms->setTime(QTime(23, 59, 59));
+             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay.addDays(-1), kDay);
+             return w;
+         }},
+        {"spillback control count",
+         [] {
+             auto *w = new TFormSpillbackCount;
+             w->edtYmd->setDate(kDay);
+             return w;
+         }},
+        {"operation information report",
+         [] {
+             auto *w = new TFormTcdvOperateInfoReport;
+             w->edtYmd->setDate(kDay);
+             w->edtHour->setValue(8);
+             return w;
+         }},
+        {"OBE trajectory history",
+         [] {
+             auto *w = new TLinkLocationHistoryForm(nullptr);
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             w->edtSearchValue->setText(QStringLiteral("OBE0077"));
+             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay, kDay);
+             return w;
+         }},
+        {"emergency run history",
+         [] {
+             auto *w = new TAppEmergencyHistoryForm(nullptr);
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             w->show();
+             w->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+             w->actSearchUpdate(); // the search is offered once the page has loaded
+             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay, kDay);
              return w;
          }},
         {"actuated-control count",
@@ -196,11 +245,28 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDb.Open(QStringLiteral("sc_test_history_stopped"), 4));
+        // Positions of a unit every minute and finished emergency runs on the fixture's day.
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+                                    "SELECT 'OBE0077', '%1 08:00:00' + INTERVAL seq MINUTE, 375000000 + seq, 1270000000 + seq, "
+                                    "37.5 + seq / 10000, 127 + seq / 10000, 'RSE1' FROM seq_1_to_30")
+                         .arg(kDay.toString(Qt::ISODate))));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
+                                    "DESTINATION_LNG, STATUS, CREATE_DATE) SELECT CONCAT('SVC', seq), CONCAT('run ', seq), "
+                                    "'37.5', '127.0', 2, '%1 09:00:00' + INTERVAL seq MINUTE FROM seq_1_to_12")
+                         .arg(kDay.toString(Qt::ISODate))));
         // The priority controls the centre applied on the fixture's day.
         QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, "
                                     "INT_OFFSET) SELECT '%1 08:00:00' + INTERVAL seq MINUTE, 1 + seq MOD 3, seq MOD 2, 120, "
                                     "10 FROM seq_1_to_20")
                          .arg(kDay.toString(Qt::ISODate))));
+        // Intersection 1, which has cycle records that day, with an active spillback
+        // set-up and a police district: the spillback count lists it.
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_POLICE_CODE (POLICE_CODE, POLICE_NAME) VALUES (77, 'P77') "
+                                    "ON DUPLICATE KEY UPDATE POLICE_NAME = 'P77'")));
+        QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_INTLC SET POLICE_CODE = 77 WHERE INT_LCNO = 1")));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTSPILLBACK (INT_LCNO, INT_SPILLBACKINDEX, INT_SPILLBACKINT, "
+                                    "INT_SPILLBACKACTIVE) VALUES (1, 8, 1, 1) ON DUPLICATE KEY UPDATE "
+                                    "INT_SPILLBACKINT = 1, INT_SPILLBACKACTIVE = 1")));
     }
 
     void searchWithServerGone()
@@ -219,6 +285,13 @@ private slots:
         } back{direct};
         QVERIFY(dm->DataModuleCreate());
         SetDialogFolder(folder.path());
+        // The map windows' page: it takes their scripts and ends its loading.
+        const auto page = std::make_shared<TRecordingLoadPage>();
+        SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
+        struct TNoPage
+        {
+            ~TNoPage() { SetMapFrameHost({}); }
+        } noPage;
 
         for (const TCase &c : Cases()) {
             ScriptedMsgDlg boxes;
@@ -230,6 +303,7 @@ private slots:
             QVERIFY2(rows > 0 || !c.Rows, c.Name);
             const QStringList panes = PaneTexts(w.get());
 
+            const QStringList scripts = page->Scripts;
             relay.Stop();
             Search(w.get());
             const bool resumed = relay.Resume();
@@ -239,6 +313,7 @@ private slots:
             QVERIFY2(!boxes.last().detail.isEmpty(), c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
             QVERIFY2(PaneTexts(w.get()) == panes, c.Name);
+            QVERIFY2(page->Scripts == scripts, c.Name); // nothing cleared or drawn on a map
             QVERIFY2(!PaneTexts(w.get()).contains(KIT_T(T_SearchNoResultMsg)) || panes.contains(KIT_T(T_SearchNoResultMsg)),
                      c.Name);
 

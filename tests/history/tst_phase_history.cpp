@@ -4,7 +4,8 @@
 // class, the phase table (movements from the live record, pedestrian times from
 // the signal steps and the day's earliest cycle record), the page scripts of the
 // arrows, the page messages and the closing rule, the workbook in both languages,
-// a target in use, the period and intersection checks and a dropped connection.
+// a target in use, the period and intersection checks, a dropped connection, and a
+// failed read that keeps the last search.
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -95,6 +96,15 @@ class TestPhaseHistory : public QObject
     }
 
     void Day(TfrmTCDV_HS_Phase &w) { Period(w, QTime(0, 0, 0), QTime(23, 59, 59)); }
+
+    // The window shown and searched over the whole own day of an intersection.
+    void SearchDay(TfrmTCDV_HS_Phase &w, int lc)
+    {
+        w.show();
+        w.SetTCDV_ID(lc);
+        Day(w);
+        w.actSearch->trigger();
+    }
 
 private slots:
     void initTestCase()
@@ -247,10 +257,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         TfrmTCDV_HS_Phase w;
-        w.show();
-        w.SetTCDV_ID(1);
-        Day(w);
-        w.actSearch->trigger();
+        SearchDay(w, 1);
         const QStringList expected{
             "2,9,11,16,,,,",     "②,17,⑪,16,,,,", "6,,,,,,,",       "⑥,,,,,,,",
             "50,30,35,36,,,,",   "40,,,,,,,",        "20,10,12,13,,,,", "15,,,,,,,",
@@ -404,6 +411,41 @@ private slots:
         QCOMPARE(Rows16(w.PhaseCells()).at(12), QStringLiteral("24,,10,5,,,,"));
     }
 
+    // A search whose records cannot be read: the database's message, once, and the
+    // history, its status pane, the phase table and the page of the last search stay;
+    // with the table back the same search reads them again.
+    void failedReadKeepsTheSearch()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmTCDV_HS_Phase w;
+        SearchDay(w, 1);
+        QCOMPARE(boxes.count(), 0);
+        const QList<QStringList> history = w.HistoryRows();
+        QCOMPARE(history.size(), 2);
+        const QStringList cells = Rows16(w.PhaseCells());
+        QCOMPARE(cells.at(12), QStringLiteral("24,,10,5,,,,"));
+        const QString status = w.spStatus->text();
+        const QString phase = w.lblPHASE_INFO->text();
+        QVERIFY(FPage);
+        const qsizetype loads = FPage->Loads().size();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST TO SCS_L_INTOPERATERST_AWAY")));
+        w.actSearch->trigger();
+        QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST_AWAY TO SCS_L_INTOPERATERST")));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY(!boxes.last().detail.isEmpty());
+        QCOMPARE(w.HistoryRows(), history);
+        QCOMPARE(Rows16(w.PhaseCells()), cells);
+        QCOMPARE(w.spStatus->text(), status);
+        QCOMPARE(w.lblPHASE_INFO->text(), phase);
+        QCOMPARE(FPage->Loads().size(), loads);
+
+        w.actSearch->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(w.HistoryRows(), history);
+        QCOMPARE(Rows16(w.PhaseCells()), cells);
+    }
+
     // The workbook: the phase table, the history and the map picture from row 1,
     // column 1 to row 19, column 6, in Korean (2004) and English (2010); the
     // temporary copies stay in the working folder. The history is written as its
@@ -502,10 +544,7 @@ private slots:
         ScriptedMsgDlg boxes;
         ScriptedFileDialog files;
         TfrmTCDV_HS_Phase w;
-        w.show();
-        w.SetTCDV_ID(1);
-        Day(w);
-        w.actSearch->trigger();
+        SearchDay(w, 1);
         const QString busy = FDir.filePath(QStringLiteral("busy.xlsx"));
         QVERIFY(QDir().mkpath(busy + QStringLiteral("/inside")));
         files.enqueue(busy);

@@ -6,6 +6,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -267,6 +269,37 @@ private slots:
         QFETCH(QString, event);
         QFETCH(int, route);
         QCOMPARE(H::RouteAt(times, event), route);
+    }
+
+    // A run's events and route are read through the data module: a connection the
+    // server dropped is opened again and the events come without a box; a read that
+    // fails shows the database's error box (passed on as a text alone, it showed none).
+    void eventReadsReopenOrShowTheError()
+    {
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<TAppEmergencyHistoryForm> w(Open(QTime(12, 0, 0)));
+        w->actSearch->trigger();
+        QCOMPARE(boxes.count(), 0);
+        {
+            QSqlQuery id(DM->Con());
+            QVERIFY(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+            QSqlDatabase other = TestDb::open(kDb, QStringLiteral("killer"));
+            QSqlQuery kill(other);
+            QVERIFY(kill.exec(QStringLiteral("KILL %1").arg(id.value(0).toLongLong())));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        w->gtvAppEmergency->FocusRecord(1);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(Column(w->gtvAppEmergencyLog, "RowNo"), (QStringList{"1", "2", "3"}));
+
+        w->gtvAppEmergency->FocusRecord(0);
+        QString err;
+        QVERIFY2(FDb.Run(QStringLiteral("RENAME TABLE SCS_L_APP_EVENT TO SCS_L_APP_EVENT_AWAY"), &err), qPrintable(err));
+        w->gtvAppEmergency->FocusRecord(1);
+        QVERIFY2(FDb.Run(QStringLiteral("RENAME TABLE SCS_L_APP_EVENT_AWAY TO SCS_L_APP_EVENT"), &err), qPrintable(err));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY(!boxes.last().detail.isEmpty());
     }
 
     void searchWaitsForThePage()

@@ -52,16 +52,17 @@ inline QString Python()
     return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
 }
 
-// Every row of the first sheet of a workbook as openpyxl reads it, each cell through
-// the script's function t(v) (defined by `cellText`). Empty list on failure (warned).
-inline QList<QStringList> ReadXlsxCells(const QString &file, const char *cellText)
+// Every row of a sheet of a workbook (the first unless told, counted from 0) as
+// openpyxl reads it, each cell through the script's function t(v) (defined by
+// `cellText`). Empty list on failure (warned).
+inline QList<QStringList> ReadXlsxCells(const QString &file, const char *cellText, int sheet = 0)
 {
     const QString script = QStringLiteral("import json, sys, openpyxl\n"
-                                          "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n")
+                                          "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[int(sys.argv[2])]\n")
         + QString::fromLatin1(cellText)
         + QStringLiteral("print(json.dumps([[t(c) for c in r] for r in ws.iter_rows(values_only=True)], ensure_ascii=False))\n");
     QProcess p;
-    p.start(Python(), {"-c", script, file});
+    p.start(Python(), {"-c", script, file, QString::number(sheet)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         qWarning("openpyxl: %s", p.readAllStandardError().constData());
         return {};
@@ -91,13 +92,14 @@ inline QList<QStringList> ReadXlsx(const QString &file)
 
 // The same with the kind of each cell: "n:<number>" for a number, "s:<text>" for a
 // text, "" for an empty cell.
-inline QList<QStringList> ReadXlsxTyped(const QString &file)
+inline QList<QStringList> ReadXlsxTyped(const QString &file, int sheet = 0)
 {
     return ReadXlsxCells(file, "def t(v):\n"
                                "    if v is None: return ''\n"
                                "    if isinstance(v, (int, float)) and not isinstance(v, bool):\n"
                                "        return 'n:' + (str(int(v)) if float(v).is_integer() else repr(float(v)))\n"
-                               "    return 's:' + str(v)\n");
+                               "    return 's:' + str(v)\n",
+                         sheet);
 }
 
 // Every sheet of a workbook read back independently: {"active": index of the active
