@@ -79,7 +79,9 @@ CREATE TABLE IF NOT EXISTS SCS_L_EVENT (
   -- The history lists' order (newest first, then the key columns), for all targets
   -- and for one target.
   KEY IX_SCS_L_EVENT_SEEK (EVENT_CREDATE DESC, EVENT_KIND, EVENT_NO, EVENT_CODE, EVENT_ALL, EVENT_VALUE),
-  KEY IX_SCS_L_EVENT_NOSEEK (EVENT_KIND, EVENT_NO, EVENT_CREDATE DESC, EVENT_CODE, EVENT_ALL, EVENT_VALUE)
+  KEY IX_SCS_L_EVENT_NOSEEK (EVENT_KIND, EVENT_NO, EVENT_CREDATE DESC, EVENT_CODE, EVENT_ALL, EVENT_VALUE),
+  -- Every target of one kind (the group tab's groups): newest first, no sort.
+  KEY IX_SCS_L_EVENT_KINDSEEK (EVENT_KIND, EVENT_CREDATE DESC, EVENT_NO, EVENT_CODE, EVENT_ALL, EVENT_VALUE)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- Daily event counts: one row per day (00:00:00), kind, target, code and value.
@@ -790,7 +792,9 @@ CREATE TABLE IF NOT EXISTS SCS_L_TFDT (
   TFDT_STATUS6    TINYINT     DEFAULT NULL,
   TFDT_STATUS7    TINYINT     DEFAULT NULL,
   PRIMARY KEY (INT_LCNO, TFDT_NO, TFDT_CREDATE),
-  KEY IX_SCS_L_TFDT_DATE (TFDT_CREDATE)
+  KEY IX_SCS_L_TFDT_DATE (TFDT_CREDATE),
+  -- The detector history's order for the ticked channels of one intersection.
+  KEY IX_SCS_L_TFDT_SEEK (INT_LCNO, TFDT_CREDATE DESC, TFDT_NO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- Latest detector data of every channel: the newest row of SCS_L_TFDT.
@@ -1142,7 +1146,9 @@ CREATE TABLE IF NOT EXISTS SCS_L_PPCINTOPERATE (
   INT_BSPLIT6   SMALLINT DEFAULT NULL,
   INT_BSPLIT7   SMALLINT DEFAULT NULL,
   INT_BSPLIT8   SMALLINT DEFAULT NULL,
-  KEY IX_SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT)
+  KEY IX_SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT),
+  -- The priority control history of one intersection: its rows alone, newest first.
+  KEY IX_SCS_L_PPCINTOPERATE_NO (INT_PPCINT, INT_CREDATE DESC)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- Priority routes, one set of rows per direction (RING_SEL 'A' or 'B'): the

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QVariantMap>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,6 +65,10 @@
 #include "network/AppEmergencyHistoryUnit.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
+#include "network/AppEmergencyLocation.h"
+#include "network/ObeTrajectory.h"
+#include "network/PpcOperateHistory.h"
+#include "core/AppEmergencyDb.h"
 #include "windowkit/MapWindowFrame.h"
 
 using namespace HistoryFixture;
@@ -124,20 +130,28 @@ QStringList OneStatementKeys(const THistoryState &state)
 
 // The server's plan of a block of `list` after the condition `at`, past `skip` rows:
 // "table key extra" per line ("ERROR ..." when it cannot be explained).
-QStringList BlockPlan(const THistoryList &list, const QString &at, int skip)
+// The server's plan of a statement: "table key extra" per line, with the access
+// type before it when `withType` ("ERROR ..." when it cannot be explained).
+QStringList StatementPlan(const QString &sql, const QVariantMap &params, bool withType = false)
 {
     QSqlQuery q(DM->Con());
-    q.prepare(QStringLiteral("EXPLAIN ") + list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET %1").arg(skip));
-    for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
-        if (list.Sql.contains(it.key()))
+    q.prepare(QStringLiteral("EXPLAIN ") + sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (sql.contains(it.key()))
             q.bindValue(it.key(), it.value());
     if (!q.exec())
         return {QStringLiteral("ERROR ") + q.lastError().text()};
     QStringList plan;
     while (q.next())
-        plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
+        plan << (withType ? q.value(QStringLiteral("type")).toString() + QLatin1Char(' ') : QString())
+                + q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
                 + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
     return plan;
+}
+
+QStringList BlockPlan(const THistoryList &list, const QString &at, int skip)
+{
+    return StatementPlan(list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET %1").arg(skip), list.Params);
 }
 
 void BusyDay(THistoryPanel *p)
@@ -210,6 +224,65 @@ template <typename W, typename B> TPanelWindow NumberWindow(void (B::*setNumber)
     w->show();
     FixtureDays(w->Panel());
     return {std::unique_ptr<QWidget>(w), w->Panel()};
+}
+
+// The windows of the frame, each ready for a search over the fixture's two days:
+// the event history's five tabs, the daily counts, the group signal and merge logs,
+// the signal, traffic and detector histories.
+constexpr int kFrameWindows = 11;
+TPanelWindow FrameWindow(int window)
+{
+    const std::function<TPanelWindow()> makers[kFrameWindows] = {
+        [] { return EventTabWindow(etIntersection); },
+        [] { return EventTabWindow(etGroup); },
+        [] { return EventTabWindow(etDetector); },
+        [] { return EventTabWindow(etOperator); },
+        [] { return EventTabWindow(etMainEvents); },
+        [] {
+            auto *w = new TEventDayForm;
+            w->SetTCDV_ID(0);
+            w->show();
+            w->Panel()->edtFromYmd->setDate(kDay.addDays(-1));
+            w->Panel()->edtToYmd->setDate(kDay);
+            return TPanelWindow{std::unique_ptr<QWidget>(w), w->Panel()};
+        },
+        [] { return NumberWindow<TfrmSA_HS_Sgnl>(&TfrmSA_HS_Sgnl::SetSA_ID, 2); },
+        [] { return NumberWindow<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); },
+        [] { return NumberWindow<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); },
+        [] { return NumberWindow<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); },
+        [] { return NumberWindow<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 30); },
+    };
+    return makers[window]();
+}
+
+// The priority-signal histories' day: three controls to a second (one per
+// intersection), every 7th without its last split; positions of two units every 20 s,
+// every 13th without its road-side unit; runs every 20 s, every 10th unfinished,
+// every 11th unnamed. Written once per run.
+bool GeneratePriorityDay()
+{
+    static bool generated = false;
+    if (generated)
+        return true;
+    bool ok = true;
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, "
+        "INT_ASPLIT1, INT_BSPLIT8) SELECT '2026-03-11 00:00:00' + INTERVAL ((seq DIV 3) * 17) SECOND, "
+        "1 + seq MOD 3, seq MOD 2, 100 + ((seq * 7) MOD 5) * 10, seq MOD 30, 20 + seq MOD 9, "
+        "IF(seq MOD 7 = 0, NULL, 10 + (seq * 3) MOD 11) FROM seq_1_to_3000"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+        "SELECT IF(seq MOD 4 = 0, 'OBE0078', 'OBE0077'), '2026-03-11 00:00:00' + INTERVAL (seq * 20) SECOND, "
+        "375000000 + (seq * 7919) MOD 50000, 1270000000 + seq, 37.5 + seq / 100000, 127 + seq / 100000, "
+        "IF(seq MOD 13 = 0, NULL, CONCAT('RSE', 1 + seq MOD 5)) FROM seq_1_to_4000"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG, STATUS, "
+        "CREATE_DATE) SELECT CONCAT('SVC', LPAD(seq, 5, '0')), "
+        "IF(seq MOD 11 = 0, NULL, CONCAT('run ', LPAD((seq * 3) MOD 40, 2, '0'))), '37.5', '127.0', "
+        "IF(seq MOD 10 = 0, 1, 2), '2026-03-11 00:00:00' + INTERVAL ((seq DIV 2) * 20) SECOND "
+        "FROM seq_1_to_3300"));
+    generated = ok;
+    return ok;
 }
 
 // A workbook cell read back ("s:" text or date, "n:" number, empty) against the
@@ -780,6 +853,101 @@ private slots:
         QCOMPARE(days.first().Filter.To.toDateTime(), QDateTime(kBusy.addDays(1), QTime(0, 0)));
     }
 
+    // The first block of every window's list in its default order, as the server plans
+    // it on the fixture: read along an index, with no sort of the matching rows (neither
+    // "Using filesort" nor "Using temporary") and no table read whole. The priority-signal
+    // and emergency-application histories read their whole period at once: their
+    // statements read the period's rows through an index, never the whole table.
+    void listsReadInIndexOrder_data()
+    {
+        QTest::addColumn<int>("window"); // a window of the frame, searched; -1: the statement below
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        const char *frame[kFrameWindows] = {"event history, intersection tab", "event history, group tab",
+                                            "event history, detector tab",     "event history, operator tab",
+                                            "event history, main events tab",  "daily event counts",
+                                            "group signal log",                "group merge log",
+                                            "signal history",                  "traffic history",
+                                            "detector history"};
+        for (int w = 0; w < kFrameWindows; ++w)
+            QTest::newRow(frame[w]) << w << QString() << QVariantMap();
+        // Ten minutes of the generated day: a period that holds a small part of the
+        // table, as a day does of a centre's months.
+        const QVariantMap day{{QStringLiteral(":YYMMDD1"), QStringLiteral("20260311010000")},
+                              {QStringLiteral(":YYMMDD2"), QStringLiteral("20260311010959")}};
+        QVariantMap one = day;
+        one.insert(QStringLiteral(":INT_PPCINT"), 2);
+        QTest::newRow("priority control history") << -1 << PpcOperateHistory::SearchSql(dtMariaDB, false) << day;
+        QTest::newRow("priority control history, one intersection") << -1 << PpcOperateHistory::SearchSql(dtMariaDB, true)
+                                                                    << one;
+        QVariantMap obe = day;
+        obe.insert(QStringLiteral(":OBE_ID"), QStringLiteral("OBE0077"));
+        QTest::newRow("OBE trajectory") << -1 << ObeTrajectory::SearchSql(dtMariaDB) << obe;
+        // The emergency application's bounds carry microseconds.
+        const QVariantMap fine{
+            {QStringLiteral(":YYMMDD1"), TAppEmergencyDb::PeriodText(QDateTime(QDate(2026, 3, 11), QTime(1, 0)), false)},
+            {QStringLiteral(":YYMMDD2"), TAppEmergencyDb::PeriodText(QDateTime(QDate(2026, 3, 11), QTime(1, 9, 59)), true)}};
+        QTest::newRow("emergency runs") << -1 << TAppEmergencyDb::HistorySql(dtMariaDB, false) << fine;
+        const QVariantMap run{{QStringLiteral(":SERVICE_ID"), QStringLiteral("SVC00042")},
+                              {QStringLiteral(":CREATE_DATE"), QStringLiteral("20260311003000000000")}};
+        QTest::newRow("emergency run events") << -1 << TAppEmergencyDb::EventSql(dtMariaDB, false) << run;
+        QTest::newRow("emergency run route at an event") << -1 << TAppEmergencyDb::RouteSql(dtMariaDB, true) << run;
+        QTest::newRow("device playback") << -1 << AppEmergencyLocation::SearchSql(dtMariaDB, false) << fine;
+    }
+    void listsReadInIndexOrder()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        static bool filled = false;
+        if (!filled) {
+            QVERIFY(GeneratePriorityDay());
+            // A run's events and routes, the devices' position batches of the day.
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, CURRENT_SPEED, LC_NO, "
+                "DESCRIPTION) SELECT CONCAT('SVC', LPAD(1 + seq MOD 300, 5, '0')), '2026-03-11 00:00:00' + INTERVAL seq * 7 "
+                "SECOND, 37.5, 127.0, seq MOD 80, IF(seq MOD 3 = 0, NULL, 1 + seq MOD 40), 'e' FROM seq_1_to_3000")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) SELECT CONCAT('SVC', LPAD(1 + seq MOD 300, 5, "
+                "'0')), '2026-03-11 00:00:00' + INTERVAL seq * 29 SECOND, COMPRESS('[[37.5,127.0],[37.6,127.1]]') "
+                "FROM seq_1_to_1500")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME) SELECT CONCAT('35000000000', LPAD(seq, 4, '0')), "
+                "CONCAT('device ', seq) FROM seq_1_to_20")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) SELECT CONCAT('35000000000', LPAD(1 + seq "
+                "MOD 20, 4, '0')), '2026-03-11 00:00:00' + INTERVAL seq * 30 SECOND, '[]' FROM seq_1_to_2800")));
+            for (const char *t : {"SCS_L_EVENT", "SCS_L_USERCONTROL", "SCS_S_EVENTDAY", "SCS_L_SAOPERATE", "SCS_L_SAMERGE",
+                                  "SCS_L_INTOPERATERST", "SCS_L_INTTRAFFIC", "SCS_L_TFDT", "SCS_L_PPCINTOPERATE",
+                                  "SCS_L_TRAJECTORY", "SCS_M_APP_EMERGENCY", "SCS_L_APP_EVENT", "SCS_L_APP_ROUTE",
+                                  "SCS_L_APP_LOCATION"})
+                QVERIFY(Exec(QStringLiteral("ANALYZE TABLE ") + QLatin1String(t)));
+            filled = true;
+        }
+        ScriptedMsgDlg boxes;
+        QStringList plan;
+        if (window >= 0) {
+            TPanelWindow pw = FrameWindow(window);
+            QCoreApplication::processEvents();
+            if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
+                b->click();
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY(pw.Panel->HasRows());
+            const THistoryList list = pw.Panel->State.List();
+            plan = StatementPlan(list.Sql + list.Order + QStringLiteral(" LIMIT 100"), list.Params, true);
+        } else {
+            plan = StatementPlan(sql, params, true);
+        }
+        const QString shown = plan.join(QLatin1Char('\n'));
+        QVERIFY2(!plan.isEmpty() && !shown.startsWith(QStringLiteral("ERROR")), qPrintable(shown));
+        if (window == 9)
+            QEXPECT_FAIL("traffic history", "its order sorts the direction texts within each time", Continue);
+        if (window >= 0)
+            QVERIFY2(!shown.contains(QStringLiteral("filesort")) && !shown.contains(QStringLiteral("temporary")),
+                     qPrintable(shown));
+        QVERIFY2(!plan.first().startsWith(QStringLiteral("ALL ")), qPrintable(shown));
+    }
+
     // Every window of the frame on the fixture's two days: the whole grid read block
     // after block equals its list read in one statement; the first entry of a
     // column's filter list (the empty entry where the column has empty cells) keeps
@@ -814,27 +982,7 @@ private slots:
         QFETCH(int, leastRows);
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
-        const std::function<TPanelWindow()> makers[] = {
-            [] { return EventTabWindow(etIntersection); },
-            [] { return EventTabWindow(etGroup); },
-            [] { return EventTabWindow(etDetector); },
-            [] { return EventTabWindow(etOperator); },
-            [] { return EventTabWindow(etMainEvents); },
-            [] {
-                auto *w = new TEventDayForm;
-                w->SetTCDV_ID(0);
-                w->show();
-                w->Panel()->edtFromYmd->setDate(kDay.addDays(-1));
-                w->Panel()->edtToYmd->setDate(kDay);
-                return TPanelWindow{std::unique_ptr<QWidget>(w), w->Panel()};
-            },
-            [] { return NumberWindow<TfrmSA_HS_Sgnl>(&TfrmSA_HS_Sgnl::SetSA_ID, 2); },
-            [] { return NumberWindow<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); },
-            [] { return NumberWindow<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); },
-            [] { return NumberWindow<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); },
-            [] { return NumberWindow<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 30); },
-        };
-        TPanelWindow pw = makers[window]();
+        TPanelWindow pw = FrameWindow(window);
         THistoryPanel *p = pw.Panel;
         QCoreApplication::processEvents();
         if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
@@ -939,29 +1087,7 @@ private slots:
         QFETCH(QString, sortColumn);
         QFETCH(bool, descending);
         QFETCH(QString, sortSql);
-        static bool generated = false;
-        if (!generated) {
-            // Three controls to a second (one per intersection), every 7th without its
-            // last split; positions of two units every 20 s, every 13th without its
-            // road-side unit; runs every 20 s, every 10th unfinished, every 11th unnamed.
-            QVERIFY(Exec(QStringLiteral(
-                "INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, "
-                "INT_ASPLIT1, INT_BSPLIT8) SELECT '2026-03-11 00:00:00' + INTERVAL ((seq DIV 3) * 17) SECOND, "
-                "1 + seq MOD 3, seq MOD 2, 100 + ((seq * 7) MOD 5) * 10, seq MOD 30, 20 + seq MOD 9, "
-                "IF(seq MOD 7 = 0, NULL, 10 + (seq * 3) MOD 11) FROM seq_1_to_3000")));
-            QVERIFY(Exec(QStringLiteral(
-                "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
-                "SELECT IF(seq MOD 4 = 0, 'OBE0078', 'OBE0077'), '2026-03-11 00:00:00' + INTERVAL (seq * 20) SECOND, "
-                "375000000 + (seq * 7919) MOD 50000, 1270000000 + seq, 37.5 + seq / 100000, 127 + seq / 100000, "
-                "IF(seq MOD 13 = 0, NULL, CONCAT('RSE', 1 + seq MOD 5)) FROM seq_1_to_4000")));
-            QVERIFY(Exec(QStringLiteral(
-                "INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG, STATUS, "
-                "CREATE_DATE) SELECT CONCAT('SVC', LPAD(seq, 5, '0')), "
-                "IF(seq MOD 11 = 0, NULL, CONCAT('run ', LPAD((seq * 3) MOD 40, 2, '0'))), '37.5', '127.0', "
-                "IF(seq MOD 10 = 0, 1, 2), '2026-03-11 00:00:00' + INTERVAL ((seq DIV 2) * 20) SECOND "
-                "FROM seq_1_to_3300")));
-            generated = true;
-        }
+        QVERIFY(GeneratePriorityDay());
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
         // The map windows' page: it takes their scripts and ends its loading.
