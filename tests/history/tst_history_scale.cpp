@@ -1577,8 +1577,9 @@ private slots:
     }
 
     // The smaller rules: the detector tab asks for an intersection; Enter in the
-    // detector history's number edit searches; Up on the traffic history's group type
-    // names the group; a language switch keeps the group history's rows.
+    // detector history's number edit searches; Up and Down on the traffic history's
+    // group type name the group; a language switch keeps the group history's rows and
+    // says the status pane in the new language.
     void windowKeysAndLabels()
     {
         ScriptedMsgDlg boxes;
@@ -1592,27 +1593,25 @@ private slots:
             w.btnSearch->click();
             QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
             QCOMPARE(boxes.last().caption, KIT_T(T_SelectIntCaption));
-            // Ctrl+Enter in the number edit opens the picker (closed here at once).
-            QString picker;
-            const int before = boxes.count();
-            QTimer::singleShot(300, [&picker] {
-                if (QWidget *m = QApplication::activeModalWidget()) {
-                    picker = QString::fromLatin1(m->metaObject()->className());
-                    m->close();
-                }
-            });
-            p->edtSrchValue->setFocus();
-            QTest::keyClick(p->edtSrchValue, Qt::Key_Return, Qt::ControlModifier);
-            QTRY_VERIFY(!picker.isEmpty());
-            QCOMPARE(boxes.count(), before); // no search ran
         }
         {
+            // Enter applies the typed number and searches; the focus stays in the edit.
             boxes.clear();
             TfrmTFDT_HS w;
             w.show();
-            w.Panel()->edtSrchValue->setText(QStringLiteral("3"));
-            QTest::keyClick(w.Panel()->edtSrchValue, Qt::Key_Return);
-            QVERIFY(boxes.count() > 0 || w.Panel()->State.Searched()); // the search ran (its detector check or a search)
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            THistoryPanel *p = w.Panel();
+            FixtureDays(p);
+            p->edtSrchValue->setFocus();
+            QTest::keyClicks(p->edtSrchValue, QStringLiteral("30"));
+            QTest::keyClick(p->edtSrchValue, Qt::Key_Return);
+            QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().text : QString()));
+            QVERIFY(p->State.Searched());
+            QVERIFY(p->HasRows());
+            QCOMPARE(p->State.ListParams().value(QStringLiteral(":INT_LCNO")).toInt(), 30);
+            QCOMPARE(p->Count(), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_TFDT WHERE INT_LCNO = 30 AND TFDT_CREDATE "
+                                                       "BETWEEN '2026-03-13 00:00:00' AND '2026-03-14 23:59:59'")));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p->edtSrchValue));
         }
         {
             TfrmTCDV_TR w;
@@ -1627,6 +1626,10 @@ private slots:
             QCOMPARE(p->edtSrchValue->text(), QStringLiteral("2"));
             QCOMPARE(p->lblSearchName->text(), GetSaName(2));
             QVERIFY(GetSaName(2) != GetLcName(2));
+            QTest::keyClick(p->edtSrchValue, Qt::Key_Down);
+            QCOMPARE(p->edtSrchValue->text(), QStringLiteral("1"));
+            QCOMPARE(p->lblSearchName->text(), GetSaName(1));
+            QVERIFY(GetSaName(1) != GetLcName(1));
         }
         {
             boxes.clear();
@@ -1639,6 +1642,8 @@ private slots:
             g.btnSearch->click();
             const int rows = p->Model->rowCount();
             QVERIFY(rows > 0);
+            const qint64 count = p->Count();
+            QCOMPARE(p->spStatus->text(), QString::number(count) + QStringLiteral("개의 행이 검색되었습니다."));
             struct TKoreanAgain
             {
                 ~TKoreanAgain() { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); }
@@ -1646,8 +1651,53 @@ private slots:
             TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
             QCOMPARE(p->Model->rowCount(), rows);
             QVERIFY(p->HasRows());
+            QCOMPARE(p->spStatus->text(), QString::number(count) + QStringLiteral(" records found."));
             QCOMPARE(boxes.count(), 0);
+            // A search that found nothing says so in the new language.
+            p->edtFromYmd->setDate(QDate(2020, 1, 1));
+            p->edtToYmd->setDate(QDate(2020, 1, 1));
+            g.btnSearch->click();
+            QCOMPARE(p->spStatus->text(), QStringLiteral("No result."));
+            TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+            QCOMPARE(p->spStatus->text(), QStringLiteral("검색결과가 없습니다."));
         }
+    }
+
+    // Ctrl+Enter in the number edit opens the picker of the search type's kind (closed
+    // here at once) and searches nothing.
+    void ctrlEnterOpensPicker_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("detector tab, one intersection") << int(etDetector) << 0 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("group tab, one group") << int(etGroup) << 0 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("intersection tab, a group's intersections") << int(etIntersection) << 2 << QStringLiteral("TfrmSA_S");
+    }
+    void ctrlEnterOpensPicker()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, type);
+        QFETCH(QString, picker);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
+        THistoryPanel *p = w.Panel(tab);
+        p->cbxSearchType->setCurrentIndex(type);
+        QString opened;
+        QTimer::singleShot(300, [&opened] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(m->metaObject()->className());
+                m->close();
+            }
+        });
+        p->edtSrchValue->setFocus();
+        QTest::keyClick(p->edtSrchValue, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 20000);
+        QCOMPARE(opened, picker);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(!p->State.Searched());
     }
 };
 
