@@ -10,10 +10,11 @@ namespace {
 
 const QString kEventMask = QStringLiteral("YYYYMMDDHH24MISSFF");
 
-bool Fail(QSqlQuery &q, QString *error)
+bool Fail(QSqlQuery &q, QString *error, QSqlError *last)
 {
     if (error)
         *error = q.lastError().text();
+    *last = q.lastError();
     return false;
 }
 
@@ -89,7 +90,7 @@ bool TAppEmergencyDb::LoadHistory(const QDateTime &from, const QDateTime &to, co
     q.bindValue(QStringLiteral(":YYMMDD1"), PeriodText(from, false));
     q.bindValue(QStringLiteral(":YYMMDD2"), PeriodText(to, true));
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppService s;
         s.ServiceId = q.value(0).toString();
@@ -145,7 +146,7 @@ bool TAppEmergencyDb::LoadOpenServices(QList<TAppService> &rows, QString *error)
     rows.clear();
     QSqlQuery q(FDb);
     if (!q.exec(ListSql()))
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppService s;
         s.ServiceId = q.value(0).toString();
@@ -175,7 +176,7 @@ bool TAppEmergencyDb::LoadRouteAt(const QString &serviceId, const QString &atCre
     if (!atCreateText.isEmpty())
         q.bindValue(QStringLiteral(":CREATE_DATE"), atCreateText);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     if (q.next()) {
         const QVariant v = q.value(0);
         if (route)
@@ -197,7 +198,7 @@ bool TAppEmergencyDb::LoadEvents(const QString &serviceId, const QString &afterC
     if (newer)
         q.bindValue(QStringLiteral(":CREATE_DATE"), afterCreateText);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     while (q.next()) {
         TAppEvent e;
         e.ServiceId = q.value(0).toString();
@@ -222,7 +223,7 @@ bool TAppEmergencyDb::InsertService(const QString &serviceId, const QString &nam
     q.bindValue(QStringLiteral(":DESTINATION_LAT"), lat);
     q.bindValue(QStringLiteral(":DESTINATION_LNG"), lng);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     return true;
 }
 
@@ -235,7 +236,7 @@ bool TAppEmergencyDb::DeleteService(const QString &serviceId, QString *error)
         q.prepare(sql);
         q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
         if (!q.exec()) {
-            Fail(q, error);
+            Fail(q, error, &FLastError);
             if (own)
                 FDb.rollback();
             return false;
@@ -256,7 +257,7 @@ bool TAppEmergencyDb::FinishService(const QString &serviceId, QString *error)
     q.prepare(FinishSql());
     q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
     if (!q.exec())
-        return Fail(q, error);
+        return Fail(q, error, &FLastError);
     return true;
 }
 

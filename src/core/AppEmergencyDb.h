@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -86,7 +87,12 @@ public:
     // "S" + YYMMDDHHNNSS of the local time.
     static QString NewServiceId(const QDateTime &now);
 
+    // The database's error of the last statement that failed (its native code tells a
+    // lost connection).
+    const QSqlError &LastError() const { return FLastError; }
+
 private:
     QSqlDatabase FDb;
     TDBType FType;
+    QSqlError FLastError;
 };

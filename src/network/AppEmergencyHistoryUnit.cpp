@@ -1,5 +1,8 @@
 #include "network/AppEmergencyHistoryUnit.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -34,13 +37,11 @@ void TAppEmergencyHistoryForm::actSearchExecute()
     ClearRoute(H::SearchResetScript());
     TWaitCursor wait;
     QList<TAppService> runs;
-    QString error;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType)
-                   .LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs, &error)) {
-        // A failed search is the database's message: the runs shown stay.
-        ShowDbError(error);
+    // A failed search is the database's message: the runs shown stay.
+    if (!Read([&](TAppEmergencyDb &store) {
+            return store.LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs);
+        }))
         return;
-    }
     TGridModel *m = gtvAppEmergency->GridModel();
     gtvAppEmergencyLog->GridModel()->Clear();
     m->Clear();
@@ -55,6 +56,25 @@ void TAppEmergencyHistoryForm::actSearchExecute()
         gtvAppEmergency->FocusRecord(0);
     else
         RunFocused(gtvAppEmergency->FocusedRecord());
+}
+
+bool TAppEmergencyHistoryForm::Read(const std::function<bool(TAppEmergencyDb &store)> &read)
+{
+    if (!DM)
+        return true;
+    QSqlError error;
+    if (DM->RunRead(
+            [&](QSqlDatabase db, QSqlError *e) {
+                TAppEmergencyDb store(db, DM->DBInfo().DBType);
+                if (read(store))
+                    return true;
+                *e = store.LastError();
+                return false;
+            },
+            &error))
+        return true;
+    ShowDbError(error);
+    return false;
 }
 
 void TAppEmergencyHistoryForm::RunFocused(int rec)
@@ -73,9 +93,7 @@ void TAppEmergencyHistoryForm::LoadEvents(const QString &serviceId)
     TGridModel *e = gtvAppEmergencyLog->GridModel();
     e->Clear();
     QList<TAppEvent> events;
-    QString error;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType).LoadEvents(serviceId, QString(), events, &error))
-        ShowDbError(error);
+    Read([&](TAppEmergencyDb &store) { return store.LoadEvents(serviceId, QString(), events); });
     int n = 0;
     for (const TAppEvent &ev : events)
         e->AddLoaded({++n, ev.CreateText, H::EventDescription(ev.LcNo, ev.Speed, ev.Description),
@@ -105,11 +123,9 @@ void TAppEmergencyHistoryForm::EventFocused(int rec)
 
 void TAppEmergencyHistoryForm::LoadRoute(const QString &serviceId, const QString &atCreateText)
 {
-    QString route, error;
+    QString route;
     bool found = false;
-    if (DM && !TAppEmergencyDb(DM->Con(), DM->DBInfo().DBType)
-                   .LoadRouteAt(serviceId, atCreateText, &route, &found, &error))
-        ShowDbError(error);
+    Read([&](TAppEmergencyDb &store) { return store.LoadRouteAt(serviceId, atCreateText, &route, &found); });
     if (!found) {
         ClearRoute(H::ClearRouteScript());
         return;

@@ -165,6 +165,13 @@ void TEmergencyMapForm::RunScript(const QString &script)
 
 void TEmergencyMapForm::ShowDbError(const QString &error)
 {
+    // A message of no kind would be taken for no error, and no box shown.
+    ShowDbError(QSqlError(QString(), error, QSqlError::UnknownError));
+}
+
+void TEmergencyMapForm::ShowDbError(const QSqlError &error)
+{
+    // The database's message in the error box of every failed read.
     if (DM)
-        DM->ShowDbError(this, QSqlError(error, QString()), error, QString());
+        DM->ShowOperationError(this, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
 }

@@ -18,6 +18,7 @@ class QLineEdit;
 class QSplitter;
 class QTimeEdit;
 class TGridView;
+class QSqlError;
 
 class TEmergencyMapForm : public TMapWindowFrame
 {
@@ -54,6 +55,7 @@ protected:
     QDateTime PeriodTo() const;
     void RunScript(const QString &script);
     void ShowDbError(const QString &error);
+    void ShowDbError(const QSqlError &error);
 
 private:
     void Retranslate();

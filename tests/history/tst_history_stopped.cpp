@@ -4,6 +4,7 @@
 // window's second search shows the database's error box, keeps the rows of the first
 // and never reads "no results"; with the relay back, the same window searches again.
 #include <QComboBox>
+#include <QDateTime>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -38,7 +39,14 @@
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "core/KitTexts.h"
+#include "QuietMapPage.h"
+#include "history/SpillbackCountForm.h"
+#include "history/TcdvOperateInfoReport.h"
+#include "network/AppEmergencyHistoryUnit.h"
+#include "network/AppEmergencyLocationUnit.h"
+#include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
+#include "windowkit/MapWindowFrame.h"
 
 using namespace HistoryFixture;
 
@@ -88,7 +96,35 @@ struct TCase
     const char *Name;
     std::function<QWidget *()> Make; // the window, ready for a search
     bool Rows = true;                // the fixture's day has rows for it
+    std::function<bool(QWidget *)> Done = {}; // a search read aside: true once it has ended
 };
+
+// The map windows' page: it takes their scripts and ends its loading.
+std::shared_ptr<TRecordingLoadPage> &MapPage()
+{
+    static std::shared_ptr<TRecordingLoadPage> page = std::make_shared<TRecordingLoadPage>();
+    return page;
+}
+
+// The whole fixture day in a window's own period boxes.
+void FixtureDay(QDateEdit *fromYmd, QTimeEdit *fromHms, QDateEdit *toYmd, QTimeEdit *toHms)
+{
+    fromYmd->setDate(kDay);
+    fromHms->setTime(QTime(0, 0, 0));
+    toYmd->setDate(kDay);
+    toHms->setTime(QTime(23, 59, 59));
+}
+
+// A map window that has loaded its page, ready for a search over the fixture day.
+template <typename W> W *MapWindow()
+{
+    auto *w = new W(nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+    FixtureDay(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms);
+    return w;
+}
 
 // A tab of the event history over every number (the second search type of each tab).
 TfrmEventHistory *EventTab(int tab)
@@ -173,6 +209,38 @@ QList<TCase> Cases()
              w->edtToHms->setTime(QTime(23, 59, 59));
              return w;
          }},
+        {"spillback count",
+         [] {
+             auto *w = new TFormSpillbackCount;
+             w->edtYmd->setDate(kDay);
+             return w;
+         },
+         false},
+        {"operation information report",
+         [] {
+             auto *w = new TFormTcdvOperateInfoReport;
+             w->edtYmd->setDate(kDay);
+             w->edtHour->setValue(10);
+             return w;
+         }},
+        {"emergency run history", [] { return MapWindow<TAppEmergencyHistoryForm>(); }},
+        {"OBE trajectory history",
+         [] {
+             auto *w = MapWindow<TLinkLocationHistoryForm>();
+             w->edtSearchValue->setText(QStringLiteral("OBE0077"));
+             return w;
+         }},
+        // Its search reads aside; the page then builds the playback and says loadEnd.
+        {"device location playback", [] { return MapWindow<TAppEmergencyLocationForm>(); }, true,
+         [](QWidget *w) {
+             auto *f = static_cast<TAppEmergencyLocationForm *>(w);
+             if (f->IsLoading() && GridRows(f) > 0 && MapPage()->All().contains(QStringLiteral("setPlayback()"))) {
+                 MapPage()->Scripts.clear();
+                 f->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+                 return false; // the hand-over ends on a later turn
+             }
+             return !f->IsLoading();
+         }},
         {"actuated-control count",
          [] {
              auto *w = new TFormActControlCount;
@@ -201,6 +269,26 @@ private slots:
                                     "INT_OFFSET) SELECT '%1 08:00:00' + INTERVAL seq MINUTE, 1 + seq MOD 3, seq MOD 2, 120, "
                                     "10 FROM seq_1_to_20")
                          .arg(kDay.toString(Qt::ISODate))));
+        // The emergency application's runs, an OBE's positions and a device's batches
+        // of the fixture's day.
+        const QString day = kDay.toString(Qt::ISODate);
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
+                                    "DESTINATION_LNG, STATUS, CREATE_DATE) SELECT CONCAT('SVC', seq), CONCAT('run ', seq), "
+                                    "'37.5', '127.0', 2, '%1 09:00:00' + INTERVAL seq MINUTE FROM seq_1_to_5")
+                         .arg(day)));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+                                    "SELECT 'OBE0077', '%1 10:00:00' + INTERVAL seq SECOND, 375000000, 1270000000, 37.5, "
+                                    "127.0, 'RSE1' FROM seq_1_to_30")
+                         .arg(day)));
+        QVERIFY(Exec(QStringLiteral("INSERT IGNORE INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME) VALUES ('359000000000077', 'AMB 77')")));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES "
+                                    "('359000000000077', '%1 11:00:00', "
+                                    "'[{\"lat\":37.5,\"lng\":127.0,\"dt\":1773450000},"
+                                    "{\"lat\":37.6,\"lng\":127.1,\"dt\":1773450060}]')")
+                         .arg(day)));
+        TMapFrameHost host;
+        host.MakePage = [](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return MapPage(); };
+        SetMapFrameHost(host);
     }
 
     void searchWithServerGone()
@@ -224,7 +312,14 @@ private slots:
             ScriptedMsgDlg boxes;
             std::unique_ptr<QWidget> w(c.Make());
             w->show();
+            const auto searchDone = [&] {
+                if (c.Done)
+                    QTRY_VERIFY2_WITH_TIMEOUT(c.Done(w.get()), c.Name, 30000);
+            };
             Search(w.get());
+            searchDone();
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY2(boxes.count() == 0, qPrintable(QString::fromUtf8(c.Name) + QStringLiteral(": ") + boxes.last().text));
             const int rows = GridRows(w.get());
             QVERIFY2(rows > 0 || !c.Rows, c.Name);
@@ -232,6 +327,9 @@ private slots:
 
             relay.Stop();
             Search(w.get());
+            searchDone();
+            if (QTest::currentTestFailed())
+                return;
             const bool resumed = relay.Resume();
             QVERIFY(resumed);
             QVERIFY2(boxes.count() == 1, qPrintable(QString::fromUtf8(c.Name) + QStringLiteral(": %1 boxes").arg(boxes.count())));
@@ -244,6 +342,9 @@ private slots:
 
             // The server back: the window searches again.
             Search(w.get());
+            searchDone();
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY2(boxes.count() == 1, c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
         }
