@@ -494,6 +494,8 @@ THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTraffi
     s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC, INT_LCNO, INT_DIR1, INT_DIR2, ") + table
         + QStringLiteral(".INT_DIR1, ") + table + QStringLiteral(".INT_DIR2 ");
     s.SeekColumn = table + QStringLiteral(".INT_CREDATE");
+    // The direction texts order the rows of one time.
+    s.SortsWithinSeek = true;
     return s;
 }
 

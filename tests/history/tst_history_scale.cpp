@@ -940,12 +940,56 @@ private slots:
         }
         const QString shown = plan.join(QLatin1Char('\n'));
         QVERIFY2(!plan.isEmpty() && !shown.startsWith(QStringLiteral("ERROR")), qPrintable(shown));
-        if (window == 9)
-            QEXPECT_FAIL("traffic history", "its order sorts the direction texts within each time", Continue);
-        if (window >= 0)
+        // The traffic history sorts the direction texts of each time: its blocks are
+        // bounded instead (blockSortedWithinTimeReadsItsRows).
+        if (window >= 0 && window != 9)
             QVERIFY2(!shown.contains(QStringLiteral("filesort")) && !shown.contains(QStringLiteral("temporary")),
                      qPrintable(shown));
         QVERIFY2(!plan.first().startsWith(QStringLiteral("ALL ")), qPrintable(shown));
+    }
+
+    // The traffic history orders the rows of one time by their direction texts, which
+    // no index gives: a block still reads about its own rows along the index (its far
+    // end found first), not every row left of the period, also past row 1,000; and
+    // block after block the grid holds the rows of the list's one statement.
+    void blockSortedWithinTimeReadsItsRows()
+    {
+        ScriptedMsgDlg boxes;
+        TPanelWindow pw = FrameWindow(9);
+        THistoryPanel *p = pw.Panel;
+        QCoreApplication::processEvents();
+        pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch"))->click();
+        QCOMPARE(boxes.count(), 0);
+        // Intersection 1 every 5 minutes in four directions and two movements over two days.
+        QCOMPARE(p->Count(), qint64(4608));
+        // The rows the server stepped through on this connection, by index or by table.
+        const auto stepped = [] {
+            return Number(QStringLiteral("SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS WHERE "
+                                         "VARIABLE_NAME IN ('HANDLER_READ_NEXT', 'HANDLER_READ_PREV', "
+                                         "'HANDLER_READ_RND_NEXT', 'HANDLER_READ_FIRST', 'HANDLER_READ_LAST')"));
+        };
+        const auto oneBlock = [&] {
+            const qint64 before = stepped();
+            const qint64 itself = stepped() - before; // the look at the counters
+            const int rows = p->Model->rowCount();
+            p->Model->fetchMore({});
+            const qint64 read = stepped() - before - 2 * itself;
+            return qMakePair(p->Model->rowCount() - rows, read);
+        };
+        const auto second = oneBlock();
+        QCOMPARE(second.first, 100);
+        QVERIFY2(second.second < 600, qPrintable(QString::number(second.second)));
+        while (p->Model->rowCount() < 1200)
+            p->Model->fetchMore({});
+        const auto far = oneBlock();
+        QCOMPARE(far.first, 100);
+        QVERIFY2(far.second < 600, qPrintable(QString::number(far.second)));
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, OneStatementKeys(p->State));
+        QCOMPARE(boxes.count(), 0);
     }
 
     // Every window of the frame on the fixture's two days: the whole grid read block
