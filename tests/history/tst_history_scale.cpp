@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QSet>
 #include <QSqlDatabase>
@@ -1431,6 +1432,49 @@ private slots:
         QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportFailed")));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+
+    // The operator cancels the export in its progress window while the rows are read
+    // (the server keeps the read waiting until then): the message that nothing was
+    // written, no workbook and no part of one, and the grid as it was.
+    void exportCancelledLeavesNoFile()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        const int rows = p->Model->rowCount();
+        const QString file = FDir.filePath(QStringLiteral("cancelled.xlsx"));
+        files.enqueue(file);
+        QString why;
+        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_export_locker"), &why);
+        QVERIFY2(locker.isOpen(), qPrintable(why));
+        QSqlQuery lock(locker);
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
+        bool cancelled = false;
+        // The cancel button, then the table freed (its own timer: it goes with this case).
+        QTimer press;
+        connect(&press, &QTimer::timeout, this, [&] {
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("ExportProgress"));
+            if (!progress || !progress->isVisible())
+                return;
+            press.stop();
+            emit progress->canceled();
+            cancelled = true;
+            lock.exec(QStringLiteral("UNLOCK TABLES"));
+        });
+        press.start(10);
+        w.actExport->trigger();
+        press.stop();
+        const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
+        QVERIFY(unlocked);
+        QVERIFY(cancelled);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportCancelled")));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        QCOMPARE(p->Model->rowCount(), rows);
     }
 
     // A long export told to stop while its rows are written, before the workbook is
