@@ -1393,6 +1393,51 @@ private slots:
                     .arg(p->Model->Columns().at(colNo).Caption, QStringLiteral("8"), QString::number(filtered))));
     }
 
+    // The priority control history reads its rows beside the window: while the server
+    // keeps the read waiting (another session holds the table locked) this thread
+    // handles its events and the grid keeps the rows it had; the new rows come in one
+    // step. A read on this thread would give up on the lock instead (the error box)
+    // and see no timer until then.
+    void priorityHistoryReadsBesideTheWindow()
+    {
+        QVERIFY(GeneratePriorityDay());
+        ScriptedMsgDlg boxes;
+        TPPCIntOperateHistoryForm f;
+        f.edtFromYmd->setDate(QDate(2026, 3, 11));
+        f.edtFromHms->setTime(QTime(0, 0));
+        f.edtToYmd->setDate(QDate(2026, 3, 11));
+        f.edtToHms->setTime(QTime(0, 59, 59));
+        f.show();
+        f.actSearchExecute();
+        TGridModel *m = f.gtvGrid->GridModel();
+        const int before = m->RecordCount();
+        QVERIFY(before > 0);
+        QString why;
+        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_ppc_locker"), &why);
+        QVERIFY2(locker.isOpen(), qPrintable(why));
+        QSqlQuery lock(locker);
+        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_PPCINTOPERATE WRITE")), qPrintable(lock.lastError().text()));
+        int meanwhile = -1;
+        QTimer free;
+        free.setSingleShot(true);
+        connect(&free, &QTimer::timeout, this, [&] {
+            meanwhile = m->RecordCount();
+            lock.exec(QStringLiteral("UNLOCK TABLES"));
+        });
+        free.start(0);
+        f.edtToHms->setTime(QTime(23, 59, 59));
+        f.actSearchExecute();
+        const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
+        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
+        QVERIFY(unlocked);
+        QCOMPARE(meanwhile, before);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(qint64(m->RecordCount()), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_PPCINTOPERATE WHERE INT_CREDATE "
+                                                                "BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59'")));
+        QCOMPARE(f.spStatus->text(), QString::number(m->RecordCount()) + KIT_T(T_SearchResultMsg));
+    }
+
     // A report whose statement fails keeps its rows and panes, as the history grids do.
     void failedReportKeepsRows()
     {
