@@ -354,6 +354,8 @@ const QList<TSchemaIndex> &Indexes()
          QStringLiteral("EVENT_KIND, EVENT_CREDATE DESC, EVENT_NO, EVENT_CODE, EVENT_ALL, EVENT_VALUE")},
         {QStringLiteral("SCS_L_USERCONTROL"), QStringLiteral("IX_SCS_L_USERCONTROL_SEEK"),
          QStringLiteral("CTL_CREDATE DESC, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID")},
+        {QStringLiteral("SCS_L_USERCONTROL"), QStringLiteral("IX_SCS_L_USERCONTROL_USERSEEK"),
+         QStringLiteral("USER_ID, CTL_CREDATE DESC, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO")},
         {QStringLiteral("SCS_S_EVENTDAY"), QStringLiteral("IX_SCS_S_EVENTDAY_SEEK"),
          QStringLiteral("EVENT_CREDATE DESC, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE")},
         {QStringLiteral("SCS_L_INTOPERATERST"), QStringLiteral("IX_SCS_L_INTOPERATERST_CYCLE"),

@@ -186,12 +186,16 @@ private slots:
             << true;
         // A database made before the group tab's, the detector history's and one
         // intersection's priority control history's orders were served by an index gets them.
-        QTest::newRow("kind, detector and priority seek indexes missing")
-            << QStringList{"DROP INDEX IX_SCS_L_EVENT_KINDSEEK ON SCS_L_EVENT", "DROP INDEX IX_SCS_L_TFDT_SEEK ON SCS_L_TFDT",
+        QTest::newRow("kind, operator, detector and priority seek indexes missing")
+            << QStringList{"DROP INDEX IX_SCS_L_EVENT_KINDSEEK ON SCS_L_EVENT",
+                           "DROP INDEX IX_SCS_L_USERCONTROL_USERSEEK ON SCS_L_USERCONTROL",
+                           "DROP INDEX IX_SCS_L_TFDT_SEEK ON SCS_L_TFDT",
                            "DROP INDEX IX_SCS_L_PPCINTOPERATE_NO ON SCS_L_PPCINTOPERATE"}
             << QString()
             << QStringList{"CREATE INDEX IX_SCS_L_EVENT_KINDSEEK ON SCS_L_EVENT (EVENT_KIND, EVENT_CREDATE DESC, EVENT_NO, "
                            "EVENT_CODE, EVENT_ALL, EVENT_VALUE)",
+                           "CREATE INDEX IX_SCS_L_USERCONTROL_USERSEEK ON SCS_L_USERCONTROL (USER_ID, CTL_CREDATE DESC, "
+                           "CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO)",
                            "CREATE INDEX IX_SCS_L_TFDT_SEEK ON SCS_L_TFDT (INT_LCNO, TFDT_CREDATE DESC, TFDT_NO)",
                            "CREATE INDEX IX_SCS_L_PPCINTOPERATE_NO ON SCS_L_PPCINTOPERATE (INT_PPCINT, INT_CREDATE DESC)"}
             << true;

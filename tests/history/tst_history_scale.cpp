@@ -862,6 +862,8 @@ private slots:
     void listsReadInIndexOrder_data()
     {
         QTest::addColumn<int>("window"); // a window of the frame, searched; -1: the statement below
+        QTest::addColumn<int>("type");    // the window's search type (-1: over every number)
+        QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantMap>("params");
         const char *frame[kFrameWindows] = {"event history, intersection tab", "event history, group tab",
@@ -871,38 +873,72 @@ private slots:
                                             "signal history",                  "traffic history",
                                             "detector history"};
         for (int w = 0; w < kFrameWindows; ++w)
-            QTest::newRow(frame[w]) << w << QString() << QVariantMap();
+            QTest::newRow(frame[w]) << w << -1 << QString() << QString() << QVariantMap();
+        QTest::newRow("event history, one intersection") << 0 << 0 << "8" << QString() << QVariantMap();
+        QTest::newRow("event history, a group's intersections") << 0 << 2 << "2" << QString() << QVariantMap();
+        QTest::newRow("event history, one group") << 1 << 0 << "2" << QString() << QVariantMap();
+        QTest::newRow("event history, one intersection's detectors") << 2 << 0 << "1" << QString() << QVariantMap();
+        QTest::newRow("event history, one intersection's commands") << 3 << 0 << "5" << QString() << QVariantMap();
+        QTest::newRow("event history, one intersection's main events") << 4 << 0 << "8" << QString() << QVariantMap();
+        {
+            // One operator's commands of every target.
+            TEventTabQuery q = BusyTab(etOperator, TEventScope::All);
+            q.UserId = QStringLiteral("bench");
+            THistoryState state;
+            q.From = QStringLiteral("20260313000000");
+            q.To = QStringLiteral("20260314235959");
+            const QString t = QStringLiteral("TfrmEventHistory");
+            state.Compose(EventTabSearch(dtMariaDB, q,
+                                         {siText(t, QStringLiteral("IDS_70")), siText(t, QStringLiteral("IDS_71")),
+                                          siText(t, QStringLiteral("IDS_72")), siText(t, QStringLiteral("IDS_73"))}));
+            const THistoryList list = state.List();
+            QTest::newRow("event history, one operator's commands")
+                << -1 << -1 << QString() << list.Sql + list.Order + QStringLiteral(" LIMIT 100") << list.Params;
+        }
         // Ten minutes of the generated day: a period that holds a small part of the
         // table, as a day does of a centre's months.
         const QVariantMap day{{QStringLiteral(":YYMMDD1"), QStringLiteral("20260311010000")},
                               {QStringLiteral(":YYMMDD2"), QStringLiteral("20260311010959")}};
         QVariantMap one = day;
         one.insert(QStringLiteral(":INT_PPCINT"), 2);
-        QTest::newRow("priority control history") << -1 << PpcOperateHistory::SearchSql(dtMariaDB, false) << day;
-        QTest::newRow("priority control history, one intersection") << -1 << PpcOperateHistory::SearchSql(dtMariaDB, true)
-                                                                    << one;
+        QTest::newRow("priority control history") << -1 << -1 << QString() << PpcOperateHistory::SearchSql(dtMariaDB, false) << day;
+        QTest::newRow("priority control history, one intersection")
+            << -1 << -1 << QString() << PpcOperateHistory::SearchSql(dtMariaDB, true) << one;
         QVariantMap obe = day;
         obe.insert(QStringLiteral(":OBE_ID"), QStringLiteral("OBE0077"));
-        QTest::newRow("OBE trajectory") << -1 << ObeTrajectory::SearchSql(dtMariaDB) << obe;
+        QTest::newRow("OBE trajectory") << -1 << -1 << QString() << ObeTrajectory::SearchSql(dtMariaDB) << obe;
         // The emergency application's bounds carry microseconds.
         const QVariantMap fine{
             {QStringLiteral(":YYMMDD1"), TAppEmergencyDb::PeriodText(QDateTime(QDate(2026, 3, 11), QTime(1, 0)), false)},
             {QStringLiteral(":YYMMDD2"), TAppEmergencyDb::PeriodText(QDateTime(QDate(2026, 3, 11), QTime(1, 9, 59)), true)}};
-        QTest::newRow("emergency runs") << -1 << TAppEmergencyDb::HistorySql(dtMariaDB, false) << fine;
+        QTest::newRow("emergency runs") << -1 << -1 << QString() << TAppEmergencyDb::HistorySql(dtMariaDB, false) << fine;
         const QVariantMap run{{QStringLiteral(":SERVICE_ID"), QStringLiteral("SVC00042")},
                               {QStringLiteral(":CREATE_DATE"), QStringLiteral("20260311003000000000")}};
-        QTest::newRow("emergency run events") << -1 << TAppEmergencyDb::EventSql(dtMariaDB, false) << run;
-        QTest::newRow("emergency run route at an event") << -1 << TAppEmergencyDb::RouteSql(dtMariaDB, true) << run;
-        QTest::newRow("device playback") << -1 << AppEmergencyLocation::SearchSql(dtMariaDB, false) << fine;
+        QTest::newRow("emergency run events") << -1 << -1 << QString() << TAppEmergencyDb::EventSql(dtMariaDB, false) << run;
+        QTest::newRow("emergency run route at an event") << -1 << -1 << QString() << TAppEmergencyDb::RouteSql(dtMariaDB, true) << run;
+        QTest::newRow("device playback") << -1 << -1 << QString() << AppEmergencyLocation::SearchSql(dtMariaDB, false) << fine;
     }
     void listsReadInIndexOrder()
     {
         QFETCH(int, window);
+        QFETCH(int, type);
+        QFETCH(QString, number);
         QFETCH(QString, sql);
         QFETCH(QVariantMap, params);
         static bool filled = false;
         if (!filled) {
             QVERIFY(GeneratePriorityDay());
+            // Operators' commands to intersections and groups: the fixture's days and the
+            // month before (the days a small part of the table, as at a centre).
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, "
+                "CTL_DESC) SELECT '2026-02-01 00:00:00' + INTERVAL seq * 97 SECOND, 41, 1 + seq MOD 2, 0, 1 + seq MOD 40, "
+                "ELT(1 + seq MOD 3, 'admin', 'operator', 'bench'), seq MOD 5, 'c' FROM seq_1_to_20000")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, "
+                "CTL_DESC) SELECT '2026-03-13 00:00:00' + INTERVAL seq * 83 SECOND, IF(seq MOD 3 = 0, 41, 64), "
+                "1 + seq MOD 2, 0, 1 + seq MOD 40, ELT(1 + seq MOD 3, 'admin', 'operator', 'bench'), seq MOD 5, 'c' "
+                "FROM seq_1_to_2000")));
             // A run's events and routes, the devices' position batches of the day.
             QVERIFY(Exec(QStringLiteral(
                 "INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, CURRENT_SPEED, LC_NO, "
@@ -929,11 +965,15 @@ private slots:
         QStringList plan;
         if (window >= 0) {
             TPanelWindow pw = FrameWindow(window);
+            if (type >= 0) {
+                pw.Panel->cbxSearchType->setCurrentIndex(type);
+                pw.Panel->edtSrchValue->setText(number);
+            }
             QCoreApplication::processEvents();
             if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
                 b->click();
             QCOMPARE(boxes.count(), 0);
-            QVERIFY(pw.Panel->HasRows());
+            QVERIFY(pw.Panel->State.Searched());
             const THistoryList list = pw.Panel->State.List();
             plan = StatementPlan(list.Sql + list.Order + QStringLiteral(" LIMIT 100"), list.Params, true);
         } else {
@@ -942,8 +982,14 @@ private slots:
         const QString shown = plan.join(QLatin1Char('\n'));
         QVERIFY2(!plan.isEmpty() && !shown.startsWith(QStringLiteral("ERROR")), qPrintable(shown));
         // The traffic history sorts the direction texts of each time: its blocks are
-        // bounded instead (blockSortedWithinTimeReadsItsRows).
-        if (window >= 0 && window != 9)
+        // bounded instead (blockSortedWithinTimeReadsItsRows). A group's intersections
+        // are read each by its own index and only their rows sorted: a few of a
+        // centre's thousand, fewer rows than the time index would step through.
+        // Likewise one intersection's commands, read by the index of their target.
+        const QByteArray tag = QTest::currentDataTag();
+        const bool sorts = window == 9 || tag == "event history, a group's intersections"
+            || tag == "event history, one intersection's commands";
+        if ((window >= 0 && !sorts) || sql.contains(QStringLiteral("USER_ID = :USER_ID")))
             QVERIFY2(!shown.contains(QStringLiteral("filesort")) && !shown.contains(QStringLiteral("temporary")),
                      qPrintable(shown));
         QVERIFY2(!plan.first().startsWith(QStringLiteral("ALL ")), qPrintable(shown));
