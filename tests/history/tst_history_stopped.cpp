@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "DbRelay.h"
 #include "HistoryFixture.h"
@@ -123,6 +124,8 @@ template <typename W> W *MapWindow()
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
     w->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+    if constexpr (std::is_base_of_v<TEmergencyMapForm, W>)
+        w->actSearchUpdate(); // else its timer enables the search a moment later
     FixtureDay(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms);
     return w;
 }
@@ -240,7 +243,8 @@ QList<TCase> Cases()
                  f->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
                  return false; // the hand-over ends on a later turn
              }
-             return !f->IsLoading();
+             f->actSearchUpdate(); // else its timer enables the search a moment later
+             return f->actSearch->isEnabled();
          }},
         {"actuated-control count",
          [] {
