@@ -1755,9 +1755,8 @@ private slots:
         QVERIFY(a > 0 && b > 0 && a != b);
     }
 
-    // The smaller rules: the detector tab asks for an intersection; Enter in the
-    // detector history's number edit searches; Up and Down on the traffic history's
-    // group type name the group; a language switch keeps the group history's rows and
+    // The smaller rules: the detector tab asks for an intersection; Up and Down on the
+    // traffic history's group type name the group; a language switch keeps the group history's rows and
     // says the status pane in the new language.
     void windowKeysAndLabels()
     {
@@ -1772,25 +1771,6 @@ private slots:
             w.btnSearch->click();
             QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
             QCOMPARE(boxes.last().caption, KIT_T(T_SelectIntCaption));
-        }
-        {
-            // Enter applies the typed number and searches; the focus stays in the edit.
-            boxes.clear();
-            TfrmTFDT_HS w;
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-            THistoryPanel *p = w.Panel();
-            FixtureDays(p);
-            p->edtSrchValue->setFocus();
-            QTest::keyClicks(p->edtSrchValue, QStringLiteral("30"));
-            QTest::keyClick(p->edtSrchValue, Qt::Key_Return);
-            QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().text : QString()));
-            QVERIFY(p->State.Searched());
-            QVERIFY(p->HasRows());
-            QCOMPARE(p->State.ListParams().value(QStringLiteral(":INT_LCNO")).toInt(), 30);
-            QCOMPARE(p->Count(), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_TFDT WHERE INT_LCNO = 30 AND TFDT_CREDATE "
-                                                       "BETWEEN '2026-03-13 00:00:00' AND '2026-03-14 23:59:59'")));
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p->edtSrchValue));
         }
         {
             TfrmTCDV_TR w;
@@ -1840,6 +1820,45 @@ private slots:
             TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
             QCOMPARE(p->spStatus->text(), QStringLiteral("검색결과가 없습니다."));
         }
+    }
+
+    // Enter in a window's number edit applies the typed number and searches it (the
+    // rows of an independent count over the fixture's days); the focus stays in the edit.
+    void enterInNumberEditSearches_data()
+    {
+        QTest::addColumn<int>("window"); // of FrameWindow
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("count");
+        const QString days = QStringLiteral(" BETWEEN '2026-03-13 00:00:00' AND '2026-03-14 23:59:59'");
+        QTest::newRow("group signal log") << 6 << "2"
+                                          << "SELECT COUNT(*) FROM SCS_L_SAOPERATE WHERE SA_NO = 2 AND SA_CREDATE" + days;
+        QTest::newRow("group merge log") << 7 << "2" << "SELECT COUNT(*) FROM SCS_L_SAMERGE WHERE SA_NO = 2 AND SA_CREDATE" + days;
+        QTest::newRow("signal history") << 8 << "2"
+                                        << "SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 2 AND INT_CREDATE" + days;
+        QTest::newRow("traffic history") << 9 << "2"
+                                         << "SELECT COUNT(*) FROM SCS_L_INTTRAFFIC WHERE INT_LCNO = 2 AND INT_DIR1 IN (1, 2, 3, 4) "
+                                            "AND INT_CREDATE" + days;
+        QTest::newRow("detector history") << 10 << "30"
+                                          << "SELECT COUNT(*) FROM SCS_L_TFDT WHERE INT_LCNO = 30 AND TFDT_CREDATE" + days;
+    }
+    void enterInNumberEditSearches()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, number);
+        QFETCH(QString, count);
+        ScriptedMsgDlg boxes;
+        TPanelWindow pw = FrameWindow(window);
+        QVERIFY(QTest::qWaitForWindowExposed(pw.Window.get()));
+        THistoryPanel *p = pw.Panel;
+        p->edtSrchValue->clear();
+        p->edtSrchValue->setFocus();
+        QTest::keyClicks(p->edtSrchValue, number);
+        QTest::keyClick(p->edtSrchValue, Qt::Key_Return);
+        QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().text : QString()));
+        QVERIFY(p->State.Searched());
+        QVERIFY(p->HasRows());
+        QCOMPARE(p->Count(), Number(count));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p->edtSrchValue));
     }
 
     // Ctrl+Enter in the number edit opens the picker of the search type's kind (closed
