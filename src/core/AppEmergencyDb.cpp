@@ -148,7 +148,9 @@ QString TAppEmergencyDb::EventSql(TDBType type, bool newerOnly)
         else
             sql += QStringLiteral(" AND CREATE_DATE > TO_TIMESTAMP(:CREATE_DATE, 'YYYYMMDDHH24MISSFF')");
     }
-    sql += QStringLiteral(" ORDER BY CREATE_DATE ");
+    // The stored time, not the time text of the same name: the run's index gives the
+    // rows in this order (the text sorts alike).
+    sql += QStringLiteral(" ORDER BY SCS_L_APP_EVENT.CREATE_DATE ");
     return sql;
 }
 

@@ -100,8 +100,9 @@ public:
     // "S" + YYMMDDHHNNSS of the local time.
     static QString NewServiceId(const QDateTime &now);
 
-    // The error of the statement that failed last (a lost connection told by it).
-    QSqlError LastError() const { return FLastError; }
+    // The database's error of the last statement that failed (its native code tells a
+    // lost connection).
+    const QSqlError &LastError() const { return FLastError; }
 
 private:
     QSqlDatabase FDb;

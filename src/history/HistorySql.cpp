@@ -127,7 +127,8 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
             + KeyValue(type, {GetToCharStr(type, QStringLiteral("U.CTL_CREDATE"), true, QString(), HistoryKeyMask),
                               QStringLiteral("U.CTL_CODE"), QStringLiteral("U.CTL_KIND"), QStringLiteral("U.CTL_ALL"),
                               QStringLiteral("U.CTL_NO"), QStringLiteral("U.USER_ID")});
-        // Newest first, then the key columns (IX_SCS_L_USERCONTROL_SEEK gives this order).
+        // Newest first, then the key columns (IX_SCS_L_USERCONTROL_SEEK gives this order,
+        // IX_SCS_L_USERCONTROL_USERSEEK for one operator).
         s.DefaultOrder = QStringLiteral(" ORDER BY U.CTL_CREDATE DESC, U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID ");
         s.SeekColumn = QStringLiteral("U.CTL_CREDATE");
         s.TextCodes = EventTextCodes(type, QStringLiteral("U.CTL_CODE"), QStringLiteral("U.CTL_VALUE"));
@@ -181,8 +182,8 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
         + KeyValue(type, {GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), true, QString(), HistoryKeyMask),
                            QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_ALL"), QStringLiteral("E.EVENT_NO"),
                            QStringLiteral("E.EVENT_VALUE")});
-    // Newest first, then the key columns (IX_SCS_L_EVENT_SEEK, and IX_SCS_L_EVENT_NOSEEK
-    // for one intersection or group, give this order).
+    // Newest first, then the key columns (IX_SCS_L_EVENT_KINDSEEK for every target of a
+    // kind, and IX_SCS_L_EVENT_NOSEEK for one intersection or group, give this order).
     s.DefaultOrder = QStringLiteral(
         " ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE ");
     s.SeekColumn = QStringLiteral("E.EVENT_CREDATE");
@@ -494,6 +495,8 @@ THistorySearch TrafficSearch(TDBType type, const TTrafficQuery &q, const TTraffi
     s.DefaultOrder = QStringLiteral(" ORDER BY INT_CREDATE DESC, INT_LCNO, INT_DIR1, INT_DIR2, ") + table
         + QStringLiteral(".INT_DIR1, ") + table + QStringLiteral(".INT_DIR2 ");
     s.SeekColumn = table + QStringLiteral(".INT_CREDATE");
+    // The direction texts order the rows of one time.
+    s.SortsWithinSeek = true;
     return s;
 }
 

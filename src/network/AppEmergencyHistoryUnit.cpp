@@ -19,26 +19,6 @@
 
 namespace H = AppEmergencyHistory;
 
-namespace {
-
-// A read of the runs' tables on the data module's connection, through its read: a
-// connection the server dropped meanwhile is opened again and the read runs once
-// more. False with the statement's error.
-bool ReadRuns(const std::function<bool(TAppEmergencyDb &)> &read, QSqlError *failure)
-{
-    return DM->RunRead(
-        [&read](QSqlDatabase con, QSqlError *e) {
-            TAppEmergencyDb db(con, DM->DBInfo().DBType);
-            if (read(db))
-                return true;
-            *e = db.LastError();
-            return false;
-        },
-        failure);
-}
-
-} // namespace
-
 TAppEmergencyHistoryForm::TAppEmergencyHistoryForm(QWidget *owner)
     : TEmergencyMapForm(owner, DM ? DM->G_MIN_URL : QString(), QStringLiteral("TAppEmergencyHistoryForm"),
                         H::RunColumns(), H::EventColumns(), 50)
@@ -60,14 +40,12 @@ void TAppEmergencyHistoryForm::actSearchExecute()
         return;
     TWaitCursor wait;
     QList<TAppService> runs;
-    QSqlError failure;
-    if (DM && !ReadRuns([&](TAppEmergencyDb &db) { return db.LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs); },
-                        &failure)) {
-        // A failed search is the database's message: the runs shown and the route
-        // drawn stay.
-        ShowDbError(failure);
+    // A failed search is the database's message: the runs shown and the route drawn
+    // stay.
+    if (!Read([&](TAppEmergencyDb &store) {
+            return store.LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs);
+        }))
         return;
-    }
     ++FRouteGeneration;
     FRoutes.reset();
     ClearRoute(H::SearchResetScript());
@@ -85,6 +63,25 @@ void TAppEmergencyHistoryForm::actSearchExecute()
         gtvAppEmergency->FocusRecord(0);
     else
         RunFocused(gtvAppEmergency->FocusedRecord());
+}
+
+bool TAppEmergencyHistoryForm::Read(const std::function<bool(TAppEmergencyDb &store)> &read)
+{
+    if (!DM)
+        return true;
+    QSqlError error;
+    if (DM->RunRead(
+            [&](QSqlDatabase db, QSqlError *e) {
+                TAppEmergencyDb store(db, DM->DBInfo().DBType);
+                if (read(store))
+                    return true;
+                *e = store.LastError();
+                return false;
+            },
+            &error))
+        return true;
+    ShowDbError(error);
+    return false;
 }
 
 void TAppEmergencyHistoryForm::RunFocused(int rec)
@@ -158,9 +155,7 @@ void TAppEmergencyHistoryForm::LoadEvents(const QString &serviceId)
     TGridModel *e = gtvAppEmergencyLog->GridModel();
     e->Clear();
     QList<TAppEvent> events;
-    QSqlError failure;
-    if (DM && !ReadRuns([&](TAppEmergencyDb &db) { return db.LoadEvents(serviceId, QString(), events); }, &failure))
-        ShowDbError(failure);
+    Read([&](TAppEmergencyDb &store) { return store.LoadEvents(serviceId, QString(), events); });
     int n = 0;
     for (const TAppEvent &ev : events)
         e->AddLoaded({++n, ev.CreateText, H::EventDescription(ev.LcNo, ev.Speed, ev.Description),

@@ -3,8 +3,10 @@
 // of the chosen run and, on the small map page, the run's destination, its route
 // as it stood (the newest, or the one stored before the chosen event) and the
 // vehicle at the chosen event. Reads the database only.
+#include <functional>
 #include <memory>
 
+#include "core/AppEmergencyDb.h"
 #include "network/AppEmergencyHistory.h"
 #include "network/EmergencyMapWindow.h"
 
@@ -21,6 +23,10 @@ protected:
     QStringList LayerScripts() override;
 
 private:
+    // Runs `read` on the data module's connection (opened again, and the read run once
+    // more, when the server had dropped it); a read that still fails shows the
+    // database's message and gives false.
+    bool Read(const std::function<bool(TAppEmergencyDb &store)> &read);
     void RunFocused(int rec);
     void EventFocused(int rec);
     void LoadEvents(const QString &serviceId);

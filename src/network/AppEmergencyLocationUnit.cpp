@@ -80,6 +80,13 @@ void TAppEmergencyLocationForm::actSearchExecute()
     if (!SearchAllowed() || FSearching)
         return;
     RunScript(QStringLiteral(" imeiList.length = 0; "));
+    TGridModel *devices = gtvAppEmergency->GridModel();
+    const int focused = gtvAppEmergency->FocusedRecord();
+    FBefore = {FLocations,
+               focused >= 0 && focused < devices->RecordCount()
+                   ? devices->Value(focused, QStringLiteral("IMEI_NO")).toString()
+                   : QString(),
+               spStatus->text()};
     FLocations = std::make_shared<TDeviceLocations>();
     gtvAppEmergency->GridModel()->Clear();
     gtvAppEmergencyLog->GridModel()->Clear();
@@ -118,17 +125,22 @@ void TAppEmergencyLocationForm::actSearchExecute()
 void TAppEmergencyLocationForm::SearchDone(AppEmergencyLocation::TPlaybackSearch &result)
 {
     FSearching = false;
-    FLocations = result.Locations;
     for (const QString &line : result.Log)
         qWarning("device locations: %s", qPrintable(line));
     if (!result.Error.isEmpty()) {
+        // A failed search is the database's message, never "no result": the devices,
+        // their positions, the status pane and the page's playback of the search
+        // before stay.
         if (Page())
             Page()->SetIsLoading(false);
-        RunScript(L::RemovePlaybackScript());
+        FLocations = FBefore.Locations ? FBefore.Locations : std::make_shared<TDeviceLocations>();
+        ShowDevices(FBefore.Imei);
+        spStatus->setText(FBefore.Status);
         actSearchUpdate();
         ShowDbError(result.Error);
         return;
     }
+    FLocations = result.Locations;
     if (FLocations->Keys().isEmpty()) {
         if (Page())
             Page()->SetIsLoading(false);
@@ -143,19 +155,31 @@ void TAppEmergencyLocationForm::SearchDone(AppEmergencyLocation::TPlaybackSearch
     // of the event loop; the search stays closed until setPlayback has been sent.
     FSearching = true;
     HandOver(std::make_shared<QStringList>(std::move(result.Scripts)), 0);
+    ShowDevices(QString());
+    actSearchUpdate();
+}
+
+void TAppEmergencyLocationForm::ShowDevices(const QString &imei)
+{
     TGridModel *m = gtvAppEmergency->GridModel();
-    for (const QString &imei : FLocations->Keys()) {
-        const TDeviceLocation *d = FLocations->Value(imei);
+    m->Clear();
+    gtvAppEmergencyLog->GridModel()->Clear();
+    int focus = 0;
+    for (const QString &key : FLocations->Keys()) {
+        const TDeviceLocation *d = FLocations->Value(key);
         QString lat, lng;
         L::SplitLatLng(d->GetLatLngByIndex(0), &lat, &lng);
-        m->AddLoaded({d->DeviceName(), imei, lat, lng});
+        if (key == imei)
+            focus = m->RecordCount();
+        m->AddLoaded({d->DeviceName(), key, lat, lng});
     }
     ShowCounts();
-    if (gtvAppEmergency->FocusedRecord() < 0)
-        gtvAppEmergency->FocusRecord(0);
+    if (m->RecordCount() == 0)
+        return;
+    if (gtvAppEmergency->FocusedRecord() < 0 || gtvAppEmergency->FocusedRecord() != focus)
+        gtvAppEmergency->FocusRecord(focus);
     else
-        LoadPositions(m->Value(gtvAppEmergency->FocusedRecord(), QStringLiteral("IMEI_NO")).toString());
-    actSearchUpdate();
+        LoadPositions(m->Value(focus, QStringLiteral("IMEI_NO")).toString());
 }
 
 void TAppEmergencyLocationForm::HandOver(const std::shared_ptr<QStringList> &parts, int next)

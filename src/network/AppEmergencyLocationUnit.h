@@ -22,7 +22,17 @@ private:
     // Runs (*parts)[next] in the page and the rest on later turns of the event loop;
     // each part is let go once it has been handed over.
     void HandOver(const std::shared_ptr<QStringList> &parts, int next);
+    // Lists the devices of FLocations, the one of `imei` (else the first) focused.
+    void ShowDevices(const QString &imei);
     // The devices of the last search.
     std::shared_ptr<TDeviceLocations> FLocations = std::make_shared<TDeviceLocations>();
+    // What a search replaces, shown again when it fails: the devices, the one
+    // focused and the status pane.
+    struct TShown
+    {
+        std::shared_ptr<TDeviceLocations> Locations;
+        QString Imei;
+        QString Status;
+    } FBefore;
     bool FSearching = false;
 };

@@ -163,14 +163,15 @@ void TEmergencyMapForm::RunScript(const QString &script)
         Page()->ExecuteJavaScript(script);
 }
 
-void TEmergencyMapForm::ShowDbError(const QSqlError &error)
-{
-    if (DM)
-        DM->ShowDbError(this, error, error.text(), QString());
-}
-
 void TEmergencyMapForm::ShowDbError(const QString &error)
 {
-    // Made without a type, the error read as none and no box was shown.
-    ShowDbError(QSqlError(error, QString(), QSqlError::UnknownError));
+    // A message of no kind would be taken for no error, and no box shown.
+    ShowDbError(QSqlError(QString(), error, QSqlError::UnknownError));
+}
+
+void TEmergencyMapForm::ShowDbError(const QSqlError &error)
+{
+    // The database's message in the error box of every failed read.
+    if (DM)
+        DM->ShowOperationError(this, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
 }

@@ -19,6 +19,7 @@ class QLineEdit;
 class QSplitter;
 class QTimeEdit;
 class TGridView;
+class QSqlError;
 
 class TEmergencyMapForm : public TMapWindowFrame
 {

@@ -127,11 +127,11 @@ void TPPCIntOperateHistoryForm::actSearchExecute()
     if (!FPeriod.Check(this))
         return;
     const QString lc = edtSearchValue->text().trimmed();
-    QSqlQuery q = NewQuery();
-    q.prepare(PpcOperateHistory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB, !lc.isEmpty()));
-    q.bindValue(QStringLiteral(":YYMMDD1"), PpcOperateHistory::PeriodText(edtFromYmd->date(), edtFromHms->time()));
-    q.bindValue(QStringLiteral(":YYMMDD2"), PpcOperateHistory::PeriodText(edtToYmd->date(), edtToHms->time()));
+    QVariantMap params{
+        {QStringLiteral(":YYMMDD1"), PpcOperateHistory::PeriodText(edtFromYmd->date(), edtFromHms->time())},
+        {QStringLiteral(":YYMMDD2"), PpcOperateHistory::PeriodText(edtToYmd->date(), edtToHms->time())}};
     if (!lc.isEmpty())
-        q.bindValue(QStringLiteral(":INT_PPCINT"), lc);
-    LoadSearchRows(FGridController, q, this, spStatus);
+        params.insert(QStringLiteral(":INT_PPCINT"), lc);
+    LoadSearchRows(FGridController, PpcOperateHistory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB, !lc.isEmpty()),
+                   params, this, spStatus);
 }

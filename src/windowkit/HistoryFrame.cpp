@@ -169,6 +169,12 @@ void THistoryPanel::SetColumns(const QList<THistoryColumn> &columns)
         }
     }
     Header->SetBands(bands);
+    // New captions come with a language switch: the status pane is said in the new
+    // language too, over the rows the grid keeps.
+    if (FNoResult)
+        spStatus->setText(KIT_T(T_SearchNoResultMsg));
+    else
+        UpdateStatus();
 }
 
 void THistoryPanel::SetDaysOnly(bool daysOnly)
@@ -307,6 +313,7 @@ bool THistoryPanel::Search()
         FCount = 0;
         FFilteredCount = 0;
         spStatus->setText(KIT_T(T_SearchNoResultMsg));
+        FNoResult = true;
         emit Searched(false);
         return false;
     }
@@ -481,6 +488,7 @@ void THistoryPanel::UpdateStatus()
 {
     if (!State.Searched() || !Model->IsOpen())
         return;
+    FNoResult = false;
     QString text = QString::number(FCount) + KIT_T(T_SearchResultMsg);
     const QString table = QStringLiteral("THistoryPanel");
     if (State.Filter.Active()) {

@@ -167,6 +167,7 @@ private:
     bool FInResort = false;
     bool FBusy = false;
     bool FPickerKey = false;
+    bool FNoResult = false; // the status pane tells that the last search found nothing
     QPair<int, Qt::SortOrder> FShownSort{-1, Qt::AscendingOrder};
 };
 

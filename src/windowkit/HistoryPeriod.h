@@ -9,11 +9,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QVariantMap>
 
 class QDateEdit;
 class QHBoxLayout;
 class QLabel;
-class QSqlQuery;
 class QTimeEdit;
 class QWidget;
 class TGridController;
@@ -45,8 +45,10 @@ struct THistoryPeriodBoxes
 // of no result.
 QString SearchResultText(qint64 rows);
 
-// Reads the rows of a search into the browse grid of `controller` inside its load
-// bracket, under the wait cursor; a query that fails is reported by the data
-// module over `owner` and keeps the rows and the status shown (-1). `status`
-// shows what was found. The rows read.
-int LoadSearchRows(TGridController *controller, QSqlQuery &query, QWidget *owner, QLabel *status);
+// Reads the rows of a search (`sql` with its ":NAME" values) on a worker's connection
+// while the window keeps painting, then shows them in the browse grid of `controller`
+// in one step inside its load bracket; the fields fill the grid's columns of their
+// names. A statement that fails shows the database's message over `owner` and keeps
+// the rows and the status shown (-1). `status` shows what was found. The rows read.
+int LoadSearchRows(TGridController *controller, const QString &sql, const QVariantMap &params, QWidget *owner,
+                   QLabel *status);

@@ -39,6 +39,7 @@ void THistoryState::Compose(const THistorySearch &search)
     TieBreak = search.TieBreak;
     SeekColumn = search.SeekColumn;
     SeekDesc = search.SeekDesc;
+    SortsWithinSeek = search.SortsWithinSeek;
     TextCodes = search.TextCodes;
     Filter = THistoryFilter();
     SortTable.clear();
@@ -253,6 +254,11 @@ THistoryList THistoryState::List(TDBType type) const
     if (seek) {
         l.SeekColumn = SeekColumn;
         l.SeekDesc = SeekDesc;
+        if (SortsWithinSeek) {
+            l.Bound = QStringLiteral(" SELECT ") + SeekColumn + QStringLiteral(" AS HIST_BOUND ") + SearchPart
+                + FilterCondition();
+            l.BoundHasWhere = l.HasWhere;
+        }
     }
     return l;
 }
@@ -892,18 +898,54 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     QString sql;
     QVariantMap params = list.Params;
     const bool seek = !list.SeekColumn.isEmpty() && from.LastSeek.isValid();
+    const QString at = list.SeekColumn + (list.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
+        + QStringLiteral(":HIST_SEEK_AT");
+    // A list that sorts within a seek value: the block's rows lie between where the
+    // last block ended and the seek value of the last row the block can hold, its
+    // skipped rows counted, which the index gives without a sort. That value is read
+    // first, so that the server reads the block's rows by a range of the index.
+    QString bound;
+    if (!list.Bound.isEmpty() && !list.SeekColumn.isEmpty()) {
+        const int rows = (seek ? from.Ties : offset) + HistoryBlockRows;
+        const QString nearest = BlockSql(type,
+                                         list.Bound + (seek ? JoinCondition(list.BoundHasWhere, at) : QString())
+                                             + QStringLiteral(" ORDER BY ") + list.SeekColumn
+                                             + (list.SeekDesc ? QStringLiteral(" DESC") : QString()),
+                                         0, rows);
+        const QString far = (list.SeekDesc ? QStringLiteral("MIN") : QStringLiteral("MAX"))
+            + QStringLiteral("(HIST_BOUND)");
+        QSqlQuery b(db);
+        QVariantMap boundParams = list.Params;
+        if (seek)
+            boundParams.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
+        if (!HistoryExec(b,
+                         QStringLiteral("SELECT ")
+                             + (type == dtMariaDB ? QStringLiteral("CAST(") + far + QStringLiteral(" AS CHAR)") : far)
+                             + QStringLiteral(" FROM (") + nearest + QStringLiteral(") HIST_NEAREST"),
+                         boundParams, error))
+            return false;
+        const QVariant farValue = b.next() ? b.value(0) : QVariant();
+        if (farValue.isNull()) {
+            // No row is left.
+            *to = from;
+            to->AtEnd = true;
+            return true;
+        }
+        bound = list.SeekColumn + (list.SeekDesc ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
+            + QStringLiteral(":HIST_SEEK_FAR");
+        params.insert(QStringLiteral(":HIST_SEEK_FAR"), farValue);
+    }
     if (seek) {
         // Seek: the rows at or after the last row's value, past the ones already read
         // with that value (an index gives them in the same order each time).
         sql = BlockSql(type,
-                       list.Sql + JoinCondition(list.HasWhere, list.SeekColumn
-                                                    + (list.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
-                                                    + QStringLiteral(":HIST_SEEK_AT"))
+                       list.Sql + JoinCondition(list.HasWhere, bound.isEmpty() ? at : at + QStringLiteral(" AND ") + bound)
                            + list.Order,
                        from.Ties, HistoryBlockRows);
         params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
     } else {
-        sql = BlockSql(type, list.Sql + list.Order, offset, HistoryBlockRows);
+        sql = BlockSql(type, list.Sql + (bound.isEmpty() ? QString() : JoinCondition(list.HasWhere, bound)) + list.Order,
+                       offset, HistoryBlockRows);
     }
     QSqlQuery q(db);
     if (!HistoryExec(q, sql, params, error))

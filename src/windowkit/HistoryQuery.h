@@ -55,6 +55,11 @@ struct THistorySearch
     // position.
     QString SeekColumn;
     bool SeekDesc = true;
+    // The default order sorts the rows of one seek value by what no index gives in
+    // order (texts looked up or made from codes): each block is then bounded on the
+    // far side as well, at the seek value of the last row it can hold (read along the
+    // index), so the server sorts about one block of rows, not every row left.
+    bool SortsWithinSeek = false;
     // A looked-up text's filter expression -> the condition on the stored code behind
     // it that holds for the same rows when the text equals :F_VALUE. A filter on the
     // text then reads and counts by the code, which an index of the records serves,
@@ -93,6 +98,10 @@ struct THistoryList
     bool SeekDesc = true;
     QVariantMap Params;
     QString Logical;      // the statement whose rows the grid shows, in their order
+    // With THistorySearch::SortsWithinSeek: "SELECT <seek column> AS HIST_BOUND FROM ...
+    // WHERE ..." of the same rows (no order), whose seek values bound a block.
+    QString Bound;
+    bool BoundHasWhere = true;
 };
 
 class THistoryState
@@ -108,6 +117,7 @@ public:
     QVariantMap Params;    // the values of the last search, bound again by count and filter lists
     QString SeekColumn;
     bool SeekDesc = true;
+    bool SortsWithinSeek = false;     // see THistorySearch
     QMap<QString, QString> TextCodes; // see THistorySearch
     THistoryFilter Filter; // the operator's filter: list, count, filter lists, sort and export keep it
     QString SortTable;     // the server-side ordered copy of the operator's sort (empty: none)

@@ -184,6 +184,21 @@ private slots:
             << QStringList{"CREATE INDEX IX_SCS_L_EVENT_SEEK ON SCS_L_EVENT (EVENT_CREDATE DESC, EVENT_KIND, EVENT_NO",
                            "CREATE INDEX IX_SCS_L_INTOPERATERST_CYCLE ON SCS_L_INTOPERATERST (INT_CREDATE, INT_LCNO, INT_CYCLE"}
             << true;
+        // A database made before the group tab's, the detector history's and one
+        // intersection's priority control history's orders were served by an index gets them.
+        QTest::newRow("kind, operator, detector and priority seek indexes missing")
+            << QStringList{"DROP INDEX IX_SCS_L_EVENT_KINDSEEK ON SCS_L_EVENT",
+                           "DROP INDEX IX_SCS_L_USERCONTROL_USERSEEK ON SCS_L_USERCONTROL",
+                           "DROP INDEX IX_SCS_L_TFDT_SEEK ON SCS_L_TFDT",
+                           "DROP INDEX IX_SCS_L_PPCINTOPERATE_NO ON SCS_L_PPCINTOPERATE"}
+            << QString()
+            << QStringList{"CREATE INDEX IX_SCS_L_EVENT_KINDSEEK ON SCS_L_EVENT (EVENT_KIND, EVENT_CREDATE DESC, EVENT_NO, "
+                           "EVENT_CODE, EVENT_ALL, EVENT_VALUE)",
+                           "CREATE INDEX IX_SCS_L_USERCONTROL_USERSEEK ON SCS_L_USERCONTROL (USER_ID, CTL_CREDATE DESC, "
+                           "CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO)",
+                           "CREATE INDEX IX_SCS_L_TFDT_SEEK ON SCS_L_TFDT (INT_LCNO, TFDT_CREDATE DESC, TFDT_NO)",
+                           "CREATE INDEX IX_SCS_L_PPCINTOPERATE_NO ON SCS_L_PPCINTOPERATE (INT_PPCINT, INT_CREDATE DESC)"}
+            << true;
         // A database made before the position search read from its index alone gets
         // the index that holds every column the search selects.
         QTest::newRow("position index missing")

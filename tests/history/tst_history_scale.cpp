@@ -16,11 +16,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QVariantMap>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QSet>
 #include <QSpinBox>
@@ -75,6 +78,10 @@
 #include "network/AppEmergencyHistoryUnit.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
+#include "network/AppEmergencyLocation.h"
+#include "network/ObeTrajectory.h"
+#include "network/PpcOperateHistory.h"
+#include "core/AppEmergencyDb.h"
 #include "windowkit/MapWindowFrame.h"
 
 using namespace HistoryFixture;
@@ -136,20 +143,28 @@ QStringList OneStatementKeys(const THistoryState &state)
 
 // The server's plan of a block of `list` after the condition `at`, past `skip` rows:
 // "table key extra" per line ("ERROR ..." when it cannot be explained).
-QStringList BlockPlan(const THistoryList &list, const QString &at, int skip)
+// The server's plan of a statement: "table key extra" per line, with the access
+// type before it when `withType` ("ERROR ..." when it cannot be explained).
+QStringList StatementPlan(const QString &sql, const QVariantMap &params, bool withType = false)
 {
     QSqlQuery q(DM->Con());
-    q.prepare(QStringLiteral("EXPLAIN ") + list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET %1").arg(skip));
-    for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
-        if (list.Sql.contains(it.key()))
+    q.prepare(QStringLiteral("EXPLAIN ") + sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (sql.contains(it.key()))
             q.bindValue(it.key(), it.value());
     if (!q.exec())
         return {QStringLiteral("ERROR ") + q.lastError().text()};
     QStringList plan;
     while (q.next())
-        plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
+        plan << (withType ? q.value(QStringLiteral("type")).toString() + QLatin1Char(' ') : QString())
+                + q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
                 + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
     return plan;
+}
+
+QStringList BlockPlan(const THistoryList &list, const QString &at, int skip)
+{
+    return StatementPlan(list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET %1").arg(skip), list.Params);
 }
 
 void BusyDay(THistoryPanel *p)
@@ -222,6 +237,65 @@ template <typename W, typename B> TPanelWindow NumberWindow(void (B::*setNumber)
     w->show();
     FixtureDays(w->Panel());
     return {std::unique_ptr<QWidget>(w), w->Panel()};
+}
+
+// The windows of the frame, each ready for a search over the fixture's two days:
+// the event history's five tabs, the daily counts, the group signal and merge logs,
+// the signal, traffic and detector histories.
+constexpr int kFrameWindows = 11;
+TPanelWindow FrameWindow(int window)
+{
+    const std::function<TPanelWindow()> makers[kFrameWindows] = {
+        [] { return EventTabWindow(etIntersection); },
+        [] { return EventTabWindow(etGroup); },
+        [] { return EventTabWindow(etDetector); },
+        [] { return EventTabWindow(etOperator); },
+        [] { return EventTabWindow(etMainEvents); },
+        [] {
+            auto *w = new TEventDayForm;
+            w->SetTCDV_ID(0);
+            w->show();
+            w->Panel()->edtFromYmd->setDate(kDay.addDays(-1));
+            w->Panel()->edtToYmd->setDate(kDay);
+            return TPanelWindow{std::unique_ptr<QWidget>(w), w->Panel()};
+        },
+        [] { return NumberWindow<TfrmSA_HS_Sgnl>(&TfrmSA_HS_Sgnl::SetSA_ID, 2); },
+        [] { return NumberWindow<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); },
+        [] { return NumberWindow<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); },
+        [] { return NumberWindow<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); },
+        [] { return NumberWindow<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 30); },
+    };
+    return makers[window]();
+}
+
+// The priority-signal histories' day: three controls to a second (one per
+// intersection), every 7th without its last split; positions of two units every 20 s,
+// every 13th without its road-side unit; runs every 20 s, every 10th unfinished,
+// every 11th unnamed. Written once per run.
+bool GeneratePriorityDay()
+{
+    static bool generated = false;
+    if (generated)
+        return true;
+    bool ok = true;
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, "
+        "INT_ASPLIT1, INT_BSPLIT8) SELECT '2026-03-11 00:00:00' + INTERVAL ((seq DIV 3) * 17) SECOND, "
+        "1 + seq MOD 3, seq MOD 2, 100 + ((seq * 7) MOD 5) * 10, seq MOD 30, 20 + seq MOD 9, "
+        "IF(seq MOD 7 = 0, NULL, 10 + (seq * 3) MOD 11) FROM seq_1_to_3000"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+        "SELECT IF(seq MOD 4 = 0, 'OBE0078', 'OBE0077'), '2026-03-11 00:00:00' + INTERVAL (seq * 20) SECOND, "
+        "375000000 + (seq * 7919) MOD 50000, 1270000000 + seq, 37.5 + seq / 100000, 127 + seq / 100000, "
+        "IF(seq MOD 13 = 0, NULL, CONCAT('RSE', 1 + seq MOD 5)) FROM seq_1_to_4000"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG, STATUS, "
+        "CREATE_DATE) SELECT CONCAT('SVC', LPAD(seq, 5, '0')), "
+        "IF(seq MOD 11 = 0, NULL, CONCAT('run ', LPAD((seq * 3) MOD 40, 2, '0'))), '37.5', '127.0', "
+        "IF(seq MOD 10 = 0, 1, 2), '2026-03-11 00:00:00' + INTERVAL ((seq DIV 2) * 20) SECOND "
+        "FROM seq_1_to_3300"));
+    generated = ok;
+    return ok;
 }
 
 // A workbook cell read back ("s:" text or date, "n:" number, empty) against the
@@ -837,6 +911,191 @@ private slots:
         QCOMPARE(days.first().Filter.To.toDateTime(), QDateTime(kBusy.addDays(1), QTime(0, 0)));
     }
 
+    // The first block of every window's list in its default order, as the server plans
+    // it on the fixture: read along an index, with no sort of the matching rows (neither
+    // "Using filesort" nor "Using temporary") and no table read whole. The priority-signal
+    // and emergency-application histories read their whole period at once: their
+    // statements read the period's rows through an index, never the whole table.
+    void listsReadInIndexOrder_data()
+    {
+        QTest::addColumn<int>("window"); // a window of the frame, searched; -1: the statement below
+        QTest::addColumn<int>("type");    // the window's search type (-1: over every number)
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        const char *frame[kFrameWindows] = {"event history, intersection tab", "event history, group tab",
+                                            "event history, detector tab",     "event history, operator tab",
+                                            "event history, main events tab",  "daily event counts",
+                                            "group signal log",                "group merge log",
+                                            "signal history",                  "traffic history",
+                                            "detector history"};
+        for (int w = 0; w < kFrameWindows; ++w)
+            QTest::newRow(frame[w]) << w << -1 << QString() << QString() << QVariantMap();
+        QTest::newRow("event history, one intersection") << 0 << 0 << "8" << QString() << QVariantMap();
+        QTest::newRow("event history, a group's intersections") << 0 << 2 << "2" << QString() << QVariantMap();
+        QTest::newRow("event history, one group") << 1 << 0 << "2" << QString() << QVariantMap();
+        QTest::newRow("event history, one intersection's detectors") << 2 << 0 << "1" << QString() << QVariantMap();
+        QTest::newRow("event history, one intersection's commands") << 3 << 0 << "5" << QString() << QVariantMap();
+        QTest::newRow("event history, one intersection's main events") << 4 << 0 << "8" << QString() << QVariantMap();
+        {
+            // One operator's commands of every target.
+            TEventTabQuery q = BusyTab(etOperator, TEventScope::All);
+            q.UserId = QStringLiteral("bench");
+            THistoryState state;
+            q.From = QStringLiteral("20260313000000");
+            q.To = QStringLiteral("20260314235959");
+            const QString t = QStringLiteral("TfrmEventHistory");
+            state.Compose(EventTabSearch(dtMariaDB, q,
+                                         {siText(t, QStringLiteral("IDS_70")), siText(t, QStringLiteral("IDS_71")),
+                                          siText(t, QStringLiteral("IDS_72")), siText(t, QStringLiteral("IDS_73"))}));
+            const THistoryList list = state.List();
+            QTest::newRow("event history, one operator's commands")
+                << -1 << -1 << QString() << list.Sql + list.Order + QStringLiteral(" LIMIT 100") << list.Params;
+        }
+        // Ten minutes of the generated day: a period that holds a small part of the
+        // table, as a day does of a centre's months.
+        const QVariantMap day{{QStringLiteral(":YYMMDD1"), QStringLiteral("20260311010000")},
+                              {QStringLiteral(":YYMMDD2"), QStringLiteral("20260311010959")}};
+        QVariantMap one = day;
+        one.insert(QStringLiteral(":INT_PPCINT"), 2);
+        QTest::newRow("priority control history") << -1 << -1 << QString() << PpcOperateHistory::SearchSql(dtMariaDB, false) << day;
+        QTest::newRow("priority control history, one intersection")
+            << -1 << -1 << QString() << PpcOperateHistory::SearchSql(dtMariaDB, true) << one;
+        QVariantMap obe = day;
+        obe.insert(QStringLiteral(":OBE_ID"), QStringLiteral("OBE0077"));
+        QTest::newRow("OBE trajectory") << -1 << -1 << QString() << ObeTrajectory::SearchSql(dtMariaDB) << obe;
+        // The emergency application's bounds carry microseconds.
+        const QVariantMap fine{
+            {QStringLiteral(":YYMMDD1"), TAppEmergencyDb::PeriodText(QDateTime(QDate(2026, 3, 11), QTime(1, 0)), false)},
+            {QStringLiteral(":YYMMDD2"), TAppEmergencyDb::PeriodText(QDateTime(QDate(2026, 3, 11), QTime(1, 9, 59)), true)}};
+        QTest::newRow("emergency runs") << -1 << -1 << QString() << TAppEmergencyDb::HistorySql(dtMariaDB, false) << fine;
+        const QVariantMap run{{QStringLiteral(":SERVICE_ID"), QStringLiteral("SVC00042")},
+                              {QStringLiteral(":CREATE_DATE"), QStringLiteral("20260311003000000000")}};
+        QTest::newRow("emergency run events") << -1 << -1 << QString() << TAppEmergencyDb::EventSql(dtMariaDB, false) << run;
+        QTest::newRow("emergency run route at an event") << -1 << -1 << QString() << TAppEmergencyDb::RouteSql(dtMariaDB, true) << run;
+        QTest::newRow("device playback") << -1 << -1 << QString() << AppEmergencyLocation::SearchSql(dtMariaDB, false) << fine;
+    }
+    void listsReadInIndexOrder()
+    {
+        QFETCH(int, window);
+        QFETCH(int, type);
+        QFETCH(QString, number);
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        static bool filled = false;
+        if (!filled) {
+            QVERIFY(GeneratePriorityDay());
+            // Operators' commands to intersections and groups: the fixture's days and the
+            // month before (the days a small part of the table, as at a centre).
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, "
+                "CTL_DESC) SELECT '2026-02-01 00:00:00' + INTERVAL seq * 97 SECOND, 41, 1 + seq MOD 2, 0, 1 + seq MOD 40, "
+                "ELT(1 + seq MOD 3, 'admin', 'operator', 'bench'), seq MOD 5, 'c' FROM seq_1_to_20000")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, "
+                "CTL_DESC) SELECT '2026-03-13 00:00:00' + INTERVAL seq * 83 SECOND, IF(seq MOD 3 = 0, 41, 64), "
+                "1 + seq MOD 2, 0, 1 + seq MOD 40, ELT(1 + seq MOD 3, 'admin', 'operator', 'bench'), seq MOD 5, 'c' "
+                "FROM seq_1_to_2000")));
+            // A run's events and routes, the devices' position batches of the day.
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, CURRENT_SPEED, LC_NO, "
+                "DESCRIPTION) SELECT CONCAT('SVC', LPAD(1 + seq MOD 300, 5, '0')), '2026-03-11 00:00:00' + INTERVAL seq * 7 "
+                "SECOND, 37.5, 127.0, seq MOD 80, IF(seq MOD 3 = 0, NULL, 1 + seq MOD 40), 'e' FROM seq_1_to_3000")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_APP_ROUTE (SERVICE_ID, CREATE_DATE, ROUTE) SELECT CONCAT('SVC', LPAD(1 + seq MOD 300, 5, "
+                "'0')), '2026-03-11 00:00:00' + INTERVAL seq * 29 SECOND, COMPRESS('[[37.5,127.0],[37.6,127.1]]') "
+                "FROM seq_1_to_1500")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME) SELECT CONCAT('35000000000', LPAD(seq, 4, '0')), "
+                "CONCAT('device ', seq) FROM seq_1_to_20")));
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) SELECT CONCAT('35000000000', LPAD(1 + seq "
+                "MOD 20, 4, '0')), '2026-03-11 00:00:00' + INTERVAL seq * 30 SECOND, '[]' FROM seq_1_to_2800")));
+            for (const char *t : {"SCS_L_EVENT", "SCS_L_USERCONTROL", "SCS_S_EVENTDAY", "SCS_L_SAOPERATE", "SCS_L_SAMERGE",
+                                  "SCS_L_INTOPERATERST", "SCS_L_INTTRAFFIC", "SCS_L_TFDT", "SCS_L_PPCINTOPERATE",
+                                  "SCS_L_TRAJECTORY", "SCS_M_APP_EMERGENCY", "SCS_L_APP_EVENT", "SCS_L_APP_ROUTE",
+                                  "SCS_L_APP_LOCATION"})
+                QVERIFY(Exec(QStringLiteral("ANALYZE TABLE ") + QLatin1String(t)));
+            filled = true;
+        }
+        ScriptedMsgDlg boxes;
+        QStringList plan;
+        if (window >= 0) {
+            TPanelWindow pw = FrameWindow(window);
+            if (type >= 0) {
+                pw.Panel->cbxSearchType->setCurrentIndex(type);
+                pw.Panel->edtSrchValue->setText(number);
+            }
+            QCoreApplication::processEvents();
+            if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
+                b->click();
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY(pw.Panel->State.Searched());
+            const THistoryList list = pw.Panel->State.List();
+            plan = StatementPlan(list.Sql + list.Order + QStringLiteral(" LIMIT 100"), list.Params, true);
+        } else {
+            plan = StatementPlan(sql, params, true);
+        }
+        const QString shown = plan.join(QLatin1Char('\n'));
+        QVERIFY2(!plan.isEmpty() && !shown.startsWith(QStringLiteral("ERROR")), qPrintable(shown));
+        // The traffic history sorts the direction texts of each time: its blocks are
+        // bounded instead (blockSortedWithinTimeReadsItsRows). A group's intersections
+        // are read each by its own index and only their rows sorted: a few of a
+        // centre's thousand, fewer rows than the time index would step through.
+        // Likewise one intersection's commands, read by the index of their target.
+        const QByteArray tag = QTest::currentDataTag();
+        const bool sorts = window == 9 || tag == "event history, a group's intersections"
+            || tag == "event history, one intersection's commands";
+        if ((window >= 0 && !sorts) || sql.contains(QStringLiteral("USER_ID = :USER_ID")))
+            QVERIFY2(!shown.contains(QStringLiteral("filesort")) && !shown.contains(QStringLiteral("temporary")),
+                     qPrintable(shown));
+        QVERIFY2(!plan.first().startsWith(QStringLiteral("ALL ")), qPrintable(shown));
+    }
+
+    // The traffic history orders the rows of one time by their direction texts, which
+    // no index gives: a block still reads about its own rows along the index (its far
+    // end found first), not every row left of the period, also past row 1,000; and
+    // block after block the grid holds the rows of the list's one statement.
+    void blockSortedWithinTimeReadsItsRows()
+    {
+        ScriptedMsgDlg boxes;
+        TPanelWindow pw = FrameWindow(9);
+        THistoryPanel *p = pw.Panel;
+        QCoreApplication::processEvents();
+        pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch"))->click();
+        QCOMPARE(boxes.count(), 0);
+        // Intersection 1 every 5 minutes in four directions and two movements over two days.
+        QCOMPARE(p->Count(), qint64(4608));
+        // The rows the server stepped through on this connection, by index or by table.
+        const auto stepped = [] {
+            return Number(QStringLiteral("SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS WHERE "
+                                         "VARIABLE_NAME IN ('HANDLER_READ_NEXT', 'HANDLER_READ_PREV', "
+                                         "'HANDLER_READ_RND_NEXT', 'HANDLER_READ_FIRST', 'HANDLER_READ_LAST')"));
+        };
+        const auto oneBlock = [&] {
+            const qint64 before = stepped();
+            const qint64 itself = stepped() - before; // the look at the counters
+            const int rows = p->Model->rowCount();
+            p->Model->fetchMore({});
+            const qint64 read = stepped() - before - 2 * itself;
+            return qMakePair(p->Model->rowCount() - rows, read);
+        };
+        const auto second = oneBlock();
+        QCOMPARE(second.first, 100);
+        QVERIFY2(second.second < 600, qPrintable(QString::number(second.second)));
+        while (p->Model->rowCount() < 1200)
+            p->Model->fetchMore({});
+        const auto far = oneBlock();
+        QCOMPARE(far.first, 100);
+        QVERIFY2(far.second < 600, qPrintable(QString::number(far.second)));
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, OneStatementKeys(p->State));
+        QCOMPARE(boxes.count(), 0);
+    }
+
     // Every window of the frame on the fixture's two days: the whole grid read block
     // after block equals its list read in one statement; the first entry of a
     // column's filter list (the empty entry where the column has empty cells) keeps
@@ -871,27 +1130,7 @@ private slots:
         QFETCH(int, leastRows);
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
-        const std::function<TPanelWindow()> makers[] = {
-            [] { return EventTabWindow(etIntersection); },
-            [] { return EventTabWindow(etGroup); },
-            [] { return EventTabWindow(etDetector); },
-            [] { return EventTabWindow(etOperator); },
-            [] { return EventTabWindow(etMainEvents); },
-            [] {
-                auto *w = new TEventDayForm;
-                w->SetTCDV_ID(0);
-                w->show();
-                w->Panel()->edtFromYmd->setDate(kDay.addDays(-1));
-                w->Panel()->edtToYmd->setDate(kDay);
-                return TPanelWindow{std::unique_ptr<QWidget>(w), w->Panel()};
-            },
-            [] { return NumberWindow<TfrmSA_HS_Sgnl>(&TfrmSA_HS_Sgnl::SetSA_ID, 2); },
-            [] { return NumberWindow<TfrmSA_HS_Join>(&TfrmSA_HS_Join::SetSA_ID, 2); },
-            [] { return NumberWindow<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); },
-            [] { return NumberWindow<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); },
-            [] { return NumberWindow<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 30); },
-        };
-        TPanelWindow pw = makers[window]();
+        TPanelWindow pw = FrameWindow(window);
         THistoryPanel *p = pw.Panel;
         QCoreApplication::processEvents();
         if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
@@ -996,29 +1235,7 @@ private slots:
         QFETCH(QString, sortColumn);
         QFETCH(bool, descending);
         QFETCH(QString, sortSql);
-        static bool generated = false;
-        if (!generated) {
-            // Three controls to a second (one per intersection), every 7th without its
-            // last split; positions of two units every 20 s, every 13th without its
-            // road-side unit; runs every 20 s, every 10th unfinished, every 11th unnamed.
-            QVERIFY(Exec(QStringLiteral(
-                "INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, "
-                "INT_ASPLIT1, INT_BSPLIT8) SELECT '2026-03-11 00:00:00' + INTERVAL ((seq DIV 3) * 17) SECOND, "
-                "1 + seq MOD 3, seq MOD 2, 100 + ((seq * 7) MOD 5) * 10, seq MOD 30, 20 + seq MOD 9, "
-                "IF(seq MOD 7 = 0, NULL, 10 + (seq * 3) MOD 11) FROM seq_1_to_3000")));
-            QVERIFY(Exec(QStringLiteral(
-                "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
-                "SELECT IF(seq MOD 4 = 0, 'OBE0078', 'OBE0077'), '2026-03-11 00:00:00' + INTERVAL (seq * 20) SECOND, "
-                "375000000 + (seq * 7919) MOD 50000, 1270000000 + seq, 37.5 + seq / 100000, 127 + seq / 100000, "
-                "IF(seq MOD 13 = 0, NULL, CONCAT('RSE', 1 + seq MOD 5)) FROM seq_1_to_4000")));
-            QVERIFY(Exec(QStringLiteral(
-                "INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, DESTINATION_LNG, STATUS, "
-                "CREATE_DATE) SELECT CONCAT('SVC', LPAD(seq, 5, '0')), "
-                "IF(seq MOD 11 = 0, NULL, CONCAT('run ', LPAD((seq * 3) MOD 40, 2, '0'))), '37.5', '127.0', "
-                "IF(seq MOD 10 = 0, 1, 2), '2026-03-11 00:00:00' + INTERVAL ((seq DIV 2) * 20) SECOND "
-                "FROM seq_1_to_3300")));
-            generated = true;
-        }
+        QVERIFY(GeneratePriorityDay());
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
         // The map windows' page: it takes their scripts and ends its loading.
@@ -1592,6 +1809,51 @@ private slots:
                     .arg(p->Model->Columns().at(colNo).Caption, QStringLiteral("8"), QString::number(filtered))));
     }
 
+    // The priority control history reads its rows beside the window: while the server
+    // keeps the read waiting (another session holds the table locked) this thread
+    // handles its events and the grid keeps the rows it had; the new rows come in one
+    // step. A read on this thread would give up on the lock instead (the error box)
+    // and see no timer until then.
+    void priorityHistoryReadsBesideTheWindow()
+    {
+        QVERIFY(GeneratePriorityDay());
+        ScriptedMsgDlg boxes;
+        TPPCIntOperateHistoryForm f;
+        f.edtFromYmd->setDate(QDate(2026, 3, 11));
+        f.edtFromHms->setTime(QTime(0, 0));
+        f.edtToYmd->setDate(QDate(2026, 3, 11));
+        f.edtToHms->setTime(QTime(0, 59, 59));
+        f.show();
+        f.actSearchExecute();
+        TGridModel *m = f.gtvGrid->GridModel();
+        const int before = m->RecordCount();
+        QVERIFY(before > 0);
+        QString why;
+        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_ppc_locker"), &why);
+        QVERIFY2(locker.isOpen(), qPrintable(why));
+        QSqlQuery lock(locker);
+        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_PPCINTOPERATE WRITE")), qPrintable(lock.lastError().text()));
+        int meanwhile = -1;
+        QTimer free;
+        free.setSingleShot(true);
+        connect(&free, &QTimer::timeout, this, [&] {
+            meanwhile = m->RecordCount();
+            lock.exec(QStringLiteral("UNLOCK TABLES"));
+        });
+        free.start(0);
+        f.edtToHms->setTime(QTime(23, 59, 59));
+        f.actSearchExecute();
+        const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
+        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
+        QVERIFY(unlocked);
+        QCOMPARE(meanwhile, before);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(qint64(m->RecordCount()), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_PPCINTOPERATE WHERE INT_CREDATE "
+                                                                "BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59'")));
+        QCOMPARE(f.spStatus->text(), QString::number(m->RecordCount()) + KIT_T(T_SearchResultMsg));
+    }
+
     // A report whose statement fails keeps its rows and panes, as the history grids do.
     void failedReportKeepsRows()
     {
@@ -1631,6 +1893,49 @@ private slots:
         QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportFailed")));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+
+    // The operator cancels the export in its progress window while the rows are read
+    // (the server keeps the read waiting until then): the message that nothing was
+    // written, no workbook and no part of one, and the grid as it was.
+    void exportCancelledLeavesNoFile()
+    {
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        const int rows = p->Model->rowCount();
+        const QString file = FDir.filePath(QStringLiteral("cancelled.xlsx"));
+        files.enqueue(file);
+        QString why;
+        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_export_locker"), &why);
+        QVERIFY2(locker.isOpen(), qPrintable(why));
+        QSqlQuery lock(locker);
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
+        bool cancelled = false;
+        // The cancel button, then the table freed (its own timer: it goes with this case).
+        QTimer press;
+        connect(&press, &QTimer::timeout, this, [&] {
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("ExportProgress"));
+            if (!progress || !progress->isVisible())
+                return;
+            press.stop();
+            emit progress->canceled();
+            cancelled = true;
+            lock.exec(QStringLiteral("UNLOCK TABLES"));
+        });
+        press.start(10);
+        w.actExport->trigger();
+        press.stop();
+        const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
+        QVERIFY(unlocked);
+        QVERIFY(cancelled);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportCancelled")));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        QCOMPARE(p->Model->rowCount(), rows);
     }
 
     // A long export told to stop while its rows are written, before the workbook is
@@ -1820,9 +2125,9 @@ private slots:
         QVERIFY(a > 0 && b > 0 && a != b);
     }
 
-    // The smaller rules: the detector tab asks for an intersection; Enter in the
-    // detector history's number edit searches; Up on the traffic history's group type
-    // names the group; a language switch keeps the group history's rows.
+    // The smaller rules: the detector tab asks for an intersection; Up and Down on the
+    // traffic history's group type name the group; a language switch keeps the group history's rows and
+    // says the status pane in the new language.
     void windowKeysAndLabels()
     {
         ScriptedMsgDlg boxes;
@@ -1836,27 +2141,6 @@ private slots:
             w.btnSearch->click();
             QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
             QCOMPARE(boxes.last().caption, KIT_T(T_SelectIntCaption));
-            // Ctrl+Enter in the number edit opens the picker (closed here at once).
-            QString picker;
-            const int before = boxes.count();
-            QTimer::singleShot(300, [&picker] {
-                if (QWidget *m = QApplication::activeModalWidget()) {
-                    picker = QString::fromLatin1(m->metaObject()->className());
-                    m->close();
-                }
-            });
-            p->edtSrchValue->setFocus();
-            QTest::keyClick(p->edtSrchValue, Qt::Key_Return, Qt::ControlModifier);
-            QTRY_VERIFY(!picker.isEmpty());
-            QCOMPARE(boxes.count(), before); // no search ran
-        }
-        {
-            boxes.clear();
-            TfrmTFDT_HS w;
-            w.show();
-            w.Panel()->edtSrchValue->setText(QStringLiteral("3"));
-            QTest::keyClick(w.Panel()->edtSrchValue, Qt::Key_Return);
-            QVERIFY(boxes.count() > 0 || w.Panel()->State.Searched()); // the search ran (its detector check or a search)
         }
         {
             TfrmTCDV_TR w;
@@ -1871,6 +2155,10 @@ private slots:
             QCOMPARE(p->edtSrchValue->text(), QStringLiteral("2"));
             QCOMPARE(p->lblSearchName->text(), GetSaName(2));
             QVERIFY(GetSaName(2) != GetLcName(2));
+            QTest::keyClick(p->edtSrchValue, Qt::Key_Down);
+            QCOMPARE(p->edtSrchValue->text(), QStringLiteral("1"));
+            QCOMPARE(p->lblSearchName->text(), GetSaName(1));
+            QVERIFY(GetSaName(1) != GetLcName(1));
         }
         {
             boxes.clear();
@@ -1883,6 +2171,8 @@ private slots:
             g.btnSearch->click();
             const int rows = p->Model->rowCount();
             QVERIFY(rows > 0);
+            const qint64 count = p->Count();
+            QCOMPARE(p->spStatus->text(), QString::number(count) + QStringLiteral("개의 행이 검색되었습니다."));
             struct TKoreanAgain
             {
                 ~TKoreanAgain() { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); }
@@ -1890,8 +2180,92 @@ private slots:
             TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
             QCOMPARE(p->Model->rowCount(), rows);
             QVERIFY(p->HasRows());
+            QCOMPARE(p->spStatus->text(), QString::number(count) + QStringLiteral(" records found."));
             QCOMPARE(boxes.count(), 0);
+            // A search that found nothing says so in the new language.
+            p->edtFromYmd->setDate(QDate(2020, 1, 1));
+            p->edtToYmd->setDate(QDate(2020, 1, 1));
+            g.btnSearch->click();
+            QCOMPARE(p->spStatus->text(), QStringLiteral("No result."));
+            TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+            QCOMPARE(p->spStatus->text(), QStringLiteral("검색결과가 없습니다."));
         }
+    }
+
+    // Enter in a window's number edit applies the typed number and searches it (the
+    // rows of an independent count over the fixture's days); the focus stays in the edit.
+    void enterInNumberEditSearches_data()
+    {
+        QTest::addColumn<int>("window"); // of FrameWindow
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("count");
+        const QString days = QStringLiteral(" BETWEEN '2026-03-13 00:00:00' AND '2026-03-14 23:59:59'");
+        QTest::newRow("group signal log") << 6 << "2"
+                                          << "SELECT COUNT(*) FROM SCS_L_SAOPERATE WHERE SA_NO = 2 AND SA_CREDATE" + days;
+        QTest::newRow("group merge log") << 7 << "2" << "SELECT COUNT(*) FROM SCS_L_SAMERGE WHERE SA_NO = 2 AND SA_CREDATE" + days;
+        QTest::newRow("signal history") << 8 << "2"
+                                        << "SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 2 AND INT_CREDATE" + days;
+        QTest::newRow("traffic history") << 9 << "2"
+                                         << "SELECT COUNT(*) FROM SCS_L_INTTRAFFIC WHERE INT_LCNO = 2 AND INT_DIR1 IN (1, 2, 3, 4) "
+                                            "AND INT_CREDATE" + days;
+        QTest::newRow("detector history") << 10 << "30"
+                                          << "SELECT COUNT(*) FROM SCS_L_TFDT WHERE INT_LCNO = 30 AND TFDT_CREDATE" + days;
+    }
+    void enterInNumberEditSearches()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, number);
+        QFETCH(QString, count);
+        ScriptedMsgDlg boxes;
+        TPanelWindow pw = FrameWindow(window);
+        QVERIFY(QTest::qWaitForWindowExposed(pw.Window.get()));
+        THistoryPanel *p = pw.Panel;
+        p->edtSrchValue->clear();
+        p->edtSrchValue->setFocus();
+        QTest::keyClicks(p->edtSrchValue, number);
+        QTest::keyClick(p->edtSrchValue, Qt::Key_Return);
+        QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().text : QString()));
+        QVERIFY(p->State.Searched());
+        QVERIFY(p->HasRows());
+        QCOMPARE(p->Count(), Number(count));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p->edtSrchValue));
+    }
+
+    // Ctrl+Enter in the number edit opens the picker of the search type's kind (closed
+    // here at once) and searches nothing.
+    void ctrlEnterOpensPicker_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("detector tab, one intersection") << int(etDetector) << 0 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("group tab, one group") << int(etGroup) << 0 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("intersection tab, a group's intersections") << int(etIntersection) << 2 << QStringLiteral("TfrmSA_S");
+    }
+    void ctrlEnterOpensPicker()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, type);
+        QFETCH(QString, picker);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
+        THistoryPanel *p = w.Panel(tab);
+        p->cbxSearchType->setCurrentIndex(type);
+        QString opened;
+        QTimer::singleShot(300, [&opened] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(m->metaObject()->className());
+                m->close();
+            }
+        });
+        p->edtSrchValue->setFocus();
+        QTest::keyClick(p->edtSrchValue, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 20000);
+        QCOMPARE(opened, picker);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(!p->State.Searched());
     }
 };
 

@@ -2,16 +2,16 @@
 // module reaches the server through a loopback relay that is stopped between two
 // searches (connections dropped, the port refused, as when the server stops). Each
 // window's second search shows the database's error box, keeps the rows of the first
-// (and the map windows their page as it was) and never reads "no results"; with the
-// relay back, the same window searches again.
+// and never reads "no results"; with the relay back, the same window searches again.
 #include <QComboBox>
+#include <QDateTime>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "DbRelay.h"
 #include "HistoryFixture.h"
@@ -29,8 +30,6 @@
 #include "history/ActControlCountForm.h"
 #include "history/CycleStatusWindows.h"
 #include "history/EventDayUnit.h"
-#include "history/SpillbackCountForm.h"
-#include "history/TcdvOperateInfoReport.h"
 #include "core/FileDialogService.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/untEventHistory.h"
@@ -43,28 +42,25 @@
 #include "history/untTFDT_HS_Stt.h"
 #include "history/untTFDT_NOW.h"
 #include "core/KitTexts.h"
+#include "QuietMapPage.h"
+#include "history/SpillbackCountForm.h"
+#include "history/TcdvOperateInfoReport.h"
 #include "network/AppEmergencyHistoryUnit.h"
+#include "network/AppEmergencyLocationUnit.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
 #include "windowkit/MapWindowFrame.h"
-#include "QuietMapPage.h"
 
 using namespace HistoryFixture;
 
 namespace {
 
-// A period from 00:00:00 of `from` to 23:59:59 of `to` in a window's boxes.
-void Days(QDateEdit *fromYmd, QTimeEdit *fromHms, QDateEdit *toYmd, QTimeEdit *toHms, const QDate &from, const QDate &to)
-{
-    fromYmd->setDate(from);
-    fromHms->setTime(QTime(0, 0, 0));
-    toYmd->setDate(to);
-    toHms->setTime(QTime(23, 59, 59));
-}
-
 void WholeDay(THistoryPanel *p)
 {
-    Days(p->edtFromYmd, p->edtFromHms, p->edtToYmd, p->edtToHms, kDay.addDays(-1), kDay);
+    p->edtFromYmd->setDate(kDay.addDays(-1));
+    p->edtFromHms->setTime(QTime(0, 0, 0));
+    p->edtToYmd->setDate(kDay);
+    p->edtToHms->setTime(QTime(23, 59, 59));
 }
 
 // The rows every grid of a window holds, those of tabs not shown too.
@@ -103,7 +99,37 @@ struct TCase
     const char *Name;
     std::function<QWidget *()> Make; // the window, ready for a search
     bool Rows = true;                // the fixture's day has rows for it
+    std::function<bool(QWidget *)> Done = {}; // a search read aside: true once it has ended
 };
+
+// The map windows' page: it takes their scripts and ends its loading.
+std::shared_ptr<TRecordingLoadPage> &MapPage()
+{
+    static std::shared_ptr<TRecordingLoadPage> page = std::make_shared<TRecordingLoadPage>();
+    return page;
+}
+
+// The whole fixture day in a window's own period boxes.
+void FixtureDay(QDateEdit *fromYmd, QTimeEdit *fromHms, QDateEdit *toYmd, QTimeEdit *toHms)
+{
+    fromYmd->setDate(kDay);
+    fromHms->setTime(QTime(0, 0, 0));
+    toYmd->setDate(kDay);
+    toHms->setTime(QTime(23, 59, 59));
+}
+
+// A map window that has loaded its page, ready for a search over the fixture day.
+template <typename W> W *MapWindow()
+{
+    auto *w = new W(nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+    if constexpr (std::is_base_of_v<TEmergencyMapForm, W>)
+        w->actSearchUpdate(); // else its timer enables the search a moment later
+    FixtureDay(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms);
+    return w;
+}
 
 // A tab of the event history over every number (the second search type of each tab).
 TfrmEventHistory *EventTab(int tab)
@@ -152,12 +178,6 @@ QList<TCase> Cases()
         {"detector history",
          [] { return NumberHistory<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 1); },
          false},
-        {"detector status",
-         [] {
-             auto *w = new TfrmTFDT_NOW;
-             w->SetTCDV_ID(30);
-             return w;
-         }},
         {"traffic statistics",
          [] {
              auto *w = new TfrmTCDV_TR_Stt;
@@ -185,13 +205,22 @@ QList<TCase> Cases()
              w->edtToYmd->setDate(kDay);
              return w;
          }},
+        {"detector status",
+         [] {
+             auto *w = new TfrmTFDT_NOW;
+             w->SetTCDV_ID(30);
+             return w;
+         }},
         {"priority control history",
          [] {
              auto *w = new TPPCIntOperateHistoryForm;
-             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay.addDays(-1), kDay);
+             w->edtFromYmd->setDate(kDay.addDays(-1));
+             w->edtFromHms->setTime(QTime(0, 0, 0));
+             w->edtToYmd->setDate(kDay);
+             w->edtToHms->setTime(QTime(23, 59, 59));
              return w;
          }},
-        {"spillback control count",
+        {"spillback count",
          [] {
              auto *w = new TFormSpillbackCount;
              w->edtYmd->setDate(kDay);
@@ -201,26 +230,27 @@ QList<TCase> Cases()
          [] {
              auto *w = new TFormTcdvOperateInfoReport;
              w->edtYmd->setDate(kDay);
-             w->edtHour->setValue(8);
+             w->edtHour->setValue(10);
              return w;
          }},
+        {"emergency run history", [] { return MapWindow<TAppEmergencyHistoryForm>(); }},
         {"OBE trajectory history",
          [] {
-             auto *w = new TLinkLocationHistoryForm(nullptr);
-             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             auto *w = MapWindow<TLinkLocationHistoryForm>();
              w->edtSearchValue->setText(QStringLiteral("OBE0077"));
-             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay, kDay);
              return w;
          }},
-        {"emergency run history",
-         [] {
-             auto *w = new TAppEmergencyHistoryForm(nullptr);
-             w->setAttribute(Qt::WA_DeleteOnClose, false);
-             w->show();
-             w->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
-             w->actSearchUpdate(); // the search is offered once the page has loaded
-             Days(w->edtFromYmd, w->edtFromHms, w->edtToYmd, w->edtToHms, kDay, kDay);
-             return w;
+        // Its search reads aside; the page then builds the playback and says loadEnd.
+        {"device location playback", [] { return MapWindow<TAppEmergencyLocationForm>(); }, true,
+         [](QWidget *w) {
+             auto *f = static_cast<TAppEmergencyLocationForm *>(w);
+             if (f->IsLoading() && GridRows(f) > 0 && MapPage()->All().contains(QStringLiteral("setPlayback()"))) {
+                 MapPage()->Scripts.clear();
+                 f->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+                 return false; // the hand-over ends on a later turn
+             }
+             f->actSearchUpdate(); // else its timer enables the search a moment later
+             return f->actSearch->isEnabled();
          }},
         {"actuated-control count",
          [] {
@@ -245,15 +275,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDb.Open(QStringLiteral("sc_test_history_stopped"), 4));
-        // Positions of a unit every minute and finished emergency runs on the fixture's day.
-        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
-                                    "SELECT 'OBE0077', '%1 08:00:00' + INTERVAL seq MINUTE, 375000000 + seq, 1270000000 + seq, "
-                                    "37.5 + seq / 10000, 127 + seq / 10000, 'RSE1' FROM seq_1_to_30")
-                         .arg(kDay.toString(Qt::ISODate))));
-        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
-                                    "DESTINATION_LNG, STATUS, CREATE_DATE) SELECT CONCAT('SVC', seq), CONCAT('run ', seq), "
-                                    "'37.5', '127.0', 2, '%1 09:00:00' + INTERVAL seq MINUTE FROM seq_1_to_12")
-                         .arg(kDay.toString(Qt::ISODate))));
         // The priority controls the centre applied on the fixture's day.
         QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, "
                                     "INT_OFFSET) SELECT '%1 08:00:00' + INTERVAL seq MINUTE, 1 + seq MOD 3, seq MOD 2, 120, "
@@ -267,6 +288,26 @@ private slots:
         QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTSPILLBACK (INT_LCNO, INT_SPILLBACKINDEX, INT_SPILLBACKINT, "
                                     "INT_SPILLBACKACTIVE) VALUES (1, 8, 1, 1) ON DUPLICATE KEY UPDATE "
                                     "INT_SPILLBACKINT = 1, INT_SPILLBACKACTIVE = 1")));
+        // The emergency application's runs, an OBE's positions and a device's batches
+        // of the fixture's day.
+        const QString day = kDay.toString(Qt::ISODate);
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_APP_EMERGENCY (SERVICE_ID, SERVICE_NAME, DESTINATION_LAT, "
+                                    "DESTINATION_LNG, STATUS, CREATE_DATE) SELECT CONCAT('SVC', seq), CONCAT('run ', seq), "
+                                    "'37.5', '127.0', 2, '%1 09:00:00' + INTERVAL seq MINUTE FROM seq_1_to_5")
+                         .arg(day)));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+                                    "SELECT 'OBE0077', '%1 10:00:00' + INTERVAL seq SECOND, 375000000, 1270000000, 37.5, "
+                                    "127.0, 'RSE1' FROM seq_1_to_30")
+                         .arg(day)));
+        QVERIFY(Exec(QStringLiteral("INSERT IGNORE INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME) VALUES ('359000000000077', 'AMB 77')")));
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_L_APP_LOCATION (IMEI_NO, CREATE_DATE, LOCATIONS) VALUES "
+                                    "('359000000000077', '%1 11:00:00', "
+                                    "'[{\"lat\":37.5,\"lng\":127.0,\"dt\":1773450000},"
+                                    "{\"lat\":37.6,\"lng\":127.1,\"dt\":1773450060}]')")
+                         .arg(day)));
+        TMapFrameHost host;
+        host.MakePage = [](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return MapPage(); };
+        SetMapFrameHost(host);
     }
 
     void searchWithServerGone()
@@ -285,27 +326,30 @@ private slots:
         } back{direct};
         QVERIFY(dm->DataModuleCreate());
         SetDialogFolder(folder.path());
-        // The map windows' page: it takes their scripts and ends its loading.
-        const auto page = std::make_shared<TRecordingLoadPage>();
-        SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
-        struct TNoPage
-        {
-            ~TNoPage() { SetMapFrameHost({}); }
-        } noPage;
 
         for (const TCase &c : Cases()) {
             ScriptedMsgDlg boxes;
             std::unique_ptr<QWidget> w(c.Make());
             w->show();
+            const auto searchDone = [&] {
+                if (c.Done)
+                    QTRY_VERIFY2_WITH_TIMEOUT(c.Done(w.get()), c.Name, 30000);
+            };
             Search(w.get());
+            searchDone();
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY2(boxes.count() == 0, qPrintable(QString::fromUtf8(c.Name) + QStringLiteral(": ") + boxes.last().text));
             const int rows = GridRows(w.get());
             QVERIFY2(rows > 0 || !c.Rows, c.Name);
             const QStringList panes = PaneTexts(w.get());
+            const QStringList scripts = MapPage()->Scripts;
 
-            const QStringList scripts = page->Scripts;
             relay.Stop();
             Search(w.get());
+            searchDone();
+            if (QTest::currentTestFailed())
+                return;
             const bool resumed = relay.Resume();
             QVERIFY(resumed);
             QVERIFY2(boxes.count() == 1, qPrintable(QString::fromUtf8(c.Name) + QStringLiteral(": %1 boxes").arg(boxes.count())));
@@ -313,12 +357,17 @@ private slots:
             QVERIFY2(!boxes.last().detail.isEmpty(), c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
             QVERIFY2(PaneTexts(w.get()) == panes, c.Name);
-            QVERIFY2(page->Scripts == scripts, c.Name); // nothing cleared or drawn on a map
+            // A map window searching in line clears and draws nothing when it fails.
+            if (!c.Done)
+                QVERIFY2(MapPage()->Scripts == scripts, c.Name);
             QVERIFY2(!PaneTexts(w.get()).contains(KIT_T(T_SearchNoResultMsg)) || panes.contains(KIT_T(T_SearchNoResultMsg)),
                      c.Name);
 
             // The server back: the window searches again.
             Search(w.get());
+            searchDone();
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY2(boxes.count() == 1, c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
         }
