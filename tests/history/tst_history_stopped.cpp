@@ -100,6 +100,7 @@ struct TCase
     std::function<QWidget *()> Make; // the window, ready for a search
     bool Rows = true;                // the fixture's day has rows for it
     std::function<bool(QWidget *)> Done = {}; // a search read aside: true once it has ended
+    bool KeepsMap = true; // a failed search sends its map page nothing
 };
 
 // The map windows' page: it takes their scripts and ends its loading.
@@ -233,7 +234,9 @@ QList<TCase> Cases()
              w->edtHour->setValue(10);
              return w;
          }},
-        {"emergency run history", [] { return MapWindow<TAppEmergencyHistoryForm>(); }},
+        // The chosen run's routes are read aside; the page is loading meanwhile.
+        {"emergency run history", [] { return MapWindow<TAppEmergencyHistoryForm>(); }, true,
+         [](QWidget *w) { return !static_cast<TAppEmergencyHistoryForm *>(w)->IsLoading(); }},
         {"OBE trajectory history",
          [] {
              auto *w = MapWindow<TLinkLocationHistoryForm>();
@@ -251,7 +254,8 @@ QList<TCase> Cases()
              }
              f->actSearchUpdate(); // else its timer enables the search a moment later
              return f->actSearch->isEnabled();
-         }},
+         },
+         false},
         {"actuated-control count",
          [] {
              auto *w = new TFormActControlCount;
@@ -357,8 +361,8 @@ private slots:
             QVERIFY2(!boxes.last().detail.isEmpty(), c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
             QVERIFY2(PaneTexts(w.get()) == panes, c.Name);
-            // A map window searching in line clears and draws nothing when it fails.
-            if (!c.Done)
+            // A map window clears and draws nothing when its search fails.
+            if (c.KeepsMap)
                 QVERIFY2(MapPage()->Scripts == scripts, c.Name);
             QVERIFY2(!PaneTexts(w.get()).contains(KIT_T(T_SearchNoResultMsg)) || panes.contains(KIT_T(T_SearchNoResultMsg)),
                      c.Name);
