@@ -1404,6 +1404,32 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // A search made again before the grid scrolled: the next blocks are the new
+    // list's, not the block read ahead for the list before (both start past row 100).
+    void searchAgainDropsBlockReadAhead()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        QCOMPARE(p->Model->rowCount(), 100);
+        QVERIFY(p->Model->canFetchMore({}));
+        p->edtToHms->setTime(QTime(0, 45, 0));
+        w.btnSearch->click();
+        const QStringList expected =
+            Rows(QStringLiteral("SELECT ") + kKey
+                 + QStringLiteral(" FROM SCS_L_EVENT E WHERE E.EVENT_CREDATE BETWEEN '2026-03-10 00:00:00' AND "
+                                  "'2026-03-10 00:45:00' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
+                 + kKeyOrder);
+        QVERIFY(expected.size() > 1000 && expected.size() < 3000);
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, expected);
+        QCOMPARE(boxes.count(), 0);
+    }
+
     // A read beside the window finds its worker's connection of the read before (no
     // new session per search); when the server dropped that session meanwhile, the
     // next read opens a new one and still gives its rows.
