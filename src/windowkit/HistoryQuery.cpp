@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------- THistoryState
 
@@ -472,15 +474,78 @@ QString THistoryState::OrderBy(const QList<QPair<QString, bool>> &sorted)
 
 // ---------------------------------------------------------------- running
 
+static void BindAll(QSqlQuery &query, const QString &sql, const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (sql.contains(it.key()))
+            query.bindValue(it.key(), it.value());
+}
+
 static bool ExecOnce(QSqlQuery &query, const QString &sql, const QVariantMap &params)
 {
     if (!query.prepare(sql))
         return false;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        if (sql.contains(it.key()))
-            query.bindValue(it.key(), it.value());
+    BindAll(query, sql, params);
     return query.exec();
 }
+
+namespace {
+
+// The list statements a worker has prepared on its connection, the latest first: a
+// list read again with the same statement (a search made again, the next block read
+// ahead) runs it with its new values without preparing it once more. Dropped before
+// the worker's connection closes.
+struct TKeptStatements
+{
+    QString Connection;
+    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> Queries;
+    static constexpr size_t Kept = 4;
+};
+thread_local TKeptStatements tKept;
+
+void DropKeptStatements()
+{
+    tKept.Queries.clear();
+    tKept.Connection.clear();
+}
+
+// Runs a list statement on a worker's connection, through the statement kept from an
+// earlier read when there is one (a kept statement that fails, its connection lost
+// meanwhile, is prepared anew). The query stays valid until the next one this thread
+// runs here; nullptr with the error.
+QSqlQuery *ExecKept(QSqlDatabase db, const QString &sql, const QVariantMap &params, QSqlError *error)
+{
+    if (tKept.Connection != db.connectionName()) {
+        DropKeptStatements();
+        tKept.Connection = db.connectionName();
+    }
+    auto &queries = tKept.Queries;
+    for (auto it = queries.begin(); it != queries.end(); ++it) {
+        if (it->first != sql)
+            continue;
+        auto kept = std::move(*it);
+        queries.erase(it);
+        BindAll(*kept.second, sql, params);
+        if (kept.second->exec()) {
+            queries.insert(queries.begin(), std::move(kept));
+            return queries.front().second.get();
+        }
+        break;
+    }
+    auto fresh = std::make_unique<QSqlQuery>(db);
+    fresh->setForwardOnly(true);
+    if (!ExecOnce(*fresh, sql, params)) {
+        if (error)
+            *error = StatementError(*fresh);
+        return nullptr;
+    }
+    queries.insert(queries.begin(), {sql, std::move(fresh)});
+    if (queries.size() > TKeptStatements::Kept)
+        queries.pop_back();
+    return queries.front().second.get();
+}
+
+} // namespace
 
 bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error)
 {
@@ -540,6 +605,7 @@ protected:
             }
             job();
         }
+        DropKeptStatements();
         TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside")));
     }
 
@@ -631,8 +697,10 @@ bool RunOnWorkerConnection(const TDBConnectionFactory &factory, const QString &s
 {
     const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
     thread_local QString keptSettings;
-    if (keptSettings != settings)
+    if (keptSettings != settings) {
+        DropKeptStatements();
         TDBConnectionFactory::Close(name);
+    }
     keptSettings = settings;
     QString why;
     const bool ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
@@ -988,9 +1056,15 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     } else {
         sql = BlockSql(type, list.Sql + list.Order, offset, HistoryBlockRows);
     }
-    QSqlQuery q(db);
-    if (!HistoryExec(q, sql, params, error))
+    // On a worker's connection the statement prepared by an earlier read of the same
+    // list is run again with the new values.
+    const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"))
+        && !(DM && QThread::currentThread() == DM->thread());
+    QSqlQuery own(db);
+    QSqlQuery *kept = worker ? ExecKept(db, sql, params, error) : nullptr;
+    if (worker ? !kept : !HistoryExec(own, sql, params, error))
         return false;
+    QSqlQuery &q = worker ? *kept : own;
     const QSqlRecord rec = q.record();
     QVector<int> fieldOf(columns.size(), -1);
     for (int c = 0; c < columns.size(); ++c)
