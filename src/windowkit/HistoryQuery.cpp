@@ -1056,10 +1056,9 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     } else {
         sql = BlockSql(type, list.Sql + list.Order, offset, HistoryBlockRows);
     }
-    // On a worker's connection the statement prepared by an earlier read of the same
-    // list is run again with the new values.
-    const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"))
-        && !(DM && QThread::currentThread() == DM->thread());
+    // On a worker's connection (only its own thread uses it) the statement prepared
+    // by an earlier read of the same list is run again with the new values.
+    const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"));
     QSqlQuery own(db);
     QSqlQuery *kept = worker ? ExecKept(db, sql, params, error) : nullptr;
     if (worker ? !kept : !HistoryExec(own, sql, params, error))
