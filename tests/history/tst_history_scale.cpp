@@ -598,6 +598,12 @@ private slots:
         }
         const QString plan = tables.join(QLatin1Char(' '));
         QVERIFY2(!byRecord && !plan.contains(QStringLiteral("EC:")) && !plan.contains(QStringLiteral("EV:")), qPrintable(plan));
+
+        // A block asks for the text's codes on each record as it is read: no semi-join
+        // joined after the names, which would join every record passed to its names.
+        const QStringList blockPlan = BlockPlan(p->State.List(), QString(), 0);
+        QVERIFY2(!blockPlan.join(QLatin1Char(' ')).contains(QStringLiteral("<subquery")),
+                 qPrintable(blockPlan.join(QStringLiteral(" / "))));
     }
 
     // The operator's sort read once into an ordered copy: the whole grid in the
