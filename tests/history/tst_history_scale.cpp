@@ -1436,6 +1436,33 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // The server drops the sessions of the workers that read a search: the same search
+    // made again prepares its statement anew on a new session (none kept from the
+    // dropped one stands in its way) and gives its rows without a message.
+    void searchAgainAfterWorkersDropped()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        QCOMPARE(p->Model->rowCount(), 100);
+        w.btnSearch->click(); // the list's statement now kept by its worker
+        const QStringList workers = Rows(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                                        "AND ID <> CONNECTION_ID()"));
+        QVERIFY(!workers.isEmpty());
+        for (const QString &id : workers)
+            Exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+                            + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ") + kKeyOrder));
+        QCOMPARE(p->Count(), qint64(keys.size()));
+    }
+
     // A read beside the window finds its worker's connection of the read before (no
     // new session per search); when the server dropped that session meanwhile, the
     // next read opens a new one and still gives its rows.
