@@ -5,7 +5,11 @@
 // times what the operator waits for, from the click to the drawn rows, each beside
 // the plain indexed SELECT of the same rows in the same run, as a ratio:
 //   the search (its first block read and drawn, then with its count); the blocks at
-//   rows 10,000 and 1,000,000 (read and drawn as the grid scrolls); the filter lists
+//   rows 10,000 and 1,000,000 (read and drawn as the grid scrolls: the grid reads
+//   each next block ahead on a worker connection as soon as the one before is in,
+//   so the figure is the wait the scroll meets, from the scroll to the block's rows
+//   in the grid, with the block read meanwhile, while the bench ran the plain
+//   reads beside it; an operator's scroll comes later still); the filter lists
 //   of the event code and of the time (goal under 0.5 s); a filtered block; a
 //   re-sort and its next block (beside one plain sort of the keys); "Save to File"
 //   of 100,000 rows;
@@ -214,8 +218,14 @@ int main(int argc, char *argv[])
     });
     ticker.start(10);
     auto settle = [&] {
-        // The timer's own start, not the generation, is the reference.
-        QCoreApplication::processEvents();
+        // What the last action left to lay out and paint is done before the next one
+        // is timed (a layout processed here may ask for one more paint), so that no
+        // action waits behind the drawing of the one before. The timer's own start,
+        // not the generation, is the reference.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         lastTick = clock.elapsed();
     };
     settle();

@@ -51,17 +51,22 @@ QString OperatorNameCase(TDBType type, const TOperatorKindTexts &k)
 // a record shows the text exactly when its codes are among those the text names.
 // Those codes are read once into a derived table (its LIMIT, beyond any number of
 // codes, keeps the server from folding it back into a look-up for every record).
+// The membership is asked as a truth value: it stays a condition on the record,
+// checked as each record is read, before the names are joined (as a semi-join the
+// server would join every record it passes to its names first, twice the records
+// of a block where half of them hold the text).
 QMap<QString, QString> EventTextCodes(TDBType type, const QString &code, const QString &value)
 {
     if (type != dtMariaDB)
         return {};
     return {{QStringLiteral("EC.EVENT_DESC"),
-             code + QStringLiteral(" IN (SELECT TX.C FROM (SELECT TC.EVENT_CODE AS C FROM SCS_M_EVENT_CODE TC WHERE "
-                                   "TC.EVENT_DESC = :F_VALUE LIMIT 4294967295) TX)")},
+             QStringLiteral("(") + code
+                 + QStringLiteral(" IN (SELECT TX.C FROM (SELECT TC.EVENT_CODE AS C FROM SCS_M_EVENT_CODE TC WHERE "
+                                  "TC.EVENT_DESC = :F_VALUE LIMIT 4294967295) TX)) IS TRUE")},
             {QStringLiteral("EV.EVENT_VALUE_DESC"),
-             QStringLiteral("(") + code + QStringLiteral(", ") + value
+             QStringLiteral("((") + code + QStringLiteral(", ") + value
                  + QStringLiteral(") IN (SELECT TX.C, TX.V FROM (SELECT TV.EVENT_CODE AS C, TV.EVENT_VALUE AS V FROM "
-                                  "SCS_M_EVENT_VALUE TV WHERE TV.EVENT_VALUE_DESC = :F_VALUE LIMIT 4294967295) TX)")}};
+                                  "SCS_M_EVENT_VALUE TV WHERE TV.EVENT_VALUE_DESC = :F_VALUE LIMIT 4294967295) TX)) IS TRUE")}};
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------- THistoryState
 
@@ -478,15 +480,78 @@ QString THistoryState::OrderBy(const QList<QPair<QString, bool>> &sorted)
 
 // ---------------------------------------------------------------- running
 
+static void BindAll(QSqlQuery &query, const QString &sql, const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (sql.contains(it.key()))
+            query.bindValue(it.key(), it.value());
+}
+
 static bool ExecOnce(QSqlQuery &query, const QString &sql, const QVariantMap &params)
 {
     if (!query.prepare(sql))
         return false;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        if (sql.contains(it.key()))
-            query.bindValue(it.key(), it.value());
+    BindAll(query, sql, params);
     return query.exec();
 }
+
+namespace {
+
+// The list statements a worker has prepared on its connection, the latest first: a
+// list read again with the same statement (a search made again, the next block read
+// ahead) runs it with its new values without preparing it once more. Dropped before
+// the worker's connection closes.
+struct TKeptStatements
+{
+    QString Connection;
+    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> Queries;
+    static constexpr size_t Kept = 4;
+};
+thread_local TKeptStatements tKept;
+
+void DropKeptStatements()
+{
+    tKept.Queries.clear();
+    tKept.Connection.clear();
+}
+
+// Runs a list statement on a worker's connection, through the statement kept from an
+// earlier read when there is one (a kept statement that fails, its connection lost
+// meanwhile, is prepared anew). The query stays valid until the next one this thread
+// runs here; nullptr with the error.
+QSqlQuery *ExecKept(QSqlDatabase db, const QString &sql, const QVariantMap &params, QSqlError *error)
+{
+    if (tKept.Connection != db.connectionName()) {
+        DropKeptStatements();
+        tKept.Connection = db.connectionName();
+    }
+    auto &queries = tKept.Queries;
+    for (auto it = queries.begin(); it != queries.end(); ++it) {
+        if (it->first != sql)
+            continue;
+        auto kept = std::move(*it);
+        queries.erase(it);
+        BindAll(*kept.second, sql, params);
+        if (kept.second->exec()) {
+            queries.insert(queries.begin(), std::move(kept));
+            return queries.front().second.get();
+        }
+        break;
+    }
+    auto fresh = std::make_unique<QSqlQuery>(db);
+    fresh->setForwardOnly(true);
+    if (!ExecOnce(*fresh, sql, params)) {
+        if (error)
+            *error = StatementError(*fresh);
+        return nullptr;
+    }
+    queries.insert(queries.begin(), {sql, std::move(fresh)});
+    if (queries.size() > TKeptStatements::Kept)
+        queries.pop_back();
+    return queries.front().second.get();
+}
+
+} // namespace
 
 bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error)
 {
@@ -546,6 +611,7 @@ protected:
             }
             job();
         }
+        DropKeptStatements();
         TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside")));
     }
 
@@ -614,7 +680,8 @@ public:
     }
 
 private:
-    static constexpr int kKept = 2;
+    // A search's count and its list's next block read ahead run side by side.
+    static constexpr int kKept = 3;
     QMutex FLock;
     QList<TAsideWorker *> FIdle, FAll;
 };
@@ -628,7 +695,45 @@ QString ConnectionSettings(const TDBConnectionFactory &factory)
         .join(QChar(0));
 }
 
+// Runs `work` on the calling worker's own connection (kept between reads; one
+// kept from a read of other `settings`, another database, goes first). False with
+// the statement's error, or the reason the connection could not be opened.
+bool RunOnWorkerConnection(const TDBConnectionFactory &factory, const QString &settings, const THistoryAsideWork &work,
+                           QSqlError *failure)
+{
+    const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
+    thread_local QString keptSettings;
+    if (keptSettings != settings) {
+        DropKeptStatements();
+        TDBConnectionFactory::Close(name);
+    }
+    keptSettings = settings;
+    QString why;
+    const bool ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
+        const bool r = work(db, e);
+        if (!r)
+            *failure = *e;
+        return r;
+    }, &why);
+    if (!ok && !failure->isValid())
+        *failure = QSqlError(why, why, QSqlError::ConnectionError);
+    return ok;
+}
+
 } // namespace
+
+void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work)
+{
+    TAsidePool &pool = TAsidePool::Instance();
+    TAsideWorker *worker = pool.Take();
+    // The factory and the work are the job's own: nothing of the caller needs to
+    // outlive this call.
+    worker->Give([factory, settings = ConnectionSettings(factory), work, worker, &pool] {
+        QSqlError failure;
+        RunOnWorkerConnection(factory, settings, work, &failure);
+        pool.Give(worker);
+    });
+}
 
 QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
                                QList<QSqlError> *errors, bool withInput)
@@ -654,22 +759,8 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
     for (qsizetype i = 0; i < works.size(); ++i) {
         TAsideWorker *worker = pool.Take();
         worker->Give([&, i, outcome, worker] {
-            const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
-            // A connection kept from a read of other settings (another database) goes.
-            thread_local QString keptSettings;
-            if (keptSettings != settings)
-                TDBConnectionFactory::Close(name);
-            keptSettings = settings;
-            QString why;
             QSqlError failure;
-            const bool ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
-                const bool r = works.at(i)(db, e);
-                if (!r)
-                    failure = *e;
-                return r;
-            }, &why);
-            if (!ok && !failure.isValid())
-                failure = QSqlError(why, why, QSqlError::ConnectionError);
+            const bool ok = RunOnWorkerConnection(factory, settings, works.at(i), &failure);
             // Idle again before the caller learns of it: its next read takes this worker.
             pool.Give(worker);
             QMutexLocker lock(&outcome->Lock);
@@ -778,6 +869,20 @@ bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryStat
 
 // ---------------------------------------------------------------- THistoryListModel
 
+// A block read ahead: filled on the worker, taken on the model's thread. The worker
+// holds its own reference, so a model that moved on (closed, reopened, gone) leaves
+// it behind unread.
+struct THistoryListModel::TAhead
+{
+    int Offset = 0; // the rows read before the block
+    QMutex Lock;
+    QWaitCondition Finished;
+    bool Done = false;
+    bool Ok = false;
+    QVector<QVector<QVariant>> Rows;
+    TCursor To;
+};
+
 THistoryListModel::THistoryListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void THistoryListModel::SetColumns(const QList<THistoryColumn> &columns)
@@ -797,6 +902,7 @@ void THistoryListModel::SetColumns(const QList<THistoryColumn> &columns)
     FRows.clear();
     FOpen = false;
     FCursor = TCursor();
+    FAhead.reset();
     endResetModel();
 }
 
@@ -841,6 +947,7 @@ void THistoryListModel::Close()
     FRows.clear();
     FOpen = false;
     FCursor = TCursor();
+    FAhead.reset();
     endResetModel();
 }
 
@@ -882,13 +989,57 @@ void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList 
     FCursor.AtEnd = first.AtEnd;
     FOpen = true;
     FLastError = QSqlError();
+    FAhead.reset();
     endResetModel();
+    ReadAhead();
 }
 
 bool THistoryListModel::ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
                                   QSqlError *error) const
 {
     return ReadBlockOn(DM ? DM->Con() : FDb, FType, FList, FColumns, from, offset, block, to, error);
+}
+
+void THistoryListModel::ReadAhead()
+{
+    FAhead.reset();
+    // Read where the later blocks are read: the data module's database, from any of
+    // its connections.
+    if (!FOpen || FCursor.AtEnd || !DM)
+        return;
+    auto ahead = std::make_shared<TAhead>();
+    ahead->Offset = int(FRows.size());
+    FAhead = ahead;
+    HistoryStartAside(DM->ConnectionFactory(),
+                      [ahead, type = FType, list = FList, columns = FColumns, from = FCursor](QSqlDatabase &db,
+                                                                                           QSqlError *error) {
+        QVector<QVector<QVariant>> rows;
+        TCursor to;
+        const bool ok = ReadBlockOn(db, type, list, columns, from, ahead->Offset, &rows, &to, error);
+        QMutexLocker lock(&ahead->Lock);
+        ahead->Ok = ok;
+        ahead->Rows = std::move(rows);
+        ahead->To = to;
+        ahead->Done = true;
+        ahead->Finished.wakeAll();
+        return ok;
+    });
+}
+
+bool THistoryListModel::TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to)
+{
+    const std::shared_ptr<TAhead> ahead = std::move(FAhead);
+    FAhead.reset();
+    if (!ahead || ahead->Offset != FRows.size())
+        return false;
+    QMutexLocker lock(&ahead->Lock);
+    while (!ahead->Done)
+        ahead->Finished.wait(&ahead->Lock);
+    if (!ahead->Ok)
+        return false;
+    *block = std::move(ahead->Rows);
+    *to = ahead->To;
+    return true;
 }
 
 bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
@@ -947,9 +1098,14 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
         sql = BlockSql(type, list.Sql + (bound.isEmpty() ? QString() : JoinCondition(list.HasWhere, bound)) + list.Order,
                        offset, HistoryBlockRows);
     }
-    QSqlQuery q(db);
-    if (!HistoryExec(q, sql, params, error))
+    // On a worker's connection (only its own thread uses it) the statement prepared
+    // by an earlier read of the same list is run again with the new values.
+    const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"));
+    QSqlQuery own(db);
+    QSqlQuery *kept = worker ? ExecKept(db, sql, params, error) : nullptr;
+    if (worker ? !kept : !HistoryExec(own, sql, params, error))
         return false;
+    QSqlQuery &q = worker ? *kept : own;
     const QSqlRecord rec = q.record();
     QVector<int> fieldOf(columns.size(), -1);
     for (int c = 0; c < columns.size(); ++c)
@@ -1092,7 +1248,8 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
         return;
     QVector<QVector<QVariant>> block;
     TCursor next;
-    if (!ReadBlock(FCursor, FRows.size(), &block, &next, &FLastError)) {
+    // A block read ahead that failed is read again here: its error is the list's.
+    if (!TakeAhead(&block, &next) && !ReadBlock(FCursor, FRows.size(), &block, &next, &FLastError)) {
         // The rows read stay; the list ends here (the panel shows the error).
         FCursor.AtEnd = true;
         emit BlockFailed(FLastError);
@@ -1104,6 +1261,7 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
     beginInsertRows({}, FRows.size(), FRows.size() + block.size() - 1);
     FRows += block;
     endInsertRows();
+    ReadAhead();
 }
 
 // ---------------------------------------------------------------- export and names

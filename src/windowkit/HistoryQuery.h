@@ -26,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "foundation/TypeUnit.h"
 
@@ -206,6 +207,9 @@ using THistoryAsideWork = std::function<bool(QSqlDatabase &db, QSqlError *error)
 // connection lost). False with the statement's error.
 bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work, QSqlError *error,
                      bool withInput = false);
+// Gives `work` to a worker with its own connection, as HistoryRunAside does, and
+// returns at once; the work tells its outcome through what it captured.
+void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work);
 // The works side by side, each on a worker of its own, as HistoryRunAside does;
 // returns when all are done: whether each succeeded, and each one's error in *errors.
 QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
@@ -320,6 +324,13 @@ private:
     };
     bool ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
                    QSqlError *error) const;
+    // The block after the rows read, read ahead on a worker connection while the
+    // rows before it are drawn and looked at: the scrolling operator finds it there.
+    struct TAhead;
+    void ReadAhead();
+    // The block read ahead for the position after the rows read (waiting while it is
+    // still read); false when there is none, or it failed (it is then read here).
+    bool TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to);
     static bool ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
                             const QList<THistoryColumn> &columns, const TCursor &from, int offset,
                             QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error);
@@ -332,6 +343,7 @@ private:
     TCursor FCursor;
     QSqlError FLastError;
     bool FOpen = false;
+    std::shared_ptr<TAhead> FAhead;
 };
 
 // The texts of a whole result as a history export writes it: the visible columns'

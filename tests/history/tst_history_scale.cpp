@@ -729,6 +729,12 @@ private slots:
         }
         const QString plan = tables.join(QLatin1Char(' '));
         QVERIFY2(!byRecord && !plan.contains(QStringLiteral("EC:")) && !plan.contains(QStringLiteral("EV:")), qPrintable(plan));
+
+        // A block asks for the text's codes on each record as it is read: no semi-join
+        // joined after the names, which would join every record passed to its names.
+        const QStringList blockPlan = BlockPlan(p->State.List(), QString(), 0);
+        QVERIFY2(!blockPlan.join(QLatin1Char(' ')).contains(QStringLiteral("<subquery")),
+                 qPrintable(blockPlan.join(QStringLiteral(" / "))));
     }
 
     // The operator's sort read once into an ordered copy: the whole grid in the
@@ -2077,6 +2083,59 @@ private slots:
             keys << p->Model->KeyValue(r);
         QCOMPARE(keys, expected);
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // A search made again before the grid scrolled: the next blocks are the new
+    // list's, not the block read ahead for the list before (both start past row 100).
+    void searchAgainDropsBlockReadAhead()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        QCOMPARE(p->Model->rowCount(), 100);
+        QVERIFY(p->Model->canFetchMore({}));
+        p->edtToHms->setTime(QTime(0, 45, 0));
+        w.btnSearch->click();
+        const QStringList expected =
+            Rows(QStringLiteral("SELECT ") + kKey
+                 + QStringLiteral(" FROM SCS_L_EVENT E WHERE E.EVENT_CREDATE BETWEEN '2026-03-10 00:00:00' AND "
+                                  "'2026-03-10 00:45:00' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
+                 + kKeyOrder);
+        QVERIFY(expected.size() > 1000 && expected.size() < 3000);
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, expected);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The server drops the sessions of the workers that read a search: the same search
+    // made again prepares its statement anew on a new session (none kept from the
+    // dropped one stands in its way) and gives its rows without a message.
+    void searchAgainAfterWorkersDropped()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchBusyDay(w);
+        QCOMPARE(p->Model->rowCount(), 100);
+        w.btnSearch->click(); // the list's statement now kept by its worker
+        const QStringList workers = Rows(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                                        "AND ID <> CONNECTION_ID()"));
+        QVERIFY(!workers.isEmpty());
+        for (const QString &id : workers)
+            Exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        w.btnSearch->click();
+        QCOMPARE(boxes.count(), 0);
+        FetchAll(p);
+        QStringList keys;
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            keys << p->Model->KeyValue(r);
+        QCOMPARE(keys, Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+                            + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ") + kKeyOrder));
+        QCOMPARE(p->Count(), qint64(keys.size()));
     }
 
     // A read beside the window finds its worker's connection of the read before (no

@@ -404,14 +404,18 @@ private slots:
     }
 
     // The server drops the data module's connection: the search reads its first block
-    // and count on a connection of its own, and the grid's later blocks on the
-    // reopened one.
+    // and count on a connection of its own, and the grid's later blocks ahead on
+    // worker connections (the dropped one is not asked again here, so the rows the
+    // day holds are counted before).
     void droppedConnection()
     {
         ScriptedMsgDlg boxes;
         TfrmTCDV_HS_Sgnl w;
         w.SetTCDV_ID(1);
         Period(w.Panel(), QTime(0, 0, 0), QTime(23, 59, 59));
+        const qint64 dayRows =
+            Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 1 AND DATE(INT_CREDATE) = '2026-03-14'"));
+        QVERIFY(dayRows > 100);
         const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
         {
             QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
@@ -426,7 +430,7 @@ private slots:
             m->fetchMore({});
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(qint64(m->rowCount()), w.Panel()->Count());
-        QCOMPARE(w.Panel()->Count(), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 1 AND DATE(INT_CREDATE) = '2026-03-14'")));
+        QCOMPARE(w.Panel()->Count(), dayRows);
     }
 
     // A TRC export holds its zeros; the name drops the caption's "/".
