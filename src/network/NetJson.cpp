@@ -173,7 +173,27 @@ struct TFeatureScanner
 
     TFeatureScanner(TNetJson::TFeatureSpans &out, const char *idName) : Out(out), IdName(idName) {}
 
+    // Where the reader stands: on the bracket of a container it opens or closes
+    // (a scalar is read from a copy of the stream, which is not yet moved on).
     qsizetype At() const { return qsizetype(Stream->Tell()); }
+    // The end of the scalar that begins at `from` in the written form: after its
+    // closing quote, or where the next "," or "]" stands.
+    qsizetype ScalarEnd(qsizetype from) const
+    {
+        const QByteArray &t = Out.Text;
+        qsizetype i = from;
+        if (i < t.size() && t.at(i) == '"') {
+            for (++i; i < t.size(); ++i) {
+                if (t.at(i) == '\\')
+                    ++i;
+                else if (t.at(i) == '"')
+                    return i + 1;
+            }
+            return t.size();
+        }
+        while (i < t.size() && t.at(i) != ',' && t.at(i) != ']') ++i;
+        return i;
+    }
     // A value begins at the current depth; `opens` tells what a container opens.
     void Begins(bool opensFeatures, bool opensProperties)
     {
@@ -202,7 +222,7 @@ struct TFeatureScanner
             Out.Items.back().HasId = true;
             Out.Items.back().Id = QString::fromUtf8(text, qsizetype(n));
         }
-        if (InFeatures && Depth == 2) Out.Items.back().End = At();
+        if (InFeatures && Depth == 2) Out.Items.back().End = ScalarEnd(Out.Items.back().Begin);
         return true;
     }
     bool Null() { return Scalar(); }
