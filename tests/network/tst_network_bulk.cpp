@@ -1,8 +1,9 @@
 // The bulk paths of the network tools: the layer text an import writes for its
 // coordinates, a save of changed links written a batch at a time with the result of
 // one row after the other, a save larger than one statement takes, a save of links
-// leaving the node layer as stored, and the multi-row insert of every database type
-// with the rows one statement takes.
+// leaving the node layer as stored, the multi-row insert of every database type
+// with the rows one statement takes, the values the bulk helpers store and the
+// spatial column of saved links.
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,6 +12,7 @@
 
 #include "NetTestData.h"
 #include "TestDb.h"
+#include "core/GridSave.h"
 #include "core/SqlDialect.h"
 #include "foundation/Cp949.h"
 #include "network/NetworkData.h"
@@ -244,6 +246,52 @@ private slots:
         QCOMPARE(MultiRowChunk(TDBType(type), columns), rows);
     }
 
+    // The bulk helpers store every value as binding it stores, whether it is written
+    // into the statement (MariaDB's plain values) or bound (a text with a quote, a
+    // backslash or a control character, a fraction, bytes): the row inserted and
+    // then deleted by its key.
+    void bulkValuesStoredAsBound_data()
+    {
+        QTest::addColumn<QVariant>("key");
+        QTest::addColumn<QVariant>("text");
+        QTest::addColumn<QVariant>("number");
+        QTest::addColumn<QString>("stored"); // key|text or <null>|number or <null>
+        QTest::newRow("plain") << QVariant("7") << QVariant("abc") << QVariant(12) << "7|abc|12";
+        QTest::newRow("Korean, a mark and a question mark") << QVariant("시청") << QVariant("앞 \"문\" ? ;")
+                                                            << QVariant(qint64(-9007199254740993LL))
+                                                            << "시청|앞 \"문\" ? ;|-9007199254740993";
+        QTest::newRow("empty text, null text") << QVariant("e") << QVariant(QString("")) << QVariant(QString())
+                                               << "e||<null>";
+        QTest::newRow("no value") << QVariant("n") << QVariant() << QVariant() << "n|<null>|<null>";
+        QTest::newRow("quote") << QVariant("O'N") << QVariant("it's") << QVariant(uint(4294967295u)) << "O'N|it's|4294967295";
+        QTest::newRow("backslash") << QVariant("a\\b") << QVariant("c:\\n\\") << QVariant(qulonglong(1)) << "a\\b|c:\\n\\|1";
+        QTest::newRow("control characters") << QVariant("t\tx") << QVariant("l1\nl2\r") << QVariant(0) << "t\tx|l1\nl2\r|0";
+        QTest::newRow("a fraction, bytes") << QVariant("f") << QVariant(QByteArray("by")) << QVariant(150.4) << "f|by|150";
+    }
+    void bulkValuesStoredAsBound()
+    {
+        QFETCH(QVariant, key);
+        QFETCH(QVariant, text);
+        QFETCH(QVariant, number);
+        QFETCH(QString, stored);
+        QVERIFY(Exec(FDb, "CREATE TABLE IF NOT EXISTS BULK_T (K VARCHAR(20) NOT NULL PRIMARY KEY, T VARCHAR(50), N BIGINT)"));
+        QVERIFY(Exec(FDb, "DELETE FROM BULK_T"));
+        try {
+            InsertRowsOrThrow(FDb, dtMariaDB, "BULK_T", {"K", "T", "N"}, {{"other", "x", 1}, {key, text, number}});
+        } catch (const EGridSaveError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(NetQueryRows(FDb, "SELECT CONCAT_WS('|', K, COALESCE(T, '<null>'), COALESCE(N, '<null>')) FROM BULK_T"
+                                   " WHERE K <> 'other'"),
+                 QStringList{stored});
+        try {
+            ExecForKeysOrThrow(FDb, dtMariaDB, " DELETE FROM BULK_T WHERE K %1 ", {key});
+        } catch (const EGridSaveError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(NetQueryRows(FDb, "SELECT K FROM BULK_T"), QStringList{"other"});
+    }
+
     // A save of links only leaves the stored node layer as it is, whatever the
     // console's copy of it, and hands that copy back.
     void linkSaveLeavesTheNodeLayer()
@@ -265,22 +313,68 @@ private slots:
         QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
     }
 
-    // One statement inserts many rows in each database's form.
+    // One statement inserts many rows in each database's form; a column's value may
+    // be an expression of its placeholder.
     void multiRowInsertForms_data()
     {
         QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("MariaDB") << int(dtMariaDB) << " INSERT INTO T (A,B) VALUES (?,?),(?,?) ";
-        QTest::newRow("Oracle") << int(dtOracle)
+        QTest::newRow("MariaDB") << int(dtMariaDB) << QStringList() << " INSERT INTO T (A,B) VALUES (?,?),(?,?) ";
+        QTest::newRow("Oracle") << int(dtOracle) << QStringList()
                                 << " INSERT ALL INTO T (A,B) VALUES (?,?) INTO T (A,B) VALUES (?,?) SELECT 1 FROM DUAL ";
-        QTest::newRow("Tibero") << int(dtTibero)
+        QTest::newRow("Tibero") << int(dtTibero) << QStringList()
                                 << " INSERT ALL INTO T (A,B) VALUES (?,?) INTO T (A,B) VALUES (?,?) SELECT 1 FROM DUAL ";
+        QTest::newRow("MariaDB, an expression") << int(dtMariaDB) << QStringList{QString(), "F(?)"}
+                                                << " INSERT INTO T (A,B) VALUES (?,F(?)),(?,F(?)) ";
+        QTest::newRow("Oracle, an expression first") << int(dtOracle) << QStringList{"F(?)"}
+                                                     << " INSERT ALL INTO T (A,B) VALUES (F(?),?) INTO T (A,B) VALUES (F(?),?) SELECT 1 FROM DUAL ";
     }
     void multiRowInsertForms()
     {
         QFETCH(int, type);
+        QFETCH(QStringList, values);
         QFETCH(QString, sql);
-        QCOMPARE(MultiRowInsertSql(TDBType(type), "T", {"A", "B"}, 2), sql);
+        QCOMPARE(MultiRowInsertSql(TDBType(type), "T", {"A", "B"}, 2, values), sql);
+    }
+
+    // A saved link's spatial column is its line with each vertex's latitude first, as
+    // the texts give it; a link of one vertex has none, nor has any with the
+    // geometry setting off; a link of changed attributes gets the line of its stored
+    // vertices.
+    void spatialColumnOfSavedLinks_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("geometry");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("two vertices") << "LINESTRING(127.5 37.25,127.75 37.125)" << true
+                                      << "LINESTRING(37.25 127.5,37.125 127.75)";
+        QTest::newRow("exponents and signs") << "LINESTRING(1.275e2 3.75E1,-0.5 -1e-3,0 0)" << true
+                                             << "LINESTRING(37.5 127.5,-0.001 -0.5,0 0)";
+        QTest::newRow("fifteen digits") << "LINESTRING(127.123456789012 37.98765432101,127 37)" << true
+                                        << "LINESTRING(37.98765432101 127.123456789012,37 127)";
+        QTest::newRow("one vertex") << "LINESTRING(127.5 37.5)" << true << "<null>";
+        QTest::newRow("setting off") << "LINESTRING(127.5 37.25,127.75 37.125)" << false << "<null>";
+        QTest::newRow("stored vertices") << "" << true << "LINESTRING(37.5 127.1,37.55 127.15)";
+    }
+    void spatialColumnOfSavedLinks()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, geometry);
+        QFETCH(QString, stored);
+        QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) VALUES"
+                          " ('1', '1', '2', 'LineString', 10)"));
+        QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES"
+                          " ('1', 1, 1, 37.5, 127.1), ('1', 2, 1, 37.55, 127.15)"));
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = NetworkData::EmptyCollection();
+        in.LinkGeoJson = NetworkData::EmptyCollection();
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = geometry;
+        in.Links = {Link("M", "1", "1", "1", "2", 10, line.toLatin1().constData())};
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+        QCOMPARE(NetQueryRows(FDb, "SELECT COALESCE(ST_AsText(GEOM), '<null>') FROM SCS_M_LINK"), QStringList{stored});
     }
 };
 
