@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
@@ -103,6 +104,16 @@ QByteArray RoundedCoordinateOf(double v)
     return JsNum(std::nearbyint(v * 1e7) / 1e7).toLatin1();
 }
 
+// {"type":"Feature", properties, geometry}
+TNetJson FeatureOf(const TNetJson &properties, const TNetJson &geometry)
+{
+    TNetJson feature = TNetJson::Obj();
+    feature.Set("type", TNetJson::Str(QStringLiteral("Feature")));
+    feature.Set("properties", properties);
+    feature.Set("geometry", geometry);
+    return feature;
+}
+
 // The message of a feature whose identifier cannot be read.
 QString NoIdMessage(const char *idName)
 {
@@ -151,10 +162,7 @@ public:
     void Append(const QString &key, const TNetJson &properties, const TNetJson &geometry)
     {
         TSlot slot;
-        slot.Tree = std::make_shared<TNetJson>(TNetJson::Obj());
-        slot.Tree->Set("type", TNetJson::Str(QStringLiteral("Feature")));
-        slot.Tree->Set("properties", properties);
-        slot.Tree->Set("geometry", geometry);
+        slot.Tree = std::make_shared<TNetJson>(FeatureOf(properties, geometry));
         FSlots.push_back(std::move(slot));
         if (FBuilt) FAt[key] << int(FSlots.size() - 1);
     }
@@ -649,11 +657,7 @@ void AppendFeature(TNetJson &collection, const TNetJson &properties, const TNetJ
 {
     TNetJson *f = Features(collection);
     if (!f) return;
-    TNetJson feature = TNetJson::Obj();
-    feature.Set("type", TNetJson::Str(QStringLiteral("Feature")));
-    feature.Set("properties", properties);
-    feature.Set("geometry", geometry);
-    f->Append(std::move(feature));
+    f->Append(FeatureOf(properties, geometry));
 }
 
 QByteArray LayerFileBytes(const char *varName, const QString &collection)

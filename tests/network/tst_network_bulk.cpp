@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTest>
+#include <QVariant>
 
 #include "NetTestData.h"
 #include "TestDb.h"
