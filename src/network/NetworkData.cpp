@@ -88,22 +88,6 @@ void StoreLayerRow(QSqlDatabase db, const char *name, const QByteArray &cp949)
                    {{QStringLiteral(":GEOJSON"), cp949}});
 }
 
-// A coordinate text's value; false for no finite number.
-double CoordinateOf(const QString &text, bool *ok)
-{
-    bool good = false;
-    const double v = text.trimmed().toDouble(&good);
-    *ok = good && std::isfinite(v);
-    return *ok ? v : 0;
-}
-
-// A coordinate rounded half to even at the seventh decimal (the default rounding
-// mode), as the shortest JSON number text.
-QByteArray RoundedCoordinateOf(double v)
-{
-    return JsNum(std::nearbyint(v * 1e7) / 1e7).toLatin1();
-}
-
 // {"type":"Feature", properties, geometry}
 TNetJson FeatureOf(const TNetJson &properties, const TNetJson &geometry)
 {
@@ -383,8 +367,8 @@ TLayerRow ChangedLinkLayer(const QString &stored, const std::vector<TFeatureChan
         TNetJson coords = TNetJson::Arr();
         for (size_t i = 0; i + 1 < c.LngLat.size(); i += 2) {
             TNetJson pair = TNetJson::Arr();
-            pair.Append(TNetJson::Num(RoundedCoordinateOf(c.LngLat[i])));
-            pair.Append(TNetJson::Num(RoundedCoordinateOf(c.LngLat[i + 1])));
+            pair.Append(TNetJson::Num(RoundedCoordinate(c.LngLat[i])));
+            pair.Append(TNetJson::Num(RoundedCoordinate(c.LngLat[i + 1])));
             coords.Append(std::move(pair));
         }
         TNetJson props = TNetJson::Obj();
@@ -609,10 +593,18 @@ bool ParseVertexText(const QString &wkt, QList<TNetVertex> *out, QString *error)
     return !out->isEmpty() || fail();
 }
 
-QByteArray RoundedCoordinate(const QString &text, bool *ok)
+double CoordinateOf(const QString &text, bool *ok)
 {
-    const double v = CoordinateOf(text, ok);
-    return *ok ? RoundedCoordinateOf(v) : QByteArray("0");
+    bool good = false;
+    const double v = text.trimmed().toDouble(&good);
+    *ok = good && std::isfinite(v);
+    return *ok ? v : 0;
+}
+
+QByteArray RoundedCoordinate(double value)
+{
+    // Round half to even at the seventh decimal (the default rounding mode).
+    return JsNum(std::nearbyint(value * 1e7) / 1e7).toLatin1();
 }
 
 bool LengthMetres(const QVariant &cell, qint64 *metres)

@@ -53,8 +53,10 @@ TNetJson StoredPointGeometry(const QVariant &lng, const QVariant &lat);
 // pieces split at ",", each "lng lat" after leading blanks). False with
 // VertexErrorMsg() when the text is empty or a piece is not two numbers.
 bool ParseVertexText(const QString &wkt, QList<TNetVertex> *out, QString *error);
+// A coordinate text's value; false for no finite number.
+double CoordinateOf(const QString &text, bool *ok);
 // A coordinate rounded to 7 decimal places (ties to even), as a JSON number text.
-QByteArray RoundedCoordinate(const QString &text, bool *ok);
+QByteArray RoundedCoordinate(double value);
 // Whole metres of a length cell (rounded to nearest); false when it is no number.
 bool LengthMetres(const QVariant &cell, qint64 *metres);
 

@@ -195,10 +195,13 @@ private slots:
     void roundingAndLength()
     {
         bool ok = false;
-        QCOMPARE(NetworkData::RoundedCoordinate("127.123456789", &ok), QByteArray("127.1234568"));
+        QCOMPARE(NetworkData::RoundedCoordinate(NetworkData::CoordinateOf("127.123456789", &ok)), QByteArray("127.1234568"));
         QVERIFY(ok);
-        QCOMPARE(NetworkData::RoundedCoordinate("37.5", &ok), QByteArray("37.5"));
-        NetworkData::RoundedCoordinate("x", &ok);
+        QCOMPARE(NetworkData::RoundedCoordinate(NetworkData::CoordinateOf(" 37.5", &ok)), QByteArray("37.5"));
+        QVERIFY(ok);
+        NetworkData::CoordinateOf("x", &ok);
+        QVERIFY(!ok);
+        NetworkData::CoordinateOf("1e999", &ok);
         QVERIFY(!ok);
         qint64 m = -1;
         QVERIFY(NetworkData::LengthMetres(QVariant("152.5"), &m));
@@ -413,6 +416,7 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
         QTest::newRow("bad vertex") << "vertex" << "Link 버텍스 정보가 올바르지 않습니다.";
+        QTest::newRow("vertex beyond any number") << "infinite" << "Link 버텍스 정보가 올바르지 않습니다.";
         QTest::newRow("no length") << "length" << "링크 길이: ''";
         QTest::newRow("not CP949") << "cp949" << "CP949!";
         QTest::newRow("stored layer not JSON") << "layer" << "";
@@ -437,7 +441,9 @@ private slots:
         l.FNode = "16";
         l.TNode = "17";
         l.Length = what == "length" ? QVariant() : QVariant(5.0);
-        l.Detail = what == "vertex" ? "LINESTRING(127.1)" : "LINESTRING(127.1 37.5,127.2 37.6)";
+        l.Detail = what == "vertex"     ? "LINESTRING(127.1)"
+                 : what == "infinite" ? "LINESTRING(127.1 37.5,127.2 1e999)"
+                                      : "LINESTRING(127.1 37.5,127.2 37.6)";
         in.Nodes = {n};
         if (what == "dupnode") in.Nodes.append([] { TNetRow d = Row("I", "15", "15"); d.Name = "x"; d.Lat = "1.0"; d.Lng = "2.0"; return d; }());
         in.Links = {l};
