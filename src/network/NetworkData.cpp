@@ -391,6 +391,12 @@ TLayerRow ChangedLinkLayer(const QString &stored, const std::vector<TFeatureChan
 
 void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
 {
+    // No link changed: the stored link layer stays as it is (a city's layer is not
+    // read and written again for a save of nodes or detectors).
+    if (std::none_of(in.Links.cbegin(), in.Links.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
+        *newText = in.LinkGeoJson;
+        return;
+    }
     TLinkBatch batch(db, in);
     std::vector<TFeatureChange> changes;
     QString error;

@@ -75,6 +75,7 @@ private slots:
         QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LINK"));
         QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LINK_DETAIL"));
         QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LAYER"));
+        QVERIFY(Exec(FDb, "DELETE FROM SCS_M_NODE"));
     }
 
     // The rows keep the coordinate cut after its seventh decimal; the layer holds the
@@ -293,25 +294,50 @@ private slots:
         QCOMPARE(NetQueryRows(FDb, "SELECT K FROM BULK_T"), QStringList{"other"});
     }
 
-    // A save of links only leaves the stored node layer as it is, whatever the
-    // console's copy of it, and hands that copy back.
-    void linkSaveLeavesTheNodeLayer()
+    // A save of links only leaves the stored node layer as it is, and a save of
+    // nodes only the stored link layer, whatever the console's copy of it, and hands
+    // that copy back.
+    void saveLeavesTheOtherLayer_data()
     {
-        const QString stored = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
-                               "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"시청\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.1]}}]}";
-        QVERIFY(StoreLayer(FDb, "NODE", stored));
+        QTest::addColumn<bool>("links"); // links changed (else nodes)
+        QTest::newRow("links saved") << true;
+        QTest::newRow("nodes saved") << false;
+    }
+    void saveLeavesTheOtherLayer()
+    {
+        QFETCH(bool, links);
+        const QString node = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                             "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"시청\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.1]}}]}";
+        const QString link = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                             "{\"LINK_ID\":\"8\"},\"geometry\":null}]}";
+        QVERIFY(StoreLayer(FDb, "NODE", node));
+        QVERIFY(StoreLayer(FDb, "LINK", link));
         QSqlQuery q(FDb);
         NetworkData::TSaveInput in;
-        in.NodeGeoJson = NetworkData::EmptyCollection(); // an older copy
-        in.LinkGeoJson = NetworkData::EmptyCollection();
+        // older copies; the one left alone is not even a collection
+        in.NodeGeoJson = links ? QString("var nodeGeoJson = {};") : NetworkData::EmptyCollection();
+        in.LinkGeoJson = links ? NetworkData::EmptyCollection() : QString("var linkGeoJson = {};");
         in.DBType = dtMariaDB;
-        in.Links = {Link("I", "", "9", "1", "2", 50, "LINESTRING(127.1 37.1,127.2 37.2)")};
+        if (links) {
+            in.Links = {Link("I", "", "9", "1", "2", 50, "LINESTRING(127.1 37.1,127.2 37.2)")};
+        } else {
+            TNetRow n;
+            n.State = "I";
+            n.ID = "2";
+            n.Name = "N2";
+            n.Lat = "37.2";
+            n.Lng = "127.2";
+            in.Nodes = {n};
+        }
         const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
         QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
-        QCOMPARE(r.NodeGeoJson, NetworkData::EmptyCollection());
-        QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'") && q.next());
-        QCOMPARE(FromCp949(q.value(0).toByteArray()), stored);
-        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
+        QCOMPARE(links ? r.NodeGeoJson : r.LinkGeoJson, links ? in.NodeGeoJson : in.LinkGeoJson);
+        QVERIFY(q.exec(QString("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = '%1'").arg(links ? "NODE" : "LINK")) && q.next());
+        QCOMPARE(FromCp949(q.value(0).toByteArray()), links ? node : link);
+        if (links)
+            QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
+        else
+            QCOMPARE(NetQueryRows(FDb, "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE"), QStringList{"2|N2"});
     }
 
     // One statement inserts many rows in each database's form; a column's value may
