@@ -1,4 +1,5 @@
-// The network editor's reading and writing of a 10,000-link network: loading (the
+// The network editor's reading and writing of a city's network (100,000 links, as
+// the import bench's city), then of a district's (10,000 links): loading (the
 // node and link grids' rows and the highest numbers, as the loaders read them, and
 // the stored link layer parsed and written again for the page) and saving (every
 // link modified with a new three-point line, the vertices, the spatial column and
@@ -11,6 +12,8 @@
 // the page as the operator's edits do, and Save is timed from the click to the
 // saved message put up (the window loads the network again after its OK; that load
 // is waited for outside the time).
+// A number of links given runs that network only (and the changed links given, that
+// many instead of 1,000).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-network_io [links] [changed links]
 #include <QAction>
 #include <QApplication>
@@ -61,15 +64,16 @@ bool InsertRows(QSqlDatabase db, const QString &head, const QStringList &rows)
 
 } // namespace
 
-int main(int argc, char *argv[])
+namespace {
+
+// One network of `links` links, `many` of them changed: loads and saves timed and
+// printed. False when a step fails (told on stderr).
+bool RunNetwork(int links, int many)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int links = argc > 1 ? std::max(10, atoi(argv[1])) : 10000;
     QString error;
     if (!TestDb::create(kDb, false)) {
         std::fprintf(stderr, "no fixture database (is the tests' MariaDB running?)\n");
-        return 1;
+        return false;
     }
     QSqlDatabase db = TestDb::open(kDb);
 
@@ -98,7 +102,7 @@ int main(int argc, char *argv[])
     if (!InsertRows(db, "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES ", nodeRows)
         || !InsertRows(db, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) VALUES ", linkRows)
         || !InsertRows(db, "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES ", detailRows))
-        return 1;
+        return false;
     const QString nodeLayer = "{\"type\":\"FeatureCollection\",\"features\":[" + nodeFeatures.join(',') + "]}";
     const QString linkLayer = "{\"type\":\"FeatureCollection\",\"features\":[" + linkFeatures.join(',') + "]}";
     const QByteArray linkUtf8 = linkLayer.toUtf8();
@@ -115,7 +119,7 @@ int main(int argc, char *argv[])
     };
     // One parse first, not counted: the first of a run also fills the allocator.
     double firstParseMs = 0;
-    if (!parse(&firstParseMs)) return 1;
+    if (!parse(&firstParseMs)) return false;
     QElapsedTimer t;
 
     // Loading as the editor does it.
@@ -124,14 +128,14 @@ int main(int argc, char *argv[])
     qint64 maxNode = 0, maxLink = 0;
     if (!NetworkData::LoadNodeRows(db, &nodes, &maxNode, &error) || !NetworkData::LoadLinkRows(db, &rows, &maxLink, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+        return false;
     }
     TNetJson j;
-    if (!TNetJson::Parse(linkUtf8, &j, &error)) return 1;
+    if (!TNetJson::Parse(linkUtf8, &j, &error)) return false;
     const QByteArray again = j.Write();
     const double loadMs = double(t.nsecsElapsed()) / 1e6;
     double loadParseMs = 0;
-    if (!parse(&loadParseMs)) return 1;
+    if (!parse(&loadParseMs)) return false;
     if (again != linkUtf8) std::fprintf(stderr, "the link layer did not come back unchanged\n");
 
     // Saving: `changed` links modified with a new line (the stored layers are parsed,
@@ -157,12 +161,11 @@ int main(int argc, char *argv[])
         if (!res.Ok) std::fprintf(stderr, "save failed: %s\n", qPrintable(res.Msg));
         return res.Ok;
     };
-    const int many = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
     constexpr int kRuns = 5;
     QList<double> parses, fews, manys, fewRatios, manyRatios;
     for (int r = 0; r < kRuns; ++r) {
         double p1 = 0, few = 0, p2 = 0, lot = 0;
-        if (!parse(&p1) || !save(10, &few) || !parse(&p2) || !save(many, &lot)) return 1;
+        if (!parse(&p1) || !save(10, &few) || !parse(&p2) || !save(many, &lot)) return false;
         parses << p1 << p2;
         fews << few;
         manys << lot;
@@ -183,7 +186,7 @@ int main(int argc, char *argv[])
     CoreKit::TDataModule dm(kDb);
     if (!dm.ok || !CoreKit::LoadLanguage() || !QDir(DM->G_APP_PATH).mkpath(QStringLiteral("layers"))) {
         std::fprintf(stderr, "no data module on the bench database\n");
-        return 1;
+        return false;
     }
     DM->G_NodeGeoJson = nodeLayer;
     DM->G_LinkGeoJson = linkLayer;
@@ -213,7 +216,7 @@ int main(int argc, char *argv[])
     w->show();
     if (!loaded(1)) {
         std::fprintf(stderr, "the editor did not load the network\n");
-        return 1;
+        return false;
     }
     QList<double> windowSaves, windowRatios;
     for (int r = 0; r < kRuns; ++r) {
@@ -226,7 +229,7 @@ int main(int argc, char *argv[])
                             QString::number(l.KeyValue)});
         }
         double p = 0;
-        if (!parse(&p)) return 1;
+        if (!parse(&p)) return false;
         boxes.clear();
         const int ends = tfdtEnds();
         QElapsedTimer st;
@@ -242,14 +245,14 @@ int main(int argc, char *argv[])
         const bool shown = QTest::qWaitFor([&] { return boxes.count() > 0; }, 600000);
         if (!shown || boxes.last().text != KIT_T(T_SaveSuccessMsg)) {
             std::fprintf(stderr, "the editor's save did not end saved: %s\n", qPrintable(boxes.last().text));
-            return 1;
+            return false;
         }
         windowSaves << ms;
         windowRatios << ms / p;
         parses << p;
         if (!loaded(ends + 1)) {
             std::fprintf(stderr, "the editor did not load the network again\n");
-            return 1;
+            return false;
         }
     }
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -268,5 +271,21 @@ int main(int argc, char *argv[])
                 median(manys), median(manyRatios), qPrintable(range(manyRatios)), median(manys) / many);
     std::printf("the editor's Save of %d changed links (click to saved and shown): %.1f ms   ratio %.2f (%s)   (goal under 5)\n",
                 many, median(windowSaves), median(windowRatios), qPrintable(range(windowRatios)));
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int many = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
+    if (argc > 1) return RunNetwork(std::max(10, atoi(argv[1])), many) ? 0 : 1;
+    for (const int links : {100000, 10000}) {
+        if (!RunNetwork(links, many)) return 1;
+        std::printf("\n");
+    }
     return 0;
 }

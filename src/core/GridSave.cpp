@@ -32,16 +32,77 @@ int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &param
 }
 
 namespace {
+// A value written into a MariaDB statement as the literal the server reads as the
+// bound value: NULL (an empty variant, a null text), a whole number, or a text in
+// quotes when it holds no character that would need an escape (a quote, a
+// backslash, a control character), so the server's escape mode does not matter.
+// False for anything else.
+bool AppendLiteral(QString &sql, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sql += QLatin1String("NULL");
+        return true;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        sql += QString::number(value.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        sql += QString::number(value.toULongLong());
+        return true;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull()) {
+            sql += QLatin1String("NULL");
+            return true;
+        }
+        for (const QChar c : text)
+            if (c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+                return false;
+        sql += QLatin1Char('\'');
+        sql += text;
+        sql += QLatin1Char('\'');
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// `marks` with each "?" replaced by the next of `values` as a literal; false when
+// one cannot be written in.
+bool WithLiterals(const QString &marks, const QVariantList &values, QString *sql)
+{
+    sql->clear();
+    sql->reserve(marks.size() + values.size() * 12);
+    qsizetype next = 0, from = 0;
+    for (qsizetype at = marks.indexOf(QLatin1Char('?')); at >= 0; at = marks.indexOf(QLatin1Char('?'), from)) {
+        sql->append(QStringView(marks).mid(from, at - from));
+        if (next >= values.size() || !AppendLiteral(*sql, values.at(next++))) return false;
+        from = at + 1;
+    }
+    sql->append(QStringView(marks).mid(from));
+    return next == values.size();
+}
+
 // The statements of the chunks of one call: every whole chunk runs one statement,
 // prepared once and run again with the next chunk's values, so that the server
-// reads and plans it once and no round trip goes to preparing it again.
+// reads and plans it once and no round trip goes to preparing it again. On MariaDB
+// a chunk of plain values runs as text with its values written in.
 class TChunkRunner
 {
 public:
-    explicit TChunkRunner(QSqlDatabase db) : FDb(db), FFull(db) {}
+    TChunkRunner(QSqlDatabase db, TDBType type) : FDb(db), FFull(db), FLiterals(type == dtMariaDB) {}
     // Runs `sql` with `values`; `whole`: the statement of every whole chunk.
     void Run(const QString &sql, const QVariantList &values, bool whole)
     {
+        if (FLiterals && WithLiterals(sql, values, &FText)) {
+            QSqlQuery q(FDb);
+            if (!q.exec(FText)) Fail(q);
+            return;
+        }
         QSqlQuery part(FDb);
         QSqlQuery &q = whole ? FFull : part;
         bool ok = true;
@@ -52,40 +113,44 @@ public:
         for (qsizetype i = 0; ok && i < values.size(); ++i)
             q.bindValue(int(i), values.at(i));
         ok = ok && q.exec();
-        if (!ok) {
-            const QSqlError e = StatementError(q);
-            NoteConnectionError(FDb, e);
-            throw EGridSaveError(e);
-        }
+        if (!ok) Fail(q);
     }
 
 private:
+    [[noreturn]] void Fail(const QSqlQuery &q)
+    {
+        const QSqlError e = StatementError(q);
+        NoteConnectionError(FDb, e);
+        throw EGridSaveError(e);
+    }
     QSqlDatabase FDb;
     QSqlQuery FFull;
     bool FPrepared = false;
+    const bool FLiterals;
+    QString FText;
 };
 } // namespace
 
 void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
-                       const QList<QVariantList> &rows)
+                       const QList<QVariantList> &rows, const QStringList &marks)
 {
-    TChunkRunner runner(db);
+    TChunkRunner runner(db, type);
     QString full; // the statement of a whole chunk, made once
     const int chunk = MultiRowChunk(type, int(columns.size()));
     for (qsizetype start = 0; start < rows.size(); start += chunk) {
         const int n = int(qMin<qsizetype>(chunk, rows.size() - start));
-        if (n == chunk && full.isEmpty()) full = MultiRowInsertSql(type, table, columns, n);
+        if (n == chunk && full.isEmpty()) full = MultiRowInsertSql(type, table, columns, n, marks);
         QVariantList values;
         values.reserve(n * columns.size());
         for (qsizetype i = start; i < start + n; ++i)
             for (int c = 0; c < columns.size(); ++c) values.append(rows.at(i).value(c));
-        runner.Run(n == chunk ? full : MultiRowInsertSql(type, table, columns, n), values, n == chunk);
+        runner.Run(n == chunk ? full : MultiRowInsertSql(type, table, columns, n, marks), values, n == chunk);
     }
 }
 
 void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys)
 {
-    TChunkRunner runner(db);
+    TChunkRunner runner(db, type);
     const int most = MultiRowChunk(type);
     for (qsizetype start = 0; start < keys.size(); start += most) {
         const QVariantList chunk = keys.mid(start, most);

@@ -53,11 +53,17 @@ void ExecOrThrow(QSqlQuery &query);
 // Returns the number of rows affected.
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params);
 // Inserts `rows` (values by column, as bound) into `table` with multi-row statements
-// of at most MultiRowChunk(type, columns) rows (core/SqlDialect.h); throws.
+// of at most MultiRowChunk(type, columns) rows (core/SqlDialect.h); `values` as
+// MultiRowInsertSql takes them (a column's value inside an expression); throws.
+// On MariaDB a chunk whose values are all plain (NULL, whole numbers, texts without
+// quote, backslash or control character) goes as one statement with the values
+// written into it: binding tens of thousands of values and preparing a statement of
+// as many placeholders costs more than the server's work of the rows. The stored
+// values are those binding stores.
 void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
-                       const QList<QVariantList> &rows);
-// Runs `sql` with "%1" replaced by an IN list of positional placeholders once for
-// every chunk of at most MultiRowChunk(type) `keys` (as bound); throws.
+                       const QList<QVariantList> &rows, const QStringList &values = {});
+// Runs `sql` with "%1" replaced by an IN list of the keys once for every chunk of at
+// most MultiRowChunk(type) `keys` (bound, or on MariaDB written in as above); throws.
 void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys);
 // A value for a bound parameter: an empty text becomes NULL.
 QVariant NullIfEmpty(const QVariant &value);

@@ -60,10 +60,14 @@ QString RowGeneratorFromSql(TDBType type, int count, const QString &column, cons
     return QStringLiteral(" FROM (SELECT LEVEL AS %1 FROM DUAL CONNECT BY LEVEL <= %2) %3 ").arg(column).arg(count).arg(alias);
 }
 
-QString MultiRowInsertSql(TDBType type, const QString &table, const QStringList &columns, int rows)
+QString MultiRowInsertSql(TDBType type, const QString &table, const QStringList &columns, int rows,
+                          const QStringList &values)
 {
     const QString names = columns.join(QLatin1Char(','));
-    const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList marks;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        marks << (values.value(c).isEmpty() ? QStringLiteral("?") : values.at(c));
+    const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     rows = qMax(1, rows);
     if (type == dtMariaDB)
         return QStringLiteral(" INSERT INTO %1 (%2) VALUES %3 ").arg(table, names, QStringList(rows, one).join(QLatin1Char(',')));

@@ -28,7 +28,10 @@ QString RowGeneratorFromSql(TDBType type, int count, const QString &column, cons
 // One statement inserting `rows` rows of `columns` into `table`, every value bound
 // by position ("?", row by row, column by column): INSERT ... VALUES (...), (...)
 // for MariaDB, INSERT ALL INTO ... SELECT 1 FROM DUAL for Oracle and Tibero.
-QString MultiRowInsertSql(TDBType type, const QString &table, const QStringList &columns, int rows);
+// `values` gives a column's value as an expression of its one "?" (a column without
+// one, or beyond the list, is "?").
+QString MultiRowInsertSql(TDBType type, const QString &table, const QStringList &columns, int rows,
+                          const QStringList &values = {});
 // The most rows one such statement (or an IN list) takes in the bulk saves of
 // Oracle and Tibero (their INSERT ALL and IN lists are kept short).
 constexpr int kMultiRowChunk = 200;

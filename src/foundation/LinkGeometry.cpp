@@ -107,4 +107,21 @@ bool Rebuild(QSqlDatabase db, TDBType type, const QStringList &linkIds, int chun
     return true;
 }
 
+QString InsertValueSql(TDBType type)
+{
+    return type == dtMariaDB ? QStringLiteral("ST_GeomFromText(?)") : QString();
+}
+
+QString LineText(const QList<std::pair<QString, QString>> &latLng)
+{
+    if (latLng.size() < 2)
+        return QString();
+    QString text = QStringLiteral("LINESTRING(");
+    for (qsizetype i = 0; i < latLng.size(); ++i) {
+        if (i) text += QLatin1Char(',');
+        text += latLng.at(i).first + QLatin1Char(' ') + latLng.at(i).second;
+    }
+    return text + QLatin1Char(')');
+}
+
 } // namespace LinkGeometry

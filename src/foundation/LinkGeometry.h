@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "foundation/TypeUnit.h"
 
@@ -24,6 +25,15 @@ bool Rebuild(QSqlDatabase db, TDBType type, const QString &linkId = QString(),
              QSqlError *error = nullptr);
 // Rebuilds GEOM of the links `linkIds`, up to `chunk` of them a statement.
 bool Rebuild(QSqlDatabase db, TDBType type, const QStringList &linkIds, int chunk, QSqlError *error = nullptr);
+
+// Where a link's row can take GEOM as it is inserted with its vertices (MariaDB), the
+// value's expression of the line text bound into it ("?"); empty for the types whose
+// links are rebuilt from the stored vertices after these are written (Rebuild).
+QString InsertValueSql(TDBType type);
+// The text InsertValueSql reads: the line through the vertices given as (latitude,
+// longitude) number texts in NUM order, the same line Rebuild makes of them once
+// stored; a null text (no line, NULL) for fewer than two vertices.
+QString LineText(const QList<std::pair<QString, QString>> &latLng);
 
 
 } // namespace LinkGeometry

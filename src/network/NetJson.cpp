@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -107,28 +108,202 @@ TNetJson TNetJson::Num(const QByteArray &text)
     return j;
 }
 
-bool TNetJson::Parse(const QByteArray &utf8, TNetJson *out, QString *error)
+namespace {
+// Reads `utf8` with `handler` as every reader of the layers does; false with the
+// reason in *error.
+template <typename H> bool ReadJson(const QByteArray &utf8, H &handler, QString *error)
 {
-    TNetJsonBuilder b;
-    rapidjson::Reader reader;
-    rapidjson::StringStream ss(utf8.constData());
     // The text may hold a NUL only where JSON forbids one; a stream stops at it,
     // so such a text is refused here.
     if (utf8.contains('\0')) {
         if (error) *error = QStringLiteral("JSON text holds a NUL character");
         return false;
     }
+    rapidjson::Reader reader;
+    rapidjson::StringStream ss(utf8.constData());
+    if constexpr (requires { handler.Stream; }) handler.Stream = &ss;
     const rapidjson::ParseResult r =
         reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag
-                     | rapidjson::kParseValidateEncodingFlag>(ss, b);
-    if (!r || !b.HasRoot) {
+                     | rapidjson::kParseValidateEncodingFlag>(ss, handler);
+    if (!r || !handler.HasRoot) {
         if (error)
             *error = QStringLiteral("JSON: %1 (offset %2)")
                          .arg(QString::fromUtf8(rapidjson::GetParseError_En(r.Code())))
                          .arg(r.Offset());
         return false;
     }
+    return true;
+}
+
+// Whether Write gives `utf8` back byte for byte: no blank outside the strings and
+// no escape in them (the writer escapes only what JSON requires, in its own way).
+bool IsWrittenForm(const QByteArray &utf8)
+{
+    bool inString = false;
+    for (const char c : utf8) {
+        if (inString) {
+            if (c == '"')
+                inString = false;
+            else if (c == '\\')
+                return false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The features of a collection in its written form: where each one lies and its
+// identifier. Depth counts the open containers: inside the collection 1, inside its
+// features array 2, inside a feature 3, inside the feature's first "properties" 4.
+struct TFeatureScanner
+{
+    TNetJson::TFeatureSpans &Out;
+    const QByteArray IdName;
+    rapidjson::StringStream *Stream = nullptr;
+    bool HasRoot = false;
+    size_t Depth = 0;
+    // The value that comes next is the collection's first "features", a feature's
+    // first "properties", the first identifier in those properties.
+    bool FeaturesNext = false, PropertiesNext = false, IdNext = false;
+    bool FeaturesSeen = false, PropertiesSeen = false, IdSeen = false;
+    bool InFeatures = false, InProperties = false;
+
+    TFeatureScanner(TNetJson::TFeatureSpans &out, const char *idName) : Out(out), IdName(idName) {}
+
+    // Where the reader stands: on the bracket of a container it opens or closes
+    // (a scalar is read from a copy of the stream, which is not yet moved on).
+    qsizetype At() const { return qsizetype(Stream->Tell()); }
+    // The end of the scalar that begins at `from` in the written form: after its
+    // closing quote, or where the next "," or "]" stands.
+    qsizetype ScalarEnd(qsizetype from) const
+    {
+        const QByteArray &t = Out.Text;
+        qsizetype i = from;
+        if (i < t.size() && t.at(i) == '"') {
+            for (++i; i < t.size(); ++i) {
+                if (t.at(i) == '\\')
+                    ++i;
+                else if (t.at(i) == '"')
+                    return i + 1;
+            }
+            return t.size();
+        }
+        while (i < t.size() && t.at(i) != ',' && t.at(i) != ']') ++i;
+        return i;
+    }
+    // A value begins at the current depth; `opens` tells what a container opens.
+    void Begins(bool opensFeatures, bool opensProperties)
+    {
+        HasRoot = true;
+        if (Depth == 1 && FeaturesNext) {
+            FeaturesNext = false;
+            InFeatures = opensFeatures;
+        } else if (InFeatures && Depth == 2) {
+            TNetJson::TFeatureSpans::TItem item;
+            item.Begin = Out.Items.empty() ? Out.Begin : Out.Items.back().End + 1;
+            Out.Items.push_back(item);
+            PropertiesSeen = false;
+        } else if (InFeatures && Depth == 3 && PropertiesNext) {
+            PropertiesNext = false;
+            InProperties = opensProperties;
+            IdSeen = false;
+        } else if (InProperties && Depth == 4) {
+            IdNext = false;
+        }
+    }
+    bool Scalar(const char *text = nullptr, rapidjson::SizeType n = 0)
+    {
+        const bool id = text && InProperties && Depth == 4 && IdNext;
+        Begins(false, false);
+        if (id) {
+            Out.Items.back().HasId = true;
+            Out.Items.back().Id = QString::fromUtf8(text, qsizetype(n));
+        }
+        if (InFeatures && Depth == 2) Out.Items.back().End = ScalarEnd(Out.Items.back().Begin);
+        return true;
+    }
+    bool Null() { return Scalar(); }
+    bool Bool(bool) { return Scalar(); }
+    // With numbers read as their texts only RawNumber is called for them.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char *s, rapidjson::SizeType n, bool) { return Scalar(s, n); }
+    bool String(const char *s, rapidjson::SizeType n, bool) { return Scalar(s, n); }
+    bool Open(bool array)
+    {
+        if (Depth >= kMaxDepth) return false;
+        const bool features = array && Depth == 1 && FeaturesNext;
+        Begins(features, !array);
+        if (features) {
+            Out.HasFeatures = true;
+            Out.Begin = At() + 1; // the reader stands on the bracket
+        }
+        ++Depth;
+        return true;
+    }
+    bool Close()
+    {
+        --Depth;
+        if (InFeatures && Depth == 1) {
+            InFeatures = false;
+            Out.End = At();
+        } else if (InFeatures && Depth == 2) {
+            Out.Items.back().End = At() + 1;
+        } else if (InProperties && Depth == 3) {
+            InProperties = false;
+        }
+        return true;
+    }
+    bool StartObject() { return Open(false); }
+    bool StartArray() { return Open(true); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+    bool Key(const char *s, rapidjson::SizeType n, bool)
+    {
+        const auto is = [&](const char *name, qsizetype size) {
+            return size == qsizetype(n) && memcmp(s, name, n) == 0;
+        };
+        if (Depth == 1 && !FeaturesSeen && is("features", 8)) {
+            FeaturesSeen = FeaturesNext = true;
+        } else if (InFeatures && Depth == 3 && !PropertiesSeen && is("properties", 10)) {
+            PropertiesSeen = PropertiesNext = true;
+        } else if (InProperties && Depth == 4 && !IdSeen && is(IdName.constData(), IdName.size())) {
+            IdSeen = IdNext = true;
+        }
+        return true;
+    }
+};
+} // namespace
+
+bool TNetJson::Parse(const QByteArray &utf8, TNetJson *out, QString *error)
+{
+    TNetJsonBuilder b;
+    if (!ReadJson(utf8, b, error)) return false;
     *out = std::move(b.Root);
+    return true;
+}
+
+bool TNetJson::ScanFeatures(const QByteArray &utf8, const char *idName, TFeatureSpans *out, QString *error)
+{
+    *out = TFeatureSpans();
+    if (IsWrittenForm(utf8)) {
+        out->Text = utf8;
+    } else {
+        TNetJson tree;
+        if (!Parse(utf8, &tree, error)) return false;
+        out->Text = tree.Write();
+    }
+    TFeatureScanner scanner(*out, idName);
+    if (!ReadJson(out->Text, scanner, error)) {
+        *out = TFeatureSpans();
+        return false;
+    }
     return true;
 }
 

@@ -52,6 +52,29 @@ public:
     // True when `text` is a plain JSON number ("-37.5", "127", "1e-3").
     static bool IsJsonNumber(const QByteArray &text);
 
+    // A feature collection located in its compact text, without the tree of a city's
+    // layer being built: each feature's bytes and its identifier (the member `idName`
+    // of its first "properties"). Written out, the parts give the text Parse and
+    // Write would give.
+    struct TFeatureSpans
+    {
+        QByteArray Text;            // the collection as Write gives it
+        bool HasFeatures = false;   // an object whose first "features" is an array
+        qsizetype Begin = 0;        // the array's inside: [Begin, End) of Text
+        qsizetype End = 0;
+        struct TItem
+        {
+            qsizetype Begin = 0, End = 0; // the feature's bytes in Text
+            bool HasId = false;           // an object with an identifier (a string or a number)
+            QString Id;                   // the string or the number's text
+        };
+        std::vector<TItem> Items;
+    };
+    // Reads `utf8` as Parse does (the same errors); text with blanks or escapes is
+    // first written again compactly.
+    static bool ScanFeatures(const QByteArray &utf8, const char *idName, TFeatureSpans *out,
+                             QString *error = nullptr);
+
 private:
     friend struct TNetJsonBuilder;
     template <typename W> void WriteTo(W &w) const;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
@@ -28,16 +29,6 @@ namespace NetworkData {
 namespace {
 
 const char kFeatures[] = "features";
-
-bool ParseCollection(const QString &text, TNetJson *out)
-{
-    QString error;
-    if (!TNetJson::Parse(text.toUtf8(), out, &error))
-        throw EGridSaveError(error);
-    if (!out->IsObject() || !Features(*out))
-        throw EGridSaveError(QStringLiteral("JSON: the collection has no \"features\" array"));
-    return true;
-}
 
 void Check(bool ok, const QString &error)
 {
@@ -77,18 +68,9 @@ QString EditorText(const char *key, const char *fallback)
     return d->HasText(table, k, d->ActiveLanguage()) ? d->Text(table, k) : QString::fromUtf8(fallback);
 }
 
-// A layer's tree freed on a worker thread: a city's layer is hundreds of thousands
-// of small parts, and the save need not wait while they are given back.
-void FreeOnWorker(TNetJson &&tree)
-{
-    auto held = std::make_shared<TNetJson>(std::move(tree));
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
-}
-
 // A layer's new text and the bytes its row stores (CP949); throws when CP949 cannot hold it.
-QByteArray LayerRowBytes(const TNetJson &collection, const QString &notCp949Msg, QString *text)
+QByteArray LayerRowBytes(const QByteArray &utf8, const QString &notCp949Msg, QString *text)
 {
-    const QByteArray utf8 = collection.Write();
     *text = QString::fromUtf8(utf8);
     bool fits = true;
     QByteArray cp949 = ToCp949(*text, &fits);
@@ -106,11 +88,132 @@ void StoreLayerRow(QSqlDatabase db, const char *name, const QByteArray &cp949)
                    {{QStringLiteral(":GEOJSON"), cp949}});
 }
 
-void ReplaceLayerRow(QSqlDatabase db, const char *name, const TNetJson &collection,
-                     const QString &notCp949Msg, QString *text)
+// {"type":"Feature", properties, geometry}
+TNetJson FeatureOf(const TNetJson &properties, const TNetJson &geometry)
 {
-    StoreLayerRow(db, name, LayerRowBytes(collection, notCp949Msg, text));
+    TNetJson feature = TNetJson::Obj();
+    feature.Set("type", TNetJson::Str(QStringLiteral("Feature")));
+    feature.Set("properties", properties);
+    feature.Set("geometry", geometry);
+    return feature;
 }
+
+// The message of a feature whose identifier cannot be read.
+QString NoIdMessage(const char *idName)
+{
+    return QStringLiteral("JSON: a feature without \"properties\".\"%1\"").arg(QLatin1String(idName));
+}
+
+int Matches(const TNetJson &feature, const char *idName, const QString &key, QString *error);
+
+// A stored layer changed feature by feature: the collection is read once, its
+// features found by their identifier through an index made on the first look-up
+// and kept with every change. A feature stays the bytes it was read as until it
+// changes, so a save of a few thousand features of a city's layer neither builds
+// nor writes the tree of the others. What each call does equals RemoveFeatures,
+// ReplaceFeatures and AppendFeature of a parsed collection in the same order;
+// Write gives the text that collection would be written as.
+class TFeatureIndex
+{
+public:
+    TFeatureIndex(const QString &stored, const char *idName) : FIdName(idName)
+    {
+        QString error;
+        if (!TNetJson::ScanFeatures(stored.toUtf8(), idName, &FSpans, &error)) throw EGridSaveError(error);
+        if (!FSpans.HasFeatures)
+            throw EGridSaveError(QStringLiteral("JSON: the collection has no \"features\" array"));
+        FSlots.resize(FSpans.Items.size());
+    }
+
+    void Remove(const QString &key)
+    {
+        Build();
+        for (const int i : FAt.take(key)) FSlots[i].Removed = true;
+    }
+    void Replace(const QString &key, const QString &newKey, const TNetJson &properties, const TNetJson &geometry)
+    {
+        Build();
+        const QList<int> at = FAt.take(key);
+        for (const int i : at) {
+            TNetJson &feature = Tree(i);
+            feature.Remove("properties");
+            feature.Remove("geometry");
+            feature.Set("properties", properties);
+            feature.Set("geometry", geometry);
+        }
+        if (!at.isEmpty()) FAt[newKey] += at;
+    }
+    void Append(const QString &key, const TNetJson &properties, const TNetJson &geometry)
+    {
+        TSlot slot;
+        slot.Tree = std::make_shared<TNetJson>(FeatureOf(properties, geometry));
+        FSlots.push_back(std::move(slot));
+        if (FBuilt) FAt[key] << int(FSlots.size() - 1);
+    }
+    // The collection's text (UTF-8).
+    QByteArray Write() const
+    {
+        const QByteArray &text = FSpans.Text;
+        QByteArray out;
+        out.reserve(text.size() + 1024);
+        out.append(text.constData(), FSpans.Begin);
+        bool first = true;
+        for (size_t i = 0; i < FSlots.size(); ++i) {
+            if (FSlots[i].Removed) continue;
+            if (!first) out.append(',');
+            first = false;
+            if (FSlots[i].Tree) {
+                out.append(FSlots[i].Tree->Write());
+            } else {
+                const auto &item = FSpans.Items[i];
+                out.append(text.constData() + item.Begin, item.End - item.Begin);
+            }
+        }
+        out.append(text.constData() + FSpans.End, text.size() - FSpans.End);
+        return out;
+    }
+
+private:
+    struct TSlot
+    {
+        bool Removed = false;
+        std::shared_ptr<TNetJson> Tree; // the feature once it is changed or added
+    };
+    TNetJson &Tree(int i)
+    {
+        TSlot &slot = FSlots[i];
+        if (!slot.Tree) {
+            const auto &item = FSpans.Items[i];
+            slot.Tree = std::make_shared<TNetJson>();
+            QString error;
+            if (!TNetJson::Parse(FSpans.Text.mid(item.Begin, item.End - item.Begin), slot.Tree.get(), &error))
+                throw EGridSaveError(error);
+        }
+        return *slot.Tree;
+    }
+    void Build()
+    {
+        if (FBuilt) return;
+        FAt.reserve(qsizetype(FSlots.size()));
+        QString error;
+        for (int i = 0; i < int(FSlots.size()); ++i) {
+            if (const TNetJson *added = FSlots[i].Tree.get()) {
+                if (Matches(*added, FIdName, QString(), &error) < 0) throw EGridSaveError(error);
+                FAt[added->Member("properties")->Member(FIdName)->Text()] << i;
+            } else {
+                const auto &item = FSpans.Items[i];
+                if (!item.HasId) throw EGridSaveError(NoIdMessage(FIdName));
+                FAt[item.Id] << i;
+            }
+        }
+        FBuilt = true;
+    }
+    const char *FIdName;
+    TNetJson::TFeatureSpans FSpans;
+    std::vector<TSlot> FSlots;
+    QHash<QString, QList<int>> FAt;
+    bool FBuilt = false;
+};
 
 void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
 {
@@ -120,9 +223,7 @@ void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
         *newText = in.NodeGeoJson;
         return;
     }
-    TNetJson coll;
-    ParseCollection(in.NodeGeoJson, &coll);
-    QString error;
+    TFeatureIndex features(in.NodeGeoJson, "NODE_ID");
     for (const TNetRow &r : in.Nodes) {
         const QString key = r.TmpID;
         auto props = [&] {
@@ -136,19 +237,18 @@ void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
                                               "NODE_LAT = :NODE_LAT, NODE_LNG = :NODE_LNG WHERE NODE_ID = :KEY_VALUE "),
                            {{":NODE_ID", r.ID}, {":NODE_NAME", r.Name}, {":NODE_LAT", r.Lat},
                             {":NODE_LNG", r.Lng}, {":KEY_VALUE", key}});
-            Check(ReplaceFeatures(coll, "NODE_ID", key, props(), PointGeometry(r.Lng, r.Lat), &error), error);
+            features.Replace(key, r.ID, props(), PointGeometry(r.Lng, r.Lat));
         } else if (r.State == QLatin1String("I")) {
             ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_NODE ( NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG ) "
                                               "VALUES ( :NODE_ID, :NODE_NAME, :NODE_LAT, :NODE_LNG ) "),
                            {{":NODE_ID", r.ID}, {":NODE_NAME", r.Name}, {":NODE_LAT", r.Lat}, {":NODE_LNG", r.Lng}});
-            AppendFeature(coll, props(), PointGeometry(r.Lng, r.Lat));
+            features.Append(r.ID, props(), PointGeometry(r.Lng, r.Lat));
         } else if (r.State == QLatin1String("D")) {
             ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_NODE WHERE NODE_ID = :KEY_VALUE "), {{":KEY_VALUE", key}});
-            Check(RemoveFeatures(coll, "NODE_ID", key, &error), error);
+            features.Remove(key);
         }
     }
-    ReplaceLayerRow(db, "NODE", coll, in.NotCp949Msg, newText);
-    FreeOnWorker(std::move(coll));
+    StoreLayerRow(db, "NODE", LayerRowBytes(features.Write(), in.NotCp949Msg, newText));
 }
 
 // The stored vertices of a link in NUM order, as vertex texts.
@@ -165,90 +265,23 @@ QList<TNetVertex> StoredVertices(QSqlDatabase db, const QString &key)
     return out;
 }
 
-int Matches(const TNetJson &feature, const char *idName, const QString &key, QString *error);
-
-// The features of a layer found by their identifier through an index made on the
-// first look-up and kept with every change, so that a save of many rows reads the
-// layer once: what each call does equals RemoveFeatures, ReplaceFeatures and
-// AppendFeature in the same order. Removed features leave the array in Finish().
-class TFeatureIndex
-{
-public:
-    TFeatureIndex(TNetJson &collection, const char *idName) : FColl(collection), FIdName(idName) {}
-
-    void Remove(const QString &key)
-    {
-        Build();
-        for (const int i : FAt.take(key)) FRemoved[i] = true;
-    }
-    void Replace(const QString &key, const QString &newKey, const TNetJson &properties, const TNetJson &geometry)
-    {
-        Build();
-        const QList<int> at = FAt.take(key);
-        for (const int i : at) {
-            TNetJson &feature = FFeatures->Items()[i];
-            feature.Remove("properties");
-            feature.Remove("geometry");
-            feature.Set("properties", properties);
-            feature.Set("geometry", geometry);
-        }
-        if (!at.isEmpty()) FAt[newKey] += at;
-    }
-    void Append(const QString &key, const TNetJson &properties, const TNetJson &geometry)
-    {
-        AppendFeature(FColl, properties, geometry);
-        if (!FBuilt) return;
-        FRemoved.push_back(false);
-        FAt[key] << int(FFeatures->Items().size() - 1);
-    }
-    void Finish()
-    {
-        if (!FBuilt) return;
-        auto &items = FFeatures->Items();
-        std::vector<TNetJson> kept;
-        kept.reserve(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            if (!FRemoved[i]) kept.push_back(std::move(items[i]));
-        items = std::move(kept);
-        FBuilt = false;
-    }
-
-private:
-    void Build()
-    {
-        if (FBuilt) return;
-        FFeatures = Features(FColl);
-        if (!FFeatures) throw EGridSaveError(QString());
-        const auto &items = FFeatures->Items();
-        QString error;
-        for (int i = 0; i < int(items.size()); ++i) {
-            if (Matches(items[i], FIdName, QString(), &error) < 0) throw EGridSaveError(error);
-            FAt[items[i].Member("properties")->Member(FIdName)->Text()] << i;
-        }
-        FRemoved.assign(items.size(), false);
-        FBuilt = true;
-    }
-    TNetJson &FColl;
-    const char *FIdName;
-    TNetJson *FFeatures = nullptr;
-    QHash<QString, QList<int>> FAt;
-    std::vector<bool> FRemoved;
-    bool FBuilt = false;
-};
-
 // The links whose spatial column one statement rebuilds: its work is on the server
 // (a join per link), so fewer, larger statements save round trips.
 constexpr int kGeometryChunk = 1000;
 
 // The statements of the changed links, gathered and written a batch at a time:
 // first the rows of every key deleted, then the links and their vertices inserted,
-// then their spatial column rebuilt. A row whose key an earlier row of the batch
-// deletes or inserts writes the batch first, so the result is that of one row
-// after the other.
+// each link with its spatial column where the database builds it in the insert,
+// else the column rebuilt from the stored vertices after them. A row whose key an
+// earlier row of the batch deletes or inserts writes the batch first, so the
+// result is that of one row after the other.
 class TLinkBatch
 {
 public:
-    TLinkBatch(QSqlDatabase db, const TSaveInput &in) : FDb(db), FIn(in) {}
+    TLinkBatch(QSqlDatabase db, const TSaveInput &in)
+        : FDb(db), FIn(in), FGeomValue(in.GeometryFunc ? LinkGeometry::InsertValueSql(in.DBType) : QString())
+    {
+    }
     bool Touches(const QString &key) const { return FDeleted.contains(key) || FInserted.contains(key); }
     void Delete(const QString &key)
     {
@@ -258,21 +291,31 @@ public:
     void Insert(const TNetRow &r, qint64 metres, const QList<TNetVertex> &vertices)
     {
         FInserted.insert(r.ID);
-        FLinks.append({r.ID, r.FNode, r.TNode, QStringLiteral("LineString"), metres});
+        QVariantList link{r.ID, r.FNode, r.TNode, QStringLiteral("LineString"), metres};
+        QList<std::pair<QString, QString>> line;
         int num = 0;
-        for (const TNetVertex &v : vertices) FDetails.append({r.ID, ++num, 1, v.Lat, v.Lng});
-        FGeom << r.ID;
+        for (const TNetVertex &v : vertices) {
+            FDetails.append({r.ID, ++num, 1, v.Lat, v.Lng});
+            if (!FGeomValue.isEmpty()) line.append({v.Lat, v.Lng});
+        }
+        if (!FGeomValue.isEmpty())
+            link.append(LinkGeometry::LineText(line));
+        else
+            FGeom << r.ID;
+        FLinks.append(link);
     }
     void Write()
     {
         ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID %1 "), FDeletedKeys);
         ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "), FDeletedKeys);
-        InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK"),
-                          {"LINK_ID", "NODE_FID", "NODE_TID", "LINK_TYPE", "LINK_LENGTH"}, FLinks);
+        QStringList columns{"LINK_ID", "NODE_FID", "NODE_TID", "LINK_TYPE", "LINK_LENGTH"};
+        if (!FGeomValue.isEmpty()) columns << QStringLiteral("GEOM");
+        InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK"), columns, FLinks,
+                          {QString(), QString(), QString(), QString(), QString(), FGeomValue});
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK_DETAIL"),
                           {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, FDetails);
         QSqlError error;
-        if (FIn.GeometryFunc && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, kGeometryChunk, &error)) {
+        if (FIn.GeometryFunc && !FGeom.isEmpty() && !LinkGeometry::Rebuild(FDb, FIn.DBType, FGeom, kGeometryChunk, &error)) {
             NoteConnectionError(FDb, error);
             throw EGridSaveError(error);
         }
@@ -287,6 +330,7 @@ public:
 private:
     QSqlDatabase FDb;
     const TSaveInput &FIn;
+    const QString FGeomValue; // GEOM's value in the insert, or empty: rebuilt after it
     QSet<QString> FDeleted, FInserted;
     QVariantList FDeletedKeys;
     QList<QVariantList> FLinks, FDetails;
@@ -294,12 +338,13 @@ private:
 };
 
 // A change of the link layer, gathered while the rows' statements are made and
-// applied to the layer after them.
+// applied to the layer beside them.
 struct TFeatureChange
 {
     enum { Remove, Replace, Append } Kind = Remove;
-    QString Key, NewKey;
-    TNetJson Properties, Geometry;
+    QString Key;                 // the identifier as loaded
+    const TNetRow *Row = nullptr; // the link replaced or added
+    std::vector<double> LngLat;   // its vertices, longitude and latitude each
 };
 
 // The link layer parsed, changed and written out again: its text and row bytes.
@@ -312,32 +357,52 @@ struct TLayerRow
 TLayerRow ChangedLinkLayer(const QString &stored, const std::vector<TFeatureChange> &changes,
                            const QString &notCp949Msg)
 {
-    TNetJson coll;
-    ParseCollection(stored, &coll);
-    TFeatureIndex features(coll, "LINK_ID");
+    TFeatureIndex features(stored, "LINK_ID");
     for (const TFeatureChange &c : changes) {
-        if (c.Kind == TFeatureChange::Remove)
+        if (c.Kind == TFeatureChange::Remove) {
             features.Remove(c.Key);
-        else if (c.Kind == TFeatureChange::Replace)
-            features.Replace(c.Key, c.NewKey, c.Properties, c.Geometry);
+            continue;
+        }
+        const TNetRow &r = *c.Row;
+        TNetJson coords = TNetJson::Arr();
+        for (size_t i = 0; i + 1 < c.LngLat.size(); i += 2) {
+            TNetJson pair = TNetJson::Arr();
+            pair.Append(TNetJson::Num(RoundedCoordinate(c.LngLat[i])));
+            pair.Append(TNetJson::Num(RoundedCoordinate(c.LngLat[i + 1])));
+            coords.Append(std::move(pair));
+        }
+        TNetJson props = TNetJson::Obj();
+        props.Set("LINK_ID", TNetJson::Str(r.ID));
+        props.Set("F_NODE", TNetJson::Str(r.FNode));
+        props.Set("T_NODE", TNetJson::Str(r.TNode));
+        props.Set("ROAD_NAME", TNetJson::Str(QStringLiteral("-")));
+        TNetJson geom = TNetJson::Obj();
+        geom.Set("type", TNetJson::Str(QStringLiteral("LineString")));
+        geom.Set("coordinates", std::move(coords));
+        if (c.Kind == TFeatureChange::Replace)
+            features.Replace(c.Key, r.ID, props, geom);
         else
-            features.Append(c.NewKey, c.Properties, c.Geometry);
+            features.Append(r.ID, props, geom);
     }
-    features.Finish();
     TLayerRow row;
-    row.Bytes = LayerRowBytes(coll, notCp949Msg, &row.Text);
-    FreeOnWorker(std::move(coll));
+    row.Bytes = LayerRowBytes(features.Write(), notCp949Msg, &row.Text);
     return row;
 }
 
 void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
 {
+    // No link changed: the stored link layer stays as it is (a city's layer is not
+    // read and written again for a save of nodes or detectors).
+    if (std::none_of(in.Links.cbegin(), in.Links.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
+        *newText = in.LinkGeoJson;
+        return;
+    }
     TLinkBatch batch(db, in);
     std::vector<TFeatureChange> changes;
     QString error;
     // The rows are checked in order and their statements gathered; the layer's
-    // parse, patch and write (as long as a large part of the statements) runs on a
-    // thread of its own while the statements run.
+    // change (its read, the new features and its text) runs on a thread of its own
+    // while the statements run.
     for (const TNetRow &r : in.Links) {
         if (!IsChanged(r.State)) continue;
         const QString key = r.TmpID;
@@ -357,29 +422,20 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
         }
         batch.Delete(key);
         if (r.State == QLatin1String("D")) {
-            changes.push_back({TFeatureChange::Remove, key, QString(), TNetJson(), TNetJson()});
+            changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
             continue;
         }
-        TNetJson coords = TNetJson::Arr();
+        TFeatureChange change{r.State == QLatin1String("M") ? TFeatureChange::Replace : TFeatureChange::Append, key,
+                              &r, {}};
+        change.LngLat.reserve(size_t(vertices.size()) * 2);
         for (const TNetVertex &v : vertices) {
             bool okLng = false, okLat = false;
-            TNetJson pair = TNetJson::Arr();
-            pair.Append(TNetJson::Num(RoundedCoordinate(v.Lng, &okLng)));
-            pair.Append(TNetJson::Num(RoundedCoordinate(v.Lat, &okLat)));
+            change.LngLat.push_back(CoordinateOf(v.Lng, &okLng));
+            change.LngLat.push_back(CoordinateOf(v.Lat, &okLat));
             if (!okLng || !okLat) throw EGridSaveError(VertexErrorMsg());
-            coords.Append(std::move(pair));
         }
         batch.Insert(r, metres, vertices);
-        TNetJson props = TNetJson::Obj();
-        props.Set("LINK_ID", TNetJson::Str(r.ID));
-        props.Set("F_NODE", TNetJson::Str(r.FNode));
-        props.Set("T_NODE", TNetJson::Str(r.TNode));
-        props.Set("ROAD_NAME", TNetJson::Str(QStringLiteral("-")));
-        TNetJson geom = TNetJson::Obj();
-        geom.Set("type", TNetJson::Str(QStringLiteral("LineString")));
-        geom.Set("coordinates", std::move(coords));
-        changes.push_back({r.State == QLatin1String("M") ? TFeatureChange::Replace : TFeatureChange::Append, key, r.ID,
-                           std::move(props), std::move(geom)});
+        changes.push_back(std::move(change));
     }
     // On a thread of the pool (its memory already in use there, unlike a new
     // thread's); when every one is busy, here before the statements.
@@ -543,15 +599,18 @@ bool ParseVertexText(const QString &wkt, QList<TNetVertex> *out, QString *error)
     return !out->isEmpty() || fail();
 }
 
-QByteArray RoundedCoordinate(const QString &text, bool *ok)
+double CoordinateOf(const QString &text, bool *ok)
 {
     bool good = false;
     const double v = text.trimmed().toDouble(&good);
     *ok = good && std::isfinite(v);
-    if (!*ok) return QByteArray("0");
+    return *ok ? v : 0;
+}
+
+QByteArray RoundedCoordinate(double value)
+{
     // Round half to even at the seventh decimal (the default rounding mode).
-    const double r = std::nearbyint(v * 1e7) / 1e7;
-    return JsNum(r).toLatin1();
+    return JsNum(std::nearbyint(value * 1e7) / 1e7).toLatin1();
 }
 
 bool LengthMetres(const QVariant &cell, qint64 *metres)
@@ -585,52 +644,18 @@ int Matches(const TNetJson &feature, const char *idName, const QString &key, QSt
     const TNetJson *props = feature.IsObject() ? feature.Member("properties") : nullptr;
     const TNetJson *id = props && props->IsObject() ? props->Member(idName) : nullptr;
     if (!id || !(id->IsString() || id->IsNumber())) {
-        if (error) *error = QStringLiteral("JSON: a feature without \"properties\".\"%1\"").arg(QLatin1String(idName));
+        if (error) *error = NoIdMessage(idName);
         return -1;
     }
     return id->Text() == key ? 1 : 0;
 }
 } // namespace
 
-bool RemoveFeatures(TNetJson &collection, const char *idName, const QString &key, QString *error)
-{
-    TNetJson *f = Features(collection);
-    if (!f) return false;
-    auto &items = f->Items();
-    for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
-        const int m = Matches(items[i], idName, key, error);
-        if (m < 0) return false;
-        if (m == 1) items.erase(items.begin() + i);
-    }
-    return true;
-}
-
-bool ReplaceFeatures(TNetJson &collection, const char *idName, const QString &key,
-                     const TNetJson &properties, const TNetJson &geometry, QString *error)
-{
-    TNetJson *f = Features(collection);
-    if (!f) return false;
-    for (TNetJson &feature : f->Items()) {
-        const int m = Matches(feature, idName, key, error);
-        if (m < 0) return false;
-        if (m == 0) continue;
-        feature.Remove("properties");
-        feature.Remove("geometry");
-        feature.Set("properties", properties);
-        feature.Set("geometry", geometry);
-    }
-    return true;
-}
-
 void AppendFeature(TNetJson &collection, const TNetJson &properties, const TNetJson &geometry)
 {
     TNetJson *f = Features(collection);
     if (!f) return;
-    TNetJson feature = TNetJson::Obj();
-    feature.Set("type", TNetJson::Str(QStringLiteral("Feature")));
-    feature.Set("properties", properties);
-    feature.Set("geometry", geometry);
-    f->Append(std::move(feature));
+    f->Append(FeatureOf(properties, geometry));
 }
 
 QByteArray LayerFileBytes(const char *varName, const QString &collection)

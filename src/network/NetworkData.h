@@ -53,19 +53,15 @@ TNetJson StoredPointGeometry(const QVariant &lng, const QVariant &lat);
 // pieces split at ",", each "lng lat" after leading blanks). False with
 // VertexErrorMsg() when the text is empty or a piece is not two numbers.
 bool ParseVertexText(const QString &wkt, QList<TNetVertex> *out, QString *error);
+// A coordinate text's value; false for no finite number.
+double CoordinateOf(const QString &text, bool *ok);
 // A coordinate rounded to 7 decimal places (ties to even), as a JSON number text.
-QByteArray RoundedCoordinate(const QString &text, bool *ok);
+QByteArray RoundedCoordinate(double value);
 // Whole metres of a length cell (rounded to nearest); false when it is no number.
 bool LengthMetres(const QVariant &cell, qint64 *metres);
 
-// Collection patching on the "features" array (the collection must be an object
-// with that array). Features whose properties' `idName` equals `key` (string text
-// or number text) are removed (last to first) or get new "properties" and
-// "geometry" members, which move to the end of the feature. False with *error when
-// a feature has no properties or no identifier.
-bool RemoveFeatures(TNetJson &collection, const char *idName, const QString &key, QString *error);
-bool ReplaceFeatures(TNetJson &collection, const char *idName, const QString &key,
-                     const TNetJson &properties, const TNetJson &geometry, QString *error);
+// A feature {"type":"Feature", properties, geometry} added to the end of a
+// collection's "features" array.
 void AppendFeature(TNetJson &collection, const TNetJson &properties, const TNetJson &geometry);
 // The features array of a parsed collection, or nullptr.
 TNetJson *Features(TNetJson &collection);

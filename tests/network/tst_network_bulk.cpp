@@ -2,16 +2,19 @@
 // coordinates, a save of changed links written a batch at a time with the result of
 // one row after the other, changed links found by their keys through the index, a
 // save larger than one statement takes, a save of links leaving the node layer as
-// stored, and the multi-row insert of every database type with the rows one
-// statement takes; a link layer over 64 MB stored and read back.
+// stored, the multi-row insert of every database type with the rows one statement
+// takes, the values the bulk helpers store and the spatial column of saved links; a
+// link layer over 64 MB stored and read back.
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTest>
+#include <QVariant>
 
 #include "NetTestData.h"
 #include "TestDb.h"
+#include "core/GridSave.h"
 #include "core/SqlDialect.h"
 #include "foundation/Cp949.h"
 #include "network/NetworkData.h"
@@ -89,6 +92,7 @@ private slots:
         QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LINK"));
         QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LINK_DETAIL"));
         QVERIFY(Exec(FDb, "DELETE FROM SCS_M_LAYER"));
+        QVERIFY(Exec(FDb, "DELETE FROM SCS_M_NODE"));
     }
 
     // The rows keep the coordinate cut after its seventh decimal; the layer holds the
@@ -255,25 +259,50 @@ private slots:
         QCOMPARE(MultiRowChunk(TDBType(type), columns), rows);
     }
 
-    // A save of links only leaves the stored node layer as it is, whatever the
-    // console's copy of it, and hands that copy back.
-    void linkSaveLeavesTheNodeLayer()
+    // The bulk helpers store every value as binding it stores, whether it is written
+    // into the statement (MariaDB's plain values) or bound (a text with a quote, a
+    // backslash or a control character, a fraction, bytes): the row inserted and
+    // then deleted by its key.
+    void bulkValuesStoredAsBound_data()
     {
-        const QString stored = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
-                               "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"시청\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.1]}}]}";
-        QVERIFY(StoreLayer(FDb, "NODE", stored));
-        QSqlQuery q(FDb);
-        NetworkData::TSaveInput in;
-        in.NodeGeoJson = NetworkData::EmptyCollection(); // an older copy
-        in.LinkGeoJson = NetworkData::EmptyCollection();
-        in.DBType = dtMariaDB;
-        in.Links = {Link("I", "", "9", "1", "2", 50, "LINESTRING(127.1 37.1,127.2 37.2)")};
-        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
-        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
-        QCOMPARE(r.NodeGeoJson, NetworkData::EmptyCollection());
-        QVERIFY(q.exec("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'") && q.next());
-        QCOMPARE(FromCp949(q.value(0).toByteArray()), stored);
-        QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
+        QTest::addColumn<QVariant>("key");
+        QTest::addColumn<QVariant>("text");
+        QTest::addColumn<QVariant>("number");
+        QTest::addColumn<QString>("stored"); // key|text or <null>|number or <null>
+        QTest::newRow("plain") << QVariant("7") << QVariant("abc") << QVariant(12) << "7|abc|12";
+        QTest::newRow("Korean, a mark and a question mark") << QVariant("시청") << QVariant("앞 \"문\" ? ;")
+                                                            << QVariant(qint64(-9007199254740993LL))
+                                                            << "시청|앞 \"문\" ? ;|-9007199254740993";
+        QTest::newRow("empty text, null text") << QVariant("e") << QVariant(QString("")) << QVariant(QString())
+                                               << "e||<null>";
+        QTest::newRow("no value") << QVariant("n") << QVariant() << QVariant() << "n|<null>|<null>";
+        QTest::newRow("quote") << QVariant("O'N") << QVariant("it's") << QVariant(uint(4294967295u)) << "O'N|it's|4294967295";
+        QTest::newRow("backslash") << QVariant("a\\b") << QVariant("c:\\n\\") << QVariant(qulonglong(1)) << "a\\b|c:\\n\\|1";
+        QTest::newRow("control characters") << QVariant("t\tx") << QVariant("l1\nl2\r") << QVariant(0) << "t\tx|l1\nl2\r|0";
+        QTest::newRow("a fraction, bytes") << QVariant("f") << QVariant(QByteArray("by")) << QVariant(150.4) << "f|by|150";
+    }
+    void bulkValuesStoredAsBound()
+    {
+        QFETCH(QVariant, key);
+        QFETCH(QVariant, text);
+        QFETCH(QVariant, number);
+        QFETCH(QString, stored);
+        QVERIFY(Exec(FDb, "CREATE TABLE IF NOT EXISTS BULK_T (K VARCHAR(20) NOT NULL PRIMARY KEY, T VARCHAR(50), N BIGINT)"));
+        QVERIFY(Exec(FDb, "DELETE FROM BULK_T"));
+        try {
+            InsertRowsOrThrow(FDb, dtMariaDB, "BULK_T", {"K", "T", "N"}, {{"other", "x", 1}, {key, text, number}});
+        } catch (const EGridSaveError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(NetQueryRows(FDb, "SELECT CONCAT_WS('|', K, COALESCE(T, '<null>'), COALESCE(N, '<null>')) FROM BULK_T"
+                                   " WHERE K <> 'other'"),
+                 QStringList{stored});
+        try {
+            ExecForKeysOrThrow(FDb, dtMariaDB, " DELETE FROM BULK_T WHERE K %1 ", {key});
+        } catch (const EGridSaveError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(NetQueryRows(FDb, "SELECT K FROM BULK_T"), QStringList{"other"});
     }
 
     // A save of a few changed links among 20,000 stored finds each row by its key as
@@ -347,22 +376,114 @@ private slots:
         QVERIFY(stored.endsWith("xxxx" + tail.toLatin1()));
     }
 
-    // One statement inserts many rows in each database's form.
+    // A save of links only leaves the stored node layer as it is, and a save of
+    // nodes only the stored link layer, whatever the console's copy of it, and hands
+    // that copy back.
+    void saveLeavesTheOtherLayer_data()
+    {
+        QTest::addColumn<bool>("links"); // links changed (else nodes)
+        QTest::newRow("links saved") << true;
+        QTest::newRow("nodes saved") << false;
+    }
+    void saveLeavesTheOtherLayer()
+    {
+        QFETCH(bool, links);
+        const QString node = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                             "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"시청\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.1]}}]}";
+        const QString link = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                             "{\"LINK_ID\":\"8\"},\"geometry\":null}]}";
+        QVERIFY(StoreLayer(FDb, "NODE", node));
+        QVERIFY(StoreLayer(FDb, "LINK", link));
+        QSqlQuery q(FDb);
+        NetworkData::TSaveInput in;
+        // older copies; the one left alone is not even a collection
+        in.NodeGeoJson = links ? QString("var nodeGeoJson = {};") : NetworkData::EmptyCollection();
+        in.LinkGeoJson = links ? NetworkData::EmptyCollection() : QString("var linkGeoJson = {};");
+        in.DBType = dtMariaDB;
+        if (links) {
+            in.Links = {Link("I", "", "9", "1", "2", 50, "LINESTRING(127.1 37.1,127.2 37.2)")};
+        } else {
+            TNetRow n;
+            n.State = "I";
+            n.ID = "2";
+            n.Name = "N2";
+            n.Lat = "37.2";
+            n.Lng = "127.2";
+            in.Nodes = {n};
+        }
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+        QCOMPARE(links ? r.NodeGeoJson : r.LinkGeoJson, links ? in.NodeGeoJson : in.LinkGeoJson);
+        QVERIFY(q.exec(QString("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = '%1'").arg(links ? "NODE" : "LINK")) && q.next());
+        QCOMPARE(FromCp949(q.value(0).toByteArray()), links ? node : link);
+        if (links)
+            QCOMPARE(NetQueryRows(FDb, "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK"), QStringList{"9|1|2"});
+        else
+            QCOMPARE(NetQueryRows(FDb, "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE"), QStringList{"2|N2"});
+    }
+
+    // One statement inserts many rows in each database's form; a column's value may
+    // be an expression of its placeholder.
     void multiRowInsertForms_data()
     {
         QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("MariaDB") << int(dtMariaDB) << " INSERT INTO T (A,B) VALUES (?,?),(?,?) ";
-        QTest::newRow("Oracle") << int(dtOracle)
+        QTest::newRow("MariaDB") << int(dtMariaDB) << QStringList() << " INSERT INTO T (A,B) VALUES (?,?),(?,?) ";
+        QTest::newRow("Oracle") << int(dtOracle) << QStringList()
                                 << " INSERT ALL INTO T (A,B) VALUES (?,?) INTO T (A,B) VALUES (?,?) SELECT 1 FROM DUAL ";
-        QTest::newRow("Tibero") << int(dtTibero)
+        QTest::newRow("Tibero") << int(dtTibero) << QStringList()
                                 << " INSERT ALL INTO T (A,B) VALUES (?,?) INTO T (A,B) VALUES (?,?) SELECT 1 FROM DUAL ";
+        QTest::newRow("MariaDB, an expression") << int(dtMariaDB) << QStringList{QString(), "F(?)"}
+                                                << " INSERT INTO T (A,B) VALUES (?,F(?)),(?,F(?)) ";
+        QTest::newRow("Oracle, an expression first") << int(dtOracle) << QStringList{"F(?)"}
+                                                     << " INSERT ALL INTO T (A,B) VALUES (F(?),?) INTO T (A,B) VALUES (F(?),?) SELECT 1 FROM DUAL ";
     }
     void multiRowInsertForms()
     {
         QFETCH(int, type);
+        QFETCH(QStringList, values);
         QFETCH(QString, sql);
-        QCOMPARE(MultiRowInsertSql(TDBType(type), "T", {"A", "B"}, 2), sql);
+        QCOMPARE(MultiRowInsertSql(TDBType(type), "T", {"A", "B"}, 2, values), sql);
+    }
+
+    // A saved link's spatial column is its line with each vertex's latitude first, as
+    // the texts give it; a link of one vertex has none, nor has any with the
+    // geometry setting off; a link of changed attributes gets the line of its stored
+    // vertices.
+    void spatialColumnOfSavedLinks_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("geometry");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("two vertices") << "LINESTRING(127.5 37.25,127.75 37.125)" << true
+                                      << "LINESTRING(37.25 127.5,37.125 127.75)";
+        QTest::newRow("exponents and signs") << "LINESTRING(1.275e2 3.75E1,-0.5 -1e-3,0 0)" << true
+                                             << "LINESTRING(37.5 127.5,-0.001 -0.5,0 0)";
+        QTest::newRow("fifteen digits") << "LINESTRING(127.123456789012 37.98765432101,127 37)" << true
+                                        << "LINESTRING(37.98765432101 127.123456789012,37 127)";
+        QTest::newRow("one vertex") << "LINESTRING(127.5 37.5)" << true << "<null>";
+        QTest::newRow("setting off") << "LINESTRING(127.5 37.25,127.75 37.125)" << false << "<null>";
+        QTest::newRow("stored vertices") << "" << true << "LINESTRING(37.5 127.1,37.55 127.15)";
+    }
+    void spatialColumnOfSavedLinks()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, geometry);
+        QFETCH(QString, stored);
+        QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) VALUES"
+                          " ('1', '1', '2', 'LineString', 10)"));
+        QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES"
+                          " ('1', 1, 1, 37.5, 127.1), ('1', 2, 1, 37.55, 127.15)"));
+        NetworkData::TSaveInput in;
+        in.NodeGeoJson = NetworkData::EmptyCollection();
+        in.LinkGeoJson = NetworkData::EmptyCollection();
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = geometry;
+        in.Links = {Link("M", "1", "1", "1", "2", 10, line.toLatin1().constData())};
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
+        QCOMPARE(NetQueryRows(FDb, "SELECT COALESCE(ST_AsText(GEOM), '<null>') FROM SCS_M_LINK"), QStringList{stored});
     }
 };
 

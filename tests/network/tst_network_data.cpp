@@ -195,10 +195,13 @@ private slots:
     void roundingAndLength()
     {
         bool ok = false;
-        QCOMPARE(NetworkData::RoundedCoordinate("127.123456789", &ok), QByteArray("127.1234568"));
+        QCOMPARE(NetworkData::RoundedCoordinate(NetworkData::CoordinateOf("127.123456789", &ok)), QByteArray("127.1234568"));
         QVERIFY(ok);
-        QCOMPARE(NetworkData::RoundedCoordinate("37.5", &ok), QByteArray("37.5"));
-        NetworkData::RoundedCoordinate("x", &ok);
+        QCOMPARE(NetworkData::RoundedCoordinate(NetworkData::CoordinateOf(" 37.5", &ok)), QByteArray("37.5"));
+        QVERIFY(ok);
+        NetworkData::CoordinateOf("x", &ok);
+        QVERIFY(!ok);
+        NetworkData::CoordinateOf("1e999", &ok);
         QVERIFY(!ok);
         qint64 m = -1;
         QVERIFY(NetworkData::LengthMetres(QVariant("152.5"), &m));
@@ -310,12 +313,110 @@ private slots:
         QVERIFY(!QFile::exists(FApp.filePath("layers/nodeGeoJson.js")));
     }
 
+    // A stored layer is changed feature by feature: the features left alone keep
+    // their bytes, a changed one gets its new "properties" and "geometry" at its
+    // end, a removed one goes, a new one is added at the end; what surrounds the
+    // features array stays. Only the collection's own "features" and a feature's own
+    // first "properties" are read for the identifiers. Changes: M<n> node n named
+    // "B<n>" at (127.<n>, 37.<n>), D<n> node n deleted, I<n> node n added so.
+    void layerChangedFeatureByFeature_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<QString>("saved"); // the new layer, or the failure's message
+        const QString head = "{\"type\":\"FeatureCollection\",\"features\":[";
+        const QString f1 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"A\"},"
+                           "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.10,37.1e0]},\"id\":1}";
+        const QString f2 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"X\"},"
+                           "\"geometry\":null}";
+        const QString f3 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"3\"},\"geometry\":null}";
+        const QString b2 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"B2\"},"
+                           "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.2,37.2]}}";
+        const QString b9 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"9\",\"NODE_NAME\":\"B9\"},"
+                           "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.9,37.9]}}";
+        QTest::newRow("others byte for byte") << head + f1 + "," + f2 + "," + f3 + "]}" << "M2 D3 I9"
+                                              << head + f1 + "," + b2 + "," + b9 + "]}";
+        QTest::newRow("changed members move to the end")
+            << head + "{\"geometry\":null,\"properties\":{\"NODE_ID\":\"2\"},\"type\":\"Feature\",\"id\":2}]}" << "M2"
+            << head + "{\"type\":\"Feature\",\"id\":2,\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"B2\"},"
+                      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.2,37.2]}}]}";
+        QTest::newRow("members after the features")
+            << "{\"features\":[" + f2 + "," + f3 + "],\"type\":\"FeatureCollection\",\"name\":\"n\"}" << "D2"
+            << "{\"features\":[" + f3 + "],\"type\":\"FeatureCollection\",\"name\":\"n\"}";
+        QTest::newRow("every feature removed") << head + f2 + "]}" << "D2" << head + "]}";
+        QTest::newRow("into an empty collection") << head + "]}" << "I9" << head + b9 + "]}";
+        QTest::newRow("a number identifier") << head + "{\"properties\":{\"NODE_ID\":2}}," + f3 + "]}" << "M2"
+                                             << head + "{\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"B2\"},"
+                                                       "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.2,37.2]}}," + f3 + "]}";
+        QTest::newRow("two features of one identifier") << head + f2 + "," + f3 + "," + f2 + "]}" << "M2"
+                                                        << head + b2 + "," + f3 + "," + b2 + "]}";
+        QTest::newRow("properties elsewhere are no identifiers")
+            << "{\"crs\":{\"properties\":{\"NODE_ID\":\"2\"}},\"features\":["
+               "{\"geometry\":{\"properties\":{\"NODE_ID\":\"2\"}},\"properties\":{\"NODE_ID\":\"3\"}},"
+               "{\"properties\":{\"NODE_ID\":\"3\"},\"properties\":{\"NODE_ID\":\"2\"}},"
+               "{\"properties\":{\"a\":{\"NODE_ID\":\"2\"},\"NODE_ID\":\"1\"}}]}"
+            << "D2 D3" << "{\"crs\":{\"properties\":{\"NODE_ID\":\"2\"}},\"features\":["
+                          "{\"properties\":{\"a\":{\"NODE_ID\":\"2\"},\"NODE_ID\":\"1\"}}]}";
+        QTest::newRow("blanks and escapes written plainly")
+            << "{ \"type\" : \"FeatureCollection\",\n \"features\" : [ " + f3 + " ,\n"
+               " {\"properties\":{\"NODE_ID\":\"\\u0031\",\"NODE_NAME\":\"\\\"q\\\" \\/\"}} ] }"
+            << "M2" << head + f3 + ",{\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"\\\"q\\\" /\"}}]}";
+        QTest::newRow("features without identifier, only an insert")
+            << head + "{\"properties\":{\"NODE_ID\":[2]}},7,\"a\\\",]b\",true]}" << "I9"
+            << head + "{\"properties\":{\"NODE_ID\":[2]}},7,\"a\\\",]b\",true," + b9 + "]}";
+        QTest::newRow("an identifier that is an object") << head + "{\"properties\":{\"NODE_ID\":{}}}]}" << "M2"
+                                                         << "JSON: a feature without \"properties\".\"NODE_ID\"";
+        QTest::newRow("a feature that is no object") << head + f2 + ",null]}" << "D2"
+                                                     << "JSON: a feature without \"properties\".\"NODE_ID\"";
+        QTest::newRow("no features array") << "{\"type\":\"FeatureCollection\",\"features\":{}}" << "I9"
+                                           << "JSON: the collection has no \"features\" array";
+        QTest::newRow("the first features is no array")
+            << "{\"features\":null,\"features\":[" + f2 + "]}" << "D2"
+            << "JSON: the collection has no \"features\" array";
+        QTest::newRow("an array, not a collection") << "[" + f2 + "]" << "D2"
+                                                    << "JSON: the collection has no \"features\" array";
+        QTest::newRow("not JSON") << head + "}" << "I9" << "JSON: Invalid value. (offset 40)";
+        // the 257th container is refused, as every read of a layer refuses it
+        const QString deep = head + "{\"properties\":{\"NODE_ID\":\"1\"},\"g\":" + QString(253, '[') + QString(253, ']') + "}]}";
+        QTest::newRow("nested as deep as read") << deep << "D2" << deep;
+        QTest::newRow("nested too deep")
+            << head + "{\"g\":" + QString(254, '[') + QString(254, ']') + "}]}" << "D2"
+            << QString("JSON: Terminate parsing due to Handler error. (offset %1)").arg(head.size() + 5 + 253);
+    }
+    void layerChangedFeatureByFeature()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, changes);
+        QFETCH(QString, saved);
+        Reset();
+        NetworkData::TSaveInput in = Input();
+        in.NodeGeoJson = stored;
+        for (const QString &c : changes.split(' ')) {
+            const QString n = c.mid(1);
+            TNetRow r = Row(c.left(1), n, n);
+            r.Name = "B" + n;
+            r.Lat = "37." + n;
+            r.Lng = "127." + n;
+            in.Nodes << r;
+        }
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        if (saved.startsWith("JSON:")) {
+            QVERIFY(!r.Ok);
+            QCOMPARE(r.Msg, saved);
+            return;
+        }
+        QVERIFY2(r.Ok, qPrintable(r.Msg));
+        QCOMPARE(r.NodeGeoJson, saved);
+        QCOMPARE(FromCp949(Layer(FDb, "NODE")), saved);
+    }
+
     // Any failing part changes no table, no layer row and no file.
     void failedSaveChangesNothing_data()
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
         QTest::newRow("bad vertex") << "vertex" << "Link 버텍스 정보가 올바르지 않습니다.";
+        QTest::newRow("vertex beyond any number") << "infinite" << "Link 버텍스 정보가 올바르지 않습니다.";
         QTest::newRow("no length") << "length" << "링크 길이: ''";
         QTest::newRow("not CP949") << "cp949" << "CP949!";
         QTest::newRow("stored layer not JSON") << "layer" << "";
@@ -340,7 +441,9 @@ private slots:
         l.FNode = "16";
         l.TNode = "17";
         l.Length = what == "length" ? QVariant() : QVariant(5.0);
-        l.Detail = what == "vertex" ? "LINESTRING(127.1)" : "LINESTRING(127.1 37.5,127.2 37.6)";
+        l.Detail = what == "vertex"     ? "LINESTRING(127.1)"
+                 : what == "infinite" ? "LINESTRING(127.1 37.5,127.2 1e999)"
+                                      : "LINESTRING(127.1 37.5,127.2 37.6)";
         in.Nodes = {n};
         if (what == "dupnode") in.Nodes.append([] { TNetRow d = Row("I", "15", "15"); d.Name = "x"; d.Lat = "1.0"; d.Lng = "2.0"; return d; }());
         in.Links = {l};
