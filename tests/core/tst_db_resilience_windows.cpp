@@ -482,7 +482,13 @@ private slots:
         w->SetLng("127.1");
         w->SetZoom("13");
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Model().Rows(OvikLayer::Node).isEmpty() && !page->IsLoading(), 30000);
+        // Every loader has answered (a loader still reading when the server goes
+        // would add its own message to the save's).
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Model().Rows(OvikLayer::Node).isEmpty() && !page->IsLoading()
+                                     && page->All().contains("window.loadEndEx(\"node\")")
+                                     && page->All().contains("window.loadEndEx(\"link\")")
+                                     && page->All().contains("window.loadEndEx(\"tfdt\")"),
+                                 30000);
         // the two lowest numbers, renamed in the grid
         QStringList ids;
         QList<int> rows;
