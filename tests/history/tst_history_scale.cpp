@@ -192,6 +192,15 @@ void FetchAll(THistoryPanel *p)
 }
 
 // The texts of one column of the whole grid.
+// The keys of the rows the grid holds now, in its order.
+QStringList GridKeys(THistoryPanel *p)
+{
+    QStringList keys;
+    for (int r = 0; r < p->Model->rowCount(); ++r)
+        keys << p->Model->KeyValue(r);
+    return keys;
+}
+
 QStringList ColumnTexts(THistoryPanel *p, int column)
 {
     FetchAll(p);
@@ -708,9 +717,7 @@ private slots:
                                                  .arg(p->Model->Columns().at(column).Caption, text,
                                                       QString::number(expected.size()))));
         FetchAll(p);
-        QStringList keys;
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            keys << p->Model->KeyValue(r);
+        const QStringList keys = GridKeys(p);
         QCOMPARE(keys, expected);
 
         // The count looks no text up record by record: the text tables are read once to
@@ -754,9 +761,7 @@ private slots:
         p->Header->setSortIndicator(colName, Qt::DescendingOrder);
         QCOMPARE(p->State.FSQLOrderStr, QStringLiteral("ORDER BY LC_NAME DESC"));
         FetchAll(p);
-        QStringList keys;
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            keys << p->Model->KeyValue(r);
+        const QStringList keys = GridKeys(p);
         QCOMPARE(keys, Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E LEFT JOIN SCS_M_INTLC I ON "
                                                                           "I.INT_LCNO = E.EVENT_NO WHERE ")
                             + kBusyWhere + lc + QStringLiteral(" ORDER BY I.INT_NAME DESC, ") + kKeyOrder));
@@ -1095,9 +1100,7 @@ private slots:
         QCOMPARE(far.first, 100);
         QVERIFY2(far.second < 600, qPrintable(QString::number(far.second)));
         FetchAll(p);
-        QStringList keys;
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            keys << p->Model->KeyValue(r);
+        const QStringList keys = GridKeys(p);
         QCOMPARE(keys, OneStatementKeys(p->State));
         QCOMPARE(boxes.count(), 0);
     }
@@ -1170,9 +1173,7 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(p->State.Filter.Active(), filterColumn >= 0);
         FetchAll(p);
-        QStringList shown;
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            shown << p->Model->KeyValue(r);
+        QStringList shown = GridKeys(p);
         QCOMPARE(shown, OneStatementKeys(p->State));
         shown.sort();
         expected.sort();
@@ -2078,9 +2079,7 @@ private slots:
         p->gtvList->scrollToBottom();
         QCOMPARE(inserted.count(), 0);
         QVERIFY(!p->Model->canFetchMore({}));
-        QStringList keys;
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            keys << p->Model->KeyValue(r);
+        const QStringList keys = GridKeys(p);
         QCOMPARE(keys, expected);
         QCOMPARE(boxes.count(), 0);
     }
@@ -2104,9 +2103,7 @@ private slots:
                  + kKeyOrder);
         QVERIFY(expected.size() > 1000 && expected.size() < 3000);
         FetchAll(p);
-        QStringList keys;
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            keys << p->Model->KeyValue(r);
+        const QStringList keys = GridKeys(p);
         QCOMPARE(keys, expected);
         QCOMPARE(boxes.count(), 0);
     }
@@ -2130,9 +2127,7 @@ private slots:
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 0);
         FetchAll(p);
-        QStringList keys;
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            keys << p->Model->KeyValue(r);
+        const QStringList keys = GridKeys(p);
         QCOMPARE(keys, Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E WHERE ") + kBusyWhere
                             + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ") + kKeyOrder));
         QCOMPARE(p->Count(), qint64(keys.size()));
