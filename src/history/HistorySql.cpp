@@ -140,9 +140,15 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
         return s;
     }
 
-    s.SearchPart = QStringLiteral(
-        " FROM SCS_L_EVENT E LEFT JOIN SCS_M_EVENT_CODE EC ON EC.EVENT_CODE = E.EVENT_CODE"
-        " LEFT JOIN SCS_M_EVENT_VALUE EV ON EV.EVENT_CODE = E.EVENT_CODE AND EV.EVENT_VALUE = E.EVENT_VALUE ");
+    // The intersections' records (nearly all of the table) are read along the time
+    // index: offered the index of the kind, MariaDB reads it from the kind's newest
+    // record and skips every record newer than a block's seek time one by one, which
+    // deep in a city's two weeks is a million records a block.
+    s.SearchPart = QStringLiteral(" FROM SCS_L_EVENT E ")
+        + (q.Tab != etGroup && type == dtMariaDB ? QStringLiteral(" IGNORE INDEX (IX_SCS_L_EVENT_KINDSEEK) ") : QString())
+        + QStringLiteral(
+            " LEFT JOIN SCS_M_EVENT_CODE EC ON EC.EVENT_CODE = E.EVENT_CODE"
+            " LEFT JOIN SCS_M_EVENT_VALUE EV ON EV.EVENT_CODE = E.EVENT_CODE AND EV.EVENT_VALUE = E.EVENT_VALUE ");
     if (q.Tab != etGroup)
         s.SearchPart += QStringLiteral(" LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO ");
     s.SearchPart += QStringLiteral(" WHERE E.EVENT_CREDATE BETWEEN ") + Bounds(type);
@@ -187,8 +193,9 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
         + KeyValue(type, {GetToCharStr(type, QStringLiteral("E.EVENT_CREDATE"), true, QString(), HistoryKeyMask),
                            QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_ALL"), QStringLiteral("E.EVENT_NO"),
                            QStringLiteral("E.EVENT_VALUE")});
-    // Newest first, then the key columns (IX_SCS_L_EVENT_KINDSEEK for every target of a
-    // kind, and IX_SCS_L_EVENT_NOSEEK for one intersection or group, give this order).
+    // Newest first, then the key columns (IX_SCS_L_EVENT_SEEK for every intersection,
+    // IX_SCS_L_EVENT_KINDSEEK for every group, and IX_SCS_L_EVENT_NOSEEK for one
+    // intersection or group, give this order).
     s.DefaultOrder = QStringLiteral(
         " ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE ");
     s.SeekColumn = QStringLiteral("E.EVENT_CREDATE");

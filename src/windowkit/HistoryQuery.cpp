@@ -213,8 +213,14 @@ static bool MainTableOf(const THistoryState &state, TMainTable *main)
     main->Alias = aliased ? m.captured(2) : main->Table;
     main->From = m.capturedStart(0);
     main->Length = aliased ? m.capturedEnd(2) - main->From : m.capturedEnd(1) - main->From;
-    // Anything after the name but a join or a condition (an index hint) would not
-    // fit the copy.
+    // An index hint of the table names indexes the copy has not: the copy is read
+    // without it.
+    static const QRegularExpression hint(QStringLiteral("^\\s*(?:FORCE|USE|IGNORE)\\s+(?:INDEX|KEY)\\s*\\([^)]*\\)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch h = hint.match(state.SearchPart.mid(main->From + main->Length));
+    if (h.hasMatch())
+        main->Length += h.capturedEnd(0);
+    // Anything else after the name but a join or a condition would not fit the copy.
     const QString rest = state.SearchPart.mid(main->From + main->Length).trimmed();
     if (rest.startsWith(QStringLiteral("FORCE"), Qt::CaseInsensitive) || rest.startsWith(QStringLiteral("USE"), Qt::CaseInsensitive)
         || rest.startsWith(QStringLiteral("IGNORE"), Qt::CaseInsensitive))

@@ -597,8 +597,15 @@ private slots:
         THistoryState state;
         state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
         const THistoryList list = state.List();
-        const QStringList plan = BlockPlan(list, QStringLiteral(" AND E.EVENT_CREDATE <= '2026-03-10 02:00:00' "), 3);
+        const QString at = QStringLiteral(" AND E.EVENT_CREDATE <= '2026-03-10 02:00:00' ");
+        const QStringList plan = BlockPlan(list, at, 3);
         QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QStringLiteral("filesort")), qPrintable(plan.join(QLatin1Char('\n'))));
+        // ... and starts at its seek time: the records are read by a range of the time,
+        // not from the kind's newest record on past every newer one.
+        const QStringList typed =
+            StatementPlan(list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET 3"), list.Params, true);
+        QVERIFY2(!typed.isEmpty() && typed.first().startsWith(QStringLiteral("range E ")),
+                 qPrintable(typed.join(QLatin1Char('\n'))));
     }
 
     // A block of an operator's sort (with a text filter kept through it) reads the
