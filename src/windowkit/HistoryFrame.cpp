@@ -706,8 +706,10 @@ bool THistoryPanel::Export(const QString &proposedName)
     tick.start(100);
     FBusy = true;
     QSqlError e;
-    TXlsxTable t;
     const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
+        // The rows' texts live and go on the worker: freeing a hundred thousand rows
+        // takes longer than a window may stay frozen.
+        TXlsxTable t;
         const bool read = HistoryResultTable(db, columns, sql, params, &t, error, [&](qint64 n) {
             rows = n;
             return !cancel.load();
