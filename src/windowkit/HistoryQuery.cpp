@@ -271,7 +271,7 @@ THistoryList THistoryState::List(TDBType type) const
     return l;
 }
 
-QString THistoryState::SortTableSql(const QString &table, const QStringList &columns) const
+QString THistoryState::SortTableSql(const QString &table, const QStringList &columns, const QString &engine) const
 {
     // The records with every column of their table, renamed apart from the result's
     // names while they are ordered, and stored under their own names.
@@ -285,7 +285,8 @@ QString THistoryState::SortTableSql(const QString &table, const QStringList &col
         outer << QStringLiteral("HIST_C%1 AS ").arg(i + 1) + columns.at(i);
     }
     return QStringLiteral("CREATE TABLE ") + table
-        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) SELECT ") + outer.join(QStringLiteral(", "))
+        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY)")
+        + (engine.isEmpty() ? QString() : QStringLiteral(" ENGINE=") + engine) + QStringLiteral(" SELECT ") + outer.join(QStringLiteral(", "))
         + QStringLiteral(" FROM ( SELECT ") + SelectList + QStringLiteral(", ") + (copy.Hidden + inner).join(QStringLiteral(", "))
         + QLatin1Char(' ') + SearchPart + FilterCondition() + QStringLiteral(") HIST_ROWS ") + copy.Order;
 }
@@ -852,17 +853,28 @@ bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryStat
         QStringList columns;
         for (int i = 0; i < q.record().count(); ++i)
             columns << q.record().fieldName(i);
-        const QString copy = state.SortTableSql(table, columns);
         // The records are ordered with their columns beside the keys (their length
         // within the limit, so each record is read once, not looked up again after
         // the sort); the small tables the sort reads a text from (the intersection
         // names) are joined by hashing a buffer of records, not by a look-up for
         // each record.
-        bool ok = HistoryExec(q,
-                              QStringLiteral("SET STATEMENT max_length_for_sort_data = 65536, join_cache_level = 4, "
-                                             "join_buffer_size = 4194304 FOR ")
-                                  + copy,
-                              state.ListParams(), e);
+        auto fill = [&](const QString &engine) {
+            return HistoryExec(q,
+                               QStringLiteral("SET STATEMENT max_length_for_sort_data = 65536, join_cache_level = 4, "
+                                              "join_buffer_size = 4194304 FOR ")
+                                   + state.SortTableSql(table, columns, engine),
+                               state.ListParams(), e);
+        };
+        // The copy is a scratch table, written once and then only read: without the
+        // undo and redo of a transactional table the copy of a city's two weeks is
+        // made a sixth sooner. A server without that engine, with it disabled or
+        // held to one engine of its own gets the copy in its default engine.
+        bool ok = fill(QStringLiteral("MyISAM"));
+        static const QStringList noEngine{QStringLiteral("1286"), QStringLiteral("1726"), QStringLiteral("1290")};
+        if (!ok && noEngine.contains(e->nativeErrorCode())) {
+            *e = QSqlError();
+            ok = fill(QString());
+        }
         if (connection)
             *connection = 0;
         if (ok && then)

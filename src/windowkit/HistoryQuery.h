@@ -143,8 +143,9 @@ public:
     // HIST_SEEK. A block is then the next rows of the copy read through the search's
     // own joins, as cheap as a block of the default order. The copy is an ordinary
     // table (it is filled on a connection of its own and read on the window's),
-    // dropped by whoever made it. Empty when the list has no such table.
-    QString SortTableSql(const QString &table, const QStringList &columns) const;
+    // dropped by whoever made it, stored in `engine` (empty: the server's default).
+    // Empty when the list has no such table.
+    QString SortTableSql(const QString &table, const QStringList &columns, const QString &engine = QString()) const;
     // A statement without rows whose result has the listed table's columns (empty:
     // see SortTableSql).
     QString SortSourceSql() const;
