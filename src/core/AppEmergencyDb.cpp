@@ -45,21 +45,6 @@ QString TAppEmergencyDb::RouteSql(TDBType type)
         + GetRowNumStr(type, 1, rnfWhere);
 }
 
-QString TAppEmergencyDb::RouteSql(TDBType type, bool atTime)
-{
-    if (!atTime)
-        return RouteSql(type);
-    if (type == dtMariaDB)
-        return QStringLiteral(" SELECT UNCOMPRESS(ROUTE) AS ROUTE FROM SCS_L_APP_ROUTE WHERE SERVICE_ID = :SERVICE_ID "
-                              " AND CREATE_DATE <= ")
-               + GetToDateStr(type, QStringLiteral(":CREATE_DATE"), false, kEventMask)
-               + QStringLiteral(" ORDER BY CREATE_DATE DESC  LIMIT 1 ");
-    return QStringLiteral(" SELECT ROUTE FROM (SELECT ROUTE FROM SCS_L_APP_ROUTE WHERE SERVICE_ID = :SERVICE_ID "
-                          " AND CREATE_DATE <= TO_TIMESTAMP(:CREATE_DATE, 'YYYYMMDDHH24MISSFF') "
-                          "ORDER BY CREATE_DATE DESC)")
-        + GetRowNumStr(type, 1, rnfWhere);
-}
-
 QString TAppEmergencyDb::RoutesSql(TDBType type)
 {
     // The time as an event's text, so that the two compare as texts; a DATE column of
@@ -193,19 +178,11 @@ bool TAppEmergencyDb::LoadOpenServices(QList<TAppService> &rows, QString *error)
 
 bool TAppEmergencyDb::LoadRoute(const QString &serviceId, QString *route, bool *found, QString *error)
 {
-    return LoadRouteAt(serviceId, QString(), route, found, error);
-}
-
-bool TAppEmergencyDb::LoadRouteAt(const QString &serviceId, const QString &atCreateText, QString *route, bool *found,
-                                  QString *error)
-{
     if (found)
         *found = false;
     QSqlQuery q(FDb);
-    q.prepare(RouteSql(FType, !atCreateText.isEmpty()));
+    q.prepare(RouteSql(FType));
     q.bindValue(QStringLiteral(":SERVICE_ID"), serviceId);
-    if (!atCreateText.isEmpty())
-        q.bindValue(QStringLiteral(":CREATE_DATE"), atCreateText);
     if (!q.exec())
         return Fail(q, error, &FLastError);
     if (q.next()) {

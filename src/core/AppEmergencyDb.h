@@ -53,10 +53,8 @@ public:
 
     // Statements.
     static QString ListSql();
+    // The route stored last.
     static QString RouteSql(TDBType type);
-    // The route stored last, or with atTime the last stored at or before :CREATE_DATE
-    // (a YYYYMMDDHH24MISSFF text).
-    static QString RouteSql(TDBType type, bool atTime);
     // Every route of :SERVICE_ID in the order stored, its time as a YYYYMMDDHH24MISSFF
     // text under CREATE_DATE, then ROUTE.
     static QString RoutesSql(TDBType type);
@@ -72,12 +70,9 @@ public:
 
     // Services not finished, by creation time. False on error (*error).
     bool LoadOpenServices(QList<TAppService> &rows, QString *error = nullptr);
-    // The newest route text; *found false when the service has none.
+    // The newest route text (bytes read as CP949); *found false when the service has
+    // none.
     bool LoadRoute(const QString &serviceId, QString *route, bool *found, QString *error = nullptr);
-    // The route as it stood at an event (its YYYYMMDDHH24MISSFF text; empty: the newest).
-    // Route bytes are read as CP949.
-    bool LoadRouteAt(const QString &serviceId, const QString &atCreateText, QString *route, bool *found,
-                     QString *error = nullptr);
     // Every route of a service, oldest first: its stored time (YYYYMMDDHH24MISSFF) and
     // its text (bytes read as CP949); a row whose route is null has an empty text.
     bool LoadRoutes(const QString &serviceId, QList<TAppRoute> &routes, QString *error = nullptr);
@@ -107,5 +102,5 @@ public:
 private:
     QSqlDatabase FDb;
     TDBType FType;
-    mutable QSqlError FLastError;
+    QSqlError FLastError;
 };

@@ -19,7 +19,6 @@ class QLineEdit;
 class QSplitter;
 class QTimeEdit;
 class TGridView;
-class QSqlError;
 
 class TEmergencyMapForm : public TMapWindowFrame
 {

@@ -990,7 +990,7 @@ private slots:
         const QVariantMap run{{QStringLiteral(":SERVICE_ID"), QStringLiteral("SVC00042")},
                               {QStringLiteral(":CREATE_DATE"), QStringLiteral("20260311003000000000")}};
         QTest::newRow("emergency run events") << -1 << -1 << QString() << TAppEmergencyDb::EventSql(dtMariaDB, false) << run;
-        QTest::newRow("emergency run route at an event") << -1 << -1 << QString() << TAppEmergencyDb::RouteSql(dtMariaDB, true) << run;
+        QTest::newRow("emergency run routes") << -1 << -1 << QString() << TAppEmergencyDb::RoutesSql(dtMariaDB) << run;
         QTest::newRow("device playback") << -1 << -1 << QString() << AppEmergencyLocation::SearchSql(dtMariaDB, false) << fine;
     }
     void listsReadInIndexOrder()
