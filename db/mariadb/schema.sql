@@ -1149,6 +1149,9 @@ CREATE TABLE IF NOT EXISTS SCS_L_PPCINTOPERATE (
   INT_BSPLIT7   SMALLINT DEFAULT NULL,
   INT_BSPLIT8   SMALLINT DEFAULT NULL,
   KEY IX_SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT),
+  -- The priority control history of every intersection in its order (newest
+  -- first, by intersection within a second): a block reads on from the last.
+  KEY IX_SCS_L_PPCINTOPERATE_SEEK (INT_CREDATE DESC, INT_PPCINT),
   -- The priority control history of one intersection: its rows alone, newest first.
   KEY IX_SCS_L_PPCINTOPERATE_NO (INT_PPCINT, INT_CREDATE DESC)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

@@ -362,6 +362,8 @@ const QList<TSchemaIndex> &Indexes()
          QStringLiteral("INT_CREDATE, INT_LCNO, INT_CYCLE, INT_CNTLMODE")},
         {QStringLiteral("SCS_L_TFDT"), QStringLiteral("IX_SCS_L_TFDT_SEEK"),
          QStringLiteral("INT_LCNO, TFDT_CREDATE DESC, TFDT_NO")},
+        {QStringLiteral("SCS_L_PPCINTOPERATE"), QStringLiteral("IX_SCS_L_PPCINTOPERATE_SEEK"),
+         QStringLiteral("INT_CREDATE DESC, INT_PPCINT")},
         {QStringLiteral("SCS_L_PPCINTOPERATE"), QStringLiteral("IX_SCS_L_PPCINTOPERATE_NO"),
          QStringLiteral("INT_PPCINT, INT_CREDATE DESC")},
         {QStringLiteral("SCS_L_TRAJECTORY"), QStringLiteral("IX_SCS_L_TRAJECTORY_POS"),

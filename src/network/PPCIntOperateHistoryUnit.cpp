@@ -4,11 +4,10 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QSqlError>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -16,12 +15,12 @@
 #include "core/KitTexts.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
-#include "core/WaitCursor.h"
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
 #include "network/PickerEdit.h"
 #include "network/PpcOperateHistory.h"
+#include "windowkit/HistoryFrame.h"
 
 TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
     : TfrmBase(owner, QStringLiteral("TPPCIntOperateHistoryForm"))
@@ -66,24 +65,32 @@ TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
     search->addStretch(1);
     root->addLayout(search);
 
-    gtvGrid = new TGridView(this);
+    // The frame's list under the window's own search bar: its period and
+    // intersection are the window's boxes.
+    FPanel = new THistoryPanel(this);
+    FPanel->SetSearchRowVisible(false);
+    FPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    FPanel->PeriodValid = [this] {
+        return ValidateSearchDate(edtFromYmd->date(), edtToYmd->date(), edtFromHms->time(), edtToHms->time());
+    };
+    FPanel->Composer = [this](THistorySearch *s) {
+        *s = PpcOperateHistory::Search(DM->DBInfo().DBType,
+                                       PpcOperateHistory::PeriodText(edtFromYmd->date(), edtFromHms->time()),
+                                       PpcOperateHistory::PeriodText(edtToYmd->date(), edtToHms->time()),
+                                       edtSearchValue->text().trimmed().toInt());
+        return true;
+    };
+    FPanel->SetFilterExpressions(PpcOperateHistory::FilterExpressions());
+    gtvGrid = FPanel->gtvList;
     gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
-    auto *model = new TGridModel(this);
-    model->SetColumns(PpcOperateHistory::Columns());
-    gtvGrid->SetGridModel(model);
-    gtvGrid->SetBrowseMode(true);
-    gtvGrid->SetIndicatorVisible(false);
-    gtvGrid->SetFitColumns(true);
-    root->addWidget(gtvGrid, 1);
-    spStatus = new QLabel(this);
-    spStatus->setObjectName(QStringLiteral("spStatus"));
-    root->addWidget(spStatus);
+    spStatus = FPanel->spStatus;
+    root->addWidget(FPanel, 1);
 
-    FGridController = new TGridController(gtvGrid, this);
-    FGridController->SetSearchProc([this] { actSearchExecute(); });
-    FGridController->AttachActions({.Search = actSearch, .Export = actExport, .Close = actClose});
-    FGridController->SetSearched(true);
+    connect(actSearch, &QAction::triggered, this, &TPPCIntOperateHistoryForm::actSearchExecute);
+    connect(actExport, &QAction::triggered, this, [this] { FPanel->Export(windowTitle()); });
+    connect(FPanel, &THistoryPanel::Searched, this, &TPPCIntOperateHistoryForm::UpdateActions);
     InitLanguage();
+    UpdateActions();
 }
 
 void TPPCIntOperateHistoryForm::Retranslate()
@@ -94,7 +101,26 @@ void TPPCIntOperateHistoryForm::Retranslate()
     if (!lblSearchValue)
         return;
     lblSearchValue->setText(Tx(QStringLiteral("lblSearchValue.Caption")));
-    gtvGrid->Retranslate(TextTable());
+    QList<THistoryColumn> columns;
+    for (const QString &name : PpcOperateHistory::ColumnNames()) {
+        THistoryColumn c;
+        c.Name = name;
+        c.Visible = name != QLatin1String("KEYVALUE");
+        c.Caption = c.Visible ? Tx(QStringLiteral("gtvGrid") + name + QStringLiteral(".Caption")) : QString();
+        c.Width = name.contains(QLatin1String("SPLIT")) ? 40 : 80;
+        if (name == QLatin1String("INT_CREDATE")) {
+            c.Width = 150;
+            c.Editor = QStringLiteral("cxEditRepositoryDateTimeItem");
+        } else if (name == QLatin1String("INT_CNTLMODE"))
+            c.Editor = QStringLiteral("cxEditRepositoryImageComboBoxPPCControlMode");
+        columns << c;
+    }
+    FPanel->SetColumns(columns);
+}
+
+void TPPCIntOperateHistoryForm::UpdateActions()
+{
+    actExport->setEnabled(FPanel->HasRows());
 }
 
 void TPPCIntOperateHistoryForm::SetSearchValue(int lcNo)
@@ -124,14 +150,8 @@ void TPPCIntOperateHistoryForm::edtSearchValueAltBtnClick()
 
 void TPPCIntOperateHistoryForm::actSearchExecute()
 {
-    if (!FPeriod.Check(this))
+    if (!DM)
         return;
-    const QString lc = edtSearchValue->text().trimmed();
-    QVariantMap params{
-        {QStringLiteral(":YYMMDD1"), PpcOperateHistory::PeriodText(edtFromYmd->date(), edtFromHms->time())},
-        {QStringLiteral(":YYMMDD2"), PpcOperateHistory::PeriodText(edtToYmd->date(), edtToHms->time())}};
-    if (!lc.isEmpty())
-        params.insert(QStringLiteral(":INT_PPCINT"), lc);
-    LoadSearchRows(FGridController, PpcOperateHistory::SearchSql(DM ? DM->DBInfo().DBType : dtMariaDB, !lc.isEmpty()),
-                   params, this, spStatus);
+    FPanel->Search();
+    UpdateActions();
 }

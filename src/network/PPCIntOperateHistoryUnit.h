@@ -1,15 +1,18 @@
 #pragma once
 // TPPCIntOperateHistoryForm: the priority controls the centre applied at the
 // priority-signal intersections in a period (today by default), of all
-// intersections or of the one picked, newest first, read-only, with export.
-#include "core/GridControllerUnit.h"
+// intersections or of the one picked, newest first, read-only, with export. The
+// list is the history frame's: read block by block from where the last block
+// ended, counted, sorted, filtered and exported on one state.
 #include "core/untBase.h"
 #include "windowkit/HistoryPeriod.h"
 
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QTableView;
 class QTimeEdit;
+class THistoryPanel;
 
 class TPPCIntOperateHistoryForm : public TfrmBase
 {
@@ -26,9 +29,9 @@ public:
     QTimeEdit *edtFromHms = nullptr;
     QDateEdit *edtToYmd = nullptr;
     QTimeEdit *edtToHms = nullptr;
-    TGridView *gtvGrid = nullptr;
-    QLabel *spStatus = nullptr;
-    TGridController *GridController() const { return FGridController; }
+    QTableView *gtvGrid = nullptr; // the panel's grid
+    QLabel *spStatus = nullptr;    // the panel's status pane
+    THistoryPanel *Panel() const { return FPanel; }
 
     // Shows the picked intersection (its name, the clear button).
     void SetSearchValue(int lcNo);
@@ -42,6 +45,7 @@ protected:
     void Retranslate() override;
 
 private:
-    TGridController *FGridController = nullptr;
+    void UpdateActions();
+    THistoryPanel *FPanel = nullptr;
     THistoryPeriodBoxes FPeriod;
 };

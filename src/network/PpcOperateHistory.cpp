@@ -6,6 +6,8 @@ namespace PpcOperateHistory {
 
 namespace {
 
+const QString kTable = QStringLiteral("SCS_L_PPCINTOPERATE");
+
 QStringList Fields()
 {
     QStringList f{QStringLiteral("INT_CREDATE"), QStringLiteral("INT_PPCINT"), QStringLiteral("INT_CNTLMODE"),
@@ -18,30 +20,44 @@ QStringList Fields()
 
 } // namespace
 
-TGridColumns Columns()
+QStringList ColumnNames()
 {
-    TGridColumns cols;
-    for (const QString &f : Fields()) {
-        TGridColumn c(f);
-        c.Key(QStringLiteral("gtvGrid") + f + QStringLiteral(".Caption")).W(f.contains(QLatin1String("SPLIT")) ? 40 : 80);
-        if (f == QLatin1String("INT_CREDATE"))
-            c.W(150).Ed(QStringLiteral("cxEditRepositoryDateTimeItem"));
-        else if (f == QLatin1String("INT_CNTLMODE"))
-            c.Ed(QStringLiteral("cxEditRepositoryImageComboBoxPPCControlMode"));
-        cols << c.RO();
-    }
-    return cols;
+    return Fields() << QStringLiteral("KEYVALUE");
 }
 
-QString SearchSql(TDBType dbType, bool oneIntersection)
+THistorySearch Search(TDBType type, const QString &from, const QString &to, int lcNo)
 {
     const QString mask = QStringLiteral("YYYYMMDDHH24MISS");
-    return QStringLiteral("SELECT ") + Fields().join(QStringLiteral(", "))
-           + QStringLiteral(" FROM SCS_L_PPCINTOPERATE WHERE INT_CREDATE BETWEEN ")
-           + GetToDateStr(dbType, QStringLiteral(":YYMMDD1"), true, mask)
-           + GetToDateStr(dbType, QStringLiteral(":YYMMDD2"), false, mask)
-           + (oneIntersection ? QStringLiteral(" AND INT_PPCINT = :INT_PPCINT ") : QStringLiteral(" "))
-           + QStringLiteral("ORDER BY INT_CREDATE DESC, INT_PPCINT");
+    THistorySearch s;
+    // The stored values as the log holds them; the key: the time and the intersection.
+    s.SelectList = Fields().join(QStringLiteral(", ")) + QStringLiteral(", ")
+        + HistoryKeyConcat(type, {GetToCharStr(type, kTable + QStringLiteral(".INT_CREDATE"), true, QString(),
+                                                HistoryKeyMask),
+                                   kTable + QStringLiteral(".INT_PPCINT")})
+        + QStringLiteral(" AS KEYVALUE ");
+    s.SearchPart = QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") + kTable
+        + QStringLiteral(".INT_CREDATE BETWEEN ") + GetToDateStr(type, QStringLiteral(":YYMMDD1"), true, mask)
+        + GetToDateStr(type, QStringLiteral(":YYMMDD2"), false, mask);
+    if (lcNo > 0) {
+        s.SearchPart += QStringLiteral(" AND ") + kTable + QStringLiteral(".INT_PPCINT = :INT_PPCINT ");
+        s.Params.insert(QStringLiteral(":INT_PPCINT"), lcNo);
+    }
+    s.Params.insert(QStringLiteral(":YYMMDD1"), from);
+    s.Params.insert(QStringLiteral(":YYMMDD2"), to);
+    // The stored columns (not the result's of the same names), so that the time
+    // index of every intersection, or the one of a single intersection, gives it.
+    s.DefaultOrder = QStringLiteral(" ORDER BY ") + kTable + QStringLiteral(".INT_CREDATE DESC, ") + kTable
+        + QStringLiteral(".INT_PPCINT ");
+    s.SeekColumn = kTable + QStringLiteral(".INT_CREDATE");
+    return s;
+}
+
+QStringList FilterExpressions()
+{
+    QStringList e;
+    for (const QString &f : Fields())
+        e << kTable + QLatin1Char('.') + f;
+    return e;
 }
 
 QString PeriodText(const QDate &date, const QTime &time)

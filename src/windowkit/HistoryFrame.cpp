@@ -70,6 +70,7 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     period.AddTo(top);
     top->addStretch();
     root->addLayout(top);
+    FSearchRow = top;
     ExtraLayout = new QHBoxLayout;
     root->addLayout(ExtraLayout);
 
@@ -181,6 +182,13 @@ void THistoryPanel::SetDaysOnly(bool daysOnly)
 {
     edtFromHms->setVisible(!daysOnly);
     edtToHms->setVisible(!daysOnly);
+}
+
+void THistoryPanel::SetSearchRowVisible(bool visible)
+{
+    for (int i = 0; i < FSearchRow->count(); ++i)
+        if (QWidget *w = FSearchRow->itemAt(i)->widget())
+            w->setVisible(visible);
 }
 
 void THistoryPanel::SetNumber(int number, THistoryNumberKind kind)

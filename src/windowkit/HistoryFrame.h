@@ -74,6 +74,9 @@ public:
     std::function<bool()> PeriodValid;
     // Whole days only: the time pickers are hidden.
     void SetDaysOnly(bool daysOnly);
+    // A window with a search bar of its own hides the panel's (search type, number,
+    // period) and gives its boxes to PeriodValid and the composer.
+    void SetSearchRowVisible(bool visible);
     // The number kind's name look-up for the label and the picker.
     void SetNumber(int number, THistoryNumberKind kind);
     // The edit's number (0 when empty or not a number).
@@ -161,6 +164,7 @@ private:
     int TimeColumn() const;
 
     QList<THistorySearchType> FTypes;
+    QHBoxLayout *FSearchRow = nullptr;
     QStringList FFilterExprs;
     qint64 FCount = 0;
     qint64 FFilteredCount = 0;

@@ -199,6 +199,12 @@ private slots:
                            "CREATE INDEX IX_SCS_L_TFDT_SEEK ON SCS_L_TFDT (INT_LCNO, TFDT_CREDATE DESC, TFDT_NO)",
                            "CREATE INDEX IX_SCS_L_PPCINTOPERATE_NO ON SCS_L_PPCINTOPERATE (INT_PPCINT, INT_CREDATE DESC)"}
             << true;
+        // A database made before the priority control history of every intersection
+        // was read in blocks gets the index of its order.
+        QTest::newRow("priority control seek index missing")
+            << QStringList{"DROP INDEX IX_SCS_L_PPCINTOPERATE_SEEK ON SCS_L_PPCINTOPERATE"} << QString()
+            << QStringList{"CREATE INDEX IX_SCS_L_PPCINTOPERATE_SEEK ON SCS_L_PPCINTOPERATE (INT_CREDATE DESC, INT_PPCINT)"}
+            << true;
         // A database made before the position search read from its index alone gets
         // the index that holds every column the search selects.
         QTest::newRow("position index missing")

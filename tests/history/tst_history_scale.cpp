@@ -358,6 +358,43 @@ QString SheetDiffersFromGrid(const QList<QStringList> &sheet, const TGridView *g
     return {};
 }
 
+// The first difference between a sheet read back and the rows a history panel
+// holds, as its grid shows them; empty when the sheet holds the grid cell for cell.
+// The sheet's columns: the visible ones but those drawn under another (a record
+// over two lines), each with the column of its second line.
+QString SheetDiffersFromPanel(const QList<QStringList> &sheet, THistoryPanel *p)
+{
+    const QList<THistoryColumn> &columns = p->Model->Columns();
+    QList<int> visible, under;
+    bool banded = false;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).Visible) {
+            bool second = false;
+            for (const THistoryColumn &top : columns)
+                second = second || (top.Visible && top.Below == columns.at(c).Name);
+            if (second)
+                continue;
+            visible << c;
+            under << p->Model->ColumnIndex(columns.at(c).Below);
+            banded = banded || !columns.at(c).Band.isEmpty();
+        }
+    const bool lines = *std::max_element(under.cbegin(), under.cend()) >= 0;
+    const int head = lines ? 1 : banded ? 2 : 1; // the bands alone, or above the captions
+    const int perRecord = lines ? 2 : 1;
+    if (sheet.size() != perRecord * p->Model->rowCount() + head)
+        return QStringLiteral("%1 sheet rows for %2 grid rows").arg(sheet.size()).arg(p->Model->rowCount());
+    for (int r = 0; r < p->Model->rowCount(); ++r)
+        for (int i = 0; i < visible.size(); ++i)
+            for (int line = 0; line < perRecord; ++line) {
+                const int c = line == 0 ? visible.at(i) : under.at(i);
+                const QString cell = sheet.at(perRecord * r + line + head).value(i);
+                const QString text = c >= 0 ? p->Model->Text(r, c) : QString();
+                if (!CellShows(cell, text, c >= 0 ? p->Model->Value(r, c) : QVariant()))
+                    return QStringLiteral("row %1 column %2 line %3: %4 / %5").arg(r).arg(c).arg(line).arg(cell, text);
+            }
+    return {};
+}
+
 // The grid's records as shown, top to bottom: the named fields joined by "|" (NULL
 // empty).
 QStringList GridRecords(const TGridView *grid, const QStringList &fields)
@@ -974,14 +1011,29 @@ private slots:
         // table, as a day does of a centre's months.
         const QVariantMap day{{QStringLiteral(":YYMMDD1"), QStringLiteral("20260311010000")},
                               {QStringLiteral(":YYMMDD2"), QStringLiteral("20260311010959")}};
-        QVariantMap one = day;
-        one.insert(QStringLiteral(":INT_PPCINT"), 2);
-        QTest::newRow("priority control history") << -1 << -1 << QString() << PpcOperateHistory::SearchSql(dtMariaDB, false) << day;
-        QTest::newRow("priority control history, one intersection")
-            << -1 << -1 << QString() << PpcOperateHistory::SearchSql(dtMariaDB, true) << one;
+        // The priority control history's first block and a block read on from a row of
+        // its list, of every intersection and of one.
+        for (const int lc : {0, 2}) {
+            THistoryState state;
+            state.Compose(PpcOperateHistory::Search(dtMariaDB, QStringLiteral("20260311010000"),
+                                                    QStringLiteral("20260311010959"), lc));
+            const THistoryList list = state.List();
+            const QString name = lc ? QStringLiteral("priority control history, one intersection")
+                                    : QStringLiteral("priority control history");
+            QTest::newRow(qPrintable(name)) << -1 << -1 << QString() << list.Sql + list.Order + QStringLiteral(" LIMIT 100")
+                                          << list.Params;
+            QVariantMap at = list.Params;
+            at.insert(QStringLiteral(":HIST_AT"), QStringLiteral("2026-03-11 01:05:00"));
+            QTest::newRow(qPrintable(name + QStringLiteral(", a later block")))
+                << -1 << -1 << QString()
+                << list.Sql + QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" <= :HIST_AT") + list.Order
+                       + QStringLiteral(" LIMIT 100 OFFSET 2")
+                << at;
+        }
         QVariantMap obe = day;
         obe.insert(QStringLiteral(":OBE_ID"), QStringLiteral("OBE0077"));
         QTest::newRow("OBE trajectory") << -1 << -1 << QString() << ObeTrajectory::SearchSql(dtMariaDB) << obe;
+        QTest::newRow("OBE latest positions") << -1 << -1 << QString() << ObeTrajectory::RecentSql() << QVariantMap();
         // The emergency application's bounds carry microseconds.
         const QVariantMap fine{
             {QStringLiteral(":YYMMDD1"), TAppEmergencyDb::PeriodText(QDateTime(QDate(2026, 3, 11), QTime(1, 0)), false)},
@@ -1014,6 +1066,12 @@ private slots:
                 "CTL_DESC) SELECT '2026-03-13 00:00:00' + INTERVAL seq * 83 SECOND, IF(seq MOD 3 = 0, 41, 64), "
                 "1 + seq MOD 2, 0, 1 + seq MOD 40, ELT(1 + seq MOD 3, 'admin', 'operator', 'bench'), seq MOD 5, 'c' "
                 "FROM seq_1_to_2000")));
+            // A day of positions of 300 units besides the two of the priority day: the
+            // latest position of each is one of thousands of its own.
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+                "SELECT CONCAT('OBE', LPAD(100 + seq MOD 300, 4, '0')), '2026-03-11 00:00:00' + INTERVAL (seq DIV 3) SECOND, "
+                "375000000 + seq, 1270000000 + seq, 37.5, 127.0, CONCAT('RSE', seq MOD 7) FROM seq_1_to_60000")));
             // A run's events and routes, the devices' position batches of the day.
             QVERIFY(Exec(QStringLiteral(
                 "INSERT INTO SCS_L_APP_EVENT (SERVICE_ID, CREATE_DATE, CURRENT_LAT, CURRENT_LNG, CURRENT_SPEED, LC_NO, "
@@ -1064,10 +1122,23 @@ private slots:
         const QByteArray tag = QTest::currentDataTag();
         const bool sorts = window == 9 || tag == "event history, a group's intersections"
             || tag == "event history, one intersection's commands";
-        if ((window >= 0 && !sorts) || sql.contains(QStringLiteral("USER_ID = :USER_ID")))
+        if ((window >= 0 && !sorts) || sql.contains(QStringLiteral("USER_ID = :USER_ID"))
+            || sql.contains(QStringLiteral("SCS_L_PPCINTOPERATE")))
             QVERIFY2(!shown.contains(QStringLiteral("filesort")) && !shown.contains(QStringLiteral("temporary")),
                      qPrintable(shown));
-        QVERIFY2(!plan.first().startsWith(QStringLiteral("ALL ")), qPrintable(shown));
+        // The latest positions scan only the units' newest times, grouped before.
+        const bool grouped = tag == "OBE latest positions" && plan.first().startsWith(QStringLiteral("ALL <derived"));
+        QVERIFY2(!plan.first().startsWith(QStringLiteral("ALL ")) || grouped, qPrintable(shown));
+        if (tag == "OBE latest positions") {
+            // Each unit's newest time read from the position index (one step per unit),
+            // each unit's rows at that time looked up by it; only the units' newest
+            // rows are sorted, never the table's.
+            QVERIFY2(shown.contains(QStringLiteral("SCS_L_TRAJECTORY IX_SCS_L_TRAJECTORY_POS Using index for group-by")),
+                     qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("ref T1 IX_SCS_L_TRAJECTORY_POS")), qPrintable(shown));
+            QVERIFY2(!shown.contains(QStringLiteral("ALL T1")) && !shown.contains(QStringLiteral("ALL SCS_L_TRAJECTORY")),
+                     qPrintable(shown));
+        }
     }
 
     // The traffic history orders the rows of one time by their direction texts, which
@@ -1191,57 +1262,43 @@ private slots:
         QAction *exportAction = pw.Window->findChild<QAction *>(QStringLiteral("actExport"));
         QVERIFY(exportAction);
         exportAction->trigger();
-        const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
-        const QList<THistoryColumn> &columns = p->Model->Columns();
-        // The sheet's columns: the visible ones but those drawn under another
-        // (a record over two lines), each with the column of its second line.
-        QList<int> visible, under;
-        bool banded = false;
-        for (int c = 0; c < columns.size(); ++c)
-            if (columns.at(c).Visible) {
-                bool second = false;
-                for (const THistoryColumn &top : columns)
-                    second = second || (top.Visible && top.Below == columns.at(c).Name);
-                if (second)
-                    continue;
-                visible << c;
-                under << p->Model->ColumnIndex(columns.at(c).Below);
-                banded = banded || !columns.at(c).Band.isEmpty();
-            }
-        const bool lines = *std::max_element(under.cbegin(), under.cend()) >= 0;
-        const int head = lines ? 1 : banded ? 2 : 1; // the bands alone, or above the captions
-        const int perRecord = lines ? 2 : 1;
-        QCOMPARE(sheet.size(), perRecord * p->Model->rowCount() + head);
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            for (int i = 0; i < visible.size(); ++i)
-                for (int line = 0; line < perRecord; ++line) {
-                    const int c = line == 0 ? visible.at(i) : under.at(i);
-                    const QString cell = sheet.at(perRecord * r + line + head).value(i);
-                    const QString text = c >= 0 ? p->Model->Text(r, c) : QString();
-                    QVERIFY2(CellShows(cell, text, c >= 0 ? p->Model->Value(r, c) : QVariant()),
-                             qPrintable(QStringLiteral("row %1 column %2 line %3: %4 / %5")
-                                            .arg(r).arg(c).arg(line).arg(cell, text)));
-                }
+        const QString differs = SheetDiffersFromPanel(CoreKit::ReadXlsxTyped(file), p);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
-    // The priority-signal histories hold every row of their search in the grid (no
-    // blocks). On a day of 3,000 generated rows, some cells empty, each grid top to
-    // bottom holds the rows of an independent SQL in its order (the first hundred and
-    // those past row 1,000 among them); the operator's sort on a column gives that
-    // SQL's rows ordered by the column (empty cells first when ascending), ties in the
-    // search's order; and the workbook saved from the window (where it offers one)
-    // holds the sorted grid cell for cell.
+    // The priority-signal histories on a day of 3,000 generated rows, some cells
+    // empty. The priority control history reads its list in blocks: its first block,
+    // a block past row 1,000 and the whole list read block after block hold the rows
+    // of an independent SQL in its order, and its count all of them; a filter on a
+    // value (or the empty entry, which finds the NULL cells) keeps exactly the SQL's
+    // rows of that value and a sort then keeps the filter. The OBE trajectory and the
+    // emergency runs hold every row of their search in the grid (no blocks). The
+    // operator's sort on a column gives the SQL's rows ordered by the column (empty
+    // cells first when ascending), ties in the search's order; and the workbook saved
+    // from the window (where it offers one) holds the grid as shown, cell for cell.
     void priorityWindowsGiveTheirRows_data()
     {
         QTest::addColumn<int>("window");
         QTest::addColumn<QString>("sortColumn");
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QString>("sortSql"); // the independent SQL's order by that column
-        QTest::newRow("priority control history, empty splits first") << 0 << "INT_BSPLIT8" << false << "INT_BSPLIT8";
-        QTest::newRow("priority control history, cycle descending") << 0 << "INT_CYCLE" << true << "INT_CYCLE DESC";
-        QTest::newRow("OBE trajectory, empty road-side units first") << 1 << "RSE_ID" << false << "RSE_ID";
-        QTest::newRow("OBE trajectory, raw latitude descending") << 1 << "RAW_LAT" << true << "RAW_LAT DESC";
-        QTest::newRow("emergency runs, empty names first") << 2 << "SERVICE_NAME" << false << "SERVICE_NAME";
+        QTest::addColumn<QString>("filterColumn"); // empty: no filter
+        QTest::addColumn<QVariant>("filterValue"); // null: the empty entry
+        QTest::addColumn<QString>("filterSql");    // the independent SQL's condition of that filter
+        QTest::newRow("priority control history, empty splits first")
+            << 0 << "INT_BSPLIT8" << false << "INT_BSPLIT8" << QString() << QVariant() << QString();
+        QTest::newRow("priority control history, cycle descending")
+            << 0 << "INT_CYCLE" << true << "INT_CYCLE DESC" << QString() << QVariant() << QString();
+        QTest::newRow("priority control history, cycle 120 by offset descending")
+            << 0 << "INT_OFFSET" << true << "INT_OFFSET DESC" << "INT_CYCLE" << QVariant(120) << "INT_CYCLE = 120";
+        QTest::newRow("priority control history, empty last splits by cycle")
+            << 0 << "INT_CYCLE" << false << "INT_CYCLE" << "INT_BSPLIT8" << QVariant() << "INT_BSPLIT8 IS NULL";
+        QTest::newRow("OBE trajectory, empty road-side units first")
+            << 1 << "RSE_ID" << false << "RSE_ID" << QString() << QVariant() << QString();
+        QTest::newRow("OBE trajectory, raw latitude descending")
+            << 1 << "RAW_LAT" << true << "RAW_LAT DESC" << QString() << QVariant() << QString();
+        QTest::newRow("emergency runs, empty names first")
+            << 2 << "SERVICE_NAME" << false << "SERVICE_NAME" << QString() << QVariant() << QString();
     }
     void priorityWindowsGiveTheirRows()
     {
@@ -1249,6 +1306,9 @@ private slots:
         QFETCH(QString, sortColumn);
         QFETCH(bool, descending);
         QFETCH(QString, sortSql);
+        QFETCH(QString, filterColumn);
+        QFETCH(QVariant, filterValue);
+        QFETCH(QString, filterSql);
         QVERIFY(GeneratePriorityDay());
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
@@ -1264,7 +1324,8 @@ private slots:
             toHms->setTime(QTime(23, 59, 59));
         };
         std::unique_ptr<QWidget> w;
-        TGridView *grid = nullptr;
+        TGridView *grid = nullptr;     // a grid of every row
+        THistoryPanel *panel = nullptr; // or a list read in blocks
         QAction *exportAction = nullptr;
         QStringList keyColumns;
         QString sql, defaultOrder;
@@ -1274,11 +1335,12 @@ private slots:
             wholeDay(f->edtFromYmd, f->edtFromHms, f->edtToYmd, f->edtToHms);
             f->show();
             f->actSearchExecute();
-            grid = f->gtvGrid;
+            panel = f->Panel();
             exportAction = f->findChild<QAction *>(QStringLiteral("actExport"));
-            keyColumns = QStringList{"INT_CREDATE", "INT_PPCINT", "INT_CYCLE", "INT_BSPLIT8"};
+            keyColumns = QStringList{"INT_CREDATE", "INT_PPCINT", "INT_CYCLE", "INT_OFFSET", "INT_BSPLIT8"};
             sql = QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_PPCINT, "
-                                 "COALESCE(INT_CYCLE, ''), COALESCE(INT_BSPLIT8, '')) FROM SCS_L_PPCINTOPERATE "
+                                 "COALESCE(INT_CYCLE, ''), COALESCE(INT_OFFSET, ''), COALESCE(INT_BSPLIT8, '')) "
+                                 "FROM SCS_L_PPCINTOPERATE "
                                  "WHERE INT_CREDATE BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59'");
             defaultOrder = QStringLiteral("INT_CREDATE DESC, INT_PPCINT");
         } else if (window == 1) {
@@ -1313,45 +1375,96 @@ private slots:
             defaultOrder = QStringLiteral("CREATE_DATE DESC, SERVICE_ID");
         }
         QCOMPARE(boxes.count(), 0);
-        TGridModel *m = grid->GridModel();
-        // The grid's rows as shown, top to bottom: their key texts.
+        const auto keyOf = [&](const std::function<QVariant(const QString &)> &value) {
+            QStringList parts;
+            for (const QString &c : std::as_const(keyColumns)) {
+                const QVariant v = value(c);
+                parts << (v.isNull() ? QString()
+                          : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                                                : v.toString());
+            }
+            return parts.join(QLatin1Char('|'));
+        };
+        // The grid's rows as shown (a list read in blocks: those read so far), top to
+        // bottom: their key texts.
         const auto shown = [&] {
             QStringList keys;
+            if (panel) {
+                for (int r = 0; r < panel->Model->rowCount(); ++r)
+                    keys << keyOf([&](const QString &c) { return panel->Model->Value(r, c); });
+                return keys;
+            }
+            TGridModel *m = grid->GridModel();
             for (int row = 0; row < grid->DisplayCount(); ++row) {
                 const int rec = grid->Proxy()->SourceRow(row);
-                QStringList parts;
-                for (const QString &c : std::as_const(keyColumns)) {
-                    const QVariant v = m->Value(rec, c);
-                    parts << (v.isNull() ? QString()
-                              : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
-                                                                    : v.toString());
-                }
-                keys << parts.join(QLatin1Char('|'));
+                keys << keyOf([&](const QString &c) { return m->Value(rec, c); });
             }
             return keys;
         };
         const QStringList expected = Rows(sql + QStringLiteral(" ORDER BY ") + defaultOrder);
         QVERIFY(expected.size() > 1000);
-        QCOMPARE(m->RecordCount(), int(expected.size()));
+        if (panel) {
+            QCOMPARE(panel->Model->rowCount(), HistoryBlockRows); // the first block
+            QCOMPARE(shown(), expected.mid(0, HistoryBlockRows));
+            while (panel->Model->rowCount() < 1100 && panel->Model->canFetchMore({}))
+                panel->Model->fetchMore({});
+            QCOMPARE(shown().mid(1000, 100), expected.mid(1000, 100));
+            QCOMPARE(panel->Count(), qint64(expected.size()));
+            FetchAll(panel);
+        } else {
+            QCOMPARE(grid->GridModel()->RecordCount(), int(expected.size()));
+        }
         const QStringList keys = shown();
         QCOMPARE(keys.mid(0, 100), expected.mid(0, 100));
         QCOMPARE(keys.mid(1000, 100), expected.mid(1000, 100));
         QCOMPARE(keys, expected);
         QVERIFY(keys.filter(QRegularExpression(QStringLiteral("\\|$"))).size() > 0); // empty cells among them
 
-        const int column = m->ColumnIndex(sortColumn);
+        QString where;
+        if (!filterColumn.isEmpty()) {
+            // The entry of the column's filter list as the menu offers it.
+            QVERIFY(panel);
+            const int column = panel->Model->ColumnIndex(filterColumn);
+            QVERIFY(column >= 0);
+            bool more = true;
+            const QList<THistoryFilterEntry> entries = panel->FilterEntries(column, &more);
+            QVERIFY(!more);
+            const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const THistoryFilterEntry &e) {
+                return filterValue.isNull() ? e.Filter.Kind == THistoryFilter::fkNull
+                                            : e.Filter.Kind == THistoryFilter::fkValue && e.Filter.Value == filterValue;
+            });
+            QVERIFY(entry != entries.cend());
+            panel->ApplyFilter(entry->Filter);
+            QCOMPARE(boxes.count(), 0);
+            where = QStringLiteral(" AND ") + filterSql;
+            const QStringList filtered = Rows(sql + where + QStringLiteral(" ORDER BY ") + defaultOrder);
+            QVERIFY(filtered.size() > HistoryBlockRows && filtered.size() < expected.size());
+            FetchAll(panel);
+            QCOMPARE(shown(), filtered);
+            QCOMPARE(panel->Count(), qint64(expected.size())); // the search's count stays
+        }
+
+        const int column = panel ? panel->Model->ColumnIndex(sortColumn) : grid->GridModel()->ColumnIndex(sortColumn);
         QVERIFY(column >= 0);
-        grid->sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-        QCOMPARE(shown(), Rows(sql + QStringLiteral(" ORDER BY ") + sortSql + QStringLiteral(", ") + defaultOrder));
+        if (panel) {
+            panel->Header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(panel->State.Filter.Active(), !filterColumn.isEmpty());
+            FetchAll(panel);
+        } else {
+            grid->sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
+        QCOMPARE(shown(), Rows(sql + where + QStringLiteral(" ORDER BY ") + sortSql + QStringLiteral(", ") + defaultOrder));
         if (!exportAction)
             return;
 
-        const QString file = FDir.filePath(QStringLiteral("priority%1%2.xlsx").arg(window).arg(sortColumn));
+        const QString file = FDir.filePath(QStringLiteral("priority%1%2%3.xlsx").arg(window).arg(sortColumn, filterColumn));
         files.enqueue(file);
         exportAction->trigger();
         for (int i = 0; i < boxes.count(); ++i)
             QVERIFY2(boxes.requests().at(i).kind != mkError, qPrintable(boxes.requests().at(i).detail));
-        const QString differs = SheetDiffersFromGrid(CoreKit::ReadXlsxTyped(file), grid);
+        const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
+        const QString differs = panel ? SheetDiffersFromPanel(sheet, panel) : SheetDiffersFromGrid(sheet, grid);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
@@ -1839,8 +1952,8 @@ private slots:
         f.edtToHms->setTime(QTime(0, 59, 59));
         f.show();
         f.actSearchExecute();
-        TGridModel *m = f.gtvGrid->GridModel();
-        const int before = m->RecordCount();
+        THistoryListModel *m = f.Panel()->Model;
+        const int before = m->rowCount();
         QVERIFY(before > 0);
         QString why;
         QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_ppc_locker"), &why);
@@ -1852,7 +1965,7 @@ private slots:
         QTimer free;
         free.setSingleShot(true);
         connect(&free, &QTimer::timeout, this, [&] {
-            meanwhile = m->RecordCount();
+            meanwhile = m->rowCount();
             lock.exec(QStringLiteral("UNLOCK TABLES"));
         });
         free.start(0);
@@ -1863,9 +1976,9 @@ private slots:
         QVERIFY(unlocked);
         QCOMPARE(meanwhile, before);
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(qint64(m->RecordCount()), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_PPCINTOPERATE WHERE INT_CREDATE "
-                                                                "BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59'")));
-        QCOMPARE(f.spStatus->text(), QString::number(m->RecordCount()) + KIT_T(T_SearchResultMsg));
+        QCOMPARE(f.Panel()->Count(), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_PPCINTOPERATE WHERE INT_CREDATE "
+                                                          "BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59'")));
+        QCOMPARE(f.spStatus->text(), QString::number(f.Panel()->Count()) + KIT_T(T_SearchResultMsg));
     }
 
     // A report whose statement fails keeps its rows and panes, as the history grids do.

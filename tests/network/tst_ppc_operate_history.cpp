@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -12,6 +13,7 @@
 #include "RegisterSteps.h"
 #include "core/Quorval.h"
 #include "network/PPCIntOperateHistoryUnit.h"
+#include "windowkit/HistoryFrame.h"
 #include "core/KitTexts.h"
 
 namespace {
@@ -26,11 +28,17 @@ QString At(const QDate &d, const char *time)
 // Intersection numbers of the grid, top to bottom.
 QStringList Listed(TPPCIntOperateHistoryForm &w)
 {
-    TGridModel *m = w.gtvGrid->GridModel();
+    THistoryListModel *m = w.Panel()->Model;
     QStringList l;
-    for (int r = 0; r < m->RecordCount(); ++r)
+    for (int r = 0; r < m->rowCount(); ++r)
         l << m->Text(r, m->ColumnIndex(QStringLiteral("INT_PPCINT")));
     return l;
+}
+
+// The rows the grid shows.
+int Rows(TPPCIntOperateHistoryForm &w)
+{
+    return w.gtvGrid->model()->rowCount();
 }
 
 } // namespace
@@ -67,14 +75,14 @@ private slots:
         QCOMPARE(w.edtFromHms->time(), QTime(0, 0, 0));
         QCOMPARE(w.edtToYmd->date(), QDate::currentDate());
         QCOMPARE(w.edtToHms->time(), QTime(23, 59, 59));
-        QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), 0); // nothing until searched
+        QCOMPARE(Rows(w), 0); // nothing until searched
         w.actSearch->trigger();
         // The day's bounds included, yesterday and tomorrow not; newest first.
         QCOMPARE(Listed(w), QStringList({"17", "17", "16"}));
-        TGridModel *m = w.gtvGrid->GridModel();
+        THistoryListModel *m = w.Panel()->Model;
         const int mode = m->ColumnIndex(QStringLiteral("INT_CNTLMODE"));
-        QCOMPARE(w.gtvGrid->DisplayText(0, mode), QString("직접제어"));
-        QCOMPARE(w.gtvGrid->DisplayText(1, mode), QString("주기변경"));
+        QCOMPARE(w.gtvGrid->model()->index(0, mode).data().toString(), QString("직접제어"));
+        QCOMPARE(w.gtvGrid->model()->index(1, mode).data().toString(), QString("주기변경"));
         QCOMPARE(m->Text(0, m->ColumnIndex(QStringLiteral("INT_BSPLIT8"))), QString("6"));
         QCOMPARE(w.spStatus->text(), QString("3") + KIT_T(T_SearchResultMsg));
         QVERIFY(w.actExport->isEnabled());
@@ -103,18 +111,18 @@ private slots:
         TPPCIntOperateHistoryForm w;
         w.show();
         w.actSearch->trigger();
-        QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), 3);
+        QCOMPARE(Rows(w), 3);
         // An end before the start is refused; the grid keeps its rows.
         w.edtToYmd->setDate(QDate::currentDate().addDays(-1));
         w.actSearch->trigger();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, KIT_T(T_SearchPeriodMsg));
-        QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), 3);
+        QCOMPARE(Rows(w), 3);
         // A period without rows: it ends a second before yesterday's row.
         w.edtFromYmd->setDate(QDate::currentDate().addDays(-10));
         w.edtToHms->setTime(QTime(23, 59, 58));
         w.actSearch->trigger();
-        QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), 0);
+        QCOMPARE(Rows(w), 0);
         QCOMPARE(w.spStatus->text(), KIT_T(T_SearchNoResultMsg));
         QVERIFY(!w.actExport->isEnabled());
     }
