@@ -1,6 +1,7 @@
 #include "network/AppEmergencyHistoryUnit.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include "core/untDM.h"
 #include "foundation/DbConnection.h"
 #include "network/AppEmergencyHistory.h"
+#include "windowkit/HistoryQuery.h"
 
 namespace H = AppEmergencyHistory;
 
@@ -42,9 +44,9 @@ void TAppEmergencyHistoryForm::actSearchExecute()
     QList<TAppService> runs;
     // A failed search is the database's message: the runs shown and the route drawn
     // stay.
-    if (!Read([&](TAppEmergencyDb &store) {
-            return store.LoadHistory(PeriodFrom(), PeriodTo(), edtSearchValue->text(), runs);
-        }))
+    const QDateTime from = PeriodFrom(), to = PeriodTo();
+    const QString id = edtSearchValue->text();
+    if (!Read([&](TAppEmergencyDb &store) { return store.LoadHistory(from, to, id, runs); }))
         return;
     ++FRouteGeneration;
     FRoutes.reset();
@@ -70,9 +72,13 @@ bool TAppEmergencyHistoryForm::Read(const std::function<bool(TAppEmergencyDb &st
     if (!DM)
         return true;
     QSqlError error;
-    if (DM->RunRead(
-            [&](QSqlDatabase db, QSqlError *e) {
-                TAppEmergencyDb store(db, DM->DBInfo().DBType);
+    const TDBType type = DM->DBInfo().DBType;
+    // On a worker's connection while the window keeps painting: the runs of a long
+    // period, or the events of a long run, never freeze it.
+    if (HistoryRunAside(
+            DM->ConnectionFactory(),
+            [&](QSqlDatabase &db, QSqlError *e) {
+                TAppEmergencyDb store(db, type);
                 if (read(store))
                     return true;
                 *e = store.LastError();
@@ -80,6 +86,9 @@ bool TAppEmergencyHistoryForm::Read(const std::function<bool(TAppEmergencyDb &st
             },
             &error))
         return true;
+    // An outage is the data module's too: its status and reconnection follow.
+    if (IsConnectionLost(error, true))
+        DM->WorkerFoundConnectionLost(error);
     ShowDbError(error);
     return false;
 }

@@ -23,9 +23,9 @@ protected:
     QStringList LayerScripts() override;
 
 private:
-    // Runs `read` on the data module's connection (opened again, and the read run once
-    // more, when the server had dropped it); a read that still fails shows the
-    // database's message and gives false.
+    // Runs `read` on a worker's connection while the window keeps painting (opened
+    // again, and the read run once more, when the server had dropped it); a read that
+    // still fails shows the database's message and gives false.
     bool Read(const std::function<bool(TAppEmergencyDb &store)> &read);
     void RunFocused(int rec);
     void EventFocused(int rec);

@@ -1449,6 +1449,7 @@ private slots:
         if (panel) {
             panel->Header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
             QCOMPARE(boxes.count(), 0);
+            QVERIFY(!panel->State.SortTable.isEmpty()); // the sort read once into the ordered copy
             QCOMPARE(panel->State.Filter.Active(), !filterColumn.isEmpty());
             FetchAll(panel);
         } else {
@@ -1936,49 +1937,99 @@ private slots:
                     .arg(p->Model->Columns().at(colNo).Caption, QStringLiteral("8"), QString::number(filtered))));
     }
 
-    // The priority control history reads its rows beside the window: while the server
-    // keeps the read waiting (another session holds the table locked) this thread
-    // handles its events and the grid keeps the rows it had; the new rows come in one
-    // step. A read on this thread would give up on the lock instead (the error box)
-    // and see no timer until then.
+    // The priority control history and the emergency run history read their rows
+    // beside the window: while the server keeps the read waiting (another session
+    // holds the table locked) this thread handles its events and the grid keeps the
+    // rows it had; the new rows come in one step. A read on this thread would give up
+    // on the lock instead (the error box) and see no timer until then.
+    void priorityHistoryReadsBesideTheWindow_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("countSql"); // the rows of the whole day
+        QTest::newRow("priority control history") << 0 << "SCS_L_PPCINTOPERATE"
+            << "SELECT COUNT(*) FROM SCS_L_PPCINTOPERATE WHERE INT_CREDATE BETWEEN '2026-03-11 00:00:00' AND "
+               "'2026-03-11 23:59:59'";
+        QTest::newRow("emergency runs") << 1 << "SCS_M_APP_EMERGENCY"
+            << "SELECT COUNT(*) FROM SCS_M_APP_EMERGENCY WHERE STATUS = 2 AND CREATE_DATE BETWEEN '2026-03-11 00:00:00' "
+               "AND '2026-03-11 23:59:59.999999'";
+    }
     void priorityHistoryReadsBesideTheWindow()
     {
+        QFETCH(int, window);
+        QFETCH(QString, table);
+        QFETCH(QString, countSql);
         QVERIFY(GeneratePriorityDay());
         ScriptedMsgDlg boxes;
-        TPPCIntOperateHistoryForm f;
-        f.edtFromYmd->setDate(QDate(2026, 3, 11));
-        f.edtFromHms->setTime(QTime(0, 0));
-        f.edtToYmd->setDate(QDate(2026, 3, 11));
-        f.edtToHms->setTime(QTime(0, 59, 59));
-        f.show();
-        f.actSearchExecute();
-        THistoryListModel *m = f.Panel()->Model;
-        const int before = m->rowCount();
+        const auto page = std::make_shared<TRecordingLoadPage>();
+        SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
+        const auto noPage = qScopeGuard([] { SetMapFrameHost({}); });
+        std::unique_ptr<QWidget> w;
+        QDateEdit *fromYmd = nullptr, *toYmd = nullptr;
+        QTimeEdit *fromHms = nullptr, *toHms = nullptr;
+        std::function<void()> search;
+        std::function<bool()> ready = [] { return true; }; // the search may run again
+        std::function<qint64()> rows;  // the rows the grid holds
+        std::function<qint64()> found; // the rows the search found
+        QLabel *status = nullptr;
+        if (window == 0) {
+            auto *f = new TPPCIntOperateHistoryForm;
+            w.reset(f);
+            fromYmd = f->edtFromYmd, fromHms = f->edtFromHms, toYmd = f->edtToYmd, toHms = f->edtToHms;
+            search = [f] { f->actSearchExecute(); };
+            rows = [f] { return qint64(f->Panel()->Model->rowCount()); };
+            found = [f] { return f->Panel()->Count(); };
+            status = f->spStatus;
+        } else {
+            auto *f = new TAppEmergencyHistoryForm(nullptr);
+            f->setAttribute(Qt::WA_DeleteOnClose, false);
+            w.reset(f);
+            f->show();
+            f->BrowserMessageReceived(QStringLiteral("loadEnd"), {});
+            f->actSearchUpdate();
+            fromYmd = f->edtFromYmd, fromHms = f->edtFromHms, toYmd = f->edtToYmd, toHms = f->edtToHms;
+            search = [f] { f->actSearch->trigger(); };
+            // The first run's routes are read aside; the page is loading meanwhile.
+            ready = [f] {
+                f->actSearchUpdate();
+                return f->actSearch->isEnabled();
+            };
+            rows = [f] { return qint64(f->gtvAppEmergency->GridModel()->RecordCount()); };
+            found = rows;
+        }
+        fromYmd->setDate(QDate(2026, 3, 11));
+        fromHms->setTime(QTime(0, 0));
+        toYmd->setDate(QDate(2026, 3, 11));
+        toHms->setTime(QTime(0, 59, 59));
+        w->show();
+        search();
+        const qint64 before = rows();
         QVERIFY(before > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ready(), 30000);
         QString why;
         QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_ppc_locker"), &why);
         QVERIFY2(locker.isOpen(), qPrintable(why));
         QSqlQuery lock(locker);
         QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
-        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_PPCINTOPERATE WRITE")), qPrintable(lock.lastError().text()));
-        int meanwhile = -1;
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(table)), qPrintable(lock.lastError().text()));
+        qint64 meanwhile = -1;
         QTimer free;
         free.setSingleShot(true);
         connect(&free, &QTimer::timeout, this, [&] {
-            meanwhile = m->rowCount();
+            meanwhile = rows();
             lock.exec(QStringLiteral("UNLOCK TABLES"));
         });
         free.start(0);
-        f.edtToHms->setTime(QTime(23, 59, 59));
-        f.actSearchExecute();
+        toHms->setTime(QTime(23, 59, 59));
+        search();
         const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
         QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
         QVERIFY(unlocked);
         QCOMPARE(meanwhile, before);
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(f.Panel()->Count(), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_PPCINTOPERATE WHERE INT_CREDATE "
-                                                          "BETWEEN '2026-03-11 00:00:00' AND '2026-03-11 23:59:59'")));
-        QCOMPARE(f.spStatus->text(), QString::number(f.Panel()->Count()) + KIT_T(T_SearchResultMsg));
+        QCOMPARE(found(), Number(countSql));
+        if (status)
+            QCOMPARE(status->text(), QString::number(found()) + KIT_T(T_SearchResultMsg));
     }
 
     // A report whose statement fails keeps its rows and panes, as the history grids do.
