@@ -389,7 +389,8 @@ bool SaveGridToExcel(TGridView *view)
     bool ok = false;
     {
         TWaitCursor wait;
-        ok = ExportGridToXlsx(view, file, &error);
+        // A grid whose filter the operator chooses writes the rows it shows.
+        ok = ExportGridToXlsx(view, file, &error, view->property("ExportShownOnly").toBool());
     }
     if (!ok) {
         ShowMsgDlg(win, AppTitle(), Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),

@@ -36,6 +36,7 @@
 #include "network/OBEFindDlgUnit.h"
 #include "network/ObeTrajectory.h"
 #include "network/PickerEdit.h"
+#include "windowkit/GridValueFilter.h"
 
 namespace {
 const char *const kTable = "TLinkLocationHistoryForm";
@@ -137,6 +138,9 @@ TLinkLocationHistoryForm::TLinkLocationHistoryForm(QWidget *owner)
     spStatus->setObjectName(QStringLiteral("spStatus"));
     root->addWidget(spStatus);
 
+    FFilter = new TGridValueFilter(gtvGrid);
+    FFilter->SetTimeColumn(model->ColumnIndex(QStringLiteral("OBE_CREDATE")));
+    connect(FFilter, &TGridValueFilter::Changed, this, &TLinkLocationHistoryForm::ShowStatus);
     FGridController = new TGridController(gtvGrid, this);
     FGridController->SetSearchProc([this] { actSearchExecute(); });
     FGridController->AttachActions({.Search = actSearch, .Export = actExport, .Close = actClose});
@@ -334,7 +338,8 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
     FGridController->BeginLoad();
     model->RestoreRecords(records);
     FGridController->EndLoad();
-    spStatus->setText(SearchResultText(count));
+    FFound = count;
+    FFilter->Apply(THistoryFilter()); // the new rows unfiltered; the status follows
     FKeptScripts.clear();
     for (const QStringList &l : partScripts) FKeptScripts << l;
     FKeptScripts << ObeTrajectory::KeepScript(generation);
@@ -342,6 +347,12 @@ void TLinkLocationHistoryForm::Search(const QString &sql, const QList<QVariantMa
     FKept = count;
     // The page holds them unless it was loaded again while they were handed over.
     FPageKeeps = pageLoads == FPageLoads;
+}
+
+void TLinkLocationHistoryForm::ShowStatus()
+{
+    const QString filter = FFilter->StatusText();
+    spStatus->setText(SearchResultText(FFound) + (filter.isEmpty() ? QString() : QStringLiteral("  ") + filter));
 }
 
 void TLinkLocationHistoryForm::btnViewMapClick()

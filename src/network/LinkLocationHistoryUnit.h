@@ -18,6 +18,7 @@ class QPushButton;
 class QTabWidget;
 class QTimeEdit;
 class TGridController;
+class TGridValueFilter;
 class TGridView;
 
 class TLinkLocationHistoryForm : public TMapWindowFrame
@@ -43,6 +44,7 @@ public:
     TGridView *gtvGrid = nullptr;
     QLabel *spStatus = nullptr;
     QPushButton *btnViewMap = nullptr;
+    TGridValueFilter *Filter() const { return FFilter; }
 
 public slots:
     void actSearchExecute();
@@ -65,7 +67,10 @@ private:
     // clear the drawn positions and show the grid tab. A failed read changes nothing.
     void Search(const QString &sql, const QList<QVariantMap> &parts, bool clearMap);
     void Run(const QString &script);
+    void ShowStatus();
     TGridController *FGridController = nullptr;
+    TGridValueFilter *FFilter = nullptr; // the operator's column filter of the rows shown
+    qsizetype FFound = 0;                // the rows of the last search
     // Each search counts: what an older search still reads or hands over is
     // dropped, and a search left running under a newer one shows nothing.
     int FSearchGeneration = 0;

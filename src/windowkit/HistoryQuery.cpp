@@ -343,17 +343,26 @@ QString THistoryState::TimeSpanSql(TDBType type) const
 QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,
                                                 const QString &emptyText, bool *more)
 {
+    // One value past the limit tells that there are more.
+    QList<QVariant> values;
+    while (values.size() <= limit && query.next())
+        values << query.value(0);
+    return HistoryFilterEntries(values, column, expression, limit, emptyText, more);
+}
+
+QList<THistoryFilterEntry> HistoryFilterEntries(const QList<QVariant> &values, int column, const QString &expression,
+                                                int limit, const QString &emptyText, bool *more)
+{
     QList<THistoryFilterEntry> out;
     bool hasNull = false;
     if (more)
         *more = false;
-    while (query.next()) {
+    for (const QVariant &v : values) {
         if (out.size() + (hasNull ? 1 : 0) >= limit) {
             if (more)
                 *more = true;
             break;
         }
-        const QVariant v = query.value(0);
         if (v.isNull()) {
             hasNull = true;
             continue;

@@ -179,6 +179,9 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
 // told apart. *more is set when the result holds more values.
 QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,
                                                 const QString &emptyText, bool *more);
+// The same entries of a column's distinct values, the most frequent first.
+QList<THistoryFilterEntry> HistoryFilterEntries(const QList<QVariant> &values, int column, const QString &expression,
+                                                int limit, const QString &emptyText, bool *more);
 // A column's filter list read on `db` under the state's other filter: every value
 // of the result, the most frequent first, when the server groups them within
 // `budgetMs` (MariaDB; 0: no limit); otherwise the values of the newest

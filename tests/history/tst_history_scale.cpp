@@ -65,6 +65,7 @@
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/GridValueFilter.h"
 #include "history/HistorySql.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Sgnl.h"
@@ -1297,6 +1298,10 @@ private slots:
             << 1 << "RSE_ID" << false << "RSE_ID" << QString() << QVariant() << QString();
         QTest::newRow("OBE trajectory, raw latitude descending")
             << 1 << "RAW_LAT" << true << "RAW_LAT DESC" << QString() << QVariant() << QString();
+        QTest::newRow("OBE trajectory, road-side unit RSE3 by raw latitude")
+            << 1 << "RAW_LAT" << true << "RAW_LAT DESC" << "RSE_ID" << QVariant("RSE3") << "RSE_ID = 'RSE3'";
+        QTest::newRow("OBE trajectory, empty road-side units by raw longitude")
+            << 1 << "RAW_LNG" << false << "RAW_LNG" << "RSE_ID" << QVariant() << "RSE_ID IS NULL";
         QTest::newRow("emergency runs, empty names first")
             << 2 << "SERVICE_NAME" << false << "SERVICE_NAME" << QString() << QVariant() << QString();
     }
@@ -1324,6 +1329,7 @@ private slots:
             toHms->setTime(QTime(23, 59, 59));
         };
         std::unique_ptr<QWidget> w;
+        TGridValueFilter *gridFilter = nullptr; // the filter of a grid of every row
         TGridView *grid = nullptr;     // a grid of every row
         THistoryPanel *panel = nullptr; // or a list read in blocks
         QAction *exportAction = nullptr;
@@ -1352,6 +1358,7 @@ private slots:
             f->show();
             f->actSearchExecute();
             grid = f->gtvGrid;
+            gridFilter = f->Filter();
             exportAction = f->actExport;
             keyColumns = QStringList{"OBE_ID", "OBE_CREDATE", "RAW_LAT", "RSE_ID"};
             sql = QStringLiteral("SELECT CONCAT_WS('|', OBE_ID, DATE_FORMAT(OBE_CREDATE, '%Y%m%d%H%i%s'), "
@@ -1423,25 +1430,31 @@ private slots:
         QString where;
         if (!filterColumn.isEmpty()) {
             // The entry of the column's filter list as the menu offers it.
-            QVERIFY(panel);
-            const int column = panel->Model->ColumnIndex(filterColumn);
+            QVERIFY(panel || gridFilter);
+            const int column = panel ? panel->Model->ColumnIndex(filterColumn) : grid->GridModel()->ColumnIndex(filterColumn);
             QVERIFY(column >= 0);
             bool more = true;
-            const QList<THistoryFilterEntry> entries = panel->FilterEntries(column, &more);
+            const QList<THistoryFilterEntry> entries = panel ? panel->FilterEntries(column, &more)
+                                                             : gridFilter->Entries(column, &more);
             QVERIFY(!more);
             const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const THistoryFilterEntry &e) {
                 return filterValue.isNull() ? e.Filter.Kind == THistoryFilter::fkNull
                                             : e.Filter.Kind == THistoryFilter::fkValue && e.Filter.Value == filterValue;
             });
             QVERIFY(entry != entries.cend());
-            panel->ApplyFilter(entry->Filter);
+            if (panel)
+                panel->ApplyFilter(entry->Filter);
+            else
+                gridFilter->Apply(entry->Filter);
             QCOMPARE(boxes.count(), 0);
             where = QStringLiteral(" AND ") + filterSql;
             const QStringList filtered = Rows(sql + where + QStringLiteral(" ORDER BY ") + defaultOrder);
             QVERIFY(filtered.size() > HistoryBlockRows && filtered.size() < expected.size());
-            FetchAll(panel);
+            if (panel) {
+                FetchAll(panel);
+                QCOMPARE(panel->Count(), qint64(expected.size())); // the search's count stays
+            }
             QCOMPARE(shown(), filtered);
-            QCOMPARE(panel->Count(), qint64(expected.size())); // the search's count stays
         }
 
         const int column = panel ? panel->Model->ColumnIndex(sortColumn) : grid->GridModel()->ColumnIndex(sortColumn);
