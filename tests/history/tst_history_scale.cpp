@@ -1284,7 +1284,7 @@ private slots:
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QString>("sortSql"); // the independent SQL's order by that column
         QTest::addColumn<QString>("filterColumn"); // empty: no filter
-        QTest::addColumn<QVariant>("filterValue"); // null: the empty entry
+        QTest::addColumn<QVariant>("filterValue"); // null: the empty entry; a time: the hour from it
         QTest::addColumn<QString>("filterSql");    // the independent SQL's condition of that filter
         QTest::newRow("priority control history, empty splits first")
             << 0 << "INT_BSPLIT8" << false << "INT_BSPLIT8" << QString() << QVariant() << QString();
@@ -1294,6 +1294,10 @@ private slots:
             << 0 << "INT_OFFSET" << true << "INT_OFFSET DESC" << "INT_CYCLE" << QVariant(120) << "INT_CYCLE = 120";
         QTest::newRow("priority control history, empty last splits by cycle")
             << 0 << "INT_CYCLE" << false << "INT_CYCLE" << "INT_BSPLIT8" << QVariant() << "INT_BSPLIT8 IS NULL";
+        // The time column's list: ranges of an hour.
+        QTest::newRow("priority control history, 2 to 3 o'clock by cycle")
+            << 0 << "INT_CYCLE" << false << "INT_CYCLE" << "INT_CREDATE" << QVariant(QDateTime(QDate(2026, 3, 11), QTime(2, 0)))
+            << "INT_CREDATE >= '2026-03-11 02:00:00' AND INT_CREDATE < '2026-03-11 03:00:00'";
         QTest::newRow("OBE trajectory, empty road-side units first")
             << 1 << "RSE_ID" << false << "RSE_ID" << QString() << QVariant() << QString();
         QTest::newRow("OBE trajectory, raw latitude descending")
@@ -1302,6 +1306,9 @@ private slots:
             << 1 << "RAW_LAT" << true << "RAW_LAT DESC" << "RSE_ID" << QVariant("RSE3") << "RSE_ID = 'RSE3'";
         QTest::newRow("OBE trajectory, empty road-side units by raw longitude")
             << 1 << "RAW_LNG" << false << "RAW_LNG" << "RSE_ID" << QVariant() << "RSE_ID IS NULL";
+        QTest::newRow("OBE trajectory, 10 to 11 o'clock by road-side unit")
+            << 1 << "RSE_ID" << true << "RSE_ID DESC" << "OBE_CREDATE" << QVariant(QDateTime(QDate(2026, 3, 11), QTime(10, 0)))
+            << "OBE_CREDATE >= '2026-03-11 10:00:00' AND OBE_CREDATE < '2026-03-11 11:00:00'";
         QTest::newRow("emergency runs, empty names first")
             << 2 << "SERVICE_NAME" << false << "SERVICE_NAME" << QString() << QVariant() << QString();
     }
@@ -1438,6 +1445,10 @@ private slots:
                                                              : gridFilter->Entries(column, &more);
             QVERIFY(!more);
             const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const THistoryFilterEntry &e) {
+                if (filterValue.typeId() == QMetaType::QDateTime)
+                    return e.Filter.Kind == THistoryFilter::fkRange
+                        && e.Filter.Value.toDateTime() == filterValue.toDateTime()
+                        && e.Filter.To.toDateTime() == filterValue.toDateTime().addSecs(3600);
                 return filterValue.isNull() ? e.Filter.Kind == THistoryFilter::fkNull
                                             : e.Filter.Kind == THistoryFilter::fkValue && e.Filter.Value == filterValue;
             });
@@ -1455,6 +1466,11 @@ private slots:
                 QCOMPARE(panel->Count(), qint64(expected.size())); // the search's count stays
             }
             QCOMPARE(shown(), filtered);
+            // The status pane names the filter and its rows.
+            QLabel *status = w->findChild<QLabel *>(QStringLiteral("spStatus"));
+            QVERIFY(status);
+            QVERIFY2(status->text().contains(entry->Text) && status->text().contains(QString::number(filtered.size())),
+                     qPrintable(status->text()));
         }
 
         const int column = panel ? panel->Model->ColumnIndex(sortColumn) : grid->GridModel()->ColumnIndex(sortColumn);
