@@ -46,7 +46,7 @@ void TAppEmergencyHistoryForm::actSearchExecute()
     // stay.
     const QDateTime from = PeriodFrom(), to = PeriodTo();
     const QString id = edtSearchValue->text();
-    if (!Read([&](TAppEmergencyDb &store) { return store.LoadHistory(from, to, id, runs); }))
+    if (!Read([&](TAppEmergencyDb &store) { return store.LoadHistory(from, to, id, runs); }, true))
         return;
     ++FRouteGeneration;
     FRoutes.reset();
@@ -67,27 +67,26 @@ void TAppEmergencyHistoryForm::actSearchExecute()
         RunFocused(gtvAppEmergency->FocusedRecord());
 }
 
-bool TAppEmergencyHistoryForm::Read(const std::function<bool(TAppEmergencyDb &store)> &read)
+bool TAppEmergencyHistoryForm::Read(const std::function<bool(TAppEmergencyDb &store)> &read, bool aside)
 {
     if (!DM)
         return true;
     QSqlError error;
     const TDBType type = DM->DBInfo().DBType;
-    // On a worker's connection while the window keeps painting: the runs of a long
-    // period, or the events of a long run, never freeze it.
-    if (HistoryRunAside(
-            DM->ConnectionFactory(),
-            [&](QSqlDatabase &db, QSqlError *e) {
-                TAppEmergencyDb store(db, type);
-                if (read(store))
-                    return true;
-                *e = store.LastError();
-                return false;
-            },
-            &error))
+    const auto work = [&](QSqlDatabase db, QSqlError *e) {
+        TAppEmergencyDb store(db, type);
+        if (read(store))
+            return true;
+        *e = store.LastError();
+        return false;
+    };
+    if (aside ? HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *e) { return work(db, e); },
+                                &error)
+              : DM->RunRead(work, &error))
         return true;
-    // An outage is the data module's too: its status and reconnection follow.
-    if (IsConnectionLost(error, true))
+    // An outage found by a worker is the data module's too: its status and
+    // reconnection follow.
+    if (aside && IsConnectionLost(error, true))
         DM->WorkerFoundConnectionLost(error);
     ShowDbError(error);
     return false;

@@ -23,10 +23,13 @@ protected:
     QStringList LayerScripts() override;
 
 private:
-    // Runs `read` on a worker's connection while the window keeps painting (opened
-    // again, and the read run once more, when the server had dropped it); a read that
-    // still fails shows the database's message and gives false.
-    bool Read(const std::function<bool(TAppEmergencyDb &store)> &read);
+    // Runs `read` on the data module's connection, or with `aside` on a worker's while
+    // the window keeps painting (the runs of a long period); the connection is opened
+    // again, and the read run once more, when the server had dropped it. A read that
+    // still fails shows the database's message and gives false. A run's events are
+    // read on the window's connection, so that its routes, read aside, arrive after
+    // them.
+    bool Read(const std::function<bool(TAppEmergencyDb &store)> &read, bool aside = false);
     void RunFocused(int rec);
     void EventFocused(int rec);
     void LoadEvents(const QString &serviceId);
