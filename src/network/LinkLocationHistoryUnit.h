@@ -44,7 +44,6 @@ public:
     TGridView *gtvGrid = nullptr;
     QLabel *spStatus = nullptr;
     QPushButton *btnViewMap = nullptr;
-    TGridValueFilter *Filter() const { return FFilter; }
 
 public slots:
     void actSearchExecute();

@@ -31,7 +31,6 @@ public:
     QTimeEdit *edtToHms = nullptr;
     QTableView *gtvGrid = nullptr; // the panel's grid
     QLabel *spStatus = nullptr;    // the panel's status pane
-    THistoryPanel *Panel() const { return FPanel; }
 
     // Shows the picked intersection (its name, the clear button).
     void SetSearchValue(int lcNo);

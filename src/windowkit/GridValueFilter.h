@@ -25,7 +25,6 @@ public:
     QList<THistoryFilterEntry> Entries(int column, bool *more = nullptr) const;
     // Shows only the rows the filter keeps (an inactive filter shows every row).
     void Apply(const THistoryFilter &filter);
-    const THistoryFilter &Filter() const { return FFilter; }
     // "Filter: column = value (n records)" while a filter is active, else empty.
     QString StatusText() const;
     void ShowMenu(int column, const QPoint &globalPos);

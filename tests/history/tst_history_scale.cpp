@@ -1348,7 +1348,7 @@ private slots:
             wholeDay(f->edtFromYmd, f->edtFromHms, f->edtToYmd, f->edtToHms);
             f->show();
             f->actSearchExecute();
-            panel = f->Panel();
+            panel = f->findChild<THistoryPanel *>();
             exportAction = f->findChild<QAction *>(QStringLiteral("actExport"));
             keyColumns = QStringList{"INT_CREDATE", "INT_PPCINT", "INT_CYCLE", "INT_OFFSET", "INT_BSPLIT8"};
             sql = QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_PPCINT, "
@@ -1365,7 +1365,7 @@ private slots:
             f->show();
             f->actSearchExecute();
             grid = f->gtvGrid;
-            gridFilter = f->Filter();
+            gridFilter = f->findChild<TGridValueFilter *>();
             exportAction = f->actExport;
             keyColumns = QStringList{"OBE_ID", "OBE_CREDATE", "RAW_LAT", "RSE_ID"};
             sql = QStringLiteral("SELECT CONCAT_WS('|', OBE_ID, DATE_FORMAT(OBE_CREDATE, '%Y%m%d%H%i%s'), "
@@ -2006,8 +2006,9 @@ private slots:
             w.reset(f);
             fromYmd = f->edtFromYmd, fromHms = f->edtFromHms, toYmd = f->edtToYmd, toHms = f->edtToHms;
             search = [f] { f->actSearchExecute(); };
-            rows = [f] { return qint64(f->Panel()->Model->rowCount()); };
-            found = [f] { return f->Panel()->Count(); };
+            THistoryPanel *p = f->findChild<THistoryPanel *>();
+            rows = [p] { return qint64(p->Model->rowCount()); };
+            found = [p] { return p->Count(); };
             status = f->spStatus;
         } else {
             auto *f = new TAppEmergencyHistoryForm(nullptr);

@@ -28,7 +28,7 @@ QString At(const QDate &d, const char *time)
 // Intersection numbers of the grid, top to bottom.
 QStringList Listed(TPPCIntOperateHistoryForm &w)
 {
-    THistoryListModel *m = w.Panel()->Model;
+    THistoryListModel *m = w.findChild<THistoryPanel *>()->Model;
     QStringList l;
     for (int r = 0; r < m->rowCount(); ++r)
         l << m->Text(r, m->ColumnIndex(QStringLiteral("INT_PPCINT")));
@@ -79,7 +79,7 @@ private slots:
         w.actSearch->trigger();
         // The day's bounds included, yesterday and tomorrow not; newest first.
         QCOMPARE(Listed(w), QStringList({"17", "17", "16"}));
-        THistoryListModel *m = w.Panel()->Model;
+        THistoryListModel *m = w.findChild<THistoryPanel *>()->Model;
         const int mode = m->ColumnIndex(QStringLiteral("INT_CNTLMODE"));
         QCOMPARE(w.gtvGrid->model()->index(0, mode).data().toString(), QString("직접제어"));
         QCOMPARE(w.gtvGrid->model()->index(1, mode).data().toString(), QString("주기변경"));
