@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <QSqlDatabase>
@@ -150,6 +151,73 @@ private:
     ScriptedMsgDlg FBoxes;
     TestConsole::Folder FFolder;
     TDM FDm;
+};
+
+// The median of five timings after one to warm the cache.
+inline double Median5(const std::function<double()> &run)
+{
+    run();
+    QList<double> v;
+    for (int i = 0; i < 5; ++i)
+        v << run();
+    return Median(v);
+}
+
+// How long this thread is kept from its events: a 10 ms timer's longest lateness.
+// Only what a window does counts (between Start and End): the plain reads beside it
+// and the bench's own scrolling to a far row are not the window's.
+class TLateness
+{
+public:
+    TLateness()
+    {
+        FClock.start();
+        FTicker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&FTicker, &QTimer::timeout, [this] {
+            const qint64 now = FClock.elapsed();
+            if (FCounting && now - FLastTick - 10 > FWorst) {
+                FWorst = now - FLastTick - 10;
+                FWorstIn = FAction;
+            }
+            FLastTick = now;
+        });
+        FTicker.start(10);
+    }
+    // What the last action left to lay out and paint is done before the next one is
+    // timed (a layout processed here may ask for one more paint), so that no action
+    // waits behind the drawing of the one before. The timer's own start, not the
+    // generation, is the reference.
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        FLastTick = FClock.elapsed();
+    }
+    // A window's action starts: the lateness it causes counts until End, when the
+    // events are processed after it.
+    void Start(const char *what)
+    {
+        Settle();
+        FAction = what;
+        FCounting = true;
+    }
+    void End()
+    {
+        QCoreApplication::processEvents();
+        FCounting = false;
+    }
+    qint64 Worst() const { return FWorst; }
+    const char *WorstIn() const { return FWorstIn; }
+
+private:
+    QElapsedTimer FClock;
+    QTimer FTicker;
+    qint64 FLastTick = 0, FWorst = 0;
+    const char *FWorstIn = "";
+    const char *FAction = "";
+    bool FCounting = false;
 };
 
 // A window's action as the operator waits for it: from the click to every grid of the

@@ -150,16 +150,6 @@ QString PlainEventBlock(const THistoryState &state, const QString &extra, const 
               .arg(skip);
 }
 
-// The median of five timings after one to warm the cache.
-double Median5(const std::function<double()> &run)
-{
-    run();
-    QList<double> v;
-    for (int i = 0; i < 5; ++i)
-        v << run();
-    return HistoryBench::Median(v);
-}
-
 // The grid's position after its last row: the record time of the last row (from its
 // key text) and how many rows of that second were read.
 void Position(const THistoryListModel &model, QString *at, int *ties)
@@ -197,50 +187,19 @@ int main(int argc, char *argv[])
     if (!db.isValid())
         return 1;
 
-    // How long this thread is kept from its events: a 10 ms timer's longest lateness.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0, worst = 0;
-    const char *worstIn = "";
-    const char *action = "";
-    // Only what a window does counts: the plain reads beside it and the bench's own
-    // scrolling to a far row are not the window's.
-    bool counting = false;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (counting && now - lastTick - 10 > worst) {
-            worst = now - lastTick - 10;
-            worstIn = action;
-        }
-        lastTick = now;
-    });
-    ticker.start(10);
-    auto settle = [&] {
-        // What the last action left to lay out and paint is done before the next one
-        // is timed (a layout processed here may ask for one more paint), so that no
-        // action waits behind the drawing of the one before. The timer's own start,
-        // not the generation, is the reference.
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-        lastTick = clock.elapsed();
-    };
+    // How long this thread is kept from its events while a window acts.
+    TLateness lateness;
+    auto settle = [&] { lateness.Settle(); };
     settle();
     // A window's action: timed from here, and the lateness it caused counted when the
     // events are processed after it.
     QElapsedTimer t;
     auto watchStart = [&](const char *what) {
-        settle();
-        action = what;
-        counting = true;
+        lateness.Start(what);
         t.restart();
     };
     auto watchEnd = [&](double ms) {
-        QCoreApplication::processEvents();
-        counting = false;
+        lateness.End();
         return ms;
     };
 
@@ -528,7 +487,7 @@ int main(int argc, char *argv[])
         settle();
     }
     std::printf("%-44s %9lld ms   goal under 100 ms%s (in: %s)\n", "longest time the thread was kept from its events",
-                worst, worst > 100 ? "  OVER" : "", worstIn);
+                lateness.Worst(), lateness.Worst() > 100 ? "  OVER" : "", lateness.WorstIn());
 
     // The day reports over three days of every intersection, timed at their windows
     // from the search to the drawn grid, beside a plain count of the same days' cycle

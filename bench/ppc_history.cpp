@@ -13,12 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
-#include <QTimer>
 #include <cstdio>
 
 #include "HistoryBench.h"
@@ -56,18 +54,6 @@ bool Generate(QSqlDatabase db)
     return ok;
 }
 
-double Ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-// The median of five timings after one to warm the cache.
-double Median5(const std::function<double()> &run)
-{
-    run();
-    QList<double> v;
-    for (int i = 0; i < 5; ++i)
-        v << run();
-    return HistoryBench::Median(v);
-}
-
 const QString kColumns = QStringLiteral(
     "INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, INT_OFFSET, INT_ASPLIT1, INT_ASPLIT2, INT_ASPLIT3, INT_ASPLIT4, "
     "INT_ASPLIT5, INT_ASPLIT6, INT_ASPLIT7, INT_ASPLIT8, INT_BSPLIT1, INT_BSPLIT2, INT_BSPLIT3, INT_BSPLIT4, INT_BSPLIT5, "
@@ -88,22 +74,7 @@ int main(int argc, char *argv[])
     if (!windows.Open())
         return 1;
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0, worst = 0;
-    const char *worstIn = "", *action = "";
-    bool counting = false;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (counting && now - lastTick - 10 > worst) {
-            worst = now - lastTick - 10;
-            worstIn = action;
-        }
-        lastTick = now;
-    });
-    ticker.start(10);
+    TLateness lateness;
 
     ScriptedFileDialog files;
     QTemporaryDir dir;
@@ -120,14 +91,9 @@ int main(int argc, char *argv[])
     // A window action, median of five after one to warm.
     const auto act = [&](const char *what, const std::function<void()> &run) {
         return Median5([&] {
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
-            lastTick = clock.elapsed();
-            action = what;
-            counting = true;
+            lateness.Start(what);
             const double ms = WindowActionMs(&w, run);
-            QCoreApplication::processEvents();
-            counting = false;
+            lateness.End();
             return ms;
         });
     };
@@ -154,13 +120,9 @@ int main(int argc, char *argv[])
         w.actSearch->trigger();
         while (p->Model->rowCount() < 10000 && p->Model->canFetchMore({}))
             p->Model->fetchMore({});
-        QCoreApplication::processEvents();
-        lastTick = clock.elapsed();
-        action = "block at row 10,000";
-        counting = true;
+        lateness.Start("block at row 10,000");
         const double ms = WindowActionMs(&w, [&] { p->gtvList->scrollToBottom(); });
-        QCoreApplication::processEvents();
-        counting = false;
+        lateness.End();
         return ms;
     });
     const double plainFar = Median5([&] {
@@ -225,8 +187,8 @@ int main(int argc, char *argv[])
                        &rows);
     });
     std::printf("%-38s %7lld rows: %9.2f ms   plain read of them %9.2f ms\n", "save to file (a day)", day, save, plainDay);
-    std::printf("longest the window was kept from its events: %lld ms in %s (goal under 100 ms)%s\n", worst, worstIn,
-                worst > 100 ? "  OVER" : "");
+    std::printf("longest the window was kept from its events: %lld ms in %s (goal under 100 ms)%s\n", lateness.Worst(),
+                lateness.WorstIn(), lateness.Worst() > 100 ? "  OVER" : "");
     // The offer to open the workbook is declined; any other box is a failure.
     for (int i = 0; i < windows.Boxes().count(); ++i)
         if (windows.Boxes().requests().at(i).kind == mkError)
