@@ -29,11 +29,14 @@ THistorySearch Search(TDBType type, const QString &from, const QString &to, int 
 {
     const QString mask = QStringLiteral("YYYYMMDDHH24MISS");
     THistorySearch s;
-    // The stored values as the log holds them; the key: the time and the intersection.
-    s.SelectList = Fields().join(QStringLiteral(", ")) + QStringLiteral(", ")
-        + HistoryKeyConcat(type, {GetToCharStr(type, kTable + QStringLiteral(".INT_CREDATE"), true, QString(),
-                                                HistoryKeyMask),
-                                   kTable + QStringLiteral(".INT_PPCINT")})
+    // The stored values as the log holds them. The log has no key of its own: two
+    // controls of one intersection can fall in one second, so the row's key is the
+    // time and every stored value after it. Rows alike in all of them are alike to
+    // the operator too.
+    QStringList key{GetToCharStr(type, kTable + QStringLiteral(".INT_CREDATE"), true, QString(), HistoryKeyMask)};
+    for (const QString &f : Fields().mid(1))
+        key << kTable + QLatin1Char('.') + f;
+    s.SelectList = Fields().join(QStringLiteral(", ")) + QStringLiteral(", ") + HistoryKeyConcat(type, key)
         + QStringLiteral(" AS KEYVALUE ");
     s.SearchPart = QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") + kTable
         + QStringLiteral(".INT_CREDATE BETWEEN ") + GetToDateStr(type, QStringLiteral(":YYMMDD1"), true, mask)

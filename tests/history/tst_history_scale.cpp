@@ -2222,6 +2222,38 @@ private slots:
         QCOMPARE(p->gtvList->currentIndex().row(), 1);
     }
 
+    // The priority control log has no key: two controls of one intersection in one
+    // second (a cycle change, then a direct control) are two rows, and the row the
+    // operator left is found again after a sort.
+    void priorityControlsOfOneSecondStayApart()
+    {
+        ScriptedMsgDlg boxes;
+        QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_L_PPCINTOPERATE WHERE INT_CREDATE >= '2026-03-09' AND INT_CREDATE < '2026-03-10'")));
+        QVERIFY(Exec(QStringLiteral(
+            "INSERT INTO SCS_L_PPCINTOPERATE (INT_CREDATE, INT_PPCINT, INT_CNTLMODE, INT_CYCLE, INT_OFFSET) VALUES "
+            "('2026-03-09 10:00:00', 7, 0, 120, 10), ('2026-03-09 10:00:00', 7, 1, 150, 10)")));
+        TPPCIntOperateHistoryForm w;
+        w.edtFromYmd->setDate(QDate(2026, 3, 9));
+        w.edtFromHms->setTime(QTime(0, 0));
+        w.edtToYmd->setDate(QDate(2026, 3, 9));
+        w.edtToHms->setTime(QTime(23, 59, 59));
+        w.show();
+        w.actSearchExecute();
+        THistoryPanel *p = w.findChild<THistoryPanel *>();
+        QVERIFY(p);
+        QTRY_COMPARE_WITH_TIMEOUT(p->Model->rowCount(), 2, 30000);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(p->Model->KeyValue(0) != p->Model->KeyValue(1));
+        const int cycle = 3;
+        QCOMPARE(p->Model->Columns().value(cycle).Name, QStringLiteral("INT_CYCLE"));
+        const int of120 = p->Model->Value(0, cycle).toInt() == 120 ? 0 : 1;
+        p->gtvList->setCurrentIndex(p->Model->index(of120, 0));
+        p->Header->setSortIndicator(cycle, Qt::DescendingOrder); // 150 first
+        QTRY_COMPARE_WITH_TIMEOUT(p->Model->Value(0, cycle).toInt(), 150, 30000);
+        QCOMPARE(p->Model->Value(p->gtvList->currentIndex().row(), cycle).toInt(), 120);
+        QCOMPARE(p->gtvList->currentIndex().row(), 1);
+    }
+
     // A re-sort keeps the row the operator left current also where it lands many
     // blocks down in the new order: the last row of the order by name.
     void resortFindsRowFarDown()
