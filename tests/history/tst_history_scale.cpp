@@ -307,6 +307,90 @@ bool GeneratePriorityDay()
     return ok;
 }
 
+// The frame windows' day (21 March): thousands of records of every log they read,
+// each record at a second of its own within its log, with the empty cells a
+// centre's logs hold: events of intersections no longer registered (no name),
+// detail codes without a text, group records whose TRC band is unused, merge
+// states outside merge and split, traffic records without a queue length. The
+// daily counts are those of the day's events, counted as the centre counts them,
+// and of the three days before.
+// Written once per run.
+const QDate kScaleDay(2026, 3, 21);
+bool GenerateScaleDay()
+{
+    static bool generated = false;
+    if (generated)
+        return true;
+    bool ok = true;
+    // 4,000 intersection events 21 s apart: two fifths code 32 (modes), then 33, 42
+    // and 15; intersections 1 to 45 (42 to 45 unregistered).
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+        "SELECT '2026-03-21 00:00:00' + INTERVAL (seq * 21) SECOND, 2, 2, 1 + seq MOD 45, C, "
+        "CASE C WHEN 32 THEN ELT(1 + (seq DIV 5) MOD 8, 0, 1, 2, 4, 5, 18, 16, 17) WHEN 33 THEN (seq DIV 5) MOD 23 "
+        "WHEN 42 THEN 1 + (seq DIV 5) MOD 11 ELSE 1 END, IF(seq MOD 17 = 0, NULL, CONCAT('d', seq MOD 50)) "
+        "FROM (SELECT seq, ELT(1 + seq MOD 5, 32, 33, 42, 15, 32) AS C FROM seq_1_to_4000) S"));
+    // 1,500 group events and 1,500 detector events, 57 s apart each.
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+        "SELECT '2026-03-21 00:00:10' + INTERVAL (seq * 57) SECOND, 3, 2, 1 + seq MOD 6, ELT(1 + seq MOD 5, 64, 65, 67, 68, 69), "
+        "seq MOD 4, IF(seq MOD 13 = 0, NULL, CONCAT('g', seq MOD 30)) FROM seq_1_to_1500 UNION ALL "
+        "SELECT '2026-03-21 00:00:20' + INTERVAL (seq * 57) SECOND, 2, 2, 1 + seq MOD 41, 96, seq MOD 3, "
+        "IF(seq MOD 11 = 0, NULL, 'det') FROM seq_1_to_1500"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_S_EVENTDAY (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_COUNT) "
+        "SELECT DATE(EVENT_CREDATE), EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, COUNT(*) FROM SCS_L_EVENT "
+        "WHERE EVENT_CREDATE >= '2026-03-21' AND EVENT_CREDATE < '2026-03-22' "
+        "GROUP BY DATE(EVENT_CREDATE), EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE"));
+    // The three days before counted alike (a few more each day).
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_S_EVENTDAY (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_COUNT) "
+        "SELECT EVENT_CREDATE - INTERVAL seq DAY, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_COUNT + seq "
+        "FROM SCS_S_EVENTDAY JOIN seq_1_to_3 WHERE EVENT_CREDATE = '2026-03-21'"));
+    // 1,500 operator commands of every code, each with the kind and target it takes.
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, CTL_DESC) "
+        "SELECT '2026-03-21 00:00:30' + INTERVAL (seq * 57) SECOND, C, CASE C WHEN 13 THEN 3 WHEN 160 THEN 0 "
+        "WHEN 14 THEN 1 WHEN 41 THEN 1 ELSE 2 END, 0, IF(C IN (13, 160), 0, 1 + seq MOD 41), "
+        "ELT(1 + seq MOD 3, 'admin', 'operator', 'bench'), CASE C WHEN 14 THEN 160 + 2 * (seq MOD 20) "
+        "WHEN 41 THEN ELT(1 + seq MOD 4, 1, 2, 3, 8) WHEN 13 THEN 1 + seq MOD 3 WHEN 67 THEN 0 ELSE seq MOD 2 END, 'c' "
+        "FROM (SELECT seq, ELT(1 + seq MOD 7, 13, 14, 41, 64, 67, 68, 160) AS C FROM seq_1_to_1500) S"));
+    // Group 2's operation (every sixth record without its TRC band) and merge records.
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_SAOPERATE (SA_CREDATE, SA_NO, SA_CNTLMODE, SA_CNTLSTATUS, SA_NOWCYCLE, SA_NOWTPLAN, "
+        "SA_NOWOFFSETINDEX, SA_NOWSPLITINDEX, SA_TODCYCLE, SA_TODAPLANINDEX, SA_TODDPLAN, SA_TODTPLAN, SA_TODOFFSETINDEX, "
+        "SA_TODSPLITINDEX, SA_TRCCYCLE, SA_TRCAPLANINDEX, SA_TRCDPLAN, SA_TRCTPLAN, SA_TRCOFFSETINDEX, SA_TRCSPLITINDEX, "
+        "SA_MANCYCLE, SA_MANAPLANINDEX, SA_MANOFFSETINDEX, SA_MANSPLITINDEX) "
+        "SELECT '2026-03-21 00:00:40' + INTERVAL (seq * 57) SECOND, 2, seq MOD 4, seq MOD 3, 100 + (seq * 7) MOD 61, "
+        "1 + seq MOD 10, seq MOD 5, seq MOD 4, 120, 1 + seq MOD 3, 1 + seq MOD 5, 1 + seq MOD 10, seq MOD 5, seq MOD 4, "
+        "IF(seq MOD 6 = 0, NULL, 130), IF(seq MOD 6 = 0, NULL, 2), IF(seq MOD 6 = 0, NULL, 1), IF(seq MOD 6 = 0, NULL, 3), "
+        "IF(seq MOD 6 = 0, NULL, 1), IF(seq MOD 6 = 0, NULL, 2), 140, 1, 0, 1 FROM seq_1_to_1500"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_SAMERGE (SA_CREDATE, SA_NO, SA_MGSTATUS, SA_MGSA, SA_CYCLE, SA_SPLITINDEX, SA_OFFSETINDEX) "
+        "SELECT '2026-03-21 00:00:50' + INTERVAL (seq * 57) SECOND, 2, seq MOD 3, 1 + seq MOD 4, 100 + (seq * 11) MOD 50, "
+        "seq MOD 4, seq MOD 5 FROM seq_1_to_1500"));
+    // Intersection 1's cycle records, every 29th without a cycle length, and its
+    // traffic every 5 minutes in four directions and two movements.
+    QString splits, values;
+    for (int k = 1; k <= 8; ++k) {
+        splits += QStringLiteral(", INT_ASPLIT%1, INT_BSPLIT%1").arg(k);
+        values += QStringLiteral(", ((seq + %1) MOD 5) * 10, ((seq * 3 + %1) MOD 4) * 10").arg(k);
+    }
+    ok = ok && Exec(QStringLiteral("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, INT_CYCLE, INT_OFFSET")
+                    + splits
+                    + QStringLiteral(") SELECT 1, '2026-03-21 00:00:00' + INTERVAL (seq * 57) SECOND, seq MOD 6, "
+                                     "IF(seq MOD 29 = 0, NULL, 100 + (seq * 7) MOD 61), seq MOD 30")
+                    + values + QStringLiteral(" FROM seq_1_to_1500"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_INTTRAFFIC (INT_LCNO, INT_CREDATE, INT_DIR1, INT_DIR2, INT_QL, INT_AVGSPD, INT_MOVELENGTH, "
+        "INT_LINKLENGTH, INT_FROMINT, INT_SUMOCC, INT_SUMNOCC, INT_SUMSMT, INT_SUMVOL, INT_DS) "
+        "SELECT 1, '2026-03-21 00:00:00' + INTERVAL ((seq DIV 8) * 5) MINUTE, 1 + (seq MOD 8) DIV 2, 1 + seq MOD 2, "
+        "IF(seq MOD 13 = 0, NULL, (seq MOD 37) * 1.25), 20 + seq MOD 40, 100 + seq MOD 300, 400, 2, (seq MOD 100) * 0.5, "
+        "50 - (seq MOD 50) * 0.25, (seq * 7) MOD 90, (seq * 11) MOD 400, (seq MOD 120) / 100 FROM seq_0_to_2303"));
+    generated = ok;
+    return ok;
+}
+
 // A workbook cell read back ("s:" text or date, "n:" number, empty) against the
 // grid's text and value.
 bool CellShows(const QString &cell, const QString &text, const QVariant &value)
@@ -1112,79 +1196,155 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
-    // Every window of the frame on the fixture's two days: the whole grid read block
-    // after block equals its list read in one statement; the first entry of a
-    // column's filter list (the empty entry where the column has empty cells) keeps
-    // exactly the rows of the whole grid with that value; a sort then keeps the filter
-    // and its rows; and the workbook saved from the window holds the filtered,
-    // sorted grid cell for cell.
+    // Every window of the frame on a day of thousands of its records (the detector
+    // history on a fixture day of 18 channels every 5 minutes): the first block, and
+    // the whole grid read block after block far past row 1,000, hold the rows of an
+    // independent SQL in its order; the entry for empty cells of a column's filter
+    // list (first in the list) keeps exactly the records whose cell is empty; a sort
+    // then keeps the filter, and the grid holds the independent SQL's empty-cell
+    // rows ordered by the column, ties in the default order; and the workbook saved
+    // from the window holds the filtered, sorted grid cell for cell. A window
+    // without filter lists offers no header menu.
     void windowsShareOneState_data()
     {
         QTest::addColumn<int>("window");
-        QTest::addColumn<int>("filterColumn"); // -1: the window offers no filter lists
-        QTest::addColumn<int>("sortColumn");
-        QTest::addColumn<int>("leastRows"); // the grid read block after block holds more
-        QTest::newRow("event history, intersection tab") << 0 << int(colCode) << int(colName) << 0;
-        QTest::newRow("event history, group tab") << 1 << int(colCode) << int(colNo) << 0;
-        QTest::newRow("event history, detector tab") << 2 << int(colCode) << int(colNo) << 0;
-        QTest::newRow("event history, operator tab") << 3 << 1 << 2 << 0;
-        QTest::newRow("event history, main events tab") << 4 << 1 << 2 << 0;
-        QTest::newRow("daily event counts") << 5 << 1 << 2 << 0;
-        QTest::newRow("group signal log") << 6 << 1 << 2 << 0;
-        QTest::newRow("group merge log") << 7 << 1 << 2 << 0;
-        QTest::newRow("signal history (no column filters)") << 8 << -1 << 3 << 0;
-        QTest::newRow("traffic history") << 9 << 2 << 3 << 0;
-        // Intersection 30 every 5 minutes for 18 channels over both days: blocks far
-        // past row 1,000.
-        QTest::newRow("detector history") << 10 << 4 << 5 << 1000;
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("days"); // the period: as many days, the last one `day`
+        QTest::addColumn<QString>("filterColumn"); // empty: the window offers no filter lists
+        QTest::addColumn<QString>("sortColumn");
+        // The independent SQL: the key text, the rows ("FROM ... WHERE ..."), the
+        // default order, the records whose filter cell is empty, the sorted column.
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("sortBy");
+        const QString day = QStringLiteral(" BETWEEN '2026-03-21 00:00:00' AND '2026-03-21 23:59:59' ");
+        const QString events = QStringLiteral(
+            " FROM SCS_L_EVENT E LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO LEFT JOIN SCS_M_EVENT_VALUE V ON "
+            "V.EVENT_CODE = E.EVENT_CODE AND V.EVENT_VALUE = E.EVENT_VALUE WHERE E.EVENT_CREDATE") + day;
+        const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        QTest::newRow("event history, intersection tab")
+            << 0 << kScaleDay << 1 << "LC_NAME" << "VALUE_DESC" << kKey << events + lc << kKeyOrder << "I.INT_NAME IS NULL"
+            << "E.EVENT_DESC";
+        QTest::newRow("event history, group tab")
+            << 1 << kScaleDay << 1 << "EVENT_VALUE" << "EVENT_NO" << kKey << events + " AND E.EVENT_KIND = 3" << kKeyOrder
+            << "V.EVENT_VALUE_DESC IS NULL" << "E.EVENT_NO";
+        QTest::newRow("event history, detector tab")
+            << 2 << kScaleDay << 1 << "EVENT_VALUE" << "EVENT_NO" << kKey << events + " AND E.EVENT_KIND = 2 AND E.EVENT_CODE = 96"
+            << kKeyOrder << "V.EVENT_VALUE_DESC IS NULL" << "E.EVENT_NO";
+        QTest::newRow("event history, operator tab")
+            << 3 << kScaleDay << 1 << "CTL_VALUE" << "USER_ID"
+            << "CONCAT_WS('|', DATE_FORMAT(U.CTL_CREDATE, '%Y%m%d%H%i%s'), U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID)"
+            << " FROM SCS_L_USERCONTROL U LEFT JOIN SCS_M_EVENT_VALUE V ON V.EVENT_CODE = U.CTL_CODE AND V.EVENT_VALUE = "
+               "U.CTL_VALUE WHERE U.CTL_CREDATE" + day
+            << " U.CTL_CREDATE DESC, U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID " << "V.EVENT_VALUE_DESC IS NULL"
+            << "U.USER_ID";
+        // The four classes ticked when the window opens: centre mode, local mode,
+        // transition and communication state.
+        QTest::newRow("event history, main events tab")
+            << 4 << kScaleDay << 1 << "LC_NAME" << "EVENT_NO" << kKey
+            << events + lc + " AND ((E.EVENT_CODE = 32 AND E.EVENT_VALUE IN (4, 5)) OR (E.EVENT_CODE = 32 AND E.EVENT_VALUE "
+                             "IN (0, 1, 2)) OR (E.EVENT_CODE = 32 AND E.EVENT_VALUE = 18) OR (E.EVENT_CODE = 33 AND "
+                             "E.EVENT_VALUE = 22))"
+            << kKeyOrder << "I.INT_NAME IS NULL" << "E.EVENT_NO";
+        QTest::newRow("daily event counts")
+            << 5 << kScaleDay << 4 << "LC_NAME" << "EVENT_COUNT"
+            << "CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d'), E.EVENT_NO, E.EVENT_CODE, E.EVENT_VALUE)"
+            << " FROM SCS_S_EVENTDAY E LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE >= "
+               "'2026-03-18' AND E.EVENT_CREDATE < '2026-03-22' AND E.EVENT_CODE <> 96 AND E.EVENT_KIND = 2 AND E.EVENT_ALL = 2"
+            << " E.EVENT_CREDATE DESC, E.EVENT_NO, E.EVENT_CODE, E.EVENT_VALUE " << "I.INT_NAME IS NULL" << "E.EVENT_COUNT";
+        const QString groupKey = QStringLiteral("CONCAT_WS('|', DATE_FORMAT(SA_CREDATE, '%Y%m%d%H%i%s'), SA_NO)");
+        QTest::newRow("group signal log")
+            << 6 << kScaleDay << 1 << "SA_TRCCYCLE" << "SA_NOWCYCLE" << groupKey
+            << " FROM SCS_L_SAOPERATE WHERE SA_NO = 2 AND SA_CREDATE" + day << " SA_CREDATE DESC " << "SA_TRCCYCLE IS NULL"
+            << "SA_NOWCYCLE";
+        // A merge state other than split (0) and merge (1) shows an empty cell.
+        QTest::newRow("group merge log")
+            << 7 << kScaleDay << 1 << "SA_MGSTATUS" << "SA_CYCLE" << groupKey
+            << " FROM SCS_L_SAMERGE WHERE SA_NO = 2 AND SA_CREDATE" + day << " SA_CREDATE DESC "
+            << "(SA_MGSTATUS IS NULL OR SA_MGSTATUS NOT IN (0, 1))" << "SA_CYCLE";
+        QTest::newRow("signal history (no column filters)")
+            << 8 << kScaleDay << 1 << "" << "INT_CYCLE" << "CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO)"
+            << " FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 1 AND INT_CREDATE" + day << " INT_CREDATE DESC " << ""
+            << "INT_CYCLE";
+        // The first four directions ticked when the window opens; the rows of one time
+        // by their direction and movement texts.
+        QTest::newRow("traffic history")
+            << 9 << kScaleDay << 1 << "INT_QL" << "INT_SUMVOL"
+            << "CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_DIR1, INT_DIR2, INT_LCNO)"
+            << " FROM SCS_L_INTTRAFFIC WHERE INT_LCNO = 1 AND INT_DIR1 IN (1, 2, 3, 4) AND INT_CREDATE" + day
+            << " INT_CREDATE DESC, INT_LCNO, CASE INT_DIR1 WHEN 1 THEN '북' WHEN 2 THEN '동' WHEN 3 THEN '남' WHEN 4 THEN "
+               "'서' END, CASE INT_DIR2 WHEN 1 THEN '직진' WHEN 2 THEN '좌회전' END, INT_DIR1, INT_DIR2 "
+            << "INT_QL IS NULL" << "INT_SUMVOL";
+        // Every registered channel of intersection 30 ticked; six of its 18 channels
+        // have no detector identifier.
+        QTest::newRow("detector history")
+            << 10 << kDay << 1 << "TFDT_ID" << "TFDT_NO"
+            << "CONCAT_WS('|', DATE_FORMAT(T2.TFDT_CREDATE, '%Y%m%d%H%i%s'), T2.TFDT_NO, T2.INT_LCNO)"
+            << " FROM SCS_L_TFDT T2 LEFT JOIN SCS_M_TFDTOPERATE T1 ON T1.INT_LCNO = T2.INT_LCNO AND T1.TFDT_NO = T2.TFDT_NO "
+               "WHERE T2.INT_LCNO = 30 AND T2.TFDT_CREDATE BETWEEN '2026-03-14 00:00:00' AND '2026-03-14 23:59:59'"
+            << " T2.TFDT_CREDATE DESC, T2.TFDT_NO " << "T1.TFDT_ID IS NULL" << "T2.TFDT_NO";
     }
     void windowsShareOneState()
     {
         QFETCH(int, window);
-        QFETCH(int, filterColumn);
-        QFETCH(int, sortColumn);
-        QFETCH(int, leastRows);
+        QFETCH(QDate, day);
+        QFETCH(int, days);
+        QFETCH(QString, filterColumn);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, key);
+        QFETCH(QString, from);
+        QFETCH(QString, order);
+        QFETCH(QString, empty);
+        QFETCH(QString, sortBy);
+        QVERIFY(GenerateScaleDay());
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
         TPanelWindow pw = FrameWindow(window);
         THistoryPanel *p = pw.Panel;
+        p->edtFromYmd->setDate(day.addDays(1 - days));
+        p->edtFromHms->setTime(QTime(0, 0, 0));
+        p->edtToYmd->setDate(day);
+        p->edtToHms->setTime(QTime(23, 59, 59));
         QCoreApplication::processEvents();
         if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
             b->click();
         QCOMPARE(boxes.count(), 0);
+        const QStringList all = Rows(QStringLiteral("SELECT ") + key + from + QStringLiteral(" ORDER BY ") + order);
+        QVERIFY2(all.size() > 1000, qPrintable(all.value(0)));
+        // The first block, then every block to the end.
+        QCOMPARE(p->Model->rowCount(), 100);
+        QCOMPARE(GridKeys(p), all.mid(0, 100));
         FetchAll(p);
         const int total = p->Model->rowCount();
-        QVERIFY(total > leastRows);
         QCOMPARE(p->Count(), qint64(total));
-        QStringList keys;
-        for (int r = 0; r < total; ++r)
-            keys << p->Model->KeyValue(r);
-        QCOMPARE(keys, OneStatementKeys(p->State));
-        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), total); // every key apart
+        const QStringList keys = GridKeys(p);
+        QCOMPARE(keys.mid(1000, 100), all.mid(1000, 100));
+        QCOMPARE(keys, all);
 
-        QStringList expected = keys;
-        if (filterColumn >= 0) {
-            const QList<THistoryFilterEntry> entries = p->FilterEntries(filterColumn);
+        QString sorted = QStringLiteral("SELECT ") + key + from;
+        if (!filterColumn.isEmpty()) {
+            const int column = p->Model->ColumnIndex(filterColumn);
+            QVERIFY(column >= 0);
+            const QList<THistoryFilterEntry> entries = p->FilterEntries(column);
             QVERIFY(!entries.isEmpty());
-            const THistoryFilter filter = entries.first().Filter;
-            expected.clear();
-            for (int r = 0; r < total; ++r) {
-                const QVariant v = p->Model->Value(r, filterColumn);
-                if (filter.Kind == THistoryFilter::fkNull ? v.isNull() : (!v.isNull() && v == filter.Value))
-                    expected << keys.at(r);
-            }
-            QVERIFY2(!expected.isEmpty(), qPrintable(entries.first().Text));
-            p->ApplyFilter(filter);
+            QCOMPARE(entries.first().Filter.Kind, THistoryFilter::fkNull);
+            p->ApplyFilter(entries.first().Filter);
+            sorted += QStringLiteral(" AND ") + empty;
+        } else {
+            // No filter lists: no header menu that would offer none.
+            QCOMPARE(p->Header->contextMenuPolicy(), Qt::NoContextMenu);
         }
-        p->Header->setSortIndicator(sortColumn, Qt::DescendingOrder);
+        const int sortIndex = p->Model->ColumnIndex(sortColumn);
+        QVERIFY(sortIndex >= 0);
+        p->Header->setSortIndicator(sortIndex, Qt::DescendingOrder);
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(p->State.Filter.Active(), filterColumn >= 0);
+        QCOMPARE(p->State.Filter.Active(), !filterColumn.isEmpty());
+        const QStringList expected = Rows(sorted + QStringLiteral(" ORDER BY ") + sortBy + QStringLiteral(" DESC, ") + order);
+        QVERIFY(!expected.isEmpty() && expected.size() < (filterColumn.isEmpty() ? all.size() + 1 : all.size()));
         FetchAll(p);
-        QStringList shown = GridKeys(p);
-        QCOMPARE(shown, OneStatementKeys(p->State));
-        shown.sort();
-        expected.sort();
-        QCOMPARE(shown, expected);
+        QCOMPARE(GridKeys(p), expected);
 
         const QString file = FDir.filePath(QStringLiteral("window%1.xlsx").arg(window));
         files.enqueue(file);
