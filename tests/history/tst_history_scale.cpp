@@ -51,6 +51,7 @@
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridLines.h"
 #include "core/GridView.h"
 #include "core/LcCheckTree.h"
 #include "core/LookupUnit.h"
@@ -62,6 +63,7 @@
 #include "history/CycleStatusWindows.h"
 #include "history/DetectorListView.h"
 #include "history/SpillbackCountForm.h"
+#include "history/TcdvOperateInfoReport.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "windowkit/HistoryQuery.h"
@@ -425,6 +427,32 @@ bool CellShows(const QString &cell, const QString &text, const QVariant &value)
 QString SheetDiffersFromGrid(const QList<QStringList> &sheet, const TGridView *grid)
 {
     const TGridModel *m = grid->GridModel();
+    if (grid->HasLines()) {
+        // Each record over its lines, as drawn: the header's slots as columns, a
+        // cell covered by a taller one above it empty.
+        const TGridLineLayout &layout = grid->LineLayout();
+        const QHeaderView *header = grid->horizontalHeader();
+        QList<int> places;
+        for (int v = 0; v < header->count(); ++v)
+            if (const int slot = header->logicalIndex(v); slot >= 0 && !grid->isColumnHidden(slot))
+                places << slot;
+        const int lines = layout.Lines();
+        if (sheet.size() != lines * grid->DisplayCount() + 1)
+            return QStringLiteral("%1 sheet rows for %2 grid rows of %3 lines").arg(sheet.size()).arg(grid->DisplayCount()).arg(lines);
+        for (int row = 0; row < grid->DisplayCount(); ++row)
+            for (int line = 0; line < lines; ++line)
+                for (int i = 0; i < places.size(); ++i) {
+                    const int rec = grid->Proxy()->SourceRow(row);
+                    int c = layout.ColumnAt(line, places.at(i));
+                    if (c >= 0 && layout.LineOf(c) != line)
+                        c = -1;
+                    const QString cell = sheet.at(1 + row * lines + line).value(i);
+                    const QString text = c >= 0 ? grid->DisplayText(rec, c) : QString();
+                    if (!CellShows(cell, text, c >= 0 ? m->Value(rec, c) : QVariant()))
+                        return QStringLiteral("row %1 line %2 slot %3: %4 / %5").arg(row).arg(line).arg(i).arg(cell, text);
+                }
+        return {};
+    }
     QList<int> visible;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         if (!grid->isColumnHidden(c))
@@ -1535,6 +1563,7 @@ private slots:
         QTest::newRow("cycle status by time of day") << 4 << QStringLiteral("HH07");
         QTest::newRow("actuated-control count") << 5 << QStringLiteral("ACTCONTROL_COUNT");
         QTest::newRow("spillback control count, difference 5") << 6 << QStringLiteral("SUM_VALUE");
+        QTest::newRow("operation information report, 10:00") << 7 << QString();
     }
     void reportWindowsGiveTheirRows()
     {
@@ -1804,6 +1833,43 @@ private slots:
                 expected << row + QLatin1Char('|') + QString::number(sum);
             }
             ordered = false; // the statement gives no order
+        } else if (window == 7) {
+            auto *f = new TFormTcdvOperateInfoReport;
+            w.reset(f);
+            f->show();
+            f->edtYmd->setDate(QDate(2026, 3, 2));
+            f->edtHour->setValue(10);
+            f->actSearch->trigger();
+            grid = f->gtvGrid;
+            exportAction = f->actExport;
+            fields = QStringList{"INT_LCNO", "INT_NAME", "INT_SANO", "POLICE_NAME", "INT_CNTLMODE", "COMM_STATE",
+                                 "INT_CYCLE", "INT_OFFSET", "INT_ASPLIT1", "INT_BSPLIT8"};
+            // Every registered intersection with its earliest record from 10:00 to
+            // 10:05 (exclusive), empty numbers as 0; a record without a mode, or none,
+            // is a communication failure.
+            expected = Rows(QStringLiteral(
+                "SELECT I.INT_LCNO, I.INT_NAME, COALESCE(I.INT_SANO, 0), P.POLICE_NAME, COALESCE(R.INT_CNTLMODE, 0), "
+                "IF(R.INT_CNTLMODE IS NULL, '통신이상', '통신정상'), COALESCE(R.INT_CYCLE, 0), COALESCE(R.INT_OFFSET, 0), "
+                "COALESCE(R.INT_ASPLIT1, 0), COALESCE(R.INT_BSPLIT8, 0) FROM SCS_M_INTLC I LEFT JOIN SCS_M_POLICE_CODE P ON "
+                "P.POLICE_CODE = I.POLICE_CODE LEFT JOIN SCS_L_INTOPERATERST R ON R.INT_LCNO = I.INT_LCNO AND R.INT_CREDATE = "
+                "(SELECT MIN(M.INT_CREDATE) FROM SCS_L_INTOPERATERST M WHERE M.INT_LCNO = I.INT_LCNO AND M.INT_CREDATE >= "
+                "'2026-03-02 10:00:00' AND M.INT_CREDATE < '2026-03-02 10:05:00') WHERE I.INT_REGFLAG = 1 "
+                "ORDER BY I.INT_LCNO"));
+            // The two summary rows: the labels, then the intersections and the count of
+            // each mode (centre 1, transition 5, local 2, actuated 4, PPC 3, and a
+            // communication failure: 0 or no record) with its share of all of them.
+            QMap<int, int> modes;
+            for (const QString &r : std::as_const(expected))
+                ++modes[r.section(QLatin1Char('|'), 4, 4).toInt()];
+            const auto share = [&](int count) {
+                return QStringLiteral("%1(%2%)").arg(count).arg(100.0 * count / expected.size(), 0, 'f', 2);
+            };
+            const QString summary = QStringLiteral("%1|%2|%3||%4|%5|%6|%7||")
+                                        .arg(expected.size())
+                                        .arg(share(modes.value(1)), share(modes.value(5)), share(modes.value(2)),
+                                             share(modes.value(4)), share(modes.value(3)), share(modes.value(0)));
+            expected << QStringLiteral("운영교차로수|센터모드수|전이모드수||로컬모드수|감응모드수|PPC모드수|통신이상수||")
+                     << summary;
         }
         QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().text + boxes.last().detail : QString()));
         QVERIFY(expected.size() > 10);
@@ -1829,6 +1895,14 @@ private slots:
             sorted.sort();
             expected.sort();
             QCOMPARE(sorted, expected);
+        } else {
+            // The grid offers no sort: a header that shows a sort mark leaves its rows
+            // as they are (the operation report's summary rows stay last).
+            QVERIFY(!grid->isSortingEnabled());
+            const QStringList before = GridRecords(grid, fields);
+            QHeaderView *header = grid->horizontalHeader();
+            header->setSortIndicator(1, Qt::DescendingOrder);
+            QCOMPARE(GridRecords(grid, fields), before);
         }
 
         const QString file = FDir.filePath(QStringLiteral("report%1.xlsx").arg(window));
