@@ -68,6 +68,8 @@
 #include "history/untTFDT_HS_Stt.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
+#include "history/ReportSql.h"
+#include "history/CycleStatusSql.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Sgnl.h"
 #include "history/EventDayUnit.h"
@@ -1912,6 +1914,60 @@ private slots:
             QVERIFY2(boxes.requests().at(i).kind != mkError, qPrintable(boxes.requests().at(i).text));
         const QString differs = SheetDiffersFromGrid(CoreKit::ReadXlsxTyped(file, sheetOfGrid), grid);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // The day reports read the cycle records once, through an index of their time:
+    // the cycle status history's spans from the covering index alone (no record
+    // looked up), the actuated-control count counting the records of each
+    // intersection before the names are joined to the counts.
+    void reportsReadRecordsByTime_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("records"); // the plan of the records' table: "select type|access|key|extra" held
+        QTest::addColumn<QString>("names");   // the select type of the names' table (empty: none)
+        QList<int> lcs;
+        for (int lc = 1; lc <= 40; ++lc)
+            lcs << lc;
+        QTest::newRow("cycle status history, one span")
+            << CycleHistoryPartSql() << ReportSpanParams(QDate(2026, 3, 2), QDate(2026, 3, 3), ReportSpans).first()
+            << "SIMPLE|range|IX_SCS_L_INTOPERATERST_CYCLE|Using index" << QString();
+        QTest::newRow("actuated-control count") << ActControlCountSql(dtMariaDB, lcs) << ActControlCountParams(QDate(2026, 3, 2))
+                                                << "DERIVED|range||" << "PRIMARY";
+    }
+    void reportsReadRecordsByTime()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, records);
+        QFETCH(QString, names);
+        QVERIFY(Exec(QStringLiteral("ANALYZE TABLE SCS_L_INTOPERATERST")));
+        QSqlQuery q(DM->Con());
+        q.prepare(QStringLiteral("EXPLAIN ") + sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plan;
+        QString recordsRow, namesType;
+        while (q.next()) {
+            const QString table = q.value(QStringLiteral("table")).toString();
+            const QString row = q.value(QStringLiteral("select_type")).toString() + QLatin1Char('|')
+                + q.value(QStringLiteral("type")).toString() + QLatin1Char('|') + q.value(QStringLiteral("key")).toString()
+                + QLatin1Char('|') + q.value(QStringLiteral("Extra")).toString();
+            plan << table + QLatin1Char(' ') + row;
+            if (table == QLatin1String("SCS_L_INTOPERATERST"))
+                recordsRow = row;
+            if (table == QLatin1String("I"))
+                namesType = row.section(QLatin1Char('|'), 0, 0);
+        }
+        const QString shown = plan.join(QStringLiteral(" / "));
+        const QStringList want = records.split(QLatin1Char('|'));
+        const QStringList got = recordsRow.split(QLatin1Char('|'));
+        QVERIFY2(got.size() == 4, qPrintable(shown));
+        QVERIFY2(got.at(0) == want.at(0) && got.at(1) == want.at(1), qPrintable(shown));
+        QVERIFY2(want.at(2).isEmpty() || got.at(2) == want.at(2), qPrintable(shown));
+        QVERIFY2(want.at(3).isEmpty() || got.at(3).contains(want.at(3)), qPrintable(shown));
+        QVERIFY2(namesType == names, qPrintable(shown));
     }
 
     // A statement that fails is the database's message, never "no results": the rows,
