@@ -2477,8 +2477,8 @@ private slots:
     }
 
     // The smaller rules: the detector tab asks for an intersection; Up and Down on the
-    // traffic history's group type name the group; a language switch keeps the group history's rows and
-    // says the status pane in the new language.
+    // traffic history's group type name the group; a language switch keeps the rows of
+    // both group histories and says the status pane in the new language.
     void windowKeysAndLabels()
     {
         ScriptedMsgDlg boxes;
@@ -2511,15 +2511,29 @@ private slots:
             QCOMPARE(p->lblSearchName->text(), GetSaName(1));
             QVERIFY(GetSaName(1) != GetLcName(1));
         }
-        {
+        // Both group histories: the operation log and the merge log.
+        for (int merge = 0; merge < 2; ++merge) {
             boxes.clear();
-            TfrmSA_HS_Sgnl g;
-            g.show();
-            g.SetSA_ID(2);
-            THistoryPanel *p = g.Panel();
-            p->edtFromYmd->setDate(kDay);
+            std::unique_ptr<QWidget> g;
+            THistoryPanel *p = nullptr;
+            if (merge) {
+                auto *w = new TfrmSA_HS_Join;
+                g.reset(w);
+                w->show();
+                w->SetSA_ID(2);
+                p = w->Panel();
+            } else {
+                auto *w = new TfrmSA_HS_Sgnl;
+                g.reset(w);
+                w->show();
+                w->SetSA_ID(2);
+                p = w->Panel();
+            }
+            QAbstractButton *search = g->findChild<QAbstractButton *>(QStringLiteral("btnSearch"));
+            QVERIFY(search);
+            p->edtFromYmd->setDate(kDay.addDays(-1));
             p->edtToYmd->setDate(kDay);
-            g.btnSearch->click();
+            search->click();
             const int rows = p->Model->rowCount();
             QVERIFY(rows > 0);
             const qint64 count = p->Count();
@@ -2536,7 +2550,7 @@ private slots:
             // A search that found nothing says so in the new language.
             p->edtFromYmd->setDate(QDate(2020, 1, 1));
             p->edtToYmd->setDate(QDate(2020, 1, 1));
-            g.btnSearch->click();
+            search->click();
             QCOMPARE(p->spStatus->text(), QStringLiteral("No result."));
             TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
             QCOMPARE(p->spStatus->text(), QStringLiteral("검색결과가 없습니다."));
@@ -2583,27 +2597,35 @@ private slots:
     }
 
     // Ctrl+Enter in the number edit opens the picker of the search type's kind (closed
-    // here at once) and searches nothing.
+    // here at once) and searches nothing, in every window of the frame.
     void ctrlEnterOpensPicker_data()
     {
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("window"); // of FrameWindow
+        QTest::addColumn<int>("type");   // the search type chosen (-1: the window's own)
         QTest::addColumn<QString>("picker");
-        QTest::newRow("detector tab, one intersection") << int(etDetector) << 0 << QStringLiteral("TfrmTCDV_S");
-        QTest::newRow("group tab, one group") << int(etGroup) << 0 << QStringLiteral("TfrmSA_S");
-        QTest::newRow("intersection tab, a group's intersections") << int(etIntersection) << 2 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("detector tab, one intersection") << 2 << 0 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("group tab, one group") << 1 << 0 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("intersection tab, a group's intersections") << 0 << 2 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("daily event counts") << 5 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("group signal log") << 6 << -1 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("group merge log") << 7 << -1 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("signal history") << 8 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("traffic history, one intersection") << 9 << 0 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("traffic history, a group's intersections") << 9 << 1 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("detector history") << 10 << -1 << QStringLiteral("TfrmTCDV_S");
     }
     void ctrlEnterOpensPicker()
     {
-        QFETCH(int, tab);
+        QFETCH(int, window);
         QFETCH(int, type);
         QFETCH(QString, picker);
         ScriptedMsgDlg boxes;
-        TfrmEventHistory w;
-        w.show();
-        w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
-        THistoryPanel *p = w.Panel(tab);
-        p->cbxSearchType->setCurrentIndex(type);
+        TPanelWindow pw = FrameWindow(window);
+        QVERIFY(QTest::qWaitForWindowExposed(pw.Window.get()));
+        THistoryPanel *p = pw.Panel;
+        if (type >= 0)
+            p->cbxSearchType->setCurrentIndex(type);
+        QSignalSpy searched(p, &THistoryPanel::Searched);
         QString opened;
         QTimer::singleShot(300, [&opened] {
             if (QWidget *m = QApplication::activeModalWidget()) {
@@ -2616,7 +2638,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 20000);
         QCOMPARE(opened, picker);
         QCOMPARE(boxes.count(), 0);
-        QVERIFY(!p->State.Searched());
+        QCOMPARE(searched.count(), 0);
     }
 };
 
