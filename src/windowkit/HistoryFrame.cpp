@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -211,23 +210,10 @@ void THistoryPanel::showEvent(QShowEvent *event)
 {
     // Installed after the window's own key handling of the edit, so it sees the key first.
     if (!FPickerKey) {
-        edtSrchValue->installEventFilter(this);
+        InstallPickerShortcut(edtSrchValue, [this] { PickNumber(); });
         FPickerKey = true;
     }
     QWidget::showEvent(event);
-}
-
-bool THistoryPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == edtSrchValue && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier)) {
-            if (edtSrchValue->isEnabled())
-                PickNumber();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void THistoryPanel::PickNumber()

@@ -66,6 +66,7 @@
 #include "history/TcdvOperateInfoReport.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "history/untTFDT_NOW.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/ReportSql.h"
@@ -2613,6 +2614,12 @@ private slots:
         QTest::newRow("traffic history, one intersection") << 9 << 0 << QStringLiteral("TfrmTCDV_S");
         QTest::newRow("traffic history, a group's intersections") << 9 << 1 << QStringLiteral("TfrmSA_S");
         QTest::newRow("detector history") << 10 << -1 << QStringLiteral("TfrmTCDV_S");
+        // The windows that carry the frame's number edit beside their own search, and
+        // the operation report's district edit.
+        QTest::newRow("detector status") << 11 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("intersection traffic statistics") << 12 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("detector traffic statistics") << 13 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("operation information report, district") << 14 << -1 << QStringLiteral("TFormSimpleEditDlg");
     }
     void ctrlEnterOpensPicker()
     {
@@ -2620,12 +2627,37 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, picker);
         ScriptedMsgDlg boxes;
-        TPanelWindow pw = FrameWindow(window);
-        QVERIFY(QTest::qWaitForWindowExposed(pw.Window.get()));
-        THistoryPanel *p = pw.Panel;
-        if (type >= 0)
-            p->cbxSearchType->setCurrentIndex(type);
-        QSignalSpy searched(p, &THistoryPanel::Searched);
+        std::unique_ptr<QWidget> w;
+        QLineEdit *edit = nullptr;
+        if (window < kFrameWindows) {
+            TPanelWindow pw = FrameWindow(window);
+            w = std::move(pw.Window);
+            edit = pw.Panel->edtSrchValue;
+            if (type >= 0)
+                pw.Panel->cbxSearchType->setCurrentIndex(type);
+        } else if (window == 11) {
+            auto *f = new TfrmTFDT_NOW;
+            w.reset(f);
+            edit = f->edtSrchValue;
+        } else if (window == 12 || window == 13) {
+            TStatsWindow *f = window == 12 ? static_cast<TStatsWindow *>(new TfrmTCDV_TR_Stt)
+                                           : static_cast<TStatsWindow *>(new TfrmTFDT_HS_Stt);
+            w.reset(f);
+            edit = f->edtSrchValue;
+        } else {
+            auto *f = new TFormTcdvOperateInfoReport;
+            w.reset(f);
+            edit = f->bedPolice;
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Nothing searches: neither a panel of the frame nor the window's search.
+        QList<std::shared_ptr<QSignalSpy>> searches;
+        for (THistoryPanel *p : w->findChildren<THistoryPanel *>())
+            searches << std::make_shared<QSignalSpy>(p, &THistoryPanel::Searched);
+        if (auto *a = w->findChild<QAction *>(QStringLiteral("actSearch")))
+            searches << std::make_shared<QSignalSpy>(a, &QAction::triggered);
+        QVERIFY(!searches.isEmpty());
         QString opened;
         QTimer::singleShot(300, [&opened] {
             if (QWidget *m = QApplication::activeModalWidget()) {
@@ -2633,12 +2665,13 @@ private slots:
                 m->close();
             }
         });
-        p->edtSrchValue->setFocus();
-        QTest::keyClick(p->edtSrchValue, Qt::Key_Return, Qt::ControlModifier);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 20000);
         QCOMPARE(opened, picker);
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(searched.count(), 0);
+        for (const auto &spy : std::as_const(searches))
+            QCOMPARE(spy->count(), 0);
     }
 };
 
