@@ -1546,15 +1546,17 @@ private slots:
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
-    // The statistics windows and the cycle and count reports hold their whole result
-    // in the grid. On a day and a period of generated rows (thousands of statistics
-    // and cycle records, some values empty), each grid holds the rows of an
-    // independent SQL: after the window's own choice (direction boxes, ticked
-    // detectors, checked intersections, the barrier difference), in the window's
-    // order where it gives one; a
-    // sort on a column (where the grid sorts) keeps those rows, ordered by the
-    // column; and the workbook saved from the window holds the grid as shown, cell for
-    // cell (the half-hour grid on the workbook's second sheet).
+    // The statistics windows and the cycle, count and operation reports hold their
+    // whole result in the grid. On a day and a period of generated rows (thousands of
+    // statistics and cycle records, some values empty), each grid holds the rows of
+    // an independent SQL: after the window's own choice (direction boxes, ticked
+    // detectors, checked intersections, the barrier difference, the hour), in the
+    // window's order where it gives one, the operation report's two summary rows
+    // last; a sort on a column (where the grid sorts) keeps those rows, ordered by the
+    // column, and a grid that does not sort keeps its rows under a sort mark; no
+    // header offers a filter menu; and the workbook saved from the window holds the
+    // grid as shown, cell for cell (the half-hour grid on the workbook's second sheet,
+    // the operation report's records over their two lines).
     void reportWindowsGiveTheirRows_data()
     {
         QTest::addColumn<int>("window");
@@ -1887,6 +1889,8 @@ private slots:
             QCOMPARE(rows, expected);
         }
 
+        // No report offers filter lists: its header has no menu.
+        QVERIFY(grid->horizontalHeader()->contextMenuPolicy() != Qt::CustomContextMenu);
         if (!sortColumn.isEmpty()) {
             const int column = grid->GridModel()->ColumnIndex(sortColumn);
             QVERIFY(column >= 0);
