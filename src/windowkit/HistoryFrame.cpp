@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -559,6 +560,13 @@ int THistoryPanel::TimeColumn() const
         return -1;
     for (int c = 0; c < FFilterExprs.size(); ++c)
         if (FFilterExprs.at(c).contains(State.SeekColumn))
+            return c;
+    // A seek column named with its table ("SCS_L_SAOPERATE.SA_CREDATE") whose time
+    // text names the column alone.
+    const QString column = State.SeekColumn.section(QLatin1Char('.'), -1);
+    const QRegularExpression bare(QStringLiteral("(^|[^.\\w])") + QRegularExpression::escape(column) + QStringLiteral("\\b"));
+    for (int c = 0; c < FFilterExprs.size(); ++c)
+        if (bare.match(FFilterExprs.at(c)).hasMatch())
             return c;
     return -1;
 }

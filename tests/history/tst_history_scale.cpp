@@ -1230,7 +1230,8 @@ private slots:
     // Every window of the frame on a day of thousands of its records (the detector
     // history on a fixture day of 18 channels every 5 minutes): the first block, and
     // the whole grid read block after block far past row 1,000, hold the rows of an
-    // independent SQL in its order; the entry for empty cells of a column's filter
+    // independent SQL in its order; the time column's list offers ranges, the first
+    // keeping the rows of its time; the entry for empty cells of a column's filter
     // list (first in the list) keeps exactly the records whose cell is empty; a sort
     // then keeps the filter, and the grid holds the independent SQL's empty-cell
     // rows ordered by the column, ties in the default order; and the workbook saved
@@ -1356,6 +1357,29 @@ private slots:
 
         QString sorted = QStringLiteral("SELECT ") + key + from;
         if (!filterColumn.isEmpty()) {
+            // The time column (the first) offers ranges of an hour or a day, never
+            // every second of the result.
+            const QList<THistoryFilterEntry> times = p->FilterEntries(0);
+            QVERIFY(!times.isEmpty());
+            for (const THistoryFilterEntry &e : times)
+                QVERIFY2(e.Filter.Kind == THistoryFilter::fkRange, qPrintable(e.Text));
+            // The first range keeps the rows of the whole grid whose time lies in it.
+            const THistoryFilter range = times.first().Filter;
+            QStringList inRange;
+            for (int r = 0; r < total; ++r) {
+                const QVariant v = p->Model->Value(r, 0);
+                const QDateTime t = v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate
+                    ? v.toDateTime()
+                    : QDateTime::fromString(QStringLiteral("20") + v.toString(), QStringLiteral("yyyy-MM-dd, HH:mm:ss"));
+                QVERIFY2(t.isValid(), qPrintable(v.toString()));
+                if (t >= range.Value.toDateTime() && t < range.To.toDateTime())
+                    inRange << keys.at(r);
+            }
+            p->ApplyFilter(range);
+            QCOMPARE(boxes.count(), 0);
+            FetchAll(p);
+            QVERIFY(!inRange.isEmpty());
+            QCOMPARE(GridKeys(p), inRange);
             const int column = p->Model->ColumnIndex(filterColumn);
             QVERIFY(column >= 0);
             const QList<THistoryFilterEntry> entries = p->FilterEntries(column);
