@@ -1400,6 +1400,20 @@ private slots:
         QVERIFY(!expected.isEmpty() && expected.size() < (filterColumn.isEmpty() ? all.size() + 1 : all.size()));
         FetchAll(p);
         QCOMPARE(GridKeys(p), expected);
+        // The status pane says what is in force: the search's count, the filter with its
+        // rows, the sort.
+        const QString table = QStringLiteral("THistoryPanel");
+        QVERIFY2(p->spStatus->text().startsWith(QString::number(total) + KIT_T(T_SearchResultMsg)),
+                 qPrintable(p->spStatus->text()));
+        if (!filterColumn.isEmpty())
+            QVERIFY2(p->spStatus->text().contains(
+                         siText(table, QStringLiteral("strFilterStatus"))
+                             .arg(p->Model->Columns().at(p->Model->ColumnIndex(filterColumn)).Caption,
+                                  siText(table, QStringLiteral("strFilterEmpty")), QString::number(expected.size()))),
+                     qPrintable(p->spStatus->text()));
+        QVERIFY2(p->spStatus->text().contains(siText(table, QStringLiteral("strSortStatus"))
+                                                  .arg(p->Model->Columns().at(sortIndex).Caption + QStringLiteral(" ▼"))),
+                 qPrintable(p->spStatus->text()));
 
         const QString file = FDir.filePath(QStringLiteral("window%1.xlsx").arg(window));
         files.enqueue(file);
