@@ -1227,46 +1227,70 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
-    // Every window of the frame on a day of thousands of its records (the detector
-    // history on a fixture day of 18 channels every 5 minutes): the first block, and
-    // the whole grid read block after block far past row 1,000, hold the rows of an
-    // independent SQL in its order; the time column's list offers ranges, the first
+    // Every window of the frame, on the fixture's two days and on a day of thousands
+    // of its records (the detector history on a fixture day of 18 channels every 5
+    // minutes): the whole grid read block after block equals its list read in one
+    // statement (what the export reads), every key apart; on the busy day the first
+    // block, and the whole grid far past row 1,000, hold the rows of an independent
+    // SQL in its order; the time column's list offers ranges, the first
     // keeping the rows of its time; the entry for empty cells of a column's filter
-    // list (first in the list) keeps exactly the records whose cell is empty; a sort
-    // then keeps the filter, and the grid holds the independent SQL's empty-cell
-    // rows ordered by the column, ties in the default order; and the workbook saved
-    // from the window holds the filtered, sorted grid cell for cell. A window
-    // without filter lists offers no header menu.
+    // list (first in the list) keeps exactly the records whose cell is empty (on the
+    // fixture's days the first entry, whatever it is, keeps the rows of the whole
+    // grid with that value); a sort then keeps the filter, and the grid holds the
+    // independent SQL's empty-cell rows ordered by the column, ties in the default
+    // order; the status pane says the count, the filter and the sort; and the
+    // workbook saved from the window holds the filtered, sorted grid cell for cell.
+    // A window without filter lists offers no header menu.
     void windowsShareOneState_data()
     {
         QTest::addColumn<int>("window");
-        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("day"); // invalid: the fixture's two days
         QTest::addColumn<int>("days"); // the period: as many days, the last one `day`
         QTest::addColumn<QString>("filterColumn"); // empty: the window offers no filter lists
         QTest::addColumn<QString>("sortColumn");
-        // The independent SQL: the key text, the rows ("FROM ... WHERE ..."), the
-        // default order, the records whose filter cell is empty, the sorted column.
+        QTest::addColumn<int>("leastRows"); // the grid read block after block holds more
+        // The independent SQL (empty on the fixture's days): the key text, the rows
+        // ("FROM ... WHERE ..."), the default order, the records whose filter cell is
+        // empty, the sorted column.
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("empty");
         QTest::addColumn<QString>("sortBy");
+        const auto fixture = [](const char *name, int window, const char *filter, const char *sort, int leastRows) {
+            QTest::newRow(name) << window << QDate() << 0 << QString::fromLatin1(filter) << QString::fromLatin1(sort)
+                                << leastRows << QString() << QString() << QString() << QString() << QString();
+        };
+        fixture("event history, intersection tab", 0, "EVENT_CODE", "LC_NAME", 0);
+        fixture("event history, group tab", 1, "EVENT_VALUE", "EVENT_NO", 0);
+        fixture("event history, detector tab", 2, "EVENT_CODE", "EVENT_NO", 0);
+        fixture("event history, operator tab", 3, "USER_ID", "CTL_KIND", 0);
+        fixture("event history, main events tab", 4, "EVENT_NO", "LC_NAME", 0);
+        fixture("daily event counts", 5, "EVENT_NO", "LC_NAME", 0);
+        fixture("group signal log", 6, "SA_NO", "SA_CNTLMODE", 0);
+        fixture("group merge log", 7, "SA_NO", "SA_MGSTATUS", 0);
+        fixture("signal history (no column filters)", 8, "", "INT_CYCLE", 0);
+        fixture("traffic history", 9, "INT_DIR1", "INT_DIR2", 0);
+        // Intersection 30 every 5 minutes for 18 channels over both days: blocks far
+        // past row 1,000.
+        fixture("detector history", 10, "TFDT_NO", "TFDT_WGHVOL", 1000);
+        // The busy day.
         const QString day = QStringLiteral(" BETWEEN '2026-03-21 00:00:00' AND '2026-03-21 23:59:59' ");
         const QString events = QStringLiteral(
             " FROM SCS_L_EVENT E LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO LEFT JOIN SCS_M_EVENT_VALUE V ON "
             "V.EVENT_CODE = E.EVENT_CODE AND V.EVENT_VALUE = E.EVENT_VALUE WHERE E.EVENT_CREDATE") + day;
         const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
-        QTest::newRow("event history, intersection tab")
-            << 0 << kScaleDay << 1 << "LC_NAME" << "VALUE_DESC" << kKey << events + lc << kKeyOrder << "I.INT_NAME IS NULL"
+        QTest::newRow("event history, intersection tab, busy day")
+            << 0 << kScaleDay << 1 << "LC_NAME" << "VALUE_DESC" << 1000 << kKey << events + lc << kKeyOrder << "I.INT_NAME IS NULL"
             << "E.EVENT_DESC";
-        QTest::newRow("event history, group tab")
-            << 1 << kScaleDay << 1 << "EVENT_VALUE" << "EVENT_NO" << kKey << events + " AND E.EVENT_KIND = 3" << kKeyOrder
+        QTest::newRow("event history, group tab, busy day")
+            << 1 << kScaleDay << 1 << "EVENT_VALUE" << "EVENT_NO" << 1000 << kKey << events + " AND E.EVENT_KIND = 3" << kKeyOrder
             << "V.EVENT_VALUE_DESC IS NULL" << "E.EVENT_NO";
-        QTest::newRow("event history, detector tab")
-            << 2 << kScaleDay << 1 << "EVENT_VALUE" << "EVENT_NO" << kKey << events + " AND E.EVENT_KIND = 2 AND E.EVENT_CODE = 96"
+        QTest::newRow("event history, detector tab, busy day")
+            << 2 << kScaleDay << 1 << "EVENT_VALUE" << "EVENT_NO" << 1000 << kKey << events + " AND E.EVENT_KIND = 2 AND E.EVENT_CODE = 96"
             << kKeyOrder << "V.EVENT_VALUE_DESC IS NULL" << "E.EVENT_NO";
-        QTest::newRow("event history, operator tab")
-            << 3 << kScaleDay << 1 << "CTL_VALUE" << "USER_ID"
+        QTest::newRow("event history, operator tab, busy day")
+            << 3 << kScaleDay << 1 << "CTL_VALUE" << "USER_ID" << 1000
             << "CONCAT_WS('|', DATE_FORMAT(U.CTL_CREDATE, '%Y%m%d%H%i%s'), U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID)"
             << " FROM SCS_L_USERCONTROL U LEFT JOIN SCS_M_EVENT_VALUE V ON V.EVENT_CODE = U.CTL_CODE AND V.EVENT_VALUE = "
                "U.CTL_VALUE WHERE U.CTL_CREDATE" + day
@@ -1274,36 +1298,36 @@ private slots:
             << "U.USER_ID";
         // The four classes ticked when the window opens: centre mode, local mode,
         // transition and communication state.
-        QTest::newRow("event history, main events tab")
-            << 4 << kScaleDay << 1 << "LC_NAME" << "EVENT_NO" << kKey
+        QTest::newRow("event history, main events tab, busy day")
+            << 4 << kScaleDay << 1 << "LC_NAME" << "EVENT_NO" << 1000 << kKey
             << events + lc + " AND ((E.EVENT_CODE = 32 AND E.EVENT_VALUE IN (4, 5)) OR (E.EVENT_CODE = 32 AND E.EVENT_VALUE "
                              "IN (0, 1, 2)) OR (E.EVENT_CODE = 32 AND E.EVENT_VALUE = 18) OR (E.EVENT_CODE = 33 AND "
                              "E.EVENT_VALUE = 22))"
             << kKeyOrder << "I.INT_NAME IS NULL" << "E.EVENT_NO";
-        QTest::newRow("daily event counts")
-            << 5 << kScaleDay << 4 << "LC_NAME" << "EVENT_COUNT"
+        QTest::newRow("daily event counts, busy day")
+            << 5 << kScaleDay << 4 << "LC_NAME" << "EVENT_COUNT" << 1000
             << "CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d'), E.EVENT_NO, E.EVENT_CODE, E.EVENT_VALUE)"
             << " FROM SCS_S_EVENTDAY E LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE >= "
                "'2026-03-18' AND E.EVENT_CREDATE < '2026-03-22' AND E.EVENT_CODE <> 96 AND E.EVENT_KIND = 2 AND E.EVENT_ALL = 2"
             << " E.EVENT_CREDATE DESC, E.EVENT_NO, E.EVENT_CODE, E.EVENT_VALUE " << "I.INT_NAME IS NULL" << "E.EVENT_COUNT";
         const QString groupKey = QStringLiteral("CONCAT_WS('|', DATE_FORMAT(SA_CREDATE, '%Y%m%d%H%i%s'), SA_NO)");
-        QTest::newRow("group signal log")
-            << 6 << kScaleDay << 1 << "SA_TRCCYCLE" << "SA_NOWCYCLE" << groupKey
+        QTest::newRow("group signal log, busy day")
+            << 6 << kScaleDay << 1 << "SA_TRCCYCLE" << "SA_NOWCYCLE" << 1000 << groupKey
             << " FROM SCS_L_SAOPERATE WHERE SA_NO = 2 AND SA_CREDATE" + day << " SA_CREDATE DESC " << "SA_TRCCYCLE IS NULL"
             << "SA_NOWCYCLE";
         // A merge state other than split (0) and merge (1) shows an empty cell.
-        QTest::newRow("group merge log")
-            << 7 << kScaleDay << 1 << "SA_MGSTATUS" << "SA_CYCLE" << groupKey
+        QTest::newRow("group merge log, busy day")
+            << 7 << kScaleDay << 1 << "SA_MGSTATUS" << "SA_CYCLE" << 1000 << groupKey
             << " FROM SCS_L_SAMERGE WHERE SA_NO = 2 AND SA_CREDATE" + day << " SA_CREDATE DESC "
             << "(SA_MGSTATUS IS NULL OR SA_MGSTATUS NOT IN (0, 1))" << "SA_CYCLE";
-        QTest::newRow("signal history (no column filters)")
-            << 8 << kScaleDay << 1 << "" << "INT_CYCLE" << "CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO)"
+        QTest::newRow("signal history (no column filters), busy day")
+            << 8 << kScaleDay << 1 << "" << "INT_CYCLE" << 1000 << "CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO)"
             << " FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 1 AND INT_CREDATE" + day << " INT_CREDATE DESC " << ""
             << "INT_CYCLE";
         // The first four directions ticked when the window opens; the rows of one time
         // by their direction and movement texts.
-        QTest::newRow("traffic history")
-            << 9 << kScaleDay << 1 << "INT_QL" << "INT_SUMVOL"
+        QTest::newRow("traffic history, busy day")
+            << 9 << kScaleDay << 1 << "INT_QL" << "INT_SUMVOL" << 1000
             << "CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_DIR1, INT_DIR2, INT_LCNO)"
             << " FROM SCS_L_INTTRAFFIC WHERE INT_LCNO = 1 AND INT_DIR1 IN (1, 2, 3, 4) AND INT_CREDATE" + day
             << " INT_CREDATE DESC, INT_LCNO, CASE INT_DIR1 WHEN 1 THEN '북' WHEN 2 THEN '동' WHEN 3 THEN '남' WHEN 4 THEN "
@@ -1311,8 +1335,8 @@ private slots:
             << "INT_QL IS NULL" << "INT_SUMVOL";
         // Every registered channel of intersection 30 ticked; six of its 18 channels
         // have no detector identifier.
-        QTest::newRow("detector history")
-            << 10 << kDay << 1 << "TFDT_ID" << "TFDT_NO"
+        QTest::newRow("detector history, busy day")
+            << 10 << kDay << 1 << "TFDT_ID" << "TFDT_NO" << 1000
             << "CONCAT_WS('|', DATE_FORMAT(T2.TFDT_CREDATE, '%Y%m%d%H%i%s'), T2.TFDT_NO, T2.INT_LCNO)"
             << " FROM SCS_L_TFDT T2 LEFT JOIN SCS_M_TFDTOPERATE T1 ON T1.INT_LCNO = T2.INT_LCNO AND T1.TFDT_NO = T2.TFDT_NO "
                "WHERE T2.INT_LCNO = 30 AND T2.TFDT_CREDATE BETWEEN '2026-03-14 00:00:00' AND '2026-03-14 23:59:59'"
@@ -1325,38 +1349,68 @@ private slots:
         QFETCH(int, days);
         QFETCH(QString, filterColumn);
         QFETCH(QString, sortColumn);
+        QFETCH(int, leastRows);
         QFETCH(QString, key);
         QFETCH(QString, from);
         QFETCH(QString, order);
         QFETCH(QString, empty);
         QFETCH(QString, sortBy);
+        const bool independent = !from.isEmpty();
         QVERIFY(GenerateScaleDay());
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
         TPanelWindow pw = FrameWindow(window);
         THistoryPanel *p = pw.Panel;
-        p->edtFromYmd->setDate(day.addDays(1 - days));
-        p->edtFromHms->setTime(QTime(0, 0, 0));
-        p->edtToYmd->setDate(day);
-        p->edtToHms->setTime(QTime(23, 59, 59));
+        if (day.isValid()) {
+            p->edtFromYmd->setDate(day.addDays(1 - days));
+            p->edtFromHms->setTime(QTime(0, 0, 0));
+            p->edtToYmd->setDate(day);
+            p->edtToHms->setTime(QTime(23, 59, 59));
+        }
         QCoreApplication::processEvents();
         if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
             b->click();
         QCOMPARE(boxes.count(), 0);
-        const QStringList all = Rows(QStringLiteral("SELECT ") + key + from + QStringLiteral(" ORDER BY ") + order);
-        QVERIFY2(all.size() > 1000, qPrintable(all.value(0)));
-        // The first block, then every block to the end.
-        QCOMPARE(p->Model->rowCount(), 100);
-        QCOMPARE(GridKeys(p), all.mid(0, 100));
+        QStringList all;
+        if (independent) {
+            all = Rows(QStringLiteral("SELECT ") + key + from + QStringLiteral(" ORDER BY ") + order);
+            QVERIFY2(all.size() > 1000, qPrintable(all.value(0)));
+            // The first block, then every block to the end.
+            QCOMPARE(p->Model->rowCount(), 100);
+            QCOMPARE(GridKeys(p), all.mid(0, 100));
+        }
         FetchAll(p);
         const int total = p->Model->rowCount();
+        QVERIFY(total > leastRows);
         QCOMPARE(p->Count(), qint64(total));
         const QStringList keys = GridKeys(p);
-        QCOMPARE(keys.mid(1000, 100), all.mid(1000, 100));
-        QCOMPARE(keys, all);
+        QCOMPARE(keys, OneStatementKeys(p->State));
+        if (independent) {
+            QCOMPARE(keys.mid(1000, 100), all.mid(1000, 100));
+            QCOMPARE(keys, all);
+        }
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), total); // every key apart
 
         QString sorted = QStringLiteral("SELECT ") + key + from;
+        QStringList expected = keys; // the whole grid's keys that the filter keeps
+        THistoryFilter filter;
         if (!filterColumn.isEmpty()) {
+            const int column = p->Model->ColumnIndex(filterColumn);
+            QVERIFY(column >= 0);
+            const QList<THistoryFilterEntry> entries = p->FilterEntries(column);
+            QVERIFY(!entries.isEmpty());
+            filter = entries.first().Filter;
+            if (independent) {
+                QCOMPARE(filter.Kind, THistoryFilter::fkNull);
+                sorted += QStringLiteral(" AND ") + empty;
+            }
+            expected.clear();
+            for (int r = 0; r < total; ++r) {
+                const QVariant v = p->Model->Value(r, column);
+                if (filter.Kind == THistoryFilter::fkNull ? v.isNull() : (!v.isNull() && v == filter.Value))
+                    expected << keys.at(r);
+            }
+            QVERIFY2(!expected.isEmpty(), qPrintable(entries.first().Text));
             // The time column (the first) offers ranges of an hour or a day, never
             // every second of the result.
             const QList<THistoryFilterEntry> times = p->FilterEntries(0);
@@ -1380,13 +1434,7 @@ private slots:
             FetchAll(p);
             QVERIFY(!inRange.isEmpty());
             QCOMPARE(GridKeys(p), inRange);
-            const int column = p->Model->ColumnIndex(filterColumn);
-            QVERIFY(column >= 0);
-            const QList<THistoryFilterEntry> entries = p->FilterEntries(column);
-            QVERIFY(!entries.isEmpty());
-            QCOMPARE(entries.first().Filter.Kind, THistoryFilter::fkNull);
-            p->ApplyFilter(entries.first().Filter);
-            sorted += QStringLiteral(" AND ") + empty;
+            p->ApplyFilter(filter);
         } else {
             // No filter lists: no header menu that would offer none.
             QCOMPARE(p->Header->contextMenuPolicy(), Qt::NoContextMenu);
@@ -1396,10 +1444,17 @@ private slots:
         p->Header->setSortIndicator(sortIndex, Qt::DescendingOrder);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(p->State.Filter.Active(), !filterColumn.isEmpty());
-        const QStringList expected = Rows(sorted + QStringLiteral(" ORDER BY ") + sortBy + QStringLiteral(" DESC, ") + order);
-        QVERIFY(!expected.isEmpty() && expected.size() < (filterColumn.isEmpty() ? all.size() + 1 : all.size()));
         FetchAll(p);
-        QCOMPARE(GridKeys(p), expected);
+        QStringList shown = GridKeys(p);
+        QCOMPARE(shown, OneStatementKeys(p->State));
+        if (independent) {
+            const QStringList ordered = Rows(sorted + QStringLiteral(" ORDER BY ") + sortBy + QStringLiteral(" DESC, ") + order);
+            QVERIFY(!ordered.isEmpty() && ordered.size() < (filterColumn.isEmpty() ? all.size() + 1 : all.size()));
+            QCOMPARE(shown, ordered);
+        }
+        shown.sort();
+        expected.sort();
+        QCOMPARE(shown, expected);
         // The status pane says what is in force: the search's count, the filter with its
         // rows, the sort.
         const QString table = QStringLiteral("THistoryPanel");
@@ -1408,14 +1463,14 @@ private slots:
         if (!filterColumn.isEmpty())
             QVERIFY2(p->spStatus->text().contains(
                          siText(table, QStringLiteral("strFilterStatus"))
-                             .arg(p->Model->Columns().at(p->Model->ColumnIndex(filterColumn)).Caption,
-                                  siText(table, QStringLiteral("strFilterEmpty")), QString::number(expected.size()))),
+                             .arg(p->Model->Columns().at(p->Model->ColumnIndex(filterColumn)).Caption, filter.Text,
+                                  QString::number(expected.size()))),
                      qPrintable(p->spStatus->text()));
         QVERIFY2(p->spStatus->text().contains(siText(table, QStringLiteral("strSortStatus"))
                                                   .arg(p->Model->Columns().at(sortIndex).Caption + QStringLiteral(" ▼"))),
                  qPrintable(p->spStatus->text()));
 
-        const QString file = FDir.filePath(QStringLiteral("window%1.xlsx").arg(window));
+        const QString file = FDir.filePath(QStringLiteral("window%1%2.xlsx").arg(window).arg(independent ? "busy" : ""));
         files.enqueue(file);
         QAction *exportAction = pw.Window->findChild<QAction *>(QStringLiteral("actExport"));
         QVERIFY(exportAction);
