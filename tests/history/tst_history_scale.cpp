@@ -2769,6 +2769,10 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         for (const auto &spy : std::as_const(searches))
             QCOMPARE(spy->count(), 0);
+        // The event history searches nothing when it opens: its tab has no search yet.
+        if (auto *events = qobject_cast<TfrmEventHistory *>(w.get()))
+            for (THistoryPanel *p : events->findChildren<THistoryPanel *>())
+                QVERIFY(!p->State.Searched());
     }
 };
 
