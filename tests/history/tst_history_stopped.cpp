@@ -189,6 +189,9 @@ QList<TCase> Cases()
          [] { return NumberHistory<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); }},
         {"traffic history",
          [] { return NumberHistory<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); }},
+        {"detector history, an intersection without records",
+         [] { return NumberHistory<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 1); },
+         false},
         // Intersection 30 has detector records that day (its 18 channels every 5
         // minutes), so the result grid, not only the list of detectors, holds rows.
         {"detector history",
@@ -196,6 +199,13 @@ QList<TCase> Cases()
         {"traffic statistics",
          [] {
              auto *w = new TfrmTCDV_TR_Stt;
+             w->SetTCDV_ID(1);
+             w->edtSttYmd->setDate(kDay);
+             return w;
+         }},
+        {"detector statistics, an intersection without records",
+         [] {
+             auto *w = new TfrmTFDT_HS_Stt;
              w->SetTCDV_ID(1);
              w->edtSttYmd->setDate(kDay);
              return w;
