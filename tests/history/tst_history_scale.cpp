@@ -2756,15 +2756,21 @@ private slots:
             searches << std::make_shared<QSignalSpy>(a, &QAction::triggered);
         QVERIFY(!searches.isEmpty());
         QString opened;
-        QTimer::singleShot(300, [&opened] {
+        // The picker is closed as soon as it is shown, however long it takes to come
+        // (its own timer: it goes with this case).
+        QTimer close;
+        connect(&close, &QTimer::timeout, this, [&] {
             if (QWidget *m = QApplication::activeModalWidget()) {
+                close.stop();
                 opened = QString::fromLatin1(m->metaObject()->className());
                 m->close();
             }
         });
+        close.start(20);
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 20000);
+        close.stop();
         QCOMPARE(opened, picker);
         QCOMPARE(boxes.count(), 0);
         for (const auto &spy : std::as_const(searches))
