@@ -1399,6 +1399,10 @@ private slots:
             QVERIFY(column >= 0);
             const QList<THistoryFilterEntry> entries = p->FilterEntries(column);
             QVERIFY(!entries.isEmpty());
+            QSet<QString> texts; // no two entries that look alike
+            for (const THistoryFilterEntry &e : entries)
+                texts.insert(e.Text.trimmed());
+            QCOMPARE(texts.size(), entries.size());
             filter = entries.first().Filter;
             if (independent) {
                 QCOMPARE(filter.Kind, THistoryFilter::fkNull);
