@@ -347,7 +347,33 @@ private:
     QAction *FAction;
 };
 
+class TPickerShortcut : public QObject
+{
+public:
+    TPickerShortcut(QLineEdit *edit, std::function<void()> pick) : QObject(edit), FPick(std::move(pick)) {}
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || !(k->modifiers() & Qt::ControlModifier))
+            return false;
+        if (static_cast<QWidget *>(watched)->isEnabled() && FPick)
+            FPick();
+        return true;
+    }
+
+private:
+    std::function<void()> FPick;
+};
+
 } // namespace
+
+void InstallPickerShortcut(QLineEdit *edit, std::function<void()> pick)
+{
+    if (edit)
+        edit->installEventFilter(new TPickerShortcut(edit, std::move(pick)));
+}
 
 void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *groupLabel,
                        std::function<void(int)> setter, std::function<void()> afterProc,

@@ -82,6 +82,10 @@ void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *gro
                        bool setFocusAfter = false, TIdEditStep step = TIdEditStep::Show);
 // Installs EnterKeyExecute on a search edit.
 void InstallEnterKeyExecute(QLineEdit *edit, QAction *action);
+// The picker button's shortcut of a button edit: Ctrl+Enter runs `pick` and goes no
+// further (no search). Install it after the edit's other key filters, which it then
+// sees the key before.
+void InstallPickerShortcut(QLineEdit *edit, std::function<void()> pick);
 
 // ---------------------------------------------------------------- grid and focus
 

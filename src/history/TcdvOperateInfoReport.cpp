@@ -106,6 +106,9 @@ TFormTcdvOperateInfoReport::TFormTcdvOperateInfoReport(QWidget *owner) : TReport
     };
     // Band captions two lines high, wrapped over both lines.
     gtvGrid->Header()->SetBandWrap(true);
+    // The column headers are hidden and the bands stand in their place: nothing
+    // sorts the grid, so the two summary rows stay under the intersections.
+    gtvGrid->setSortingEnabled(false);
     FinishCreate();
 }
 

@@ -149,6 +149,7 @@ TfrmTFDT_NOW::TfrmTFDT_NOW(QWidget *owner) : QWidget(owner, Qt::Window)
     });
     InstallIdEditKeys(edtSrchValue, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); },
                       [this] { actSearch->trigger(); }, true);
+    InstallPickerShortcut(edtSrchValue, [this] { PickNumber(); });
     connect(btnPick, &QToolButton::clicked, this, &TfrmTFDT_NOW::PickNumber);
     connect(actSearch, &QAction::triggered, this, [this] { Search(); });
     connect(actExport, &QAction::triggered, this, [this] { Export(); });

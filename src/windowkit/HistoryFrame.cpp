@@ -14,8 +14,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -219,23 +219,10 @@ void THistoryPanel::showEvent(QShowEvent *event)
 {
     // Installed after the window's own key handling of the edit, so it sees the key first.
     if (!FPickerKey) {
-        edtSrchValue->installEventFilter(this);
+        InstallPickerShortcut(edtSrchValue, [this] { PickNumber(); });
         FPickerKey = true;
     }
     QWidget::showEvent(event);
-}
-
-bool THistoryPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == edtSrchValue && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier)) {
-            if (edtSrchValue->isEnabled())
-                PickNumber();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void THistoryPanel::PickNumber()
@@ -581,6 +568,13 @@ int THistoryPanel::TimeColumn() const
         return -1;
     for (int c = 0; c < FFilterExprs.size(); ++c)
         if (FFilterExprs.at(c).contains(State.SeekColumn))
+            return c;
+    // A seek column named with its table ("SCS_L_SAOPERATE.SA_CREDATE") whose time
+    // text names the column alone.
+    const QString column = State.SeekColumn.section(QLatin1Char('.'), -1);
+    const QRegularExpression bare(QStringLiteral("(^|[^.\\w])") + QRegularExpression::escape(column) + QStringLiteral("\\b"));
+    for (int c = 0; c < FFilterExprs.size(); ++c)
+        if (bare.match(FFilterExprs.at(c)).hasMatch())
             return c;
     return -1;
 }

@@ -125,8 +125,8 @@ public:
     bool Export(const QString &proposedName);
 
 protected:
-    // Ctrl+Enter in the number edit opens the picker.
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Ctrl+Enter in the number edit opens the picker (its filter is installed when the
+    // panel is first shown, after the window's own key handling of the edit).
     void showEvent(QShowEvent *event) override;
 
 signals:

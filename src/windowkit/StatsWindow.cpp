@@ -206,6 +206,7 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
     });
     InstallIdEditKeys(edtSrchValue, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); },
                       [this] { actSearch->trigger(); }, true);
+    InstallPickerShortcut(edtSrchValue, [this] { PickNumber(); });
     connect(btnPick, &QToolButton::clicked, this, &TStatsWindow::PickNumber);
     connect(actSearch, &QAction::triggered, this, [this] { Search(); });
     connect(actExport, &QAction::triggered, this, [this] { Export(); });

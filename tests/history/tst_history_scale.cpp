@@ -51,6 +51,7 @@
 #include "HistoryFixture.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridLines.h"
 #include "core/GridView.h"
 #include "core/LcCheckTree.h"
 #include "core/LookupUnit.h"
@@ -62,11 +63,15 @@
 #include "history/CycleStatusWindows.h"
 #include "history/DetectorListView.h"
 #include "history/SpillbackCountForm.h"
+#include "history/TcdvOperateInfoReport.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
+#include "history/untTFDT_NOW.h"
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/GridValueFilter.h"
 #include "history/HistorySql.h"
+#include "history/ReportSql.h"
+#include "history/CycleStatusSql.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Sgnl.h"
 #include "history/EventDayUnit.h"
@@ -308,6 +313,90 @@ bool GeneratePriorityDay()
     return ok;
 }
 
+// The frame windows' day (21 March): thousands of records of every log they read,
+// each record at a second of its own within its log, with the empty cells a
+// centre's logs hold: events of intersections no longer registered (no name),
+// detail codes without a text, group records whose TRC band is unused, merge
+// states outside merge and split, traffic records without a queue length. The
+// daily counts are those of the day's events, counted as the centre counts them,
+// and of the three days before.
+// Written once per run.
+const QDate kScaleDay(2026, 3, 21);
+bool GenerateScaleDay()
+{
+    static bool generated = false;
+    if (generated)
+        return true;
+    bool ok = true;
+    // 4,000 intersection events 21 s apart: two fifths code 32 (modes), then 33, 42
+    // and 15; intersections 1 to 45 (42 to 45 unregistered).
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+        "SELECT '2026-03-21 00:00:00' + INTERVAL (seq * 21) SECOND, 2, 2, 1 + seq MOD 45, C, "
+        "CASE C WHEN 32 THEN ELT(1 + (seq DIV 5) MOD 8, 0, 1, 2, 4, 5, 18, 16, 17) WHEN 33 THEN (seq DIV 5) MOD 23 "
+        "WHEN 42 THEN 1 + (seq DIV 5) MOD 11 ELSE 1 END, IF(seq MOD 17 = 0, NULL, CONCAT('d', seq MOD 50)) "
+        "FROM (SELECT seq, ELT(1 + seq MOD 5, 32, 33, 42, 15, 32) AS C FROM seq_1_to_4000) S"));
+    // 1,500 group events and 1,500 detector events, 57 s apart each.
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+        "SELECT '2026-03-21 00:00:10' + INTERVAL (seq * 57) SECOND, 3, 2, 1 + seq MOD 6, ELT(1 + seq MOD 5, 64, 65, 67, 68, 69), "
+        "seq MOD 4, IF(seq MOD 13 = 0, NULL, CONCAT('g', seq MOD 30)) FROM seq_1_to_1500 UNION ALL "
+        "SELECT '2026-03-21 00:00:20' + INTERVAL (seq * 57) SECOND, 2, 2, 1 + seq MOD 41, 96, seq MOD 3, "
+        "IF(seq MOD 11 = 0, NULL, 'det') FROM seq_1_to_1500"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_S_EVENTDAY (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_COUNT) "
+        "SELECT DATE(EVENT_CREDATE), EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, COUNT(*) FROM SCS_L_EVENT "
+        "WHERE EVENT_CREDATE >= '2026-03-21' AND EVENT_CREDATE < '2026-03-22' "
+        "GROUP BY DATE(EVENT_CREDATE), EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE"));
+    // The three days before counted alike (a few more each day).
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_S_EVENTDAY (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_COUNT) "
+        "SELECT EVENT_CREDATE - INTERVAL seq DAY, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_COUNT + seq "
+        "FROM SCS_S_EVENTDAY JOIN seq_1_to_3 WHERE EVENT_CREDATE = '2026-03-21'"));
+    // 1,500 operator commands of every code, each with the kind and target it takes.
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_USERCONTROL (CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL, CTL_NO, USER_ID, CTL_VALUE, CTL_DESC) "
+        "SELECT '2026-03-21 00:00:30' + INTERVAL (seq * 57) SECOND, C, CASE C WHEN 13 THEN 3 WHEN 160 THEN 0 "
+        "WHEN 14 THEN 1 WHEN 41 THEN 1 ELSE 2 END, 0, IF(C IN (13, 160), 0, 1 + seq MOD 41), "
+        "ELT(1 + seq MOD 3, 'admin', 'operator', 'bench'), CASE C WHEN 14 THEN 160 + 2 * (seq MOD 20) "
+        "WHEN 41 THEN ELT(1 + seq MOD 4, 1, 2, 3, 8) WHEN 13 THEN 1 + seq MOD 3 WHEN 67 THEN 0 ELSE seq MOD 2 END, 'c' "
+        "FROM (SELECT seq, ELT(1 + seq MOD 7, 13, 14, 41, 64, 67, 68, 160) AS C FROM seq_1_to_1500) S"));
+    // Group 2's operation (every sixth record without its TRC band) and merge records.
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_SAOPERATE (SA_CREDATE, SA_NO, SA_CNTLMODE, SA_CNTLSTATUS, SA_NOWCYCLE, SA_NOWTPLAN, "
+        "SA_NOWOFFSETINDEX, SA_NOWSPLITINDEX, SA_TODCYCLE, SA_TODAPLANINDEX, SA_TODDPLAN, SA_TODTPLAN, SA_TODOFFSETINDEX, "
+        "SA_TODSPLITINDEX, SA_TRCCYCLE, SA_TRCAPLANINDEX, SA_TRCDPLAN, SA_TRCTPLAN, SA_TRCOFFSETINDEX, SA_TRCSPLITINDEX, "
+        "SA_MANCYCLE, SA_MANAPLANINDEX, SA_MANOFFSETINDEX, SA_MANSPLITINDEX) "
+        "SELECT '2026-03-21 00:00:40' + INTERVAL (seq * 57) SECOND, 2, seq MOD 4, seq MOD 3, 100 + (seq * 7) MOD 61, "
+        "1 + seq MOD 10, seq MOD 5, seq MOD 4, 120, 1 + seq MOD 3, 1 + seq MOD 5, 1 + seq MOD 10, seq MOD 5, seq MOD 4, "
+        "IF(seq MOD 6 = 0, NULL, 130), IF(seq MOD 6 = 0, NULL, 2), IF(seq MOD 6 = 0, NULL, 1), IF(seq MOD 6 = 0, NULL, 3), "
+        "IF(seq MOD 6 = 0, NULL, 1), IF(seq MOD 6 = 0, NULL, 2), 140, 1, 0, 1 FROM seq_1_to_1500"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_SAMERGE (SA_CREDATE, SA_NO, SA_MGSTATUS, SA_MGSA, SA_CYCLE, SA_SPLITINDEX, SA_OFFSETINDEX) "
+        "SELECT '2026-03-21 00:00:50' + INTERVAL (seq * 57) SECOND, 2, seq MOD 3, 1 + seq MOD 4, 100 + (seq * 11) MOD 50, "
+        "seq MOD 4, seq MOD 5 FROM seq_1_to_1500"));
+    // Intersection 1's cycle records, every 29th without a cycle length, and its
+    // traffic every 5 minutes in four directions and two movements.
+    QString splits, values;
+    for (int k = 1; k <= 8; ++k) {
+        splits += QStringLiteral(", INT_ASPLIT%1, INT_BSPLIT%1").arg(k);
+        values += QStringLiteral(", ((seq + %1) MOD 5) * 10, ((seq * 3 + %1) MOD 4) * 10").arg(k);
+    }
+    ok = ok && Exec(QStringLiteral("INSERT INTO SCS_L_INTOPERATERST (INT_LCNO, INT_CREDATE, INT_CNTLMODE, INT_CYCLE, INT_OFFSET")
+                    + splits
+                    + QStringLiteral(") SELECT 1, '2026-03-21 00:00:00' + INTERVAL (seq * 57) SECOND, seq MOD 6, "
+                                     "IF(seq MOD 29 = 0, NULL, 100 + (seq * 7) MOD 61), seq MOD 30")
+                    + values + QStringLiteral(" FROM seq_1_to_1500"));
+    ok = ok && Exec(QStringLiteral(
+        "INSERT INTO SCS_L_INTTRAFFIC (INT_LCNO, INT_CREDATE, INT_DIR1, INT_DIR2, INT_QL, INT_AVGSPD, INT_MOVELENGTH, "
+        "INT_LINKLENGTH, INT_FROMINT, INT_SUMOCC, INT_SUMNOCC, INT_SUMSMT, INT_SUMVOL, INT_DS) "
+        "SELECT 1, '2026-03-21 00:00:00' + INTERVAL ((seq DIV 8) * 5) MINUTE, 1 + (seq MOD 8) DIV 2, 1 + seq MOD 2, "
+        "IF(seq MOD 13 = 0, NULL, (seq MOD 37) * 1.25), 20 + seq MOD 40, 100 + seq MOD 300, 400, 2, (seq MOD 100) * 0.5, "
+        "50 - (seq MOD 50) * 0.25, (seq * 7) MOD 90, (seq * 11) MOD 400, (seq MOD 120) / 100 FROM seq_0_to_2303"));
+    generated = ok;
+    return ok;
+}
+
 // A workbook cell read back ("s:" text or date, "n:" number, empty) against the
 // grid's text and value.
 bool CellShows(const QString &cell, const QString &text, const QVariant &value)
@@ -342,6 +431,32 @@ bool CellShows(const QString &cell, const QString &text, const QVariant &value)
 QString SheetDiffersFromGrid(const QList<QStringList> &sheet, const TGridView *grid)
 {
     const TGridModel *m = grid->GridModel();
+    if (grid->HasLines()) {
+        // Each record over its lines, as drawn: the header's slots as columns, a
+        // cell covered by a taller one above it empty.
+        const TGridLineLayout &layout = grid->LineLayout();
+        const QHeaderView *header = grid->horizontalHeader();
+        QList<int> places;
+        for (int v = 0; v < header->count(); ++v)
+            if (const int slot = header->logicalIndex(v); slot >= 0 && !grid->isColumnHidden(slot))
+                places << slot;
+        const int lines = layout.Lines();
+        if (sheet.size() != lines * grid->DisplayCount() + 1)
+            return QStringLiteral("%1 sheet rows for %2 grid rows of %3 lines").arg(sheet.size()).arg(grid->DisplayCount()).arg(lines);
+        for (int row = 0; row < grid->DisplayCount(); ++row)
+            for (int line = 0; line < lines; ++line)
+                for (int i = 0; i < places.size(); ++i) {
+                    const int rec = grid->Proxy()->SourceRow(row);
+                    int c = layout.ColumnAt(line, places.at(i));
+                    if (c >= 0 && layout.LineOf(c) != line)
+                        c = -1;
+                    const QString cell = sheet.at(1 + row * lines + line).value(i);
+                    const QString text = c >= 0 ? grid->DisplayText(rec, c) : QString();
+                    if (!CellShows(cell, text, c >= 0 ? m->Value(rec, c) : QVariant()))
+                        return QStringLiteral("row %1 line %2 slot %3: %4 / %5").arg(row).arg(line).arg(i).arg(cell, text);
+                }
+        return {};
+    }
     QList<int> visible;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         if (!grid->isColumnHidden(c))
@@ -1184,81 +1299,254 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
-    // Every window of the frame on the fixture's two days: the whole grid read block
-    // after block equals its list read in one statement; the first entry of a
-    // column's filter list (the empty entry where the column has empty cells) keeps
-    // exactly the rows of the whole grid with that value; a sort then keeps the filter
-    // and its rows; and the workbook saved from the window holds the filtered,
-    // sorted grid cell for cell.
+    // Every window of the frame, on the fixture's two days and on a day of thousands
+    // of its records (the detector history on a fixture day of 18 channels every 5
+    // minutes): the whole grid read block after block equals its list read in one
+    // statement (what the export reads), every key apart; on the busy day the first
+    // block, and the whole grid far past row 1,000, hold the rows of an independent
+    // SQL in its order; the time column's list offers ranges, the first
+    // keeping the rows of its time; the entry for empty cells of a column's filter
+    // list (first in the list) keeps exactly the records whose cell is empty (on the
+    // fixture's days the first entry, whatever it is, keeps the rows of the whole
+    // grid with that value); a sort then keeps the filter, and the grid holds the
+    // independent SQL's empty-cell rows ordered by the column, ties in the default
+    // order; the status pane says the count, the filter and the sort; and the
+    // workbook saved from the window holds the filtered, sorted grid cell for cell.
+    // A window without filter lists offers no header menu.
     void windowsShareOneState_data()
     {
         QTest::addColumn<int>("window");
-        QTest::addColumn<int>("filterColumn"); // -1: the window offers no filter lists
-        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<QDate>("day"); // invalid: the fixture's two days
+        QTest::addColumn<int>("days"); // the period: as many days, the last one `day`
+        QTest::addColumn<QString>("filterColumn"); // empty: the window offers no filter lists
+        QTest::addColumn<QString>("sortColumn");
         QTest::addColumn<int>("leastRows"); // the grid read block after block holds more
-        QTest::newRow("event history, intersection tab") << 0 << int(colCode) << int(colName) << 0;
-        QTest::newRow("event history, group tab") << 1 << int(colCode) << int(colNo) << 0;
-        QTest::newRow("event history, detector tab") << 2 << int(colCode) << int(colNo) << 0;
-        QTest::newRow("event history, operator tab") << 3 << 1 << 2 << 0;
-        QTest::newRow("event history, main events tab") << 4 << 1 << 2 << 0;
-        QTest::newRow("daily event counts") << 5 << 1 << 2 << 0;
-        QTest::newRow("group signal log") << 6 << 1 << 2 << 0;
-        QTest::newRow("group merge log") << 7 << 1 << 2 << 0;
-        QTest::newRow("signal history (no column filters)") << 8 << -1 << 3 << 0;
-        QTest::newRow("traffic history") << 9 << 2 << 3 << 0;
+        // The independent SQL (empty on the fixture's days): the key text, the rows
+        // ("FROM ... WHERE ..."), the default order, the records whose filter cell is
+        // empty, the sorted column.
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("sortBy");
+        const auto fixture = [](const char *name, int window, const char *filter, const char *sort, int leastRows) {
+            QTest::newRow(name) << window << QDate() << 0 << QString::fromLatin1(filter) << QString::fromLatin1(sort)
+                                << leastRows << QString() << QString() << QString() << QString() << QString();
+        };
+        fixture("event history, intersection tab", 0, "EVENT_CODE", "LC_NAME", 0);
+        fixture("event history, group tab", 1, "EVENT_VALUE", "EVENT_NO", 0);
+        fixture("event history, detector tab", 2, "EVENT_CODE", "EVENT_NO", 0);
+        fixture("event history, operator tab", 3, "USER_ID", "CTL_KIND", 0);
+        fixture("event history, main events tab", 4, "EVENT_NO", "LC_NAME", 0);
+        fixture("daily event counts", 5, "EVENT_NO", "LC_NAME", 0);
+        fixture("group signal log", 6, "SA_NO", "SA_CNTLMODE", 0);
+        fixture("group merge log", 7, "SA_NO", "SA_MGSTATUS", 0);
+        fixture("signal history (no column filters)", 8, "", "INT_CYCLE", 0);
+        fixture("traffic history", 9, "INT_DIR1", "INT_DIR2", 0);
         // Intersection 30 every 5 minutes for 18 channels over both days: blocks far
         // past row 1,000.
-        QTest::newRow("detector history") << 10 << 4 << 5 << 1000;
+        fixture("detector history", 10, "TFDT_NO", "TFDT_WGHVOL", 1000);
+        // The busy day.
+        const QString day = QStringLiteral(" BETWEEN '2026-03-21 00:00:00' AND '2026-03-21 23:59:59' ");
+        const QString events = QStringLiteral(
+            " FROM SCS_L_EVENT E LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO LEFT JOIN SCS_M_EVENT_VALUE V ON "
+            "V.EVENT_CODE = E.EVENT_CODE AND V.EVENT_VALUE = E.EVENT_VALUE WHERE E.EVENT_CREDATE") + day;
+        const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        QTest::newRow("event history, intersection tab, busy day")
+            << 0 << kScaleDay << 1 << "LC_NAME" << "VALUE_DESC" << 1000 << kKey << events + lc << kKeyOrder << "I.INT_NAME IS NULL"
+            << "E.EVENT_DESC";
+        QTest::newRow("event history, group tab, busy day")
+            << 1 << kScaleDay << 1 << "EVENT_VALUE" << "EVENT_NO" << 1000 << kKey << events + " AND E.EVENT_KIND = 3" << kKeyOrder
+            << "V.EVENT_VALUE_DESC IS NULL" << "E.EVENT_NO";
+        QTest::newRow("event history, detector tab, busy day")
+            << 2 << kScaleDay << 1 << "EVENT_VALUE" << "EVENT_NO" << 1000 << kKey << events + " AND E.EVENT_KIND = 2 AND E.EVENT_CODE = 96"
+            << kKeyOrder << "V.EVENT_VALUE_DESC IS NULL" << "E.EVENT_NO";
+        QTest::newRow("event history, operator tab, busy day")
+            << 3 << kScaleDay << 1 << "CTL_VALUE" << "USER_ID" << 1000
+            << "CONCAT_WS('|', DATE_FORMAT(U.CTL_CREDATE, '%Y%m%d%H%i%s'), U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID)"
+            << " FROM SCS_L_USERCONTROL U LEFT JOIN SCS_M_EVENT_VALUE V ON V.EVENT_CODE = U.CTL_CODE AND V.EVENT_VALUE = "
+               "U.CTL_VALUE WHERE U.CTL_CREDATE" + day
+            << " U.CTL_CREDATE DESC, U.CTL_CODE, U.CTL_KIND, U.CTL_ALL, U.CTL_NO, U.USER_ID " << "V.EVENT_VALUE_DESC IS NULL"
+            << "U.USER_ID";
+        // The four classes ticked when the window opens: centre mode, local mode,
+        // transition and communication state.
+        QTest::newRow("event history, main events tab, busy day")
+            << 4 << kScaleDay << 1 << "LC_NAME" << "EVENT_NO" << 1000 << kKey
+            << events + lc + " AND ((E.EVENT_CODE = 32 AND E.EVENT_VALUE IN (4, 5)) OR (E.EVENT_CODE = 32 AND E.EVENT_VALUE "
+                             "IN (0, 1, 2)) OR (E.EVENT_CODE = 32 AND E.EVENT_VALUE = 18) OR (E.EVENT_CODE = 33 AND "
+                             "E.EVENT_VALUE = 22))"
+            << kKeyOrder << "I.INT_NAME IS NULL" << "E.EVENT_NO";
+        QTest::newRow("daily event counts, busy day")
+            << 5 << kScaleDay << 4 << "LC_NAME" << "EVENT_COUNT" << 1000
+            << "CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d'), E.EVENT_NO, E.EVENT_CODE, E.EVENT_VALUE)"
+            << " FROM SCS_S_EVENTDAY E LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE >= "
+               "'2026-03-18' AND E.EVENT_CREDATE < '2026-03-22' AND E.EVENT_CODE <> 96 AND E.EVENT_KIND = 2 AND E.EVENT_ALL = 2"
+            << " E.EVENT_CREDATE DESC, E.EVENT_NO, E.EVENT_CODE, E.EVENT_VALUE " << "I.INT_NAME IS NULL" << "E.EVENT_COUNT";
+        const QString groupKey = QStringLiteral("CONCAT_WS('|', DATE_FORMAT(SA_CREDATE, '%Y%m%d%H%i%s'), SA_NO)");
+        QTest::newRow("group signal log, busy day")
+            << 6 << kScaleDay << 1 << "SA_TRCCYCLE" << "SA_NOWCYCLE" << 1000 << groupKey
+            << " FROM SCS_L_SAOPERATE WHERE SA_NO = 2 AND SA_CREDATE" + day << " SA_CREDATE DESC " << "SA_TRCCYCLE IS NULL"
+            << "SA_NOWCYCLE";
+        // A merge state other than split (0) and merge (1) shows an empty cell.
+        QTest::newRow("group merge log, busy day")
+            << 7 << kScaleDay << 1 << "SA_MGSTATUS" << "SA_CYCLE" << 1000 << groupKey
+            << " FROM SCS_L_SAMERGE WHERE SA_NO = 2 AND SA_CREDATE" + day << " SA_CREDATE DESC "
+            << "(SA_MGSTATUS IS NULL OR SA_MGSTATUS NOT IN (0, 1))" << "SA_CYCLE";
+        QTest::newRow("signal history (no column filters), busy day")
+            << 8 << kScaleDay << 1 << "" << "INT_CYCLE" << 1000 << "CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO)"
+            << " FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 1 AND INT_CREDATE" + day << " INT_CREDATE DESC " << ""
+            << "INT_CYCLE";
+        // The first four directions ticked when the window opens; the rows of one time
+        // by their direction and movement texts.
+        QTest::newRow("traffic history, busy day")
+            << 9 << kScaleDay << 1 << "INT_QL" << "INT_SUMVOL" << 1000
+            << "CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_DIR1, INT_DIR2, INT_LCNO)"
+            << " FROM SCS_L_INTTRAFFIC WHERE INT_LCNO = 1 AND INT_DIR1 IN (1, 2, 3, 4) AND INT_CREDATE" + day
+            << " INT_CREDATE DESC, INT_LCNO, CASE INT_DIR1 WHEN 1 THEN '북' WHEN 2 THEN '동' WHEN 3 THEN '남' WHEN 4 THEN "
+               "'서' END, CASE INT_DIR2 WHEN 1 THEN '직진' WHEN 2 THEN '좌회전' END, INT_DIR1, INT_DIR2 "
+            << "INT_QL IS NULL" << "INT_SUMVOL";
+        // Every registered channel of intersection 30 ticked; six of its 18 channels
+        // have no detector identifier.
+        QTest::newRow("detector history, busy day")
+            << 10 << kDay << 1 << "TFDT_ID" << "TFDT_NO" << 1000
+            << "CONCAT_WS('|', DATE_FORMAT(T2.TFDT_CREDATE, '%Y%m%d%H%i%s'), T2.TFDT_NO, T2.INT_LCNO)"
+            << " FROM SCS_L_TFDT T2 LEFT JOIN SCS_M_TFDTOPERATE T1 ON T1.INT_LCNO = T2.INT_LCNO AND T1.TFDT_NO = T2.TFDT_NO "
+               "WHERE T2.INT_LCNO = 30 AND T2.TFDT_CREDATE BETWEEN '2026-03-14 00:00:00' AND '2026-03-14 23:59:59'"
+            << " T2.TFDT_CREDATE DESC, T2.TFDT_NO " << "T1.TFDT_ID IS NULL" << "T2.TFDT_NO";
     }
     void windowsShareOneState()
     {
         QFETCH(int, window);
-        QFETCH(int, filterColumn);
-        QFETCH(int, sortColumn);
+        QFETCH(QDate, day);
+        QFETCH(int, days);
+        QFETCH(QString, filterColumn);
+        QFETCH(QString, sortColumn);
         QFETCH(int, leastRows);
+        QFETCH(QString, key);
+        QFETCH(QString, from);
+        QFETCH(QString, order);
+        QFETCH(QString, empty);
+        QFETCH(QString, sortBy);
+        const bool independent = !from.isEmpty();
+        QVERIFY(GenerateScaleDay());
         ScriptedMsgDlg boxes; // the offer to open the workbook is declined
         ScriptedFileDialog files;
         TPanelWindow pw = FrameWindow(window);
         THistoryPanel *p = pw.Panel;
+        if (day.isValid()) {
+            p->edtFromYmd->setDate(day.addDays(1 - days));
+            p->edtFromHms->setTime(QTime(0, 0, 0));
+            p->edtToYmd->setDate(day);
+            p->edtToHms->setTime(QTime(23, 59, 59));
+        }
         QCoreApplication::processEvents();
         if (auto *b = pw.Window->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
             b->click();
         QCOMPARE(boxes.count(), 0);
+        QStringList all;
+        if (independent) {
+            all = Rows(QStringLiteral("SELECT ") + key + from + QStringLiteral(" ORDER BY ") + order);
+            QVERIFY2(all.size() > 1000, qPrintable(all.value(0)));
+            // The first block, then every block to the end.
+            QCOMPARE(p->Model->rowCount(), 100);
+            QCOMPARE(GridKeys(p), all.mid(0, 100));
+        }
         FetchAll(p);
         const int total = p->Model->rowCount();
         QVERIFY(total > leastRows);
         QCOMPARE(p->Count(), qint64(total));
-        QStringList keys;
-        for (int r = 0; r < total; ++r)
-            keys << p->Model->KeyValue(r);
+        const QStringList keys = GridKeys(p);
         QCOMPARE(keys, OneStatementKeys(p->State));
+        if (independent) {
+            QCOMPARE(keys.mid(1000, 100), all.mid(1000, 100));
+            QCOMPARE(keys, all);
+        }
         QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), total); // every key apart
 
-        QStringList expected = keys;
-        if (filterColumn >= 0) {
-            const QList<THistoryFilterEntry> entries = p->FilterEntries(filterColumn);
+        QString sorted = QStringLiteral("SELECT ") + key + from;
+        QStringList expected = keys; // the whole grid's keys that the filter keeps
+        THistoryFilter filter;
+        if (!filterColumn.isEmpty()) {
+            const int column = p->Model->ColumnIndex(filterColumn);
+            QVERIFY(column >= 0);
+            const QList<THistoryFilterEntry> entries = p->FilterEntries(column);
             QVERIFY(!entries.isEmpty());
-            const THistoryFilter filter = entries.first().Filter;
+            QSet<QString> texts; // no two entries that look alike
+            for (const THistoryFilterEntry &e : entries)
+                texts.insert(e.Text.trimmed());
+            QCOMPARE(texts.size(), entries.size());
+            filter = entries.first().Filter;
+            if (independent) {
+                QCOMPARE(filter.Kind, THistoryFilter::fkNull);
+                sorted += QStringLiteral(" AND ") + empty;
+            }
             expected.clear();
             for (int r = 0; r < total; ++r) {
-                const QVariant v = p->Model->Value(r, filterColumn);
+                const QVariant v = p->Model->Value(r, column);
                 if (filter.Kind == THistoryFilter::fkNull ? v.isNull() : (!v.isNull() && v == filter.Value))
                     expected << keys.at(r);
             }
             QVERIFY2(!expected.isEmpty(), qPrintable(entries.first().Text));
+            // The time column (the first) offers ranges of an hour or a day, never
+            // every second of the result.
+            const QList<THistoryFilterEntry> times = p->FilterEntries(0);
+            QVERIFY(!times.isEmpty());
+            for (const THistoryFilterEntry &e : times)
+                QVERIFY2(e.Filter.Kind == THistoryFilter::fkRange, qPrintable(e.Text));
+            // The first range keeps the rows of the whole grid whose time lies in it.
+            const THistoryFilter range = times.first().Filter;
+            QStringList inRange;
+            for (int r = 0; r < total; ++r) {
+                const QVariant v = p->Model->Value(r, 0);
+                const QDateTime t = v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate
+                    ? v.toDateTime()
+                    : QDateTime::fromString(QStringLiteral("20") + v.toString(), QStringLiteral("yyyy-MM-dd, HH:mm:ss"));
+                QVERIFY2(t.isValid(), qPrintable(v.toString()));
+                if (t >= range.Value.toDateTime() && t < range.To.toDateTime())
+                    inRange << keys.at(r);
+            }
+            p->ApplyFilter(range);
+            QCOMPARE(boxes.count(), 0);
+            FetchAll(p);
+            QVERIFY(!inRange.isEmpty());
+            QCOMPARE(GridKeys(p), inRange);
             p->ApplyFilter(filter);
+        } else {
+            // No filter lists: no header menu that would offer none.
+            QCOMPARE(p->Header->contextMenuPolicy(), Qt::NoContextMenu);
         }
-        p->Header->setSortIndicator(sortColumn, Qt::DescendingOrder);
+        const int sortIndex = p->Model->ColumnIndex(sortColumn);
+        QVERIFY(sortIndex >= 0);
+        p->Header->setSortIndicator(sortIndex, Qt::DescendingOrder);
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(p->State.Filter.Active(), filterColumn >= 0);
+        QCOMPARE(p->State.Filter.Active(), !filterColumn.isEmpty());
         FetchAll(p);
         QStringList shown = GridKeys(p);
         QCOMPARE(shown, OneStatementKeys(p->State));
+        if (independent) {
+            const QStringList ordered = Rows(sorted + QStringLiteral(" ORDER BY ") + sortBy + QStringLiteral(" DESC, ") + order);
+            QVERIFY(!ordered.isEmpty() && ordered.size() < (filterColumn.isEmpty() ? all.size() + 1 : all.size()));
+            QCOMPARE(shown, ordered);
+        }
         shown.sort();
         expected.sort();
         QCOMPARE(shown, expected);
+        // The status pane says what is in force: the search's count, the filter with its
+        // rows, the sort.
+        const QString table = QStringLiteral("THistoryPanel");
+        QVERIFY2(p->spStatus->text().startsWith(QString::number(total) + KIT_T(T_SearchResultMsg)),
+                 qPrintable(p->spStatus->text()));
+        if (!filterColumn.isEmpty())
+            QVERIFY2(p->spStatus->text().contains(
+                         siText(table, QStringLiteral("strFilterStatus"))
+                             .arg(p->Model->Columns().at(p->Model->ColumnIndex(filterColumn)).Caption, filter.Text,
+                                  QString::number(expected.size()))),
+                     qPrintable(p->spStatus->text()));
+        QVERIFY2(p->spStatus->text().contains(siText(table, QStringLiteral("strSortStatus"))
+                                                  .arg(p->Model->Columns().at(sortIndex).Caption + QStringLiteral(" ▼"))),
+                 qPrintable(p->spStatus->text()));
 
-        const QString file = FDir.filePath(QStringLiteral("window%1.xlsx").arg(window));
+        const QString file = FDir.filePath(QStringLiteral("window%1%2.xlsx").arg(window).arg(independent ? "busy" : ""));
         files.enqueue(file);
         QAction *exportAction = pw.Window->findChild<QAction *>(QStringLiteral("actExport"));
         QVERIFY(exportAction);
@@ -1498,15 +1786,17 @@ private slots:
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
-    // The statistics windows and the cycle and count reports hold their whole result
-    // in the grid. On a day and a period of generated rows (thousands of statistics
-    // and cycle records, some values empty), each grid holds the rows of an
-    // independent SQL: after the window's own choice (direction boxes, ticked
-    // detectors, checked intersections, the barrier difference), in the window's
-    // order where it gives one; a
-    // sort on a column (where the grid sorts) keeps those rows, ordered by the
-    // column; and the workbook saved from the window holds the grid as shown, cell for
-    // cell (the half-hour grid on the workbook's second sheet).
+    // The statistics windows and the cycle, count and operation reports hold their
+    // whole result in the grid. On a day and a period of generated rows (thousands of
+    // statistics and cycle records, some values empty), each grid holds the rows of
+    // an independent SQL: after the window's own choice (direction boxes, ticked
+    // detectors, checked intersections, the barrier difference, the hour), in the
+    // window's order where it gives one, the operation report's two summary rows
+    // last; a sort on a column (where the grid sorts) keeps those rows, ordered by the
+    // column, and a grid that does not sort keeps its rows under a sort mark; no
+    // header offers a filter menu; and the workbook saved from the window holds the
+    // grid as shown, cell for cell (the half-hour grid on the workbook's second sheet,
+    // the operation report's records over their two lines).
     void reportWindowsGiveTheirRows_data()
     {
         QTest::addColumn<int>("window");
@@ -1518,6 +1808,7 @@ private slots:
         QTest::newRow("cycle status by time of day") << 4 << QStringLiteral("HH07");
         QTest::newRow("actuated-control count") << 5 << QStringLiteral("ACTCONTROL_COUNT");
         QTest::newRow("spillback control count, difference 5") << 6 << QStringLiteral("SUM_VALUE");
+        QTest::newRow("operation information report, 10:00") << 7 << QString();
     }
     void reportWindowsGiveTheirRows()
     {
@@ -1787,6 +2078,43 @@ private slots:
                 expected << row + QLatin1Char('|') + QString::number(sum);
             }
             ordered = false; // the statement gives no order
+        } else if (window == 7) {
+            auto *f = new TFormTcdvOperateInfoReport;
+            w.reset(f);
+            f->show();
+            f->edtYmd->setDate(QDate(2026, 3, 2));
+            f->edtHour->setValue(10);
+            f->actSearch->trigger();
+            grid = f->gtvGrid;
+            exportAction = f->actExport;
+            fields = QStringList{"INT_LCNO", "INT_NAME", "INT_SANO", "POLICE_NAME", "INT_CNTLMODE", "COMM_STATE",
+                                 "INT_CYCLE", "INT_OFFSET", "INT_ASPLIT1", "INT_BSPLIT8"};
+            // Every registered intersection with its earliest record from 10:00 to
+            // 10:05 (exclusive), empty numbers as 0; a record without a mode, or none,
+            // is a communication failure.
+            expected = Rows(QStringLiteral(
+                "SELECT I.INT_LCNO, I.INT_NAME, COALESCE(I.INT_SANO, 0), P.POLICE_NAME, COALESCE(R.INT_CNTLMODE, 0), "
+                "IF(R.INT_CNTLMODE IS NULL, '통신이상', '통신정상'), COALESCE(R.INT_CYCLE, 0), COALESCE(R.INT_OFFSET, 0), "
+                "COALESCE(R.INT_ASPLIT1, 0), COALESCE(R.INT_BSPLIT8, 0) FROM SCS_M_INTLC I LEFT JOIN SCS_M_POLICE_CODE P ON "
+                "P.POLICE_CODE = I.POLICE_CODE LEFT JOIN SCS_L_INTOPERATERST R ON R.INT_LCNO = I.INT_LCNO AND R.INT_CREDATE = "
+                "(SELECT MIN(M.INT_CREDATE) FROM SCS_L_INTOPERATERST M WHERE M.INT_LCNO = I.INT_LCNO AND M.INT_CREDATE >= "
+                "'2026-03-02 10:00:00' AND M.INT_CREDATE < '2026-03-02 10:05:00') WHERE I.INT_REGFLAG = 1 "
+                "ORDER BY I.INT_LCNO"));
+            // The two summary rows: the labels, then the intersections and the count of
+            // each mode (centre 1, transition 5, local 2, actuated 4, PPC 3, and a
+            // communication failure: 0 or no record) with its share of all of them.
+            QMap<int, int> modes;
+            for (const QString &r : std::as_const(expected))
+                ++modes[r.section(QLatin1Char('|'), 4, 4).toInt()];
+            const auto share = [&](int count) {
+                return QStringLiteral("%1(%2%)").arg(count).arg(100.0 * count / expected.size(), 0, 'f', 2);
+            };
+            const QString summary = QStringLiteral("%1|%2|%3||%4|%5|%6|%7||")
+                                        .arg(expected.size())
+                                        .arg(share(modes.value(1)), share(modes.value(5)), share(modes.value(2)),
+                                             share(modes.value(4)), share(modes.value(3)), share(modes.value(0)));
+            expected << QStringLiteral("운영교차로수|센터모드수|전이모드수||로컬모드수|감응모드수|PPC모드수|통신이상수||")
+                     << summary;
         }
         QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().text + boxes.last().detail : QString()));
         QVERIFY(expected.size() > 10);
@@ -1801,6 +2129,8 @@ private slots:
             QCOMPARE(rows, expected);
         }
 
+        // No report offers filter lists: its header has no menu.
+        QVERIFY(grid->horizontalHeader()->contextMenuPolicy() != Qt::CustomContextMenu);
         if (!sortColumn.isEmpty()) {
             const int column = grid->GridModel()->ColumnIndex(sortColumn);
             QVERIFY(column >= 0);
@@ -1812,6 +2142,14 @@ private slots:
             sorted.sort();
             expected.sort();
             QCOMPARE(sorted, expected);
+        } else {
+            // The grid offers no sort: a header that shows a sort mark leaves its rows
+            // as they are (the operation report's summary rows stay last).
+            QVERIFY(!grid->isSortingEnabled());
+            const QStringList before = GridRecords(grid, fields);
+            QHeaderView *header = grid->horizontalHeader();
+            header->setSortIndicator(1, Qt::DescendingOrder);
+            QCOMPARE(GridRecords(grid, fields), before);
         }
 
         const QString file = FDir.filePath(QStringLiteral("report%1.xlsx").arg(window));
@@ -1821,6 +2159,60 @@ private slots:
             QVERIFY2(boxes.requests().at(i).kind != mkError, qPrintable(boxes.requests().at(i).text));
         const QString differs = SheetDiffersFromGrid(CoreKit::ReadXlsxTyped(file, sheetOfGrid), grid);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // The day reports read the cycle records once, through an index of their time:
+    // the cycle status history's spans from the covering index alone (no record
+    // looked up), the actuated-control count counting the records of each
+    // intersection before the names are joined to the counts.
+    void reportsReadRecordsByTime_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("records"); // the plan of the records' table: "select type|access|key|extra" held
+        QTest::addColumn<QString>("names");   // the select type of the names' table (empty: none)
+        QList<int> lcs;
+        for (int lc = 1; lc <= 40; ++lc)
+            lcs << lc;
+        QTest::newRow("cycle status history, one span")
+            << CycleHistoryPartSql() << ReportSpanParams(QDate(2026, 3, 2), QDate(2026, 3, 3), ReportSpans).first()
+            << "SIMPLE|range|IX_SCS_L_INTOPERATERST_CYCLE|Using index" << QString();
+        QTest::newRow("actuated-control count") << ActControlCountSql(dtMariaDB, lcs) << ActControlCountParams(QDate(2026, 3, 2))
+                                                << "DERIVED|range||" << "PRIMARY";
+    }
+    void reportsReadRecordsByTime()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, records);
+        QFETCH(QString, names);
+        QVERIFY(Exec(QStringLiteral("ANALYZE TABLE SCS_L_INTOPERATERST")));
+        QSqlQuery q(DM->Con());
+        q.prepare(QStringLiteral("EXPLAIN ") + sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plan;
+        QString recordsRow, namesType;
+        while (q.next()) {
+            const QString table = q.value(QStringLiteral("table")).toString();
+            const QString row = q.value(QStringLiteral("select_type")).toString() + QLatin1Char('|')
+                + q.value(QStringLiteral("type")).toString() + QLatin1Char('|') + q.value(QStringLiteral("key")).toString()
+                + QLatin1Char('|') + q.value(QStringLiteral("Extra")).toString();
+            plan << table + QLatin1Char(' ') + row;
+            if (table == QLatin1String("SCS_L_INTOPERATERST"))
+                recordsRow = row;
+            if (table == QLatin1String("I"))
+                namesType = row.section(QLatin1Char('|'), 0, 0);
+        }
+        const QString shown = plan.join(QStringLiteral(" / "));
+        const QStringList want = records.split(QLatin1Char('|'));
+        const QStringList got = recordsRow.split(QLatin1Char('|'));
+        QVERIFY2(got.size() == 4, qPrintable(shown));
+        QVERIFY2(got.at(0) == want.at(0) && got.at(1) == want.at(1), qPrintable(shown));
+        QVERIFY2(want.at(2).isEmpty() || got.at(2) == want.at(2), qPrintable(shown));
+        QVERIFY2(want.at(3).isEmpty() || got.at(3).contains(want.at(3)), qPrintable(shown));
+        QVERIFY2(namesType == names, qPrintable(shown));
     }
 
     // A statement that fails is the database's message, never "no results": the rows,
@@ -2413,8 +2805,8 @@ private slots:
     }
 
     // The smaller rules: the detector tab asks for an intersection; Up and Down on the
-    // traffic history's group type name the group; a language switch keeps the group history's rows and
-    // says the status pane in the new language.
+    // traffic history's group type name the group; a language switch keeps the rows of
+    // both group histories and says the status pane in the new language.
     void windowKeysAndLabels()
     {
         ScriptedMsgDlg boxes;
@@ -2447,15 +2839,29 @@ private slots:
             QCOMPARE(p->lblSearchName->text(), GetSaName(1));
             QVERIFY(GetSaName(1) != GetLcName(1));
         }
-        {
+        // Both group histories: the operation log and the merge log.
+        for (int merge = 0; merge < 2; ++merge) {
             boxes.clear();
-            TfrmSA_HS_Sgnl g;
-            g.show();
-            g.SetSA_ID(2);
-            THistoryPanel *p = g.Panel();
-            p->edtFromYmd->setDate(kDay);
+            std::unique_ptr<QWidget> g;
+            THistoryPanel *p = nullptr;
+            if (merge) {
+                auto *w = new TfrmSA_HS_Join;
+                g.reset(w);
+                w->show();
+                w->SetSA_ID(2);
+                p = w->Panel();
+            } else {
+                auto *w = new TfrmSA_HS_Sgnl;
+                g.reset(w);
+                w->show();
+                w->SetSA_ID(2);
+                p = w->Panel();
+            }
+            QAbstractButton *search = g->findChild<QAbstractButton *>(QStringLiteral("btnSearch"));
+            QVERIFY(search);
+            p->edtFromYmd->setDate(kDay.addDays(-1));
             p->edtToYmd->setDate(kDay);
-            g.btnSearch->click();
+            search->click();
             const int rows = p->Model->rowCount();
             QVERIFY(rows > 0);
             const qint64 count = p->Count();
@@ -2472,7 +2878,7 @@ private slots:
             // A search that found nothing says so in the new language.
             p->edtFromYmd->setDate(QDate(2020, 1, 1));
             p->edtToYmd->setDate(QDate(2020, 1, 1));
-            g.btnSearch->click();
+            search->click();
             QCOMPARE(p->spStatus->text(), QStringLiteral("No result."));
             TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
             QCOMPARE(p->spStatus->text(), QStringLiteral("검색결과가 없습니다."));
@@ -2519,40 +2925,90 @@ private slots:
     }
 
     // Ctrl+Enter in the number edit opens the picker of the search type's kind (closed
-    // here at once) and searches nothing.
+    // here at once) and searches nothing, in every window of the frame.
     void ctrlEnterOpensPicker_data()
     {
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("window"); // of FrameWindow
+        QTest::addColumn<int>("type");   // the search type chosen (-1: the window's own)
         QTest::addColumn<QString>("picker");
-        QTest::newRow("detector tab, one intersection") << int(etDetector) << 0 << QStringLiteral("TfrmTCDV_S");
-        QTest::newRow("group tab, one group") << int(etGroup) << 0 << QStringLiteral("TfrmSA_S");
-        QTest::newRow("intersection tab, a group's intersections") << int(etIntersection) << 2 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("detector tab, one intersection") << 2 << 0 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("group tab, one group") << 1 << 0 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("intersection tab, a group's intersections") << 0 << 2 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("daily event counts") << 5 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("group signal log") << 6 << -1 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("group merge log") << 7 << -1 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("signal history") << 8 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("traffic history, one intersection") << 9 << 0 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("traffic history, a group's intersections") << 9 << 1 << QStringLiteral("TfrmSA_S");
+        QTest::newRow("detector history") << 10 << -1 << QStringLiteral("TfrmTCDV_S");
+        // The windows that carry the frame's number edit beside their own search, and
+        // the operation report's district edit.
+        QTest::newRow("detector status") << 11 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("intersection traffic statistics") << 12 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("detector traffic statistics") << 13 << -1 << QStringLiteral("TfrmTCDV_S");
+        QTest::newRow("operation information report, district") << 14 << -1 << QStringLiteral("TFormSimpleEditDlg");
     }
     void ctrlEnterOpensPicker()
     {
-        QFETCH(int, tab);
+        QFETCH(int, window);
         QFETCH(int, type);
         QFETCH(QString, picker);
         ScriptedMsgDlg boxes;
-        TfrmEventHistory w;
-        w.show();
-        w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
-        THistoryPanel *p = w.Panel(tab);
-        p->cbxSearchType->setCurrentIndex(type);
+        std::unique_ptr<QWidget> w;
+        QLineEdit *edit = nullptr;
+        if (window < kFrameWindows) {
+            TPanelWindow pw = FrameWindow(window);
+            w = std::move(pw.Window);
+            edit = pw.Panel->edtSrchValue;
+            if (type >= 0)
+                pw.Panel->cbxSearchType->setCurrentIndex(type);
+        } else if (window == 11) {
+            auto *f = new TfrmTFDT_NOW;
+            w.reset(f);
+            edit = f->edtSrchValue;
+        } else if (window == 12 || window == 13) {
+            TStatsWindow *f = window == 12 ? static_cast<TStatsWindow *>(new TfrmTCDV_TR_Stt)
+                                           : static_cast<TStatsWindow *>(new TfrmTFDT_HS_Stt);
+            w.reset(f);
+            edit = f->edtSrchValue;
+        } else {
+            auto *f = new TFormTcdvOperateInfoReport;
+            w.reset(f);
+            edit = f->bedPolice;
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Nothing searches: neither a panel of the frame nor the window's search.
+        QList<std::shared_ptr<QSignalSpy>> searches;
+        for (THistoryPanel *p : w->findChildren<THistoryPanel *>())
+            searches << std::make_shared<QSignalSpy>(p, &THistoryPanel::Searched);
+        if (auto *a = w->findChild<QAction *>(QStringLiteral("actSearch")))
+            searches << std::make_shared<QSignalSpy>(a, &QAction::triggered);
+        QVERIFY(!searches.isEmpty());
         QString opened;
-        QTimer::singleShot(300, [&opened] {
+        // The picker is closed as soon as it is shown, however long it takes to come
+        // (its own timer: it goes with this case).
+        QTimer close;
+        connect(&close, &QTimer::timeout, this, [&] {
             if (QWidget *m = QApplication::activeModalWidget()) {
+                close.stop();
                 opened = QString::fromLatin1(m->metaObject()->className());
                 m->close();
             }
         });
-        p->edtSrchValue->setFocus();
-        QTest::keyClick(p->edtSrchValue, Qt::Key_Return, Qt::ControlModifier);
+        close.start(20);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 20000);
+        close.stop();
         QCOMPARE(opened, picker);
         QCOMPARE(boxes.count(), 0);
-        QVERIFY(!p->State.Searched());
+        for (const auto &spy : std::as_const(searches))
+            QCOMPARE(spy->count(), 0);
+        // The event history searches nothing when it opens: its tab has no search yet.
+        if (auto *events = qobject_cast<TfrmEventHistory *>(w.get()))
+            for (THistoryPanel *p : events->findChildren<THistoryPanel *>())
+                QVERIFY(!p->State.Searched());
     }
 };
 

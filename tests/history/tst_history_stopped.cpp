@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -73,6 +74,17 @@ int GridRows(QWidget *w)
     return rows;
 }
 
+// The rows of each grid of a window by its name: a window's result grid and its
+// list of detectors are told apart.
+QMap<QString, int> RowsByGrid(QWidget *w)
+{
+    QMap<QString, int> rows;
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+        if (v->model() && !v->objectName().isEmpty())
+            rows[v->objectName()] = v->model()->rowCount();
+    return rows;
+}
+
 // Every label and status text of a window.
 QStringList PaneTexts(QWidget *w)
 {
@@ -101,6 +113,7 @@ struct TCase
     bool Rows = true;                // the fixture's day has rows for it
     std::function<bool(QWidget *)> Done = {}; // a search read aside: true once it has ended
     bool KeepsMap = true; // a failed search sends its map page nothing
+    const char *Grid = nullptr; // the result grid, beside a list of detectors
 };
 
 // The map windows' page: it takes their scripts and ends its loading.
@@ -176,9 +189,13 @@ QList<TCase> Cases()
          [] { return NumberHistory<TfrmTCDV_HS_Sgnl>(&TfrmTCDV_HS_Sgnl::SetTCDV_ID, 1); }},
         {"traffic history",
          [] { return NumberHistory<TfrmTCDV_TR>(&TfrmTCDV_TR::SetTCDV_ID, 1); }},
-        {"detector history",
+        {"detector history, an intersection without records",
          [] { return NumberHistory<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 1); },
          false},
+        // Intersection 30 has detector records that day (its 18 channels every 5
+        // minutes), so the result grid, not only the list of detectors, holds rows.
+        {"detector history",
+         [] { return NumberHistory<TfrmTFDT_HS>(&TfrmTFDT_HS::SetTCDV_ID, 30); }, true, {}, true, "gtvList"},
         {"traffic statistics",
          [] {
              auto *w = new TfrmTCDV_TR_Stt;
@@ -186,13 +203,21 @@ QList<TCase> Cases()
              w->edtSttYmd->setDate(kDay);
              return w;
          }},
-        {"detector statistics",
+        {"detector statistics, an intersection without records",
          [] {
              auto *w = new TfrmTFDT_HS_Stt;
              w->SetTCDV_ID(1);
              w->edtSttYmd->setDate(kDay);
              return w;
          }},
+        {"detector statistics",
+         [] {
+             auto *w = new TfrmTFDT_HS_Stt;
+             w->SetTCDV_ID(30);
+             w->edtSttYmd->setDate(kDay);
+             return w;
+         },
+         true, {}, true, "gtvList"},
         {"cycle status by time of day",
          [] {
              auto *w = new TFormTcdvCycleStatusTodByTime;
@@ -346,6 +371,10 @@ private slots:
             QVERIFY2(boxes.count() == 0, qPrintable(QString::fromUtf8(c.Name) + QStringLiteral(": ") + boxes.last().text));
             const int rows = GridRows(w.get());
             QVERIFY2(rows > 0 || !c.Rows, c.Name);
+            const QMap<QString, int> byGrid = RowsByGrid(w.get());
+            // Its result grid holds rows, not only a list of detectors beside it.
+            if (c.Grid)
+                QVERIFY2(byGrid.value(QString::fromLatin1(c.Grid)) > 0, c.Name);
             const QStringList panes = PaneTexts(w.get());
             const QStringList scripts = MapPage()->Scripts;
 
@@ -360,6 +389,7 @@ private slots:
             QVERIFY2(boxes.last().kind == mkError, c.Name);
             QVERIFY2(!boxes.last().detail.isEmpty(), c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
+            QVERIFY2(RowsByGrid(w.get()) == byGrid, c.Name);
             QVERIFY2(PaneTexts(w.get()) == panes, c.Name);
             // A map window clears and draws nothing when its search fails.
             if (c.KeepsMap)
