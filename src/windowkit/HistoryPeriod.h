@@ -16,7 +16,6 @@ class QHBoxLayout;
 class QLabel;
 class QTimeEdit;
 class QWidget;
-class TGridController;
 
 struct THistoryPeriodBoxes
 {
@@ -44,11 +43,3 @@ struct THistoryPeriodBoxes
 // The status line after a search: the row count and the result text, or the text
 // of no result.
 QString SearchResultText(qint64 rows);
-
-// Reads the rows of a search (`sql` with its ":NAME" values) on a worker's connection
-// while the window keeps painting, then shows them in the browse grid of `controller`
-// in one step inside its load bracket; the fields fill the grid's columns of their
-// names. A statement that fails shows the database's message over `owner` and keeps
-// the rows and the status shown (-1). `status` shows what was found. The rows read.
-int LoadSearchRows(TGridController *controller, const QString &sql, const QVariantMap &params, QWidget *owner,
-                   QLabel *status);
