@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
 #include <QWaitCondition>
@@ -743,11 +742,6 @@ void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideW
     });
 }
 
-// How long a wait for work aside looks for its outcome before it sleeps, and how
-// often it takes the other events meanwhile.
-static constexpr qint64 kAsideAwakeNs = 3000000;
-static constexpr qint64 kAsidePollNs = 500000;
-
 QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
                                QList<QSqlError> *errors, bool withInput)
 {
@@ -785,15 +779,7 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
                 QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
         });
     }
-    // The window keeps painting and its timers keep running meanwhile. For its first
-    // milliseconds the wait looks for what the works hand over without sleeping: a
-    // block handed over early, or the end of a short read, is taken as it comes, not
-    // when this thread has been woken again (a tenth of a millisecond later on a busy
-    // machine, as long as the server's read of a block when it has its rows at hand).
-    const QEventLoop::ProcessEventsFlags flags = withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-    QElapsedTimer awake;
-    awake.start();
-    qint64 polled = 0;
+    // The window keeps painting and its timers keep running meanwhile.
     for (;;) {
         {
             QMutexLocker lock(&outcome->Lock);
@@ -802,19 +788,7 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
                 break;
             }
         }
-        if (const qint64 ns = awake.nsecsElapsed(); ns < kAsideAwakeNs) {
-            // What is posted to this thread (a hand-over, a repaint) at once, the
-            // other events every half millisecond; the processor is offered to the
-            // other threads in between.
-            QCoreApplication::sendPostedEvents();
-            if (ns - polled > kAsidePollNs) {
-                QCoreApplication::processEvents(flags);
-                polled = ns;
-            }
-            QThread::yieldCurrentThread();
-            continue;
-        }
-        loop.exec(flags);
+        loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     if (errors)
         *errors = outcome->Failures;
