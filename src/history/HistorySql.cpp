@@ -199,6 +199,10 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
     s.DefaultOrder = QStringLiteral(
         " ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE ");
     s.SeekColumn = QStringLiteral("E.EVENT_CREDATE");
+    // Every intersection's or every group's records: the blocks along the time index of
+    // their kind's list.
+    if (q.Scope == TEventScope::All)
+        s.SeekIndex = q.Tab == etGroup ? QStringLiteral("IX_SCS_L_EVENT_KINDSEEK") : QStringLiteral("IX_SCS_L_EVENT_SEEK");
     s.TextCodes = EventTextCodes(type, QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE"));
     return s;
 }

@@ -42,6 +42,7 @@ void THistoryState::Compose(const THistorySearch &search)
     SeekColumn = search.SeekColumn;
     SeekDesc = search.SeekDesc;
     SortsWithinSeek = search.SortsWithinSeek;
+    SeekIndex = search.SeekIndex;
     TextCodes = search.TextCodes;
     Filter = THistoryFilter();
     SortTable.clear();
@@ -254,8 +255,16 @@ THistoryList THistoryState::List(TDBType type) const
     // start after rows of the same millisecond).
     const QString seekItem = type == dtMariaDB ? QStringLiteral("CAST(") + SeekColumn + QStringLiteral(" AS CHAR)")
                                                : SeekColumn;
+    // Along the index of the default order, named to the server, while the filter
+    // leaves no other index to weigh.
+    QString part = SearchPart;
+    const bool alongIndex = seek && type == dtMariaDB && !SeekIndex.isEmpty()
+        && (Filter.Kind == THistoryFilter::fkNone || Filter.Kind == THistoryFilter::fkRange
+            || TextCodes.contains(Filter.Expression));
+    if (TMainTable main; alongIndex && MainTableOf(*this, &main))
+        part.insert(main.From + main.Length, QStringLiteral(" FORCE INDEX (") + SeekIndex + QStringLiteral(") "));
     l.Sql = QStringLiteral(" SELECT ") + SelectList
-        + (seek ? QStringLiteral(", ") + seekItem + QStringLiteral(" AS HIST_SEEK ") : QString()) + SearchPart
+        + (seek ? QStringLiteral(", ") + seekItem + QStringLiteral(" AS HIST_SEEK ") : QString()) + part
         + FilterCondition();
     l.HasWhere = HasWhere || Filter.Active();
     l.Order = OrderSql();

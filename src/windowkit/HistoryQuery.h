@@ -61,6 +61,12 @@ struct THistorySearch
     // far side as well, at the seek value of the last row it can hold (read along the
     // index), so the server sorts about one block of rows, not every row left.
     bool SortsWithinSeek = false;
+    // The index of the listed table that gives the default order (MariaDB; empty:
+    // none named). A block of the default order is read along it without the server
+    // weighing the table's other indexes for every block, while no filter compares a
+    // value that another index could find (the filters by the record time's range and
+    // by a looked-up text's codes keep it).
+    QString SeekIndex;
     // A looked-up text's filter expression -> the condition on the stored code behind
     // it that holds for the same rows when the text equals :F_VALUE. A filter on the
     // text then reads and counts by the code, which an index of the records serves,
@@ -119,6 +125,7 @@ public:
     QString SeekColumn;
     bool SeekDesc = true;
     bool SortsWithinSeek = false;     // see THistorySearch
+    QString SeekIndex;                // see THistorySearch
     QMap<QString, QString> TextCodes; // see THistorySearch
     THistoryFilter Filter; // the operator's filter: list, count, filter lists, sort and export keep it
     QString SortTable;     // the server-side ordered copy of the operator's sort (empty: none)

@@ -608,6 +608,67 @@ private slots:
                  qPrintable(typed.join(QLatin1Char('\n'))));
     }
 
+    // The event lists of every intersection and of every group read their blocks
+    // along the time index of their kind, also under a filter by a range of the time
+    // or by a code's text, which no other index serves; a filter by the intersection's
+    // number is left to the index that finds that intersection's records. Each list
+    // holds the rows of its statement read at once, block after block.
+    void eventListsAlongTheirIndex_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("filter"); // -1 none, else the column filtered
+        QTest::addColumn<QString>("key"); // the index the first block reads ("!" + a name: any but it)
+        QTest::newRow("every intersection") << int(etIntersection) << -1 << QStringLiteral("IX_SCS_L_EVENT_SEEK");
+        QTest::newRow("every intersection, a time range") << int(etIntersection) << int(colTime)
+                                                           << QStringLiteral("IX_SCS_L_EVENT_SEEK");
+        QTest::newRow("every intersection, a code's text") << int(etIntersection) << int(colCode)
+                                                            << QStringLiteral("IX_SCS_L_EVENT_SEEK");
+        QTest::newRow("every intersection, one intersection's number")
+            << int(etIntersection) << int(colNo) << QStringLiteral("!IX_SCS_L_EVENT_SEEK");
+        QTest::newRow("every group") << int(etGroup) << -1 << QStringLiteral("IX_SCS_L_EVENT_KINDSEEK");
+    }
+    void eventListsAlongTheirIndex()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, filter);
+        QFETCH(QString, key);
+        THistoryState state;
+        TEventTabQuery query = BusyTab(TEventTab(tab), TEventScope::All);
+        if (tab == etGroup) { // the groups' events lie in the generated days
+            query.From = QStringLiteral("20260313000000");
+            query.To = QStringLiteral("20260314235959");
+        }
+        state.Compose(EventTabSearch(dtMariaDB, query));
+        if (filter == colTime) {
+            state.Filter.Kind = THistoryFilter::fkRange;
+            state.Filter.Expression = QStringLiteral("E.EVENT_CREDATE");
+            state.Filter.Value = QDateTime(QDate(2026, 3, 10), QTime(1, 0));
+            state.Filter.To = QDateTime(QDate(2026, 3, 10), QTime(2, 0));
+        } else if (filter == colCode) {
+            state.Filter.Kind = THistoryFilter::fkValue;
+            state.Filter.Expression = QStringLiteral("EC.EVENT_DESC");
+            state.Filter.Value = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")).value(0);
+        } else if (filter == colNo) {
+            state.Filter.Kind = THistoryFilter::fkValue;
+            state.Filter.Expression = QStringLiteral("E.EVENT_NO");
+            state.Filter.Value = Rows(QStringLiteral("SELECT E.EVENT_NO FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+                                      + QStringLiteral(" AND E.EVENT_KIND = 2 GROUP BY E.EVENT_NO ORDER BY COUNT(*) DESC"))
+                                     .value(0)
+                                     .toInt();
+        }
+        const QStringList plan = BlockPlan(state.List(), QString(), 0);
+        const QString shown = plan.join(QLatin1Char('\n'));
+        QVERIFY2(!plan.isEmpty() && plan.first().startsWith(QStringLiteral("E ")), qPrintable(shown));
+        const QString used = plan.first().section(QLatin1Char(' '), 1, 1);
+        if (key.startsWith(QLatin1Char('!')))
+            QVERIFY2(used != key.mid(1), qPrintable(shown));
+        else
+            QVERIFY2(used == key, qPrintable(shown));
+        const QStringList rows = ReadKeys(state);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows, OneStatementKeys(state));
+    }
+
     // A block of an operator's sort (with a text filter kept through it) reads the
     // next rows of the ordered copy by its running number: the records come from the
     // copy itself (the event table has no primary key), with no sort and no look-up
