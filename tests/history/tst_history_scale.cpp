@@ -720,22 +720,28 @@ private slots:
 
     // A filter on the event code's text or the detail's text holds the rows that show
     // that text, also where two codes share it; its count is served without looking
-    // the text up for every record.
+    // the text up for every record. Chosen from the column's filter list, it compares
+    // the record's codes with those the list read for the text.
     void textFilterByCode_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("shared"); // code 33 carries code 32's text for the case
         QTest::addColumn<qint64>("count"); // -1: the rows of the independent SQL
+        QTest::addColumn<bool>("fromList"); // the column's filter list read first
         // Two of every three busy-day events carry code 32, the others 33.
-        QTest::newRow("code text") << int(colCode) << false << qint64(2000);
-        QTest::newRow("code text of two codes") << int(colCode) << true << qint64(3000);
-        QTest::newRow("detail text") << int(colValue) << false << qint64(-1);
+        QTest::newRow("code text") << int(colCode) << false << qint64(2000) << false;
+        QTest::newRow("code text of two codes") << int(colCode) << true << qint64(3000) << false;
+        QTest::newRow("detail text") << int(colValue) << false << qint64(-1) << false;
+        QTest::newRow("code text from its list") << int(colCode) << false << qint64(2000) << true;
+        QTest::newRow("code text of two codes from its list") << int(colCode) << true << qint64(3000) << true;
+        QTest::newRow("detail text from its list") << int(colValue) << false << qint64(-1) << true;
     }
     void textFilterByCode()
     {
         QFETCH(int, column);
         QFETCH(bool, shared);
         QFETCH(qint64, count);
+        QFETCH(bool, fromList);
         ScriptedMsgDlg boxes;
         const QString codeText = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
         const QString ownText = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")).value(0);
@@ -779,6 +785,12 @@ private slots:
         TfrmEventHistory w;
         w.show();
         THistoryPanel *p = SearchBusyDay(w);
+        if (fromList) {
+            bool offered = false;
+            for (const THistoryFilterEntry &e : p->FilterEntries(column))
+                offered = offered || (e.Filter.Kind == THistoryFilter::fkValue && e.Filter.Value == text);
+            QVERIFY(offered);
+        }
         p->ApplyFilter(column, text);
         QCOMPARE(boxes.count(), 0);
         QVERIFY(p->spStatus->text().endsWith(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
@@ -810,6 +822,13 @@ private slots:
         const QStringList blockPlan = BlockPlan(p->State.List(), QString(), 0);
         QVERIFY2(!blockPlan.join(QLatin1Char(' ')).contains(QStringLiteral("<subquery")),
                  qPrintable(blockPlan.join(QStringLiteral(" / "))));
+        // Chosen from the list, the codes the list read are compared: nothing is read
+        // into a table of codes for the block or the count.
+        if (fromList) {
+            QVERIFY2(!blockPlan.join(QLatin1Char(' ')).contains(QStringLiteral("<derived")),
+                     qPrintable(blockPlan.join(QStringLiteral(" / "))));
+            QVERIFY2(!plan.contains(QStringLiteral("<derived")), qPrintable(plan));
+        }
     }
 
     // The operator's sort read once into an ordered copy: the whole grid in the
