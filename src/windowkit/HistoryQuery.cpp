@@ -139,6 +139,8 @@ QVariantMap THistoryState::ListParams() const
 
 QString THistoryState::ListSql() const
 {
+    if (Filter.Kind == THistoryFilter::fkValue)
+        return FilteredListSql(Filter.Expression);
     return FInitQryStr + FilterCondition() + OrderSql();
 }
 
@@ -564,7 +566,8 @@ QString HistoryKeyConcat(TDBType type, const QStringList &parts)
 
 QString THistoryState::FilteredListSql(const QString &expression) const
 {
-    THistoryFilter f;
+    // The codes read for the state's own filter, when it is on this expression.
+    THistoryFilter f = Filter.Kind == THistoryFilter::fkValue && Filter.Expression == expression ? Filter : THistoryFilter();
     f.Kind = THistoryFilter::fkValue;
     f.Expression = expression;
     return QStringLiteral(" SELECT ") + SelectList + SearchPart + JoinCondition(HasWhere, ValueCondition(f, TextCodes))

@@ -186,7 +186,9 @@ public:
     // " SELECT COUNT(*) AS CNT " + the search part and the filter.
     QString CountSql() const;
     // The list limited to the rows whose `expression` equals the bound value
-    // ":F_VALUE" (in FilteredParams).
+    // ":F_VALUE" (in FilteredParams), or, when the state's filter is on `expression`
+    // with the codes of its looked-up text read, whose codes are among them (in
+    // ListParams).
     QString FilteredListSql(const QString &expression) const;
     QVariantMap FilteredParams(const QVariant &value) const;
     // "ORDER BY A, B DESC" from (alias, descending) pairs; empty for none.
