@@ -49,24 +49,32 @@ QString OperatorNameCase(TDBType type, const TOperatorKindTexts &k)
 
 // The event code's and the detail code's texts, each a look-up by its table's key:
 // a record shows the text exactly when its codes are among those the text names.
-// Those codes are read once into a derived table (its LIMIT, beyond any number of
-// codes, keeps the server from folding it back into a look-up for every record).
-// The membership is asked as a truth value: it stays a condition on the record,
-// checked as each record is read, before the names are joined (as a semi-join the
-// server would join every record it passes to its names first, twice the records
-// of a block where half of them hold the text).
-QMap<QString, QString> EventTextCodes(TDBType type, const QString &code, const QString &value)
+// A filter list reads the codes of each text it offers, and a filter chosen from it
+// compares the record's codes with them. Otherwise the codes are asked within the
+// statement, read once into a derived table (its LIMIT, beyond any number of codes,
+// keeps the server from folding it back into a look-up for every record), and the
+// membership is asked as a truth value: it stays a condition on the record, checked
+// as each record is read, before the names are joined (as a semi-join the server
+// would join every record it passes to its names first, twice the records of a
+// block where half of them hold the text).
+QMap<QString, THistoryTextCode> EventTextCodes(TDBType type, const QString &code, const QString &value)
 {
     if (type != dtMariaDB)
         return {};
-    return {{QStringLiteral("EC.EVENT_DESC"),
-             QStringLiteral("(") + code
-                 + QStringLiteral(" IN (SELECT TX.C FROM (SELECT TC.EVENT_CODE AS C FROM SCS_M_EVENT_CODE TC WHERE "
-                                  "TC.EVENT_DESC = :F_VALUE LIMIT 4294967295) TX)) IS TRUE")},
-            {QStringLiteral("EV.EVENT_VALUE_DESC"),
-             QStringLiteral("((") + code + QStringLiteral(", ") + value
-                 + QStringLiteral(") IN (SELECT TX.C, TX.V FROM (SELECT TV.EVENT_CODE AS C, TV.EVENT_VALUE AS V FROM "
-                                  "SCS_M_EVENT_VALUE TV WHERE TV.EVENT_VALUE_DESC = :F_VALUE LIMIT 4294967295) TX)) IS TRUE")}};
+    THistoryTextCode codeText;
+    codeText.Condition = QStringLiteral("(") + code
+        + QStringLiteral(" IN (SELECT TX.C FROM (SELECT TC.EVENT_CODE AS C FROM SCS_M_EVENT_CODE TC WHERE "
+                         "TC.EVENT_DESC = :F_VALUE LIMIT 4294967295) TX)) IS TRUE");
+    codeText.CodesSql = QStringLiteral("SELECT TC.EVENT_CODE FROM SCS_M_EVENT_CODE TC WHERE TC.EVENT_DESC = :F_VALUE");
+    codeText.Columns = QStringList{code};
+    THistoryTextCode valueText;
+    valueText.Condition = QStringLiteral("((") + code + QStringLiteral(", ") + value
+        + QStringLiteral(") IN (SELECT TX.C, TX.V FROM (SELECT TV.EVENT_CODE AS C, TV.EVENT_VALUE AS V FROM "
+                         "SCS_M_EVENT_VALUE TV WHERE TV.EVENT_VALUE_DESC = :F_VALUE LIMIT 4294967295) TX)) IS TRUE");
+    valueText.CodesSql = QStringLiteral("SELECT TV.EVENT_CODE, TV.EVENT_VALUE FROM SCS_M_EVENT_VALUE TV WHERE "
+                                        "TV.EVENT_VALUE_DESC = :F_VALUE");
+    valueText.Columns = QStringList{code, value};
+    return {{QStringLiteral("EC.EVENT_DESC"), codeText}, {QStringLiteral("EV.EVENT_VALUE_DESC"), valueText}};
 }
 
 } // namespace
@@ -199,6 +207,10 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
     s.DefaultOrder = QStringLiteral(
         " ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE ");
     s.SeekColumn = QStringLiteral("E.EVENT_CREDATE");
+    // Every intersection's or every group's records: the blocks along the time index of
+    // their kind's list.
+    if (q.Scope == TEventScope::All)
+        s.SeekIndex = q.Tab == etGroup ? QStringLiteral("IX_SCS_L_EVENT_KINDSEEK") : QStringLiteral("IX_SCS_L_EVENT_SEEK");
     s.TextCodes = EventTextCodes(type, QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE"));
     return s;
 }

@@ -297,6 +297,7 @@ bool THistoryPanel::Search()
         return false;
     const THistoryState previous = State;
     State.Compose(search);
+    FListed.clear();
     TReopenCount count;
     if (!Reopen(previous, QString(), &count)) {
         // The database's message was shown; the last result stays as it was.
@@ -613,6 +614,7 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, 
     }, &e);
     if (!ok)
         ShowError(e);
+    FListed.insert(column, entries);
     return entries;
 }
 
@@ -626,6 +628,13 @@ void THistoryPanel::ApplyFilter(int column, const QVariant &value)
     f.Expression = FFilterExprs.at(column);
     f.Value = value;
     f.Text = value.isNull() ? siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty")) : value.toString();
+    // A value of the column's last list: with the codes read for it there.
+    for (const THistoryFilterEntry &e : FListed.value(column))
+        if (!value.isNull() && e.Filter.Kind == THistoryFilter::fkValue && e.Filter.Value == value) {
+            f.Codes = e.Filter.Codes;
+            f.CodesRead = e.Filter.CodesRead;
+            break;
+        }
     ApplyFilter(f);
 }
 

@@ -7,6 +7,7 @@
 // window"); sorting, the filter-value lists, the count and the export are the
 // panel's.
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -166,6 +167,9 @@ private:
     QList<THistorySearchType> FTypes;
     QHBoxLayout *FSearchRow = nullptr;
     QStringList FFilterExprs;
+    // The entries of each column's last filter list (the codes behind a looked-up
+    // text come with them), until the next search.
+    QHash<int, QList<THistoryFilterEntry>> FListed;
     qint64 FCount = 0;
     qint64 FFilteredCount = 0;
     bool FInResort = false;

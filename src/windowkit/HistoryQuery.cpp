@@ -42,6 +42,7 @@ void THistoryState::Compose(const THistorySearch &search)
     SeekColumn = search.SeekColumn;
     SeekDesc = search.SeekDesc;
     SortsWithinSeek = search.SortsWithinSeek;
+    SeekIndex = search.SeekIndex;
     TextCodes = search.TextCodes;
     Filter = THistoryFilter();
     SortTable.clear();
@@ -67,21 +68,42 @@ static QString JoinCondition(bool hasWhere, const QString &condition)
     return (hasWhere ? QStringLiteral(" AND (") : QStringLiteral(" WHERE (")) + condition + QStringLiteral(") ");
 }
 
-// The rows whose `expression` equals :F_VALUE: by the stored code where the
-// expression is a looked-up text with one.
-static QString ValueCondition(const QString &expression, const QMap<QString, QString> &textCodes)
+// The placeholder of a filter's code: `row` of the codes, `column` of its columns.
+static QString CodePlaceholder(int row, int column)
 {
-    const auto code = textCodes.constFind(expression);
-    if (code != textCodes.cend())
-        return QStringLiteral("(") + code.value() + QStringLiteral(")");
-    return QStringLiteral("(") + expression + QStringLiteral(") = :F_VALUE");
+    return QStringLiteral(":F_C%1_%2").arg(row + 1).arg(column + 1);
 }
 
-static QString FilterConditionOf(const THistoryFilter &f, bool hasWhere, const QMap<QString, QString> &textCodes)
+// The rows whose `f.Expression` equals :F_VALUE: by the stored codes where the
+// expression is a looked-up text with them, compared with the codes read with the
+// filter's list when they were.
+static QString ValueCondition(const THistoryFilter &f, const QMap<QString, THistoryTextCode> &textCodes)
+{
+    const auto code = textCodes.constFind(f.Expression);
+    if (code == textCodes.cend())
+        return QStringLiteral("(") + f.Expression + QStringLiteral(") = :F_VALUE");
+    if (!f.CodesRead)
+        return QStringLiteral("(") + code->Condition + QStringLiteral(")");
+    if (f.Codes.isEmpty())
+        return QStringLiteral("(1 = 0)");
+    const bool tuple = code->Columns.size() > 1;
+    QStringList rows;
+    for (int r = 0; r < f.Codes.size(); ++r) {
+        QStringList items;
+        for (int c = 0; c < code->Columns.size(); ++c)
+            items << CodePlaceholder(r, c);
+        rows << (tuple ? QStringLiteral("(") + items.join(QStringLiteral(", ")) + QStringLiteral(")") : items.join(QString()));
+    }
+    const QString columns = tuple ? QStringLiteral("(") + code->Columns.join(QStringLiteral(", ")) + QStringLiteral(")")
+                                  : code->Columns.value(0);
+    return QStringLiteral("(") + columns + QStringLiteral(" IN (") + rows.join(QStringLiteral(", ")) + QStringLiteral("))");
+}
+
+static QString FilterConditionOf(const THistoryFilter &f, bool hasWhere, const QMap<QString, THistoryTextCode> &textCodes)
 {
     switch (f.Kind) {
     case THistoryFilter::fkValue:
-        return JoinCondition(hasWhere, ValueCondition(f.Expression, textCodes));
+        return JoinCondition(hasWhere, ValueCondition(f, textCodes));
     case THistoryFilter::fkNull:
         return JoinCondition(hasWhere, QStringLiteral("(") + f.Expression + QStringLiteral(") IS NULL"));
     case THistoryFilter::fkRange:
@@ -100,8 +122,13 @@ QString THistoryState::FilterCondition() const
 
 QVariantMap THistoryState::ListParams() const
 {
-    if (Filter.Kind == THistoryFilter::fkValue)
-        return FilteredParams(Filter.Value);
+    if (Filter.Kind == THistoryFilter::fkValue) {
+        QVariantMap p = FilteredParams(Filter.Value);
+        for (int r = 0; Filter.CodesRead && r < Filter.Codes.size(); ++r)
+            for (int c = 0; c < Filter.Codes.at(r).size(); ++c)
+                p.insert(CodePlaceholder(r, c), Filter.Codes.at(r).at(c));
+        return p;
+    }
     QVariantMap p = Params;
     if (Filter.Kind == THistoryFilter::fkRange)
         p.insert(QStringLiteral(":F_VALUE"), Filter.Value);
@@ -254,8 +281,16 @@ THistoryList THistoryState::List(TDBType type) const
     // start after rows of the same millisecond).
     const QString seekItem = type == dtMariaDB ? QStringLiteral("CAST(") + SeekColumn + QStringLiteral(" AS CHAR)")
                                                : SeekColumn;
+    // Along the index of the default order, named to the server, while the filter
+    // leaves no other index to weigh.
+    QString part = SearchPart;
+    const bool alongIndex = seek && type == dtMariaDB && !SeekIndex.isEmpty()
+        && (Filter.Kind == THistoryFilter::fkNone || Filter.Kind == THistoryFilter::fkRange
+            || TextCodes.contains(Filter.Expression));
+    if (TMainTable main; alongIndex && MainTableOf(*this, &main))
+        part.insert(main.From + main.Length, QStringLiteral(" FORCE INDEX (") + SeekIndex + QStringLiteral(") "));
     l.Sql = QStringLiteral(" SELECT ") + SelectList
-        + (seek ? QStringLiteral(", ") + seekItem + QStringLiteral(" AS HIST_SEEK ") : QString()) + SearchPart
+        + (seek ? QStringLiteral(", ") + seekItem + QStringLiteral(" AS HIST_SEEK ") : QString()) + part
         + FilterCondition();
     l.HasWhere = HasWhere || Filter.Active();
     l.Order = OrderSql();
@@ -400,6 +435,71 @@ QList<THistoryFilterEntry> HistoryFilterEntries(const QList<QVariant> &values, i
     return out;
 }
 
+// A code as the server compares it with a record's number: a small integer would be
+// bound as text, compared as a floating value, and no index would be read by it.
+static QVariant CodeValue(QVariant v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+        if (!v.isNull())
+            v = v.toLongLong();
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+// The codes behind each looked-up text the entries offer, in one statement: the
+// text table's codes of every value, told apart by the entry's number. The entries
+// whose codes could not be read keep asking them within their statements.
+static void ReadEntryCodes(QSqlDatabase &db, const THistoryTextCode &code, QList<THistoryFilterEntry> *entries)
+{
+    static const QString select = QStringLiteral("SELECT ");
+    if (!code.CodesSql.startsWith(select, Qt::CaseInsensitive) || code.Columns.isEmpty())
+        return;
+    QStringList parts;
+    QVariantMap params;
+    for (int i = 0; i < entries->size(); ++i) {
+        if (entries->at(i).Filter.Kind != THistoryFilter::fkValue)
+            continue;
+        const QString value = QStringLiteral(":F_T%1_").arg(i + 1);
+        QString one = code.CodesSql;
+        one.replace(QStringLiteral(":F_VALUE"), value);
+        one.replace(0, select.size(), QStringLiteral("SELECT %1 AS HIST_N, ").arg(i));
+        parts << one;
+        params.insert(value, entries->at(i).Filter.Value);
+    }
+    if (parts.isEmpty())
+        return;
+    QSqlQuery q(db);
+    QSqlError e;
+    if (!HistoryExec(q, parts.join(QStringLiteral(" UNION ALL ")), params, &e))
+        return;
+    QList<QList<QVariantList>> codes(entries->size());
+    while (q.next()) {
+        const int n = q.value(0).toInt();
+        if (n < 0 || n >= entries->size())
+            continue;
+        QVariantList row;
+        for (int c = 0; c < code.Columns.size(); ++c)
+            row << CodeValue(q.value(c + 1));
+        codes[n] << row;
+    }
+    for (int i = 0; i < entries->size(); ++i)
+        if (entries->at(i).Filter.Kind == THistoryFilter::fkValue) {
+            (*entries)[i].Filter.Codes = codes.at(i);
+            (*entries)[i].Filter.CodesRead = true;
+        }
+}
+
 bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &state, int column,
                            const QString &expression, int limit, const QString &emptyText,
                            QList<THistoryFilterEntry> *entries, bool *more, bool *sampled, QSqlError *error,
@@ -429,6 +529,8 @@ bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &
         *sampled = true;
     }
     *entries = HistoryFilterEntries(q, column, expression, limit, emptyText, more);
+    if (const auto code = state.TextCodes.constFind(expression); code != state.TextCodes.cend())
+        ReadEntryCodes(db, code.value(), entries);
     return true;
 }
 
@@ -473,7 +575,11 @@ QString HistoryKeyConcat(TDBType type, const QStringList &parts)
 
 QString THistoryState::FilteredListSql(const QString &expression) const
 {
-    return QStringLiteral(" SELECT ") + SelectList + SearchPart + JoinCondition(HasWhere, ValueCondition(expression, TextCodes))
+    // The codes read for the state's own filter, when it is on this expression.
+    THistoryFilter f = Filter.Kind == THistoryFilter::fkValue && Filter.Expression == expression ? Filter : THistoryFilter();
+    f.Kind = THistoryFilter::fkValue;
+    f.Expression = expression;
+    return QStringLiteral(" SELECT ") + SelectList + SearchPart + JoinCondition(HasWhere, ValueCondition(f, TextCodes))
         + QLatin1Char(' ') + OrderSql();
 }
 

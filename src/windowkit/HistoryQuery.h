@@ -39,6 +39,21 @@ constexpr int HistoryBlockRows = 100;
 inline const QString HistoryTimeMask = QStringLiteral("YY-MM-DD, HH24:MI:SS");
 inline const QString HistoryKeyMask = QStringLiteral("YYYYMMDDHH24MISS");
 
+// The stored codes behind a looked-up text (THistorySearch::TextCodes).
+struct THistoryTextCode
+{
+    // The condition on the record's codes that holds when the text equals :F_VALUE,
+    // the codes asked within the statement.
+    QString Condition;
+    // "SELECT code[, code2] FROM ... WHERE text = :F_VALUE": the codes that carry the
+    // text. A filter list reads them with its values; a filter chosen from the list
+    // then compares the record's own columns with them, which the server checks in
+    // the index it reads, before the record is looked up and the names are joined.
+    QString CodesSql;
+    // The record's stored columns those codes are compared with, in their order.
+    QStringList Columns;
+};
+
 struct THistorySearch
 {
     QString SelectList;   // the result columns, KEYVALUE last (without " SELECT ")
@@ -61,11 +76,16 @@ struct THistorySearch
     // far side as well, at the seek value of the last row it can hold (read along the
     // index), so the server sorts about one block of rows, not every row left.
     bool SortsWithinSeek = false;
-    // A looked-up text's filter expression -> the condition on the stored code behind
-    // it that holds for the same rows when the text equals :F_VALUE. A filter on the
-    // text then reads and counts by the code, which an index of the records serves,
-    // in place of looking the text up for every record.
-    QMap<QString, QString> TextCodes;
+    // The index of the listed table that gives the default order (MariaDB; empty:
+    // none named). A block of the default order is read along it without the server
+    // weighing the table's other indexes for every block, while no filter compares a
+    // value that another index could find (the filters by the record time's range and
+    // by a looked-up text's codes keep it).
+    QString SeekIndex;
+    // A looked-up text's filter expression -> the stored codes behind it. A filter on
+    // the text then reads and counts by the codes, which an index of the records
+    // serves, in place of looking the text up for every record.
+    QMap<QString, THistoryTextCode> TextCodes;
 };
 
 // A filter the operator chose in a column's filter list.
@@ -78,6 +98,10 @@ struct THistoryFilter
     QVariant Value;     // Value: the value; Range: the first instant
     QVariant To;        // Range: the instant after the last
     QString Text;       // the entry's text, for the status pane
+    // Value of a looked-up text (THistorySearch::TextCodes): the codes that carried the
+    // text when its filter list was read (CodesRead), each the values of its columns.
+    QList<QVariantList> Codes;
+    bool CodesRead = false;
     bool Active() const { return Kind != fkNone; }
 };
 
@@ -119,7 +143,8 @@ public:
     QString SeekColumn;
     bool SeekDesc = true;
     bool SortsWithinSeek = false;     // see THistorySearch
-    QMap<QString, QString> TextCodes; // see THistorySearch
+    QString SeekIndex;                // see THistorySearch
+    QMap<QString, THistoryTextCode> TextCodes; // see THistorySearch
     THistoryFilter Filter; // the operator's filter: list, count, filter lists, sort and export keep it
     QString SortTable;     // the server-side ordered copy of the operator's sort (empty: none)
 
@@ -161,7 +186,9 @@ public:
     // " SELECT COUNT(*) AS CNT " + the search part and the filter.
     QString CountSql() const;
     // The list limited to the rows whose `expression` equals the bound value
-    // ":F_VALUE" (in FilteredParams).
+    // ":F_VALUE" (in FilteredParams), or, when the state's filter is on `expression`
+    // with the codes of its looked-up text read, whose codes are among them (in
+    // ListParams).
     QString FilteredListSql(const QString &expression) const;
     QVariantMap FilteredParams(const QVariant &value) const;
     // "ORDER BY A, B DESC" from (alias, descending) pairs; empty for none.

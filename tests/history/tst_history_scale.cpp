@@ -761,6 +761,67 @@ private slots:
                  qPrintable(typed.join(QLatin1Char('\n'))));
     }
 
+    // The event lists of every intersection and of every group read their blocks
+    // along the time index of their kind, also under a filter by a range of the time
+    // or by a code's text, which no other index serves; a filter by the intersection's
+    // number is left to the index that finds that intersection's records. Each list
+    // holds the rows of its statement read at once, block after block.
+    void eventListsAlongTheirIndex_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("filter"); // -1 none, else the column filtered
+        QTest::addColumn<QString>("key"); // the index the first block reads ("!" + a name: any but it)
+        QTest::newRow("every intersection") << int(etIntersection) << -1 << QStringLiteral("IX_SCS_L_EVENT_SEEK");
+        QTest::newRow("every intersection, a time range") << int(etIntersection) << int(colTime)
+                                                           << QStringLiteral("IX_SCS_L_EVENT_SEEK");
+        QTest::newRow("every intersection, a code's text") << int(etIntersection) << int(colCode)
+                                                            << QStringLiteral("IX_SCS_L_EVENT_SEEK");
+        QTest::newRow("every intersection, one intersection's number")
+            << int(etIntersection) << int(colNo) << QStringLiteral("!IX_SCS_L_EVENT_SEEK");
+        QTest::newRow("every group") << int(etGroup) << -1 << QStringLiteral("IX_SCS_L_EVENT_KINDSEEK");
+    }
+    void eventListsAlongTheirIndex()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, filter);
+        QFETCH(QString, key);
+        THistoryState state;
+        TEventTabQuery query = BusyTab(TEventTab(tab), TEventScope::All);
+        if (tab == etGroup) { // the groups' events lie in the generated days
+            query.From = QStringLiteral("20260313000000");
+            query.To = QStringLiteral("20260314235959");
+        }
+        state.Compose(EventTabSearch(dtMariaDB, query));
+        if (filter == colTime) {
+            state.Filter.Kind = THistoryFilter::fkRange;
+            state.Filter.Expression = QStringLiteral("E.EVENT_CREDATE");
+            state.Filter.Value = QDateTime(QDate(2026, 3, 10), QTime(1, 0));
+            state.Filter.To = QDateTime(QDate(2026, 3, 10), QTime(2, 0));
+        } else if (filter == colCode) {
+            state.Filter.Kind = THistoryFilter::fkValue;
+            state.Filter.Expression = QStringLiteral("EC.EVENT_DESC");
+            state.Filter.Value = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")).value(0);
+        } else if (filter == colNo) {
+            state.Filter.Kind = THistoryFilter::fkValue;
+            state.Filter.Expression = QStringLiteral("E.EVENT_NO");
+            state.Filter.Value = Rows(QStringLiteral("SELECT E.EVENT_NO FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+                                      + QStringLiteral(" AND E.EVENT_KIND = 2 GROUP BY E.EVENT_NO ORDER BY COUNT(*) DESC"))
+                                     .value(0)
+                                     .toInt();
+        }
+        const QStringList plan = BlockPlan(state.List(), QString(), 0);
+        const QString shown = plan.join(QLatin1Char('\n'));
+        QVERIFY2(!plan.isEmpty() && plan.first().startsWith(QStringLiteral("E ")), qPrintable(shown));
+        const QString used = plan.first().section(QLatin1Char(' '), 1, 1);
+        if (key.startsWith(QLatin1Char('!')))
+            QVERIFY2(used != key.mid(1), qPrintable(shown));
+        else
+            QVERIFY2(used == key, qPrintable(shown));
+        const QStringList rows = ReadKeys(state);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows, OneStatementKeys(state));
+    }
+
     // A block of an operator's sort (with a text filter kept through it) reads the
     // next rows of the ordered copy by its running number: the records come from the
     // copy itself (the event table has no primary key), with no sort and no look-up
@@ -812,22 +873,28 @@ private slots:
 
     // A filter on the event code's text or the detail's text holds the rows that show
     // that text, also where two codes share it; its count is served without looking
-    // the text up for every record.
+    // the text up for every record. Chosen from the column's filter list, it compares
+    // the record's codes with those the list read for the text.
     void textFilterByCode_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("shared"); // code 33 carries code 32's text for the case
         QTest::addColumn<qint64>("count"); // -1: the rows of the independent SQL
+        QTest::addColumn<bool>("fromList"); // the column's filter list read first
         // Two of every three busy-day events carry code 32, the others 33.
-        QTest::newRow("code text") << int(colCode) << false << qint64(2000);
-        QTest::newRow("code text of two codes") << int(colCode) << true << qint64(3000);
-        QTest::newRow("detail text") << int(colValue) << false << qint64(-1);
+        QTest::newRow("code text") << int(colCode) << false << qint64(2000) << false;
+        QTest::newRow("code text of two codes") << int(colCode) << true << qint64(3000) << false;
+        QTest::newRow("detail text") << int(colValue) << false << qint64(-1) << false;
+        QTest::newRow("code text from its list") << int(colCode) << false << qint64(2000) << true;
+        QTest::newRow("code text of two codes from its list") << int(colCode) << true << qint64(3000) << true;
+        QTest::newRow("detail text from its list") << int(colValue) << false << qint64(-1) << true;
     }
     void textFilterByCode()
     {
         QFETCH(int, column);
         QFETCH(bool, shared);
         QFETCH(qint64, count);
+        QFETCH(bool, fromList);
         ScriptedMsgDlg boxes;
         const QString codeText = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
         const QString ownText = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")).value(0);
@@ -871,6 +938,12 @@ private slots:
         TfrmEventHistory w;
         w.show();
         THistoryPanel *p = SearchBusyDay(w);
+        if (fromList) {
+            bool offered = false;
+            for (const THistoryFilterEntry &e : p->FilterEntries(column))
+                offered = offered || (e.Filter.Kind == THistoryFilter::fkValue && e.Filter.Value == text);
+            QVERIFY(offered);
+        }
         p->ApplyFilter(column, text);
         QCOMPARE(boxes.count(), 0);
         QVERIFY(p->spStatus->text().endsWith(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterStatus"))
@@ -902,6 +975,13 @@ private slots:
         const QStringList blockPlan = BlockPlan(p->State.List(), QString(), 0);
         QVERIFY2(!blockPlan.join(QLatin1Char(' ')).contains(QStringLiteral("<subquery")),
                  qPrintable(blockPlan.join(QStringLiteral(" / "))));
+        // Chosen from the list, the codes the list read are compared: nothing is read
+        // into a table of codes for the block or the count.
+        if (fromList) {
+            QVERIFY2(!blockPlan.join(QLatin1Char(' ')).contains(QStringLiteral("<derived")),
+                     qPrintable(blockPlan.join(QStringLiteral(" / "))));
+            QVERIFY2(!plan.contains(QStringLiteral("<derived")), qPrintable(plan));
+        }
     }
 
     // The operator's sort read once into an ordered copy: the whole grid in the
