@@ -708,29 +708,13 @@ bool THistoryPanel::Export(const QString &proposedName)
     QSqlError e;
     const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
         // The rows' texts live and go on the worker: freeing a hundred thousand rows
-        // takes longer than a window may stay frozen.
-        TXlsxTable t;
-        const bool read = HistoryResultTable(db, columns, sql, params, &t, error, [&](qint64 n) {
+        // takes longer than a window may stay frozen. A cancel while the rows are
+        // read or written leaves the target as it was.
+        return HistoryExportWorkbook(db, columns, sql, params, file, [&](qint64 n, bool written) {
             rows = n;
+            writing = written;
             return !cancel.load();
-        });
-        if (!read && error->isValid())
-            return false;
-        // Stopped by the operator (also after the last row): nothing is written.
-        cancelled = !read || cancel.load();
-        if (cancelled)
-            return true;
-        rows = 0;
-        // The workbook is written here too, beside the window; a cancel while it
-        // is written leaves the target as it was.
-        writing = true;
-        const bool written = WriteXlsxTable(file, t, &writeError, QString(), [&](qint64 n) {
-            rows = n;
-            return !cancel.load();
-        });
-        if (!written && writeError.isEmpty())
-            cancelled = true;
-        return true;
+        }, error, &writeError, &cancelled);
     }, &e, true); // the progress window's cancel button is the only input
     FBusy = false;
     tick.stop();

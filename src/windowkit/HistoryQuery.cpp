@@ -1284,11 +1284,40 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
 
 // ---------------------------------------------------------------- export and names
 
-bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
-                        const QVariantMap &params, TXlsxTable *table, QSqlError *error,
-                        const std::function<bool(qint64)> &progress)
+namespace {
+
+// A history result read as its export writes it: opened, the head (captions, bands,
+// widths and formats) is ready and the records follow part by part.
+class THistoryTableReader
 {
-    QSqlQuery q(db);
+public:
+    explicit THistoryTableReader(QSqlDatabase db) : q(db) {}
+    bool Open(const QList<THistoryColumn> &columns, const QString &sql, const QVariantMap &params, QSqlError *error);
+    const TXlsxTable &Head() const { return head; }
+    // Whether a record stands over two lines (with cells merged over both).
+    bool OverLines() const { return lines; }
+    // Appends up to `records` records to `table` (its merges counted from its first
+    // row); the records appended, 0 at the end. False with the error when the
+    // statement fails on the way.
+    bool Next(TXlsxTable *table, int records, int *read, QSqlError *error);
+
+private:
+    void Cell(int c, QStringList *row, QVariantList *values) const;
+
+    QSqlQuery q;
+    QList<THistoryColumn> columns;
+    TXlsxTable head;
+    bool lines = false;
+    QList<int> places;     // the sheet's columns
+    QHash<int, int> under; // top column -> the column below it
+    QList<int> fieldOf;
+    QList<const TRepositoryItem *> items; // each column's shared item, found once
+};
+
+bool THistoryTableReader::Open(const QList<THistoryColumn> &cols, const QString &sql, const QVariantMap &params,
+                               QSqlError *error)
+{
+    columns = cols;
     if (!HistoryExec(q, sql, params, error))
         return false;
     QList<int> visible;
@@ -1297,7 +1326,6 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
             visible << c;
     // A record over two lines: the columns drawn under another stand on the second
     // line of their top column's sheet column; the others stand over both lines.
-    QHash<int, int> under; // top column -> the column below it
     QSet<int> below;
     for (int c : visible) {
         if (columns.at(c).Below.isEmpty())
@@ -1308,63 +1336,66 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
                 below.insert(b);
             }
     }
-    const bool lines = !under.isEmpty();
-    QList<int> places; // the sheet's columns
+    lines = !under.isEmpty();
     for (int c : visible)
         if (!below.contains(c))
             places << c;
-    *table = TXlsxTable();
     bool banded = false;
     for (int c : places)
         banded = banded || !columns.at(c).Band.isEmpty();
     for (int c : places) {
         // Two lines show their bands alone (as the grid's header does).
         if (!lines)
-            table->Header << columns.at(c).Caption;
-        table->Widths << columns.at(c).Width;
-        table->Formats << (columns.at(c).DateFormat.isEmpty() ? columns.at(c).NumberFormat : columns.at(c).DateFormat);
+            head.Header << columns.at(c).Caption;
+        head.Widths << columns.at(c).Width;
+        head.Formats << (columns.at(c).DateFormat.isEmpty() ? columns.at(c).NumberFormat : columns.at(c).DateFormat);
         if (lines) { // a column outside the bands is captioned by itself
             const QString &band = columns.at(c).Band;
-            if (!band.isEmpty() && !table->Bands.isEmpty() && table->Bands.last().first == band)
-                ++table->Bands.last().second;
+            if (!band.isEmpty() && !head.Bands.isEmpty() && head.Bands.last().first == band)
+                ++head.Bands.last().second;
             else
-                table->Bands.append({band.isEmpty() ? columns.at(c).Caption : band, 1});
+                head.Bands.append({band.isEmpty() ? columns.at(c).Caption : band, 1});
         } else if (banded) {
-            if (!table->Bands.isEmpty() && table->Bands.last().first == columns.at(c).Band)
-                ++table->Bands.last().second;
+            if (!head.Bands.isEmpty() && head.Bands.last().first == columns.at(c).Band)
+                ++head.Bands.last().second;
             else
-                table->Bands.append({columns.at(c).Band, 1});
+                head.Bands.append({columns.at(c).Band, 1});
         }
     }
     const QSqlRecord rec = q.record();
-    QList<int> fieldOf;
-    QList<const TRepositoryItem *> items; // each column's shared item, found once
     for (int c = 0; c < columns.size(); ++c) {
         fieldOf << rec.indexOf(columns.at(c).Name);
         items << ItemOf(columns.at(c));
     }
-    // A cell's text and the value written for it: a code shown through a shared
-    // item or as a text of the column's list is written as that text; numbers and
-    // dates as themselves.
-    auto cell = [&](int c, QStringList *row, QVariantList *values) {
-        const THistoryColumn &column = columns.at(c);
-        const QVariant v = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
-        *row << CellText(column, items.at(c), v);
-        *values << (column.Editor.isEmpty() && CodeText(column, v).isEmpty() ? v : QVariant());
-    };
-    qint64 records = 0;
-    while (q.next()) {
+    return true;
+}
+
+// A cell's text and the value written for it: a code shown through a shared item
+// or as a text of the column's list is written as that text; numbers and dates as
+// themselves.
+void THistoryTableReader::Cell(int c, QStringList *row, QVariantList *values) const
+{
+    const THistoryColumn &column = columns.at(c);
+    const QVariant v = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
+    *row << CellText(column, items.at(c), v);
+    *values << (column.Editor.isEmpty() && CodeText(column, v).isEmpty() ? v : QVariant());
+}
+
+bool THistoryTableReader::Next(TXlsxTable *table, int records, int *read, QSqlError *error)
+{
+    *read = 0;
+    while (*read < records && q.next()) {
         QStringList row, second;
         QVariantList values, secondValues;
         row.reserve(places.size());
         values.reserve(places.size());
         const int top = int(table->Rows.size());
         for (int i = 0; i < places.size(); ++i) {
-            cell(places.at(i), &row, &values);
+            Cell(places.at(i), &row, &values);
             if (!lines)
                 continue;
             if (const auto b = under.constFind(places.at(i)); b != under.cend()) {
-                cell(b.value(), &second, &secondValues);
+                Cell(b.value(), &second, &secondValues);
             } else {
                 second << QString();
                 secondValues << QVariant();
@@ -1377,10 +1408,132 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
             table->Rows << second;
             table->Values << secondValues;
         }
-        ++records;
-        if (progress && records % 1000 == 0 && !progress(records))
-            return false;
+        ++*read;
     }
+    // The end of the rows, or a read that failed on the way (never a short result).
+    if (*read < records && q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool HistoryExportWorkbook(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
+                           const QVariantMap &params, const QString &fileName, const THistoryExportProgress &progress,
+                           QSqlError *error, QString *writeError, bool *stopped)
+{
+    *stopped = false;
+    THistoryTableReader reader(db);
+    if (!reader.Open(columns, sql, params, error))
+        return false;
+    if (reader.OverLines()) {
+        // Cells merged over a record's lines: the table is read whole, then written.
+        TXlsxTable table = reader.Head();
+        qint64 records = 0;
+        for (int read = 1000; read == 1000;) {
+            if (!reader.Next(&table, 1000, &read, error))
+                return false;
+            records += read;
+            if (read > 0 && !progress(records, false)) {
+                *stopped = true;
+                return true;
+            }
+        }
+        // Told to stop (also after the last record): nothing is written.
+        if (!progress(records, false)) {
+            *stopped = true;
+            return true;
+        }
+        if (!WriteXlsxTable(fileName, table, writeError, QString(), [&](qint64 n) { return progress(n, true); })
+            && writeError->isEmpty())
+            *stopped = true;
+        return true;
+    }
+    // The rows are written on a thread of their own while the next ones are read
+    // here, a few parts of a thousand records ahead at most: the export takes about
+    // as long as the longer of the two, and holds no more than those parts.
+    struct TParts
+    {
+        QMutex lock;
+        QWaitCondition changed;
+        QList<TXlsxTable> ready;
+        bool readAll = false; // no more parts come
+        bool failed = false;  // the read failed or was stopped: the write stops
+        bool writeDone = false;
+        bool allRead = false; // the progress now counts the rows written
+    } parts;
+    constexpr int kPart = 1000;
+    constexpr int kAhead = 4;
+    std::atomic<bool> stop{false};
+    bool written = false;
+    QThread *writer = QThread::create([&] {
+        written = WriteXlsxTable(
+            fileName, reader.Head(), writeError, QString(),
+            [&](qint64 n) {
+                if (stop.load())
+                    return false;
+                QMutexLocker hold(&parts.lock);
+                const bool counting = parts.allRead;
+                hold.unlock();
+                if (counting && !progress(n, true))
+                    stop = true;
+                return !stop.load();
+            },
+            [&](TXlsxTable *part) {
+                QMutexLocker hold(&parts.lock);
+                while (parts.ready.isEmpty() && !parts.readAll)
+                    parts.changed.wait(&parts.lock);
+                if (!parts.ready.isEmpty()) {
+                    *part = parts.ready.takeFirst();
+                    parts.changed.wakeAll();
+                    return true;
+                }
+                return !parts.failed;
+            });
+        QMutexLocker hold(&parts.lock);
+        parts.writeDone = true;
+        parts.changed.wakeAll();
+    });
+    writer->start();
+    qint64 records = 0;
+    bool ok = true;
+    for (int read = kPart; read == kPart && !stop.load();) {
+        TXlsxTable part;
+        ok = reader.Next(&part, kPart, &read, error);
+        if (!ok)
+            break;
+        records += read;
+        if (read > 0) {
+            QMutexLocker hold(&parts.lock);
+            while (parts.ready.size() >= kAhead && !parts.writeDone)
+                parts.changed.wait(&parts.lock);
+            if (parts.writeDone)
+                break; // the write failed: its reason is told
+            parts.ready.append(std::move(part));
+            parts.changed.wakeAll();
+        }
+        if (read > 0 && !progress(records, false))
+            stop = true;
+    }
+    // Told to stop (also after the last record): nothing is written.
+    if (ok && !stop.load() && !progress(records, false))
+        stop = true;
+    {
+        QMutexLocker hold(&parts.lock);
+        parts.readAll = true;
+        parts.failed = !ok || stop.load();
+        parts.allRead = true;
+        parts.changed.wakeAll();
+    }
+    writer->wait();
+    delete writer;
+    if (!ok)
+        return false;
+    if (!written && writeError->isEmpty())
+        *stopped = true;
     return true;
 }
 

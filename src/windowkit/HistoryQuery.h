@@ -347,14 +347,21 @@ private:
     std::shared_ptr<TAhead> FAhead;
 };
 
-// The texts of a whole result as a history export writes it: the visible columns'
-// captions (and bands), then every row of `sql` with the texts its cells show.
-// False with the error when the statement fails.
-// `progress` (when set) is told the rows read every 1,000 rows; it returns false
-// to stop (the result is then false with no error).
-bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
-                        const QVariantMap &params, TXlsxTable *table, QSqlError *error = nullptr,
-                        const std::function<bool(qint64)> &progress = {});
+// "Save to File" of a history result: the visible columns' captions (and bands),
+// then every row of `sql` with the texts its cells show, written into the workbook
+// `fileName` (as WriteXlsxTable writes a table: beside the target, put in its place
+// only whole). The rows are written on a thread of their own while the next ones
+// are read, unless a record stands over two lines (its cells merged over them):
+// such a result is read whole first. `progress` is told the records read
+// (`writing` false, every 1,000 and at the end) and then the rows written (true,
+// from the writer's thread); false stops the export.
+// False with *error when the statement fails (nothing is written). Otherwise true:
+// *stopped when told to stop, the reason in *writeError when the workbook cannot
+// be written; in both cases no file is left and the target stays as it was.
+using THistoryExportProgress = std::function<bool(qint64 rows, bool writing)>;
+bool HistoryExportWorkbook(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
+                           const QVariantMap &params, const QString &fileName, const THistoryExportProgress &progress,
+                           QSqlError *error, QString *writeError, bool *stopped);
 
 // Proposed export names.
 //   caption(12)_20180314: the caption, the number edit's text in parentheses when it is
