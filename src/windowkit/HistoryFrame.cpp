@@ -681,9 +681,10 @@ bool THistoryPanel::Export(const QString &proposedName)
     if (file.isEmpty())
         return false;
     const QString table = QStringLiteral("THistoryPanel");
-    // Every row the grid shows, in its order: the list of the state with its filter.
-    const QString sql = State.ListSql();
-    const QVariantMap params = State.ListParams();
+    // Every row the grid shows, in its order: the list of the state with its filter,
+    // read as the grid reads it.
+    const TDBType type = DM->DBInfo().DBType;
+    const THistoryList list = State.List(type);
     const QList<THistoryColumn> columns = Model->Columns();
     std::atomic<qint64> rows{0};
     std::atomic<bool> cancel{false};
@@ -710,7 +711,7 @@ bool THistoryPanel::Export(const QString &proposedName)
         // The rows' texts live and go on the worker: freeing a hundred thousand rows
         // takes longer than a window may stay frozen. A cancel while the rows are
         // read or written leaves the target as it was.
-        return HistoryExportWorkbook(db, columns, sql, params, file, [&](qint64 n, bool written) {
+        return HistoryExportWorkbook(db, type, list, columns, file, [&](qint64 n, bool written) {
             rows = n;
             writing = written;
             return !cancel.load();

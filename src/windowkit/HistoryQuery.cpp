@@ -1062,7 +1062,8 @@ bool THistoryListModel::TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to
 
 bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
                                     const QList<THistoryColumn> &columns, const TCursor &from, int offset,
-                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error)
+                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error,
+                                    int blockRows)
 {
     QString sql;
     QVariantMap params = list.Params;
@@ -1075,7 +1076,7 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     // first, so that the server reads the block's rows by a range of the index.
     QString bound;
     if (!list.Bound.isEmpty() && !list.SeekColumn.isEmpty()) {
-        const int rows = (seek ? from.Ties : offset) + HistoryBlockRows;
+        const int rows = (seek ? from.Ties : offset) + blockRows;
         const QString nearest = BlockSql(type,
                                          list.Bound + (seek ? JoinCondition(list.BoundHasWhere, at) : QString())
                                              + QStringLiteral(" ORDER BY ") + list.SeekColumn
@@ -1110,11 +1111,11 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
         sql = BlockSql(type,
                        list.Sql + JoinCondition(list.HasWhere, bound.isEmpty() ? at : at + QStringLiteral(" AND ") + bound)
                            + list.Order,
-                       from.Ties, HistoryBlockRows);
+                       from.Ties, blockRows);
         params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
     } else {
         sql = BlockSql(type, list.Sql + (bound.isEmpty() ? QString() : JoinCondition(list.HasWhere, bound)) + list.Order,
-                       offset, HistoryBlockRows);
+                       offset, blockRows);
     }
     // On a worker's connection (only its own thread uses it) the statement prepared
     // by an earlier read of the same list is run again with the new values.
@@ -1148,7 +1149,7 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
         }
         ++read;
     }
-    to->AtEnd = read < HistoryBlockRows;
+    to->AtEnd = read < blockRows;
     return true;
 }
 
@@ -1286,40 +1287,69 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
 
 namespace {
 
-// A history result read as its export writes it: opened, the head (captions, bands,
+// A history list read as its export writes it: opened, the head (captions, bands,
 // widths and formats) is ready and the records follow part by part.
 class THistoryTableReader
 {
 public:
-    explicit THistoryTableReader(QSqlDatabase db) : q(db) {}
-    bool Open(const QList<THistoryColumn> &columns, const QString &sql, const QVariantMap &params, QSqlError *error);
+    THistoryTableReader(QSqlDatabase db, TDBType type, const THistoryList &list, const QList<THistoryColumn> &columns,
+                        int blockRows);
+    bool Open(QSqlError *error);
     const TXlsxTable &Head() const { return head; }
     // Whether a record stands over two lines (with cells merged over both).
     bool OverLines() const { return lines; }
     // Appends up to `records` records to `table` (its merges counted from its first
-    // row); the records appended, 0 at the end. False with the error when the
-    // statement fails on the way.
+    // row); the records appended in *read, fewer only at the end. False with the
+    // error when a statement fails on the way (never a shorter result).
     bool Next(TXlsxTable *table, int records, int *read, QSqlError *error);
 
 private:
+    bool ReadBlock(QSqlError *error);
+    bool NextValues(QSqlError *error, bool *more);
     void Cell(int c, QStringList *row, QVariantList *values) const;
 
-    QSqlQuery q;
+    QSqlDatabase db;
+    TDBType type;
+    THistoryList list;
     QList<THistoryColumn> columns;
     TXlsxTable head;
     bool lines = false;
     QList<int> places;     // the sheet's columns
     QHash<int, int> under; // top column -> the column below it
-    QList<int> fieldOf;
     QList<const TRepositoryItem *> items; // each column's shared item, found once
+    // A list read by seek: its blocks, each read from where the last one ended.
+    bool byBlocks = false;
+    int blockRows;
+    THistoryListModel::TCursor cursor;
+    QVector<QVector<QVariant>> block;
+    int inBlock = 0;
+    // A list read by its whole statement.
+    QSqlQuery q;
+    QList<int> fieldOf;
+    QVector<QVariant> record; // the values of the record at hand, by column
 };
 
-bool THistoryTableReader::Open(const QList<THistoryColumn> &cols, const QString &sql, const QVariantMap &params,
-                               QSqlError *error)
+THistoryTableReader::THistoryTableReader(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                         const QList<THistoryColumn> &columns, int blockRows)
+    : db(db), type(type), list(list), columns(columns), blockRows(blockRows), q(db)
 {
-    columns = cols;
-    if (!HistoryExec(q, sql, params, error))
-        return false;
+    cursor.AtEnd = false;
+}
+
+bool THistoryTableReader::Open(QSqlError *error)
+{
+    byBlocks = !list.SeekColumn.isEmpty();
+    if (!byBlocks) {
+        if (!HistoryExec(q, list.Logical, list.Params, error))
+            return false;
+        const QSqlRecord rec = q.record();
+        for (int c = 0; c < columns.size(); ++c)
+            fieldOf << rec.indexOf(columns.at(c).Name);
+    } else {
+        // The first block is read now: a list whose statement fails fails here.
+        if (!ReadBlock(error))
+            return false;
+    }
     QList<int> visible;
     for (int c = 0; c < columns.size(); ++c)
         if (columns.at(c).Visible)
@@ -1362,11 +1392,51 @@ bool THistoryTableReader::Open(const QList<THistoryColumn> &cols, const QString 
                 head.Bands.append({columns.at(c).Band, 1});
         }
     }
-    const QSqlRecord rec = q.record();
-    for (int c = 0; c < columns.size(); ++c) {
-        fieldOf << rec.indexOf(columns.at(c).Name);
+    for (int c = 0; c < columns.size(); ++c)
         items << ItemOf(columns.at(c));
+    return true;
+}
+
+// The next block of a list by seek, from where the last one ended (none after the
+// last).
+bool THistoryTableReader::ReadBlock(QSqlError *error)
+{
+    block.clear();
+    inBlock = 0;
+    if (cursor.AtEnd)
+        return true;
+    THistoryListModel::TCursor next;
+    if (!THistoryListModel::ReadBlockOn(db, type, list, columns, cursor, 0, &block, &next, error, blockRows))
+        return false;
+    cursor = next;
+    return true;
+}
+
+// The values of the next record into `record` (*more false at the end). A list by
+// seek takes them from its block, reading the next block when it is used up.
+bool THistoryTableReader::NextValues(QSqlError *error, bool *more)
+{
+    if (!byBlocks) {
+        *more = q.next();
+        if (!*more) {
+            // The end of the rows, or a read that failed on the way.
+            if (q.lastError().isValid()) {
+                if (error)
+                    *error = q.lastError();
+                return false;
+            }
+            return true;
+        }
+        record.resize(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            record[c] = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
+        return true;
     }
+    if (inBlock >= block.size() && !ReadBlock(error))
+        return false;
+    *more = inBlock < block.size();
+    if (*more)
+        record = std::move(block[inBlock++]);
     return true;
 }
 
@@ -1376,7 +1446,7 @@ bool THistoryTableReader::Open(const QList<THistoryColumn> &cols, const QString 
 void THistoryTableReader::Cell(int c, QStringList *row, QVariantList *values) const
 {
     const THistoryColumn &column = columns.at(c);
-    const QVariant v = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
+    const QVariant &v = record.at(c);
     *row << CellText(column, items.at(c), v);
     *values << (column.Editor.isEmpty() && CodeText(column, v).isEmpty() ? v : QVariant());
 }
@@ -1384,7 +1454,12 @@ void THistoryTableReader::Cell(int c, QStringList *row, QVariantList *values) co
 bool THistoryTableReader::Next(TXlsxTable *table, int records, int *read, QSqlError *error)
 {
     *read = 0;
-    while (*read < records && q.next()) {
+    bool more = true;
+    while (*read < records) {
+        if (!NextValues(error, &more))
+            return false;
+        if (!more)
+            break;
         QStringList row, second;
         QVariantList values, secondValues;
         row.reserve(places.size());
@@ -1410,24 +1485,19 @@ bool THistoryTableReader::Next(TXlsxTable *table, int records, int *read, QSqlEr
         }
         ++*read;
     }
-    // The end of the rows, or a read that failed on the way (never a short result).
-    if (*read < records && q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError();
-        return false;
-    }
     return true;
 }
 
 } // namespace
 
-bool HistoryExportWorkbook(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
-                           const QVariantMap &params, const QString &fileName, const THistoryExportProgress &progress,
-                           QSqlError *error, QString *writeError, bool *stopped)
+bool HistoryExportWorkbook(QSqlDatabase db, TDBType type, const THistoryList &list,
+                           const QList<THistoryColumn> &columns, const QString &fileName,
+                           const THistoryExportProgress &progress, QSqlError *error, QString *writeError,
+                           bool *stopped, int blockRows)
 {
     *stopped = false;
-    THistoryTableReader reader(db);
-    if (!reader.Open(columns, sql, params, error))
+    THistoryTableReader reader(db, type, list, columns, blockRows);
+    if (!reader.Open(error))
         return false;
     if (reader.OverLines()) {
         // Cells merged over a record's lines: the table is read whole, then written.

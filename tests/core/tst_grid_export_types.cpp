@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <tuple>
+
 #include "XlsxProbe.h"
 #include "core/GridExport.h"
 #include "core/GridHelpers.h"
@@ -375,16 +377,24 @@ private slots:
         const QJsonObject sheet = XlsxProbe::Sheet(file);
         const QJsonArray rows = sheet.value("rows").toArray();
         QCOMPARE(rows.size(), 1 + 1 + 1800);
-        QCOMPARE(Described(CellAt(sheet, 0, 0)), QStringLiteral("str|교차로명|General"));
-        QCOMPARE(Described(CellAt(sheet, 1, 1)), QStringLiteral("int|1500|#,###"));
-        QCOMPARE(Described(CellAt(sheet, 1, 2)), QStringLiteral("datetime|2026-03-14T09:05:00|yyyy-mm-dd hh:mm"));
-        QCOMPARE(Described(CellAt(sheet, 2, 0)), QStringLiteral("str|교차로 2|General"));
-        QCOMPARE(Described(CellAt(sheet, 2, 1)), QStringLiteral("int|2|0.00"));
-        QCOMPARE(Described(CellAt(sheet, 3, 1)), QStringLiteral("int|3|#,###"));
-        QCOMPARE(Described(CellAt(sheet, 3, 2)), QStringLiteral("NoneType||General"));
-        QCOMPARE(Described(CellAt(sheet, 602, 1)), QStringLiteral("int|602|0.00"));
-        QCOMPARE(Described(CellAt(sheet, 1801, 0)), QStringLiteral("str|교차로 1801|General"));
-        QCOMPARE(Described(CellAt(sheet, 1801, 1)), QStringLiteral("int|1801|#,###"));
+        // Sheet row, column and the cell read back: the table's row, the parts' first
+        // rows (formats of their own) and others, the last one.
+        const QList<std::tuple<int, int, QString>> cells{
+            {0, 0, "str|교차로명|General"},
+            {1, 1, "int|1500|#,###"},
+            {1, 2, "datetime|2026-03-14T09:05:00|yyyy-mm-dd hh:mm"},
+            {2, 0, "str|교차로 2|General"},
+            {2, 1, "int|2|0.00"},
+            {3, 1, "int|3|#,###"},
+            {3, 2, "NoneType||General"},
+            {602, 1, "int|602|0.00"},
+            {1801, 0, "str|교차로 1801|General"},
+            {1801, 1, "int|1801|#,###"},
+        };
+        for (const auto &[row, col, expected] : cells)
+            QVERIFY2(Described(CellAt(sheet, row, col)) == expected,
+                     qPrintable(QStringLiteral("row %1 column %2: %3").arg(row + 1).arg(col + 1)
+                                    .arg(Described(CellAt(sheet, row, col)))));
     }
 
     // Every deflated part of a workbook is packed at the quickest level: a zip

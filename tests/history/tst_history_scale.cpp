@@ -2004,8 +2004,10 @@ private slots:
         QCOMPARE(rows.at(3500), (QStringList{QStringLiteral("s:26-03-10, 00:00:19"), QStringLiteral("n:3499")}));
     }
 
-    // "Save to File" of a search of several thousand rows, its rows written while the
-    // next ones are read: every row in the order of an independent statement, the
+    // "Save to File" of a search of several thousand rows, read in blocks from where
+    // the last one ended (seven records to a second: blocks of 600 end inside one)
+    // and written while the next ones are read: every row in the order of an
+    // independent statement, the
     // progress told the records read by the thousand, then the rows written. Stopped
     // while the rows are read or written, or failing in its statement: no file, no
     // part of one, and a workbook at the target left as it was.
@@ -2042,16 +2044,17 @@ private slots:
         QSqlError error;
         QString writeError;
         bool stopped = false;
-        const QString sql = badStatement ? p->State.ListSql().replace(QStringLiteral("SCS_L_EVENT E"),
-                                                                      QStringLiteral("SCS_L_NO_SUCH_TABLE E"))
-                                         : p->State.ListSql();
-        const bool ok = HistoryExportWorkbook(DM->Con(), p->Model->Columns(), sql, p->State.ListParams(), file,
+        THistoryList list = p->State.List(DM->DBInfo().DBType);
+        QVERIFY(!list.SeekColumn.isEmpty()); // read in blocks from where the last one ended
+        if (badStatement)
+            list.Sql.replace(QStringLiteral("SCS_L_EVENT E"), QStringLiteral("SCS_L_NO_SUCH_TABLE E"));
+        const bool ok = HistoryExportWorkbook(DM->Con(), DM->DBInfo().DBType, list, p->Model->Columns(), file,
                                               [&](qint64 n, bool writing) {
             (writing ? written : read) << n;
             if (writing)
                 return !stopWriting;
             return read.size() != stopAtRead;
-        }, &error, &writeError, &stopped);
+        }, &error, &writeError, &stopped, 600); // blocks ending inside a second
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
         QVERIFY2(writeError.isEmpty(), qPrintable(writeError));
         auto older = [&] {
