@@ -1288,7 +1288,8 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
 namespace {
 
 // A history list read as its export writes it: opened, the head (captions, bands,
-// widths and formats) is ready and the records follow part by part.
+// widths and formats) is ready; the records' values follow block by block, and
+// each record becomes the cells of its sheet rows.
 class THistoryTableReader
 {
 public:
@@ -1298,35 +1299,34 @@ public:
     const TXlsxTable &Head() const { return head; }
     // Whether a record stands over two lines (with cells merged over both).
     bool OverLines() const { return lines; }
-    // Appends up to `records` records to `table` (its merges counted from its first
-    // row); the records appended in *read, fewer only at the end. False with the
-    // error when a statement fails on the way (never a shorter result).
-    bool Next(TXlsxTable *table, int records, int *read, QSqlError *error);
+    // The values of the next records, by column, into the empty *records: a block of
+    // a list by seek, read from where the last one ended, or the next rows of the
+    // whole statement. Empty at the end; false with the error when a statement fails
+    // on the way (never a shorter result).
+    bool NextRecords(QVector<QVector<QVariant>> *records, QSqlError *error);
+    // Appends a record's sheet rows to `table` (its merges counted from its first row).
+    void AddRecord(const QVector<QVariant> &record, TXlsxTable *table) const;
 
 private:
-    bool ReadBlock(QSqlError *error);
-    bool NextValues(QSqlError *error, bool *more);
-    void Cell(int c, QStringList *row, QVariantList *values) const;
+    void Cell(const QVector<QVariant> &record, int c, QStringList *row, QVariantList *values) const;
 
     QSqlDatabase db;
     TDBType type;
     THistoryList list;
     QList<THistoryColumn> columns;
+    int blockRows;
     TXlsxTable head;
     bool lines = false;
     QList<int> places;     // the sheet's columns
     QHash<int, int> under; // top column -> the column below it
     QList<const TRepositoryItem *> items; // each column's shared item, found once
-    // A list read by seek: its blocks, each read from where the last one ended.
+    // A list by seek: where its reading stands, and the first block, read at once.
     bool byBlocks = false;
-    int blockRows;
     THistoryListModel::TCursor cursor;
-    QVector<QVector<QVariant>> block;
-    int inBlock = 0;
+    QVector<QVector<QVariant>> first;
     // A list read by its whole statement.
     QSqlQuery q;
     QList<int> fieldOf;
-    QVector<QVariant> record; // the values of the record at hand, by column
 };
 
 THistoryTableReader::THistoryTableReader(QSqlDatabase db, TDBType type, const THistoryList &list,
@@ -1345,10 +1345,8 @@ bool THistoryTableReader::Open(QSqlError *error)
         const QSqlRecord rec = q.record();
         for (int c = 0; c < columns.size(); ++c)
             fieldOf << rec.indexOf(columns.at(c).Name);
-    } else {
-        // The first block is read now: a list whose statement fails fails here.
-        if (!ReadBlock(error))
-            return false;
+    } else if (!NextRecords(&first, error)) { // a list whose statement fails fails here
+        return false;
     }
     QList<int> visible;
     for (int c = 0; c < columns.size(); ++c)
@@ -1397,53 +1395,42 @@ bool THistoryTableReader::Open(QSqlError *error)
     return true;
 }
 
-// The next block of a list by seek, from where the last one ended (none after the
-// last).
-bool THistoryTableReader::ReadBlock(QSqlError *error)
+bool THistoryTableReader::NextRecords(QVector<QVector<QVariant>> *records, QSqlError *error)
 {
-    block.clear();
-    inBlock = 0;
-    if (cursor.AtEnd)
-        return true;
-    THistoryListModel::TCursor next;
-    if (!THistoryListModel::ReadBlockOn(db, type, list, columns, cursor, 0, &block, &next, error, blockRows))
-        return false;
-    cursor = next;
-    return true;
-}
-
-// The values of the next record into `record` (*more false at the end). A list by
-// seek takes them from its block, reading the next block when it is used up.
-bool THistoryTableReader::NextValues(QSqlError *error, bool *more)
-{
-    if (!byBlocks) {
-        *more = q.next();
-        if (!*more) {
-            // The end of the rows, or a read that failed on the way.
-            if (q.lastError().isValid()) {
-                if (error)
-                    *error = q.lastError();
-                return false;
-            }
+    if (byBlocks) {
+        if (!first.isEmpty()) {
+            *records = std::move(first);
+            first.clear();
             return true;
         }
-        record.resize(columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-            record[c] = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
+        if (cursor.AtEnd)
+            return true;
+        THistoryListModel::TCursor next;
+        if (!THistoryListModel::ReadBlockOn(db, type, list, columns, cursor, 0, records, &next, error, blockRows))
+            return false;
+        cursor = next;
         return true;
     }
-    if (inBlock >= block.size() && !ReadBlock(error))
+    while (records->size() < blockRows && q.next()) {
+        QVector<QVariant> record(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            if (fieldOf.at(c) >= 0)
+                record[c] = q.value(fieldOf.at(c));
+        *records << record;
+    }
+    // The end of the rows, or a read that failed on the way.
+    if (records->size() < blockRows && q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError();
         return false;
-    *more = inBlock < block.size();
-    if (*more)
-        record = std::move(block[inBlock++]);
+    }
     return true;
 }
 
 // A cell's text and the value written for it: a code shown through a shared item
 // or as a text of the column's list is written as that text; numbers and dates as
 // themselves.
-void THistoryTableReader::Cell(int c, QStringList *row, QVariantList *values) const
+void THistoryTableReader::Cell(const QVector<QVariant> &record, int c, QStringList *row, QVariantList *values) const
 {
     const THistoryColumn &column = columns.at(c);
     const QVariant &v = record.at(c);
@@ -1451,42 +1438,92 @@ void THistoryTableReader::Cell(int c, QStringList *row, QVariantList *values) co
     *values << (column.Editor.isEmpty() && CodeText(column, v).isEmpty() ? v : QVariant());
 }
 
-bool THistoryTableReader::Next(TXlsxTable *table, int records, int *read, QSqlError *error)
+void THistoryTableReader::AddRecord(const QVector<QVariant> &record, TXlsxTable *table) const
 {
-    *read = 0;
-    bool more = true;
-    while (*read < records) {
-        if (!NextValues(error, &more))
-            return false;
-        if (!more)
-            break;
-        QStringList row, second;
-        QVariantList values, secondValues;
-        row.reserve(places.size());
-        values.reserve(places.size());
-        const int top = int(table->Rows.size());
-        for (int i = 0; i < places.size(); ++i) {
-            Cell(places.at(i), &row, &values);
-            if (!lines)
-                continue;
-            if (const auto b = under.constFind(places.at(i)); b != under.cend()) {
-                Cell(b.value(), &second, &secondValues);
-            } else {
-                second << QString();
-                secondValues << QVariant();
-                table->Merges << QRect(i, top, 1, 2);
-            }
+    QStringList row, second;
+    QVariantList values, secondValues;
+    row.reserve(places.size());
+    values.reserve(places.size());
+    const int top = int(table->Rows.size());
+    for (int i = 0; i < places.size(); ++i) {
+        Cell(record, places.at(i), &row, &values);
+        if (!lines)
+            continue;
+        if (const auto b = under.constFind(places.at(i)); b != under.cend()) {
+            Cell(record, b.value(), &second, &secondValues);
+        } else {
+            second << QString();
+            secondValues << QVariant();
+            table->Merges << QRect(i, top, 1, 2);
         }
-        table->Rows << row;
-        table->Values << values;
-        if (lines) {
-            table->Rows << second;
-            table->Values << secondValues;
-        }
-        ++*read;
     }
-    return true;
+    table->Rows << row;
+    table->Values << values;
+    if (lines) {
+        table->Rows << second;
+        table->Values << secondValues;
+    }
 }
+
+// Items handed from one thread to another, at most `limit` waiting: the giver waits
+// while that many wait, the taker while none does. The giver ends the hand-over
+// (well or not); the taker may leave it, after which nothing more is given.
+template <typename T>
+class THandOver
+{
+public:
+    explicit THandOver(int limit) : limit(limit) {}
+    // False when the taker has left (the item is dropped).
+    bool Give(T &&item)
+    {
+        QMutexLocker hold(&lock);
+        while (items.size() >= limit && !left)
+            changed.wait(&lock);
+        if (left)
+            return false;
+        items.append(std::move(item));
+        changed.wakeAll();
+        return true;
+    }
+    // The next item; false when none is left and the giver has ended.
+    bool Take(T *item)
+    {
+        QMutexLocker hold(&lock);
+        while (items.isEmpty() && !ended)
+            changed.wait(&lock);
+        if (items.isEmpty())
+            return false;
+        *item = items.takeFirst();
+        changed.wakeAll();
+        return true;
+    }
+    void End(bool whole)
+    {
+        QMutexLocker hold(&lock);
+        ended = true;
+        complete = whole;
+        changed.wakeAll();
+    }
+    // Whether the giver ended with everything given (call after Take gave false).
+    bool Complete()
+    {
+        QMutexLocker hold(&lock);
+        return complete;
+    }
+    void Leave()
+    {
+        QMutexLocker hold(&lock);
+        left = true;
+        changed.wakeAll();
+    }
+
+private:
+    QMutex lock;
+    QWaitCondition changed;
+    QList<T> items;
+    const int limit;
+    bool ended = false, complete = false, left = false;
+};
 
 } // namespace
 
@@ -1499,17 +1536,22 @@ bool HistoryExportWorkbook(QSqlDatabase db, TDBType type, const THistoryList &li
     THistoryTableReader reader(db, type, list, columns, blockRows);
     if (!reader.Open(error))
         return false;
+    constexpr int kPart = 1000;
     if (reader.OverLines()) {
         // Cells merged over a record's lines: the table is read whole, then written.
         TXlsxTable table = reader.Head();
         qint64 records = 0;
-        for (int read = 1000; read == 1000;) {
-            if (!reader.Next(&table, 1000, &read, error))
+        for (QVector<QVector<QVariant>> block;; block.clear()) {
+            if (!reader.NextRecords(&block, error))
                 return false;
-            records += read;
-            if (read > 0 && !progress(records, false)) {
-                *stopped = true;
-                return true;
+            if (block.isEmpty())
+                break;
+            for (const QVector<QVariant> &record : std::as_const(block)) {
+                reader.AddRecord(record, &table);
+                if (++records % kPart == 0 && !progress(records, false)) {
+                    *stopped = true;
+                    return true;
+                }
             }
         }
         // Told to stop (also after the last record): nothing is written.
@@ -1522,83 +1564,70 @@ bool HistoryExportWorkbook(QSqlDatabase db, TDBType type, const THistoryList &li
             *stopped = true;
         return true;
     }
-    // The rows are written on a thread of their own while the next ones are read
-    // here, a few parts of a thousand records ahead at most: the export takes about
-    // as long as the longer of the two, and holds no more than those parts.
-    struct TParts
-    {
-        QMutex lock;
-        QWaitCondition changed;
-        QList<TXlsxTable> ready;
-        bool readAll = false; // no more parts come
-        bool failed = false;  // the read failed or was stopped: the write stops
-        bool writeDone = false;
-        bool allRead = false; // the progress now counts the rows written
-    } parts;
-    constexpr int kPart = 1000;
-    constexpr int kAhead = 4;
+    // Three stages side by side: the blocks read here, their records made into the
+    // cells of parts of a thousand rows on a thread, and the parts written on
+    // another, each a few items ahead of the next at most. The export takes about as
+    // long as the longest of them, and holds no more than the items handed over.
+    THandOver<QVector<QVector<QVariant>>> blocks(2);
+    THandOver<TXlsxTable> parts(4);
     std::atomic<bool> stop{false};
+    std::atomic<bool> allRead{false}; // the progress now counts the rows written
     bool written = false;
     QThread *writer = QThread::create([&] {
         written = WriteXlsxTable(
             fileName, reader.Head(), writeError, QString(),
             [&](qint64 n) {
-                if (stop.load())
-                    return false;
-                QMutexLocker hold(&parts.lock);
-                const bool counting = parts.allRead;
-                hold.unlock();
-                if (counting && !progress(n, true))
+                if (allRead.load() && !stop.load() && !progress(n, true))
                     stop = true;
                 return !stop.load();
             },
-            [&](TXlsxTable *part) {
-                QMutexLocker hold(&parts.lock);
-                while (parts.ready.isEmpty() && !parts.readAll)
-                    parts.changed.wait(&parts.lock);
-                if (!parts.ready.isEmpty()) {
-                    *part = parts.ready.takeFirst();
-                    parts.changed.wakeAll();
-                    return true;
-                }
-                return !parts.failed;
-            });
-        QMutexLocker hold(&parts.lock);
-        parts.writeDone = true;
-        parts.changed.wakeAll();
+            [&](TXlsxTable *part) { return parts.Take(part) || parts.Complete(); });
+        parts.Leave();
+    });
+    QThread *maker = QThread::create([&] {
+        qint64 records = 0;
+        TXlsxTable part;
+        bool going = true;
+        QVector<QVector<QVariant>> block;
+        while (going && blocks.Take(&block)) {
+            for (const QVector<QVariant> &record : std::as_const(block)) {
+                reader.AddRecord(record, &part);
+                if (++records % kPart)
+                    continue;
+                going = parts.Give(std::move(part));
+                part = TXlsxTable();
+                if (going && !progress(records, false))
+                    stop = true;
+                going = going && !stop.load();
+                if (!going)
+                    break;
+            }
+        }
+        const bool whole = going && blocks.Complete();
+        if (whole && !part.Rows.isEmpty()) {
+            parts.Give(std::move(part));
+            if (!progress(records, false))
+                stop = true;
+        }
+        // Told to stop (also after the last record): nothing is written.
+        if (whole && !stop.load() && !progress(records, false))
+            stop = true;
+        allRead = true;
+        parts.End(whole && !stop.load());
+        blocks.Leave();
     });
     writer->start();
-    qint64 records = 0;
+    maker->start();
     bool ok = true;
-    for (int read = kPart; read == kPart && !stop.load();) {
-        TXlsxTable part;
-        ok = reader.Next(&part, kPart, &read, error);
-        if (!ok)
+    for (QVector<QVector<QVariant>> block; !stop.load(); block.clear()) {
+        ok = reader.NextRecords(&block, error);
+        if (!ok || block.isEmpty() || !blocks.Give(std::move(block)))
             break;
-        records += read;
-        if (read > 0) {
-            QMutexLocker hold(&parts.lock);
-            while (parts.ready.size() >= kAhead && !parts.writeDone)
-                parts.changed.wait(&parts.lock);
-            if (parts.writeDone)
-                break; // the write failed: its reason is told
-            parts.ready.append(std::move(part));
-            parts.changed.wakeAll();
-        }
-        if (read > 0 && !progress(records, false))
-            stop = true;
     }
-    // Told to stop (also after the last record): nothing is written.
-    if (ok && !stop.load() && !progress(records, false))
-        stop = true;
-    {
-        QMutexLocker hold(&parts.lock);
-        parts.readAll = true;
-        parts.failed = !ok || stop.load();
-        parts.allRead = true;
-        parts.changed.wakeAll();
-    }
+    blocks.End(ok && !stop.load());
+    maker->wait();
     writer->wait();
+    delete maker;
     delete writer;
     if (!ok)
         return false;
