@@ -358,13 +358,14 @@ private:
 // then every row of `list` (its rows in their order, as the grid reads them) with
 // the texts its cells show, written into the workbook `fileName` (as WriteXlsxTable
 // writes a table: beside the target, put in its place only whole). A list with a
-// seek column is read in blocks of `blockRows` from where the last one ended, and each
-// block's rows are written on a thread of their own while the next ones are read;
-// a list without one is read by its whole statement (list.Logical). A record over
-// two lines (its cells merged over them) is read whole before it is written.
-// `progress` is told the records read (`writing` false, for every part of a
-// thousand and at the end) and then the rows written (true, from the writer's
-// thread); false stops the export.
+// seek column is read in blocks of `blockRows` from where the last one ended, a
+// list without one by its whole statement (list.Logical); the records are made
+// into cells on a thread of their own and written on another while the next ones
+// are read. A record over two lines (its cells merged over them) is read whole
+// before it is written. `progress` is told the records made into cells (`writing`
+// false, for every part of a thousand and at the end) and then the rows written
+// (true); it is called from the threads of the export, one after the other, and
+// false stops the export.
 // False with *error when a statement fails (nothing is written). Otherwise true:
 // *stopped when told to stop, the reason in *writeError when the workbook cannot
 // be written; in both cases no file is left and the target stays as it was.
