@@ -1,8 +1,8 @@
 /* Loaded into libxlsxwriter's link namespace ahead of the library itself (see
  * XlsxWriterLib.cpp): the parts of a workbook are packed at the quickest
  * compression level instead of the library's default. A workbook of a hundred
- * thousand rows is some 30 MB of sheet XML, which the default level takes
- * about half a second to pack, the quickest a fifth of that for a file about a
+ * thousand rows is some 30 to 40 MB of sheet XML, which the default level packs
+ * in about half a second, the quickest in a third of that, for a file about a
  * quarter larger. Every other argument is passed on as given. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
