@@ -414,6 +414,8 @@ bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *
     }
 }
 
+static const QVariant kNoValue;
+
 static bool IsDateValue(const QVariant &value)
 {
     const int type = value.typeId();
@@ -424,9 +426,9 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
                           QString *error, const TWorkbookProgress &progress = {});
 
 bool WriteXlsxTable(const QString &fileName, const TXlsxTable &table, QString *error,
-                    const QString &sheetName, const TWorkbookProgress &progress)
+                    const QString &sheetName, const TWorkbookProgress &progress, const TXlsxRowFeed &more)
 {
-    return WriteWorkbook(fileName, {{sheetName, table, std::nullopt}}, 0, error, progress);
+    return WriteWorkbook(fileName, {{sheetName, table, std::nullopt, more}}, 0, error, progress);
 }
 
 // libxlsxwriter names every picture "Picture <n>"; the drawing parts are patched
@@ -568,7 +570,16 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
     if (!x)
         return false;
     const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook *wb = x->workbook_new(path.constData());
+    // Rows go out to the sheet as they are written, their texts inline, instead of
+    // being held whole with a table of every text until the workbook is closed: a
+    // hundred thousand rows are written and packed in about half the time. Cells
+    // merged over several rows are written after the rows they cover, so a
+    // workbook with any is held whole.
+    lxw_workbook_options options{};
+    options.constant_memory = std::none_of(sheets.cbegin(), sheets.cend(), [](const TWorkbookSheet &s) {
+        return s.Table && !s.Table->Merges.isEmpty();
+    });
+    lxw_workbook *wb = x->workbook_new_opt(path.constData(), &options);
     if (!wb) {
         if (error)
             *error = QStringLiteral("cannot create %1").arg(fileName);
@@ -644,8 +655,8 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
             // The cell format of a column's numbers and of its dates, found once.
             const QString none;
             QList<std::array<lxw_format *, 2>> columnFormats(ColumnsOf(table), {nullptr, nullptr});
-            auto formatOf = [&](int r, int c, const QString &fmt, bool date) {
-                if (r < table.CellFormats.size())
+            auto formatOf = [&](bool ownFormats, int c, const QString &fmt, bool date) {
+                if (ownFormats || c >= columnFormats.size())
                     return numberFormat(XlsxNumberFormat(fmt, date));
                 lxw_format *&f = columnFormats[c][date ? 1 : 0];
                 if (!f)
@@ -653,19 +664,19 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
                 return f;
             };
             QByteArray text;
-            // One cell: its value typed when it stands for a number or a date, else
-            // its text as a string (never a formula), empty as a blank.
-            auto write = [&](int r, int c) {
-                const QStringList &texts = table.Rows.at(r);
-                const QString &s = texts.at(c);
-                const QVariantList *values = r < table.Values.size() ? &table.Values.at(r) : nullptr;
-                const QVariant v = values && c < values->size() ? values->at(c) : QVariant();
-                const QStringList &formats = r < table.CellFormats.size() ? table.CellFormats.at(r) : table.Formats;
+            // One cell of row r of `part` (the table, or rows handed over after it)
+            // at the sheet's row `at`: its value typed when it stands for a number or
+            // a date, else its text as a string (never a formula), empty as a blank.
+            auto write = [&](const TXlsxTable &part, int r, lxw_row_t at, int c) {
+                const QString &s = part.Rows.at(r).at(c);
+                const QVariantList *values = r < part.Values.size() ? &part.Values.at(r) : nullptr;
+                const QVariant &v = values && c < values->size() ? values->at(c) : kNoValue;
+                const bool ownFormats = r < part.CellFormats.size();
+                const QStringList &formats = ownFormats ? part.CellFormats.at(r) : table.Formats;
                 const QString &fmt = c < formats.size() ? formats.at(c) : none;
-                const lxw_row_t at = lxw_row_t(body + r);
                 double d = 0;
                 if (v.isValid() && XlsxCellValue(v, fmt, &d))
-                    x->worksheet_write_number(ws, at, lxw_col_t(c), d, formatOf(r, c, fmt, IsDateValue(v)));
+                    x->worksheet_write_number(ws, at, lxw_col_t(c), d, formatOf(ownFormats, c, fmt, IsDateValue(v)));
                 else if (s.isEmpty())
                     x->worksheet_write_blank(ws, at, lxw_col_t(c), cell);
                 else {
@@ -673,14 +684,33 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
                     x->worksheet_write_string(ws, at, lxw_col_t(c), text.constData(), cell);
                 }
             };
-            for (int r = 0; r < table.Rows.size(); ++r) {
-                for (int c = 0; c < table.Rows.at(r).size(); ++c)
-                    write(r, c);
-                if (progress && (r + 1) % 1000 == 0 && !progress(written + r + 1)) {
-                    *stopped = true;
-                    x->lxw_workbook_free(wb);
-                    return false;
+            qint64 done = 0; // body rows of this table written
+            auto writeRows = [&](const TXlsxTable &part) {
+                for (int r = 0; r < part.Rows.size(); ++r) {
+                    const lxw_row_t at = lxw_row_t(body + done);
+                    for (int c = 0; c < part.Rows.at(r).size(); ++c)
+                        write(part, r, at, c);
+                    ++done;
+                    if (progress && done % 1000 == 0 && !progress(written + done))
+                        return false;
                 }
+                return true;
+            };
+            bool going = writeRows(table);
+            TXlsxTable part;
+            while (going && page.More) {
+                part.Rows.clear();
+                part.Values.clear();
+                part.CellFormats.clear();
+                going = page.More(&part);
+                if (part.Rows.isEmpty())
+                    break;
+                going = going && writeRows(part);
+            }
+            if (!going) {
+                *stopped = true;
+                x->lxw_workbook_free(wb);
+                return false;
             }
             for (const QRect &merge : table.Merges) {
                 if (merge.top() < 0 || merge.top() >= table.Rows.size() || merge.left() < 0
@@ -688,10 +718,11 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
                     continue;
                 x->worksheet_merge_range(ws, lxw_row_t(body + merge.top()), lxw_col_t(merge.left()),
                                          lxw_row_t(body + merge.bottom()), lxw_col_t(merge.right()), "", cell);
-                write(merge.top(), merge.left()); // the merged cell's value, typed as any other
+                // the merged cell's value, typed as any other
+                write(table, merge.top(), lxw_row_t(body + merge.top()), merge.left());
             }
-            row = lxw_row_t(body + table.Rows.size());
-            written += table.Rows.size();
+            row = lxw_row_t(body + done);
+            written += done;
         }
         if (page.Picture && !page.Picture->Image.isNull()) {
             const TWorkbookPicture &p = *page.Picture;
@@ -768,7 +799,7 @@ bool WriteXlsxSheets(const QString &fileName, const QList<QPair<QString, TXlsxTa
 {
     QList<TWorkbookSheet> pages;
     for (const auto &s : sheets)
-        pages.append({s.first, s.second, std::nullopt});
+        pages.append({s.first, s.second, std::nullopt, {}});
     return WriteWorkbook(fileName, pages, 0, error);
 }
 

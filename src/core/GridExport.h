@@ -78,13 +78,23 @@ TXlsxTable GridToTable(const TGridView *view, bool shownOnly = false);
 // gives false with *error empty.
 using TWorkbookProgress = std::function<bool(qint64 rows)>;
 
+// Rows of a table handed over while it is written, after the table's own rows:
+// each call fills the empty `part` with the next rows (its Rows, Values and
+// CellFormats as a table's; merges are not taken) and returns true; a part left
+// empty ends the table. False stops the write as the progress does (no file, the
+// target as it was). The rows are written as they come, so a table of any length
+// is never held whole.
+using TXlsxRowFeed = std::function<bool(TXlsxTable *part)>;
+
 // Writes a table into a new workbook (one sheet), each cell typed from its value
 // (XlsxCellValue) with its column's number format (XlsxNumberFormat), every other
 // cell as its text, a string. False with the reason in *error when the file
 // cannot be written. The workbook is written beside the target and replaces it
-// only whole. Callable from a worker thread.
+// only whole. Callable from a worker thread. `more` (when set) hands over the rows
+// that follow the table's own.
 bool WriteXlsxTable(const QString &fileName, const TXlsxTable &table, QString *error = nullptr,
-                    const QString &sheetName = QString(), const TWorkbookProgress &progress = {});
+                    const QString &sheetName = QString(), const TWorkbookProgress &progress = {},
+                    const TXlsxRowFeed &more = {});
 
 // Writes several tables into one new workbook, one sheet each (sheet name, table), in
 // this order; the first sheet is the active one.
@@ -112,6 +122,7 @@ struct TWorkbookSheet
     QString Name;
     std::optional<TXlsxTable> Table;
     std::optional<TWorkbookPicture> Picture;
+    TXlsxRowFeed More; // rows of the table handed over while it is written (optional)
 };
 
 enum class TWorkbookSaveResult

@@ -1,5 +1,10 @@
 #include "foundation/XlsxWriterLib.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <dlfcn.h>
 
 namespace {
@@ -16,11 +21,23 @@ struct TLoadedXlsxWriter
     QString reason;
 };
 
+// The folder of the running program (its data folders lie beside it).
+QString ProgramFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
 TLoadedXlsxWriter LoadXlsxWriter()
 {
     TLoadedXlsxWriter l;
     void *h = nullptr;
-    for (const char *name : {"libxlsxwriter.so.4", "libxlsxwriter.so"}) {
+    // The library with the quick packing in front of it (XlsxZipLevel.c): loaded
+    // first into the new namespace, its function comes before the packer's for the
+    // library too. Without it the library packs at its own level.
+    const QByteArray quick = QFile::encodeName(QDir(ProgramFolder()).filePath(QStringLiteral("lib/libxlsxziplevel.so")));
+    for (const char *name : {quick.constData(), "libxlsxwriter.so.4", "libxlsxwriter.so"}) {
         h = dlmopen(LM_ID_NEWLM, name, RTLD_NOW | RTLD_LOCAL);
         if (h)
             break;

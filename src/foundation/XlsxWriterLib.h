@@ -6,7 +6,10 @@
 // functions of the same names (its own modified minizip). In one flat symbol
 // namespace libxlsxwriter's calls bind to QuaZip's versions and the process
 // crashes in workbook_close. Loading libxlsxwriter with dlmopen gives it its own
-// minizip, so both libraries work side by side.
+// minizip, so both libraries work side by side. In front of it in that namespace
+// lies lib/libxlsxziplevel.so (beside the program), which has the workbook's
+// parts packed at the quickest compression level; without it the library packs
+// at its own default.
 //
 // Use the function table instead of calling libxlsxwriter directly:
 //     const TXlsxWriterApi *x = XlsxWriterApi();     // nullptr: not loadable (error text)

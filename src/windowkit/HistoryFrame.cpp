@@ -692,9 +692,10 @@ bool THistoryPanel::Export(const QString &proposedName)
     if (file.isEmpty())
         return false;
     const QString table = QStringLiteral("THistoryPanel");
-    // Every row the grid shows, in its order: the list of the state with its filter.
-    const QString sql = State.ListSql();
-    const QVariantMap params = State.ListParams();
+    // Every row the grid shows, in its order: the list of the state with its filter,
+    // read as the grid reads it.
+    const TDBType type = DM->DBInfo().DBType;
+    const THistoryList list = State.List(type);
     const QList<THistoryColumn> columns = Model->Columns();
     std::atomic<qint64> rows{0};
     std::atomic<bool> cancel{false};
@@ -719,29 +720,13 @@ bool THistoryPanel::Export(const QString &proposedName)
     QSqlError e;
     const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
         // The rows' texts live and go on the worker: freeing a hundred thousand rows
-        // takes longer than a window may stay frozen.
-        TXlsxTable t;
-        const bool read = HistoryResultTable(db, columns, sql, params, &t, error, [&](qint64 n) {
+        // takes longer than a window may stay frozen. A cancel while the rows are
+        // read or written leaves the target as it was.
+        return HistoryExportWorkbook(db, type, list, columns, file, [&](qint64 n, bool written) {
             rows = n;
+            writing = written;
             return !cancel.load();
-        });
-        if (!read && error->isValid())
-            return false;
-        // Stopped by the operator (also after the last row): nothing is written.
-        cancelled = !read || cancel.load();
-        if (cancelled)
-            return true;
-        rows = 0;
-        // The workbook is written here too, beside the window; a cancel while it
-        // is written leaves the target as it was.
-        writing = true;
-        const bool written = WriteXlsxTable(file, t, &writeError, QString(), [&](qint64 n) {
-            rows = n;
-            return !cancel.load();
-        });
-        if (!written && writeError.isEmpty())
-            cancelled = true;
-        return true;
+        }, error, &writeError, &cancelled);
     }, &e, true); // the progress window's cancel button is the only input
     FBusy = false;
     tick.stop();

@@ -1177,7 +1177,8 @@ bool THistoryListModel::TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to
 
 bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
                                     const QList<THistoryColumn> &columns, const TCursor &from, int offset,
-                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error)
+                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error,
+                                    int blockRows)
 {
     QString sql;
     QVariantMap params = list.Params;
@@ -1190,7 +1191,7 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     // first, so that the server reads the block's rows by a range of the index.
     QString bound;
     if (!list.Bound.isEmpty() && !list.SeekColumn.isEmpty()) {
-        const int rows = (seek ? from.Ties : offset) + HistoryBlockRows;
+        const int rows = (seek ? from.Ties : offset) + blockRows;
         const QString nearest = BlockSql(type,
                                          list.Bound + (seek ? JoinCondition(list.BoundHasWhere, at) : QString())
                                              + QStringLiteral(" ORDER BY ") + list.SeekColumn
@@ -1225,11 +1226,11 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
         sql = BlockSql(type,
                        list.Sql + JoinCondition(list.HasWhere, bound.isEmpty() ? at : at + QStringLiteral(" AND ") + bound)
                            + list.Order,
-                       from.Ties, HistoryBlockRows);
+                       from.Ties, blockRows);
         params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
     } else {
         sql = BlockSql(type, list.Sql + (bound.isEmpty() ? QString() : JoinCondition(list.HasWhere, bound)) + list.Order,
-                       offset, HistoryBlockRows);
+                       offset, blockRows);
     }
     // On a worker's connection (only its own thread uses it) the statement prepared
     // by an earlier read of the same list is run again with the new values.
@@ -1263,7 +1264,7 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
         }
         ++read;
     }
-    to->AtEnd = read < HistoryBlockRows;
+    to->AtEnd = read < blockRows;
     return true;
 }
 
@@ -1399,20 +1400,75 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
 
 // ---------------------------------------------------------------- export and names
 
-bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
-                        const QVariantMap &params, TXlsxTable *table, QSqlError *error,
-                        const std::function<bool(qint64)> &progress)
+namespace {
+
+// A history list read as its export writes it: opened, the head (captions, bands,
+// widths and formats) is ready; the records' values follow block by block, and
+// each record becomes the cells of its sheet rows.
+class THistoryTableReader
 {
-    QSqlQuery q(db);
-    if (!HistoryExec(q, sql, params, error))
+public:
+    THistoryTableReader(QSqlDatabase db, TDBType type, const THistoryList &list, const QList<THistoryColumn> &columns,
+                        int blockRows);
+    bool Open(QSqlError *error);
+    const TXlsxTable &Head() const { return head; }
+    // Whether a record stands over two lines (with cells merged over both).
+    bool OverLines() const { return lines; }
+    // The values of the next records, by column, into the empty *records: a block of
+    // a list by seek, read from where the last one ended, or the next rows of the
+    // whole statement. Empty at the end; false with the error when a statement fails
+    // on the way (never a shorter result).
+    bool NextRecords(QVector<QVector<QVariant>> *records, QSqlError *error);
+    // Appends a record's sheet rows to `table` (its merges counted from its first row).
+    void AddRecord(const QVector<QVariant> &record, TXlsxTable *table) const;
+
+private:
+    void Cell(const QVector<QVariant> &record, int c, QStringList *row, QVariantList *values) const;
+
+    QSqlDatabase db;
+    TDBType type;
+    THistoryList list;
+    QList<THistoryColumn> columns;
+    int blockRows;
+    TXlsxTable head;
+    bool lines = false;
+    QList<int> places;     // the sheet's columns
+    QHash<int, int> under; // top column -> the column below it
+    QList<const TRepositoryItem *> items; // each column's shared item, found once
+    // A list by seek: where its reading stands, and the first block, read at once.
+    bool byBlocks = false;
+    THistoryListModel::TCursor cursor;
+    QVector<QVector<QVariant>> first;
+    // A list read by its whole statement.
+    QSqlQuery q;
+    QList<int> fieldOf;
+};
+
+THistoryTableReader::THistoryTableReader(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                         const QList<THistoryColumn> &columns, int blockRows)
+    : db(db), type(type), list(list), columns(columns), blockRows(blockRows), q(db)
+{
+    cursor.AtEnd = false;
+}
+
+bool THistoryTableReader::Open(QSqlError *error)
+{
+    byBlocks = !list.SeekColumn.isEmpty();
+    if (!byBlocks) {
+        if (!HistoryExec(q, list.Logical, list.Params, error))
+            return false;
+        const QSqlRecord rec = q.record();
+        for (int c = 0; c < columns.size(); ++c)
+            fieldOf << rec.indexOf(columns.at(c).Name);
+    } else if (!NextRecords(&first, error)) { // a list whose statement fails fails here
         return false;
+    }
     QList<int> visible;
     for (int c = 0; c < columns.size(); ++c)
         if (columns.at(c).Visible)
             visible << c;
     // A record over two lines: the columns drawn under another stand on the second
     // line of their top column's sheet column; the others stand over both lines.
-    QHash<int, int> under; // top column -> the column below it
     QSet<int> below;
     for (int c : visible) {
         if (columns.at(c).Below.isEmpty())
@@ -1423,79 +1479,275 @@ bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, c
                 below.insert(b);
             }
     }
-    const bool lines = !under.isEmpty();
-    QList<int> places; // the sheet's columns
+    lines = !under.isEmpty();
     for (int c : visible)
         if (!below.contains(c))
             places << c;
-    *table = TXlsxTable();
     bool banded = false;
     for (int c : places)
         banded = banded || !columns.at(c).Band.isEmpty();
     for (int c : places) {
         // Two lines show their bands alone (as the grid's header does).
         if (!lines)
-            table->Header << columns.at(c).Caption;
-        table->Widths << columns.at(c).Width;
-        table->Formats << (columns.at(c).DateFormat.isEmpty() ? columns.at(c).NumberFormat : columns.at(c).DateFormat);
+            head.Header << columns.at(c).Caption;
+        head.Widths << columns.at(c).Width;
+        head.Formats << (columns.at(c).DateFormat.isEmpty() ? columns.at(c).NumberFormat : columns.at(c).DateFormat);
         if (lines) { // a column outside the bands is captioned by itself
             const QString &band = columns.at(c).Band;
-            if (!band.isEmpty() && !table->Bands.isEmpty() && table->Bands.last().first == band)
-                ++table->Bands.last().second;
+            if (!band.isEmpty() && !head.Bands.isEmpty() && head.Bands.last().first == band)
+                ++head.Bands.last().second;
             else
-                table->Bands.append({band.isEmpty() ? columns.at(c).Caption : band, 1});
+                head.Bands.append({band.isEmpty() ? columns.at(c).Caption : band, 1});
         } else if (banded) {
-            if (!table->Bands.isEmpty() && table->Bands.last().first == columns.at(c).Band)
-                ++table->Bands.last().second;
+            if (!head.Bands.isEmpty() && head.Bands.last().first == columns.at(c).Band)
+                ++head.Bands.last().second;
             else
-                table->Bands.append({columns.at(c).Band, 1});
+                head.Bands.append({columns.at(c).Band, 1});
         }
     }
-    const QSqlRecord rec = q.record();
-    QList<int> fieldOf;
-    QList<const TRepositoryItem *> items; // each column's shared item, found once
-    for (int c = 0; c < columns.size(); ++c) {
-        fieldOf << rec.indexOf(columns.at(c).Name);
+    for (int c = 0; c < columns.size(); ++c)
         items << ItemOf(columns.at(c));
+    return true;
+}
+
+bool THistoryTableReader::NextRecords(QVector<QVector<QVariant>> *records, QSqlError *error)
+{
+    if (byBlocks) {
+        if (!first.isEmpty()) {
+            *records = std::move(first);
+            first.clear();
+            return true;
+        }
+        if (cursor.AtEnd)
+            return true;
+        THistoryListModel::TCursor next;
+        if (!THistoryListModel::ReadBlockOn(db, type, list, columns, cursor, 0, records, &next, error, blockRows))
+            return false;
+        cursor = next;
+        return true;
     }
-    // A cell's text and the value written for it: a code shown through a shared
-    // item or as a text of the column's list is written as that text; numbers and
-    // dates as themselves.
-    auto cell = [&](int c, QStringList *row, QVariantList *values) {
-        const THistoryColumn &column = columns.at(c);
-        const QVariant v = fieldOf.at(c) >= 0 ? q.value(fieldOf.at(c)) : QVariant();
-        *row << CellText(column, items.at(c), v);
-        *values << (column.Editor.isEmpty() && CodeText(column, v).isEmpty() ? v : QVariant());
-    };
-    qint64 records = 0;
-    while (q.next()) {
-        QStringList row, second;
-        QVariantList values, secondValues;
-        row.reserve(places.size());
-        values.reserve(places.size());
-        const int top = int(table->Rows.size());
-        for (int i = 0; i < places.size(); ++i) {
-            cell(places.at(i), &row, &values);
-            if (!lines)
-                continue;
-            if (const auto b = under.constFind(places.at(i)); b != under.cend()) {
-                cell(b.value(), &second, &secondValues);
-            } else {
-                second << QString();
-                secondValues << QVariant();
-                table->Merges << QRect(i, top, 1, 2);
+    while (records->size() < blockRows && q.next()) {
+        QVector<QVariant> record(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            if (fieldOf.at(c) >= 0)
+                record[c] = q.value(fieldOf.at(c));
+        *records << record;
+    }
+    // The end of the rows, or a read that failed on the way.
+    if (records->size() < blockRows && q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+// A cell's text and the value written for it: a code shown through a shared item
+// or as a text of the column's list is written as that text; numbers and dates as
+// themselves.
+void THistoryTableReader::Cell(const QVector<QVariant> &record, int c, QStringList *row, QVariantList *values) const
+{
+    const THistoryColumn &column = columns.at(c);
+    const QVariant &v = record.at(c);
+    *row << CellText(column, items.at(c), v);
+    *values << (column.Editor.isEmpty() && CodeText(column, v).isEmpty() ? v : QVariant());
+}
+
+void THistoryTableReader::AddRecord(const QVector<QVariant> &record, TXlsxTable *table) const
+{
+    QStringList row, second;
+    QVariantList values, secondValues;
+    row.reserve(places.size());
+    values.reserve(places.size());
+    const int top = int(table->Rows.size());
+    for (int i = 0; i < places.size(); ++i) {
+        Cell(record, places.at(i), &row, &values);
+        if (!lines)
+            continue;
+        if (const auto b = under.constFind(places.at(i)); b != under.cend()) {
+            Cell(record, b.value(), &second, &secondValues);
+        } else {
+            second << QString();
+            secondValues << QVariant();
+            table->Merges << QRect(i, top, 1, 2);
+        }
+    }
+    table->Rows << row;
+    table->Values << values;
+    if (lines) {
+        table->Rows << second;
+        table->Values << secondValues;
+    }
+}
+
+// Items handed from one thread to another, at most `limit` waiting: the giver waits
+// while that many wait, the taker while none does. The giver ends the hand-over
+// (well or not); the taker may leave it, after which nothing more is given.
+template <typename T>
+class THandOver
+{
+public:
+    explicit THandOver(int limit) : limit(limit) {}
+    // False when the taker has left (the item is dropped).
+    bool Give(T &&item)
+    {
+        QMutexLocker hold(&lock);
+        while (items.size() >= limit && !left)
+            changed.wait(&lock);
+        if (left)
+            return false;
+        items.append(std::move(item));
+        changed.wakeAll();
+        return true;
+    }
+    // The next item; false when none is left and the giver has ended.
+    bool Take(T *item)
+    {
+        QMutexLocker hold(&lock);
+        while (items.isEmpty() && !ended)
+            changed.wait(&lock);
+        if (items.isEmpty())
+            return false;
+        *item = items.takeFirst();
+        changed.wakeAll();
+        return true;
+    }
+    void End(bool whole)
+    {
+        QMutexLocker hold(&lock);
+        ended = true;
+        complete = whole;
+        changed.wakeAll();
+    }
+    // Whether the giver ended with everything given (call after Take gave false).
+    bool Complete()
+    {
+        QMutexLocker hold(&lock);
+        return complete;
+    }
+    void Leave()
+    {
+        QMutexLocker hold(&lock);
+        left = true;
+        changed.wakeAll();
+    }
+
+private:
+    QMutex lock;
+    QWaitCondition changed;
+    QList<T> items;
+    const int limit;
+    bool ended = false, complete = false, left = false;
+};
+
+} // namespace
+
+bool HistoryExportWorkbook(QSqlDatabase db, TDBType type, const THistoryList &list,
+                           const QList<THistoryColumn> &columns, const QString &fileName,
+                           const THistoryExportProgress &progress, QSqlError *error, QString *writeError,
+                           bool *stopped, int blockRows)
+{
+    *stopped = false;
+    THistoryTableReader reader(db, type, list, columns, blockRows);
+    if (!reader.Open(error))
+        return false;
+    constexpr int kPart = 1000;
+    if (reader.OverLines()) {
+        // Cells merged over a record's lines: the table is read whole, then written.
+        TXlsxTable table = reader.Head();
+        qint64 records = 0;
+        for (QVector<QVector<QVariant>> block;; block.clear()) {
+            if (!reader.NextRecords(&block, error))
+                return false;
+            if (block.isEmpty())
+                break;
+            for (const QVector<QVariant> &record : std::as_const(block)) {
+                reader.AddRecord(record, &table);
+                if (++records % kPart == 0 && !progress(records, false)) {
+                    *stopped = true;
+                    return true;
+                }
             }
         }
-        table->Rows << row;
-        table->Values << values;
-        if (lines) {
-            table->Rows << second;
-            table->Values << secondValues;
+        // Told to stop (also after the last record): nothing is written.
+        if (!progress(records, false)) {
+            *stopped = true;
+            return true;
         }
-        ++records;
-        if (progress && records % 1000 == 0 && !progress(records))
-            return false;
+        if (!WriteXlsxTable(fileName, table, writeError, QString(), [&](qint64 n) { return progress(n, true); })
+            && writeError->isEmpty())
+            *stopped = true;
+        return true;
     }
+    // Three stages side by side: the blocks read here, their records made into the
+    // cells of parts of a thousand rows on a thread, and the parts written on
+    // another, each a few items ahead of the next at most. The export takes about as
+    // long as the longest of them, and holds no more than the items handed over.
+    THandOver<QVector<QVector<QVariant>>> blocks(2);
+    THandOver<TXlsxTable> parts(4);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> allRead{false}; // the progress now counts the rows written
+    bool written = false;
+    QThread *writer = QThread::create([&] {
+        written = WriteXlsxTable(
+            fileName, reader.Head(), writeError, QString(),
+            [&](qint64 n) {
+                if (allRead.load() && !stop.load() && !progress(n, true))
+                    stop = true;
+                return !stop.load();
+            },
+            [&](TXlsxTable *part) { return parts.Take(part) || parts.Complete(); });
+        parts.Leave();
+    });
+    QThread *maker = QThread::create([&] {
+        qint64 records = 0;
+        TXlsxTable part;
+        bool going = true;
+        QVector<QVector<QVariant>> block;
+        while (going && blocks.Take(&block)) {
+            for (const QVector<QVariant> &record : std::as_const(block)) {
+                reader.AddRecord(record, &part);
+                if (++records % kPart)
+                    continue;
+                going = parts.Give(std::move(part));
+                part = TXlsxTable();
+                if (going && !progress(records, false))
+                    stop = true;
+                going = going && !stop.load();
+                if (!going)
+                    break;
+            }
+        }
+        const bool whole = going && blocks.Complete();
+        if (whole && !part.Rows.isEmpty()) {
+            parts.Give(std::move(part));
+            if (!progress(records, false))
+                stop = true;
+        }
+        // Told to stop (also after the last record): nothing is written.
+        if (whole && !stop.load() && !progress(records, false))
+            stop = true;
+        allRead = true;
+        parts.End(whole && !stop.load());
+        blocks.Leave();
+    });
+    writer->start();
+    maker->start();
+    bool ok = true;
+    for (QVector<QVector<QVariant>> block; !stop.load(); block.clear()) {
+        ok = reader.NextRecords(&block, error);
+        if (!ok || block.isEmpty() || !blocks.Give(std::move(block)))
+            break;
+    }
+    blocks.End(ok && !stop.load());
+    maker->wait();
+    writer->wait();
+    delete maker;
+    delete writer;
+    if (!ok)
+        return false;
+    if (!written && writeError->isEmpty())
+        *stopped = true;
     return true;
 }
 

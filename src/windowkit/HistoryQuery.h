@@ -346,13 +346,23 @@ signals:
     // A block after the first could not be read; the rows read so far stay.
     void BlockFailed(const QSqlError &error);
 
-private:
+public:
+    // Where a list's reading stands: after the last row read.
     struct TCursor
     {
         QVariant LastSeek; // the seek value of the last row read
         int Ties = 0;      // rows read with that value
         bool AtEnd = true;
     };
+    // Reads the block of `blockRows` rows of `list` after `from` (by seek; by
+    // position `offset` for a list without a seek column) on `db` (any thread's own
+    // connection); where it ends in *to. False with the statement's error.
+    static bool ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
+                            const QList<THistoryColumn> &columns, const TCursor &from, int offset,
+                            QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error,
+                            int blockRows = HistoryBlockRows);
+
+private:
     bool ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
                    QSqlError *error) const;
     // The block after the rows read, read ahead on a worker connection while the
@@ -362,9 +372,6 @@ private:
     // The block read ahead for the position after the rows read (waiting while it is
     // still read); false when there is none, or it failed (it is then read here).
     bool TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to);
-    static bool ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
-                            const QList<THistoryColumn> &columns, const TCursor &from, int offset,
-                            QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error);
 
     QList<THistoryColumn> FColumns;
     QVector<QVector<QVariant>> FRows;
@@ -377,14 +384,29 @@ private:
     std::shared_ptr<TAhead> FAhead;
 };
 
-// The texts of a whole result as a history export writes it: the visible columns'
-// captions (and bands), then every row of `sql` with the texts its cells show.
-// False with the error when the statement fails.
-// `progress` (when set) is told the rows read every 1,000 rows; it returns false
-// to stop (the result is then false with no error).
-bool HistoryResultTable(QSqlDatabase db, const QList<THistoryColumn> &columns, const QString &sql,
-                        const QVariantMap &params, TXlsxTable *table, QSqlError *error = nullptr,
-                        const std::function<bool(qint64)> &progress = {});
+// "Save to File" of a history list: the visible columns' captions (and bands),
+// then every row of `list` (its rows in their order, as the grid reads them) with
+// the texts its cells show, written into the workbook `fileName` (as WriteXlsxTable
+// writes a table: beside the target, put in its place only whole). A list with a
+// seek column is read in blocks of `blockRows` from where the last one ended, a
+// list without one by its whole statement (list.Logical); the records are made
+// into cells on a thread of their own and written on another while the next ones
+// are read. A record over two lines (its cells merged over them) is read whole
+// before it is written. `progress` is told the records made into cells (`writing`
+// false, for every part of a thousand and at the end) and then the rows written
+// (true); it is called from the threads of the export, one after the other, and
+// false stops the export.
+// False with *error when a statement fails (nothing is written). Otherwise true:
+// *stopped when told to stop, the reason in *writeError when the workbook cannot
+// be written; in both cases no file is left and the target stays as it was.
+using THistoryExportProgress = std::function<bool(qint64 rows, bool writing)>;
+// Records an export's block holds: large enough that a block costs the server
+// little more than its rows, small enough that the first is soon there.
+constexpr int HistoryExportBlockRows = 5000;
+bool HistoryExportWorkbook(QSqlDatabase db, TDBType type, const THistoryList &list,
+                           const QList<THistoryColumn> &columns, const QString &fileName,
+                           const THistoryExportProgress &progress, QSqlError *error, QString *writeError,
+                           bool *stopped, int blockRows = HistoryExportBlockRows);
 
 // Proposed export names.
 //   caption(12)_20180314: the caption, the number edit's text in parentheses when it is

@@ -3,13 +3,18 @@
 // shows. Numbers with the column's display format as the cell's number format,
 // dates as date cells, value lists, identifiers and formula-like texts as strings;
 // a grid of records over several lines written as drawn, with merged bands and
-// tall cells; the same rule in a composed workbook.
+// tall cells; the same rule in a composed workbook and for rows handed over while
+// a table is written; every part packed at the quickest level.
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <tuple>
 
 #include "XlsxProbe.h"
 #include "core/GridExport.h"
@@ -308,6 +313,131 @@ private slots:
         QCOMPARE(Described(CellAt(a, 1, 0)), QStringLiteral("time|09:05:00|hh:mm"));
         QCOMPARE(Described(CellAt(a, 1, 1)), QStringLiteral("int|1500|#,###"));
         QCOMPARE(Described(CellAt(XlsxProbe::Sheet(file, 1), 1, 0)), QStringLiteral("str|12|General"));
+    }
+
+    // Rows handed over while the table is written follow its own rows, typed by the
+    // same rule (a part's own cell formats included); the progress counts them all.
+    // A feed that fails stops the write: no workbook, the older file as it was.
+    void rowsHandedOverFollowTheTable_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("handed over to the end") << false;
+        QTest::newRow("the feed fails") << true;
+    }
+    void rowsHandedOverFollowTheTable()
+    {
+        QFETCH(bool, fails);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("fed.xlsx");
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older");
+        }
+        TXlsxTable table;
+        table.Header = {"교차로명", "교통량", "시각"};
+        table.Formats = {"", "###,###.", "yyyy-MM-dd HH:mm"};
+        table.Rows = {{"교차로 1", "1,500", "2026-03-14 09:05"}};
+        table.Values = {{QVariant(), 1500, QDateTime(QDate(2026, 3, 14), QTime(9, 5))}};
+        // Three parts of 600 rows, then the end (or a failure after the second).
+        int calls = 0;
+        const TXlsxRowFeed more = [&](TXlsxTable *part) {
+            ++calls;
+            if (fails && calls == 3)
+                return false;
+            if (calls > 3)
+                return true;
+            for (int i = 0; i < 600; ++i) {
+                const int n = (calls - 1) * 600 + i + 2;
+                part->Rows << QStringList{QStringLiteral("교차로 %1").arg(n), QString::number(n), QString()};
+                part->Values << QVariantList{QVariant(), n, QVariant()};
+            }
+            // The part's first row carries formats of its own.
+            part->CellFormats << QStringList{"", "0.00", ""};
+            return true;
+        };
+        QList<qint64> told;
+        QString error;
+        const bool written = WriteXlsxTable(file, table, &error, QString(), [&](qint64 rows) {
+            told << rows;
+            return true;
+        }, more);
+        QVERIFY(!QFile::exists(file + ".part"));
+        if (fails) {
+            QVERIFY(!written);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("older"));
+            return;
+        }
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(calls, 4);
+        QCOMPARE(told, (QList<qint64>{1000, 1801, 1801}));
+        const QJsonObject sheet = XlsxProbe::Sheet(file);
+        const QJsonArray rows = sheet.value("rows").toArray();
+        QCOMPARE(rows.size(), 1 + 1 + 1800);
+        // Sheet row, column and the cell read back: the table's row, the parts' first
+        // rows (formats of their own) and others, the last one.
+        const QList<std::tuple<int, int, QString>> cells{
+            {0, 0, "str|교차로명|General"},
+            {1, 1, "int|1500|#,###"},
+            {1, 2, "datetime|2026-03-14T09:05:00|yyyy-mm-dd hh:mm"},
+            {2, 0, "str|교차로 2|General"},
+            {2, 1, "int|2|0.00"},
+            {3, 1, "int|3|#,###"},
+            {3, 2, "NoneType||General"},
+            {602, 1, "int|602|0.00"},
+            {1801, 0, "str|교차로 1801|General"},
+            {1801, 1, "int|1801|#,###"},
+        };
+        for (const auto &[row, col, expected] : cells)
+            QVERIFY2(Described(CellAt(sheet, row, col)) == expected,
+                     qPrintable(QStringLiteral("row %1 column %2: %3").arg(row + 1).arg(col + 1)
+                                    .arg(Described(CellAt(sheet, row, col)))));
+    }
+
+    // Every deflated part of a workbook is packed at the quickest level: a zip
+    // entry's general purpose flags say so in bits 1 and 2 (both set).
+    void partsPackedQuickly()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("quick.xlsx");
+        TXlsxTable table;
+        table.Header = {"번호", "비고"};
+        for (int r = 0; r < 200; ++r) {
+            table.Rows << QStringList{QString::number(r), QStringLiteral("교차로 %1").arg(r)};
+            table.Values << QVariantList{r, QVariant()};
+        }
+        QString error;
+        QVERIFY2(WriteXlsxTable(file, table, &error), qPrintable(error));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray zip = f.readAll();
+        // The local headers one after another: signature, version, flags, method,
+        // time, date, CRC, sizes, name and extra lengths, name, extra, data.
+        int entries = 0, deflated = 0;
+        QStringList slow;
+        for (qsizetype at = 0; at + 30 <= zip.size() && qFromLittleEndian<quint32>(zip.constData() + at) == 0x04034b50;) {
+            const auto *h = reinterpret_cast<const uchar *>(zip.constData() + at);
+            const quint16 flags = qFromLittleEndian<quint16>(h + 6);
+            const quint16 method = qFromLittleEndian<quint16>(h + 8);
+            const quint32 packed = qFromLittleEndian<quint32>(h + 18);
+            const quint16 nameLength = qFromLittleEndian<quint16>(h + 26);
+            const quint16 extraLength = qFromLittleEndian<quint16>(h + 28);
+            const QString name = QString::fromUtf8(zip.mid(at + 30, nameLength));
+            QVERIFY2(!(flags & 0x8), "sizes after the data: the walk cannot go on"); // not written so
+            ++entries;
+            if (method == 8) {
+                ++deflated;
+                if ((flags & 0x6) != 0x6)
+                    slow << name;
+            }
+            at += 30 + nameLength + extraLength + packed;
+        }
+        QVERIFY(entries >= 8); // content types, relations, workbook, sheet, styles ...
+        QCOMPARE(deflated, entries);
+        QVERIFY2(slow.isEmpty(), qPrintable(slow.join(", ")));
     }
 };
 

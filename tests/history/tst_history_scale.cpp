@@ -2670,6 +2670,99 @@ private slots:
         QCOMPARE(rows.at(3500), (QStringList{QStringLiteral("s:26-03-10, 00:00:19"), QStringLiteral("n:3499")}));
     }
 
+    // "Save to File" of a search of several thousand rows, read in blocks from where
+    // the last one ended (seven records to a second: blocks of 600 end inside one)
+    // and written while the next ones are read: every row in the order of an
+    // independent statement, the
+    // progress told the records read by the thousand, then the rows written. Stopped
+    // while the rows are read or written, or failing in its statement: no file, no
+    // part of one, and a workbook at the target left as it was.
+    void exportWritesWhileReading_data()
+    {
+        QTest::addColumn<int>("stopAtRead");    // the progress's call (records read) that says stop (0: none)
+        QTest::addColumn<bool>("stopWriting");  // the first call of rows written says stop
+        QTest::addColumn<bool>("badStatement");
+        QTest::newRow("every row") << 0 << false << false;
+        QTest::newRow("stopped while read") << 2 << false << false;
+        QTest::newRow("stopped while written") << 0 << true << false;
+        QTest::newRow("statement fails") << 0 << false << true;
+    }
+    void exportWritesWhileReading()
+    {
+        QFETCH(int, stopAtRead);
+        QFETCH(bool, stopWriting);
+        QFETCH(bool, badStatement);
+        TfrmEventHistory w;
+        THistoryPanel *p = SearchBusyDay(w);
+        const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
+        const QStringList expected =
+            Rows(QStringLiteral("SELECT CONCAT('s:', DATE_FORMAT(E.EVENT_CREDATE, '%y-%m-%d, %H:%i:%s')), "
+                                "CONCAT('n:', E.EVENT_NO) FROM SCS_L_EVENT E WHERE ")
+                 + kBusyWhere + lc + QStringLiteral(" ORDER BY ") + kKeyOrder);
+        QVERIFY(expected.size() > 2000); // several parts of a thousand records
+        const QString file = FDir.filePath(QStringLiteral("whileread.xlsx"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("the older workbook");
+        }
+        QList<qint64> read, written;
+        QSqlError error;
+        QString writeError;
+        bool stopped = false;
+        THistoryList list = p->State.List(DM->DBInfo().DBType);
+        QVERIFY(!list.SeekColumn.isEmpty()); // read in blocks from where the last one ended
+        if (badStatement)
+            list.Sql.replace(QStringLiteral("SCS_L_EVENT E"), QStringLiteral("SCS_L_NO_SUCH_TABLE E"));
+        const bool ok = HistoryExportWorkbook(DM->Con(), DM->DBInfo().DBType, list, p->Model->Columns(), file,
+                                              [&](qint64 n, bool writing) {
+            (writing ? written : read) << n;
+            if (writing)
+                return !stopWriting;
+            return read.size() != stopAtRead;
+        }, &error, &writeError, &stopped, 600); // blocks ending inside a second
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        QVERIFY2(writeError.isEmpty(), qPrintable(writeError));
+        auto older = [&] {
+            QFile old(file);
+            return old.open(QIODevice::ReadOnly) && old.readAll() == QByteArray("the older workbook");
+        };
+        if (badStatement) {
+            QVERIFY(!ok);
+            QVERIFY(error.isValid());
+            QVERIFY(older());
+            return;
+        }
+        QVERIFY2(ok, qPrintable(error.text()));
+        if (stopAtRead || stopWriting) {
+            QVERIFY(stopped);
+            QVERIFY(older());
+            if (stopAtRead)
+                QCOMPARE(read.size(), stopAtRead);
+            if (stopWriting)
+                QCOMPARE(written.size(), 1);
+            return;
+        }
+        QVERIFY(!stopped);
+        const qint64 total = expected.size();
+        // Each part as read (a thousand records, the last one up to all), then once
+        // more at the end; then the rows written,
+        // before and after the workbook is packed.
+        QList<qint64> byThousand;
+        for (qint64 n = 1000; n < total; n += 1000)
+            byThousand << n;
+        byThousand << total << total;
+        QCOMPARE(read, byThousand);
+        QCOMPARE(written.mid(written.size() - 2), (QList<qint64>{total, total}));
+        const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
+        QCOMPARE(sheet.size(), expected.size() + 1);
+        const QStringList captions{QStringLiteral("s:") + p->Model->Columns().at(colTime).Caption,
+                                   QStringLiteral("s:") + p->Model->Columns().at(colNo).Caption};
+        QCOMPARE(sheet.at(0).mid(0, 2), captions);
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(sheet.at(r + 1).mid(0, 2).join(QLatin1Char('|')), expected.at(r));
+    }
+
     // Code 32 of intersection 11 with value 5 and of intersection 1 with value 15 in
     // one second once gave one key text; they stay apart and a re-sort finds the row.
     void keysStayApart()
