@@ -4,6 +4,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
 
 #include "core/FileDialogService.h"
 #include "core/GridBounds.h"
@@ -12,6 +17,7 @@
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/WaitCursor.h"
+#include "core/WorkerJob.h"
 #include "core/untDM.h"
 
 namespace {
@@ -28,6 +34,58 @@ QString AppTitle()
     if (DM && !DM->G_APP_TITLE.isEmpty())
         return DM->G_APP_TITLE;
     return siText(QStringLiteral("TDM"), QStringLiteral("strAPP_TITLE"));
+}
+
+// Each workbook written, stopped or failed, and the thread that wrote it: off
+// unless asked for (QT_LOGGING_RULES="console.workbook.info=true").
+Q_LOGGING_CATEGORY(lcWorkbookWrite, "console.workbook", QtWarningMsg)
+
+// Set on a grid while its export runs: a second one waits for the first to end.
+const char *const kExportRunning = "exportRunning";
+
+enum class TAsideWrite { Written, Cancelled, Failed };
+
+// Writes the table on a worker while this thread goes on serving its events (the
+// monitoring, the map, the window's painting). A progress window over `owner` with
+// the rows written and Cancel shows when the write lasts more than a moment, so a
+// small grid's export shows none. The workbook is written beside the target and
+// put in its place only whole: a write that fails or is cancelled leaves no file
+// and an existing target as it was (*error holds the reason of a failure). The
+// table's texts are freed on the worker: freeing a day of rows takes longer than a
+// window may stay frozen.
+TAsideWrite WriteTableAside(QWidget *owner, const QString &file, std::shared_ptr<TXlsxTable> table, QString *error)
+{
+    const qint64 total = table->Rows.size();
+    std::atomic<qint64> rows{0};
+    std::atomic<bool> stop{false};
+    bool written = false;
+    QString why;
+    const auto text = [&rows] {
+        return siText(QStringLiteral("TDM"), QStringLiteral("strExportWriting")).arg(rows.load());
+    };
+    TWorkerJob job;
+    job.Caption = text();
+    job.Work = [&, table] {
+        const TXlsxTable t = std::move(*table);
+        written = WriteXlsxTable(file, t, &why, QString(), [&](qint64 n) {
+            rows = n;
+            return !stop.load();
+        });
+        qCInfo(lcWorkbookWrite).noquote() << (written ? "written" : why.isEmpty() ? "stopped" : "not written")
+                                          << file << "-" << t.Rows.size() << "rows";
+    };
+    job.Percent = [&] { return total > 0 ? int(rows.load() * 100 / total) : -1; };
+    job.Text = text;
+    job.Cancel = [&stop] { stop = true; };
+    RunWorkerJob(owner, job);
+    if (written)
+        return TAsideWrite::Written;
+    // Stopped by the operator: nothing was written and there is no reason to show.
+    if (why.isEmpty())
+        return TAsideWrite::Cancelled;
+    if (error)
+        *error = why;
+    return TAsideWrite::Failed;
 }
 
 } // namespace
@@ -372,10 +430,10 @@ bool TGridController::SaveToExcel()
 
 bool SaveGridToExcel(TGridView *view)
 {
-    if (!view)
+    if (!view || view->property(kExportRunning).toBool())
         return false;
     view->PostEdit();
-    QWidget *win = view->window();
+    QPointer<QWidget> win = view->window();
     const QString caption = win ? win->windowTitle() : QString();
     // A window with several grids names each grid's workbook itself: the grid's
     // property "ExportFileName", when it holds a text, is the proposed name.
@@ -386,13 +444,25 @@ bool SaveGridToExcel(TGridView *view)
     if (file.isEmpty())
         return false;
     QString error;
-    bool ok = false;
+    TAsideWrite outcome;
     {
-        TWaitCursor wait;
-        // A grid whose filter the operator chooses writes the rows it shows.
-        ok = ExportGridToXlsx(view, file, &error, view->property("ExportShownOnly").toBool());
+        // The rows as the grid shows them now (a grid whose filter the operator
+        // chooses: the rows it lets through); later changes of the grid do not
+        // reach the workbook.
+        auto table = std::make_shared<TXlsxTable>(GridToTable(view, view->property("ExportShownOnly").toBool()));
+        // One export of a grid at a time: the window serves its events meanwhile.
+        QPointer<TGridView> running = view;
+        view->setProperty(kExportRunning, true);
+        outcome = WriteTableAside(win, file, std::move(table), &error);
+        if (running)
+            running->setProperty(kExportRunning, QVariant());
     }
-    if (!ok) {
+    if (outcome == TAsideWrite::Cancelled) {
+        ShowMsgDlg(win, AppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")), QString(),
+                   QString(), mkInformation);
+        return false;
+    }
+    if (outcome == TAsideWrite::Failed) {
         ShowMsgDlg(win, AppTitle(), Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
                    Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), error, mkError);
         return false;
