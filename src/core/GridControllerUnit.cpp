@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -44,6 +46,37 @@ Q_LOGGING_CATEGORY(lcWorkbookWrite, "console.workbook", QtWarningMsg)
 const char *const kExportRunning = "exportRunning";
 
 enum class TAsideWrite { Written, Cancelled, Failed };
+
+// The table a grid shows, taken on this thread a slice at a time: between slices
+// (every 20 ms) the thread serves its events but the operator's input, which waits
+// (the grid is not edited nor the export started again meanwhile). False when the
+// grid's rows changed meanwhile (a search, a reload) or the grid went away: no table.
+bool TakeGridTable(TGridView *view, bool shownOnly, TXlsxTable *table)
+{
+    QPointer<TGridView> alive = view;
+    QPointer<TGridModel> model = view->GridModel();
+    bool changed = false;
+    QObject watch;
+    if (model) {
+        const auto mark = [&changed] { changed = true; };
+        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeInserted, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, &watch, mark);
+    }
+    QElapsedTimer slice;
+    slice.start();
+    *table = GridToTable(view, shownOnly, [&](qint64) {
+        if (slice.elapsed() >= 20) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            slice.restart();
+        }
+        return !changed && alive && model && alive->GridModel() == model;
+    });
+    return !changed && alive && model && alive->GridModel() == model;
+}
 
 // Writes the table on a worker while this thread goes on serving its events (the
 // monitoring, the map, the window's painting). A progress window over `owner` with
@@ -449,11 +482,16 @@ bool SaveGridToExcel(TGridView *view)
         // The rows as the grid shows them now (a grid whose filter the operator
         // chooses: the rows it lets through); later changes of the grid do not
         // reach the workbook.
-        auto table = std::make_shared<TXlsxTable>(GridToTable(view, view->property("ExportShownOnly").toBool()));
         // One export of a grid at a time: the window serves its events meanwhile.
         QPointer<TGridView> running = view;
         view->setProperty(kExportRunning, true);
-        outcome = WriteTableAside(win, file, std::move(table), &error);
+        auto table = std::make_shared<TXlsxTable>();
+        if (TakeGridTable(view, view->property("ExportShownOnly").toBool(), table.get())) {
+            outcome = WriteTableAside(win, file, std::move(table), &error);
+        } else {
+            outcome = TAsideWrite::Failed;
+            error = siText(QStringLiteral("TDM"), QStringLiteral("strExportGridChanged"));
+        }
         if (running)
             running->setProperty(kExportRunning, QVariant());
     }

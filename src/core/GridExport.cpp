@@ -170,8 +170,10 @@ static void AddDrawnSpans(const TGridView *view, const QList<int> &records, cons
     }
 }
 
-TXlsxTable GridToTable(const TGridView *view, bool shownOnly)
+TXlsxTable GridToTable(const TGridView *view, bool shownOnly, const TWorkbookProgress &progress)
 {
+    qint64 taken = 0;
+    const auto goOn = [&] { return !progress || ++taken % 1000 != 0 || progress(taken); };
     TXlsxTable t;
     if (!view || !view->GridModel())
         return t;
@@ -233,6 +235,8 @@ TXlsxTable GridToTable(const TGridView *view, bool shownOnly)
                 t.Values.append(values);
                 t.CellFormats.append(formats);
             }
+            if (!goOn())
+                return {};
         }
         AddDrawnSpans(view, records, places, lines, &t);
         return t;
@@ -266,6 +270,8 @@ TXlsxTable GridToTable(const TGridView *view, bool shownOnly)
         }
         t.Rows.append(row);
         t.Values.append(values);
+        if (!goOn())
+            return {};
     }
     AddDrawnSpans(view, records, cols, 1, &t);
     return t;

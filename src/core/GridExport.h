@@ -66,17 +66,20 @@ QString XlsxNumberFormat(const QString &displayFormat, bool dateValue);
 // ("1234.5", as a database gives a decimal; never "1,000" or "12a").
 bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *number);
 
-// The table a grid shows (what ExportGridToXlsx writes): its texts, and the values
-// and formats behind them; a value list's, a password's or a window's own
-// delegate's cells only as texts. Every record in the grid's order, also those its
-// filters hide; with shownOnly only the rows the grid shows.
-TXlsxTable GridToTable(const TGridView *view, bool shownOnly = false);
-
 // How a long write on a worker thread reports and stops: told the body rows
 // written so far (every 1,000 rows, and again before and after the workbook is
 // packed); false stops the write. A stopped write leaves no file, the target as it was, and
 // gives false with *error empty.
 using TWorkbookProgress = std::function<bool(qint64 rows)>;
+
+// The table a grid shows (what ExportGridToXlsx writes): its texts, and the values
+// and formats behind them; a value list's, a password's or a window's own
+// delegate's cells only as texts. Every record in the grid's order, also those its
+// filters hide; with shownOnly only the rows the grid shows.
+// `progress`, when given, is told the records taken so far every 1,000 records
+// (the caller may serve its events there); false stops at once, touching the view
+// no more, and gives an empty table.
+TXlsxTable GridToTable(const TGridView *view, bool shownOnly = false, const TWorkbookProgress &progress = {});
 
 // Writes a table into a new workbook (one sheet), each cell typed from its value
 // (XlsxCellValue) with its column's number format (XlsxNumberFormat), every other

@@ -2569,7 +2569,8 @@ private slots:
     // timer keeps firing, the workbook log names a worker), and the workbook read
     // back holds the grid as shown. Cancelled in its progress window, it leaves no
     // file and an older workbook at the target as it was, and says that nothing was
-    // written; a write that fails shows the reason and leaves nothing either.
+    // written; a write that fails shows the reason and leaves nothing either, and so
+    // does a grid whose rows change while they are taken for the workbook.
     void gridExportBesideTheWindow_data()
     {
         QTest::addColumn<QString>("unit");
@@ -2577,14 +2578,19 @@ private slots:
         QTest::addColumn<QString>("target");  // in the test's folder
         QTest::addColumn<QString>("before");  // at the target before: "", "workbook" or "folder"; "file": its folder is a file
         QTest::addColumn<bool>("cancel");
-        QTest::addColumn<QString>("outcome"); // the workbook log's word
-        QTest::newRow("a day written") << "OBE0900" << 86400 << "day.xlsx" << "" << false << "written";
-        QTest::newRow("a day cancelled") << "OBE0900" << 86400 << "cancelled-day.xlsx" << "" << true << "stopped";
+        QTest::addColumn<bool>("change");     // a row of the grid removed while the rows are taken
+        QTest::addColumn<QString>("outcome"); // the workbook log's word; empty: nothing was written
+        QTest::newRow("a day written") << "OBE0900" << 86400 << "day.xlsx" << "" << false << false << "written";
+        QTest::newRow("a day cancelled") << "OBE0900" << 86400 << "cancelled-day.xlsx" << "" << true << false << "stopped";
         QTest::newRow("a day cancelled over an older workbook")
-            << "OBE0900" << 86400 << "older.xlsx" << "workbook" << true << "stopped";
-        QTest::newRow("folder missing") << "OBE0901" << 2000 << "missing/run.xlsx" << "" << false << "not written";
-        QTest::newRow("folder is a file") << "OBE0901" << 2000 << "plain.txt/run.xlsx" << "file" << false << "not written";
-        QTest::newRow("target is a folder") << "OBE0901" << 2000 << "taken.xlsx" << "folder" << false << "not written";
+            << "OBE0900" << 86400 << "older.xlsx" << "workbook" << true << false << "stopped";
+        QTest::newRow("a day whose rows change while taken")
+            << "OBE0900" << 86400 << "changed.xlsx" << "workbook" << false << true << "";
+        QTest::newRow("folder missing") << "OBE0901" << 2000 << "missing/run.xlsx" << "" << false << false << "not written";
+        QTest::newRow("folder is a file")
+            << "OBE0901" << 2000 << "plain.txt/run.xlsx" << "file" << false << false << "not written";
+        QTest::newRow("target is a folder")
+            << "OBE0901" << 2000 << "taken.xlsx" << "folder" << false << false << "not written";
     }
     void gridExportBesideTheWindow()
     {
@@ -2593,6 +2599,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, before);
         QFETCH(bool, cancel);
+        QFETCH(bool, change);
         QFETCH(QString, outcome);
         QVERIFY(GenerateUnitPositions());
         const QString file = FDir.filePath(target);
@@ -2641,11 +2648,18 @@ private slots:
         int firedWhileWriting = 0;
         bool targetAtFirst = false;
         bool pressed = false;
+        bool removed = false;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             auto *progress = w.findChild<QProgressDialog *>();
-            if (!progress)
+            if (!progress) {
+                // The export has begun and its write not yet: the rows are being taken.
+                if (change && !removed && files.requests().size() == 1) {
+                    removed = true;
+                    w.gtvGrid->GridModel()->RemoveRecord(0);
+                }
                 return;
+            }
             if (++firedWhileWriting == 1)
                 targetAtFirst = QFile::exists(file);
             if (cancel && !pressed) {
@@ -2663,9 +2677,12 @@ private slots:
             QMutexLocker lock(&gWriteLinesLock);
             lines = gWriteLines.filter(QRegularExpression(QStringLiteral("\\t(written|stopped|not written) ")));
         }
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().startsWith(QStringLiteral("worker\t") + outcome + QLatin1Char(' ')), qPrintable(lines.first()));
+        QCOMPARE(lines.size(), outcome.isEmpty() ? 0 : 1);
+        if (!outcome.isEmpty())
+            QVERIFY2(lines.first().startsWith(QStringLiteral("worker\t") + outcome + QLatin1Char(' ')),
+                     qPrintable(lines.first()));
         QCOMPARE(pressed, cancel);
+        QCOMPARE(removed, change);
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
         if (outcome == QLatin1String("written")) {
             QVERIFY(firedWhileWriting > 0);
@@ -2685,7 +2702,11 @@ private slots:
         } else {
             QCOMPARE(boxes.last().kind, mkError);
             QCOMPARE(boxes.last().text, QStringLiteral("저장중 문제가 발생했습니다."));
-            QVERIFY(!boxes.last().detail.isEmpty());
+            if (change)
+                QCOMPARE(boxes.last().detail,
+                         QStringLiteral("표의 행이 읽는 중에 바뀌어 파일을 만들지 않았습니다. 다시 저장하십시오."));
+            else
+                QVERIFY(!boxes.last().detail.isEmpty());
         }
         if (before == QLatin1String("workbook")) {
             QFile f(file);
@@ -2698,7 +2719,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(file));
         }
         // The grid stays as it was.
-        QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), positions);
+        QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), change ? positions - 1 : positions);
     }
 };
 
