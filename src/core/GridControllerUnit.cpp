@@ -2,24 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QPointer>
-
-#include <atomic>
-#include <memory>
 
 #include "core/FileDialogService.h"
 #include "core/GridBounds.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
 #include "core/WaitCursor.h"
-#include "core/WorkerJob.h"
 #include "core/untDM.h"
 
 namespace {
@@ -36,89 +30,6 @@ QString AppTitle()
     if (DM && !DM->G_APP_TITLE.isEmpty())
         return DM->G_APP_TITLE;
     return siText(QStringLiteral("TDM"), QStringLiteral("strAPP_TITLE"));
-}
-
-// Each workbook written, stopped or failed, and the thread that wrote it: off
-// unless asked for (QT_LOGGING_RULES="console.workbook.info=true").
-Q_LOGGING_CATEGORY(lcWorkbookWrite, "console.workbook", QtWarningMsg)
-
-// Set on a grid while its export runs: a second one waits for the first to end.
-const char *const kExportRunning = "exportRunning";
-
-enum class TAsideWrite { Written, Cancelled, Failed };
-
-// The table a grid shows, taken on this thread a slice at a time: between slices
-// (every 20 ms) the thread serves its events but the operator's input, which waits
-// (the grid is not edited nor the export started again meanwhile). False when the
-// grid's rows changed meanwhile (a search, a reload) or the grid went away: no table.
-bool TakeGridTable(TGridView *view, bool shownOnly, TXlsxTable *table)
-{
-    QPointer<TGridView> alive = view;
-    QPointer<TGridModel> model = view->GridModel();
-    bool changed = false;
-    QObject watch;
-    if (model) {
-        const auto mark = [&changed] { changed = true; };
-        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &watch, mark);
-        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &watch, mark);
-        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &watch, mark);
-        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &watch, mark);
-        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeInserted, &watch, mark);
-        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, &watch, mark);
-    }
-    QElapsedTimer slice;
-    slice.start();
-    *table = GridToTable(view, shownOnly, [&](qint64) {
-        if (slice.elapsed() >= 20) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            slice.restart();
-        }
-        return !changed && alive && model && alive->GridModel() == model;
-    });
-    return !changed && alive && model && alive->GridModel() == model;
-}
-
-// Writes the table on a worker while this thread goes on serving its events (the
-// monitoring, the map, the window's painting). A progress window over `owner` with
-// the rows written and Cancel shows when the write lasts more than a moment, so a
-// small grid's export shows none. The workbook is written beside the target and
-// put in its place only whole: a write that fails or is cancelled leaves no file
-// and an existing target as it was (*error holds the reason of a failure). The
-// table's texts are freed on the worker: freeing a day of rows takes longer than a
-// window may stay frozen.
-TAsideWrite WriteTableAside(QWidget *owner, const QString &file, std::shared_ptr<TXlsxTable> table, QString *error)
-{
-    const qint64 total = table->Rows.size();
-    std::atomic<qint64> rows{0};
-    std::atomic<bool> stop{false};
-    bool written = false;
-    QString why;
-    const auto text = [&rows] {
-        return siText(QStringLiteral("TDM"), QStringLiteral("strExportWriting")).arg(rows.load());
-    };
-    TWorkerJob job;
-    job.Caption = text();
-    job.Work = [&, table] {
-        const TXlsxTable t = std::move(*table);
-        written = WriteXlsxTable(file, t, &why, QString(), [&](qint64 n) {
-            rows = n;
-            return !stop.load();
-        });
-        qCInfo(lcWorkbookWrite).noquote() << (written ? "written" : why.isEmpty() ? "stopped" : "not written")
-                                          << file << "-" << t.Rows.size() << "rows";
-    };
-    job.Percent = [&] { return total > 0 ? int(rows.load() * 100 / total) : -1; };
-    job.Text = text;
-    job.Cancel = [&stop] { stop = true; };
-    RunWorkerJob(owner, job);
-    if (written)
-        return TAsideWrite::Written;
-    // Stopped by the operator: nothing was written and there is no reason to show.
-    if (why.isEmpty())
-        return TAsideWrite::Cancelled;
-    if (error)
-        *error = why;
-    return TAsideWrite::Failed;
 }
 
 } // namespace
@@ -463,7 +374,7 @@ bool TGridController::SaveToExcel()
 
 bool SaveGridToExcel(TGridView *view)
 {
-    if (!view || view->property(kExportRunning).toBool())
+    if (!view)
         return false;
     view->PostEdit();
     QPointer<QWidget> win = view->window();
@@ -477,34 +388,15 @@ bool SaveGridToExcel(TGridView *view)
     if (file.isEmpty())
         return false;
     QString error;
-    TAsideWrite outcome;
-    {
-        // The rows as the grid shows them now (a grid whose filter the operator
-        // chooses: the rows it lets through); later changes of the grid do not
-        // reach the workbook.
-        // One export of a grid at a time: the window serves its events meanwhile.
-        QPointer<TGridView> running = view;
-        view->setProperty(kExportRunning, true);
-        auto table = std::make_shared<TXlsxTable>();
-        if (TakeGridTable(view, view->property("ExportShownOnly").toBool(), table.get())) {
-            outcome = WriteTableAside(win, file, std::move(table), &error);
-        } else {
-            outcome = TAsideWrite::Failed;
-            error = siText(QStringLiteral("TDM"), QStringLiteral("strExportGridChanged"));
-        }
-        if (running)
-            running->setProperty(kExportRunning, QVariant());
-    }
-    if (outcome == TAsideWrite::Cancelled) {
-        ShowMsgDlg(win, AppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")), QString(),
-                   QString(), mkInformation);
-        return false;
-    }
-    if (outcome == TAsideWrite::Failed) {
+    // A grid whose filter the operator chooses writes the rows it shows.
+    const TAsideWrite outcome = ExportGridAside(view, file, view->property("ExportShownOnly").toBool(), &error);
+    if (outcome == TAsideWrite::Cancelled)
+        ShowExportCancelled(win);
+    if (outcome == TAsideWrite::Failed)
         ShowMsgDlg(win, AppTitle(), Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
                    Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), error, mkError);
+    if (outcome != TAsideWrite::Written)
         return false;
-    }
     OpenExcel(nullptr, file, DM ? DM->G_EXCEL_PATH : QString(),
               Tdm(&TDM::T_FileOpenMsg, "strFileOpenMsg"),
               Tdm(&TDM::T_FileOpenCaption, "strFileOpenCaption"));

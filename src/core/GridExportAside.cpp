@@ -1,0 +1,133 @@
+#include "core/GridExportAside.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+#include "core/GridExport.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "core/WorkerJob.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+
+namespace {
+
+// Each workbook written, stopped or failed, and the thread that wrote it: off
+// unless asked for (QT_LOGGING_RULES="console.workbook.info=true").
+Q_LOGGING_CATEGORY(lcWorkbookWrite, "console.workbook", QtWarningMsg)
+
+// Set on a grid while its export runs: a second one waits for the first to end.
+const char *const kExportRunning = "exportRunning";
+
+} // namespace
+
+// The input waits while the rows are taken, so the grid is not edited nor the
+// export started again meanwhile.
+bool TakeGridTable(TGridView *view, bool shownOnly, TXlsxTable *table, QString *error)
+{
+    QPointer<TGridView> alive = view;
+    QPointer<TGridModel> model = view->GridModel();
+    bool changed = false;
+    QObject watch;
+    if (model) {
+        const auto mark = [&changed] { changed = true; };
+        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeInserted, &watch, mark);
+        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, &watch, mark);
+    }
+    QElapsedTimer slice;
+    slice.start();
+    *table = GridToTable(view, shownOnly, [&](qint64) {
+        if (slice.elapsed() >= 20) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            slice.restart();
+        }
+        return !changed && alive && model && alive->GridModel() == model;
+    });
+    if (!changed && alive && model && alive->GridModel() == model)
+        return true;
+    *table = {};
+    if (error)
+        *error = siText(QStringLiteral("TDM"), QStringLiteral("strExportGridChanged"));
+    return false;
+}
+
+// The monitoring, the map and the window's painting go on while the workbook is
+// written; freeing a day of rows' texts takes longer than a window may stay frozen,
+// so the table goes to the worker and is freed there.
+TAsideWrite WriteTableAside(QWidget *owner, const QString &file, TXlsxTable &&taken, QString *error)
+{
+    const auto table = std::make_shared<TXlsxTable>(std::move(taken));
+    const qint64 total = table->Rows.size();
+    std::atomic<qint64> rows{0};
+    std::atomic<bool> stop{false};
+    bool written = false;
+    QString why;
+    const auto text = [&rows] {
+        return siText(QStringLiteral("TDM"), QStringLiteral("strExportWriting")).arg(rows.load());
+    };
+    TWorkerJob job;
+    job.Caption = text();
+    job.Work = [&, table] {
+        const TXlsxTable t = std::move(*table);
+        written = WriteXlsxTable(file, t, &why, QString(), [&](qint64 n) {
+            rows = n;
+            return !stop.load();
+        });
+        qCInfo(lcWorkbookWrite).noquote() << (written ? "written" : why.isEmpty() ? "stopped" : "not written")
+                                          << file << "-" << t.Rows.size() << "rows";
+    };
+    job.Percent = [&] { return total > 0 ? int(rows.load() * 100 / total) : -1; };
+    job.Text = text;
+    job.Cancel = [&stop] { stop = true; };
+    RunWorkerJob(owner, job);
+    if (written)
+        return TAsideWrite::Written;
+    // Stopped by the operator: nothing was written and there is no reason to show.
+    if (why.isEmpty())
+        return TAsideWrite::Cancelled;
+    if (error)
+        *error = why;
+    return TAsideWrite::Failed;
+}
+
+
+TAsideWrite ExportGridAside(TGridView *view, const QString &file, bool shownOnly, QString *error)
+{
+    if (!view)
+        return TAsideWrite::Failed;
+    if (view->property(kExportRunning).toBool())
+        return TAsideWrite::Busy;
+    QPointer<TGridView> running = view;
+    QPointer<QWidget> owner = view->window();
+    view->setProperty(kExportRunning, true);
+    TXlsxTable table;
+    TAsideWrite outcome = TAsideWrite::Failed;
+    if (TakeGridTable(view, shownOnly, &table, error))
+        outcome = WriteTableAside(owner, file, std::move(table), error);
+    if (running)
+        running->setProperty(kExportRunning, QVariant());
+    return outcome;
+}
+
+void ShowExportCancelled(QWidget *owner)
+{
+    const QString title = DM && !DM->G_APP_TITLE.isEmpty() ? DM->G_APP_TITLE
+                                                           : siText(QStringLiteral("TDM"), QStringLiteral("strAPP_TITLE"));
+    ShowMsgDlg(owner, title, siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")), QString(), QString(),
+               mkInformation);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The export of a grid that holds its rows, without freezing its window: the rows
+// are taken on the user-interface thread a slice at a time (the thread serves its
+// events between slices), then the workbook is written on a worker with a progress
+// window and Cancel (RunWorkerJob). The call returns when it has ended, so a caller
+// reads the file right after it as before. The workbook is written beside the
+// target and put in its place only whole: a write that fails or is cancelled
+// leaves no file and an existing target as it was.
+#include <QString>
+
+class QWidget;
+class TGridView;
+struct TXlsxTable;
+
+enum class TAsideWrite
+{
+    Written,
+    Cancelled, // by the operator: nothing was written (ShowExportCancelled says so)
+    Failed,    // nothing was written; the reason in *error
+    Busy       // an export of the same grid still runs: nothing was done
+};
+
+// The table a grid shows (GridToTable), taken a slice at a time: between slices
+// (every 20 ms) the thread serves its events but the operator's input, which
+// waits. False, with the reason in *error, when the grid's rows changed meanwhile
+// (a search, a reload) or the grid went away: no table.
+bool TakeGridTable(TGridView *view, bool shownOnly, TXlsxTable *table, QString *error);
+
+// Writes the table as WriteXlsxTable does, on a worker, while this thread serves
+// its events; a progress window over `owner` with the rows written and Cancel shows
+// when the write lasts more than a moment (a small grid's export shows none). The
+// table's texts are freed on the worker.
+TAsideWrite WriteTableAside(QWidget *owner, const QString &file, TXlsxTable &&table, QString *error);
+
+// Both for a grid: its table (shownOnly: the rows its filter lets through) written
+// to `file`.
+TAsideWrite ExportGridAside(TGridView *view, const QString &file, bool shownOnly, QString *error);
+
+// The message that the export was cancelled and nothing was written.
+void ShowExportCancelled(QWidget *owner);
