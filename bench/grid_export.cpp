@@ -15,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
@@ -25,6 +23,7 @@
 #include <memory>
 
 #include "CoreKitSupport.h"
+#include "ObeDay.h"
 #include "QuietMapPage.h"
 #include "TestDb.h"
 #include "core/FileDialogService.h"
@@ -38,7 +37,7 @@
 
 namespace {
 const char *const kDb = "bench_grid_export";
-constexpr int kDay = 86400;
+constexpr int kDay = ObeDay::kPositions;
 constexpr qint64 kStallLimitMs = 100;
 
 double Ms(const QElapsedTimer &t)
@@ -77,15 +76,8 @@ int main(int argc, char *argv[])
     SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
     QTemporaryDir dir;
 
-    QSqlQuery q(DM->Con());
-    if (!q.exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID)"
-                               " SELECT 'OBE0001', '2024-05-01 08:00:00' + INTERVAL seq SECOND, 374000000 + seq * 137,"
-                               " 1268000000 + seq * 260, 37.4 + seq * 0.0000137, 126.8 + seq * 0.000026,"
-                               " CONCAT('RSE', seq MOD 10) FROM seq_0_to_%1")
-                    .arg(kDay - 1))) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    if (!ObeDay::Fill(DM->Con()))
         return 1;
-    }
 
     auto *w = new TLinkLocationHistoryForm(nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose, false);

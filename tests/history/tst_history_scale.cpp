@@ -21,8 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +78,7 @@
 #include "history/untTFDT_HS.h"
 #include "core/KitTexts.h"
 #include "QuietMapPage.h"
+#include "WorkbookLog.h"
 #include "network/AppEmergencyHistoryUnit.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
@@ -418,23 +417,6 @@ QStringList GridRecords(const TGridView *grid, const QStringList &fields)
     return out;
 }
 
-
-// The workbook log's lines of writes (category console.workbook): "ui" or "worker"
-// (the thread that wrote), a tab, the line.
-QMutex gWriteLinesLock;
-QStringList gWriteLines;
-QtMessageHandler gPreviousWriteHandler = nullptr;
-void CatchWriteLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && qstrcmp(context.category, "console.workbook") == 0) {
-        const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
-        QMutexLocker lock(&gWriteLinesLock);
-        gWriteLines << (ui ? QStringLiteral("ui\t") : QStringLiteral("worker\t")) + message;
-        return;
-    }
-    if (gPreviousWriteHandler)
-        gPreviousWriteHandler(type, context, message);
-}
 
 // A day of one unit's positions, one a second (86,400, the most a day holds), and a
 // short run of another's: each road-side unit empty every ninth second.
@@ -2632,16 +2614,9 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), positions);
 
-        QLoggingCategory::setFilterRules(QStringLiteral("console.workbook.info=true"));
-        {
-            QMutexLocker lock(&gWriteLinesLock);
-            gWriteLines.clear();
-        }
-        gPreviousWriteHandler = qInstallMessageHandler(CatchWriteLines);
-        const auto restoreLog = qScopeGuard([] {
-            qInstallMessageHandler(gPreviousWriteHandler);
-            QLoggingCategory::setFilterRules(QStringLiteral("console.workbook.info=false"));
-        });
+        WorkbookLog::Start();
+        WorkbookLog::Take();
+        const auto restoreLog = qScopeGuard([] { WorkbookLog::Stop(); });
         // The window's own timer: whether it fires while the export's progress window
         // stands (shown or still waiting to show), that is while the workbook is
         // written, and the export's Cancel pressed there when asked for.
@@ -2672,11 +2647,8 @@ private slots:
         w.actExport->trigger();
         watch.stop();
 
-        QStringList lines;
-        {
-            QMutexLocker lock(&gWriteLinesLock);
-            lines = gWriteLines.filter(QRegularExpression(QStringLiteral("\\t(written|stopped|not written) ")));
-        }
+        const QStringList lines =
+            WorkbookLog::Take().filter(QRegularExpression(QStringLiteral("\\t(written|stopped|not written) ")));
         QCOMPARE(lines.size(), outcome.isEmpty() ? 0 : 1);
         if (!outcome.isEmpty())
             QVERIFY2(lines.first().startsWith(QStringLiteral("worker\t") + outcome + QLatin1Char(' ')),
