@@ -17,12 +17,12 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimeEdit>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "CoreKitSupport.h"
+#include "HistoryBench.h"
 #include "ObeDay.h"
 #include "QuietMapPage.h"
 #include "TestDb.h"
@@ -45,19 +45,16 @@ double Ms(const QElapsedTimer &t)
     return t.nsecsElapsed() / 1e6;
 }
 
-// The copy of a grid's rows as the export takes them, the median of three.
+// The copy of a grid's rows as the export takes them, the median of five.
 double CopyMs(const TGridView *view, qsizetype *rows)
 {
-    QList<double> runs;
-    for (int i = 0; i < 3; ++i) {
+    return HistoryBench::Median5([&] {
         QElapsedTimer t;
         t.start();
         const TXlsxTable table = GridToTable(view);
-        runs << Ms(t);
         *rows = table.Rows.size();
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs.at(1);
+        return Ms(t);
+    });
 }
 } // namespace
 
@@ -134,32 +131,18 @@ int main(int argc, char *argv[])
     }
     const double plainMs = Ms(plain);
 
-    // The stall meter: a 10 ms timer's longest lateness while the action runs.
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer meter;
-    meter.setInterval(10);
-    QObject::connect(&meter, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last - 10);
-        last = now;
-    });
+    // The export as the operator starts it, and how long it kept this thread from its
+    // events meanwhile.
     const QString file = dir.filePath(QStringLiteral("day.xlsx"));
     files.enqueue(file);
-    double exportMs = 0;
-    bool done = false;
-    clock.start();
-    meter.start();
-    QTimer::singleShot(20, w, [&] {
-        QElapsedTimer t;
-        t.start();
-        w->actExport->trigger();
-        exportMs = Ms(t);
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    meter.stop();
+    HistoryBench::TLateness lateness;
+    lateness.Start("export");
+    QElapsedTimer action;
+    action.start();
+    w->actExport->trigger();
+    const double exportMs = Ms(action);
+    lateness.End();
+    const qint64 longest = lateness.Worst();
     const bool written = QFile::exists(file) && boxes.count() == 1;
 
     std::printf("grid export: %d rows of the OBE trajectory, %lld of a grid of 30 columns\n", rows,
