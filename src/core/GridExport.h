@@ -125,11 +125,14 @@ enum class TWorkbookSaveResult
 };
 
 // Composes a workbook of the sheets, in this order, with `activeSheet` (from 0)
-// active, and saves it under fileName. An existing file is deleted first; when it
-// cannot be deleted the result is TargetInUse and the old file stays as it was.
-// Tables are written as WriteXlsxSheets writes them.
+// active, and saves it under fileName. An existing file that cannot be deleted (a
+// folder, no write permission on it or its folder) gives TargetInUse and stays as it
+// was; any other is replaced only when the new workbook is whole. Tables are written
+// as WriteXlsxSheets writes them; `progress` reports and stops as WriteXlsxTable's
+// (a stopped write gives Failed with *error empty).
 TWorkbookSaveResult ComposeWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets,
-                                    int activeSheet = 0, QString *error = nullptr);
+                                    int activeSheet = 0, QString *error = nullptr,
+                                    const TWorkbookProgress &progress = {});
 
 bool ExportGridToXlsx(const TGridView *view, const QString &fileName, QString *error = nullptr,
                       bool shownOnly = false);

@@ -69,10 +69,8 @@ bool TakeGridTable(TGridView *view, bool shownOnly, TXlsxTable *table, QString *
 // The monitoring, the map and the window's painting go on while the workbook is
 // written; freeing a day of rows' texts takes longer than a window may stay frozen,
 // so the table goes to the worker and is freed there.
-TAsideWrite WriteTableAside(QWidget *owner, const QString &file, TXlsxTable &&taken, QString *error)
+TAsideWrite WriteAside(QWidget *owner, const QString &file, qint64 total, const TAsideWriter &write, QString *error)
 {
-    const auto table = std::make_shared<TXlsxTable>(std::move(taken));
-    const qint64 total = table->Rows.size();
     std::atomic<qint64> rows{0};
     std::atomic<bool> stop{false};
     bool written = false;
@@ -82,16 +80,17 @@ TAsideWrite WriteTableAside(QWidget *owner, const QString &file, TXlsxTable &&ta
     };
     TWorkerJob job;
     job.Caption = text();
-    job.Work = [&, table] {
-        const TXlsxTable t = std::move(*table);
-        written = WriteXlsxTable(file, t, &why, QString(), [&](qint64 n) {
-            rows = n;
-            return !stop.load();
-        });
-        qCInfo(lcWorkbookWrite).noquote() << (written ? "written" : why.isEmpty() ? "stopped" : "not written")
-                                          << file << "-" << t.Rows.size() << "rows";
+    job.Work = [&] {
+        written = write(
+            [&](qint64 n) {
+                rows = n;
+                return !stop.load();
+            },
+            &why);
+        qCInfo(lcWorkbookWrite).noquote() << (written ? "written" : why.isEmpty() ? "stopped" : "not written") << file
+                                          << "-" << total << "rows";
     };
-    job.Percent = [&] { return total > 0 ? int(rows.load() * 100 / total) : -1; };
+    job.Percent = [&] { return total > 0 ? int(qMin(rows.load(), total) * 100 / total) : -1; };
     job.Text = text;
     job.Cancel = [&stop] { stop = true; };
     RunWorkerJob(owner, job);
@@ -105,6 +104,14 @@ TAsideWrite WriteTableAside(QWidget *owner, const QString &file, TXlsxTable &&ta
     return TAsideWrite::Failed;
 }
 
+TAsideWrite WriteTableAside(QWidget *owner, const QString &file, TXlsxTable &&taken, QString *error)
+{
+    const auto table = std::make_shared<TXlsxTable>(std::move(taken));
+    return WriteAside(owner, file, table->Rows.size(), [&file, table](const TWorkbookProgress &progress, QString *why) {
+        const TXlsxTable t = std::move(*table);
+        return WriteXlsxTable(file, t, why, QString(), progress);
+    }, error);
+}
 
 TAsideWrite ExportGridAside(TGridView *view, const QString &file, bool shownOnly, QString *error)
 {

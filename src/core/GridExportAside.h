@@ -8,9 +8,12 @@
 // leaves no file and an existing target as it was.
 #include <QString>
 
+#include <functional>
+
+#include "core/GridExport.h"
+
 class QWidget;
 class TGridView;
-struct TXlsxTable;
 
 enum class TAsideWrite
 {
@@ -25,6 +28,17 @@ enum class TAsideWrite
 // waits. False, with the reason in *error, when the grid's rows changed meanwhile
 // (a search, a reload) or the grid went away: no table.
 bool TakeGridTable(TGridView *view, bool shownOnly, TXlsxTable *table, QString *error);
+
+// A workbook's writing as it runs on the worker: handed the progress to pass on to
+// the writer (the rows written so far; false stops), and false with the reason in
+// *why when it failed, with *why empty when it was stopped.
+using TAsideWriter = std::function<bool(const TWorkbookProgress &progress, QString *why)>;
+
+// Runs `write` on a worker while this thread serves its events; a progress window
+// over `owner` with the rows written (of `rows`) and Cancel shows when the write
+// lasts more than a moment. What the writer captures goes with the job and is freed
+// where the caller frees it.
+TAsideWrite WriteAside(QWidget *owner, const QString &file, qint64 rows, const TAsideWriter &write, QString *error);
 
 // Writes the table as WriteXlsxTable does, on a worker, while this thread serves
 // its events; a progress window over `owner` with the rows written and Cancel shows

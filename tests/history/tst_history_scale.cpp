@@ -1839,7 +1839,14 @@ private slots:
 
         const QString file = FDir.filePath(QStringLiteral("report%1.xlsx").arg(window));
         files.enqueue(file);
+        WorkbookLog::Start();
+        WorkbookLog::Take();
+        const auto stopLog = qScopeGuard([] { WorkbookLog::Stop(); });
         exportAction->trigger();
+        // The workbook was written on a worker, beside the window.
+        const QStringList written = WorkbookLog::Take().filter(QStringLiteral(" ") + file + QStringLiteral(" - "));
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().startsWith(QStringLiteral("worker\twritten ")), qPrintable(written.first()));
         for (int i = 0; i < boxes.count(); ++i)
             QVERIFY2(boxes.requests().at(i).kind != mkError, qPrintable(boxes.requests().at(i).text));
         const QString differs = SheetDiffersFromGrid(CoreKit::ReadXlsxTyped(file, sheetOfGrid), grid);
