@@ -16,6 +16,7 @@
 #include "core/GridExport.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
+#include "core/KitTexts.h"
 #include "core/Quorval.h"
 #include "core/WorkerJob.h"
 #include "core/siLang.h"
@@ -133,8 +134,20 @@ TAsideWrite ExportGridAside(TGridView *view, const QString &file, bool shownOnly
 
 void ShowExportCancelled(QWidget *owner)
 {
-    const QString title = DM && !DM->G_APP_TITLE.isEmpty() ? DM->G_APP_TITLE
-                                                           : siText(QStringLiteral("TDM"), QStringLiteral("strAPP_TITLE"));
-    ShowMsgDlg(owner, title, siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")), QString(), QString(),
-               mkInformation);
+    ShowMsgDlg(owner, KitAppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")), QString(),
+               QString(), mkInformation);
+}
+
+bool ShowComposedExport(QWidget *owner, const QString &file, TAsideWrite outcome, TWorkbookSaveResult saved,
+                        const QString &error, const QString &inUseText, const QString &inUseCaption)
+{
+    if (saved == TWorkbookSaveResult::TargetInUse)
+        ShowMsgDlg(owner, KitAppTitle(), inUseText, inUseCaption, QString(), mkError);
+    else if (outcome == TAsideWrite::Cancelled)
+        ShowExportCancelled(owner);
+    else if (outcome != TAsideWrite::Written)
+        ShowMsgDlg(owner, KitAppTitle(), error, QString(), QString(), mkError);
+    if (outcome == TAsideWrite::Written || saved == TWorkbookSaveResult::TargetInUse)
+        OpenExcel(owner, file, DM ? DM->G_EXCEL_PATH : QString(), KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
+    return outcome == TAsideWrite::Written;
 }

@@ -403,22 +403,8 @@ bool TFormTcdvCycleStatusHistoryByTime::Export()
         result = ComposeWorkbook(file, sheets, 0, why, progress);
         return result == TWorkbookSaveResult::Saved;
     }, &error);
-    if (result == TWorkbookSaveResult::TargetInUse) {
-        const auto tx = [](const char *key) { return siText(kHistoryTable, QString::fromLatin1(key)); };
-        ShowMsgDlg(this, DM->G_APP_TITLE, tx("IDS_0") + QLatin1Char('\n') + tx("IDS_1"), tx("IDS_2"), QString(),
-                   mkError);
-        // The offer to open the file follows a refused save too.
-        OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
-        return false;
-    }
-    if (outcome == TAsideWrite::Cancelled) {
-        ShowExportCancelled(this);
-        return false;
-    }
-    if (outcome == TAsideWrite::Failed) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
-        return false;
-    }
-    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
-    return true;
+    // The offer to open the file follows a refused save too.
+    const auto tx = [](const char *key) { return siText(kHistoryTable, QString::fromLatin1(key)); };
+    return ShowComposedExport(this, file, outcome, result, error, tx("IDS_0") + QLatin1Char('\n') + tx("IDS_1"),
+                              tx("IDS_2"));
 }

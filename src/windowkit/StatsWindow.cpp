@@ -428,23 +428,10 @@ bool TStatsWindow::Export()
         saved = ComposeWorkbook(file, sheets, 0, why, progress);
         return saved == TWorkbookSaveResult::Saved;
     }, &error);
-    if (saved == TWorkbookSaveResult::TargetInUse) {
-        // The old file stays; the offer to open it is still made.
-        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_7")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_8")),
-                   Tx(QStringLiteral("IDS_9")), QString(), mkError);
-        OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
-        return false;
-    }
-    if (outcome == TAsideWrite::Cancelled) {
-        ShowExportCancelled(this);
-        return false;
-    }
-    if (outcome == TAsideWrite::Failed) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
-        return false;
-    }
-    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
-    return true;
+    // A target in use stays as it was; the offer to open it is still made.
+    return ShowComposedExport(this, file, outcome, saved, error,
+                              Tx(QStringLiteral("IDS_7")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_8")),
+                              Tx(QStringLiteral("IDS_9")));
 }
 
 void TStatsWindow::showEvent(QShowEvent *e)
