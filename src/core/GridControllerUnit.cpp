@@ -374,7 +374,7 @@ bool TGridController::SaveToExcel()
 
 bool SaveGridToExcel(TGridView *view)
 {
-    if (!view)
+    if (!view || GridExportRunning(view))
         return false;
     view->PostEdit();
     QPointer<QWidget> win = view->window();

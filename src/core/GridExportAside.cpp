@@ -28,7 +28,7 @@ namespace {
 // unless asked for (QT_LOGGING_RULES="console.workbook.info=true").
 Q_LOGGING_CATEGORY(lcWorkbookWrite, "console.workbook", QtWarningMsg)
 
-// Set on a grid while its export runs: a second one waits for the first to end.
+// Set on a grid while its export runs: a second one is not started.
 const char *const kExportRunning = "exportRunning";
 
 } // namespace
@@ -118,7 +118,7 @@ TAsideWrite ExportGridAside(TGridView *view, const QString &file, bool shownOnly
 {
     if (!view)
         return TAsideWrite::Failed;
-    if (view->property(kExportRunning).toBool())
+    if (GridExportRunning(view))
         return TAsideWrite::Busy;
     QPointer<TGridView> running = view;
     QPointer<QWidget> owner = view->window();
@@ -130,6 +130,11 @@ TAsideWrite ExportGridAside(TGridView *view, const QString &file, bool shownOnly
     if (running)
         running->setProperty(kExportRunning, QVariant());
     return outcome;
+}
+
+bool GridExportRunning(const TGridView *view)
+{
+    return view && view->property(kExportRunning).toBool();
 }
 
 void ShowExportCancelled(QWidget *owner)

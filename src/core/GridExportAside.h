@@ -50,6 +50,10 @@ TAsideWrite WriteTableAside(QWidget *owner, const QString &file, TXlsxTable &&ta
 // to `file`.
 TAsideWrite ExportGridAside(TGridView *view, const QString &file, bool shownOnly, QString *error);
 
+// Whether an export of the grid runs (its window serves its events meanwhile, so the
+// operator could ask for another): a second one is not started.
+bool GridExportRunning(const TGridView *view);
+
 // The message that the export was cancelled and nothing was written.
 void ShowExportCancelled(QWidget *owner);
 

@@ -401,7 +401,7 @@ QString TReportWindow::ProposedExportName() const
 
 void TReportWindow::actExportExecute()
 {
-    if (!HasRows())
+    if (!HasRows() || GridExportRunning(gtvGrid))
         return;
     const QString file = AskSaveFile(this, QString(), ProposedExportName(),
                                      siText(QStringLiteral("TReportWindow"), QStringLiteral("SaveFilter")),

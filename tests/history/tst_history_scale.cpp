@@ -2555,8 +2555,8 @@ private slots:
 
     // A grid that holds its rows exports them on a worker: the OBE trajectory's day
     // of positions is written while the window goes on serving its events (its
-    // timer keeps firing, the workbook log names a worker), and the workbook read
-    // back holds the grid as shown. Cancelled in its progress window, it leaves no
+    // timer keeps firing, the workbook log names a worker; asked again meanwhile, no
+    // second export starts), and the workbook read back holds the grid as shown. Cancelled in its progress window, it leaves no
     // file and an older workbook at the target as it was, and says that nothing was
     // written; a write that fails shows the reason and leaves nothing either, and so
     // does a grid whose rows change while they are taken for the workbook.
@@ -2642,8 +2642,11 @@ private slots:
                 }
                 return;
             }
-            if (++firedWhileWriting == 1)
+            if (++firedWhileWriting == 1) {
                 targetAtFirst = QFile::exists(file);
+                // The operator asks again meanwhile: no second export, not even its dialog.
+                w.actExport->trigger();
+            }
             if (cancel && !pressed) {
                 pressed = true;
                 emit progress->canceled();
@@ -2662,6 +2665,7 @@ private slots:
                      qPrintable(lines.first()));
         QCOMPARE(pressed, cancel);
         QCOMPARE(removed, change);
+        QCOMPARE(files.requests().size(), 1);
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
         if (outcome == QLatin1String("written")) {
             QVERIFY(firedWhileWriting > 0);
