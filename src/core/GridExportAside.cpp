@@ -18,6 +18,7 @@
 #include "core/GridView.h"
 #include "core/KitTexts.h"
 #include "core/Quorval.h"
+#include "core/WaitCursor.h"
 #include "core/WorkerJob.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -37,6 +38,10 @@ const char *const kExportRunning = "exportRunning";
 // export started again meanwhile.
 bool TakeGridTable(TGridView *view, bool shownOnly, TXlsxTable *table, QString *error)
 {
+    if (!view) {
+        *table = {};
+        return true;
+    }
     QPointer<TGridView> alive = view;
     QPointer<TGridModel> model = view->GridModel();
     bool changed = false;
@@ -50,6 +55,8 @@ bool TakeGridTable(TGridView *view, bool shownOnly, TXlsxTable *table, QString *
         QObject::connect(model, &QAbstractItemModel::columnsAboutToBeInserted, &watch, mark);
         QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, &watch, mark);
     }
+    // The input waits meanwhile; the cursor says so.
+    TWaitCursor wait;
     QElapsedTimer slice;
     slice.start();
     *table = GridToTable(view, shownOnly, [&](qint64) {
