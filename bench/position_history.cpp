@@ -23,6 +23,7 @@
 #include <cstdio>
 
 #include "CoreKitSupport.h"
+#include "ObeDay.h"
 #include "TestDb.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
@@ -34,7 +35,7 @@
 
 namespace {
 const char *const kDb = "bench_position_history";
-constexpr int kDay = 86400;
+constexpr int kDay = ObeDay::kPositions;
 
 void WaitUntil(const std::function<bool()> &done, int ms)
 {
@@ -62,15 +63,8 @@ int main(int argc, char *argv[])
     DM->G_TILE_URL.clear();
     SetMapFrameHost(MapFrameHostOfProgram());
 
-    QSqlQuery q(DM->Con());
-    if (!q.exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID)"
-                               " SELECT 'OBE0001', '2024-05-01 08:00:00' + INTERVAL seq SECOND, 374000000 + seq * 137,"
-                               " 1268000000 + seq * 260, 37.4 + seq * 0.0000137, 126.8 + seq * 0.000026,"
-                               " CONCAT('RSE', seq MOD 10) FROM seq_0_to_%1")
-                    .arg(kDay - 1))) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    if (!ObeDay::Fill(DM->Con()))
         return 1;
-    }
 
     auto *w = new TLinkLocationHistoryForm(nullptr);
     auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());

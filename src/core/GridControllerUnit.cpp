@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "core/FileDialogService.h"
 #include "core/GridBounds.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -372,10 +374,10 @@ bool TGridController::SaveToExcel()
 
 bool SaveGridToExcel(TGridView *view)
 {
-    if (!view)
+    if (!view || GridExportRunning(view))
         return false;
     view->PostEdit();
-    QWidget *win = view->window();
+    QPointer<QWidget> win = view->window();
     const QString caption = win ? win->windowTitle() : QString();
     // A window with several grids names each grid's workbook itself: the grid's
     // property "ExportFileName", when it holds a text, is the proposed name.
@@ -386,17 +388,15 @@ bool SaveGridToExcel(TGridView *view)
     if (file.isEmpty())
         return false;
     QString error;
-    bool ok = false;
-    {
-        TWaitCursor wait;
-        // A grid whose filter the operator chooses writes the rows it shows.
-        ok = ExportGridToXlsx(view, file, &error, view->property("ExportShownOnly").toBool());
-    }
-    if (!ok) {
+    // A grid whose filter the operator chooses writes the rows it shows.
+    const TAsideWrite outcome = ExportGridAside(view, file, view->property("ExportShownOnly").toBool(), &error);
+    if (outcome == TAsideWrite::Cancelled)
+        ShowExportCancelled(win);
+    if (outcome == TAsideWrite::Failed)
         ShowMsgDlg(win, AppTitle(), Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
                    Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), error, mkError);
+    if (outcome != TAsideWrite::Written)
         return false;
-    }
     OpenExcel(nullptr, file, DM ? DM->G_EXCEL_PATH : QString(),
               Tdm(&TDM::T_FileOpenMsg, "strFileOpenMsg"),
               Tdm(&TDM::T_FileOpenCaption, "strFileOpenCaption"));

@@ -170,8 +170,10 @@ static void AddDrawnSpans(const TGridView *view, const QList<int> &records, cons
     }
 }
 
-TXlsxTable GridToTable(const TGridView *view, bool shownOnly)
+TXlsxTable GridToTable(const TGridView *view, bool shownOnly, const TWorkbookProgress &progress)
 {
+    qint64 taken = 0;
+    const auto goOn = [&] { return !progress || ++taken % 1000 != 0 || progress(taken); };
     TXlsxTable t;
     if (!view || !view->GridModel())
         return t;
@@ -233,6 +235,8 @@ TXlsxTable GridToTable(const TGridView *view, bool shownOnly)
                 t.Values.append(values);
                 t.CellFormats.append(formats);
             }
+            if (!goOn())
+                return {};
         }
         AddDrawnSpans(view, records, places, lines, &t);
         return t;
@@ -266,6 +270,8 @@ TXlsxTable GridToTable(const TGridView *view, bool shownOnly)
         }
         t.Rows.append(row);
         t.Values.append(values);
+        if (!goOn())
+            return {};
     }
     AddDrawnSpans(view, records, cols, 1, &t);
     return t;
@@ -804,15 +810,19 @@ bool WriteXlsxSheets(const QString &fileName, const QList<QPair<QString, TXlsxTa
 }
 
 TWorkbookSaveResult ComposeWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets,
-                                    int activeSheet, QString *error)
+                                    int activeSheet, QString *error, const TWorkbookProgress &progress)
 {
-    if (QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
+    // A target that could not be removed (a folder, or one that the permissions on
+    // it or its folder keep) is refused before anything is written; any other is
+    // replaced only by the whole new workbook, so a stopped or failed write leaves it.
+    const QFileInfo target(fileName);
+    if (target.exists() && (target.isDir() || !target.isWritable() || !QFileInfo(target.absolutePath()).isWritable())) {
         if (error)
             *error = QStringLiteral("%1: the file cannot be replaced").arg(fileName);
         return TWorkbookSaveResult::TargetInUse;
     }
-    return WriteWorkbook(fileName, sheets, activeSheet, error) ? TWorkbookSaveResult::Saved
-                                                                : TWorkbookSaveResult::Failed;
+    return WriteWorkbook(fileName, sheets, activeSheet, error, progress) ? TWorkbookSaveResult::Saved
+                                                                          : TWorkbookSaveResult::Failed;
 }
 
 bool ExportGridToXlsx(const TGridView *view, const QString &fileName, QString *error, bool shownOnly)

@@ -66,12 +66,6 @@ QString XlsxNumberFormat(const QString &displayFormat, bool dateValue);
 // ("1234.5", as a database gives a decimal; never "1,000" or "12a").
 bool XlsxCellValue(const QVariant &value, const QString &displayFormat, double *number);
 
-// The table a grid shows (what ExportGridToXlsx writes): its texts, and the values
-// and formats behind them; a value list's, a password's or a window's own
-// delegate's cells only as texts. Every record in the grid's order, also those its
-// filters hide; with shownOnly only the rows the grid shows.
-TXlsxTable GridToTable(const TGridView *view, bool shownOnly = false);
-
 // How a long write on a worker thread reports and stops: told the body rows
 // written so far (every 1,000 rows, and again before and after the workbook is
 // packed); false stops the write. A stopped write leaves no file, the target as it was, and
@@ -85,6 +79,15 @@ using TWorkbookProgress = std::function<bool(qint64 rows)>;
 // target as it was). The rows are written as they come, so a table of any length
 // is never held whole.
 using TXlsxRowFeed = std::function<bool(TXlsxTable *part)>;
+
+// The table a grid shows (what ExportGridToXlsx writes): its texts, and the values
+// and formats behind them; a value list's, a password's or a window's own
+// delegate's cells only as texts. Every record in the grid's order, also those its
+// filters hide; with shownOnly only the rows the grid shows.
+// `progress`, when given, is told the records taken so far every 1,000 records
+// (the caller may serve its events there); false stops at once, touching the view
+// no more, and gives an empty table.
+TXlsxTable GridToTable(const TGridView *view, bool shownOnly = false, const TWorkbookProgress &progress = {});
 
 // Writes a table into a new workbook (one sheet), each cell typed from its value
 // (XlsxCellValue) with its column's number format (XlsxNumberFormat), every other
@@ -133,11 +136,14 @@ enum class TWorkbookSaveResult
 };
 
 // Composes a workbook of the sheets, in this order, with `activeSheet` (from 0)
-// active, and saves it under fileName. An existing file is deleted first; when it
-// cannot be deleted the result is TargetInUse and the old file stays as it was.
-// Tables are written as WriteXlsxSheets writes them.
+// active, and saves it under fileName. An existing file that cannot be deleted (a
+// folder, no write permission on it or its folder) gives TargetInUse and stays as it
+// was; any other is replaced only when the new workbook is whole. Tables are written
+// as WriteXlsxSheets writes them; `progress` reports and stops as WriteXlsxTable's
+// (a stopped write gives Failed with *error empty).
 TWorkbookSaveResult ComposeWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets,
-                                    int activeSheet = 0, QString *error = nullptr);
+                                    int activeSheet = 0, QString *error = nullptr,
+                                    const TWorkbookProgress &progress = {});
 
 bool ExportGridToXlsx(const TGridView *view, const QString &fileName, QString *error = nullptr,
                       bool shownOnly = false);

@@ -40,6 +40,8 @@ void RunWorkerJob(QWidget *owner, const TWorkerJob &job)
             cancel(); // whichever way the window was cancelled (button, Esc, closed)
         if (cancelled)
             return; // the window went away with the Cancel; the work ends by itself
+        if (job.Text)
+            progress.setLabelText(job.Text());
         const int percent = job.Percent ? job.Percent() : -1;
         if (percent < 0)
             progress.setRange(0, 0);

@@ -22,6 +22,7 @@ struct TWorkerJob
     std::function<void()> Work;   // runs on the worker; touches no window and no UI connection
     std::function<int()> Percent; // read on the user-interface thread: 0-100, or -1 for a moving bar
     std::function<void()> Cancel; // the operator pressed Cancel (user-interface thread); the work ends soon after
+    std::function<QString()> Text; // when set, read with Percent: the progress window's text as the work goes on
 };
 
 // Runs the job and returns when its work has ended (cancelled or not).

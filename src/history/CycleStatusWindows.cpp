@@ -11,10 +11,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
 #include "core/LookupUnit.h"
@@ -375,34 +378,33 @@ bool TFormTcdvCycleStatusHistoryByTime::Export()
                                      QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
-    TWorkbookSaveResult result;
+    // The grids' rows taken here, the workbooks written beside the window.
     QString error;
-    {
-        TWaitCursor wait;
-        // The grids' own exports stay beside the program's data as they are.
-        const QString folder = GetAppDataPath();
-        if (!ExportGridToXlsx(cxGridHour, folder + QLatin1String(CycleHourTempFile), &error)
-            || !ExportGridToXlsx(cxGridHalfHour, folder + QLatin1String(CycleHalfHourTempFile), &error)) {
-            ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
-            return false;
-        }
-        // The hour sheet, the half-hour sheet and the new workbook's own empty sheet.
-        result = ComposeWorkbook(file,
-                                 {{pgcList->tabText(0), GridToTable(cxGridHour), std::nullopt},
-                                  {pgcList->tabText(1), GridToTable(cxGridHalfHour), std::nullopt},
-                                  {QStringLiteral("Sheet1"), std::nullopt, std::nullopt}},
-                                 0, &error);
-    }
-    if (result == TWorkbookSaveResult::Failed) {
+    TXlsxTable hours, halfHours;
+    if (!TakeGridTable(cxGridHour, false, &hours, &error) || !TakeGridTable(cxGridHalfHour, false, &halfHours, &error)) {
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
         return false;
     }
-    if (result == TWorkbookSaveResult::TargetInUse) {
-        const auto tx = [](const char *key) { return siText(kHistoryTable, QString::fromLatin1(key)); };
-        ShowMsgDlg(this, DM->G_APP_TITLE, tx("IDS_0") + QLatin1Char('\n') + tx("IDS_1"), tx("IDS_2"), QString(),
-                   mkError);
-    }
+    const qint64 rows = hours.Rows.size() + halfHours.Rows.size();
+    // The hour sheet, the half-hour sheet and the new workbook's own empty sheet.
+    auto pages = std::make_shared<QList<TWorkbookSheet>>(QList<TWorkbookSheet>{
+        {pgcList->tabText(0), std::move(hours), std::nullopt},
+        {pgcList->tabText(1), std::move(halfHours), std::nullopt},
+        {QStringLiteral("Sheet1"), std::nullopt, std::nullopt}});
+    const QString folder = GetAppDataPath();
+    TWorkbookSaveResult result = TWorkbookSaveResult::Failed;
+    const TAsideWrite outcome = WriteAside(this, file, rows, [&, pages](const TWorkbookProgress &progress, QString *why) {
+        const QList<TWorkbookSheet> sheets = std::move(*pages);
+        // The grids' own exports stay beside the program's data as they are.
+        if (!WriteXlsxTable(folder + QLatin1String(CycleHourTempFile), *sheets.at(0).Table, why, QString(), progress)
+            || !WriteXlsxTable(folder + QLatin1String(CycleHalfHourTempFile), *sheets.at(1).Table, why, QString(),
+                               progress))
+            return false;
+        result = ComposeWorkbook(file, sheets, 0, why, progress);
+        return result == TWorkbookSaveResult::Saved;
+    }, &error);
     // The offer to open the file follows a refused save too.
-    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
-    return result == TWorkbookSaveResult::Saved;
+    const auto tx = [](const char *key) { return siText(kHistoryTable, QString::fromLatin1(key)); };
+    return ShowComposedExport(this, file, outcome, result, error, tx("IDS_0") + QLatin1Char('\n') + tx("IDS_1"),
+                              tx("IDS_2"));
 }

@@ -27,12 +27,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridResources.h"
 #include "core/GridView.h"
 #include "core/LookupUnit.h"
@@ -860,28 +862,42 @@ void TfrmTCDV_HS_Phase::Export()
                                      Tx(QStringLiteral("SaveDialog.Filter")), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
+    // The grids' rows and the map taken here, the workbooks written beside the window.
+    QString error;
+    TXlsxTable phase, history;
+    if (!TakeGridTable(gtvPhaseInfo, false, &phase, &error) || !TakeGridTable(gtvHistory, false, &history, &error)) {
+        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+        return;
+    }
+    const qint64 rows = phase.Rows.size() + history.Rows.size();
+    const QImage map = MapSnapshot();
+    auto pages = std::make_shared<QList<TWorkbookSheet>>(QList<TWorkbookSheet>{
+        {Tx(QStringLiteral("IDS_3")), std::move(phase), std::nullopt},
+        {Tx(QStringLiteral("IDS_5")), std::move(history), std::nullopt},
+        {QStringLiteral("Map"), std::nullopt, TWorkbookPicture{map, QStringLiteral("Map"), 1, 1, 19, 6}}});
     // Temporary copies of the three parts in the working folder.
     const QString work = GetAppDataPath();
     QDir().mkpath(work);
-    const TXlsxTable phase = GridToTable(gtvPhaseInfo);
-    const TXlsxTable history = GridToTable(gtvHistory);
-    const QImage map = MapSnapshot();
-    WriteXlsxTable(work + QStringLiteral("temp_tcdv_hs_phase_info.xlsx"), phase);
-    WriteXlsxTable(work + QStringLiteral("temp_tcdv_hs_phase_history.xlsx"), history);
-    map.save(work + QStringLiteral("temp_tcdv_hs_phase_map.bmp"), "BMP");
-    QString error;
-    const TWorkbookSaveResult result =
-        ComposeWorkbook(file,
-                        {{Tx(QStringLiteral("IDS_3")), phase, std::nullopt},
-                         {Tx(QStringLiteral("IDS_5")), history, std::nullopt},
-                         {QStringLiteral("Map"), std::nullopt, TWorkbookPicture{map, QStringLiteral("Map"), 1, 1, 19, 6}}},
-                        0, &error);
-    if (result == TWorkbookSaveResult::TargetInUse)
-        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_10")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_11")),
-                   Tx(QStringLiteral("IDS_12")), QString(), mkError);
-    else if (result == TWorkbookSaveResult::Failed)
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
-    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
+    TWorkbookSaveResult result = TWorkbookSaveResult::Failed;
+    const TAsideWrite outcome = WriteAside(this, file, rows, [&, pages](const TWorkbookProgress &progress, QString *why) {
+        const QList<TWorkbookSheet> sheets = std::move(*pages);
+        // A copy that cannot be written does not keep the workbook from being written.
+        QString copyError;
+        if (!WriteXlsxTable(work + QStringLiteral("temp_tcdv_hs_phase_info.xlsx"), *sheets.at(0).Table, &copyError,
+                            QString(), progress) && copyError.isEmpty())
+            return false;
+        copyError.clear();
+        if (!WriteXlsxTable(work + QStringLiteral("temp_tcdv_hs_phase_history.xlsx"), *sheets.at(1).Table, &copyError,
+                            QString(), progress) && copyError.isEmpty())
+            return false;
+        sheets.at(2).Picture->Image.save(work + QStringLiteral("temp_tcdv_hs_phase_map.bmp"), "BMP");
+        result = ComposeWorkbook(file, sheets, 0, why, progress);
+        return result == TWorkbookSaveResult::Saved;
+    }, &error);
+    // The offer to open the file follows a refused save too.
+    ShowComposedExport(this, file, outcome, result, error,
+                       Tx(QStringLiteral("IDS_10")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_11")),
+                       Tx(QStringLiteral("IDS_12")));
 }
 
 void TfrmTCDV_HS_Phase::SaveMapView()

@@ -27,6 +27,7 @@
 
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridView.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
@@ -736,8 +737,7 @@ bool THistoryPanel::Export(const QString &proposedName)
         return false;
     }
     if (cancelled) {
-        ShowMsgDlg(window(), DM->G_APP_TITLE, siText(table, QStringLiteral("strExportCancelled")), QString(), QString(),
-                   mkInformation);
+        ShowExportCancelled(window());
         return false;
     }
     if (!writeError.isEmpty()) {

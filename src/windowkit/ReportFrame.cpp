@@ -26,6 +26,7 @@
 #include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridView.h"
 #include "core/LcCheckTree.h"
 #include "core/LookupUnit.h"
@@ -400,7 +401,7 @@ QString TReportWindow::ProposedExportName() const
 
 void TReportWindow::actExportExecute()
 {
-    if (!HasRows())
+    if (!HasRows() || GridExportRunning(gtvGrid))
         return;
     const QString file = AskSaveFile(this, QString(), ProposedExportName(),
                                      siText(QStringLiteral("TReportWindow"), QStringLiteral("SaveFilter")),
@@ -413,13 +414,12 @@ void TReportWindow::actExportExecute()
 
 bool TReportWindow::WriteExport(const QString &fileName)
 {
+    // Written beside the window, which goes on serving its events.
     QString error;
-    bool ok;
-    {
-        TWaitCursor wait;
-        ok = ExportGridToXlsx(gtvGrid, fileName, &error);
-    }
-    if (!ok)
+    const TAsideWrite outcome = ExportGridAside(gtvGrid, fileName, false, &error);
+    if (outcome == TAsideWrite::Cancelled)
+        ShowExportCancelled(this);
+    if (outcome == TAsideWrite::Failed)
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
-    return ok;
+    return outcome == TAsideWrite::Written;
 }

@@ -21,9 +21,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridView.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
@@ -399,32 +402,37 @@ bool TStatsWindow::Export()
     const QString file = AskExportFile(this, ExportName());
     if (file.isEmpty())
         return false;
-    // The temporary copies beside the program's data: the grid's own export and the
-    // chart's bitmap, overwritten by the next export.
-    const QString temp = GetAppDataPath();
+    // The grid's rows taken here, the workbooks written beside the window.
     QString error;
-    if (!ExportGridToXlsx(gtvList, temp + FDef.TempName + QStringLiteral("_grid.xlsx"), &error)) {
+    TXlsxTable table;
+    if (!TakeGridTable(gtvList, false, &table, &error)) {
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
         return false;
     }
-    const QImage chart = DBChart->Picture();
-    chart.save(temp + FDef.TempName + QStringLiteral("_chart.bmp"), "BMP");
     TWorkbookSheet grid;
     grid.Name = windowTitle();
-    grid.Table = GridToTable(gtvList);
     TWorkbookSheet picture;
     picture.Name = QStringLiteral("Chart");
-    picture.Picture = TWorkbookPicture{chart, QStringLiteral("Chart"), 1, 1, 17, 8};
-    const TWorkbookSaveResult saved = ComposeWorkbook(file, {grid, picture}, 0, &error);
-    if (saved == TWorkbookSaveResult::TargetInUse)
-        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_7")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_8")),
-                   Tx(QStringLiteral("IDS_9")), QString(), mkError);
-    else if (saved == TWorkbookSaveResult::Failed) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
-        return false;
-    }
-    OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
-    return saved == TWorkbookSaveResult::Saved;
+    picture.Picture = TWorkbookPicture{DBChart->Picture(), QStringLiteral("Chart"), 1, 1, 17, 8};
+    // The temporary copies beside the program's data: the grid's own export and the
+    // chart's bitmap, overwritten by the next export.
+    const QString temp = GetAppDataPath() + FDef.TempName;
+    const qint64 rows = table.Rows.size();
+    auto pages = std::make_shared<QList<TWorkbookSheet>>(QList<TWorkbookSheet>{grid, picture});
+    pages->first().Table = std::move(table);
+    TWorkbookSaveResult saved = TWorkbookSaveResult::Failed;
+    const TAsideWrite outcome = WriteAside(this, file, rows, [&, pages](const TWorkbookProgress &progress, QString *why) {
+        const QList<TWorkbookSheet> sheets = std::move(*pages);
+        if (!WriteXlsxTable(temp + QStringLiteral("_grid.xlsx"), *sheets.first().Table, why, QString(), progress))
+            return false;
+        sheets.last().Picture->Image.save(temp + QStringLiteral("_chart.bmp"), "BMP");
+        saved = ComposeWorkbook(file, sheets, 0, why, progress);
+        return saved == TWorkbookSaveResult::Saved;
+    }, &error);
+    // A target in use stays as it was; the offer to open it is still made.
+    return ShowComposedExport(this, file, outcome, saved, error,
+                              Tx(QStringLiteral("IDS_7")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_8")),
+                              Tx(QStringLiteral("IDS_9")));
 }
 
 void TStatsWindow::showEvent(QShowEvent *e)

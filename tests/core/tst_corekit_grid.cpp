@@ -2,6 +2,8 @@
 // XLSX export read back by an independent reader, the window registry, the refresh
 // flags, converters and the small windows.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -622,6 +625,52 @@ private slots:
         QCOMPARE(ComposeWorkbook(file, {{"S", t, std::nullopt}}, 0, &error), TWorkbookSaveResult::TargetInUse);
         QVERIFY(QFileInfo(file).isDir());
         QVERIFY(QFileInfo::exists(file + "/inside"));
+    }
+
+    // An existing workbook is replaced only by a whole new one: a composition stopped
+    // while it is written leaves the old file as it was and no part file; one not
+    // stopped replaces it.
+    void composedWorkbookReplacesOnlyWhole_data()
+    {
+        QTest::addColumn<int>("stopAt"); // the call of the progress that says stop (0: none)
+        QTest::newRow("stopped while rows are written") << 1;
+        QTest::newRow("stopped after packing") << 3;
+        QTest::newRow("written") << 0;
+    }
+    void composedWorkbookReplacesOnlyWhole()
+    {
+        QFETCH(int, stopAt);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("composed.xlsx");
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the older workbook");
+        }
+        TXlsxTable t;
+        t.Header = {"번호"};
+        for (int r = 1; r <= 1500; ++r) {
+            t.Rows << QStringList{QString::number(r)};
+            t.Values << QVariantList{r};
+        }
+        int calls = 0;
+        QString error;
+        const TWorkbookSaveResult result =
+            ComposeWorkbook(file, {{"S", t, std::nullopt}}, 0, &error, [&](qint64) { return ++calls != stopAt; });
+        QVERIFY(!QFileInfo::exists(file + ".part"));
+        if (stopAt) {
+            QCOMPARE(result, TWorkbookSaveResult::Failed);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("the older workbook"));
+            return;
+        }
+        QCOMPARE(result, TWorkbookSaveResult::Saved);
+        const QList<QStringList> rows = CoreKit::ReadXlsx(file);
+        QCOMPARE(rows.size(), 1501);
+        QCOMPARE(rows.first(), QStringList{"번호"});
+        QCOMPARE(rows.last(), QStringList{"1500"});
     }
 
     void exportFailureShowsBox()

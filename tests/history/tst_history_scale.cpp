@@ -18,7 +18,9 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QVariantMap>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +83,7 @@
 #include "history/untTFDT_HS.h"
 #include "core/KitTexts.h"
 #include "QuietMapPage.h"
+#include "WorkbookLog.h"
 #include "network/AppEmergencyHistoryUnit.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCIntOperateHistoryUnit.h"
@@ -527,6 +530,26 @@ QStringList GridRecords(const TGridView *grid, const QStringList &fields)
         out << parts.join(QLatin1Char('|'));
     }
     return out;
+}
+
+
+// A day of one unit's positions, one a second (86,400, the most a day holds), and a
+// short run of another's: each road-side unit empty every ninth second.
+bool GenerateUnitPositions()
+{
+    static bool generated = false;
+    if (generated)
+        return true;
+    generated = Exec(QStringLiteral(
+        "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+        "SELECT 'OBE0900', '2026-03-20 00:00:00' + INTERVAL seq SECOND, 375000000 + seq, 1270000000 + seq * 3, "
+        "37.5 + seq / 1000000, 127 + seq / 1000000, IF(seq MOD 9 = 0, NULL, CONCAT('RSE', seq MOD 4)) "
+        "FROM seq_0_to_86399"))
+        && Exec(QStringLiteral(
+            "INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG, RSE_ID) "
+            "SELECT 'OBE0901', '2026-03-21 00:00:00' + INTERVAL seq SECOND, 375000000 + seq, 1270000000 + seq, "
+            "37.5, 127.0, 'RSE1' FROM seq_0_to_1999"));
+    return generated;
 }
 
 } // namespace
@@ -2234,7 +2257,14 @@ private slots:
 
         const QString file = FDir.filePath(QStringLiteral("report%1.xlsx").arg(window));
         files.enqueue(file);
+        WorkbookLog::Start();
+        WorkbookLog::Take();
+        const auto stopLog = qScopeGuard([] { WorkbookLog::Stop(); });
         exportAction->trigger();
+        // The workbook was written on a worker, beside the window.
+        const QStringList written = WorkbookLog::Take().filter(QStringLiteral(" ") + file + QStringLiteral(" - "));
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().startsWith(QStringLiteral("worker\twritten ")), qPrintable(written.first()));
         for (int i = 0; i < boxes.count(); ++i)
             QVERIFY2(boxes.requests().at(i).kind != mkError, qPrintable(boxes.requests().at(i).text));
         const QString differs = SheetDiffersFromGrid(CoreKit::ReadXlsxTyped(file, sheetOfGrid), grid);
@@ -3182,6 +3212,158 @@ private slots:
         if (auto *events = qobject_cast<TfrmEventHistory *>(w.get()))
             for (THistoryPanel *p : events->findChildren<THistoryPanel *>())
                 QVERIFY(!p->State.Searched());
+    }
+
+    // A grid that holds its rows exports them on a worker: the OBE trajectory's day
+    // of positions is written while the window goes on serving its events (its
+    // timer keeps firing, the workbook log names a worker; asked again meanwhile, no
+    // second export starts), and the workbook read back holds the grid as shown. Cancelled in its progress window, it leaves no
+    // file and an older workbook at the target as it was, and says that nothing was
+    // written; a write that fails shows the reason and leaves nothing either, and so
+    // does a grid whose rows change while they are taken for the workbook.
+    void gridExportBesideTheWindow_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("positions");
+        QTest::addColumn<QString>("target");  // in the test's folder
+        QTest::addColumn<QString>("before");  // at the target before: "", "workbook" or "folder"; "file": its folder is a file
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("change");     // a row of the grid removed while the rows are taken
+        QTest::addColumn<QString>("outcome"); // the workbook log's word; empty: nothing was written
+        QTest::newRow("a day written") << "OBE0900" << 86400 << "day.xlsx" << "" << false << false << "written";
+        QTest::newRow("a day cancelled") << "OBE0900" << 86400 << "cancelled-day.xlsx" << "" << true << false << "stopped";
+        QTest::newRow("a day cancelled over an older workbook")
+            << "OBE0900" << 86400 << "older.xlsx" << "workbook" << true << false << "stopped";
+        QTest::newRow("a day whose rows change while taken")
+            << "OBE0900" << 86400 << "changed.xlsx" << "workbook" << false << true << "";
+        QTest::newRow("folder missing") << "OBE0901" << 2000 << "missing/run.xlsx" << "" << false << false << "not written";
+        QTest::newRow("folder is a file")
+            << "OBE0901" << 2000 << "plain.txt/run.xlsx" << "file" << false << false << "not written";
+        QTest::newRow("target is a folder")
+            << "OBE0901" << 2000 << "taken.xlsx" << "folder" << false << false << "not written";
+    }
+    void gridExportBesideTheWindow()
+    {
+        QFETCH(QString, unit);
+        QFETCH(int, positions);
+        QFETCH(QString, target);
+        QFETCH(QString, before);
+        QFETCH(bool, cancel);
+        QFETCH(bool, change);
+        QFETCH(QString, outcome);
+        QVERIFY(GenerateUnitPositions());
+        const QString file = FDir.filePath(target);
+        const QByteArray older("an older workbook");
+        if (before == QLatin1String("workbook")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(older);
+        } else if (before == QLatin1String("folder")) {
+            QVERIFY(QDir(FDir.path()).mkpath(target));
+        } else if (before == QLatin1String("file")) {
+            QFile f(QFileInfo(file).path());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        ScriptedMsgDlg boxes; // the offer to open the workbook is declined
+        ScriptedFileDialog files;
+        const auto page = std::make_shared<TRecordingLoadPage>();
+        SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
+        const auto noPage = qScopeGuard([] { SetMapFrameHost({}); });
+        TLinkLocationHistoryForm w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.edtSearchValue->setText(unit);
+        const QDate day = unit == QLatin1String("OBE0900") ? QDate(2026, 3, 20) : QDate(2026, 3, 21);
+        w.edtFromYmd->setDate(day);
+        w.edtFromHms->setTime(QTime(0, 0));
+        w.edtToYmd->setDate(day);
+        w.edtToHms->setTime(QTime(23, 59, 59));
+        w.show();
+        w.actSearchExecute();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), positions);
+
+        WorkbookLog::Start();
+        WorkbookLog::Take();
+        const auto restoreLog = qScopeGuard([] { WorkbookLog::Stop(); });
+        // The window's own timer: whether it fires while the export's progress window
+        // stands (shown or still waiting to show), that is while the workbook is
+        // written, and the export's Cancel pressed there when asked for.
+        int firedWhileWriting = 0;
+        bool targetAtFirst = false;
+        bool pressed = false;
+        bool removed = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *progress = w.findChild<QProgressDialog *>();
+            if (!progress) {
+                // The export has begun and its write not yet: the rows are being taken.
+                if (change && !removed && files.requests().size() == 1) {
+                    removed = true;
+                    w.gtvGrid->GridModel()->RemoveRecord(0);
+                }
+                return;
+            }
+            if (++firedWhileWriting == 1) {
+                targetAtFirst = QFile::exists(file);
+                // The operator asks again meanwhile: no second export, not even its dialog.
+                w.actExport->trigger();
+            }
+            if (cancel && !pressed) {
+                pressed = true;
+                emit progress->canceled();
+            }
+        });
+        watch.start(5);
+        files.enqueue(file);
+        w.actExport->trigger();
+        watch.stop();
+
+        const QStringList lines =
+            WorkbookLog::Take().filter(QRegularExpression(QStringLiteral("\\t(written|stopped|not written) ")));
+        QCOMPARE(lines.size(), outcome.isEmpty() ? 0 : 1);
+        if (!outcome.isEmpty())
+            QVERIFY2(lines.first().startsWith(QStringLiteral("worker\t") + outcome + QLatin1Char(' ')),
+                     qPrintable(lines.first()));
+        QCOMPARE(pressed, cancel);
+        QCOMPARE(removed, change);
+        QCOMPARE(files.requests().size(), 1);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        if (outcome == QLatin1String("written")) {
+            QVERIFY(firedWhileWriting > 0);
+            QVERIFY(!targetAtFirst); // the window served its events before the workbook was in place
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().text, QStringLiteral("파일을 여시겠습니까?"));
+            const QList<QStringList> sheet = CoreKit::ReadXlsxTyped(file);
+            QCOMPARE(sheet.size(), positions + 1);
+            const QString differs = SheetDiffersFromGrid(sheet, w.gtvGrid);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        if (cancel) {
+            QCOMPARE(boxes.last().kind, mkInformation);
+            QCOMPARE(boxes.last().text, QStringLiteral("파일 저장을 취소했습니다. 파일을 만들지 않았습니다."));
+        } else {
+            QCOMPARE(boxes.last().kind, mkError);
+            QCOMPARE(boxes.last().text, QStringLiteral("저장중 문제가 발생했습니다."));
+            if (change)
+                QCOMPARE(boxes.last().detail,
+                         QStringLiteral("표의 행이 읽는 중에 바뀌어 파일을 만들지 않았습니다. 다시 저장하십시오."));
+            else
+                QVERIFY(!boxes.last().detail.isEmpty());
+        }
+        if (before == QLatin1String("workbook")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), older);
+        } else if (before == QLatin1String("folder")) {
+            QVERIFY(QFileInfo(file).isDir());
+            QVERIFY(QDir(file).isEmpty());
+        } else {
+            QVERIFY(!QFileInfo::exists(file));
+        }
+        // The grid stays as it was.
+        QCOMPARE(w.gtvGrid->GridModel()->RecordCount(), change ? positions - 1 : positions);
     }
 };
 

@@ -37,6 +37,7 @@
 #include "core/XlsxTemplate.h"
 #include "intersection/TcdvConfImport.h"
 #include "PlanSheetFileImport.h"
+#include "WorkbookLog.h"
 #include "intersection/untTCDV_Conf.h"
 #include "plans/SaOutlines.h"
 #include "plans/untSaTool.h"
@@ -161,33 +162,13 @@ QStringList Checksums()
     return sums;
 }
 
-// The workbook reader's log lines (category console.workbook), each with whether it
-// came from the user-interface thread: which thread read a workbook, without timing it.
-QMutex gReadMutex;
-QStringList gReadLines;
-QtMessageHandler gPreviousHandler = nullptr;
-
-void CatchReadLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && qstrcmp(context.category, "console.workbook") == 0) {
-        const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
-        QMutexLocker lock(&gReadMutex);
-        gReadLines << (ui ? QStringLiteral("ui\t") : QStringLiteral("worker\t")) + message;
-        return;
-    }
-    if (gPreviousHandler)
-        gPreviousHandler(type, context, message);
-}
-
 // The threads ("ui", "worker") that read `file` since the last call, one per reading.
 QStringList ReadingThreads(const QString &file)
 {
-    QMutexLocker lock(&gReadMutex);
     QStringList threads;
-    for (const QString &line : std::as_const(gReadLines))
+    for (const QString &line : WorkbookLog::Take())
         if (line.contains(QLatin1Char(' ') + file + QStringLiteral(" - ")))
             threads << line.section(QLatin1Char('\t'), 0, 0);
-    gReadLines.clear();
     return threads;
 }
 
@@ -230,10 +211,9 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         QVERIFY(db.Open("hostile_workbooks"));
-        QLoggingCategory::setFilterRules(QStringLiteral("console.workbook.info=true"));
-        gPreviousHandler = qInstallMessageHandler(CatchReadLines);
+        WorkbookLog::Start();
     }
-    void cleanupTestCase() { qInstallMessageHandler(gPreviousHandler); }
+    void cleanupTestCase() { WorkbookLog::Stop(); }
 
     // Each workbook, its bound and the message the operator reads (Korean active).
     void refusedWithTheBound_data()
