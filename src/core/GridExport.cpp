@@ -1,5 +1,7 @@
 #include "core/GridExport.h"
 
+#include <cstdio>
+
 #include "core/GridResources.h"
 
 #include <QBuffer>
@@ -553,12 +555,11 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
             error->clear();
         return false;
     }
-    if (ok && QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
-        why = QStringLiteral("%1: the file cannot be replaced").arg(part);
-        ok = false;
-    }
-    if (ok && !QFile::rename(part, fileName)) {
-        why = QStringLiteral("%1: cannot be written").arg(part);
+    // One step puts the new workbook in place of the old (the system's rename
+    // replaces a file whole): the target is never gone while the new one is not there.
+    if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(fileName).constData()) != 0) {
+        why = QFileInfo::exists(fileName) ? QStringLiteral("%1: the file cannot be replaced").arg(part)
+                                          : QStringLiteral("%1: cannot be written").arg(part);
         ok = false;
     }
     if (!ok) {
