@@ -1279,7 +1279,8 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     const int seekField = list.SeekColumn.isEmpty() ? -1 : (kept ? kept->SeekField : ownSeek);
     *to = from;
     int read = 0;
-    block->reserve(block->size() + blockRows);
+    if (block->isEmpty())
+        block->reserve(blockRows);
     while (q.next()) {
         QVector<QVariant> row(columns.size());
         for (int c = 0; c < columns.size(); ++c)
