@@ -2,6 +2,7 @@
 #include "foundation/QuorvalSql.h"
 
 #include <QRegularExpression>
+#include <QStringView>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -68,15 +69,22 @@ QString OracleMaskToMariaDB(const QString &mask)
         {"DD", "%d"}, {"DY", "%a"}, {"HH", "%h"}, {"SS", "%s"}, {"FF", "%f"},
         {"AM", "%p"}, {"PM", "%p"},
     };
+    // Every history search composes its masks: the tokens are compared in place,
+    // nothing is allocated for a comparison.
     QString out;
+    out.reserve(mask.size() + 8);
     const QString up = mask.toUpper();
+    const QStringView upView(up);
     qsizetype i = 0;
     while (i < mask.size()) {
         const QChar c = mask.at(i);
         if (c == QLatin1Char('"')) { // literal text
             qsizetype j = i + 1;
             while (j < mask.size() && mask.at(j) != QLatin1Char('"')) {
-                out += mask.at(j) == QLatin1Char('%') ? QStringLiteral("%%") : QString(mask.at(j));
+                if (mask.at(j) == QLatin1Char('%'))
+                    out += QLatin1StringView("%%");
+                else
+                    out += mask.at(j);
                 ++j;
             }
             i = j + 1;
@@ -85,7 +93,7 @@ QString OracleMaskToMariaDB(const QString &mask)
         bool matched = false;
         for (const Tok &t : toks) {
             const QLatin1StringView o(t.oracle);
-            if (up.mid(i, o.size()) == o) {
+            if (i + o.size() <= upView.size() && upView.sliced(i, o.size()) == o) {
                 out += QLatin1StringView(t.maria);
                 i += o.size();
                 matched = true;
@@ -94,7 +102,10 @@ QString OracleMaskToMariaDB(const QString &mask)
         }
         if (matched)
             continue;
-        out += c == QLatin1Char('%') ? QStringLiteral("%%") : QString(c);
+        if (c == QLatin1Char('%'))
+            out += QLatin1StringView("%%");
+        else
+            out += c;
         ++i;
     }
     return out;

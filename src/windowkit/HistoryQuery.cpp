@@ -623,10 +623,20 @@ namespace {
 // list read again with the same statement (a search made again, the next block read
 // ahead) runs it with its new values without preparing it once more. Dropped before
 // the worker's connection closes.
+struct TKeptStatement
+{
+    QString Sql;
+    std::unique_ptr<QSqlQuery> Query;
+    // Where the result's fields stand for the columns last read through it (found
+    // once: the result's description is the statement's, not the values').
+    QStringList Names;
+    QVector<int> FieldOf;
+    int SeekField = -1;
+};
 struct TKeptStatements
 {
     QString Connection;
-    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> Queries;
+    std::vector<TKeptStatement> Queries;
     static constexpr size_t Kept = 4;
 };
 thread_local TKeptStatements tKept;
@@ -639,9 +649,9 @@ void DropKeptStatements()
 
 // Runs a list statement on a worker's connection, through the statement kept from an
 // earlier read when there is one (a kept statement that fails, its connection lost
-// meanwhile, is prepared anew). The query stays valid until the next one this thread
-// runs here; nullptr with the error.
-QSqlQuery *ExecKept(QSqlDatabase db, const QString &sql, const QVariantMap &params, QSqlError *error)
+// meanwhile, is prepared anew). The statement stays valid until the next one this
+// thread runs here; nullptr with the error.
+TKeptStatement *ExecKept(QSqlDatabase db, const QString &sql, const QVariantMap &params, QSqlError *error)
 {
     if (tKept.Connection != db.connectionName()) {
         DropKeptStatements();
@@ -649,28 +659,30 @@ QSqlQuery *ExecKept(QSqlDatabase db, const QString &sql, const QVariantMap &para
     }
     auto &queries = tKept.Queries;
     for (auto it = queries.begin(); it != queries.end(); ++it) {
-        if (it->first != sql)
+        if (it->Sql != sql)
             continue;
-        auto kept = std::move(*it);
+        TKeptStatement kept = std::move(*it);
         queries.erase(it);
-        BindAll(*kept.second, sql, params);
-        if (kept.second->exec()) {
+        BindAll(*kept.Query, sql, params);
+        if (kept.Query->exec()) {
             queries.insert(queries.begin(), std::move(kept));
-            return queries.front().second.get();
+            return &queries.front();
         }
         break;
     }
-    auto fresh = std::make_unique<QSqlQuery>(db);
-    fresh->setForwardOnly(true);
-    if (!ExecOnce(*fresh, sql, params)) {
+    TKeptStatement fresh;
+    fresh.Sql = sql;
+    fresh.Query = std::make_unique<QSqlQuery>(db);
+    fresh.Query->setForwardOnly(true);
+    if (!ExecOnce(*fresh.Query, sql, params)) {
         if (error)
-            *error = StatementError(*fresh);
+            *error = StatementError(*fresh.Query);
         return nullptr;
     }
-    queries.insert(queries.begin(), {sql, std::move(fresh)});
+    queries.insert(queries.begin(), std::move(fresh));
     if (queries.size() > TKeptStatements::Kept)
         queries.pop_back();
-    return queries.front().second.get();
+    return &queries.front();
 }
 
 } // namespace
@@ -1112,17 +1124,21 @@ bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THis
 
 void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList &list, const TFirstBlock &first)
 {
+    // The rows shown before and the block read ahead for them are freed once the
+    // grid has the new rows (freeing thousands of cells is no part of the reset).
+    QVector<QVector<QVariant>> shown;
+    std::shared_ptr<TAhead> ahead = std::move(FAhead);
     beginResetModel();
     FDb = db;
     FType = type;
     FList = list;
+    shown.swap(FRows);
     FRows = first.Rows;
     FCursor.LastSeek = first.LastSeek;
     FCursor.Ties = first.Ties;
     FCursor.AtEnd = first.AtEnd;
     FOpen = true;
     FLastError = QSqlError();
-    FAhead.reset();
     endResetModel();
     ReadAhead();
 }
@@ -1236,29 +1252,47 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     // by an earlier read of the same list is run again with the new values.
     const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"));
     QSqlQuery own(db);
-    QSqlQuery *kept = worker ? ExecKept(db, sql, params, error) : nullptr;
+    TKeptStatement *kept = worker ? ExecKept(db, sql, params, error) : nullptr;
     if (worker ? !kept : !HistoryExec(own, sql, params, error))
         return false;
-    QSqlQuery &q = worker ? *kept : own;
-    const QSqlRecord rec = q.record();
-    QVector<int> fieldOf(columns.size(), -1);
-    for (int c = 0; c < columns.size(); ++c)
-        fieldOf[c] = rec.indexOf(columns.at(c).Name);
-    const int seekField = list.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
+    QSqlQuery &q = worker ? *kept->Query : own;
+    // Where each column's field stands: found once for a kept statement.
+    QVector<int> ownFields;
+    int ownSeek = -1;
+    bool same = kept && kept->Names.size() == columns.size();
+    for (int c = 0; same && c < columns.size(); ++c)
+        same = kept->Names.at(c) == columns.at(c).Name;
+    if (!same) {
+        const QSqlRecord rec = q.record();
+        QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
+        fieldOf = QVector<int>(columns.size(), -1);
+        for (int c = 0; c < columns.size(); ++c)
+            fieldOf[c] = rec.indexOf(columns.at(c).Name);
+        (kept ? kept->SeekField : ownSeek) = list.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
+        if (kept) {
+            kept->Names.clear();
+            for (const THistoryColumn &c : columns)
+                kept->Names << c.Name;
+        }
+    }
+    const QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
+    const int seekField = list.SeekColumn.isEmpty() ? -1 : (kept ? kept->SeekField : ownSeek);
     *to = from;
     int read = 0;
+    if (block->isEmpty())
+        block->reserve(blockRows);
     while (q.next()) {
         QVector<QVariant> row(columns.size());
         for (int c = 0; c < columns.size(); ++c)
             if (fieldOf[c] >= 0)
                 row[c] = q.value(fieldOf[c]);
-        *block << row;
+        block->append(std::move(row));
         if (seekField >= 0) {
-            const QVariant v = q.value(seekField);
+            QVariant v = q.value(seekField);
             if (to->LastSeek.isValid() && v == to->LastSeek)
                 ++to->Ties;
             else {
-                to->LastSeek = v;
+                to->LastSeek = std::move(v);
                 to->Ties = 1;
             }
         }

@@ -365,6 +365,10 @@ private slots:
         QTest::newRow("dotted column name") << "T2.SSL" << "`T2`.`SSL`" << 11;
         QTest::newRow("cast item") << " CAST(X AS VARCHAR2(8)) AS XS, " << " CAST(X AS CHAR(8)) AS XS, " << 12;
         QTest::newRow("percent in mask") << " TO_CHAR(D, 'DD\"%\"') " << " DATE_FORMAT(D, '%d%%') " << 13;
+        // Lower case, and a last letter that only begins a token (no token is read
+        // past the mask's end).
+        QTest::newRow("lower-case mask ending inside a token")
+            << " TO_CHAR(D, 'yyyy-mm-dd hh24:mi:ss M') " << " DATE_FORMAT(D, '%Y-%m-%d %H:%i:%s M') " << 14;
     }
 
     void dialectText()
@@ -388,6 +392,7 @@ private slots:
             case 11: return GetMariaDBColumName(t, "T2.SSL");
             case 12: return GetCastStr(t, "X", false, "XS", true, 8);
             case 13: return GetToCharStr(t, "D", true, "", "DD\"%\"");
+            case 14: return GetToCharStr(t, "D", true, "", "yyyy-mm-dd hh24:mi:ss M");
             }
             return QString();
         };

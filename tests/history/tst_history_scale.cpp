@@ -3007,6 +3007,60 @@ private slots:
         QVERIFY(a > 0 && b > 0 && a != b);
     }
 
+    // One statement read again on the same worker connection (its prepared statement
+    // kept) by a grid whose columns stand in another order, or are fewer, gives each
+    // column its own field: where the fields stand is never taken from the read before.
+    void keptStatementReadWithOtherColumns()
+    {
+        THistoryList list;
+        list.Sql = QStringLiteral(" SELECT E.EVENT_NO AS A_NO, E.EVENT_CODE AS A_CODE, ") + kKey
+            + QStringLiteral(" AS KEYVALUE FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+            + QStringLiteral(" AND E.EVENT_KIND = 2 ");
+        list.Order = QStringLiteral(" ORDER BY ") + kKeyOrder;
+        list.Logical = list.Sql + list.Order;
+        const auto columns = [](const QStringList &names) {
+            QList<THistoryColumn> out;
+            for (const QString &n : names) {
+                THistoryColumn c;
+                c.Name = n;
+                out << c;
+            }
+            return out;
+        };
+        const QList<QList<THistoryColumn>> orders{
+            columns({QStringLiteral("A_NO"), QStringLiteral("A_CODE"), QStringLiteral("KEYVALUE")}),
+            columns({QStringLiteral("KEYVALUE"), QStringLiteral("A_CODE"), QStringLiteral("A_NO")}),
+            columns({QStringLiteral("A_CODE"), QStringLiteral("KEYVALUE")}),
+        };
+        QList<QStringList> read;
+        QSqlError e;
+        const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
+            for (const QList<THistoryColumn> &c : orders) {
+                THistoryListModel::TFirstBlock block;
+                if (!THistoryListModel::ReadFirstBlock(db, dtMariaDB, list, c, &block, error))
+                    return false;
+                QStringList rows;
+                for (const QVector<QVariant> &r : std::as_const(block.Rows)) {
+                    QStringList f;
+                    for (const QVariant &v : r)
+                        f << v.toString();
+                    rows << f.join(QLatin1Char('|'));
+                }
+                read << rows;
+            }
+            return true;
+        }, &e);
+        QVERIFY2(ok, qPrintable(e.text()));
+        QCOMPARE(read.size(), 3);
+        const QString tail = QStringLiteral(" FROM SCS_L_EVENT E WHERE ") + kBusyWhere
+            + QStringLiteral(" AND E.EVENT_KIND = 2 ORDER BY ") + kKeyOrder + QStringLiteral(" LIMIT 100");
+        const QStringList first = Rows(QStringLiteral("SELECT E.EVENT_NO, E.EVENT_CODE, ") + kKey + tail);
+        QCOMPARE(first.size(), 100);
+        QCOMPARE(read.at(0), first);
+        QCOMPARE(read.at(1), Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(", E.EVENT_CODE, E.EVENT_NO") + tail));
+        QCOMPARE(read.at(2), Rows(QStringLiteral("SELECT E.EVENT_CODE, ") + kKey + tail));
+    }
+
     // The smaller rules: the detector tab asks for an intersection; Up and Down on the
     // traffic history's group type name the group; a language switch keeps the rows of
     // both group histories and says the status pane in the new language.
