@@ -29,14 +29,14 @@ quint8 *SpinByte(TExtendCommand &r, int i)
 
 QStringList Cmd15Items() { return {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}; }
 
-QString OutOfRange(const TControls &c)
+QString OutOfRange(const TControls &c, int cmd12_1Max, int cmd12_5Max)
 {
     for (int i = 0; i < 8; ++i)
         if (c.Spin[i] < 0 || c.Spin[i] > 255)
             return QStringLiteral("ExtCmd%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-    if (c.Cmd12_1 < 0 || c.Cmd12_1 > 8)
+    if (c.Cmd12_1 < 0 || c.Cmd12_1 > cmd12_1Max)
         return QStringLiteral("ExtCmd12_1");
-    if (c.Cmd12_5 < 0 || c.Cmd12_5 > 8)
+    if (c.Cmd12_5 < 0 || c.Cmd12_5 > cmd12_5Max)
         return QStringLiteral("ExtCmd12_5");
     if (c.Cmd13_7 < 0 || c.Cmd13_7 > 3)
         return QStringLiteral("ExtCmd13_7");
@@ -47,7 +47,7 @@ QString OutOfRange(const TControls &c)
     return QString();
 }
 
-int KeptNumber(int shown, int read, int maximum) { return read > maximum && shown == maximum ? read : shown; }
+int Cmd12EditMaximum(int read) { return qBound(Cmd12EditMax, read, 15); }
 
 QByteArray BuildExtCmd(const TControls &c)
 {

@@ -26,22 +26,25 @@ struct TControls
     QString Cmd15Text;                        // the combo's text ("10", "20", "30" or empty)
 };
 
+// What the cmd12 edits offer the operator.
+constexpr int Cmd12EditMax = 8;
+
 // The items of cbxExtCmd15.
 QStringList Cmd15Items();
 
 // The first control whose value does not fit its field ("ExtCmd13_7" ...), empty
-// when all fit: spins 0..255, cmd12 0..8, ExtCmd13_7 0..3, ExtCmd13_4 and
-// ExtCmd13_1 0..7.
-QString OutOfRange(const TControls &c);
+// when all fit: spins 0..255, cmd12 0..8 (or up to the number read, when its edit
+// was widened to show it: `cmd12Max`), ExtCmd13_7 0..3, ExtCmd13_4 and ExtCmd13_1 0..7.
+QString OutOfRange(const TControls &c, int cmd12_1Max = Cmd12EditMax, int cmd12_5Max = Cmd12EditMax);
 
 // BuildExtCmd: the block from the controls (cmd15 the combo's number, 10 when its
 // text is not a number). The caller refuses controls that OutOfRange names.
 QByteArray BuildExtCmd(const TControls &c);
-// A cmd12 number as it goes back: the number read when it is above what its edit
-// can show (`maximum`) and the edit still shows it clamped to that maximum, the
-// edit's number otherwise; so a value the controls cannot show is sent back as
-// read until the operator changes the edit.
-int KeptNumber(int shown, int read, int maximum);
+// The maximum of a cmd12 edit that shows the number `read` from the controller:
+// the edit's own 8, or the number itself when it is larger (up to its four bits),
+// so that the operator sees what the controller holds and a download sends only
+// what the edit shows.
+int Cmd12EditMaximum(int read);
 // DisplayExtCmd: the controls from a block; *cmd15Item the combo's item whose text
 // is cmd15 in decimal, -1 when none matches.
 TControls DisplayExtCmd(const QByteArray &block, int *cmd15Item);

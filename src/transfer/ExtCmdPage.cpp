@@ -78,8 +78,8 @@ TExtCmdPage::TExtCmdPage(TTransferExecutor *executor, std::function<int()> lcNo,
         ExtCmdSpin[i] = NumberEdit(QStringLiteral("ExtCmd%1").arg(i + 1, 2, 10, QLatin1Char('0')), 255);
         numbers->addRow(label(QStringLiteral("lblExtCmdRedFail"), i + 1), ExtCmdSpin[i]);
     }
-    ExtCmd12_1 = NumberEdit(QStringLiteral("ExtCmd12_1"), 8);
-    ExtCmd12_5 = NumberEdit(QStringLiteral("ExtCmd12_5"), 8);
+    ExtCmd12_1 = NumberEdit(QStringLiteral("ExtCmd12_1"), ExtCmd::Cmd12EditMax);
+    ExtCmd12_5 = NumberEdit(QStringLiteral("ExtCmd12_5"), ExtCmd::Cmd12EditMax);
     numbers->addRow(label(QStringLiteral("lblExtCmd12_1")), ExtCmd12_1);
     numbers->addRow(label(QStringLiteral("lblExtCmd12_5")), ExtCmd12_5);
     // Each version edit is bounded by its field: bits 6-7, 3-5 and 0-2.
@@ -218,11 +218,8 @@ ExtCmd::TControls TExtCmdPage::Controls() const
 
 void TExtCmdPage::BuildExtCmd()
 {
-    ExtCmd::TControls c = Controls();
-    // cmd12 numbers above what their edits show go back as read while untouched
-    c.Cmd12_1 = ExtCmd::KeptNumber(c.Cmd12_1, FCmd12Read[0], ExtCmd12_1->maximum());
-    c.Cmd12_5 = ExtCmd::KeptNumber(c.Cmd12_5, FCmd12Read[1], ExtCmd12_5->maximum());
-    FExecutor->Buffers.FExtCmd = ExtCmd::BuildExtCmd(c);
+    // every number as its edit shows it
+    FExecutor->Buffers.FExtCmd = ExtCmd::BuildExtCmd(Controls());
 }
 
 void TExtCmdPage::DisplayExtCmd()
@@ -242,10 +239,11 @@ void TExtCmdPage::DisplayExtCmd()
     ticks(ExtCmd14, c.Cmd14, 8);
     ticks(ExtCmd16, c.Cmd16, 8);
     ticks(ExtCmd17, c.Cmd17, 8);
+    // a number above what the edit offers is shown as read, never clamped
+    ExtCmd12_1->setMaximum(ExtCmd::Cmd12EditMaximum(c.Cmd12_1));
+    ExtCmd12_5->setMaximum(ExtCmd::Cmd12EditMaximum(c.Cmd12_5));
     ExtCmd12_1->setValue(c.Cmd12_1);
     ExtCmd12_5->setValue(c.Cmd12_5);
-    FCmd12Read[0] = c.Cmd12_1;
-    FCmd12Read[1] = c.Cmd12_5;
     ExtCmd13_1->setValue(c.Cmd13_1);
     ExtCmd13_4->setValue(c.Cmd13_4);
     ExtCmd13_7->setValue(c.Cmd13_7);
@@ -257,16 +255,19 @@ void TExtCmdPage::actExtCmdDownloadExecute()
     if (!CanRun())
         return;
     // A value wider than its field is refused, never cut.
-    const QString wide = ExtCmd::OutOfRange(Controls());
+    const QString wide = ExtCmd::OutOfRange(Controls(), ExtCmd12_1->maximum(), ExtCmd12_5->maximum());
     if (!wide.isEmpty()) {
         ShowMsgDlg(this, QApplication::applicationName(), ExtCmdTx(QStringLiteral("ExtCmdOutOfRange")).arg(wide),
                    ExtCmdTx(QStringLiteral("gbxExtCmd")), QString(), mkWarning);
         return;
     }
-    if (!FExecutor->FAllExecutorVisible
-        && ShowMsgDlg(this, QApplication::applicationName(), WindowTx("IDS_521"), WindowTx("IDS_522"), QString(),
-                      mkQuestion)
-               != mrYes)
+    const bool confirmed = FDownloadQuestion ? FDownloadQuestion()
+                                             : FExecutor->FAllExecutorVisible
+                                                   || ShowMsgDlg(this, QApplication::applicationName(),
+                                                                 WindowTx("IDS_521"), WindowTx("IDS_522"), QString(),
+                                                                 mkQuestion)
+                                                          == mrYes;
+    if (!confirmed)
         return;
     FExecutor->Buffers.FExtCmd.fill('\0', ExtCmd::BlockSize);
     BuildExtCmd();

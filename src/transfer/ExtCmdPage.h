@@ -26,6 +26,9 @@ class TExtCmdPage : public QWidget
 public:
     // lcNo gives the window's controller when a run starts.
     TExtCmdPage(TTransferExecutor *executor, std::function<int()> lcNo, QWidget *parent = nullptr);
+    // The window's question before a download (it names the controller when the
+    // number box held another number); without it the page asks its own.
+    void SetDownloadQuestion(std::function<bool()> ask) { FDownloadQuestion = std::move(ask); }
 
     QAction *actExtCmdDownload = nullptr;
     QAction *actExtCmdUpload = nullptr;
@@ -57,12 +60,12 @@ private:
     QCheckBox *CheckBox(const QString &name);
     TTransferExecutor *FExecutor;
     std::function<int()> FLcNo;
+    std::function<bool()> FDownloadQuestion;
     QGroupBox *gbxExtCmd = nullptr;
     QGroupBox *gbxExtCmd14 = nullptr;
     QSpinBox *ExtCmdSpin[8] = {};
     QCheckBox *ExtCmd09[4] = {};
     quint8 FCmd09Kept = 0; // cmd09 bits 4-7 of the block last shown
-    int FCmd12Read[2] = {}; // cmd12's two numbers in the block last shown
     QCheckBox *ExtCmd10[8] = {};
     QCheckBox *ExtCmd11[8] = {};
     QCheckBox *ExtCmd14[8] = {};

@@ -1,5 +1,7 @@
 #include "transfer/HolydayAllDownloadDlgForm.h"
 
+#include "core/WindowCore.h"
+
 
 #include <QAction>
 #include <QApplication>
@@ -184,6 +186,9 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     FGridController = new TGridController(gtvGrid, {QStringLiteral("SA_NO")}, this);
     FGridController->SetActionSearch(actSearch);
     connect(FGridController, &TGridController::EditedChanged, this, &TFormHolydayAllDownloadDlg::UpdateActions);
+    // Closing (the close button, Esc, Close) asks before the grid's edits are dropped.
+    FCore = new TWindowCore(this);
+    FCore->Session().AddController(QStringLiteral("holidays"), FGridController);
     if (gtvGrid->horizontalHeader())
         connect(gtvGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
             if (section == 0)
@@ -264,11 +269,18 @@ void TFormHolydayAllDownloadDlg::showEvent(QShowEvent *e)
 
 void TFormHolydayAllDownloadDlg::closeEvent(QCloseEvent *e)
 {
-    if (FDoing) {
+    if (FDoing || !FCore->MayClose()) {
         e->ignore();
         return;
     }
     QDialog::closeEvent(e);
+}
+
+void TFormHolydayAllDownloadDlg::reject()
+{
+    if (FDoing || !FCore->MayClose())
+        return;
+    QDialog::reject();
 }
 
 void TFormHolydayAllDownloadDlg::UpdateActions()

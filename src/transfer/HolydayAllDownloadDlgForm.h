@@ -16,6 +16,7 @@ class QPushButton;
 class TGridController;
 class TGridModel;
 class TGridView;
+class TWindowCore;
 
 class TFormHolydayAllDownloadDlg : public QDialog
 {
@@ -73,9 +74,13 @@ public slots:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Esc: asks first, like the close button, while the grid holds unsaved edits.
+    void reject() override;
 
 private:
     void UpdateActions();
+    // The question before unsaved edits are dropped.
+    TWindowCore *FCore = nullptr;
     void PasteToRows(bool tickedOnly);
     void CopyRowValues(int target, int source);
     void MarkEdited(int rec);

@@ -352,6 +352,8 @@ void TSystemInfoPage::actUpDeviceExecute()
 
 bool TSystemInfoPage::ConfirmDownload()
 {
+    if (FDownloadQuestion)
+        return FDownloadQuestion();
     if (FExecutor->FAllExecutorVisible)
         return true;
     const QString window = QStringLiteral("TfrmTCDV_C_DBUpDn");

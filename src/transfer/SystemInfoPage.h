@@ -30,6 +30,9 @@ class TSystemInfoPage : public QWidget
 public:
     TSystemInfoPage(TTransferExecutor *executor, std::function<int()> lcNo, std::function<TLcTypeEx()> lcType,
                     QWidget *parent = nullptr);
+    // The window's question before a download (it names the controller when the
+    // number box held another number); without it the page asks its own.
+    void SetDownloadQuestion(std::function<bool()> ask) { FDownloadQuestion = std::move(ask); }
 
     QAction *actUpDumpInfo = nullptr;
     QAction *actUpDumpData = nullptr;
@@ -104,6 +107,7 @@ private:
 
     TTransferExecutor *FExecutor;
     std::function<int()> FLcNo;
+    std::function<bool()> FDownloadQuestion;
     std::function<TLcTypeEx()> FLcType;
     TGridModel *FDump = nullptr;
     TGridView *gtvDump = nullptr;

@@ -26,9 +26,7 @@ QString Fmt(const char *key, const QString &arg)
 // The question before a download; an all-run never asks.
 bool Confirmed(TfrmTCDV_C_DBUpDn &w)
 {
-    return w.AllExecutorVisible()
-           || ShowMsgDlg(&w, QApplication::applicationName(), Tx("IDS_521"), Tx("IDS_522"), QString(), mkQuestion)
-                  == mrYes;
+    return w.ConfirmDownload();
 }
 
 bool Run(TfrmTCDV_C_DBUpDn &w, QObject *sender, const QString &caption, TCtrlDataArray &frames, quint16 req,

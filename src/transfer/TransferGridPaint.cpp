@@ -46,6 +46,18 @@ QRect DifferenceMarkRect(const QRect &cell, int size)
     return QRect(cell.right() + 1 - size, cell.top() + (cell.height() - size) / 2, size, size);
 }
 
+QRect IndicatorMarkRect(const QRect &section, int size)
+{
+    return QRect(section.left() + 2, section.top() + (section.height() - size) / 2, size, size);
+}
+
+bool RowMarkedDifferent(const QModelIndex &index, int compareColumn)
+{
+    if (compareColumn < 0 || !index.isValid() || compareColumn >= index.model()->columnCount())
+        return false;
+    return index.sibling(index.row(), compareColumn).data(Qt::DisplayRole).toInt() == 1;
+}
+
 bool LsuTypeDataColumn(int column) { return column >= LsuTypeFirstColumn && column < LsuTypeFirstColumn + 16; }
 
 QString LsuTypeEditor(int row)
@@ -80,9 +92,10 @@ TLsuRepaint LsuTypeMouseRepaint(int column, bool pointInCell)
 
 namespace {
 
-void PaintMark(QPainter *painter, const QRect &cell)
+int MarkSize(const QRect &cell) { return qMax(4, qMin(10, cell.height() - 2)); }
+
+void PaintMarkAt(QPainter *painter, const QRect &mark)
 {
-    const QRect mark = DifferenceMarkRect(cell, qMin(10, cell.height() - 2));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
@@ -90,6 +103,8 @@ void PaintMark(QPainter *painter, const QRect &cell)
     painter->drawEllipse(mark);
     painter->restore();
 }
+
+void PaintMark(QPainter *painter, const QRect &cell) { PaintMarkAt(painter, DifferenceMarkRect(cell, MarkSize(cell))); }
 
 } // namespace
 
@@ -233,3 +248,46 @@ void TRingColumnDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
             option->backgroundBrush = style->Background;
 }
 
+
+TDifferenceLabelDelegate::TDifferenceLabelDelegate(int compareColumn, QObject *parent)
+    : TRingColumnDelegate(parent), FCompareColumn(compareColumn)
+{
+}
+
+void TDifferenceLabelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    TRingColumnDelegate::paint(painter, option, index);
+    if (RowMarkedDifferent(index, FCompareColumn))
+        PaintMark(painter, option.rect);
+}
+
+TDifferenceRowHeader::TDifferenceRowHeader(QTableWidget *grid, int compareColumn)
+    : QHeaderView(Qt::Vertical, grid), FGrid(grid), FCompareColumn(compareColumn)
+{
+    setSectionsClickable(false);
+    setDefaultAlignment(Qt::AlignCenter);
+    // room for the mark beside a two-digit number
+    setMinimumWidth(34);
+    // a mark set or cleared in the compare column shows at once
+    connect(grid->model(), &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+}
+
+void TDifferenceRowHeader::PaintIndicator(QPainter *painter, const QRect &rect, int row) const
+{
+    painter->save();
+    painter->fillRect(rect, palette().color(QPalette::Button));
+    painter->setPen(QColor(0xD2, 0xD2, 0xD2));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->setPen(palette().color(QPalette::ButtonText));
+    painter->drawText(rect, Qt::AlignCenter, QString::number(row + 1));
+    painter->restore();
+    if (FGrid && RowMarkedDifferent(FGrid->model()->index(row, 0), FCompareColumn))
+        PaintMarkAt(painter, IndicatorMarkRect(rect, MarkSize(rect)));
+}
+
+void TDifferenceRowHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (rect.isValid())
+        PaintIndicator(painter, rect, logicalIndex);
+}

@@ -7,6 +7,7 @@
 //   - row 0 of the LSU-type grids is drawn as a header button that is pressed while
 //     the left mouse button is down on it and hot while the mouse is over it; row 1
 //     edits the lamp type with the "3색"/"4색" list.
+#include <QHeaderView>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -32,6 +33,12 @@ TSplitLabelRects SplitLabelRects(const QRect &cell);
 // Where the difference mark (size x size) goes: at the cell's right edge, centred
 // vertically.
 QRect DifferenceMarkRect(const QRect &cell, int size);
+
+// Where the difference mark of a row indicator goes: at the section's left edge,
+// centred vertically.
+QRect IndicatorMarkRect(const QRect &section, int size);
+// Whether the row of `index` holds 1 in the grid's compare column (-1 none).
+bool RowMarkedDifferent(const QModelIndex &index, int compareColumn);
 
 // A cell of a compared grid shown as differing (red bold) or not. Taking the mark
 // away restores only a cell so shown, keeping the colours the grids give their cells.
@@ -79,6 +86,10 @@ private:
     int FCompareColumn;
 };
 
+// The label cells of a compared grid: the cell as the grid paints it, then the
+// difference mark at its right edge when the row's compare column holds 1.
+class TDifferenceLabelDelegate;
+
 class TLsuTypeDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -119,6 +130,26 @@ private:
     std::function<QString(int, int)> FEditor;
 };
 
+// The row indicators of a compared grid: the row number (1 for the first row)
+// centred in a frame of #D2D2D2, and the difference mark at the left when the
+// row's compare column holds 1.
+class TDifferenceRowHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    TDifferenceRowHeader(QTableWidget *grid, int compareColumn);
+    int CompareColumn() const { return FCompareColumn; }
+    // Paints the indicator of `row` into `rect` (the header's own painting).
+    void PaintIndicator(QPainter *painter, const QRect &rect, int row) const;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    QTableWidget *FGrid;
+    int FCompareColumn;
+};
+
 // The ring grids' focused column: every cell of the column `HighlightColumn` (a
 // property of the grid, -1 none) without a colour of its own is painted in the
 // selection style's colour.
@@ -135,3 +166,15 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
+
+class TDifferenceLabelDelegate : public TRingColumnDelegate
+{
+    Q_OBJECT
+public:
+    TDifferenceLabelDelegate(int compareColumn, QObject *parent = nullptr);
+    int CompareColumn() const { return FCompareColumn; }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int FCompareColumn;
+};

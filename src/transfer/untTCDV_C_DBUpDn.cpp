@@ -129,6 +129,8 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     InstallSaveActions(*this);
     InstallVerifyActions(*this);
     InstallEditActions(*this);
+    // the compare columns hidden before the VMS grids' widths are taken
+    InstallDifferenceMarks();
     for (const char *name : {"gtvHVMSMsg", "gtvLVMSMsg", "gtvHVMSSchd", "gtvLVMSSchd"})
         if (QTableWidget *grid = Grid(QString::fromLatin1(name))) {
             QList<int> &widths = FVMSColumnWidths[grid->objectName()];
@@ -506,6 +508,7 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
         break;
     case ttSDProtocol: {
         auto *extCmd = new TExtCmdPage(&FExecutor, [this] { return FTCDV_ID; }, page);
+        extCmd->SetDownloadQuestion([this] { return ConfirmDownload(); });
         FActionButtons << extCmd->Buttons();
         layout->addWidget(extCmd, 1);
         break;
@@ -513,6 +516,7 @@ QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
     case ttDumpSystem: {
         auto *system =
             new TSystemInfoPage(&FExecutor, [this] { return FTCDV_ID; }, [this] { return FLCType; }, page);
+        system->SetDownloadQuestion([this] { return ConfirmDownload(); });
         system->SetDeviceGrid(AddGrid(QStringLiteral("gtvDevice"), 3, page));
         layout->addWidget(system, 1);
         break;
@@ -676,6 +680,42 @@ void TfrmTCDV_C_DBUpDn::InstallTextDelegates()
         install(("gtv" + h + "InOutPed").constData(), directions, outputMap);
     }
     install("gtvCarTimerStatus", timers, [](int row, int) { return CarTimerStatusEditor(row); });
+}
+
+void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
+{
+    // Where each compared pair shows a differing row: its label cells, or its row
+    // indicators. The compare column itself is never shown.
+    static const struct
+    {
+        const char *Pair;
+        QList<int> Labels; // empty: the row indicators carry the mark
+    } marks[] = {{"Startup", {0, 1}},  {"RingA", {0}},       {"RingB", {0}},        {"DtrConfig", {0}},
+                 {"TFDTEx", {}},       {"DayPlan", {}},      {"ReservePlan", {}},   {"InOutPed", {0}},
+                 {"LSUType", {0, 1}},  {"ConflictMap", {0, 1, 2}}, {"VMSMsg", {}}, {"VMSSchd", {}}};
+    for (const TVerifySpec &spec : VerifyKinds())
+        for (const TVerifyGrid &pair : spec.Grids)
+            for (const auto &m : marks) {
+                if (pair.Pair != QLatin1String(m.Pair))
+                    continue;
+                for (const char side : {'H', 'L'}) {
+                    QTableWidget *g = Grid(QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair);
+                    if (!g)
+                        continue;
+                    if (g->columnCount() <= pair.CompareColumn)
+                        g->setColumnCount(pair.CompareColumn + 1);
+                    g->setColumnHidden(pair.CompareColumn, true);
+                    if (m.Labels.isEmpty()) {
+                        auto *header = new TDifferenceRowHeader(g, pair.CompareColumn);
+                        header->setDefaultSectionSize(g->verticalHeader()->defaultSectionSize());
+                        g->setVerticalHeader(header);
+                    } else {
+                        auto *label = new TDifferenceLabelDelegate(pair.CompareColumn, g);
+                        for (int c : m.Labels)
+                            g->setItemDelegateForColumn(c, label);
+                    }
+                }
+            }
 }
 
 void TfrmTCDV_C_DBUpDn::SetTabVisibility()
@@ -1499,6 +1539,19 @@ TActuateVarView TfrmTCDV_C_DBUpDn::ActuateVarControls() const
     return v;
 }
 
+bool TfrmTCDV_C_DBUpDn::ConfirmDownload()
+{
+    const bool typed = edtTCDV->text().trimmed() != QString::number(FTCDV_ID);
+    if (typed) {
+        edtTCDV->setText(QString::number(FTCDV_ID));
+        lblTCDV_NAME->setText(FTCDV_ID > 0 ? GetLcName(FTCDV_ID) : QString());
+    }
+    if (FAllExecutorVisible)
+        return true;
+    const QString text = typed ? Tx("strDownloadToLc").arg(FTCDV_ID).arg(lblTCDV_NAME->text()) : Tx("IDS_521");
+    return ShowMsgDlg(this, QApplication::applicationName(), text, Tx("IDS_522"), QString(), mkQuestion) == mrYes;
+}
+
 void TfrmTCDV_C_DBUpDn::DisplayActuateVar(const QByteArray &block)
 {
     const TActuateVarView v = ActuateVarView(block);
@@ -1516,9 +1569,7 @@ void TfrmTCDV_C_DBUpDn::DisplayActuateVar(const QByteArray &block)
 
 void TfrmTCDV_C_DBUpDn::actActuateVarDownloadExecute(QObject *Sender)
 {
-    if (!FAllExecutorVisible
-        && ShowMsgDlg(this, QApplication::applicationName(), Tx("IDS_521"), Tx("IDS_522"), QString(), mkQuestion)
-               != mrYes)
+    if (!ConfirmDownload())
         return;
     QByteArray &var = FExecutor.Buffers.FActuateVar;
     var = BuildActuateVar(ActuateVarControls());
@@ -1585,8 +1636,7 @@ void TfrmTCDV_C_DBUpDn::actAllExecutorExecute(int tag)
                                                     : tag == 3 ? QStringLiteral("btnAllSave")
                                                                : QStringLiteral("btnAllCompare"))
                                 ->text();
-    if (tag == 1 && ShowMsgDlg(this, QApplication::applicationName(), Tx("IDS_521"), Tx("IDS_522"), QString(),
-                               mkQuestion) != mrYes)
+    if (tag == 1 && !ConfirmDownload())
         return;
     if (tag == 3) {
         FormDayPlanSaveDlg = new TFormDayPlanSaveDlg(this, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});

@@ -87,6 +87,10 @@ public:
     // The intersection picker of the number edit: the picked controller is chosen.
     void PickTCDV();
     bool AllExecutorVisible() const { return FAllExecutorVisible; }
+    // The question before a download (none during an all-run). A number typed into
+    // the box without Enter is put back first, with its name, so that the box shows
+    // the controller the download goes to, and the question then names it.
+    bool ConfirmDownload();
 
     TTransferExecutor &Executor() { return FExecutor; }
     // The kinds uploaded successfully since the controller was chosen.
@@ -175,6 +179,7 @@ private:
     // The per-row editors' texts on the start-up, detector, output-map and
     // countdown-timer status grids.
     void InstallTextDelegates();
+    void InstallDifferenceMarks();
     // Each centre VMS grid and its controller twin: columns stretched to the grid
     // while FitVMSColumns holds, else back to their recorded widths.
     void FitVMSGrids();

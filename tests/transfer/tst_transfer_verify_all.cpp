@@ -810,7 +810,7 @@ void TransferVerifyAllTest::extCmdPageSendsBackWhatItRead()
 }
 
 // A cmd12 number the operator changes goes out as edited; the other number, which
-// its edit cannot show, still goes back as read.
+// its edit shows as read (above the edit's own range), goes back as read.
 void TransferVerifyAllTest::extCmdPageSendsTheEditedNumber()
 {
     QVERIFY(F.Store->setBlock(Lc3L, QStringLiteral("ExtCmd"),
@@ -821,7 +821,7 @@ void TransferVerifyAllTest::extCmdPageSendsTheEditedNumber()
     page->actExtCmdUpload->trigger();
     auto *low = page->findChild<QSpinBox *>(QStringLiteral("ExtCmd12_1"));
     QVERIFY(low);
-    QCOMPARE(low->value(), 8); // 9 shown as far as the edit goes
+    QCOMPARE(low->value(), 9); // shown as read, never clamped
     low->setValue(3);
     page->actExtCmdDownload->trigger();
     COMPARE_BLOCK(F.Store->block(Lc3L, QStringLiteral("ExtCmd")),

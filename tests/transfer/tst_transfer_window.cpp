@@ -437,19 +437,22 @@ private slots:
             QTableWidget *grid = w->Grid(QString::fromLatin1(c.grid));
             QVERIFY(grid);
             QCOMPARE(grid->columnCount(), c.columns);
+            // the columns shown: every one but the hidden compare column
+            const int shown = c.columns - 1;
+            QVERIFY(grid->isColumnHidden(c.columns - 1));
             const auto sum = [grid]() {
                 int s = 0;
                 for (int col = 0; col < grid->columnCount(); ++col)
-                    s += grid->columnWidth(col);
+                    s += grid->isColumnHidden(col) ? 0 : grid->columnWidth(col);
                 return s;
             };
             if (c.fit) {
                 QTRY_COMPARE_WITH_TIMEOUT(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch, 30000);
                 QTRY_COMPARE_WITH_TIMEOUT(sum(), grid->viewport()->width(), 30000);
-                QVERIFY2(sum() > c.columns * 44, c.grid);
+                QVERIFY2(sum() > shown * 44, c.grid);
             } else {
                 QTRY_COMPARE_WITH_TIMEOUT(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive, 30000);
-                QCOMPARE(sum(), c.columns * 44);
+                QCOMPARE(sum(), shown * 44);
             }
         }
     }

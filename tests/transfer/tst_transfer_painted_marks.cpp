@@ -1,0 +1,276 @@
+// The difference marks of the controller database window as an operator sees
+// them: after an upload of a block with one field changed and its verify, the row
+// of that field carries the red mark in its label cell or its row indicator, in
+// both grids, read from what the grids paint (never from their compare columns,
+// which stay hidden). A field no cell shows (the time-difference plan number of a
+// reservation entry of another control type) is marked all the same.
+#include <QAction>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "RcCtrlDb.h"
+#include "RcSim.h"
+#include "RcSimEndpoint.h"
+#include "TestConsoleFolder.h"
+#include "TransferTestSupport.h"
+#include "VerifyMarks.h"
+#include "core/Quorval.h"
+#include "core/siLang.h"
+#include "core/untDM.h"
+#include "transfer/TransferActions.h"
+#include "transfer/TransferVerify.h"
+#include "transfer/UPDNUnit.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
+
+using namespace TransferFixture;
+
+Q_DECLARE_METATYPE(TVerifyKind)
+
+namespace {
+const QString kDb = QStringLiteral("transfer_painted_marks");
+constexpr int kLc = Lc3L; // a 2010 controller
+
+QByteArray Centre(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    switch (kind) {
+    case vkStartup: return w.HStartUpCode;
+    case vkSignalMap: return w.HSignalMap;
+    case vkDetector: return w.HDetector;
+    case vkDayPlan: return w.HDayPlan;
+    case vkReservation: return w.HFunctionTable;
+    case vkInOutPed: return w.HInOutPed;
+    case vkConflictMap: return w.HConflictMap;
+    default: return {};
+    }
+}
+
+// Whether an image holds a solid red patch of 4 x 4 pixels: the mark, not the
+// strokes of a red text.
+bool HasRedPatch(const QImage &image)
+{
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y + 4 <= img.height(); ++y)
+        for (int x = 0; x + 4 <= img.width(); ++x) {
+            bool solid = true;
+            for (int dy = 0; dy < 4 && solid; ++dy)
+                for (int dx = 0; dx < 4 && solid; ++dx)
+                    solid = img.pixel(x + dx, y + dy) == qRgb(255, 0, 0);
+            if (solid)
+                return true;
+        }
+    return false;
+}
+
+// What the grid paints for one row: each shown cell through the delegate the
+// view paints it with, and the row's indicator section.
+bool RowPaintedMarked(QTableWidget *g, int row)
+{
+    const int height = qMax(18, g->rowHeight(row));
+    for (int c = 0; c < g->columnCount(); ++c) {
+        if (g->isColumnHidden(c))
+            continue;
+        const QModelIndex index = g->model()->index(row, c);
+        QImage img(qMax(40, g->columnWidth(c)), height, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        QStyleOptionViewItem option;
+        option.rect = img.rect();
+        option.widget = g;
+        option.font = g->font();
+        option.palette = g->palette();
+        option.state = QStyle::State_Enabled;
+        g->itemDelegateForIndex(index)->paint(&p, option, index);
+        p.end();
+        // a differing cell shows red text; only the mark is a solid patch
+        if (HasRedPatch(img))
+            return true;
+    }
+    QHeaderView *header = g->verticalHeader();
+    if (header && header->isVisible() && header->sectionSize(row) > 0) {
+        g->scrollToItem(g->item(row, 0) ? g->item(row, 0) : nullptr);
+        if (g->item(row, 0))
+            g->scrollToItem(g->item(row, 0));
+        QCoreApplication::processEvents();
+        const int top = header->sectionViewportPosition(row);
+        const QImage img = header->grab(QRect(0, top, header->width(), header->sectionSize(row))).toImage();
+        if (HasRedPatch(img))
+            return true;
+    }
+    return false;
+}
+
+QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
+{
+    // the kind's tab in front, as the operator looks at it
+    w.PageControl()->setCurrentWidget(w.Tab(VerifyKindSpec(kind).Tab));
+    QCoreApplication::processEvents();
+    QStringList marks;
+    for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids) {
+        QTableWidget *g = w.Grid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
+        if (!g)
+            continue;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (RowPaintedMarked(g, r))
+                marks << QStringLiteral("%1:%2").arg(pair.Pair).arg(r);
+    }
+    return marks;
+}
+} // namespace
+
+class TransferPaintedMarksTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void compareColumnsHidden();
+    void oneField_data();
+    void oneField();
+
+private:
+    std::unique_ptr<TfrmTCDV_C_DBUpDn> Window();
+    TMsgDlgRequest UploadVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind);
+
+    TRcSimConsole F;
+    ScriptedMsgDlg *FMsg = nullptr;
+};
+
+void TransferPaintedMarksTest::initTestCase()
+{
+    const QString opened = F.Open(kDb);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    FMsg = new ScriptedMsgDlg;
+    FMsg->setDefaultAnswerForTest(mrYes);
+}
+
+void TransferPaintedMarksTest::cleanupTestCase()
+{
+    delete FMsg;
+    F.Close();
+}
+
+void TransferPaintedMarksTest::init()
+{
+    TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
+    F.Sim->clearFailure();
+}
+
+std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferPaintedMarksTest::Window()
+{
+    auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->Executor().ShowProgress = false;
+    w->WalkPauseMs = 0;
+    w->resize(1400, 1000);
+    w->show();
+    w->SetTCDV_ID(kLc);
+    return w;
+}
+
+TMsgDlgRequest TransferPaintedMarksTest::UploadVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    w.PageControl()->setCurrentWidget(w.Tab(VerifyKindSpec(kind).Tab));
+    w.ShowTab(VerifyKindSpec(kind).Tab);
+    QAction *up = w.Action(UploadAction(kind));
+    QAction *verify = w.Action(VerifyKindSpec(kind).Action);
+    if (!up || !verify)
+        return {};
+    FMsg->clear();
+    up->trigger();
+    FMsg->clear();
+    verify->trigger();
+    return FMsg->count() == 1 ? FMsg->last() : TMsgDlgRequest();
+}
+
+// No compared grid shows its compare column: no ninth "0/1" column beside the
+// detectors, none anywhere else.
+void TransferPaintedMarksTest::compareColumnsHidden()
+{
+    auto w = Window();
+    for (const TVerifySpec &spec : VerifyKinds())
+        for (const TVerifyGrid &pair : spec.Grids)
+            for (const char side : {'H', 'L'}) {
+                QTableWidget *g = w->Grid(QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair);
+                QVERIFY2(g, qPrintable(pair.Pair));
+                QVERIFY2(g->columnCount() > pair.CompareColumn, qPrintable(pair.Pair));
+                QVERIFY2(g->isColumnHidden(pair.CompareColumn), qPrintable(pair.Pair));
+            }
+    w->ShowTab(ttDtrConfig);
+    QTableWidget *detectors = w->Grid(QStringLiteral("gtvHDtrConfig"));
+    int shown = 0;
+    for (int c = 0; c < detectors->columnCount(); ++c)
+        shown += detectors->isColumnHidden(c) ? 0 : 1;
+    QCOMPARE(shown, 8); // channel, type, direction, position, lane, use, ring, phase
+}
+
+// One field changed in the controller's copy of a kind; the row marked on each
+// side. The first detector channel in use is found in the centre copy (at -1).
+void TransferPaintedMarksTest::oneField_data()
+{
+    QTest::addColumn<TVerifyKind>("kind");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("start-up ring (byte 1 bit 0)")
+        << vkStartup << 0 << 0x01 << QStringList{"Startup:4"} << "STARTUP 코드가 일치하지 않습니다.";
+    QTest::newRow("signal map ring B step 5")
+        << vkSignalMap << SignalStepOffset(1, 2, 5) + 17 << 0x01 << QStringList{"RingB:4"}
+        << "일반제 시그널맵이 일치하지 않습니다.";
+    QTest::newRow("detector first in use")
+        << vkDetector << -1 << 0x01 << QStringList{} << "검지기 구성이 일치하지 않습니다.";
+    QTest::newRow("day plan 1 step 3")
+        << vkDayPlan << DayPlanEntryOffset(1, 3) << 0x01 << QStringList{"DayPlan:2"} << "일계획이 일치하지 않습니다.";
+    // entry 10 is control type 5: its time-difference plan number shows in no cell
+    QTest::newRow("reservation 10 time-difference plan nibble")
+        << vkReservation << 9 * 8 + 7 << 0x10 << QStringList{"ReservePlan:9"} << "예약계획이 일치하지 않습니다.";
+    QTest::newRow("output map direction 2")
+        << vkInOutPed << 2 * 11 << 0x01 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다.";
+    QTest::newRow("conflict map row 0 lamp 1")
+        << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다.";
+}
+
+void TransferPaintedMarksTest::oneField()
+{
+    QFETCH(TVerifyKind, kind);
+    QFETCH(int, at);
+    QFETCH(int, mask);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, message);
+    auto w = Window();
+    const QString name = StoreName(kind);
+    w->ShowTab(VerifyKindSpec(kind).Tab);
+    const QByteArray centre = Centre(*w, kind);
+    QVERIFY(!centre.isEmpty());
+    if (at == -1) {
+        for (int ch = 0; ch < DetectorChannels && at < 0; ++ch)
+            if (centre.at(ch * DetectorEntrySize + 4) != 0)
+                at = ch * DetectorEntrySize + 5, marks = {QStringLiteral("DtrConfig:%1").arg(ch)};
+        if (at < 0) // no channel in use: channel 1 comes into use on the controller
+            at = 4, marks = {QStringLiteral("DtrConfig:0")};
+    }
+
+    // the centre copy unaltered: nothing marked
+    QVERIFY(F.Store->setBlock(kLc, name, centre));
+    TMsgDlgRequest box = UploadVerify(*w, kind);
+    QCOMPARE(box.kind, mkInformation);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(PaintedMarks(*w, kind, side), QStringList());
+
+    QVERIFY(F.Store->setBlock(kLc, name, Flip(centre, at, mask)));
+    box = UploadVerify(*w, kind);
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.kind, mkWarning);
+    for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
+        QCOMPARE(PaintedMarks(*w, kind, side), marks);
+}
+
+QTEST_MAIN(TransferPaintedMarksTest)
+#include "tst_transfer_painted_marks.moc"
