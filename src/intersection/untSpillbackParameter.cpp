@@ -67,12 +67,13 @@ void TFormSpillbackParameter::actAddExecute()
     if (!Searched())
         actSearch->trigger();
     const int rec = m->AppendRecord();
+    // A new row is a row to save, an empty one of "All" too: the save names what
+    // it lacks rather than dropping it.
+    m->SetState(rec, RowState::Inserted);
     if (edtTCDV->isEnabled()) {
         m->SetValue(rec, m->ColumnIndex(QStringLiteral("INT_LCNO")), edtTCDV->text().trimmed().toInt());
         m->SetValue(rec, m->ColumnIndex(QStringLiteral("INT_SPILLBACKINDEX")),
                     SpillBack::NewDirection(m->RecordCount()));
-        // The row carries the intersection and a direction: it is a new row to save.
-        m->SetState(rec, RowState::Inserted);
         cxGrid->FocusRecord(rec, m->ColumnIndex(QStringLiteral("INT_SPILLBACKINDEX")));
     } else {
         cxGrid->FocusRecord(rec, m->ColumnIndex(QStringLiteral("INT_LCNO")));

@@ -249,7 +249,7 @@ bool TReservePlanEdits::EmapShown(const TGridModel &model, int rec)
     return IntOf(model.Value(rec, QStringLiteral("INT_CNTLTYPE")), -1) == 4;
 }
 
-TCheckResult CheckReservePlanRows(const TGridModel &model, int year)
+TCheckResult CheckReservePlanRows(const TGridModel &model, int year, const TLcTypeOf &lcTypeOf)
 {
     TCheckResult r;
     const int lcCol = model.ColumnIndex(QStringLiteral("INT_LCNO"));
@@ -278,12 +278,21 @@ TCheckResult CheckReservePlanRows(const TGridModel &model, int year)
         // number among them), whatever put it there
         const int month = IntOf(model.Value(rec, QStringLiteral("INT_RSRVMONTH")));
         const int dayMax = month >= 1 && month <= 12 ? DaysInMonth(month, year) : 31;
+        // the lists of the row's own controller type
+        const bool ownType = bool(lcTypeOf);
+        const TLcTypeEx type = ownType ? lcTypeOf(IntOf(model.Value(rec, lcCol))) : lct2004;
         for (int col = 0; col < model.ColumnCount(); ++col) {
             const QVariant value = model.Value(rec, col);
+            const QString &name = model.Column(col).Name;
             // an EMAP number of 0 is "none" (the cell shows nothing)
-            if (model.Column(col).Name == QLatin1String("INT_CNTLSPCNO") && IntOf(value) == 0)
+            if (name == QLatin1String("INT_CNTLSPCNO") && IntOf(value) == 0)
                 continue;
-            const TEditResult v = ValueInRange(model.Column(col), value, dayMax);
+            TGridColumn column = model.Column(col);
+            if (ownType && name == QLatin1String("INT_RSRVWKD"))
+                column.Items = WeekItems(type);
+            else if (ownType && name == QLatin1String("INT_CNTLTYPE"))
+                column.Items = FunctionItems(type);
+            const TEditResult v = ValueInRange(column, value, dayMax);
             if (!v.Ok) {
                 r.Ok = false;
                 r.Record = rec;

@@ -108,7 +108,11 @@ struct TCheckResult
 // Also every value of a changed row by the rule its cell editor applies (ranges,
 // lists, the day of the row's month in `year`), so that a value set past it by
 // code is refused before anything is written.
-TCheckResult CheckReservePlanRows(const TGridModel &model, int year = QDate::currentDate().year());
+// The weekday and control-type lists are those of each row's own controller type
+// (`lcTypeOf`; empty: the lists the columns hold now), so that in the grid of
+// every intersection a row is checked the same whichever row has the focus.
+TCheckResult CheckReservePlanRows(const TGridModel &model, int year = QDate::currentDate().year(),
+                                  const TLcTypeOf &lcTypeOf = {});
 
 // The statement of one changed row (throws EGridSaveError). Every value is an
 // integer, an empty cell 0; the EMAP number is kept only for control type 4 on

@@ -652,6 +652,9 @@ TCellCheck CheckRingValues(const TGridModel &model, TLcTypeEx type, int *rec, in
             const QString name = model.Column(c).Name;
             if (!contents.contains(name))
                 continue;
+            // the fill command's mark is no code and is written as 0
+            if (IsLampColumn(name, nullptr) && model.Value(r, c).toString().trimmed() == FillText())
+                continue;
             const QVariant other = name == kMin ? model.Value(r, kMax) : name == kMax ? model.Value(r, kMin) : QVariant();
             const TCellCheck check = CheckRingValue(model, c, model.Value(r, c), type, other);
             if (!check.Ok) {

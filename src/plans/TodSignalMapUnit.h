@@ -118,8 +118,11 @@ void ClearSteps(TGridModel *model, const QList<int> &records);
 // Copies lamp codes, MIN, MAX and EOP of every step of `source` into `target`;
 // the target's changed records are marked, their keys kept.
 void CloneRing(const TGridModel &source, TGridModel *target);
+// The text the fill command puts into empty lamp cells: no code, so the save
+// writes those cells as 0.
+inline QString FillText() { return QStringLiteral("R"); }
 // Every empty lamp cell of every step gets `text`; then all 32 steps are marked.
-void FillEmptyCells(TGridModel *model, const QString &text = QStringLiteral("R"));
+void FillEmptyCells(TGridModel *model, const QString &text = FillText());
 // The text of a block of cells (tab between cells, CR LF between rows).
 QString CopyText(const TGridModel &model, const QList<int> &records, const QList<int> &columns);
 // Empties the given cells (contents columns only) and marks their records.

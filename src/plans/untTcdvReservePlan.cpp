@@ -165,6 +165,9 @@ void TFormTcdvReservePlan::actAddExecute()
         return;
     }
     const int rec = AppendProposedRow(m, row);
+    // A new row is a row to save, the empty one of "All" too: the save names the
+    // required cells it lacks rather than dropping it.
+    m->SetState(rec, RowState::Inserted);
     cxGrid->FocusRecord(rec);
     UpdateActions();
 }
@@ -174,7 +177,8 @@ TRtnBoolStr TFormTcdvReservePlan::Validate(TGridView *TableView, bool)
     TRtnBoolStr r;
     if (!TableView || !TableView->GridModel())
         return r;
-    const TCheckResult c = CheckReservePlanRows(*TableView->GridModel());
+    const TCheckResult c = CheckReservePlanRows(*TableView->GridModel(), FEdits.Today().year(),
+                                                [this](int lc) { return FEdits.TypeOf(lc); });
     if (!c.Ok) {
         r.rtn = false;
         r.msg = c.Message;

@@ -1,0 +1,155 @@
+// The reservation plan window with "All" ticked: each changed row is checked
+// against the lists of its own intersection's controller type, whichever row has
+// the focus, and an empty row inserted and saved gets the required-field message
+// and stays.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "EditorFixture.h"
+#include "core/GridModel.h"
+#include "core/GridView.h"
+#include "core/Quorval.h"
+#include "plans/untTcdvReservePlan.h"
+
+using EditorFixture::Column;
+using EditorFixture::Exec;
+
+namespace {
+// Intersection 1 is a 2010 controller (days of week 0..12), 3 a 2004 one (0..7).
+constexpr int kLc2010 = 1;
+constexpr int kLc2004 = 3;
+} // namespace
+
+class TestReservePlanAllRows : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb FDb;
+
+    int RowOf(TGridModel *m, int lc)
+    {
+        for (int r = 0; r < m->RecordCount(); ++r)
+            if (m->Value(r, QStringLiteral("INT_LCNO")).toInt() == lc)
+                return r;
+        return -1;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(FDb.Open("tst_reserve_plan_all_rows")); }
+    void init()
+    {
+        QVERIFY(Exec("DELETE FROM SCS_M_INTFPLAN"));
+        QVERIFY(Exec("INSERT INTO SCS_M_INTFPLAN VALUES (1, 1, 0, 0, 1, 8, 0, 9, 0, 1, 0), "
+                     "(3, 1, 0, 0, 1, 8, 0, 9, 0, 1, 0)"));
+    }
+
+    // Day of week 10 on the 2010 row is saved, on the 2004 row refused with the
+    // 2004 range, with the focus on either row.
+    void weekdayByTheRowsOwnType_data()
+    {
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        const QString saved = QStringLiteral("저장되었습니다.");
+        const QString refused = QStringLiteral("요일: 0부터 7까지 입력할 수 있습니다.");
+        QTest::newRow("2010 row, focus on it") << kLc2010 << kLc2010 << saved << "10";
+        QTest::newRow("2010 row, focus on the 2004 row") << kLc2010 << kLc2004 << saved << "10";
+        QTest::newRow("2004 row, focus on it") << kLc2004 << kLc2004 << refused << "1";
+        QTest::newRow("2004 row, focus on the 2010 row") << kLc2004 << kLc2010 << refused << "1";
+    }
+    void weekdayByTheRowsOwnType()
+    {
+        QFETCH(int, edited);
+        QFETCH(int, focused);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        ScriptedMsgDlg boxes;
+        TFormTcdvReservePlan w;
+        w.SetTcdvID(kLc2010);
+        w.cbxAllTCDV->click();
+        TGridModel *m = w.GridModel();
+        QCOMPARE(m->RecordCount(), 2);
+        const int wkd = m->ColumnIndex(QStringLiteral("INT_RSRVWKD"));
+        const int rec = RowOf(m, edited);
+        if (edited == kLc2010) {
+            // typed with the row's own lists
+            w.cxGrid->FocusRecord(rec, wkd);
+            QVERIFY(m->EditValue(rec, wkd, 10));
+        } else {
+            // put there past its lists (as a paste or code would)
+            m->SetValue(rec, wkd, 10);
+            m->SetState(rec, RowState::Modified);
+        }
+        w.cxGrid->FocusRecord(RowOf(m, focused), wkd);
+        boxes.clear();
+        w.actSave->trigger();
+        QVERIFY(boxes.count() >= 1);
+        QCOMPARE(boxes.last().text, message);
+        QCOMPARE(Column(QStringLiteral("SELECT INT_RSRVWKD FROM SCS_M_INTFPLAN WHERE INT_LCNO = %1").arg(edited)),
+                 QStringList{stored});
+    }
+
+    // "All", Insert, Save: the empty row is refused with the required-field message
+    // and stays in the grid; nothing is written.
+    void emptyInsertedRowIsNamed()
+    {
+        ScriptedMsgDlg boxes;
+        TFormTcdvReservePlan w;
+        w.SetTcdvID(kLc2010);
+        w.cbxAllTCDV->click();
+        TGridModel *m = w.GridModel();
+        QCOMPARE(m->RecordCount(), 2);
+        w.actAdd->trigger();
+        QCOMPARE(m->RecordCount(), 3);
+        QVERIFY(w.actSave->isEnabled());
+        boxes.clear();
+        w.actSave->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("필수 입력 항목을 확인바랍니다."));
+        QCOMPARE(m->RecordCount(), 3);
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTFPLAN"), QStringList{"2"});
+    }
+
+    // The number box shows the typed number's name only; Enter applies it, asking
+    // first about the unsaved edit; No keeps the rows and the number shown before.
+    void numberBoxAppliesOnEnter()
+    {
+        ScriptedMsgDlg boxes;
+        TFormTcdvReservePlan w;
+        w.show();
+        w.SetTcdvID(kLc2010);
+        TGridModel *m = w.GridModel();
+        QCOMPARE(m->RecordCount(), 1);
+        const QString shownName = w.lblTCDV_NAME->text();
+        QVERIFY(m->EditValue(0, m->ColumnIndex(QStringLiteral("INT_CNTLSTARTHOUR")), 9));
+        w.edtTCDV->setFocus();
+        w.edtTCDV->selectAll();
+        boxes.clear();
+        QTest::keyClicks(w.edtTCDV, QString::number(kLc2004));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(w.TCDV_ID(), kLc2010);
+        QVERIFY(w.lblTCDV_NAME->text() != shownName); // the typed number's name
+        QCOMPARE(m->State(0), QStringLiteral("M"));
+        boxes.enqueue(mrNo);
+        QTest::keyClick(w.edtTCDV, Qt::Key_Return);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?"));
+        QCOMPARE(w.TCDV_ID(), kLc2010);
+        QCOMPARE(m->State(0), QStringLiteral("M"));
+        w.edtTCDV->selectAll();
+        QTest::keyClicks(w.edtTCDV, QString::number(kLc2004));
+        boxes.enqueue(mrYes);
+        QTest::keyClick(w.edtTCDV, Qt::Key_Return);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(w.TCDV_ID(), kLc2004);
+        QCOMPARE(w.GridModel()->RecordCount(), 1);
+        QCOMPARE(w.GridModel()->Value(0, QStringLiteral("INT_LCNO")).toInt(), kLc2004);
+    }
+
+    void cleanupTestCase() { FDb.Close(); }
+};
+
+QTEST_MAIN(TestReservePlanAllRows)
+#include "tst_reserve_plan_all_rows.moc"
