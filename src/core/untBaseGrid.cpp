@@ -491,8 +491,17 @@ void TfrmBaseGrid::ApplyNumber(int kind, int value)
 
 QAction *TfrmBaseGrid::AttachNumberEdit(QLineEdit *edit, int kind)
 {
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, kind](const QString &t) { ApplyNumber(kind, t.trimmed().toInt()); });
+    // Typing shows the typed number's name; only Enter (Up, Down, the picker)
+    // applies a number, and asks first when edits would be dropped.
+    connect(edit, &QLineEdit::textEdited, this, [this, kind](const QString &t) {
+        const int n = t.trimmed().toInt();
+        if (kind == IdEditKindLc) {
+            if (FTCDVName)
+                FTCDVName->setText(GetLcName(n));
+        } else if (FSAName) {
+            FSAName->setText(GetSaName(n));
+        }
+    });
     InstallIdEditKeys(edit, kind, nullptr, nullptr, [this, kind](int n) { ApplyNumber(kind, n); }, {}, false,
                       TIdEditStep::Apply);
     QAction *pick = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
