@@ -16,7 +16,9 @@
 var map = null;
 var mode = '';
 var nodeList = [];
-var imhereMarkerLayer = null, deleteMarkerLayer = null, redMarker = null, objToDelete = null;
+// imhereMarkerLayer starts as an empty group: the map can be asked whether it holds it
+// (hasLayer throws on null) before the first "here" marker is made.
+var imhereMarkerLayer = L.layerGroup(), deleteMarkerLayer = null, redMarker = null, objToDelete = null;
 
 function newPoint(latlng) {
   return POINT_KIND === 'tfdt' ? L.circle(latlng, { radius: 4, draggable: true })

@@ -147,11 +147,21 @@ QTime CellTime(const QVariant &hour, const QVariant &minute)
 
 void SaveProhibitionRow(QSqlDatabase db, const TGridRow &row)
 {
-    const QVariant from = CellTime(row[QStringLiteral("FROM_TIME_HH")], row[QStringLiteral("FROM_TIME_MM")]);
-    const QVariant to = CellTime(row[QStringLiteral("TO_TIME_HH")], row[QStringLiteral("TO_TIME_MM")]);
     // the band as stored, bound as its text so that 24:00:00 and seconds find it
     const QVariant keyFrom = row.KeyValue.Part(0).toString().trimmed();
     const QVariant keyTo = row.KeyValue.Part(1).toString().trimmed();
+    // A time stored as 24:00:00 (the end of the day, shown 0:00) whose cells still
+    // show 0:00 goes back as 24:00:00: an edit of the band's other cells never
+    // turns its end into the start of the day.
+    const auto half = [&row](const char *hour, const char *minute, const QVariant &loaded) -> QVariant {
+        const QTime t = CellTime(row[QLatin1String(hour)], row[QLatin1String(minute)]);
+        const QString stored = loaded.toString();
+        if (row.State == TRowState::Modified && stored.startsWith(QLatin1String("24:00")) && t == QTime(0, 0))
+            return stored;
+        return t;
+    };
+    const QVariant from = half("FROM_TIME_HH", "FROM_TIME_MM", keyFrom);
+    const QVariant to = half("TO_TIME_HH", "TO_TIME_MM", keyTo);
     QString sql;
     QVariantMap values;
     switch (row.State) {

@@ -1,5 +1,7 @@
 #include "network/OvikEditorForm.h"
 
+#include "foundation/Cp949.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -112,9 +114,14 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QWidget *editor = TRepositoryDelegate::createEditor(parent, option, index);
-        // a text changed after a refusal is told about again when it does not fit
-        if (auto *e = qobject_cast<QLineEdit *>(editor))
+        if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+            // Every key the operator types stays in the cell: a text that does not fit
+            // is refused with its message when the cell is left, as in the point
+            // editors, never cut down key by key ("1e3" is not taken as 13).
+            e->setValidator(nullptr);
+            // a text changed after a refusal is told about again when it does not fit
             connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty("ovikRefused", false); });
+        }
         return editor;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -409,7 +416,11 @@ void TFormOvikEditor::Build()
     toJs->setVisible(false);
     for (QAction *a : {actWebViewRefresh, actShowDevTool, actGetTcdv}) a->setVisible(admin);
     connect(rgrpLayer, &QButtonGroup::idClicked, this, [this] { Retranslate(); });
-    connect(actWebViewRefresh, &QAction::triggered, this, [this] { if (actWebViewRefresh->isEnabled()) Reload(); });
+    // F5 reads the layers again: unsaved edits are dropped only when the operator agrees.
+    connect(actWebViewRefresh, &QAction::triggered, this, [this] {
+        if (actWebViewRefresh->isEnabled() && FCore->ConfirmDiscard())
+            Reload();
+    });
     connect(actShowDevTool, &QAction::triggered, this, [this] { if (FPage && actShowDevTool->isEnabled()) FPage->ShowDevTools(); });
     connect(actSaveToJS, &QAction::triggered, this, [this] { Script(QStringLiteral(" makeJSFile(false) ")); });
     connect(actGetTcdv, &QAction::triggered, this, &TFormOvikEditor::ImportControllerFile);
@@ -632,8 +643,25 @@ bool TFormOvikEditor::Validated()
     int layer = 0, row = -1;
     QString msg;
     if (FModel.Validate(DM ? KIT_T(T_CheckRequiredField) : QStringLiteral("required"),
-                        DM ? KIT_T(T_DuplicateDataMsg) : QStringLiteral("duplicate"), &layer, &row, &msg))
-        return true;
+                        DM ? KIT_T(T_DuplicateDataMsg) : QStringLiteral("duplicate"), &layer, &row, &msg)) {
+        // A node's name goes into the node layer, which holds CP949 text only: the
+        // row whose name it cannot hold is named and focused before anything is written.
+        const QList<TNetRow> &nodes = FModel.Rows(OvikLayer::Node);
+        for (int r = 0; r < nodes.size(); ++r) {
+            if (nodes.at(r).State == QLatin1String("D"))
+                continue;
+            bool fits = true;
+            ToCp949(nodes.at(r).Name, &fits);
+            if (!fits) {
+                layer = OvikLayer::Node;
+                row = r;
+                msg = FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(nodes.at(r).ID);
+                break;
+            }
+        }
+        if (row < 0)
+            return true;
+    }
     if (TGridView *v = Grid(layer)) {
         if (layer == OvikLayer::Node) tabGrids->setCurrentIndex(0);
         if (layer == OvikLayer::Tfdt) tabGrids->setCurrentIndex(1);

@@ -139,7 +139,12 @@ TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QS
     connect(actSave, &QAction::triggered, this, &TSimplePointEditor::Save);
     connect(actCancel, &QAction::triggered, this, &TSimplePointEditor::Reload);
     connect(actSearchNode, &QAction::triggered, this, &TSimplePointEditor::Search);
-    connect(actWebViewRefresh, &QAction::triggered, this, &TSimplePointEditor::Reload);
+    // F5 draws the page again from the database: unsaved points are dropped only
+    // when the operator agrees.
+    connect(actWebViewRefresh, &QAction::triggered, this, [this] {
+        if (FCore->ConfirmDiscard())
+            Reload();
+    });
     connect(actShowDevTool, &QAction::triggered, this, [this] { if (FPage) FPage->ShowDevTools(); });
     connect(actClose, &QAction::triggered, this, &QWidget::close);
     connect(gtvList, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { PanTo(i.row()); });

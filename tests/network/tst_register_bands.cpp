@@ -54,9 +54,9 @@ private slots:
         QTest::newRow("a band to 24:00 shows midnight and is deleted")
             << midnight << QStringList{"23", "0", "0", "0"} << QStringList{"D 1"} << kSaved
             << QStringList{"07:30:00-09:00:00"};
-        QTest::newRow("a band to 24:00 edited keeps its end at midnight")
+        QTest::newRow("a band to 24:00 edited keeps its end at 24:00")
             << midnight << QStringList{"23", "0", "0", "0"} << QStringList{"E 1 FROM_TIME_HH 22"} << kSaved
-            << QStringList{"07:30:00-09:00:00", "22:00:00-00:00:00"};
+            << QStringList{"07:30:00-09:00:00", "22:00:00-24:00:00"};
         QTest::newRow("a band with seconds is deleted")
             << seconds << QStringList{"7", "30", "9", "0"} << QStringList{"D 0"} << kSaved << QStringList{};
         QTest::newRow("a band with seconds is updated by its stored times")
