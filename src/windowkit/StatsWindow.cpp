@@ -317,8 +317,9 @@ bool TStatsWindow::Search()
     QSqlQuery query(DM->Con());
     QSqlError e;
     if (!HistoryExec(query, st.Sql, st.Params, &e)) {
-        // The database's message; the rows and the status pane of the last search stay.
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        // The database's message, or that the connection was lost; the rows and the
+        // status pane of the last search stay.
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return false;
     }
     qryList->Clear();

@@ -10,3 +10,8 @@ target_include_directories(tst_db_resilience PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.
 console_test(tst_db_resilience_windows LABEL dbresilience
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_db_resilience_windows.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
              LIBS network transfer plans windowkit core TIMEOUT 180)
+# The detector status and traffic statistics windows with the server gone (label
+# whatoperatorssee).
+console_test(tst_stats_connection_lost LABEL whatoperatorssee
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stats_connection_lost.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
+             LIBS history windowkit core TIMEOUT 180)
