@@ -3,7 +3,10 @@
 // controller the window holds, which the box shows again and the question names;
 // the extended command's cmd12 and cmd13 numbers go back as their edits show them,
 // a number read above the edit's range shown as read, a changed one as changed.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +24,8 @@
 #include "core/untDM.h"
 #include "transfer/ExtCmdHistory.h"
 #include "transfer/ExtCmdPage.h"
+#include "transfer/HolydayAllDownloadDlgForm.h"
+#include "transfer/HolydayPlanRows.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
 using namespace TransferFixture;
@@ -51,6 +56,7 @@ private slots:
     void extCmdRoundTrip_data();
     void extCmdRoundTrip();
     void extCmdSendsWhatTheOperatorSet();
+    void holidayDialogAsksBeforeDroppingEdits();
 
 private:
     std::unique_ptr<TfrmTCDV_C_DBUpDn> Window(int lc);
@@ -210,6 +216,52 @@ void TransferShownTargetTest::extCmdSendsWhatTheOperatorSet()
     page->actExtCmdUpload->trigger();
     QCOMPARE(low->maximum(), 8);
     QCOMPARE(low->value(), 1);
+}
+
+// The holiday all-download dialog with an edit: Esc and the close button each ask
+// once; No keeps the dialog and the edit, Yes closes it. Without edits it closes
+// without a question.
+void TransferShownTargetTest::holidayDialogAsksBeforeDroppingEdits()
+{
+    const QString question = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
+    QPointer<TFormHolydayAllDownloadDlg> clean = TFormHolydayAllDownloadDlg::Open(nullptr, 50);
+    QVERIFY(clean);
+    FMsg->clear();
+    clean->close();
+    QCOMPARE(FMsg->count(), 0);
+    QVERIFY(!clean || !clean->isVisible());
+    delete clean.data();
+
+    QPointer<TFormHolydayAllDownloadDlg> dlg = TFormHolydayAllDownloadDlg::Open(nullptr, 50);
+    QVERIFY(dlg);
+    const int rec = dlg->RecordOfGroupForTest(50);
+    QVERIFY(rec >= 0);
+    QVERIFY(dlg->Model()->EditValue(rec, HolidayPlan::CellPos(2, 2), 8));
+    const auto kept = [&] { return dlg && dlg->EntryTextForTest(rec, 2, 2) == QLatin1String("8"); };
+    // Esc, where the focus is
+    FMsg->clear();
+    FMsg->enqueue(mrNo);
+    QWidget *focus = dlg->focusWidget() ? dlg->focusWidget() : dlg.data();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &esc);
+    QCoreApplication::processEvents();
+    QCOMPARE(FMsg->count(), 1);
+    QCOMPARE(FMsg->last().text, question);
+    QVERIFY(dlg && dlg->isVisible());
+    QVERIFY(kept());
+    // the close button
+    FMsg->clear();
+    FMsg->enqueue(mrNo);
+    dlg->close();
+    QCOMPARE(FMsg->count(), 1);
+    QVERIFY(dlg && dlg->isVisible());
+    QVERIFY(kept());
+    FMsg->clear();
+    FMsg->enqueue(mrYes);
+    dlg->close();
+    QCOMPARE(FMsg->count(), 1);
+    QVERIFY(!dlg || !dlg->isVisible());
+    delete dlg.data();
 }
 
 QTEST_MAIN(TransferShownTargetTest)
