@@ -15,6 +15,8 @@ if(TARGET rcsimlib)
   console_test(tst_window_guards LABEL windowkit DB TIMEOUT 600
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_guards.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)
+  # an edit in every row that can take one (label whatoperatorssee as well)
+  set_tests_properties(tst_window_guards PROPERTIES LABELS "windowkit;whatoperatorssee")
 endif()
 # The demo's build needs no test program or benchmark (label operatorday).
 add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})

@@ -7,17 +7,24 @@
 //   - a window whose map page lets the operator edit on it (arrows dragged, a route
 //     drawn) asks once on closing after its page said it holds edits; No keeps it,
 //     Yes closes it;
-//   - a window without edits closes without a question.
+//   - a window whose edits live in a dialog it opens (the transfer window's holiday
+//     all-download dialog) or on its page (the point editors' points) gets its edit
+//     there, and the dialog or window asks the same way; F5 of a point editor asks
+//     once and No keeps the edit;
+//   - a window without edits closes without a question; only the windows named as
+//     having nothing to edit may make no edit, every other row that made none fails.
 // The windows come from the main window's action table and from the registry of
 // window classes, so a window that a library registers later is checked as well. A
 // failure names the window and the step.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTest>
@@ -38,6 +45,7 @@
 #include "mainwindow/untMain.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
+#include "network/untSimpleNodeEditor.h"
 
 namespace {
 
@@ -162,6 +170,98 @@ int OtherNumber(bool group, int current)
     return 0;
 }
 
+// The windows that hold nothing an operator edits: live views, history, reports,
+// statistics and pickers. Every other window must take an edit here.
+const QSet<QString> &NothingToEdit()
+{
+    static const QSet<QString> classes{
+        "TfrmSYS_M", "TfrmSA_M", "TfrmTCDV_M", "TfrmTCDV_M_State", "TfrmCURR_EV", "TfrmSA_C_Control",
+        "TfrmTCDV_C_Control", "TfrmEventHistory", "TEventDayForm", "TfrmSA_HS_Join", "TfrmSA_HS_Sgnl",
+        "TfrmTCDV_HS_Phase", "TfrmTCDV_HS_Sgnl", "TfrmTCDV_TR", "TfrmTCDV_TR_Stt", "TfrmTFDT_HS", "TfrmTFDT_HS_Stt",
+        "TfrmTFDT_NOW", "TfrmEmAnalysis", "TFormActControlCount", "TFormSpillbackCount", "TFormTcdvControlInfoReport",
+        "TFormTcdvCycleStatusHistoryByTime", "TFormTcdvCycleStatusTodByTime", "TFormTcdvOperateInfoReport",
+        "TProgramInfoForm", "TfrmSA_S", "TfrmTCDV_S", "TfrmSA_S_Conf", "TfrmSA_E_Cycle", "TfrmTCDV_Conf",
+        "TPPCIntOperateHistoryForm", "TLinkLocationHistoryForm", "TAppEmergencyHistoryForm", "TAppEmergencyLocationForm",
+        "TfrmLinkTool", "TfrmNodeTool"};
+    return classes;
+}
+
+// The windows whose only edit is a list read from a workbook the operator picks
+// (the outline tool): not edited here.
+const QSet<QString> &EditedOnlyFromAFile()
+{
+    static const QSet<QString> classes{"TFormSaTool"};
+    return classes;
+}
+
+// An edit made where the window keeps it other than in its own grid: the widget
+// that asks before dropping it (the window, or a dialog it opened) and whether the
+// edit is still there.
+struct TOwnEdit
+{
+    QPointer<QWidget> Target;
+    std::function<bool()> Kept;
+};
+
+// The window's own way to an edit, by its class; an empty Target when it has none.
+TOwnEdit OwnEdit(QWidget *window, const QString &windowClass)
+{
+    if (windowClass == QLatin1String("TfrmTCDV_C_DBUpDn")) {
+        // the holiday all-download dialog, opened by the window's button: a grid of its own
+        QAction *open = window->findChild<QAction *>(QStringLiteral("actDnLoadHolydayPlanAll"));
+        if (!open)
+            return {};
+        open->trigger();
+        QCoreApplication::processEvents();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible()
+                && QString::fromLatin1(top->metaObject()->className()) == QLatin1String("TFormHolydayAllDownloadDlg")) {
+                const TGridEdit e = EditOneValue(top);
+                if (!e.Model)
+                    return {};
+                return {top, [e] { return e.Kept(); }};
+            }
+        return {};
+    }
+    if (windowClass == QLatin1String("TfrmSimpleNodeEditor") || windowClass == QLatin1String("TfrmSimpleTFDTEditor")) {
+        // a point put on the page (its word to the window, as the page says it)
+        auto *points = dynamic_cast<TSimplePointEditor *>(window);
+        if (!points)
+            return {};
+        points->PageMessage(QStringLiteral("insertNode"), {QStringLiteral("37.51"), QStringLiteral("127.01"), 900});
+        QAction *save = window->findChild<QAction *>(QStringLiteral("actSave"));
+        if (!save || !save->isEnabled())
+            return {};
+        QPointer<QAction> saved(save);
+        return {window, [saved] { return saved && saved->isEnabled(); }};
+    }
+    if (windowClass == QLatin1String("TfrmOptionBoardInfo")) {
+        // the entries of every intersection, then a value changed or a row added
+        auto *all = window->findChild<QCheckBox *>(QStringLiteral("cbxAllTCDV"));
+        if (all && !all->isChecked())
+            all->click();
+        QCoreApplication::processEvents();
+        TGridEdit e = EditOneValue(window);
+        if (!e.Model)
+            e = AddAndEditOneValue(window);
+        if (!e.Model)
+            return {};
+        return {window, [e] { return e.Kept(); }};
+    }
+    if (windowClass == QLatin1String("TFormCopyGroup") || windowClass == QLatin1String("TFormCopyInt")) {
+        // a copy set up: the target number typed
+        auto *target = window->findChild<QLineEdit *>(QStringLiteral("nedtDest"));
+        if (!target)
+            return {};
+        target->setFocus();
+        target->selectAll();
+        QTest::keyClicks(target, QStringLiteral("9"));
+        QPointer<QLineEdit> typed(target);
+        return {window, [typed] { return typed && typed->text() == QLatin1String("9"); }};
+    }
+    return {};
+}
+
 } // namespace
 
 class TestWindowGuards : public QObject, public TConsoleUnderTest
@@ -277,6 +377,21 @@ private slots:
         TGridEdit edit = EditOneValue(w);
         if (!edit.Model)
             edit = AddAndEditOneValue(w);
+        if (!edit.Model && !NothingToEdit().contains(windowClass)) {
+            // rows that come a moment later (loaders on their threads, a page): once they are in
+            QTest::qWaitFor([&] {
+                edit = EditOneValue(w);
+                return edit.Model != nullptr;
+            }, 8000);
+        }
+        // The point editors' F5 belongs to the administrator: on while the row runs.
+        const bool admin = DM->G_ADMIN_MODE;
+        const auto restoreAdmin = qScopeGuard([admin] { DM->G_ADMIN_MODE = admin; });
+        DM->G_ADMIN_MODE = true;
+        const TOwnEdit own = edit.Model ? TOwnEdit() : OwnEdit(w, windowClass);
+        // Where the edit is kept and which widget asks before dropping it.
+        const QPointer<QWidget> target = own.Target ? own.Target : w;
+        const std::function<bool()> kept = edit.Model ? std::function<bool()>([edit] { return edit.Kept(); }) : own.Kept;
         const auto closeIt = [](QWidget *x) { x->close(); };
         const auto escIt = [](QWidget *x) {
             QWidget *target = x->focusWidget() ? x->focusWidget() : x;
@@ -294,9 +409,19 @@ private slots:
         };
         // The windows whose page lets the operator edit on it take the page's word.
         static const QSet<QString> pageEditors{QStringLiteral("TfrmTCDV_E_PhaseMvmt"), QStringLiteral("TPPCLinkForm")};
-        const bool pageEdits = !edit.Model && ctl && ctl->DispatchNative(QStringLiteral("pageDirty"), {});
-        QVERIFY2(pageEdits == (!edit.Model && pageEditors.contains(windowClass)),
+        const bool pageEdits = !edit.Model && !own.Target && ctl && ctl->DispatchNative(QStringLiteral("pageDirty"), {});
+        QVERIFY2(pageEdits == (!edit.Model && !own.Target && pageEditors.contains(windowClass)),
                  qPrintable(windowClass + (pageEdits ? ": takes page edits" : ": takes no page edits")));
+        // Every row makes an edit, but for the windows that hold nothing to edit.
+        const bool edited = edit.Model || own.Target || pageEdits;
+        if (EditedOnlyFromAFile().contains(windowClass) && !edited) {
+            TWindowRegistry::CloseAllForTest();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QSKIP("its only edit is a list read from a workbook");
+        }
+        QVERIFY2(edited != NothingToEdit().contains(windowClass),
+                 qPrintable(windowClass + (edited ? ": made an edit, though named as holding nothing to edit"
+                                                  : ": made no edit")));
         if (pageEdits) {
             int asked = CloseAnswering(w, mrNo, pageEditThenClose);
             QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing with page edits asked %2 times")
@@ -312,7 +437,7 @@ private slots:
             return;
         }
 
-        if (!edit.Model) {
+        if (!edit.Model && !own.Target) {
             // Nothing edited: closing asks nothing. (A window whose map page never ends
             // its loading here keeps refusing, as it does while a page loads.)
             const int asked = CloseAnswering(w, mrNo, closeIt);
@@ -329,30 +454,30 @@ private slots:
         }
 
         // Closing with the edit: one question; No keeps the window and the edit.
-        int asked = CloseAnswering(w, mrNo, closeIt);
+        int asked = CloseAnswering(target, mrNo, closeIt);
         QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing asked %2 times").arg(windowClass).arg(asked)));
         QVERIFY2(IsDiscardQuestion(boxes->last(), windowClass), qPrintable(windowClass + ": " + boxes->last().text));
-        QVERIFY2(w && w->isVisible(), qPrintable(windowClass + ": closed after No"));
-        QVERIFY2(edit.Kept(), qPrintable(windowClass + ": the edit is gone after No"));
+        QVERIFY2(target && target->isVisible(), qPrintable(windowClass + ": closed after No"));
+        QVERIFY2(kept(), qPrintable(windowClass + ": the edit is gone after No"));
 
         // Esc: a window that Esc closes asks once; No keeps it and the edit.
-        const bool escCloses = qobject_cast<QDialog *>(w.data()) != nullptr;
+        const bool escCloses = qobject_cast<QDialog *>(target.data()) != nullptr;
         boxes->clear();
         boxes->enqueue(mrNo);
-        escIt(w);
+        escIt(target);
         QCoreApplication::processEvents();
         asked = Questions(*boxes, 0);
         boxes->clear();
         QVERIFY2(asked == (escCloses ? 1 : 0),
                  qPrintable(QStringLiteral("%1: Esc asked %2 times").arg(windowClass).arg(asked)));
-        QVERIFY2(w && w->isVisible(), qPrintable(windowClass + ": closed by Esc after No"));
-        QVERIFY2(edit.Kept(), qPrintable(windowClass + ": the edit is gone after Esc"));
+        QVERIFY2(target && target->isVisible(), qPrintable(windowClass + ": closed by Esc after No"));
+        QVERIFY2(kept(), qPrintable(windowClass + ": the edit is gone after Esc"));
 
         // Another number in the number box: a box that would load other rows asks
         // once; one that only finds a row of the list asks nothing. Either way No
         // keeps the edit.
         bool group = false;
-        if (QLineEdit *box = NumberBox(w, &group)) {
+        if (QLineEdit *box = NumberBox(target, &group)) {
             const QString shown = box->text();
             const int other = OtherNumber(group, shown.toInt());
             QVERIFY(other > 0);
@@ -366,9 +491,27 @@ private slots:
             asked = Questions(*boxes, 0);
             QVERIFY2(asked <= 1,
                      qPrintable(QStringLiteral("%1: another number asked %2 times").arg(windowClass).arg(asked)));
-            QVERIFY2(edit.Kept(), qPrintable(windowClass + ": the edit is gone after another number"));
+            QVERIFY2(kept(), qPrintable(windowClass + ": the edit is gone after another number"));
             if (asked == 1)
                 QVERIFY2(IsDiscardQuestion(boxes->last(), windowClass), qPrintable(windowClass + ": " + boxes->last().text));
+            boxes->clear();
+        }
+
+        // F5 where the window has it: it never drops the edit without asking; where it
+        // reads the edited rows again (the point editors) it asks once and No keeps them.
+        if (QAction *reload = target->findChild<QAction *>(QStringLiteral("actWebViewRefresh"));
+            reload && reload->isEnabled()) {
+            boxes->clear();
+            boxes->enqueue(mrNo);
+            reload->trigger();
+            QCoreApplication::processEvents();
+            asked = Questions(*boxes, 0);
+            QVERIFY2(asked <= 1, qPrintable(QStringLiteral("%1: F5 asked %2 times").arg(windowClass).arg(asked)));
+            if (asked == 1)
+                QVERIFY2(IsDiscardQuestion(boxes->last(), windowClass), qPrintable(windowClass + ": " + boxes->last().text));
+            QVERIFY2(kept(), qPrintable(windowClass + ": the edit is gone after F5"));
+            if (windowClass == QLatin1String("TfrmSimpleNodeEditor") || windowClass == QLatin1String("TfrmSimpleTFDTEditor"))
+                QVERIFY2(asked == 1, qPrintable(windowClass + ": F5 asked nothing"));
             boxes->clear();
         }
 
@@ -376,12 +519,12 @@ private slots:
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QCOMPARE(Questions(*boxes, 0), 0);
-        QVERIFY2(edit.Kept(), qPrintable(windowClass + ": the edit is gone after a language switch"));
+        QVERIFY2(kept(), qPrintable(windowClass + ": the edit is gone after a language switch"));
 
         // Yes discards: the window closes.
-        asked = CloseAnswering(w, mrYes, closeIt);
+        asked = CloseAnswering(target, mrYes, closeIt);
         QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1: closing asked %2 times").arg(windowClass).arg(asked)));
-        QVERIFY2(!w || !w->isVisible(), qPrintable(windowClass + ": still open after Yes"));
+        QVERIFY2(!target || !target->isVisible(), qPrintable(windowClass + ": still open after Yes"));
         TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
