@@ -22,6 +22,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include "core/GridView.h"
+#include "core/XlsxTemplate.h"
 #include "foundation/XlsxWriterLib.h"
 
 // How a column's cells stand for their values: as the kit formats them (so that
@@ -593,12 +594,18 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
         return false;
     }
     lxw_format *head = x->workbook_add_format(wb);
+    lxw_format *cell = x->workbook_add_format(wb);
+    if (!head || !cell) {
+        x->lxw_workbook_free(wb);
+        if (error)
+            *error = QStringLiteral("%1: no memory for the workbook's formats").arg(fileName);
+        return false;
+    }
     x->format_set_bold(head);
     x->format_set_align(head, LXW_ALIGN_CENTER);
     x->format_set_align(head, LXW_ALIGN_VERTICAL_CENTER);
     x->format_set_border(head, LXW_BORDER_THIN);
     x->format_set_bg_color(head, 0xEDEDED);
-    lxw_format *cell = x->workbook_add_format(wb);
     x->format_set_border(cell, LXW_BORDER_THIN);
     // Cells of numbers and dates: the bordered cell with a number format, one
     // format per number format text.
@@ -610,6 +617,8 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
         lxw_format *&f = numberFormats[format];
         if (!f) {
             f = x->workbook_add_format(wb);
+            if (!f) // no memory: the plain cell (the number stays a number)
+                return cell;
             x->format_set_border(f, LXW_BORDER_THIN);
             formatTexts.append(format.toUtf8());
             x->format_set_num_format(f, formatTexts.last().constData());
@@ -620,45 +629,80 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
     QStringList pictureNames;
     QList<QByteArray> keep; // picture bytes live until the workbook is closed
     qint64 written = 0;     // body rows, for the progress
+    // The first write the library refuses ends the workbook: its reason, naming the
+    // sheet and the cell, is the error, and nothing is put in the target's place.
+    QString failure;
+    auto refused = [&](lxw_error rc, const QByteArray &sheetName, lxw_row_t row, lxw_col_t col) {
+        if (rc == LXW_NO_ERROR)
+            return false;
+        if (failure.isEmpty())
+            failure = QStringLiteral("%1: sheet \"%2\", cell %3: %4")
+                          .arg(fileName, QString::fromUtf8(sheetName), XlsxCellName(int(row) + 1, int(col) + 1),
+                               QString::fromUtf8(x->lxw_strerror(rc)));
+        return true;
+    };
+    auto abandon = [&] {
+        x->lxw_workbook_free(wb);
+        if (error)
+            *error = failure;
+        return false;
+    };
+    QSet<QByteArray> sheetNames;
+    auto addSheet = [&](const QByteArray &name) -> lxw_worksheet * {
+        lxw_worksheet *ws = sheetNames.contains(name) ? nullptr : x->workbook_add_worksheet(wb, name.constData());
+        if (!ws && failure.isEmpty())
+            failure = QStringLiteral("%1: the sheet name \"%2\" is not accepted").arg(fileName, QString::fromUtf8(name));
+        sheetNames.insert(name);
+        return ws;
+    };
     for (int sheet = 0; sheet < sheets.size(); ++sheet) {
         const TWorkbookSheet &page = sheets[sheet];
-        const QByteArray name =
-            (page.Name.isEmpty() ? QStringLiteral("Sheet%1").arg(sheet + 1) : page.Name.left(31)).toUtf8();
-        lxw_worksheet *ws = x->workbook_add_worksheet(wb, name.constData());
-        if (!ws) {
-            x->workbook_close(wb);
-            if (error)
-                *error = QStringLiteral("%1: the sheet name \"%2\" is not accepted")
-                             .arg(fileName, QString::fromUtf8(name));
-            return false;
-        }
+        const QString baseName = page.Name.isEmpty() ? QStringLiteral("Sheet%1").arg(sheet + 1) : page.Name.left(31);
+        QByteArray name = baseName.toUtf8();
+        lxw_worksheet *ws = addSheet(name);
+        if (!ws)
+            return abandon();
         if (sheet == activeSheet)
             x->worksheet_activate(ws);
         if (page.Table) {
             const TXlsxTable &table = *page.Table;
-            lxw_row_t row = 0;
-            if (!table.Bands.isEmpty()) {
-                lxw_col_t col = 0;
-                for (const auto &band : table.Bands) {
-                    const QByteArray text = band.first.toUtf8();
-                    if (band.second > 1)
-                        x->worksheet_merge_range(ws, row, col, row, lxw_col_t(col + band.second - 1),
-                                                 text.constData(), head);
-                    else
-                        x->worksheet_write_string(ws, row, col, text.constData(), head);
-                    col = lxw_col_t(col + band.second);
+            // The header rows (bands, captions) and the column widths of a sheet of
+            // this table; the row below them.
+            auto writeHead = [&](lxw_worksheet *to, const QByteArray &toName, lxw_row_t *below) {
+                lxw_row_t row = 0;
+                if (!table.Bands.isEmpty()) {
+                    lxw_col_t col = 0;
+                    for (const auto &band : table.Bands) {
+                        const QByteArray text = band.first.toUtf8();
+                        const lxw_error rc =
+                            band.second > 1
+                                ? x->worksheet_merge_range(to, row, col, row, lxw_col_t(col + band.second - 1),
+                                                           text.constData(), head)
+                                : x->worksheet_write_string(to, row, col, text.constData(), head);
+                        if (refused(rc, toName, row, col))
+                            return false;
+                        col = lxw_col_t(col + band.second);
+                    }
+                    ++row;
                 }
-                ++row;
-            }
-            for (int c = 0; c < table.Header.size(); ++c) {
-                const QByteArray text = table.Header[c].toUtf8();
-                x->worksheet_write_string(ws, row, lxw_col_t(c), text.constData(), head);
-            }
-            for (int c = 0; c < ColumnsOf(table); ++c)
-                x->worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), ColumnChars(table, c), nullptr);
-            if (!table.Header.isEmpty())
-                ++row;
-            const lxw_row_t body = row;
+                for (int c = 0; c < table.Header.size(); ++c) {
+                    const QByteArray text = table.Header[c].toUtf8();
+                    if (refused(x->worksheet_write_string(to, row, lxw_col_t(c), text.constData(), head), toName, row,
+                                lxw_col_t(c)))
+                        return false;
+                }
+                for (int c = 0; c < ColumnsOf(table); ++c)
+                    if (refused(x->worksheet_set_column(to, lxw_col_t(c), lxw_col_t(c), ColumnChars(table, c), nullptr),
+                                toName, 0, lxw_col_t(c)))
+                        return false;
+                if (!table.Header.isEmpty())
+                    ++row;
+                *below = row;
+                return true;
+            };
+            lxw_row_t body = 0;
+            if (!writeHead(ws, name, &body))
+                return abandon();
             // The cell format of a column's numbers and of its dates, found once.
             const QString none;
             QList<std::array<lxw_format *, 2>> columnFormats(ColumnsOf(table), {nullptr, nullptr});
@@ -672,9 +716,10 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
             };
             QByteArray text;
             // One cell of row r of `part` (the table, or rows handed over after it)
-            // at the sheet's row `at`: its value typed when it stands for a number or
-            // a date, else its text as a string (never a formula), empty as a blank.
-            auto write = [&](const TXlsxTable &part, int r, lxw_row_t at, int c) {
+            // at row `at` of sheet `to`: its value typed when it stands for a number
+            // or a date, else its text as a string (never a formula), empty as a blank.
+            auto write = [&](lxw_worksheet *to, const QByteArray &toName, const TXlsxTable &part, int r, lxw_row_t at,
+                             int c) {
                 const QString &s = part.Rows.at(r).at(c);
                 const QVariantList *values = r < part.Values.size() ? &part.Values.at(r) : nullptr;
                 const QVariant &v = values && c < values->size() ? values->at(c) : kNoValue;
@@ -682,24 +727,54 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
                 const QStringList &formats = ownFormats ? part.CellFormats.at(r) : table.Formats;
                 const QString &fmt = c < formats.size() ? formats.at(c) : none;
                 double d = 0;
+                lxw_error rc;
                 if (v.isValid() && XlsxCellValue(v, fmt, &d))
-                    x->worksheet_write_number(ws, at, lxw_col_t(c), d, formatOf(ownFormats, c, fmt, IsDateValue(v)));
+                    rc = x->worksheet_write_number(to, at, lxw_col_t(c), d, formatOf(ownFormats, c, fmt, IsDateValue(v)));
                 else if (s.isEmpty())
-                    x->worksheet_write_blank(ws, at, lxw_col_t(c), cell);
+                    rc = x->worksheet_write_blank(to, at, lxw_col_t(c), cell);
                 else {
                     text = s.toUtf8();
-                    x->worksheet_write_string(ws, at, lxw_col_t(c), text.constData(), cell);
+                    rc = x->worksheet_write_string(to, at, lxw_col_t(c), text.constData(), cell);
                 }
+                return !refused(rc, toName, at, lxw_col_t(c));
+            };
+            // Where the table's rows went: from table row First on, sheet Ws from row Body.
+            struct TPlace
+            {
+                qint64 First;
+                lxw_worksheet *Ws;
+                QByteArray Name;
+                lxw_row_t Body;
+            };
+            QList<TPlace> places{{0, ws, name, body}};
+            // A table longer than a sheet goes on over further sheets, each with the
+            // same header, named after the first with its number: "Events (2)".
+            auto nextSheet = [&](qint64 first) {
+                const QString number = QStringLiteral(" (%1)").arg(places.size() + 1);
+                const QByteArray more = (baseName.left(31 - number.size()) + number).toUtf8();
+                lxw_worksheet *to = addSheet(more);
+                lxw_row_t below = 0;
+                if (!to || !writeHead(to, more, &below))
+                    return false;
+                places.append({first, to, more, below});
+                return true;
             };
             qint64 done = 0; // body rows of this table written
             auto writeRows = [&](const TXlsxTable &part) {
                 for (int r = 0; r < part.Rows.size(); ++r) {
-                    const lxw_row_t at = lxw_row_t(body + done);
-                    for (int c = 0; c < part.Rows.at(r).size(); ++c)
-                        write(part, r, at, c);
-                    ++done;
-                    if (progress && done % 1000 == 0 && !progress(written + done))
+                    if (places.last().Body + (done - places.last().First) >= lxw_row_t(LXW_ROW_MAX)
+                        && !nextSheet(done))
                         return false;
+                    const TPlace &at = places.last();
+                    const lxw_row_t row = lxw_row_t(at.Body + (done - at.First));
+                    for (int c = 0; c < part.Rows.at(r).size(); ++c)
+                        if (!write(at.Ws, at.Name, part, r, row, c))
+                            return false;
+                    ++done;
+                    if (progress && done % 1000 == 0 && !progress(written + done)) {
+                        *stopped = true;
+                        return false;
+                    }
                 }
                 return true;
             };
@@ -709,26 +784,40 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
                 part.Rows.clear();
                 part.Values.clear();
                 part.CellFormats.clear();
-                going = page.More(&part);
+                if (!page.More(&part)) {
+                    *stopped = true;
+                    break;
+                }
                 if (part.Rows.isEmpty())
                     break;
-                going = going && writeRows(part);
+                going = writeRows(part);
             }
-            if (!going) {
-                *stopped = true;
+            if (*stopped) {
                 x->lxw_workbook_free(wb);
                 return false;
             }
+            if (!going)
+                return abandon();
             for (const QRect &merge : table.Merges) {
                 if (merge.top() < 0 || merge.top() >= table.Rows.size() || merge.left() < 0
                     || merge.left() >= table.Rows[merge.top()].size())
                     continue;
-                x->worksheet_merge_range(ws, lxw_row_t(body + merge.top()), lxw_col_t(merge.left()),
-                                         lxw_row_t(body + merge.bottom()), lxw_col_t(merge.right()), "", cell);
+                // The sheet that holds the merge's top row; a merge is cut at that sheet's end.
+                int p = int(places.size()) - 1;
+                while (p > 0 && places.at(p).First > merge.top())
+                    --p;
+                const TPlace &at = places.at(p);
+                const lxw_row_t top = lxw_row_t(at.Body + (merge.top() - at.First));
+                const lxw_row_t bottom = qMin(lxw_row_t(at.Body + (merge.bottom() - at.First)), lxw_row_t(LXW_ROW_MAX - 1));
+                if (bottom > top || merge.right() > merge.left())
+                    if (refused(x->worksheet_merge_range(at.Ws, top, lxw_col_t(merge.left()), bottom,
+                                                         lxw_col_t(merge.right()), "", cell),
+                                at.Name, top, lxw_col_t(merge.left())))
+                        return abandon();
                 // the merged cell's value, typed as any other
-                write(table, merge.top(), lxw_row_t(body + merge.top()), merge.left());
+                if (!write(at.Ws, at.Name, table, merge.top(), top, merge.left()))
+                    return abandon();
             }
-            row = lxw_row_t(body + done);
             written += done;
         }
         if (page.Picture && !page.Picture->Image.isNull()) {
@@ -771,12 +860,8 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
                 ws, lxw_row_t(p.FromRow - 1), lxw_col_t(p.FromCol - 1),
                 reinterpret_cast<const unsigned char *>(keep[keep.size() - 2].constData()),
                 size_t(keep[keep.size() - 2].size()), &opt);
-            if (rc != LXW_NO_ERROR) {
-                x->workbook_close(wb);
-                if (error)
-                    *error = QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(x->lxw_strerror(rc)));
-                return false;
-            }
+            if (refused(rc, name, lxw_row_t(p.FromRow - 1), lxw_col_t(p.FromCol - 1)))
+                return abandon();
             pictureNames.append(p.Name);
         }
     }
@@ -810,14 +895,20 @@ bool WriteXlsxSheets(const QString &fileName, const QList<QPair<QString, TXlsxTa
     return WriteWorkbook(fileName, pages, 0, error);
 }
 
+bool WorkbookTargetReplaceable(const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    return !target.exists()
+           || (!target.isDir() && target.isWritable() && QFileInfo(target.absolutePath()).isWritable());
+}
+
 TWorkbookSaveResult ComposeWorkbook(const QString &fileName, const QList<TWorkbookSheet> &sheets,
                                     int activeSheet, QString *error, const TWorkbookProgress &progress)
 {
     // A target that could not be removed (a folder, or one that the permissions on
     // it or its folder keep) is refused before anything is written; any other is
     // replaced only by the whole new workbook, so a stopped or failed write leaves it.
-    const QFileInfo target(fileName);
-    if (target.exists() && (target.isDir() || !target.isWritable() || !QFileInfo(target.absolutePath()).isWritable())) {
+    if (!WorkbookTargetReplaceable(fileName)) {
         if (error)
             *error = QStringLiteral("%1: the file cannot be replaced").arg(fileName);
         return TWorkbookSaveResult::TargetInUse;

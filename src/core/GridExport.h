@@ -128,6 +128,13 @@ struct TWorkbookSheet
     TXlsxRowFeed More; // rows of the table handed over while it is written (optional)
 };
 
+// Whether a new file written beside fileName can take its place: true when there
+// is none; false for a folder or a file that the permissions on it or its folder
+// keep (what a spreadsheet program holding it open amounts to here). Every writer
+// of a workbook asks this before it writes, and then replaces the target in one
+// step (a rename), so a failed write never loses the old file.
+bool WorkbookTargetReplaceable(const QString &fileName);
+
 enum class TWorkbookSaveResult
 {
     Saved,

@@ -1,5 +1,6 @@
 #include "core/GridModel.h"
 #include "core/GridItems.h"
+#include "core/TextFormat.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -94,7 +95,9 @@ static QString FormatSection(const QString &section, double value)
     const bool thousands = n.Thousands;
     const int minInt = n.MinInt, maxFrac = n.MaxFrac, minFrac = n.MinFrac;
 
-    QString digits = QString::number(std::fabs(value), 'f', maxFrac);
+    // Rounded as the value's decimal text reads (267.135 shows 267.14), as the
+    // workbooks show it.
+    QString digits = DecimalText(std::fabs(value), maxFrac);
     QString ip = digits, fp;
     if (const int d = digits.indexOf('.'); d >= 0) {
         ip = digits.left(d);

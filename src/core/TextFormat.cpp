@@ -1,5 +1,10 @@
 #include "core/TextFormat.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // One pass over the format; strict mode reports the first misfit.
@@ -65,7 +70,7 @@ bool Format(const QString &format, const QVariantList &args, bool strict, QStrin
             const double v = arg.isValid() ? arg.toDouble(&ok) : 0.0;
             if (strict && (!ok || arg.typeId() == QMetaType::QString))
                 return false;
-            out += QString::number(v, 'f', width < 0 ? 2 : width);
+            out += DecimalText(v, width < 0 ? 2 : width);
         }
         ++argIndex;
         i = j;
@@ -93,4 +98,37 @@ bool FormatCTextChecked(const QString &format, const QVariantList &args, QString
     if (out)
         *out = text;
     return true;
+}
+
+QString DecimalText(double value, int decimals)
+{
+    decimals = qBound(0, decimals, 30);
+    if (!std::isfinite(value))
+        return QString::number(value, 'f', decimals);
+    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = shortest.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? shortest : shortest.left(dot);
+    QString frac = dot < 0 ? QString() : shortest.mid(dot + 1);
+    bool up = false;
+    if (frac.size() > decimals) {
+        up = frac.at(decimals) >= QLatin1Char('5');
+        frac.truncate(decimals);
+    }
+    frac = frac.leftJustified(decimals, QLatin1Char('0'));
+    QString digits = whole + frac;
+    for (qsizetype i = digits.size() - 1; up && i >= 0; --i) {
+        if (digits.at(i) == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+        } else {
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+            up = false;
+        }
+    }
+    if (up)
+        digits.prepend(QLatin1Char('1'));
+    QString text = digits.left(digits.size() - decimals);
+    if (decimals > 0)
+        text += QLatin1Char('.') + digits.right(decimals);
+    const bool zero = std::none_of(digits.cbegin(), digits.cend(), [](QChar c) { return c != QLatin1Char('0'); });
+    return value < 0 && !zero ? QLatin1Char('-') + text : text;
 }

@@ -114,6 +114,43 @@ const QRegularExpression &SheetRefPattern()
     return re;
 }
 
+// An element's name without its prefix ("c" for "x:c").
+QString LocalName(const QDomElement &e)
+{
+    const QString tag = e.tagName();
+    const int colon = tag.indexOf(':');
+    return colon < 0 ? tag : tag.mid(colon + 1);
+}
+
+QList<QDomElement> LocalChildren(const QDomElement &parent, const QString &name)
+{
+    QList<QDomElement> list;
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (LocalName(e) == name)
+            list << e;
+    return list;
+}
+
+// Takes the stored result out of every formula cell of a sheet, so that the
+// spreadsheet program computes it when the workbook is opened (a result stored by
+// the program that last saved the template belongs to the template's own rows).
+// Whether the sheet holds a formula.
+bool DropFormulaResults(const QDomElement &sheetRoot)
+{
+    bool any = false;
+    for (const QDomElement &data : LocalChildren(sheetRoot, QStringLiteral("sheetData")))
+        for (const QDomElement &row : LocalChildren(data, QStringLiteral("row")))
+            for (QDomElement c : LocalChildren(row, QStringLiteral("c"))) {
+                if (LocalChildren(c, QStringLiteral("f")).isEmpty())
+                    continue;
+                for (const QDomElement &v : LocalChildren(c, QStringLiteral("v")))
+                    c.removeChild(v);
+                c.removeAttribute(QStringLiteral("t")); // the type of the result that is gone
+                any = true;
+            }
+    return any;
+}
+
 } // namespace
 
 QString XlsxColumnName(int col)
@@ -262,6 +299,7 @@ bool TXlsxTemplate::Open(const QString &fileName, QString *error)
     }
     // These parts are written back from their documents.
     m_docParts.clear();
+    m_workbookPath = workbookPath;
     m_docParts.insert(workbookPath, &m_workbook);
     m_docParts.insert(m_sheetPath, &m_sheet);
     m_docParts.insert(stylesPath, &m_styles);
@@ -825,6 +863,64 @@ bool TXlsxTemplate::AddPicture(const QByteArray &png, const QString &name, const
     return true;
 }
 
+void TXlsxTemplate::ForgetFormulaResults()
+{
+    DropFormulaResults(m_sheet.documentElement());
+    // The other sheets' formulas may read the filled one.
+    static const QRegularExpression sheetPart(QStringLiteral("^xl/worksheets/[^/]+\\.xml$"));
+    for (const QString &name : std::as_const(m_order)) {
+        if (m_docParts.contains(name) || !sheetPart.match(name).hasMatch())
+            continue;
+        QDomDocument other;
+        if (other.setContent(m_parts.value(name)) && DropFormulaResults(other.documentElement()))
+            m_parts.insert(name, other.toByteArray(-1));
+    }
+    // The order of calculation the template kept names cells that the filler may
+    // have turned into values; the program builds it again.
+    for (const QString &name : QStringList(m_order)) {
+        if (!name.endsWith(QStringLiteral("/calcChain.xml")))
+            continue;
+        m_order.removeAll(name);
+        m_parts.remove(name);
+        for (QDomElement o : Children(m_types.documentElement(), "Override"))
+            if (o.attribute("PartName") == '/' + name)
+                m_types.documentElement().removeChild(o);
+        const QString relsPath = RelsOf(m_workbookPath);
+        QDomDocument rels;
+        if (rels.setContent(m_parts.value(relsPath))) {
+            for (QDomElement r : Children(rels.documentElement(), "Relationship"))
+                if (ResolveTarget(m_workbookPath, r.attribute("Target")) == name)
+                    rels.documentElement().removeChild(r);
+            m_parts.insert(relsPath, rels.toByteArray(-1));
+        }
+    }
+    // And every formula is computed when the workbook is opened.
+    QDomElement root = m_workbook.documentElement();
+    QList<QDomElement> calc = LocalChildren(root, QStringLiteral("calcPr"));
+    QDomElement calcPr;
+    if (!calc.isEmpty()) {
+        calcPr = calc.first();
+    } else {
+        const QString tag = root.tagName();
+        const int colon = tag.indexOf(':');
+        calcPr = m_workbook.createElement((colon < 0 ? QString() : tag.left(colon + 1)) + QStringLiteral("calcPr"));
+        // Its place: after the sheets and the defined names, before anything else.
+        QDomElement after;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString n = LocalName(e);
+            if (n == "fileVersion" || n == "fileSharing" || n == "workbookPr" || n == "workbookProtection"
+                || n == "bookViews" || n == "sheets" || n == "functionGroups" || n == "externalReferences"
+                || n == "definedNames")
+                after = e;
+        }
+        if (after.isNull())
+            root.insertBefore(calcPr, root.firstChild());
+        else
+            root.insertAfter(calcPr, after);
+    }
+    calcPr.setAttribute(QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+}
+
 bool TXlsxTemplate::Save(const QString &fileName, QString *error)
 {
     if (!m_open) {
@@ -832,6 +928,7 @@ bool TXlsxTemplate::Save(const QString &fileName, QString *error)
             *error = QStringLiteral("no workbook is open");
         return false;
     }
+    ForgetFormulaResults();
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     {

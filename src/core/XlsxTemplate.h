@@ -115,12 +115,16 @@ public:
                     const TXlsxAnchor &to);
 
     // Writes the workbook; false with the reason when the file cannot be written.
+    // The file takes the place of an existing one in one step, only when whole.
+    // No formula cell keeps a stored result (the spreadsheet program computes
+    // every formula when it opens the workbook).
     bool Save(const QString &fileName, QString *error = nullptr);
 
 private:
     QDomElement CellElement(int row, int col, bool create);
     QDomElement RowElement(int row, bool create);
     void SetFormat(QDomElement &cell, int format);
+    void ForgetFormulaResults();
     void ClearValue(QDomElement &cell);
     // The cell emptied of its value, with `format` (its own when negative).
     QDomElement EmptiedCell(int row, int col, int format);
@@ -134,6 +138,7 @@ private:
     QMap<QString, QByteArray> m_parts;   // untouched parts
     QMap<QString, QDomDocument *> m_docParts; // parts written back from their documents
     QDomDocument m_workbook, m_sheet, m_styles, m_types, m_sheetRels, m_drawing, m_drawingRels;
+    QString m_workbookPath;
     QString m_sheetPath, m_sheetRelsPath, m_drawingPath, m_drawingRelsPath;
     QString m_sheetName;
     QHash<int, QDomElement> m_rows;

@@ -1,5 +1,6 @@
 #include "history/OperateInfoSql.h"
 
+#include "core/TextFormat.h"
 #include "foundation/QuorvalSql.h"
 
 namespace {
@@ -119,5 +120,5 @@ QStringList TOperateSummary::Columns()
 QString OperateShareText(int count, int total)
 {
     const double share = total > 0 ? count * 100.0 / total : 0.0;
-    return QStringLiteral("%1(%2%)").arg(count).arg(share, 0, 'f', 2);
+    return QStringLiteral("%1(%2%)").arg(count).arg(DecimalText(share, 2));
 }

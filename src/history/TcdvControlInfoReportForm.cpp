@@ -147,7 +147,8 @@ TControlInfoWrite WriteControlInfoWorkbook(const QString &templateFile, const QS
     }
     book.SetText(print.Top, print.Left, printText);
     book.SetText(summary.Top, summary.Left, summaryText);
-    if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
+    // The old file stays until the new one takes its place whole.
+    if (!WorkbookTargetReplaceable(fileName))
         return TControlInfoWrite::TargetInUse;
     return book.Save(fileName, error) ? TControlInfoWrite::Written : TControlInfoWrite::Failed;
 }

@@ -1,5 +1,6 @@
 #include "history/untTCDV_HS_Phase.h"
 
+#include <QSaveFile>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -906,8 +907,9 @@ void TfrmTCDV_HS_Phase::SaveMapView()
                                      QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral("bmp"));
     if (file.isEmpty())
         return;
-    QFile::remove(file);
-    if (!MapSnapshot().save(file, "BMP"))
+    // The picture takes the place of an existing file in one step, only when whole.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !MapSnapshot().save(&out, "BMP") || !out.commit())
         ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_10")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_11")),
                    Tx(QStringLiteral("IDS_12")), QString(), mkError);
 }

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include "core/Quorval.h"
+#include "core/GridExport.h"
 #include "core/XlsxTemplate.h"
 #include "core/untCodeToText.h"
 
@@ -331,7 +332,8 @@ TExportResult ExportToWorkbook(QSqlDatabase db, const TSheetSnapshot &s, const Q
         return TExportResult::DbError;
     }
 
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+    // The old file stays until the new one takes its place whole.
+    if (!WorkbookTargetReplaceable(target)) {
         say(target);
         return TExportResult::FileInUse;
     }

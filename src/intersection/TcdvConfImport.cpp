@@ -86,16 +86,59 @@ int CellNumber(const QString &text, int def, bool trimmed)
     return ok ? v : def;
 }
 
+namespace {
+
+// The half of the day a time text names before or after its digits ("3:00 PM",
+// "오후 3:00"): 0 morning, 1 afternoon, -1 none; *rest gets the text without it.
+int ClockHalf(const QString &text, QString *rest)
+{
+    static const struct { const char16_t *Marker; int Half; } markers[] = {
+        {u"AM", 0}, {u"PM", 1}, {u"A.M.", 0}, {u"P.M.", 1}, {u"오전", 0}, {u"오후", 1}};
+    const QString t = text.trimmed();
+    for (const auto &m : markers) {
+        const QString marker = QString::fromUtf16(m.Marker);
+        if (t.size() > marker.size() && t.endsWith(marker, Qt::CaseInsensitive)) {
+            *rest = t.left(t.size() - marker.size()).trimmed();
+            return m.Half;
+        }
+        if (t.size() > marker.size() && t.startsWith(marker, Qt::CaseInsensitive)) {
+            *rest = t.mid(marker.size()).trimmed();
+            return m.Half;
+        }
+    }
+    *rest = t;
+    return -1;
+}
+
+// An hour of 1 to 12 with its half of the day as the day's hour (12 AM is 0, 12 PM
+// 12, 3 PM 15); any other hour stays as it is (and does not fit).
+int DayHour(int hour, int half)
+{
+    if (half < 0 || hour < 1 || hour > 12)
+        return half < 0 ? hour : 99;
+    return hour % 12 + (half == 1 ? 12 : 0);
+}
+
+} // namespace
+
 void CellTime(const QString &text, bool hourAlone, int *hour, int *minute)
 {
     *hour = 0;
     *minute = 0;
-    const QStringList parts = text.split(':');
+    QString clock;
+    const int half = ClockHalf(text, &clock);
+    const QStringList parts = (half < 0 ? text : clock).split(':');
     if (parts.size() == 2) {
         *hour = CellNumber(parts[0]);
         *minute = CellNumber(parts[1]);
     } else if (hourAlone && parts.size() == 1) {
         *hour = CellNumber(parts[0]);
+    } else {
+        return;
+    }
+    if (half >= 0) {
+        const int h = DayHour(*hour, half);
+        *hour = h > 23 ? 0 : h;
     }
 }
 
@@ -134,14 +177,16 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
         CellTime(text, hourAlone, h, m);
         if (text.isEmpty())
             return;
-        const QStringList parts = text.split(QLatin1Char(':'));
+        QString clock;
+        const int half = ClockHalf(text, &clock);
+        const QStringList parts = clock.split(QLatin1Char(':'));
         bool good = parts.size() == 2 || (hourAlone && parts.size() == 1);
         for (int i = 0; good && i < parts.size(); ++i) {
             const QString p = parts[i].trimmed();
             bool ok = !p.isEmpty();
             for (const QChar ch : p)
                 ok = ok && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-            good = ok && p.toInt() <= (i == 0 ? 23 : 59);
+            good = ok && (i == 0 ? DayHour(p.toInt(), half) <= 23 : p.toInt() <= 59);
         }
         if (!good && !s.BadCell.Bad())
             s.BadCell = {row, col, 0, 23};
@@ -149,6 +194,10 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
     s.SaNo = num(3, 25);
     s.LcNo = num(3, 37);
     s.Name = cell(3, 49).trimmed();
+    // A name longer than its column holds is refused here, whatever mode the
+    // database server runs in (a lenient one would cut it).
+    if (flags[6] && s.Name.toUcs4().size() > kImportMaxLcName)
+        s.BadCell = {3, 49, 0, 0, kImportMaxLcName};
 
     const QString cls = Upper(book, sheet, 38, 51);
     s.ImporFlag = cls == "CI" ? 1 : cls == "SCI" ? 2 : cls == "RAMP" ? 3 : 0;
@@ -255,6 +304,10 @@ QString ImportCellText(const TImportResult &result)
 {
     if (result.Error != TImportError::Cell)
         return QString();
+    if (result.BadCell.Chars > 0)
+        return siText(QStringLiteral("TfrmTCDV_Conf"), QStringLiteral("ImportCellLength"))
+            .arg(result.SheetName, CellName(result.BadCell.Row, result.BadCell.Col))
+            .arg(result.BadCell.Chars);
     return siText(QStringLiteral("TfrmTCDV_Conf"), QStringLiteral("ImportCell"))
         .arg(result.SheetName, CellName(result.BadCell.Row, result.BadCell.Col))
         .arg(result.BadCell.Min)

@@ -36,6 +36,7 @@ struct TImportCell
 {
     int Row = 0, Col = 0; // 1-based; 0 when every cell fits
     int Min = 0, Max = 0; // the field's range
+    int Chars = 0;        // a text cell: the most characters its column holds (0: a number cell)
     bool Bad() const { return Row > 0; }
 };
 // "A1" style name of a cell (row and column from 1).
@@ -66,8 +67,12 @@ struct TImportSheet
 // Number readings of the sheet's cells: whole numbers only ("7" 7, "7:30:00",
 // "abc" and "" give the default); untrimmed refuses blanks around the digits.
 int CellNumber(const QString &text, int def = 0, bool trimmed = true);
+// The most characters SCS_M_INTLC.INT_NAME holds.
+inline constexpr int kImportMaxLcName = 100;
 // "h:m" into hour and minute; with `hourAlone` a single part gives the hour
-// (minute 0). Any other text leaves both 0.
+// (minute 0). A time the office suite shows with a half-day marker ("3:00 PM",
+// "오후 3:00", "12:30 AM") reads as the day's hour (15:00, 0:30). Any other text
+// leaves both 0.
 void CellTime(const QString &text, bool hourAlone, int *hour, int *minute);
 // The time-plan pattern of a day-plan entry to its cycle row (0 outside 1..16).
 int PatternCycleIndex(int pattern);

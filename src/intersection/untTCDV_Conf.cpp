@@ -1,5 +1,6 @@
 #include "intersection/untTCDV_Conf.h"
 
+#include <QSaveFile>
 #include <QApplication>
 #include <QBuffer>
 #include <QSqlError>
@@ -602,8 +603,10 @@ void TfrmTCDV_Conf::actSaveMapViewExecute()
     if (file.isEmpty())
         return;
     const QImage img = MapPicture();
-    if (!img.isNull())
-        img.save(file, "BMP");
+    // The picture takes the place of an existing file in one step, only when whole.
+    QSaveFile out(file);
+    if (!img.isNull() && out.open(QIODevice::WriteOnly) && img.save(&out, "BMP"))
+        out.commit();
 }
 
 TSheetSnapshot TfrmTCDV_Conf::Snapshot() const

@@ -1,5 +1,6 @@
 #include "mainwindow/untMain.h"
 
+#include <QSaveFile>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -1271,7 +1272,10 @@ void TfrmMain::actSaveMapViewExecute()
         return;
     QWidget *view = (FBridge && FBridge->View()) ? FBridge->View() : FUi.MapView;
     const QPixmap picture = view->grab();
-    picture.save(file, "BMP");
+    // The picture takes the place of an existing file in one step, only when whole.
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && picture.save(&out, "BMP"))
+        out.commit();
 }
 
 void TfrmMain::actHelpExecute()

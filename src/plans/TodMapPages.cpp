@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "core/GridExport.h"
 #include "core/GridBounds.h"
 #include "core/FileDialogService.h"
 #include "core/GridHelpers.h"
@@ -695,7 +696,7 @@ bool TTodMapPages::ExportRings(const QString &name)
     TodSignalMap::WriteRingFile(temp + QStringLiteral("temp_ringa.xlsx"), *FRingA, &error);
     TodSignalMap::WriteRingFile(temp + QStringLiteral("temp_ringb.xlsx"), *FRingB, &error);
     bool written = false;
-    if (QFile::exists(file) && !QFile::remove(file)) {
+    if (!WorkbookTargetReplaceable(file)) {
         // The old workbook stays; the operator is told and may still open it.
         ShowMsgDlg(FForm, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_15")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_16")),
                    Tx(QStringLiteral("IDS_17")), QString(), mkError);

@@ -1,5 +1,7 @@
 #include "plans/TodSignalMapUnit.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include "core/GridHelpers.h"
 #include "foundation/DbConnection.h"
 #include "core/LookupUnit.h"
+#include "core/XlsxTemplate.h"
 #include "core/siLang.h"
 #include "foundation/XlsxWriterLib.h"
 #include "plans/TcdvTodUnit.h"
@@ -884,17 +887,30 @@ TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, co
 namespace {
 
 // One ring as a sheet: band captions in row 0, column captions in row 1, then
-// the 32 steps as the grid shows them.
-void WriteRingSheet(const TXlsxWriterApi *x, lxw_worksheet *ws, const TGridModel &model)
+// the 32 steps as the grid shows them. The first write the library refuses ends
+// the sheet with its reason, naming the sheet and the cell.
+bool WriteRingSheet(const TXlsxWriterApi *x, lxw_worksheet *ws, const QString &sheet, const TGridModel &model,
+                    QString *error)
 {
+    auto refused = [&](lxw_error rc, lxw_row_t r, int c) {
+        if (rc == LXW_NO_ERROR)
+            return false;
+        if (error)
+            *error = QStringLiteral("sheet \"%1\", cell %2%3: %4")
+                         .arg(sheet, XlsxColumnName(c + 1))
+                         .arg(r + 1)
+                         .arg(QString::fromUtf8(x->lxw_strerror(rc)));
+        return true;
+    };
     QList<int> cols;
     for (int c = 0; c < model.ColumnCount(); ++c)
         if (model.Column(c).Visible)
             cols << c;
     for (int i = 0; i < cols.size(); ++i) {
         const TGridColumn &col = model.Column(cols.at(i));
-        x->worksheet_write_string(ws, 0, lxw_col_t(i), col.Band.toUtf8().constData(), nullptr);
-        x->worksheet_write_string(ws, 1, lxw_col_t(i), col.Caption.toUtf8().constData(), nullptr);
+        if (refused(x->worksheet_write_string(ws, 0, lxw_col_t(i), col.Band.toUtf8().constData(), nullptr), 0, i)
+            || refused(x->worksheet_write_string(ws, 1, lxw_col_t(i), col.Caption.toUtf8().constData(), nullptr), 1, i))
+            return false;
     }
     for (int rec = 0; rec < model.RecordCount(); ++rec) {
         for (int i = 0; i < cols.size(); ++i) {
@@ -903,47 +919,71 @@ void WriteRingSheet(const TXlsxWriterApi *x, lxw_worksheet *ws, const TGridModel
             const lxw_row_t r = lxw_row_t(rec + 2);
             if (IsEmptyValue(v))
                 continue;
+            lxw_error rc = LXW_NO_ERROR;
             if (IsLampColumn(col.Name)) {
-                x->worksheet_write_string(ws, r, lxw_col_t(i), v.toString().toUtf8().constData(), nullptr);
+                rc = x->worksheet_write_string(ws, r, lxw_col_t(i), v.toString().toUtf8().constData(), nullptr);
             } else if (col.Name == kEop) {
-                x->worksheet_write_string(ws, r, lxw_col_t(i), IntOf(v) == 1 ? "Y" : "N", nullptr);
+                rc = x->worksheet_write_string(ws, r, lxw_col_t(i), IntOf(v) == 1 ? "Y" : "N", nullptr);
             } else {
                 const int n = IntOf(v);
                 if (col.Name == kStep || n != 0)
-                    x->worksheet_write_number(ws, r, lxw_col_t(i), n, nullptr);
+                    rc = x->worksheet_write_number(ws, r, lxw_col_t(i), n, nullptr);
             }
+            if (refused(rc, r, i))
+                return false;
         }
     }
+    return true;
 }
 
 } // namespace
 
 namespace {
 
+// The workbook is written beside its target and takes the target's place in one
+// step (a rename) only when it is whole; a failed write leaves the old file.
 bool WriteSheets(const QString &path, const QList<QPair<const TGridModel *, QString>> &sheets, QString *error)
 {
     const TXlsxWriterApi *x = XlsxWriterApi(error);
     if (!x)
         return false;
-    lxw_workbook *wb = x->workbook_new(QFile::encodeName(path).constData());
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    lxw_workbook *wb = x->workbook_new(QFile::encodeName(part).constData());
     if (!wb) {
         if (error)
             *error = QDir::toNativeSeparators(path);
         return false;
     }
-    for (const auto &s : sheets) {
+    QString why;
+    bool ok = true;
+    for (int i = 0; ok && i < sheets.size(); ++i) {
+        const auto &s = sheets.at(i);
         const QByteArray name = s.second.toUtf8();
         lxw_worksheet *ws = x->workbook_add_worksheet(wb, name.isEmpty() ? nullptr : name.constData());
-        if (ws)
-            WriteRingSheet(x, ws, *s.first);
+        const QString shown = s.second.isEmpty() ? QStringLiteral("Sheet%1").arg(i + 1) : s.second;
+        if (!ws) {
+            why = QStringLiteral("the sheet name \"%1\" is not accepted").arg(shown);
+            ok = false;
+        } else {
+            ok = WriteRingSheet(x, ws, shown, *s.first, &why);
+        }
     }
-    const lxw_error rc = x->workbook_close(wb);
-    if (rc != LXW_NO_ERROR) {
+    if (!ok) {
+        x->lxw_workbook_free(wb);
+    } else if (const lxw_error rc = x->workbook_close(wb); rc != LXW_NO_ERROR) {
+        why = QString::fromUtf8(x->lxw_strerror(rc));
+        ok = false;
+    } else if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        why = QStringLiteral("the file cannot be replaced");
+        ok = false;
+    }
+    if (!ok) {
+        QFile::remove(part);
         if (error)
-            *error = QString::fromUtf8(x->lxw_strerror(rc));
-        return false;
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why);
     }
-    return true;
+    return ok;
 }
 
 } // namespace

@@ -176,7 +176,8 @@ void TfrmSA_S_Conf::actExportExecute()
     WriteXlsxTable(QDir(data).filePath(QStringLiteral("temp_sa_s_tcdv.xlsx")), members);
     WriteXlsxTable(QDir(data).filePath(QStringLiteral("temp_sa_s_joingrp.xlsx")), merges);
 
-    if (QFile::exists(file) && !QFile::remove(file)) {
+    // The old file stays until the new workbook takes its place whole.
+    if (!WorkbookTargetReplaceable(file)) {
         ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_6")) + '\n' + Tx(QStringLiteral("IDS_7")),
                    Tx(QStringLiteral("IDS_8")), QString(), mkError);
     } else {

@@ -818,6 +818,15 @@ private slots:
         QTest::newRow("decimals, thousands") << "#,##0.###" << QVariant(-1234.5678) << "-1,234.568";
         QTest::newRow("rounds to nothing") << "#,##0.###" << QVariant(-0.0001) << "0";
         QTest::newRow("rounds to nothing, fixed") << "0.00" << QVariant(-0.001) << "0.00";
+        // Decimal rounding of the value as it reads (half away from zero), as a
+        // spreadsheet shows the same number under the same format.
+        QTest::newRow("half below in binary") << "###,###.##" << QVariant(267.135) << "267.14";
+        QTest::newRow("half below in binary, small") << "###,###.##" << QVariant(1.005) << "1.01";
+        QTest::newRow("half, negative") << "###,###.##" << QVariant(-2.675) << "-2.68";
+        QTest::newRow("half exact in binary") << "0.00" << QVariant(0.125) << "0.13";
+        QTest::newRow("carries into the whole part") << "###,###.##" << QVariant(9.995) << "10";
+        QTest::newRow("carries with thousands") << ",0.##" << QVariant(999999.995) << "1,000,000";
+        QTest::newRow("below half") << "#,##0.###" << QVariant(1.0004999) << "1";
         QTest::newRow("null") << "0." << QVariant() << "";
         QTest::newRow("text stays") << "0." << QVariant("abc") << "abc";
         QTest::newRow("date") << "yyyy-MM-dd HH:mm:ss" << QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))

@@ -25,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -787,6 +789,78 @@ private slots:
             QVERIFY(QFileInfo::exists(file + "/inside"));
         else
             QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // A template form re-saved by the office suite keeps the results its formulas
+    // had over the template's empty rows (X2 =COUNTA(B6:B200) 0, Y2 =SUM(I6:P6) 0).
+    // The filled workbook keeps no result in any formula cell and asks for every
+    // formula to be computed on opening: the office suite then shows the counts of
+    // the report's rows (5 names; 2 + 3 + ... + 9 = 44 over the first row's ring A).
+    void controlInfoFormulasComputedOnOpening()
+    {
+        ScriptedMsgDlg boxes; // the offer to open the file is declined
+        ScriptedFileDialog files;
+        QTemporaryDir app;
+        const QString appPath = DM->G_APP_PATH;
+        DM->G_APP_PATH = app.path() + '/';
+        const auto restore = qScopeGuard([appPath] { DM->G_APP_PATH = appPath; });
+        QVERIFY(QDir(app.path()).mkpath("template"));
+        const QString form = TestDb::sourceDir() + "/tests/history/data/control-report-libreoffice.xlsx";
+        QVERIFY(QFile::copy(form, app.filePath("template/tcdv_control_info_report_ko.xlsx")));
+        const QString probe = QStringLiteral(
+            "import json, sys, zipfile, openpyxl\n"
+            "f = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+            "v = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0]\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "print(json.dumps({'formulas': [str(f['X2'].value), str(f['Y2'].value)],\n"
+            "                  'stored': [repr(v['X2'].value), repr(v['Y2'].value)],\n"
+            "                  'fullCalc': b'fullCalcOnLoad=\"1\"' in z.read('xl/workbook.xml'),\n"
+            "                  'chain': any(n.endswith('calcChain.xml') for n in z.namelist())}))\n");
+        auto read = [&](const QString &file) {
+            QProcess p;
+            p.start(CoreKit::Python(), {QStringLiteral("-c"), probe, file});
+            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                qWarning("openpyxl: %s", p.readAllStandardError().constData());
+            return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        };
+        // The form as the office suite left it: the stale results stored.
+        const QJsonObject before = read(form);
+        QCOMPARE(before.value("formulas").toVariant().toStringList(), QStringList({"=COUNTA(B6:B200)", "=SUM(I6:P6)"}));
+        QCOMPARE(before.value("stored").toVariant().toStringList(), QStringList({"0", "0"}));
+
+        TLiveFixture live;
+        auto w = live.Report();
+        w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("1"), true);
+        w->Tree()->SetNodeChecked(w->Tree()->MatchNodeKey("2-16"), true);
+        w->actSearch->trigger();
+        QCOMPARE(w->Model->RecordCount(), 5);
+        const QString file = FDir.filePath("formulas.xlsx");
+        files.enqueue(file);
+        w->actExport->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkQuestion); // open the file?
+        const QJsonObject after = read(file);
+        QCOMPARE(after.value("formulas").toVariant().toStringList(), QStringList({"=COUNTA(B6:B200)", "=SUM(I6:P6)"}));
+        QCOMPARE(after.value("stored").toVariant().toStringList(), QStringList({"None", "None"}));
+        QVERIFY(after.value("fullCalc").toBool());
+        QVERIFY(!after.value("chain").toBool());
+        QCOMPARE(JsonRow(ReadReportWorkbook(file, 6), "rows", 5).value(1), u("A1"));
+
+        // Where the office suite is installed: opened there, the formulas show the
+        // filled rows' results.
+        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (office.isEmpty())
+            return;
+        QTemporaryDir out;
+        QProcess lo;
+        lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + out.filePath("profile"), "--headless",
+                          "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", out.path(), file});
+        QVERIFY(lo.waitForFinished(180000));
+        QFile csv(out.filePath("formulas.csv"));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(lo.readAllStandardError())));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QCOMPARE(QString::fromUtf8(lines.value(1)).split(',').value(23), QStringLiteral("5"));
+        QCOMPARE(QString::fromUtf8(lines.value(1)).split(',').value(24), QStringLiteral("44"));
     }
 
     // The opener hands the main window's state, live set and packet time and its

@@ -144,6 +144,16 @@ private slots:
         QTest::newRow("hour alone, day plan") << "7" << false << 0 << 0;
         QTest::newRow("hour alone, reservation") << "7" << true << 7 << 0;
         QTest::newRow("letters") << "ab:cd" << false << 0 << 0;
+        // A time the office suite shows with a half-day marker is the day's hour.
+        QTest::newRow("afternoon") << "3:00 PM" << false << 15 << 0;
+        QTest::newRow("afternoon, lower case") << "3:45 pm" << true << 15 << 45;
+        QTest::newRow("noon") << "12:30 PM" << false << 12 << 30;
+        QTest::newRow("midnight") << "12:05 AM" << false << 0 << 5;
+        QTest::newRow("morning") << "9:10 AM" << false << 9 << 10;
+        QTest::newRow("korean afternoon") << "오후 3:00" << false << 15 << 0;
+        QTest::newRow("korean morning") << "오전 11:59" << false << 11 << 59;
+        QTest::newRow("hour alone, afternoon") << "4 PM" << true << 16 << 0;
+        QTest::newRow("hour 13 with a marker") << "13:00 PM" << false << 0 << 0;
     }
     void cellTimes()
     {
@@ -261,6 +271,53 @@ private slots:
         QCOMPARE(u.Week[0], 0);
         QCOMPARE(u.SigMap[0][0][0][0], 0);
         QCOMPARE(u.LcNo, 7);
+    }
+
+    // A start time typed in the office suite as "3:00 PM" is 15:00; an intersection
+    // name longer than the column's 100 characters is the sheet's bad cell AW3 when
+    // the intersection row is written, whatever mode the server runs in.
+    void afternoonTimesAndLongNames()
+    {
+        TCells c = Sheet(7, 3, QString(100, QChar(0xAC00)));
+        c["C20"] = "3:00 PM";  // plan 1, entry 1
+        c["O20"] = "12:10 AM"; // plan 2, entry 1
+        c["AG15"] = "오후 4:30"; // reservation 3, start
+        const QString path = tmp.filePath("afternoon.xlsx");
+        QVERIFY(WriteBook(path, {c}));
+        TXlsxReader book;
+        QVERIFY(book.Open(path));
+        const TImportSheet s = ReadImportSheet(book, 0, ImportFlagsFromSelection(QList<quint8>(11, 1)));
+        QVERIFY(!s.BadCell.Bad());
+        QCOMPARE(s.Day[0][0].Hour, 15);
+        QCOMPARE(s.Day[0][0].Min, 0);
+        QCOMPARE(s.Day[1][0].Hour, 0);
+        QCOMPARE(s.Day[1][0].Min, 10);
+        QCOMPARE(s.Reserve[2][3], 16);
+        QCOMPARE(s.Reserve[2][4], 30);
+
+        c["AW3"] = QString(101, QChar(0xAC00));
+        QVERIFY(WriteBook(path, {c}));
+        QVERIFY(book.Open(path));
+        const TImportSheet t = ReadImportSheet(book, 0, ImportFlagsFromSelection(QList<quint8>(11, 1)));
+        QVERIFY(t.BadCell.Bad());
+        QCOMPARE(t.BadCell.Row, 3);
+        QCOMPARE(t.BadCell.Col, 49);
+        QCOMPARE(t.BadCell.Chars, 100);
+        TImportResult r;
+        r.Error = TImportError::Cell;
+        r.SheetName = QStringLiteral("Sheet1");
+        r.BadCell = t.BadCell;
+        QCOMPARE(ImportCellText(r), QStringLiteral("시트 \"Sheet1\"의 AW3 셀: 교차로명은 100자까지 입력할 수 있습니다."));
+        // Not written without the intersection table: not refused.
+        QVERIFY(!ReadImportSheet(book, 0, Flags({8})).BadCell.Bad());
+        // A time past 12 with a marker is refused at its cell.
+        c["AW3"] = QStringLiteral("짧은 이름");
+        c["C20"] = "13:00 PM";
+        QVERIFY(WriteBook(path, {c}));
+        QVERIFY(book.Open(path));
+        const TImportSheet u = ReadImportSheet(book, 0, ImportFlagsFromSelection(QList<quint8>(11, 1)));
+        QCOMPARE(u.BadCell.Row, 20);
+        QCOMPARE(u.BadCell.Col, 3);
     }
 
     // Each choice changes its own table and no other.
