@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 
 #include "ConsoleUnderTest.h"
 #include "DevicePlaybackDay.h"
@@ -28,7 +29,9 @@
 
 namespace {
 
-const char *kDb = "bench_soak";
+// The database (SOAK_DB names another, for a second run beside one).
+const QByteArray kDbName = qEnvironmentVariableIsSet("SOAK_DB") ? qgetenv("SOAK_DB") : QByteArray("bench_soak");
+const char *kDb = kDbName.constData();
 constexpr int kGroup = 1;
 constexpr int kLc = 1;
 
@@ -197,9 +200,15 @@ int main(int argc, char *argv[])
     t.start();
     qint64 first = 0, last = 0;
     int done = 0;
+    // SOAK_IDLE=1: rounds of ten seconds that open nothing (the console's own growth
+    // over the same time, to tell it from the windows').
+    const bool idle = qEnvironmentVariableIsSet("SOAK_IDLE");
     for (int r = 0; r < rounds; ++r) {
-        for (const TTarget &target : targets)
-            OpenAndClose(console, target);
+        if (idle)
+            QTest::qWait(10000);
+        else
+            for (const TTarget &target : targets)
+                OpenAndClose(console, target);
         TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(200);
@@ -232,6 +241,12 @@ int main(int argc, char *argv[])
                 ratio, ratio > 0.05 || growth > 50 * 1024 ? "  OVER" : "",
                 done < rounds ? qPrintable(QStringLiteral("  (%1 of %2 rounds done in %3 minutes)").arg(done).arg(rounds).arg(minutes))
                               : "");
+    if (qEnvironmentVariableIsSet("SOAK_NOSTOP")) {
+        // Everything held is left as it is (a heap profiler then lists what the rounds
+        // left behind).
+        std::fflush(stdout);
+        _exit(0);
+    }
     console.StopConsole();
     return 0;
 }

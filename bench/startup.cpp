@@ -78,16 +78,21 @@ struct TRun
     }
 };
 
-// Whether every marker the page shows has the colour of its live record's state, and
-// every one of them has had a state image; *early is set when a marker shows the
+// Whether every marker the page shows has the colour of its live record's state (of
+// the latest image or the one before), and every one of them has had a state image; *early is set when a marker shows the
 // communication-failure colour while its record has had no image.
-bool MarkersInLiveColours(TfrmMain *w, TMapViewController *ctl, bool *early)
+// The markers the page shows, "number=#colour" each (empty while it shows none).
+QString ShownMarkers(TMapViewController *ctl)
 {
-    const QString shown = ctl->EvaluateJavaScriptForTest(
-                                  QStringLiteral("typeof LCLayer === 'undefined' ? '' : LCLayer.getLayers().map(function (m) "
-                                                 "{ return m.options.lcId + '=' + (m.blinking() ? m._tmpColor : m.options.color); }).join(',')"),
-                                  2000)
-                              .toString();
+    return ctl->EvaluateJavaScriptForTest(
+                  QStringLiteral("typeof LCLayer === 'undefined' ? '' : LCLayer.getLayers().map(function (m) "
+                                 "{ return m.options.lcId + '=' + (m.blinking() ? m._tmpColor : m.options.color); }).join(',')"),
+                  2000)
+        .toString();
+}
+
+bool MarkersInLiveColours(TfrmMain *w, const QString &shown, bool *early)
+{
     if (shown.isEmpty())
         return false;
     const TMapLegend legend = w->Legend();
@@ -102,6 +107,8 @@ bool MarkersInLiveColours(TfrmMain *w, TMapViewController *ctl, bool *early)
             return false;
         const bool reported = info->mntr_ok || info->opr_stat_prev >= 0;
         if (!reported) {
+            if (qEnvironmentVariableIsSet("SC_BENCH_WHY"))
+                std::fprintf(stderr, "LC%d shows %s, no state yet\n", n, qPrintable(colour));
             if (colour == failure.toUpper() && info->is_use)
                 *early = true;
             all = false;
@@ -112,8 +119,17 @@ bool MarkersInLiveColours(TfrmMain *w, TMapViewController *ctl, bool *early)
             const PSTT_LC_INFO main = w->LcInfoSet().GetLcInfo(info->virtualLC_No);
             inUse = main && main->is_use;
         }
-        if (colour != (QLatin1Char('#') + TColorToHex(LcUseColor(colours, inUse, info->opr_stat, info->oprMode))).toUpper())
+        // The state of the latest image, or of the one before while the page takes the
+        // latest (a marker whose state just changed is one cycle behind).
+        auto hex = [&](int state) {
+            return (QLatin1Char('#') + TColorToHex(LcUseColor(colours, inUse, state, info->oprMode))).toUpper();
+        };
+        if (colour != hex(info->opr_stat) && (info->opr_stat_prev < 0 || colour != hex(info->opr_stat_prev))) {
+            if (qEnvironmentVariableIsSet("SC_BENCH_WHY"))
+                std::fprintf(stderr, "LC%d shows %s, its state %d (%s), before %d, in use %d\n", n, qPrintable(colour),
+                             info->opr_stat, qPrintable(hex(info->opr_stat)), info->opr_stat_prev, int(inUse));
             all = false;
+        }
     }
     return all;
 }
@@ -143,8 +159,16 @@ qint64 MeasureConsole(qint64 *live, bool *early)
     w->show();
     const qint64 shown = t.elapsed();
     qint64 loaded = -1, made = -1;
+    qint64 firstState = -1;
+    *live = -1;
+    auto noteState = [&] {
+        const PSTT_LC_INFO info = w->LcInfoSet().GetLcInfo(1);
+        if (firstState < 0 && info && (info->mntr_ok || info->opr_stat_prev >= 0))
+            firstState = t.elapsed();
+    };
     const bool drawn = ctl && MainTest::WaitFor(
                                   [&] {
+                                      noteState();
                                       if (loaded < 0 && !ctl->IsLoading())
                                           loaded = t.elapsed();
                                       if (made < 0 && loaded >= 0
@@ -153,22 +177,28 @@ qint64 MeasureConsole(qint64 *live, bool *early)
                                                                      2000)
                                                  .toBool())
                                           made = t.elapsed();
-                                      return !ctl->IsLoading()
-                                          && ctl->EvaluateJavaScriptForTest(QStringLiteral("typeof LCLayer !== 'undefined' && "
-                                                                                    "LCLayer.getLayers().length > 0"),
-                                                                     2000)
-                                                 .toBool();
+                                      if (ctl->IsLoading())
+                                          return false;
+                                      // The colours are read in the same look at the page
+                                      // that finds the markers drawn: the page's next
+                                      // work (the group outlines) may keep it busy after.
+                                      const QString markers = ShownMarkers(ctl);
+                                      if (markers.isEmpty())
+                                          return false;
+                                      if (*live < 0 && MarkersInLiveColours(w, markers, early))
+                                          *live = t.elapsed();
+                                      return true;
                                   },
                                   60000);
     const qint64 ms = t.elapsed();
-    *live = -1;
-    if (drawn && MainTest::WaitFor([&] { return MarkersInLiveColours(w, ctl, early); }, 60000))
+    if (drawn && *live < 0
+        && MainTest::WaitFor([&] { noteState(); return MarkersInLiveColours(w, ShownMarkers(ctl), early); }, 60000))
         *live = t.elapsed();
     if (qEnvironmentVariableIsSet("SC_BENCH_STEPS"))
         std::fprintf(stderr, "shown %lld (created %lld), page initialised %lld, loaded %lld, markers made %lld, drawn %lld ms, "
-                             "live colours %lld ms\n",
+                             "live colours %lld ms (first state of intersection 1 at %lld ms)\n",
                      (long long)shown, (long long)created, (long long)initialised, (long long)loaded, (long long)made,
-                     (long long)ms, (long long)*live);
+                     (long long)ms, (long long)*live, (long long)firstState);
     run.Boxes.enqueue(mrYes);
     w->close();
     delete w;
@@ -282,6 +312,12 @@ int main(int argc, char *argv[])
     const double liveRatio = pMax > 0 ? double(lMax) / double(pMax) : 0.0;
     std::printf("markers in live colours / page's load, max of %d: ratio %.2f (goal 1.5 or less)%s\n", runs, liveRatio,
                 liveRatio > 1.5 ? "  OVER" : "");
+    // Each run beside the page's load taken just before it.
+    double worst = 0;
+    for (int r = 0; r < runs && r < page.size() && r < live.size(); ++r)
+        worst = std::max(worst, page.at(r) > 0 ? double(live.at(r)) / double(page.at(r)) : 0.0);
+    std::printf("markers in live colours / page's load of the same round, worst of %d: ratio %.2f (goal 1.5 or less)%s\n",
+                runs, worst, worst > 1.5 ? "  OVER" : "");
     std::printf("runs with a marker in the failure colour before any state: %d (goal 0)\n", early);
     return 0;
 }
