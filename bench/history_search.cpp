@@ -42,6 +42,7 @@
 #include <cstdio>
 
 #include "HistoryBench.h"
+#include "DevicePlaybackDay.h"
 #include "TestDb.h"
 #include "core/FileDialogService.h"
 #include "history/untEventHistory.h"
@@ -284,6 +285,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const THistoryState state = p->State;
+    // The console's resident size with the grid at its first block.
+    const qint64 firstBlockKb = DevicePlaybackDay::ResidentKb();
     const double plainFirst = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 0), &rows, state.Params); });
     const double plainCount = Median5([&] {
         return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where, &rows);
@@ -322,6 +325,14 @@ int main(int argc, char *argv[])
         Line(what.constData(), Median(reads), "plain read of its 100 rows", plain);
         const QByteArray drawnWhat = QStringLiteral("block at row %L1 drawn").arg(at).toUtf8();
         Line(drawnWhat.constData(), Median(drawns), "plain read and the grid drawn", plain + drawMs);
+        if (at == 1000000) {
+            // The grid holds a window of blocks around what is shown, not every row read.
+            const qint64 kb = DevicePlaybackDay::ResidentKb();
+            const double ratio = firstBlockKb > 0 ? double(kb) / firstBlockKb : 0;
+            std::printf("%-44s %9.1f MB   %-34s %9.1f MB   ratio %6.2f (goal 1.2)%s  (%d rows held)\n",
+                        "resident, grid at row 1,000,000", kb / 1024.0, "resident, grid at its first block",
+                        firstBlockKb / 1024.0, ratio, ratio > 1.2 ? "  OVER" : "", p->Model->HeldRows());
+        }
     }
     w.btnSearch->click(); // back to the top (not timed)
     settle();

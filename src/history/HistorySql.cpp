@@ -212,6 +212,12 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
     if (q.Scope == TEventScope::All)
         s.SeekIndex = q.Tab == etGroup ? QStringLiteral("IX_SCS_L_EVENT_KINDSEEK") : QStringLiteral("IX_SCS_L_EVENT_SEEK");
     s.TextCodes = EventTextCodes(type, QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE"));
+    // The intersections' names: each intersection asked along the records' index of
+    // their kind and number (IX_SCS_L_EVENT_NOSEEK), a city's names over any period.
+    if (q.Tab != etGroup && type == dtMariaDB)
+        s.ValueSources.insert(QStringLiteral("I.INT_NAME"),
+                              THistoryValueSource{QStringLiteral("SELECT INT_NAME AS LIST, INT_LCNO AS HIST_C1 FROM SCS_M_INTLC"),
+                                                  {QStringLiteral("E.EVENT_NO")}});
     return s;
 }
 

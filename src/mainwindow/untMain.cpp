@@ -874,7 +874,8 @@ void TfrmMain::InitMapPage()
 
 void TfrmMain::DrawLCMarkers(QString &script)
 {
-    // Rebuilt markers start in the communication-error colour, without arrows.
+    // Rebuilt markers start in the colour of their last reported state (of no live
+    // state before the first image), without arrows.
     FShownMarkers.Clear();
     if (!DM)
         return;

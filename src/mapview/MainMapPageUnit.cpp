@@ -120,6 +120,14 @@ QList<TLcMarkerSpec> CollectLcMarkers(const QList<int> &allLcNos, const QSet<int
         s.Class = LcMarkerClassOf(*info);
         s.Name = info->ints_name.str();
         s.ImporFlag = lcWithDetectors.contains(n);
+        s.InUse = info->is_use;
+        if (!s.InUse && info->virtualLC_No >= 1) {
+            const PSTT_LC_INFO main = set.GetLcInfo(info->virtualLC_No);
+            s.InUse = main && main->is_use;
+        }
+        s.Reported = info->mntr_ok || info->opr_stat_prev >= 0;
+        s.State = info->opr_stat;
+        s.Mode = info->oprMode;
         out << s;
     }
     return out;
@@ -583,6 +591,12 @@ void DrawLCMarkers(QString &script, const TMapLegend &legend, const QList<TLcMar
         const QString n = QString::number(m.LcNo);
         const QString var = QStringLiteral("LC") + n;
         const QString label = LcMarkerLabel(m.LcNo, m.Name, cls == lmcVirtual);
+        // A marker starts in the colour of its state as last reported; before any state
+        // image has reported one, in the colour of no live state (never a failure
+        // colour that no packet reported). The monitoring cycle colours it from there.
+        const QColor first = !m.InUse || !m.Reported ? legend.Status.Unused
+                                                     : LcStatusColor(legend.Status, m.State, m.Mode);
+        script += QStringLiteral(" LCoptions.color = ") + HashStr(first) + QLatin1Char(';');
         script += QStringLiteral(" LCoptions.radius = ") + JsNum(legend.Radius(cls)) + QLatin1Char(';');
         script += QStringLiteral(" LCoptions.numberOfSides = ") + JsNum(legend.Corners(cls)) + QLatin1Char(';');
         script += QStringLiteral(" LCoptions.lcId = ") + n + QLatin1Char(';');

@@ -71,6 +71,13 @@ struct TLcMarkerSpec
     int Class = lmcMI;    // TLcMarkerClass
     QString Name;         // intersection name
     bool ImporFlag = false; // has at least one detector
+    // Its live record when the marker is made: in use (a virtual intersection: its
+    // main one), and the state and operating mode of a state image decoded for it
+    // (Reported false: no image has reported a state yet).
+    bool InUse = true;
+    bool Reported = false;
+    int State = 0;
+    int Mode = 0;
 };
 
 // The console-side lists the marker builder refills.

@@ -581,10 +581,12 @@ int THistoryPanel::TimeColumn() const
     return -1;
 }
 
-QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, bool *sampled)
+QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, bool *sampled, qint64 *leftOut)
 {
     if (more)
         *more = false;
+    if (leftOut)
+        *leftOut = 0;
     bool sampledHere = false;
     if (!sampled)
         sampled = &sampledHere;
@@ -611,7 +613,7 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, 
             return true;
         }
         return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries, more,
-                                     sampled, error, FilterListBudgetMs, FilterSampleRows);
+                                     sampled, error, FilterListBudgetMs, FilterSampleRows, leftOut);
     }, &e);
     if (!ok)
         ShowError(e);
@@ -671,7 +673,8 @@ void THistoryPanel::ShowFilterMenu(int column, const QPoint &globalPos)
     // Before the first search only the entry for all.
     bool more = false;
     bool sampled = false;
-    for (const THistoryFilterEntry &e : FilterEntries(column, &more, &sampled)) {
+    qint64 leftOut = 0;
+    for (const THistoryFilterEntry &e : FilterEntries(column, &more, &sampled, &leftOut)) {
         const THistoryFilter f = e.Filter;
         QAction *a = menu.addAction(e.Text, this, [this, f] { ApplyFilter(f); });
         a->setCheckable(true);
@@ -680,6 +683,8 @@ void THistoryPanel::ShowFilterMenu(int column, const QPoint &globalPos)
     }
     if (sampled)
         menu.addAction(siText(table, QStringLiteral("strFilterSample")).arg(FilterSampleRows))->setEnabled(false);
+    if (more && leftOut > 0)
+        menu.addAction(siText(table, QStringLiteral("strFilterLeftOut")).arg(leftOut))->setEnabled(false);
     else if (more)
         menu.addAction(siText(table, QStringLiteral("strFilterMore")))->setEnabled(false);
     menu.exec(globalPos);

@@ -101,11 +101,14 @@ public:
     void Resort(const QList<QPair<int, bool>> &sorted);
     // A column's filter list as the menu offers it: at most FilterListLimit values
     // (the most frequent), the entry for empty cells, and for the time column ranges
-    // of an hour or a day. *more tells that the column holds more values.
+    // of an hour or a day. *more tells that the column holds more values, *leftOut
+    // how many (the menu says so). A column whose values come from a table of their
+    // own (THistorySearch::ValueSources) lists every value of it the result holds.
     // When the server cannot group every record within FilterListBudgetMs, the list
     // holds the values of the newest FilterSampleRows records and *sampled is set (the
     // menu says so).
-    QList<THistoryFilterEntry> FilterEntries(int column, bool *more = nullptr, bool *sampled = nullptr);
+    QList<THistoryFilterEntry> FilterEntries(int column, bool *more = nullptr, bool *sampled = nullptr,
+                                             qint64 *leftOut = nullptr);
     static constexpr int FilterListLimit = 200;
     static constexpr int FilterListBudgetMs = 300;
     static constexpr int FilterSampleRows = 10000;

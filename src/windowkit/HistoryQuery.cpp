@@ -44,6 +44,7 @@ void THistoryState::Compose(const THistorySearch &search)
     SortsWithinSeek = search.SortsWithinSeek;
     SeekIndex = search.SeekIndex;
     TextCodes = search.TextCodes;
+    ValueSources = search.ValueSources;
     Filter = THistoryFilter();
     SortTable.clear();
     FInitQryStr = QStringLiteral(" SELECT ") + SelectList + SearchPart;
@@ -346,17 +347,49 @@ QString THistoryState::FilterListSql(TDBType type, const QString &expression, in
     const QString condition = Filter.Active() && Filter.Expression != expression ? FilterCondition() : QString();
     if (sampleRows > 0)
         return BlockSql(type,
-                        QStringLiteral("SELECT LIST, COUNT(*) AS CNT FROM (")
+                        QStringLiteral("SELECT LIST, COUNT(*) AS CNT, COUNT(*) OVER () AS HIST_VALUES FROM (")
                             + BlockSql(type, QStringLiteral("SELECT ") + expression + QStringLiteral(" AS LIST ") + SearchPart
                                                  + condition + DefaultOrder,
                                        0, sampleRows)
                             + QStringLiteral(") HIST_SAMPLE GROUP BY LIST ORDER BY CNT DESC, LIST"),
                         0, limit + 1);
     return BlockSql(type,
-                    QStringLiteral("SELECT ") + expression + QStringLiteral(" AS LIST, COUNT(*) AS CNT ") + SearchPart
+                    QStringLiteral("SELECT ") + expression
+                        + QStringLiteral(" AS LIST, COUNT(*) AS CNT, COUNT(*) OVER () AS HIST_VALUES ") + SearchPart
                         + condition + QStringLiteral(" GROUP BY ") + expression
                         + QStringLiteral(" ORDER BY CNT DESC, LIST"),
                     0, limit + 1);
+}
+
+QString THistoryState::SourceFilterListSql(TDBType type, const QString &expression) const
+{
+    const auto source = ValueSources.constFind(expression);
+    if (type != dtMariaDB || source == ValueSources.cend() || source->Columns.isEmpty())
+        return {};
+    const QString condition = Filter.Active() && Filter.Expression != expression ? FilterCondition() : QString();
+    QString match;
+    for (int i = 0; i < source->Columns.size(); ++i)
+        match += QStringLiteral(" AND ") + source->Columns.at(i) + QStringLiteral(" = HIST_SOURCE.HIST_C%1").arg(i + 1);
+    // Each value asked on its own (not turned into one join of every record): one
+    // look-up along the records' index of its codes.
+    return QStringLiteral("SET STATEMENT optimizer_switch = 'exists_to_in=off,semijoin=off' FOR "
+                          "SELECT LIST, COUNT(*) AS CNT, COUNT(*) OVER () AS HIST_VALUES FROM (")
+        + source->ValuesSql + QStringLiteral(") HIST_SOURCE WHERE EXISTS (SELECT 1 ") + SearchPart + condition + match
+        + QStringLiteral(") GROUP BY LIST ORDER BY LIST");
+}
+
+QString THistoryState::SourceOrphanSql(TDBType type, const QString &expression) const
+{
+    const auto source = ValueSources.constFind(expression);
+    if (type != dtMariaDB || source == ValueSources.cend() || source->Columns.isEmpty())
+        return {};
+    const QString condition = Filter.Active() && Filter.Expression != expression ? FilterCondition() : QString();
+    QString match;
+    for (int i = 0; i < source->Columns.size(); ++i)
+        match += (i ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + source->Columns.at(i)
+            + QStringLiteral(" = HIST_SOURCE.HIST_C%1").arg(i + 1);
+    return QStringLiteral("SELECT 1 ") + SearchPart + condition + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM (")
+        + source->ValuesSql + QStringLiteral(") HIST_SOURCE") + match + QStringLiteral(") LIMIT 1");
 }
 
 QString THistoryState::TimeSpanSql(TDBType type) const
@@ -376,13 +409,24 @@ QString THistoryState::TimeSpanSql(TDBType type) const
 }
 
 QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,
-                                                const QString &emptyText, bool *more)
+                                                const QString &emptyText, bool *more, qint64 *leftOut)
 {
-    // One value past the limit tells that there are more.
+    // One value past the limit tells that there are more; the third field, where
+    // there is one, how many values there are in all.
     QList<QVariant> values;
-    while (values.size() <= limit && query.next())
+    qint64 all = -1;
+    while (values.size() <= limit && query.next()) {
         values << query.value(0);
-    return HistoryFilterEntries(values, column, expression, limit, emptyText, more);
+        if (all < 0 && query.record().count() > 2)
+            all = query.value(2).toLongLong();
+    }
+    QList<THistoryFilterEntry> out = HistoryFilterEntries(values, column, expression, limit, emptyText, more);
+    if (leftOut) {
+        // The empty cells' entry stands for one value as well.
+        const qint64 listed = out.size();
+        *leftOut = all >= 0 ? std::max<qint64>(0, all - listed) : (more && *more ? qint64(values.size()) - listed : 0);
+    }
+    return out;
 }
 
 QList<THistoryFilterEntry> HistoryFilterEntries(const QList<QVariant> &values, int column, const QString &expression,
@@ -503,7 +547,7 @@ static void ReadEntryCodes(QSqlDatabase &db, const THistoryTextCode &code, QList
 bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &state, int column,
                            const QString &expression, int limit, const QString &emptyText,
                            QList<THistoryFilterEntry> *entries, bool *more, bool *sampled, QSqlError *error,
-                           int budgetMs, int sampleRows)
+                           int budgetMs, int sampleRows, qint64 *leftOut)
 {
     THistoryState own = state;
     if (own.Filter.Expression == expression)
@@ -512,6 +556,39 @@ bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &
     *sampled = false;
     QSqlQuery q(db);
     const bool budget = type == dtMariaDB && budgetMs > 0;
+    if (const QString source = state.SourceFilterListSql(type, expression); !source.isEmpty()) {
+        // Every value of its table that the result holds: as many as the table has.
+        if (!HistoryExec(q, source, params, error))
+            return false;
+        QList<QVariant> values;
+        bool hasNull = false;
+        while (q.next()) {
+            values << q.value(0);
+            hasNull = hasNull || values.constLast().isNull();
+        }
+        // Records whose codes the table does not know show empty cells: the entry for
+        // them when the server finds one within the budget, or cannot tell in it.
+        if (!hasNull) {
+            QSqlQuery orphan(db);
+            QSqlError e;
+            const QString sql = (budget ? QStringLiteral("SET STATEMENT max_statement_time = %1 FOR ").arg(budgetMs / 1000.0)
+                                        : QString())
+                + state.SourceOrphanSql(type, expression);
+            if (HistoryExec(orphan, sql, params, &e) ? orphan.next() : e.nativeErrorCode() == QLatin1String("1969"))
+                values << QVariant();
+            else if (e.isValid()) {
+                if (error)
+                    *error = e;
+                return false;
+            }
+        }
+        *entries = HistoryFilterEntries(values, column, expression, std::numeric_limits<int>::max() - 1, emptyText, more);
+        if (leftOut)
+            *leftOut = 0;
+        if (const auto code = state.TextCodes.constFind(expression); code != state.TextCodes.cend())
+            ReadEntryCodes(db, code.value(), entries);
+        return true;
+    }
     const QString whole = (budget ? QStringLiteral("SET STATEMENT max_statement_time = %1 FOR ").arg(budgetMs / 1000.0)
                                   : QString())
         + state.FilterListSql(type, expression, limit);
@@ -528,7 +605,7 @@ bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &
             return false;
         *sampled = true;
     }
-    *entries = HistoryFilterEntries(q, column, expression, limit, emptyText, more);
+    *entries = HistoryFilterEntries(q, column, expression, limit, emptyText, more, leftOut);
     if (const auto code = state.TextCodes.constFind(expression); code != state.TextCodes.cend())
         ReadEntryCodes(db, code.value(), entries);
     return true;
@@ -1044,7 +1121,7 @@ void THistoryListModel::SetColumns(const QList<THistoryColumn> &columns)
     }
     beginResetModel();
     FColumns = columns;
-    FRows.clear();
+    DropRows();
     FOpen = false;
     FCursor = TCursor();
     FAhead.reset();
@@ -1089,7 +1166,7 @@ bool THistoryListModel::Open(QSqlDatabase db, TDBType type, const THistoryList &
 void THistoryListModel::Close()
 {
     beginResetModel();
-    FRows.clear();
+    DropRows();
     FOpen = false;
     FCursor = TCursor();
     FAhead.reset();
@@ -1106,7 +1183,11 @@ bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THis
             keyColumn = c;
     TCursor cursor;
     block->Rows.clear();
+    block->StartSeek.clear();
+    block->StartTies.clear();
     for (int from = 0;;) {
+        block->StartSeek << cursor.LastSeek;
+        block->StartTies << cursor.Ties;
         if (!ReadBlockOn(db, type, list, columns, cursor, from, &block->Rows, &cursor, error))
             return false;
         bool found = keyColumn < 0;
@@ -1126,14 +1207,25 @@ void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList 
 {
     // The rows shown before and the block read ahead for them are freed once the
     // grid has the new rows (freeing thousands of cells is no part of the reset).
-    QVector<QVector<QVariant>> shown;
+    QVector<TBlock> shown;
     std::shared_ptr<TAhead> ahead = std::move(FAhead);
     beginResetModel();
     FDb = db;
     FType = type;
     FList = list;
-    shown.swap(FRows);
-    FRows = first.Rows;
+    shown.swap(FBlocks);
+    DropRows();
+    // The first rows go into blocks of the grid's size, each with where its reading
+    // started (a block read without it is held for as long as the list is open).
+    for (int r = 0, b = 0; r < first.Rows.size(); r += HistoryBlockRows, ++b) {
+        TCursor from;
+        const bool known = b < first.StartSeek.size() && b < first.StartTies.size();
+        if (known) {
+            from.LastSeek = first.StartSeek.at(b);
+            from.Ties = first.StartTies.at(b);
+        }
+        AppendBlock(from, first.Rows.mid(r, HistoryBlockRows), known);
+    }
     FCursor.LastSeek = first.LastSeek;
     FCursor.Ties = first.Ties;
     FCursor.AtEnd = first.AtEnd;
@@ -1157,7 +1249,7 @@ void THistoryListModel::ReadAhead()
     if (!FOpen || FCursor.AtEnd || !DM)
         return;
     auto ahead = std::make_shared<TAhead>();
-    ahead->Offset = int(FRows.size());
+    ahead->Offset = FRowCount;
     FAhead = ahead;
     HistoryStartAside(DM->ConnectionFactory(),
                       [ahead, type = FType, list = FList, columns = FColumns, from = FCursor](QSqlDatabase &db,
@@ -1179,7 +1271,7 @@ bool THistoryListModel::TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to
 {
     const std::shared_ptr<TAhead> ahead = std::move(FAhead);
     FAhead.reset();
-    if (!ahead || ahead->Offset != FRows.size())
+    if (!ahead || ahead->Offset != FRowCount)
         return false;
     QMutexLocker lock(&ahead->Lock);
     while (!ahead->Done)
@@ -1302,11 +1394,102 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     return true;
 }
 
+void THistoryListModel::DropRows()
+{
+    FBlocks.clear();
+    FHeld.clear();
+    FRowCount = 0;
+    FFailedBlock = -1;
+}
+
+void THistoryListModel::AppendBlock(const TCursor &from, QVector<QVector<QVariant>> rows, bool known)
+{
+    TBlock b;
+    b.FromSeek = from.LastSeek;
+    b.FromTies = from.Ties;
+    b.Known = known;
+    FRowCount += int(rows.size());
+    b.Rows = std::move(rows);
+    FBlocks.append(std::move(b));
+    Hold(int(FBlocks.size()) - 1);
+}
+
+void THistoryListModel::Hold(int b) const
+{
+    TBlock &block = FBlocks[b];
+    block.Used = ++FClock;
+    if (block.Held)
+        return;
+    block.Held = true;
+    FHeld.append(b);
+    // The blocks looked at longest ago are let go (a block whose start is not known
+    // stays); what the grid shows and the blocks beside it stay held.
+    while (FHeld.size() > HeldBlocks) {
+        int oldest = -1;
+        for (int i = 0; i < FHeld.size(); ++i) {
+            const TBlock &h = FBlocks.at(FHeld.at(i));
+            if (FHeld.at(i) != b && h.Known && (oldest < 0 || h.Used < FBlocks.at(FHeld.at(oldest)).Used))
+                oldest = i;
+        }
+        if (oldest < 0)
+            break;
+        TBlock &gone = FBlocks[FHeld.at(oldest)];
+        gone.Held = false;
+        gone.Rows = QVector<QVector<QVariant>>();
+        FHeld.remove(oldest);
+    }
+}
+
+const QVector<QVector<QVariant>> *THistoryListModel::BlockRows(int b) const
+{
+    if (b < 0 || b >= FBlocks.size())
+        return nullptr;
+    TBlock &block = FBlocks[b];
+    if (!block.Held) {
+        // A block let go is read again from where its reading started: the same rows
+        // in the same order (the list's order names every row).
+        TCursor from;
+        from.LastSeek = block.FromSeek;
+        from.Ties = block.FromTies;
+        from.AtEnd = false;
+        QVector<QVector<QVariant>> rows;
+        TCursor to;
+        QSqlError e;
+        if (!ReadBlock(from, b * HistoryBlockRows, &rows, &to, &e)) {
+            FLastError = e;
+            if (FFailedBlock != b) {
+                // Told once, after the paint that asked for the rows.
+                FFailedBlock = b;
+                QMetaObject::invokeMethod(const_cast<THistoryListModel *>(this),
+                                          [this, e] { emit const_cast<THistoryListModel *>(this)->BlockFailed(e); },
+                                          Qt::QueuedConnection);
+            }
+            return nullptr;
+        }
+        FFailedBlock = -1;
+        block.Rows = std::move(rows);
+    }
+    Hold(b);
+    return &block.Rows;
+}
+
+int THistoryListModel::HeldRows() const
+{
+    int rows = 0;
+    for (const int b : FHeld)
+        rows += int(FBlocks.at(b).Rows.size());
+    return rows;
+}
+
 QVariant THistoryListModel::Value(int row, int col) const
 {
-    if (row < 0 || row >= FRows.size() || col < 0 || col >= FColumns.size())
+    if (row < 0 || row >= FRowCount || col < 0 || col >= FColumns.size())
         return {};
-    return FRows.at(row).at(col);
+    const QVector<QVector<QVariant>> *rows = BlockRows(row / HistoryBlockRows);
+    const int at = row % HistoryBlockRows;
+    if (!rows || at >= rows->size())
+        return {};
+    return rows->at(at).value(col);
 }
 
 // The text a column shows for a code (empty: the code has none).
@@ -1359,21 +1542,21 @@ int THistoryListModel::FindKey(const QString &key, int maxRows)
     if (col < 0)
         return -1;
     for (int from = 0;;) {
-        for (int r = from; r < FRows.size(); ++r)
-            if (FRows.at(r).at(col).toString() == key)
+        for (int r = from; r < FRowCount; ++r)
+            if (Value(r, col).toString() == key)
                 return r;
-        if (!canFetchMore({}) || FRows.size() >= maxRows)
+        if (!canFetchMore({}) || FRowCount >= maxRows)
             return -1;
-        from = FRows.size();
+        from = FRowCount;
         fetchMore({});
-        if (FRows.size() == from)
+        if (FRowCount == from)
             return -1;
     }
 }
 
 int THistoryListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : FRows.size();
+    return parent.isValid() ? 0 : FRowCount;
 }
 
 int THistoryListModel::columnCount(const QModelIndex &parent) const
@@ -1417,17 +1600,18 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
     QVector<QVector<QVariant>> block;
     TCursor next;
     // A block read ahead that failed is read again here: its error is the list's.
-    if (!TakeAhead(&block, &next) && !ReadBlock(FCursor, FRows.size(), &block, &next, &FLastError)) {
+    if (!TakeAhead(&block, &next) && !ReadBlock(FCursor, FRowCount, &block, &next, &FLastError)) {
         // The rows read stay; the list ends here (the panel shows the error).
         FCursor.AtEnd = true;
         emit BlockFailed(FLastError);
         return;
     }
+    const TCursor from = FCursor;
     FCursor = next;
     if (block.isEmpty())
         return;
-    beginInsertRows({}, FRows.size(), FRows.size() + block.size() - 1);
-    FRows += block;
+    beginInsertRows({}, FRowCount, FRowCount + int(block.size()) - 1);
+    AppendBlock(from, std::move(block));
     endInsertRows();
     ReadAhead();
 }

@@ -8,7 +8,8 @@
 //     the list, the count, a column's filter-value list, the list limited to one
 //     filter value, the ORDER BY of the operator's sort;
 //   - THistoryListModel: the read-only grid model that takes the rows of the open
-//     list from the server block by block (100 rows a block).
+//     list from the server block by block (100 rows a block), holding a few blocks
+//     around what is looked at and reading again the ones it let go.
 // The statements are plain text glued together; no format routine ever runs over
 // them (MariaDB date masks hold "%Y%m%d..."), and every value is bound.
 #include <QAbstractTableModel>
@@ -54,6 +55,19 @@ struct THistoryTextCode
     QStringList Columns;
 };
 
+// A looked-up column whose filter list is read from the table its texts come from:
+// each of that table's values is offered when the search holds a record of its
+// codes, which an index of the records (led by the codes) finds at once, in place of
+// grouping every record of the period.
+struct THistoryValueSource
+{
+    // "SELECT text AS LIST, code AS HIST_C1[, code2 AS HIST_C2] FROM ...": every value
+    // the column can show with the codes that carry it.
+    QString ValuesSql;
+    // The record's stored columns compared with HIST_C1, HIST_C2 ..., in their order.
+    QStringList Columns;
+};
+
 struct THistorySearch
 {
     QString SelectList;   // the result columns, KEYVALUE last (without " SELECT ")
@@ -86,6 +100,8 @@ struct THistorySearch
     // the text then reads and counts by the codes, which an index of the records
     // serves, in place of looking the text up for every record.
     QMap<QString, THistoryTextCode> TextCodes;
+    // A filter expression -> the table its values are read from (MariaDB).
+    QMap<QString, THistoryValueSource> ValueSources;
 };
 
 // A filter the operator chose in a column's filter list.
@@ -145,6 +161,7 @@ public:
     bool SortsWithinSeek = false;     // see THistorySearch
     QString SeekIndex;                // see THistorySearch
     QMap<QString, THistoryTextCode> TextCodes; // see THistorySearch
+    QMap<QString, THistoryValueSource> ValueSources; // see THistorySearch
     THistoryFilter Filter; // the operator's filter: list, count, filter lists, sort and export keep it
     QString SortTable;     // the server-side ordered copy of the operator's sort (empty: none)
 
@@ -175,10 +192,18 @@ public:
     // see SortTableSql).
     QString SortSourceSql() const;
     // A column's bounded filter list: at most `limit` + 1 values, the most frequent
-    // first, under the other columns' filter.
+    // first, under the other columns' filter; each row also carries the number of
+    // distinct values in all (HIST_VALUES).
     // With `sampleRows`, the values of the first `sampleRows` records of the default
     // order only (the newest: an index gives them without grouping every record).
     QString FilterListSql(TDBType type, const QString &expression, int limit, int sampleRows = 0) const;
+    // The filter list of a column with a value source (THistorySearch::ValueSources):
+    // every value of the source that the search holds a record of, in text order,
+    // with the number of them (HIST_VALUES); empty without a source.
+    QString SourceFilterListSql(TDBType type, const QString &expression) const;
+    // Whether the result holds a record whose codes the column's value source does
+    // not know (its cells show empty): one row when it does (empty without a source).
+    QString SourceOrphanSql(TDBType type, const QString &expression) const;
     // The first and last record time of the result (the time column's ranges).
     QString TimeSpanSql(TDBType type) const;
     // The order of the list (ORDER BY ... with the tie-break).
@@ -203,20 +228,24 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
 // The values of a column's filter list read from FilterListSql (first field the
 // value, the second its count) as entries: at most `limit`, ordered by text; a NULL
 // value becomes the entry for empty cells (IS NULL); texts that would look alike are
-// told apart. *more is set when the result holds more values.
+// told apart. *more is set when the result holds more values, *leftOut (when given)
+// to how many values the list leaves out (from the third field, the number of values
+// in all, when the result has one).
 QList<THistoryFilterEntry> HistoryFilterEntries(QSqlQuery &query, int column, const QString &expression, int limit,
-                                                const QString &emptyText, bool *more);
+                                                const QString &emptyText, bool *more, qint64 *leftOut = nullptr);
 // The same entries of a column's distinct values, the most frequent first.
 QList<THistoryFilterEntry> HistoryFilterEntries(const QList<QVariant> &values, int column, const QString &expression,
                                                 int limit, const QString &emptyText, bool *more);
-// A column's filter list read on `db` under the state's other filter: every value
-// of the result, the most frequent first, when the server groups them within
-// `budgetMs` (MariaDB; 0: no limit); otherwise the values of the newest
-// `sampleRows` records, with *sampled set. False with the statement's error.
+// A column's filter list read on `db` under the state's other filter: a column with
+// a value source, every value of it the result holds (however many); otherwise
+// every value of the result, the most frequent first, when the server groups them
+// within `budgetMs` (MariaDB; 0: no limit), else the values of the newest
+// `sampleRows` records, with *sampled set. *leftOut (when given): how many values
+// the list leaves out. False with the statement's error.
 bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &state, int column,
                            const QString &expression, int limit, const QString &emptyText,
                            QList<THistoryFilterEntry> *entries, bool *more, bool *sampled, QSqlError *error,
-                           int budgetMs = 300, int sampleRows = 10000);
+                           int budgetMs = 300, int sampleRows = 10000, qint64 *leftOut = nullptr);
 
 // The time column's entries: ranges of an hour, or of a day when the span holds
 // more hours than `limit`, from the first to the last record time.
@@ -306,6 +335,10 @@ public:
         QVariant LastSeek;
         int Ties = 0;
         bool AtEnd = true;
+        // Where the reading of each block of Rows started (block i: rows 100 i on), so
+        // that a block let go can be read again.
+        QVector<QVariant> StartSeek;
+        QVector<int> StartTies;
     };
     // Reads the first block of `list` with `columns` on `db` (any thread's own
     // connection); with a `key`, block after block until the row of that KEYVALUE
@@ -318,7 +351,11 @@ public:
     void Close();
     bool IsOpen() const { return FOpen; }
     // The rows fetched from the server so far.
-    int FetchedRowsForTest() const { return FRows.size(); }
+    int FetchedRowsForTest() const { return FRowCount; }
+    // The rows of the list held in memory: the blocks around the rows last looked at
+    // (at most HeldBlocks of them); the others are read again when asked for.
+    int HeldRows() const;
+    static constexpr int HeldBlocks = 8;
     QString Sql() const { return FList.Logical; }
     // The error of the last block that could not be read (an invalid error otherwise).
     QSqlError LastError() const { return FLastError; }
@@ -373,13 +410,34 @@ private:
     // still read); false when there is none, or it failed (it is then read here).
     bool TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to);
 
+    // One block of the list: where its reading starts and, while it is held, its rows.
+    struct TBlock
+    {
+        QVariant FromSeek;
+        int FromTies = 0;
+        bool Known = true; // its start is known: it may be let go and read again
+        bool Held = false;
+        quint64 Used = 0;
+        QVector<QVector<QVariant>> Rows;
+    };
+    // The rows of block `b`, read again when it was let go (nullptr when that read fails).
+    const QVector<QVector<QVariant>> *BlockRows(int b) const;
+    // Keeps block `b` held, letting go of the blocks looked at longest ago beyond HeldBlocks.
+    void Hold(int b) const;
+    void AppendBlock(const TCursor &from, QVector<QVector<QVariant>> rows, bool known = true);
+    void DropRows();
+
     QList<THistoryColumn> FColumns;
-    QVector<QVector<QVariant>> FRows;
+    mutable QVector<TBlock> FBlocks;
+    mutable QVector<int> FHeld;
+    mutable quint64 FClock = 0;
+    mutable int FFailedBlock = -1;
+    int FRowCount = 0;
     QSqlDatabase FDb;
     TDBType FType = dtMariaDB;
     THistoryList FList;
     TCursor FCursor;
-    QSqlError FLastError;
+    mutable QSqlError FLastError;
     bool FOpen = false;
     std::shared_ptr<TAhead> FAhead;
 };

@@ -216,9 +216,10 @@ void TstMapPage::initialisationBuildsMarkersAndOutlines()
         QCOMPARE(Js(var + QStringLiteral(".getLabelText()")).toString(),
                  LcMarkerLabel(m.LcNo, m.Name, m.Class == lmcVirtual));
         QCOMPARE(Js(var + QStringLiteral(".options.imporFlag")).toBool(), m.ImporFlag);
-        // Every marker starts in the communication-failure colour.
+        // Before any state image every marker starts in the colour of no live state,
+        // never in the communication-failure colour no packet reported.
         QCOMPARE(Js(var + QStringLiteral(".options.color")).toString(),
-                 QLatin1Char('#') + TColorToHex(FLegend.Status.State[0]));
+                 QLatin1Char('#') + TColorToHex(FLegend.Status.Unused));
     }
     // One outline per stored group outline, in the group layer (drawn once the first
     // markers are shown).
@@ -634,7 +635,7 @@ void TstMapPage::changedMarkersOnlyKeepThePageRight()
     QTRY_COMPARE_WITH_TIMEOUT(fill(), off, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(fill(), on, 30000);
 
-    // The markers are rebuilt (they start in the communication-error colour): once the
+    // The markers are rebuilt (they start in their last reported colour): once the
     // record is cleared as the console clears it, the next cycle colours them again.
     QString rebuild;
     MainMapPage::DrawLCMarkers(rebuild, FLegend, FMarkers, nullptr);

@@ -1,0 +1,252 @@
+// A console that runs for weeks: the main window on the demo city widened to 1,024
+// intersections in use, the centre-server simulator sending their states every
+// second, and every window the console can open (the main window's items and the
+// registered window classes) opened and closed, round after round. The console's
+// resident size is printed after login, after the first round and after the last,
+// with the growth after the first round beside its limit (goal: at most 5 % and at
+// most 50 MB; a window, page or worker that a closed window leaves behind grows it
+// every round).
+//   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-soak [rounds] [minutes]
+// The run stops after `minutes` (default 15) at the end of a round; the figures are
+// then those of the rounds done, and the line says so.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QMap>
+#include <QSet>
+#include <QTimer>
+#include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
+
+#include "ConsoleUnderTest.h"
+#include "DevicePlaybackDay.h"
+#include "TestDb.h"
+#include "core/siLang.h"
+#include "mainwindow/MainActionsUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+
+namespace {
+
+// The database (SOAK_DB names another, for a second run beside one).
+const QByteArray kDbName = qEnvironmentVariableIsSet("SOAK_DB") ? qgetenv("SOAK_DB") : QByteArray("bench_soak");
+const char *kDb = kDbName.constData();
+constexpr int kGroup = 1;
+constexpr int kLc = 1;
+
+QSet<QWidget *> ShownWindows()
+{
+    QSet<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow())
+            out.insert(w);
+    return out;
+}
+
+void CloseWindow(QWidget *w)
+{
+    QPointer<QWidget> guard(w);
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->reject();
+    if (guard && guard->isVisible())
+        guard->close();
+    QCoreApplication::processEvents();
+    if (guard && guard->isVisible()) {
+        guard->hide();
+        guard->deleteLater();
+    }
+}
+
+// The console with the simulator's states every second (ConsoleUnderTest asks every
+// minute).
+struct TSoakConsole : TConsoleUnderTest
+{
+    QString Start()
+    {
+        // 1,024 intersections in use, as a city's centre server monitors them.
+        QString error;
+        if (!TestDb::create(QString::fromLatin1(kDb), true))
+            return QStringLiteral("no test database (start tests/fixture/mariadb.sh first)");
+        if (!TestDb::runScript(QString::fromLatin1(kDb),
+                               QStringLiteral("INSERT IGNORE INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO, INT_SAINDEX, "
+                                              "INT_REGFLAG, POLICE_CODE) SELECT seq, CONCAT('교차로 ', seq), 1 + seq MOD 4, "
+                                              "1 + seq DIV 4, 1, 1 + seq MOD 2 FROM seq_1_to_1024;\n"
+                                              "UPDATE SCS_M_INTLC SET INT_REGFLAG = 1 WHERE INT_LCNO <= 1024;\n"),
+                               &error))
+            return error;
+        if (!MainTest::LoadLanguage())
+            return QStringLiteral("the language file does not load");
+        SetPasswordKeyFile(TestDb::sourceDir() + "/db/mariadb/demo.key");
+        sim = TestRcSim::Start(endpoint, 1500, rcsim::Options(), &error);
+        if (!sim)
+            return error;
+        RegisterConsoleWindows();
+        services = std::make_unique<TScopedMainServices>([](TMainServices &s) {
+            s.AppServerLauncher = [](const QString &) { return false; };
+            s.AppServerSender = [](const QString &, bool *connected) {
+                *connected = false;
+                return 0;
+            };
+        });
+        boxes = std::make_unique<ScriptedMsgDlg>();
+        folder = std::make_unique<MainTest::ConsoleFolder>(
+            kDb, QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=1\nADMIN_MODE=1\n").arg(sim->mntrPort()));
+        dm = MainTest::OpenAdminDataModule(folder->path());
+        if (!dm)
+            return QStringLiteral("the data module does not start");
+        dm->G_ADMIN_MODE = true;
+        dm->G_APP_USER.RoleName = "메인관리자";
+        bridge = std::make_unique<TRecordingMapBridge>();
+        main = std::make_unique<TfrmMain>(nullptr, bridge.get());
+        main->resize(1600, 1000);
+        main->show();
+        main->SelectionForTest()->SetSelection(kGroup, kLc);
+        return QString();
+    }
+};
+
+struct TTarget
+{
+    QString Action;
+    QString Class;
+};
+
+QList<TTarget> Targets()
+{
+    QList<TTarget> out;
+    QSet<QString> classes;
+    for (const TMainActionDef &d : MainActionDefs()) {
+        const QString cls = QString::fromLatin1(d.WindowClass);
+        if (d.Pattern == opResident || !cls.isEmpty())
+            out << TTarget{QString::fromLatin1(d.Name), cls};
+        if (!cls.isEmpty())
+            classes.insert(cls);
+    }
+    for (const QString &cls : TMainOpeners::Classes())
+        if (!classes.contains(cls))
+            out << TTarget{QString(), cls};
+    return out;
+}
+
+// Opens one window as the operator (or its opener) does, lets it settle and closes
+// it, a modal one while it is open.
+void OpenAndClose(TSoakConsole &c, const TTarget &t)
+{
+    const QSet<QWidget *> before = ShownWindows();
+    bool closed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || before.contains(modal) || closed)
+            return;
+        closed = true;
+        QTest::qWait(30);
+        CloseWindow(modal);
+    });
+    // Every question a window asks is answered No (unsaved edits are dropped).
+    for (int i = 0; i < 4; ++i)
+        c.boxes->enqueue(mrNo);
+    poll.start();
+    if (!t.Action.isEmpty()) {
+        if (QAction *a = c.main->Action(t.Action))
+            a->trigger();
+    } else {
+        const QByteArray cls = t.Class.toLatin1();
+        const TMainActionDef def{"", opOwned, cls.constData(), hoGroupAndLc, "", false, false};
+        TOpenContext ctx;
+        ctx.Main = c.main.get();
+        ctx.Owner = c.main.get();
+        ctx.SA_ID = kGroup;
+        ctx.TCDV_ID = kLc;
+        ctx.Caption = siText(t.Class, QStringLiteral("Caption"));
+        OpenActionWindow(def, ctx, c.main->LcInfoSet(), c.main->geometry());
+    }
+    poll.stop();
+    QTest::qWait(30);
+    for (QWidget *w : ShownWindows() - before)
+        if (w != c.main.get())
+            CloseWindow(w);
+    c.boxes->clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+double Mb(qint64 kb) { return kb / 1024.0; }
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    InitMapViewRuntime();
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 200;
+    const int minutes = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
+    TSoakConsole console;
+    const QString failed = console.Start();
+    if (!failed.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(failed));
+        return 1;
+    }
+    // Logged in: the first states in, the main window drawn.
+    QTest::qWait(3000);
+    malloc_trim(0);
+    const qint64 login = DevicePlaybackDay::ResidentKb();
+    const QList<TTarget> targets = Targets();
+    std::printf("%lld windows a round, %d rounds at most, %d minutes at most\n", (long long)targets.size(), rounds, minutes);
+    QElapsedTimer t;
+    t.start();
+    qint64 first = 0, last = 0;
+    int done = 0;
+    // SOAK_IDLE=1: rounds of ten seconds that open nothing (the console's own growth
+    // over the same time, to tell it from the windows').
+    const bool idle = qEnvironmentVariableIsSet("SOAK_IDLE");
+    for (int r = 0; r < rounds; ++r) {
+        if (idle)
+            QTest::qWait(10000);
+        else
+            for (const TTarget &target : targets)
+                OpenAndClose(console, target);
+        TWindowRegistry::CloseAllForTest();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(200);
+        malloc_trim(0);
+        ++done;
+        last = DevicePlaybackDay::ResidentKb();
+        if (r == 0)
+            first = last;
+        if (done <= 3 || done % 10 == 0)
+            std::printf("round %3d: %8.1f MB resident, %lld widgets, %lld top-level (%.0f s)\n", done, Mb(last),
+                        (long long)QApplication::allWidgets().size(), (long long)QApplication::topLevelWidgets().size(),
+                        t.elapsed() / 1000.0);
+        if (qEnvironmentVariableIsSet("SOAK_LIST") && done <= 3) {
+            // What a round leaves: the top-level widgets by class.
+            QMap<QString, int> kinds;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                ++kinds[QString::fromLatin1(w->metaObject()->className())];
+            for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+                std::printf("   %4d %s\n", it.value(), qPrintable(it.key()));
+        }
+        std::fflush(stdout);
+        if (t.elapsed() > qint64(minutes) * 60000)
+            break;
+    }
+    const double growth = double(last - first);
+    const double ratio = first > 0 ? growth / double(first) : 0;
+    std::printf("resident after login %.1f MB, after the first round %.1f MB, after round %d %.1f MB\n", Mb(login), Mb(first),
+                done, Mb(last));
+    std::printf("growth after the first round: %.1f MB, ratio %.3f (goal 0.05 and 50 MB at most)%s%s\n", Mb(qint64(growth)),
+                ratio, ratio > 0.05 || growth > 50 * 1024 ? "  OVER" : "",
+                done < rounds ? qPrintable(QStringLiteral("  (%1 of %2 rounds done in %3 minutes)").arg(done).arg(rounds).arg(minutes))
+                              : "");
+    if (qEnvironmentVariableIsSet("SOAK_NOSTOP")) {
+        // Everything held is left as it is (a heap profiler then lists what the rounds
+        // left behind).
+        std::fflush(stdout);
+        _exit(0);
+    }
+    console.StopConsole();
+    return 0;
+}

@@ -1,0 +1,223 @@
+// The history grids over a generated month of a city (1,100 intersections, 66,000
+// events, 3,000 distinct server texts): a grid scrolled 20,000 rows down holds only
+// a few blocks, and the rows it let go read again equal to their first read, in a
+// list read by seek and in one read by position; the intersection name's filter
+// list holds every name of the month (the newest records name only a few), and a
+// column with more values than a list shows says how many it leaves out.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "HistoryFixture.h"
+#include "core/Quorval.h"
+#include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryQuery.h"
+#include "history/HistorySql.h"
+#include "history/untEventHistory.h"
+
+using namespace HistoryFixture;
+
+namespace {
+
+const QDate kMonthFirst(2026, 2, 1);
+const QDate kMonthLast(2026, 2, 28);
+constexpr int kLcs = 1100;
+constexpr int kEvents = 66000;
+
+// The intersection tab over the month, every intersection.
+THistoryPanel *SearchMonth(TfrmEventHistory &w)
+{
+    w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
+    THistoryPanel *p = w.Panel(etIntersection);
+    p->cbxSearchType->setCurrentIndex(1);
+    p->edtFromYmd->setDate(kMonthFirst);
+    p->edtFromHms->setTime(QTime(0, 0, 0));
+    p->edtToYmd->setDate(kMonthLast);
+    p->edtToHms->setTime(QTime(23, 59, 59));
+    w.btnSearch->click();
+    return p;
+}
+
+// A row's cells as the grid shows them, joined by "|".
+QString RowText(const THistoryListModel &m, int row)
+{
+    QStringList f;
+    for (int c = 0; c < m.columnCount(); ++c)
+        f << m.Text(row, c);
+    return f.join(QLatin1Char('|'));
+}
+
+// Reads blocks until `rows` rows are known, noting each of `watched` as soon as its
+// block is in.
+void ScrollNoting(THistoryListModel &m, int rows, const QList<int> &watched, QMap<int, QString> *first)
+{
+    for (;;) {
+        for (int r : watched)
+            if (!first->contains(r) && r < m.rowCount())
+                first->insert(r, RowText(m, r));
+        if (m.rowCount() >= rows || !m.canFetchMore({}))
+            break;
+        m.fetchMore({});
+    }
+}
+
+} // namespace
+
+class TestHistoryWeeks : public QObject
+{
+    Q_OBJECT
+    THistoryDb FDb;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(QStringLiteral("tst_history_weeks")));
+        // A month of a city: intersections 1 to 1,100 (the demo's keep their names),
+        // 66,000 intersection events, one every 36 s, each intersection's events
+        // together (the newest ones name only the last intersections), 3,000 distinct
+        // server texts.
+        QString error;
+        QVERIFY2(TestDb::runScript(FDb.Name, QStringLiteral(
+            "INSERT IGNORE INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO, INT_SAINDEX, INT_REGFLAG, POLICE_CODE) "
+            "SELECT seq, CONCAT('교차로 ', LPAD(seq, 4, '0')), 1 + seq MOD 4, 1 + seq DIV 4, 1, 1 + seq MOD 2 FROM seq_1_to_%1;\n"
+            "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
+            "SELECT '2026-02-01 00:00:00' + INTERVAL (seq * 36) SECOND, 2, 2, 1 + seq DIV %3, IF(seq MOD 3 = 0, 33, 32), "
+            "seq MOD 5, CONCAT('w', LPAD(seq MOD 3000, 4, '0')) FROM seq_0_to_%2;\n"
+            "ANALYZE TABLE SCS_L_EVENT, SCS_M_INTLC;\n")
+                                                             .arg(kLcs).arg(kEvents - 1).arg(kEvents / kLcs),
+                                      &error),
+                 qPrintable(error));
+    }
+
+    // Rows scrolled away are let go and read again, equal to their first read; the
+    // grid holds a few blocks only, also while the focus stays far from its end.
+    void farRowsReadAgain()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.resize(1000, 600);
+        w.show();
+        THistoryPanel *p = SearchMonth(w);
+        QCOMPARE(p->Count(), qint64(kEvents));
+        THistoryListModel *m = p->Model;
+        const QList<int> watched{0, 99, 100, 5555, 10050, 19999};
+        QMap<int, QString> first;
+        ScrollNoting(*m, 20000, watched, &first);
+        QCOMPARE(m->rowCount(), 20000);
+        QVERIFY2(m->HeldRows() <= THistoryListModel::HeldBlocks * HistoryBlockRows,
+                 qPrintable(QString::number(m->HeldRows())));
+        // Row 0 is the newest event, the last one generated.
+        QVERIFY(first.value(0).startsWith(QStringLiteral("26-02-28, 11:59:24|1100|교차로 1100|")));
+        for (int r : watched)
+            QCOMPARE(RowText(*m, r), first.value(r));
+        QVERIFY(m->HeldRows() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
+        // Far rows focused and shown through the view read again as well.
+        p->gtvList->setCurrentIndex(m->index(5555, 0));
+        p->gtvList->scrollTo(m->index(5555, 0));
+        QApplication::processEvents();
+        QCOMPARE(m->KeyValue(p->gtvList->currentIndex().row()), m->KeyValue(5555));
+        QCOMPARE(RowText(*m, 5555), first.value(5555));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Every intersection of the month in the name's filter list, though the newest
+    // 10,000 records name only 167 of them; under a filter of another column, the
+    // names that filter leaves.
+    void nameFilterListComplete()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchMonth(w);
+        const int colName = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+        bool more = true, sampled = true;
+        qint64 leftOut = -1;
+        QStringList names;
+        // (Every event's intersection has a name; the entry for empty cells is offered
+        // as well when the server cannot tell that in its time budget.)
+        for (const THistoryFilterEntry &e : p->FilterEntries(colName, &more, &sampled, &leftOut))
+            if (e.Filter.Kind == THistoryFilter::fkValue)
+                names << e.Text;
+        QVERIFY(!more);
+        QVERIFY(!sampled);
+        QCOMPARE(leftOut, 0);
+        QCOMPARE(names.size(), kLcs);
+        QStringList expected = Rows(QStringLiteral(
+            "SELECT DISTINCT I.INT_NAME FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO "
+            "WHERE E.EVENT_CREDATE BETWEEN '2026-02-01' AND '2026-02-28 23:59:59' AND E.EVENT_KIND = 2 ORDER BY 1"));
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+        QVERIFY(names.contains(QStringLiteral("교차로 1000")));
+        QVERIFY(names.contains(QStringLiteral("교차로 0500")));
+
+        // Filtered to one server text (w0007: events 7, 3007, ... 63007, one every
+        // 50 intersections from intersection 1 on): its intersections' names only.
+        const int colDesc = p->Model->ColumnIndex(QStringLiteral("VALUE_DESC"));
+        p->ApplyFilter(colDesc, QStringLiteral("w0007"));
+        names.clear();
+        for (const THistoryFilterEntry &e : p->FilterEntries(colName, &more))
+            if (e.Filter.Kind == THistoryFilter::fkValue)
+                names << e.Text;
+        QCOMPARE(names.size(), 22);
+        QVERIFY(names.contains(QStringLiteral("교차로 1051")));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A column of more values than a list shows: the most frequent ones, and how
+    // many it leaves out (3,000 texts, FilterListLimit listed), read as the window's
+    // filter list reads it.
+    void filterListSaysWhatItLeavesOut()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchMonth(w);
+        // Grouped whole (no time budget: a loaded machine would make it the newest
+        // records' values).
+        bool more = false, sampled = true;
+        qint64 leftOut = 0;
+        QList<THistoryFilterEntry> entries;
+        QSqlError e;
+        QSqlDatabase db = DM->Con();
+        QVERIFY2(HistoryReadFilterList(db, dtMariaDB, p->State, p->Model->ColumnIndex(QStringLiteral("VALUE_DESC")),
+                                       QStringLiteral("E.EVENT_DESC"), THistoryPanel::FilterListLimit, QStringLiteral("(empty)"),
+                                       &entries, &more, &sampled, &e, 0, THistoryPanel::FilterSampleRows, &leftOut),
+                 qPrintable(e.text()));
+        QVERIFY(more);
+        QVERIFY(!sampled);
+        QCOMPARE(entries.size(), THistoryPanel::FilterListLimit);
+        QCOMPARE(leftOut, qint64(3000 - THistoryPanel::FilterListLimit));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A list read by position (no seek column) lets blocks go and reads them again
+    // at their offset.
+    void positionListReadAgain()
+    {
+        THistoryListModel m;
+        m.SetColumns({THistoryColumn{QStringLiteral("EVENT_DESC")}, THistoryColumn{QStringLiteral("EVENT_NO")},
+                      THistoryColumn{QStringLiteral("KEYVALUE")}});
+        QSqlError e;
+        QVERIFY(m.Open(DM->Con(), dtMariaDB,
+                       QStringLiteral("SELECT EVENT_DESC, EVENT_NO, CONCAT(DATE_FORMAT(EVENT_CREDATE, '%Y%m%d%H%i%s'), '|', "
+                                      "EVENT_NO) AS KEYVALUE FROM SCS_L_EVENT WHERE EVENT_CREDATE < '2026-03-01' "
+                                      "ORDER BY EVENT_CREDATE, EVENT_NO"),
+                       {}, &e));
+        QMap<int, QString> first;
+        ScrollNoting(m, 3000, {0, 150, 2999}, &first);
+        QVERIFY(m.HeldRows() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
+        // The oldest event first: seq 0, intersection 1, text w0000.
+        QCOMPARE(first.value(0), QStringLiteral("w0000|1|20260201000000|1"));
+        QCOMPARE(first.value(150), QStringLiteral("w0150|3|20260201013000|3"));
+        for (int r : {0, 150, 2999})
+            QCOMPARE(RowText(m, r), first.value(r));
+    }
+};
+
+QTEST_MAIN(TestHistoryWeeks)
+#include "tst_history_weeks.moc"
