@@ -210,6 +210,8 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
         }
         return false;
     }
+    if (DM)
+        DM->SaveSucceeded(owner);
     if (r.Count > 0 || options.SuccessAlways)
         ShowMsgDlg(owner, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
                    mkInformation);

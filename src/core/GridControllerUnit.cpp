@@ -314,6 +314,8 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         return false;
     }
     const int notedRow = FGridView->DisplayOfRecord(FGridView->FocusedRecord());
+    if (DM)
+        DM->SaveSucceeded(OwnerWindow());
     if (r.Count > 0)
         ShowMsgDlg(OwnerWindow(), AppTitle(), Tdm(&TDM::T_SaveSuccessMsg, "strSaveSuccessMsg"),
                    Tdm(&TDM::T_SaveSuccessCaption, "strSaveSuccessCaption"), QString(),

@@ -70,12 +70,16 @@ bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBCon
     TWorkerJob job;
     job.Caption = caption;
     job.Work = [&] {
-        TThreadConnection con(factory, prefix);
+        // A long save waits as long as the server works on it, and no longer than
+        // the server answers.
+        const TDBConnectionFactory longStatements = factory.ForLongStatements();
+        TThreadConnection con(longStatements, prefix);
         opened = con.isOpen();
         if (!opened) {
             error = con.error();
             return;
         }
+        const TLongStatementWatch watch(longStatements, con.db());
         work(con.db());
     };
     job.Percent = [] { return -1; };

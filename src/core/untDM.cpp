@@ -523,9 +523,10 @@ QSqlDatabase TDM::Con()
     // Found closed: reopened before the next statement. While the server is away
     // the statements of one action (one turn of the event loop, at most 500 ms) do
     // not each wait for a connection attempt.
-    if (FConnectedOnce && !db.isOpen()
+    // A server that stopped answering is tried by the background attempts alone.
+    if (FConnectedOnce && !db.isOpen() && !FSilent
         && (!FLost || !FLastAttempt.isValid() || FLastAttempt.elapsed() >= 500))
-        Reconnect();
+        OpenAgain(true);
     return db;
 }
 
@@ -616,6 +617,11 @@ void TDM::ReconnectTick()
 
 bool TDM::Reconnect()
 {
+    return OpenAgain(false);
+}
+
+bool TDM::OpenAgain(bool quick)
+{
     if (!QSqlDatabase::contains(FConName) || !FConnectedOnce)
         return false;
     FLastAttempt.restart();
@@ -623,8 +629,18 @@ bool TDM::Reconnect()
     // once the event loop has turned, tries again at once.
     QTimer::singleShot(0, this, [this] { FLastAttempt.invalidate(); });
     QSqlDatabase db = QSqlDatabase::database(FConName, false);
-    if (!db.isOpen())
-        db.open();
+    if (!db.isOpen()) {
+        // The attempt made at once after a loss waits a moment for the server; one
+        // the background attempts found answering waits the settings' time-out.
+        const int connectSeconds = quick ? QuickConnectSeconds : qMax(1, G_DB_CONNECTION_TIMEOUT / 1000);
+        db.setConnectOptions(TDBConnectionFactory::Params(FDB, connectSeconds).ConnectOptions);
+        QElapsedTimer waited;
+        waited.start();
+        if (db.open())
+            TuneConnectionSocket(db);
+        else if (waited.elapsed() >= connectSeconds * 1000 - 200)
+            FSilent = true; // the server took the connection and never answered
+    }
     if (db.isOpen()) {
         if (FLost)
             Restored();
@@ -643,6 +659,7 @@ bool TDM::Reconnect()
 void TDM::Restored()
 {
     FLost = false;
+    FSilent = false;
     FBackoffStep = 0;
     FRestoredShown = true;
     FRestoredTimer->start();
@@ -663,11 +680,17 @@ bool TDM::RunRead(const TReadWork &work, QSqlError *error)
     // Con() has just tried to open a closed connection (or tried a moment ago):
     // a connection still closed is not tried again here.
     QSqlDatabase db = Con();
+    QElapsedTimer waited;
+    waited.start();
     bool ok = db.isOpen() && work(db, &e);
     if (!ok && db.isOpen() && IsConnectionLost(e)) {
+        // A read that waited its whole time-out met a server that does not answer:
+        // no attempt of this thread waits for it again.
+        if (waited.elapsed() >= SilentAfterMs())
+            FSilent = true;
         NoteConnectionError(db, e);
         // Once more on the new connection (a read may run twice).
-        if (Reconnect()) {
+        if (!FSilent && OpenAgain(true)) {
             db = QSqlDatabase::database(FConName, false);
             e = QSqlError();
             ok = work(db, &e);
@@ -784,12 +807,27 @@ bool TDM::ShowSaveFailure(QWidget *owner, const QString &error, const QSqlError 
                           const QString &text, const QString &caption)
 {
     const QString detail = error.isEmpty() ? dbError.text() : error;
+    const bool pending = SaveOutcomePending(owner);
+    SaveSucceeded(owner); // forgotten here; kept again below while it stays unknown
+    QWidget *window = owner ? owner->window() : nullptr;
     if (outcomeUnknown) {
         if (FLost)
             FOutageBoxShown = true;
-        return ShowMsgDlg(owner, G_APP_TITLE, Text(QStringLiteral("strDbUnknownSaveMsg")),
-                          Text(QStringLiteral("strDbLostCaption")), detail, mkQuestion)
-               == mrYes;
+        const bool reload = ShowMsgDlg(owner, G_APP_TITLE, Text(QStringLiteral("strDbUnknownSaveMsg")),
+                                       Text(QStringLiteral("strDbLostCaption")), detail, mkQuestion)
+                            == mrYes;
+        if (!reload && window)
+            FUnknownOutcome << window;
+        return reload;
+    }
+    if (pending && IsDuplicateKey(dbError)) {
+        // The rows the earlier save inserted are there: it was stored.
+        const bool reload = ShowMsgDlg(owner, G_APP_TITLE, Text(QStringLiteral("strDbUnknownSaveStoredMsg")),
+                                       Text(QStringLiteral("strDbUnknownSaveCaption")), detail, mkQuestion)
+                            == mrYes;
+        if (!reload && window)
+            FUnknownOutcome << window;
+        return reload;
     }
     if (dbError.isValid() && IsConnectionLost(dbError)) {
         ShowOperationError(owner, dbError, text, caption, Text(QStringLiteral("strDbLostSaveMsg")));
@@ -800,21 +838,37 @@ bool TDM::ShowSaveFailure(QWidget *owner, const QString &error, const QSqlError 
     return false;
 }
 
+void TDM::SaveSucceeded(QWidget *owner)
+{
+    QWidget *window = owner ? owner->window() : nullptr;
+    FUnknownOutcome.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
+}
+
+bool TDM::SaveOutcomePending(QWidget *owner) const
+{
+    QWidget *window = owner ? owner->window() : nullptr;
+    return window && FUnknownOutcome.contains(window);
+}
+
 bool TDM::ExecPrepared(QSqlQuery &Query, QSqlError *error)
 {
     // A failed prepare (e.g. on a connection the server dropped) is the error to report;
     // exec() would forget it.
     QSqlError e = Query.lastError();
+    QElapsedTimer waited;
+    waited.start();
     if (!e.isValid() && !Query.exec())
         e = StatementError(Query);
     if (e.isValid() && IsConnectionLost(e)) {
+        if (waited.elapsed() >= SilentAfterMs())
+            FSilent = true; // the server does not answer: no second wait for it here
         // A read: once more on the new connection, with the same statement and values.
         const QString sql = Query.lastQuery();
         const QVariantList values = Query.boundValues();
         const bool forwardOnly = Query.isForwardOnly();
         Query.finish();
         NoteConnectionError(QSqlDatabase::database(FConName, false), e);
-        if (!sql.isEmpty() && Reconnect()) {
+        if (!sql.isEmpty() && !FSilent && OpenAgain(true)) {
             QSqlQuery again(QSqlDatabase::database(FConName, false));
             again.setForwardOnly(forwardOnly);
             bool ok = again.prepare(sql);
@@ -950,12 +1004,27 @@ bool TDM::IsExistColumn(const QString &TableName, const QString &ColumnName, QSq
 bool TDM::RunSchemaStatement(const QString &sql, QSqlError *error)
 {
     FSchemaStatements << sql.trimmed();
-    QSqlQuery q(Con());
-    if (!q.exec(sql)) {
-        if (error) *error = q.lastError();
-        return false;
+    // A schema change (an index over years of history, a widened column) takes as
+    // long as the server needs: it runs on a connection that waits for that, and
+    // no longer than the server answers.
+    const TDBConnectionFactory factory = ConnectionFactory().ForLongStatements();
+    const QString name = FConName + QStringLiteral("_Schema");
+    bool ok = false;
+    {
+        QSqlDatabase db = factory.Ensure(name);
+        if (!db.isOpen()) {
+            if (error)
+                *error = db.lastError().isValid() ? db.lastError() : NotOpenError();
+        } else {
+            const TLongStatementWatch watch(factory, db);
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError();
+        }
     }
-    return true;
+    TDBConnectionFactory::Close(name);
+    return ok;
 }
 
 bool TDM::CheckObjects()

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,14 +119,29 @@ public:
     // never came asks whether to load the stored data again: true when the operator
     // wants that. Any other failure shows `text` / `caption` (default the save
     // failure's) with the error as detail.
+    // A window whose save's outcome stayed unknown (No to loading the stored data)
+    // is remembered: when its next save then finds a key stored already (what the
+    // earlier save sent was stored after all), the operator is asked again whether
+    // to load the stored data, never shown the database's duplicate-key error.
     bool ShowSaveFailure(QWidget *owner, const QString &error, const QSqlError &dbError, bool outcomeUnknown,
                          const QString &text = QString(), const QString &caption = QString());
+    // A window's save succeeded: nothing of an earlier unknown outcome is pending.
+    void SaveSucceeded(QWidget *owner);
+    // Whether the window's last save left its outcome unknown.
+    bool SaveOutcomePending(QWidget *owner) const;
 
     // --- a lost connection ----------------------------------------------------------
     // True from the statement that found the connection lost until it is open again.
     bool ConnectionLost() const { return FLost; }
     // Opens the connection again now when it is lost or closed; true when open.
     bool Reconnect();
+    // Whether the server stopped answering (a statement or a connection attempt
+    // waited its whole time-out): until the background attempts find it answering
+    // again, this thread makes no attempt of its own, so that no action waits for it.
+    bool ServerSilent() const { return FSilent; }
+    // How long the connection attempt this thread makes at once after a loss may
+    // wait for the server (the background attempts wait the settings' time-out).
+    static constexpr int QuickConnectSeconds = 1;
     // A worker connection's statement found the database unreachable: this
     // connection is taken as lost too (closed, and opened again by the background
     // attempts or the next read), as if its own statement had found it.
@@ -318,6 +334,9 @@ signals:
 
 private:
     void ConnectionLostFound(QSqlDatabase &db, const QSqlError &error);
+    bool OpenAgain(bool quick);
+    // A statement that failed as lost after this long waited for a silent server.
+    static int SilentAfterMs() { return kDbStatementTimeoutSeconds * 1000 - 500; }
     void ScheduleReconnect();
     void ReconnectTick();
     void Restored();
@@ -341,6 +360,8 @@ private:
     QElapsedTimer FLastAttempt;
     QTimer *FReconnectTimer = nullptr;
     bool FProbeRunning = false;
+    bool FSilent = false;
+    QList<QPointer<QWidget>> FUnknownOutcome;
     int FQuietLoss = 0;
     QSqlError FQuietLost;
     QStringList FSchemaStatements;

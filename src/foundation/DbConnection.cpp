@@ -7,6 +7,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <fcntl.h>
+#include <mysql.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "foundation/IniFile.h"
 
@@ -68,6 +76,16 @@ TDbErrorClass ClassifyDbError(const QSqlError &error, bool workerThread)
     if (n == 0 && error.type() == QSqlError::ConnectionError)
         return TDbErrorClass::Connection;
     return TDbErrorClass::Other;
+}
+
+bool IsDuplicateKey(const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    const int n = nativeNumber(error);
+    if (error.nativeErrorCode().trimmed().startsWith(QLatin1String("ORA-"), Qt::CaseInsensitive))
+        return n == 1;
+    return n == 1062 || n == 1586;
 }
 
 QSqlError NotOpenError()
@@ -147,10 +165,18 @@ TDBConnectionFactory::TDBConnectionFactory(const TDBInfo &db, int timeoutSeconds
 {
 }
 
-TDBConnectionParams TDBConnectionFactory::Params(const TDBInfo &db, int timeoutSeconds)
+TDBConnectionFactory TDBConnectionFactory::ForLongStatements() const
+{
+    TDBConnectionFactory f(*this);
+    f.FStatementTimeout = kDbLongStatementTimeoutSeconds;
+    return f;
+}
+
+TDBConnectionParams TDBConnectionFactory::Params(const TDBInfo &db, int timeoutSeconds, int statementTimeoutSeconds)
 {
     TDBConnectionParams p;
     const int timeout = qMax(1, timeoutSeconds);
+    const int statementTimeout = qMax(1, statementTimeoutSeconds);
     p.UserName = db.UserID;
     p.Password = db.UserPW;
     switch (db.DBType) {
@@ -161,12 +187,19 @@ TDBConnectionParams TDBConnectionFactory::Params(const TDBInfo &db, int timeoutS
         if (p.Port <= 0)
             p.Port = 3306;
         p.DatabaseName = db.DBName;
-        p.ConnectOptions = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeout);
+        // A statement waits at most the statement time-out for each answer and for
+        // each write: a server that stops answering is a lost connection then.
+        p.ConnectOptions = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                                          "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                               .arg(timeout)
+                               .arg(statementTimeout);
         break;
     case dtTibero:
         p.Driver = QStringLiteral("QODBC");
         p.DatabaseName = db.DataSource; // the ODBC data source name
-        p.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeout);
+        p.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                               .arg(timeout)
+                               .arg(statementTimeout);
         break;
     case dtOracle: {
         const QString server = db.Server, port = db.Port, name = db.SID;
@@ -183,7 +216,9 @@ TDBConnectionParams TDBConnectionFactory::Params(const TDBInfo &db, int timeoutS
             p.Driver = QStringLiteral("QODBC");
             p.DatabaseName = QStringLiteral("DRIVER={Oracle};DBQ=%1:%2/%3;")
                                  .arg(server, port, name);
-            p.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeout);
+            p.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                   .arg(timeout)
+                                   .arg(statementTimeout);
         }
         break;
     }
@@ -219,9 +254,131 @@ QSqlDatabase TDBConnectionFactory::Open(const QString &name, QString *error) con
     if (db.isOpen())
         return db;
     applyParams(db, p);
-    if (!db.open() && error)
+    if (db.open())
+        TuneConnectionSocket(db);
+    else if (error)
         *error = db.lastError().text();
     return db;
+}
+
+// The socket of an open MariaDB connection, -1 for any other.
+static int connectionSocket(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QMYSQL") || !db.driver())
+        return -1;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "st_mysql*") != 0)
+        return -1;
+    MYSQL *mysql = *static_cast<MYSQL *const *>(handle.constData());
+    if (!mysql)
+        return -1;
+    const my_socket fd = mysql_get_socket(mysql);
+    return fd == my_socket(-1) ? -1 : int(fd);
+}
+
+bool TuneConnectionSocket(const QSqlDatabase &db)
+{
+    const int fd = connectionSocket(db);
+    if (fd < 0)
+        return false;
+    // Not handed to the programs the console starts.
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    const int on = 1, idle = kDbKeepAliveIdleSeconds, interval = kDbKeepAliveIntervalSeconds,
+              probes = kDbKeepAliveProbes;
+    // Data sent and never acknowledged counts as gone as soon as the probes would.
+    const unsigned int userTimeout = unsigned(idle + interval * probes) * 1000u;
+    bool ok = ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0;
+    // A local socket (the host "localhost") has no TCP options.
+    ok = ok && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0;
+    ok = ok && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0;
+    ok = ok && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0;
+    ok = ok && ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout) == 0;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// A long statement watched
+// ---------------------------------------------------------------------------
+
+struct TLongStatementWatch::TState
+{
+    QMutex Lock;
+    QWaitCondition Wake;
+    bool Stop = false;
+    std::atomic<bool> Cut{false};
+    int Socket = -1;
+};
+
+TLongStatementWatch::TLongStatementWatch(const TDBConnectionFactory &factory, const QSqlDatabase &db)
+    : FState(std::make_shared<TState>())
+{
+    FState->Socket = connectionSocket(db);
+    if (FState->Socket < 0)
+        return;
+    // The questions wait the ordinary statement time-out, whatever the watched
+    // connection waits.
+    const TDBConnectionFactory asking(factory.DBInfo(), factory.TimeoutSecondsForTest());
+    FThread = QThread::create([state = FState, asking] {
+        static QAtomicInt serial;
+        const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("LongStatementWatch"))
+            + QLatin1Char('_') + QString::number(serial.fetchAndAddRelaxed(1));
+        for (;;) {
+            {
+                QMutexLocker lock(&state->Lock);
+                if (!state->Stop)
+                    state->Wake.wait(&state->Lock, 1000);
+                if (state->Stop)
+                    break;
+            }
+            bool answered = false;
+            {
+                QSqlDatabase ask = asking.Ensure(name);
+                if (ask.isOpen()) {
+                    QSqlQuery q(ask);
+                    answered = q.exec(QStringLiteral("SELECT 1"))
+                        || ClassifyDbError(StatementError(q), true) != TDbErrorClass::Connection;
+                    if (!answered)
+                        ask.close();
+                } else {
+                    // A server that answers with a refusal of its own (too many
+                    // connections) still answers.
+                    answered = ClassifyDbError(ask.lastError(), true) != TDbErrorClass::Connection;
+                }
+            }
+            if (!answered) {
+                QMutexLocker lock(&state->Lock);
+                if (!state->Stop) {
+                    // The statement's read returns at once, as from a server gone.
+                    state->Cut = true;
+                    ::shutdown(state->Socket, SHUT_RDWR);
+                }
+                break;
+            }
+        }
+        TDBConnectionFactory::Close(name);
+    });
+    FThread->start();
+}
+
+TLongStatementWatch::~TLongStatementWatch()
+{
+    if (!FThread)
+        return;
+    {
+        QMutexLocker lock(&FState->Lock);
+        FState->Stop = true;
+        FState->Wake.wakeAll();
+    }
+    // A question under way ends within the statement time-out.
+    FThread->wait();
+    delete FThread;
+}
+
+bool TLongStatementWatch::Cut() const
+{
+    return FState->Cut;
 }
 
 QSqlDatabase TDBConnectionFactory::Ensure(const QString &name, QString *error) const

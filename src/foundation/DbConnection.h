@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <memory>
 #include <QSqlError>
 #include <QString>
 
@@ -31,6 +32,9 @@ inline bool IsConnectionLost(const QSqlError &error, bool workerThread = false)
 {
     return ClassifyDbError(error, workerThread) == TDbErrorClass::Connection;
 }
+// Whether an error is a key that is stored already (MariaDB's duplicate entry,
+// Oracle's unique constraint).
+bool IsDuplicateKey(const QSqlError &error);
 // The error of a statement that failed. Qt leaves no error behind when a query
 // is prepared or run on a connection that is not open ("database not open" is
 // only logged); that case becomes a connection error of its own, so that it is
@@ -51,6 +55,22 @@ bool NoteConnectionError(QSqlDatabase db, const QSqlError &error, bool workerThr
 // ---------------------------------------------------------------------------
 // Connections
 // ---------------------------------------------------------------------------
+
+// How long one statement may wait for the server: a server that stops answering
+// (a hung server, a host gone without a reset) makes the statement fail as a lost
+// connection after this many seconds, reading or writing, on every connection of
+// every thread. Statements that take long by their nature (a count over a history,
+// an ordered copy, a report over a month, a long save on a worker) run on
+// connections made ForLongStatements, which wait much longer and are watched
+// instead (TLongStatementWatch).
+constexpr int kDbStatementTimeoutSeconds = 5;
+constexpr int kDbLongStatementTimeoutSeconds = 3600;
+// TCP keep-alive of every connection: probes after this many idle seconds, this far
+// apart, this many unanswered before the connection counts as gone (a host that
+// went away is found in about 11 s even while a long statement waits).
+constexpr int kDbKeepAliveIdleSeconds = 5;
+constexpr int kDbKeepAliveIntervalSeconds = 2;
+constexpr int kDbKeepAliveProbes = 3;
 
 // How one connection is set up for a database type (driver, host, options...).
 struct TDBConnectionParams
@@ -76,11 +96,18 @@ public:
     TDBType DBType() const { return FDB.DBType; }
     const TDBInfo &DBInfo() const { return FDB; }
     int TimeoutSecondsForTest() const { return FTimeout; } // the connections' own time-out
+    // How long one statement of these connections may wait for the server.
+    int StatementTimeoutSeconds() const { return FStatementTimeout; }
+    // The same settings for connections whose statements take long by their nature:
+    // they wait up to kDbLongStatementTimeoutSeconds; run each such statement under
+    // a TLongStatementWatch, which cuts it as soon as the server stops answering.
+    TDBConnectionFactory ForLongStatements() const;
 
     // Driver parameters for a type; Oracle uses QOCI where that driver is installed,
     // ODBC otherwise.
-    static TDBConnectionParams Params(const TDBInfo &db, int timeoutSeconds);
-    TDBConnectionParams Params() const { return Params(FDB, FTimeout); }
+    static TDBConnectionParams Params(const TDBInfo &db, int timeoutSeconds,
+                                      int statementTimeoutSeconds = kDbStatementTimeoutSeconds);
+    TDBConnectionParams Params() const { return Params(FDB, FTimeout, FStatementTimeout); }
 
     // Adds (or reuses) connection `name` set up from the settings and opens it in the
     // calling thread. The returned database is closed when opening failed; the
@@ -105,6 +132,37 @@ public:
 private:
     TDBInfo FDB;
     int FTimeout = 3;
+    int FStatementTimeout = kDbStatementTimeoutSeconds;
+};
+
+// Sets the keep-alive of an open connection's socket (a MariaDB connection over
+// TCP; others are left as they are). Open() does it for every connection it opens.
+// True when the socket was tuned.
+bool TuneConnectionSocket(const QSqlDatabase &db);
+
+// Watches the server while a long statement runs on `db` (a connection made
+// ForLongStatements, of the calling thread): another connection of the watch's own
+// asks the server every second whether it answers; when the server leaves a question
+// unanswered for the statement time-out of `factory`, the watched connection is
+// cut, and its statement ends at once as a lost connection. Without a socket to cut
+// (another database type) it does nothing.
+//     TLongStatementWatch watch(factory, db);
+//     q.exec(...);                 // a count over months of history
+//     if (watch.Cut()) ...         // the server stopped answering
+class TLongStatementWatch
+{
+public:
+    TLongStatementWatch(const TDBConnectionFactory &factory, const QSqlDatabase &db);
+    ~TLongStatementWatch();
+    TLongStatementWatch(const TLongStatementWatch &) = delete;
+    TLongStatementWatch &operator=(const TLongStatementWatch &) = delete;
+    // Whether the watch cut the connection.
+    bool Cut() const;
+
+private:
+    struct TState;
+    std::shared_ptr<TState> FState;
+    class QThread *FThread = nullptr;
 };
 
 // A worker thread's own connection for the lifetime of the object; removed at the end.

@@ -920,12 +920,34 @@ bool RunOnWorkerConnection(const TDBConnectionFactory &factory, const QString &s
     }
     keptSettings = settings;
     QString why;
-    const bool ok = factory.RunReading(name, [&](QSqlDatabase &db, QSqlError *e) {
-        const bool r = work(db, e);
-        if (!r)
-            *failure = *e;
-        return r;
-    }, &why);
+    // Counts, ordered copies and reports over long periods take their time on the
+    // server: their connection waits long for an answer, and a watch cuts it as
+    // soon as the server stops answering.
+    const TDBConnectionFactory longStatements = factory.ForLongStatements();
+    bool ok = false;
+    // A connection lost meanwhile (the database was restarted) is opened again and
+    // the work runs once more; not after the server stopped answering.
+    for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+        QSqlDatabase db = longStatements.Ensure(name, &why);
+        if (!db.isOpen())
+            break;
+        QSqlError e;
+        bool cut = false;
+        {
+            const TLongStatementWatch watch(longStatements, db);
+            ok = work(db, &e);
+            cut = watch.Cut();
+        }
+        if (ok)
+            break;
+        *failure = e;
+        why = e.text();
+        if (ClassifyDbError(e, true) != TDbErrorClass::Connection)
+            break;
+        db.close();
+        if (cut)
+            break;
+    }
     if (!ok && !failure->isValid())
         *failure = QSqlError(why, why, QSqlError::ConnectionError);
     return ok;

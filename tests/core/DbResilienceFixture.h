@@ -1,7 +1,9 @@
 #pragma once
 // What the lost-connection tests share: a MariaDB server of the test program alone,
-// stopped and started again on the same port; the independent reader's helpers; a
-// killer that ends a session once it waits inside a statement; the three faults.
+// stopped and started again on the same port, or paused (SIGSTOP) and resumed; the
+// independent reader's helpers; a killer that ends a session once it waits inside a
+// statement; the three faults; a meter of the event loop's longest stall.
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -11,8 +13,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <memory>
 
 #include "TestDb.h"
@@ -48,8 +53,38 @@ public:
         Port = f.readAll().trimmed().toInt();
         return Port > 0;
     }
+    // The server stops answering as a hung server or a host gone without a reset
+    // does: its connections stay open, nothing comes back on them. Resume() lets it
+    // go on where it was.
+    bool Pause() { return Signal(SIGSTOP); }
+    bool Resume() { return Signal(SIGCONT); }
+    bool Signal(int sig)
+    {
+        QFile f(Dir.filePath("pid"));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const pid_t pid = pid_t(f.readAll().trimmed().toLongLong());
+        if (pid <= 0 || ::kill(pid, sig) != 0)
+            return false;
+        // Paused once every thread of it is: a thread under way may still answer
+        // a moment after the signal.
+        for (int i = 0; sig == SIGSTOP && i < 500; ++i) {
+            bool all = true;
+            for (const QString &task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile st(QString("/proc/%1/task/%2/stat").arg(pid).arg(task));
+                const QByteArray text = st.open(QIODevice::ReadOnly) ? st.readAll() : QByteArray();
+                const qsizetype close = text.lastIndexOf(')');
+                all = all && close > 0 && text.mid(close + 2, 1) == "T";
+            }
+            if (all)
+                return true;
+            QThread::msleep(10);
+        }
+        return sig != SIGSTOP;
+    }
     bool Stop()
     {
+        Resume(); // a paused server cannot end
         QProcess p;
         p.start("bash", {TestDb::sourceDir() + "/tests/fixture/mariadb.sh", "stop", Dir.path()});
         return p.waitForFinished(60000) && p.exitCode() == 0;
@@ -160,6 +195,29 @@ public:
 private:
     std::unique_ptr<QThread> FThread;
     std::atomic<bool> FKilled{false};
+};
+
+// The longest time the event loop of this thread did not turn while the meter ran:
+// a timer every 10 ms notes how long ago it last fired.
+class TStallMeter
+{
+public:
+    TStallMeter()
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            FLongest = qMax(FLongest, FLast.restart());
+        });
+        FLast.start();
+        FTimer.start();
+    }
+    // Including the stall under way now.
+    qint64 LongestMs() const { return qMax(FLongest, FLast.elapsed()); }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FLast;
+    qint64 FLongest = 0;
 };
 
 enum class TFault { KilledBefore, KilledInSave, ServerRestart };

@@ -40,3 +40,8 @@ endif()
 # them: the older file stays (label hardening).
 console_test(tst_cut_files LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cut_files.cpp
              ${CMAKE_SOURCE_DIR}/tests/support/FileSizeLimit.h LIBS core)
+# A database server that stops answering (paused) in the windows of each kind: the
+# lost connection said within the statement time-out, no stall beyond it, nothing
+# half written, the next save after it goes on (a server of its own).
+console_test(tst_silent_server LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_silent_server.cpp
+             ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h LIBS windowkit core TIMEOUT 400)

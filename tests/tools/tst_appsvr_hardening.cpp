@@ -3,12 +3,17 @@
 // oversized request line, header block or body gets its error status and the
 // connection is closed; an idle or half-sent connection is closed after the
 // time-out; a pipe line that never ends is refused; a client holding every connection
-// the server allows does not keep the page's requests out. And against a database that is
-// restarted under it: the server and a worker thread's own connection answer with
-// data again at the first request after the database is back.
+// the server allows, or asking back to back on all of them, does not keep the page's
+// requests out. Its control socket is the owner's alone and goes with the server,
+// however it ends. And against a database that is restarted under it: the server and a
+// worker thread's own connection answer with data again at the first request after
+// the database is back; and one that stops answering holds no request past the
+// statement time-out.
 #include <QtTest>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -23,12 +28,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <deque>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <csignal>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppSvrUnit.h"
@@ -117,6 +125,30 @@ public:
     }
     // The fixture's own server (first start) is stopped by its script.
     bool StopFirst() { return Script(QStringLiteral("stop")); }
+    // The fixture's own server stops answering (SIGSTOP) or goes on (SIGCONT).
+    bool SignalFirst(int sig)
+    {
+        QFile f(FDir.filePath(QStringLiteral("pid")));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const pid_t pid = pid_t(f.readAll().trimmed().toLongLong());
+        if (pid <= 0 || ::kill(pid, sig) != 0)
+            return false;
+        // Stopped once every thread of it is.
+        for (int i = 0; sig == SIGSTOP && i < 500; ++i) {
+            bool all = true;
+            for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile st(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(task));
+                const QByteArray text = st.open(QIODevice::ReadOnly) ? st.readAll() : QByteArray();
+                const qsizetype close = text.lastIndexOf(')');
+                all = all && close > 0 && text.mid(close + 2, 1) == "T";
+            }
+            if (all)
+                return true;
+            QThread::msleep(10);
+        }
+        return sig != SIGSTOP;
+    }
     bool Start()
     {
         const QString d = FDir.path();
@@ -503,6 +535,175 @@ private slots:
         QCOMPARE(reply.Error, int(AppServerPipe::ecUnknownCommand));
     }
 
+    // Another local client (a process of its own) asks back to back on 64
+    // connections, every one the server allows, and opens again whatever the server
+    // closes: all of the page's 40 layer requests, on its keep-alive connections, are
+    // answered.
+    void pageServedBesideBusyClients()
+    {
+        StartServer(TAppSvrLimits{});
+        QProcess busy;
+        busy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        busy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--busy"), QString::number(server->Port()), QStringLiteral("64"), QStringLiteral("0")});
+        QVERIFY(busy.waitForStarted(5000));
+        QSignalSpy asking(&busy, &QProcess::readyReadStandardOutput); // "busy": every connection has been answered
+        QVERIFY(asking.wait(30000));
+        QNetworkAccessManager page;
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/LCList/%2")
+                           .arg(server->Port())
+                           .arg(QString::fromLatin1(kBox)));
+        int answered = 0;
+        QStringList failures;
+        for (int i = 0; i < 40; ++i) {
+            QNetworkRequest request(url);
+            QNetworkReply *reply = page.get(request);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            if (!done.wait(5000))
+                failures << QStringLiteral("%1: no answer").arg(i);
+            else if (reply->error() != QNetworkReply::NoError)
+                failures << QStringLiteral("%1: %2").arg(i).arg(reply->errorString());
+            else if (QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("result")).toString() ==
+                     QStringLiteral("{\"list\":[]}"))
+                ++answered;
+            reply->deleteLater();
+            QTest::qWait(100); // the page asks again as the map moves
+        }
+        busy.write("q");
+        busy.closeWriteChannel();
+        if (!busy.waitForFinished(5000))
+            busy.kill();
+        QVERIFY2(answered == 40, qPrintable(failures.mid(0, 5).join("; ")));
+        QVERIFY(server->OpenConnections() <= 64);
+    }
+
+    // The control socket is made for its owner alone (no other account, not its
+    // group, may send AppClose), whatever the umask.
+    void controlSocketOwnerOnly()
+    {
+        const mode_t old = ::umask(002);
+        StartServer(TAppSvrLimits{});
+        ::umask(old);
+        const QString path = QDir(QDir::tempPath()).filePath(pipe);
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISSOCK(st.st_mode));
+        QCOMPARE(int(st.st_mode & 077), 0);
+        QCOMPARE(st.st_uid, ::geteuid());
+        // The owner still reaches it.
+        QLocalSocket owner;
+        owner.connectToServer(pipe);
+        QVERIFY(owner.waitForConnected(5000));
+        server.reset();
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // The server program ends on SIGTERM, SIGINT and SIGHUP as on AppClose: its
+    // control socket, owner-only while it runs, does not stay behind.
+    void socketRemovedOnEveryEnd_data()
+    {
+        QTest::addColumn<int>("signal"); // 0: the pipe command AppClose
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("AppClose") << 0;
+    }
+    void socketRemovedOnEveryEnd()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        quint16 port = 0;
+        {
+            QTcpServer free;
+            QVERIFY(free.listen(QHostAddress::LocalHost, 0));
+            port = free.serverPort();
+        }
+        QFile ini(dir.filePath(QStringLiteral("signal-console.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[DBMS]\nDBMS_TYPE=MARIADB\n[MARIADB]\nSERVER=127.0.0.1\nPORT=1\n"
+                                 "[COM-ENV]\nAPP_CTRL_PORT=%1\nDB_CONNECTION_TIMEOUT=1\n")
+                      .arg(port)
+                      .toUtf8());
+        ini.close();
+        const QString name = QStringLiteral("OvikAppSvr_end_%1_%2").arg(QCoreApplication::applicationPid()).arg(signal);
+        const QString path = QDir(QDir::tempPath()).filePath(name);
+        QProcess svr;
+        svr.setProcessChannelMode(QProcess::ForwardedChannels);
+        svr.start(QCoreApplication::applicationDirPath() + QStringLiteral("/OvikAppSvr"),
+                  {QStringLiteral("--ini"), ini.fileName(), QStringLiteral("--pipe"), name});
+        QVERIFY(svr.waitForStarted(10000));
+        QLocalSocket control;
+        QTRY_VERIFY_WITH_TIMEOUT((control.connectToServer(name), control.waitForConnected(200)), 20000);
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 077), 0);
+        if (signal) {
+            QCOMPARE(::kill(pid_t(svr.processId()), signal), 0);
+        } else {
+            AppServerPipe::TRequest req;
+            req.Id = QStringLiteral("1");
+            req.Fields.insert(QStringLiteral("Command"), QLatin1String(AppServerPipe::CmdAppClose));
+            control.write(AppServerPipe::EncodeRequest(req));
+            control.flush();
+        }
+        QVERIFY(svr.waitForFinished(15000));
+        QCOMPARE(svr.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(svr.exitCode(), 0);
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+    }
+
+    // The database stops answering under a running server: the request that meets
+    // it is answered (the empty list) within the statement time-out, those after it at
+    // once while the database is left alone, and once it goes on the answers carry
+    // its data again.
+    void pausedDatabase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("mariadbd")).isEmpty())
+            QSKIP("mariadbd is not installed");
+        PrivateDb db;
+        QVERIFY2(db.Create(), "private MariaDB");
+        {
+            QSqlDatabase c = db.Connection(QStringLiteral("setup"));
+            QVERIFY2(c.open(), qPrintable(c.lastError().text()));
+            QSqlQuery q(c);
+            for (const char *sql : {"CREATE DATABASE hard",
+                                    "CREATE TABLE hard.SCS_M_NODE (NODE_ID VARCHAR(10) PRIMARY KEY, NODE_LAT DOUBLE, NODE_LNG DOUBLE)",
+                                    "CREATE TABLE hard.SCS_M_INTLC (INT_LCNO SMALLINT PRIMARY KEY, NODE_ID VARCHAR(10))",
+                                    "INSERT INTO hard.SCS_M_NODE VALUES ('N1', 37.5, 127.0)",
+                                    "INSERT INTO hard.SCS_M_INTLC VALUES (7, 'N1')"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+        TOvikAppServer svr(TDBConnectionFactory(db.Info(), 2));
+        QString error;
+        QVERIFY2(svr.Start(0, QStringLiteral("OvikAppSvr_paused_%1").arg(QCoreApplication::applicationPid()), &error),
+                 qPrintable(error));
+        auto ask = [&](qint64 *ms) {
+            QElapsedTimer t;
+            t.start();
+            RawClient c;
+            c.Open(svr.Port());
+            c.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
+            c.WaitFor("]}", 30000);
+            *ms = t.elapsed();
+            return ListOf(c.received);
+        };
+        qint64 ms = 0;
+        QCOMPARE(ask(&ms), QStringLiteral("{\"list\":[7]}"));
+        QVERIFY(db.SignalFirst(SIGSTOP));
+        const QString paused = ask(&ms);
+        const qint64 first = ms;
+        const QString again = ask(&ms);
+        QVERIFY(db.SignalFirst(SIGCONT));
+        QCOMPARE(paused, QStringLiteral("{\"list\":[]}"));
+        QVERIFY2(first < 10000, qPrintable(QString::number(first)));
+        QCOMPARE(again, QStringLiteral("{\"list\":[]}"));
+        QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+        QTRY_COMPARE_WITH_TIMEOUT(ask(&ms), QStringLiteral("{\"list\":[7]}"), 20000);
+    }
+
     // The database is restarted under a running server and a worker thread's own
     // connection: the first request after its return answers with data.
     void databaseRestart()
@@ -664,10 +865,90 @@ static int Churn(quint16 port, int held, int perSecond)
     return 0;
 }
 
+// The other local client of pageServedBesideBusyClients: `count` connections, each
+// sending a whole request as soon as the answer to its last one is in, opened again
+// whenever the server closes one, until its standard input brings a byte or closes.
+static int Busy(quint16 port, int count)
+{
+    const QByteArray request = "GET /datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    struct TConn
+    {
+        int Fd = -1;
+        QByteArray In;
+        bool Answered = false;
+    };
+    auto open = [&](TConn &c) {
+        if (c.Fd >= 0)
+            ::close(c.Fd);
+        c.In.clear();
+        c.Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (c.Fd < 0 || ::connect(c.Fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            if (c.Fd >= 0)
+                ::close(c.Fd);
+            c.Fd = -1;
+            return;
+        }
+        (void)!::write(c.Fd, request.constData(), size_t(request.size()));
+    };
+    std::vector<TConn> conns(size_t(qMax(1, count)));
+    for (TConn &c : conns)
+        open(c);
+    bool told = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 0) > 0)
+            break;
+        std::vector<pollfd> fds;
+        for (const TConn &c : conns)
+            fds.push_back(pollfd{c.Fd, POLLIN, 0});
+        if (::poll(fds.data(), nfds_t(fds.size()), 5) <= 0)
+            continue;
+        for (size_t i = 0; i < conns.size(); ++i) {
+            TConn &c = conns[i];
+            if (c.Fd < 0) {
+                open(c);
+                continue;
+            }
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(c.Fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0) {
+                open(c); // closed by the server: at once again
+                continue;
+            }
+            c.In.append(buffer, n);
+            // One whole answer (its body ends the JSON): the next request at once.
+            while (c.In.contains("]}\"}")) {
+                c.In.remove(0, c.In.indexOf("]}\"}") + 4);
+                c.Answered = true;
+                (void)!::write(c.Fd, request.constData(), size_t(request.size()));
+            }
+        }
+        if (!told && std::all_of(conns.begin(), conns.end(), [](const TConn &c) { return c.Answered; })) {
+            told = true;
+            (void)!::write(1, "busy\n", 5);
+        }
+    }
+    for (const TConn &c : conns)
+        if (c.Fd >= 0)
+            ::close(c.Fd);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 5 && qstrcmp(argv[1], "--churn") == 0)
         return Churn(quint16(atoi(argv[2])), atoi(argv[3]), atoi(argv[4]));
+    if (argc == 5 && qstrcmp(argv[1], "--busy") == 0)
+        return Busy(quint16(atoi(argv[2])), atoi(argv[3]));
 #ifdef QT_GUI_LIB
     QGuiApplication app(argc, argv);
 #else

@@ -15,7 +15,14 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace AppSvrServices {
 
@@ -221,6 +228,20 @@ public:
     qint64 AgeMs() const { return FAge.elapsed(); }
     // Since when the connection has neither brought nor been sent anything.
     qint64 QuietMs() const { return FQuiet.elapsed(); }
+    // How many requests a second the connection brought over the last second (over
+    // its life when younger, at least a tenth of a second). A client that asks back
+    // to back stands high; the page, which asks when its map moves, low.
+    double Load() const
+    {
+        const qint64 now = Clock();
+        qsizetype recent = 0;
+        for (qint64 at : FRecent)
+            recent += now - at <= kLoadWindowMs ? 1 : 0;
+        const qint64 span = qBound<qint64>(kLoadWindowMs / 10, FAge.elapsed(), kLoadWindowMs);
+        return double(recent) * 1000.0 / double(span);
+    }
+    // Whether its requests came from the console's pages (their origin).
+    bool FromPage() const { return FFromPage; }
     bool Dead() const { return FState == stDead; }
     // Closes the connection to make room for another; the HTTP server sees nothing more.
     void Drop()
@@ -329,8 +350,22 @@ private:
         }
     }
 
+    static constexpr qint64 kLoadWindowMs = 1000;
+    static constexpr qsizetype kLoadKept = 256;
+    static qint64 Clock()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     void RequestDone()
     {
+        const qint64 now = Clock();
+        while (!FRecent.isEmpty() && (FRecent.size() >= kLoadKept || now - FRecent.first() > kLoadWindowMs))
+            FRecent.removeFirst();
+        FRecent << now;
+        FFromPage = FOrigin.trimmed() == AppSvrPageOrigin;
         ++FRequests;
         FState = stLine;
         FIdle.start(qMax(1, FLimits.IdleTimeoutMs));
@@ -371,6 +406,8 @@ private:
     QElapsedTimer FQuiet;
     QElapsedTimer FAge;
     qint64 FRequests = 0;
+    QList<qint64> FRecent; // when the requests of the last second came
+    bool FFromPage = false;
     State FState = stLine;
     QByteArray FLine;
     int FHeaderBytes = 0;
@@ -388,9 +425,12 @@ private:
 // HTTP server sees it. At the bound a new connection is still taken and another gives
 // way: first the oldest of those that have not yet brought one whole request (a page
 // sends its request as soon as it has connected, so a connection just made outlives
-// every one that has been holding half a request), then of those that have, the
-// quietest, one idle between requests before one with a request under way. Whoever
-// holds connections open, or keeps making new ones, cannot keep the pages' requests out.
+// every one that has been holding half a request), then of those that have, one that
+// is not the pages' before one of the pages, the one that asked most often over the
+// last second first, the one busy most recently among equals; a connection made a
+// moment ago goes only before the pages' own. The pages' connections wait idle between their requests
+// and ask little: whoever holds connections open, keeps making new ones or asks back
+// to back on many of them, gives way before them and cannot keep their requests out.
 class TGuardedTcpServer : public QTcpServer
 {
 public:
@@ -421,15 +461,30 @@ protected:
 
 private:
     // Closes the connection that makes room: one already closing; else the oldest
-    // of those without a whole request yet; else an idle one before a busy one, the
-    // quietest of them.
+    // of those that have been holding without a whole request; else one that asks
+    // and is not of the pages, the one that asked most often lately first, the one
+    // busy most recently among equals; else the oldest of the connections just made
+    // (a page's new connection brings its request at once, but may not have been read
+    // yet when many connections come together); the pages' connections last.
+    static constexpr qint64 kJustMadeMs = 50;
     void GiveWay()
     {
-        auto rank = [](const THttpGuard *g) { return g->Dead() ? 0 : !g->Served() ? 1 : g->Idle() ? 2 : 3; };
+        auto rank = [](const THttpGuard *g) {
+            if (g->Dead())
+                return 0;
+            if (!g->Served())
+                return g->AgeMs() >= kJustMadeMs ? 1 : 3;
+            return g->FromPage() ? 4 : 2;
+        };
         auto before = [&rank](const THttpGuard *g, const THttpGuard *other) {
             if (rank(g) != rank(other))
                 return rank(g) < rank(other);
-            return rank(g) == 1 ? g->AgeMs() > other->AgeMs() : g->QuietMs() > other->QuietMs();
+            if (rank(g) == 1 || rank(g) == 3)
+                return g->AgeMs() > other->AgeMs();
+            const double a = g->Load(), b = other->Load();
+            if (std::abs(a - b) >= 1)
+                return a > b;
+            return g->QuietMs() < other->QuietMs();
         };
         THttpGuard *chosen = nullptr;
         for (THttpGuard *g : std::as_const(FGuards)) {
@@ -446,6 +501,36 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+
+namespace {
+int quitSignalFds[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char c = 1;
+    (void)!::write(quitSignalFds[0], &c, 1);
+}
+} // namespace
+
+void AppSvrQuitOnSignals()
+{
+    if (quitSignalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitSignalFds) != 0)
+        return;
+    // The handler only writes a byte; the event loop reads it and quits.
+    auto *notifier = new QSocketNotifier(quitSignalFds[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+        char c;
+        (void)!::read(quitSignalFds[1], &c, 1);
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+}
 
 TOvikAppServer::TOvikAppServer(const TDBConnectionFactory &factory, QObject *parent)
     : QObject(parent), FFactory(factory), FConName(QStringLiteral("OvikAppSvr_DB"))
@@ -502,6 +587,8 @@ bool TOvikAppServer::Start(quint16 port, const QString &pipeName, QString *error
         }
     }
     QLocalServer::removeServer(pipeName);
+    // Only the account that runs the console may send it commands.
+    FPipe.setSocketOptions(QLocalServer::UserAccessOption);
     if (!FPipe.listen(pipeName)) {
         if (error)
             *error = QStringLiteral("pipe \"%1\": %2").arg(pipeName, FPipe.errorString());
@@ -530,13 +617,26 @@ QHttpServerResponse TOvikAppServer::Serve(const QString &service, const QString 
 {
     QString inner, error;
     // The statements only read: a connection found closed is opened again before
-    // them, and one lost meanwhile (the database was restarted) once more.
-    const bool ok = FFactory.RunReading(
-        FConName,
-        [&](QSqlDatabase &db, QSqlError *sqlError) {
-            return AppSvrServices::ServiceResult(db, FFactory.DBType(), service, bbox, &inner, &error, sqlError);
-        },
-        &error);
+    // them, and one lost meanwhile (the database was restarted) once more. Each
+    // waits at most the statement time-out; a database that stopped answering is
+    // left alone for a while (the empty answers meanwhile), so that the pages'
+    // requests do not each wait for it.
+    bool ok = false;
+    if (!FDbResting.isValid() || FDbResting.hasExpired(DbRestMs)) {
+        FDbResting.invalidate();
+        QElapsedTimer waited;
+        waited.start();
+        ok = FFactory.RunReading(
+            FConName,
+            [&](QSqlDatabase &db, QSqlError *sqlError) {
+                return AppSvrServices::ServiceResult(db, FFactory.DBType(), service, bbox, &inner, &error, sqlError);
+            },
+            &error);
+        if (!ok && waited.elapsed() >= qint64(FFactory.StatementTimeoutSeconds()) * 1000 - 500)
+            FDbResting.start();
+    } else {
+        error = QStringLiteral("the database does not answer");
+    }
     if (!ok && inner.isEmpty()) {
         // No database: the empty answer of a known service, nothing for others.
         AppSvrServices::ServiceResult(QSqlDatabase(), FFactory.DBType(), service, QString(), &inner);

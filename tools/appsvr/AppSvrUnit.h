@@ -10,6 +10,7 @@
 //   NodeList/ {"list":["id",...]}  nodes in the box
 //   LinkList/ {"list":["id",...]}  links with a point of group 1 in the box
 //   Tfdt/     GeoJSON of the detectors in the box (TFDT_ID, TFDT_NAME, BORDER, DS)
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QLocalServer>
 #include <QObject>
@@ -45,8 +46,10 @@ QString DetectorFill(bool hasData, int saturation);
 // request longer than MaxPipeLine without its line end is refused and the pipe
 // connection closed. At most MaxConnections HTTP connections stay open: a new one
 // beyond them is taken and another is closed for it: the oldest of those that have
-// not brought a whole request yet, else the one quiet longest, one idle between
-// requests before one with a request under way.
+// been holding without a whole request, else one whose requests did not come from
+// the pages, the one that asked most often over the last second first (the one busy
+// most recently among equals), else the oldest of those just made, else one of the
+// pages'.
 struct TAppSvrLimits
 {
     int MaxRequestLine = 8 * 1024;
@@ -65,6 +68,10 @@ struct TAppSvrLimits
 constexpr const char *AppSvrPageOrigin = "file://";
 bool AppSvrOriginAllowed(const QByteArray &origin);
 bool AppSvrHostAllowed(const QByteArray &host, quint16 port);
+
+// Ends the application (its event loop returns, so that the server closes and its
+// local socket is removed) on SIGTERM, SIGINT and SIGHUP.
+void AppSvrQuitOnSignals();
 
 class TOvikAppServer : public QObject
 {
@@ -86,6 +93,9 @@ public:
     bool DatabaseOpen() const;
     // Reopens the database connection ("Reconnect").
     bool Reconnect(QString *error = nullptr);
+    // How long a database that left a statement unanswered for its whole time-out
+    // is left alone: the services answer their empty lists meanwhile.
+    static constexpr int DbRestMs = 2000;
     // Answers one pipe request (the socket server calls this).
     AppServerPipe::TReply Handle(const AppServerPipe::TRequest &request);
 
@@ -99,6 +109,8 @@ private:
 
     TDBConnectionFactory FFactory;
     QString FConName;
+    // Since when the database is left alone after it stopped answering.
+    QElapsedTimer FDbResting;
     QHttpServer FHttp;
     QLocalServer FPipe;
     class TGuardedTcpServer *FTcp = nullptr;

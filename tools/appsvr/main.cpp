@@ -2,7 +2,8 @@
 //   OvikAppSvr [--ini FILE] [--port N] [--pipe NAME]
 // Reads the database settings and the application port (COM-ENV APP_CTRL_PORT) from
 // the console's settings file (default: signal-console.ini beside this program); a
-// --port given on the command line wins. Ends on the pipe command "AppClose".
+// --port given on the command line wins. Ends on the pipe command "AppClose" and on
+// SIGTERM, SIGINT and SIGHUP, removing its local socket either way.
 #include "AppSvrUnit.h"
 #include "foundation/DbConnection.h"
 #include "foundation/IniFile.h"
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
             port = p;
     }
 
+    // Ended by a signal, it closes as on "AppClose": its socket does not stay behind.
+    AppSvrQuitOnSignals();
     TOvikAppServer server(TDBConnectionFactory(ReadDBSettings(ini), timeoutSeconds));
     QString error;
     if (!server.Start(quint16(port), parser.value(pipeOpt), &error)) {
