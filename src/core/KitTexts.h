@@ -44,3 +44,15 @@ inline QString XlsxRefusalText(const QString &fileName, const TXlsxRefusal &refu
         .replace(QLatin1String("%2"), QString::number(limit))
         .replace(QLatin1String("%3"), refusal.Part);
 }
+
+// Where a workbook's cell is, as a refusal names it ([TWorkbookCell] strWhere:
+// the file, the sheet, the cell).
+inline QString WorkbookCellWhere(const QString &fileName, const QString &sheet, const QString &cell)
+{
+    return siText(QStringLiteral("TWorkbookCell"), QStringLiteral("strWhere")).arg(fileName, sheet, cell);
+}
+// A formula cell without a stored result (TXlsxReader::NoResult), refused.
+inline QString WorkbookNoResultText()
+{
+    return siText(QStringLiteral("TWorkbookCell"), QStringLiteral("strNoResult"));
+}

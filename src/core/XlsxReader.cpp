@@ -124,6 +124,8 @@ struct TCellRead
     QString Value; // of <v>
     QString Text;  // of <is>
     bool Inline = false;
+    bool Formula = false; // an <f> came in the cell
+    bool HasValue = false; // a <v> came in the cell
 };
 
 // A fast reading of a sheet part for the plain XML that workbook writers produce:
@@ -522,6 +524,9 @@ private:
             if (name == "v") {
                 FKeep = depth;
                 FText.clear();
+                FCell.HasValue = true;
+            } else if (name == "f") {
+                FCell.Formula = true;
             } else if (name == "is") {
                 FIs = depth;
                 FPhonetic = 0;
@@ -893,6 +898,20 @@ QString TXlsxReader::Cell(int sheet, int row, int column) const
     return it != s->Cells.end() && it->Row == row && it->Column == column ? it->Text : QString();
 }
 
+bool TXlsxReader::NoResult(int sheet, int row, int column) const
+{
+    const TSheet *s = SheetAt(sheet);
+    return s && std::binary_search(s->NoResult.begin(), s->NoResult.end(), std::pair(row, column));
+}
+
+QString TXlsxReader::CellName(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
 QList<int> TXlsxReader::RowNumbers(int sheet) const
 {
     QList<int> rows;
@@ -1258,6 +1277,12 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         }
         if (!shown.isEmpty())
             sheet.Cells.append({rowNo, lastColumn, shown});
+        // A formula whose result was never stored (a writer that does not calculate
+        // leaves <v> out or empty): its cell shows nothing, which is not its value.
+        // A text result may be empty; any other needs a value.
+        else if (c.Formula && !c.Inline
+                 && !(c.HasValue && (c.Type == QLatin1String("str") || c.Type == QLatin1String("s"))))
+            sheet.NoResult.emplace_back(rowNo, lastColumn);
         ++sheetItems;
     };
     struct TSink
@@ -1298,8 +1323,11 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
             while (More(x)) {
                 x.readNext();
                 if (x.isStartElement()) {
-                    if (x.name() == QLatin1String("v"))
+                    if (x.name() == QLatin1String("v")) {
                         cell.Value = x.readElementText();
+                        cell.HasValue = true;
+                    } else if (x.name() == QLatin1String("f"))
+                        cell.Formula = true;
                     else if (x.name() == QLatin1String("is")) {
                         cell.Text = StringItem(x);
                         cell.Inline = true;
@@ -1360,6 +1388,7 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
                 cells << c;
         }
         sheet.Cells = cells;
+        std::sort(sheet.NoResult.begin(), sheet.NoResult.end());
         readParts.insert(key, FSheets.size());
         partSize.insert(key, {bytes, sheetItems});
         FSheets << sheet;

@@ -1,7 +1,7 @@
 #pragma once
 // A small reader of XLSX workbooks (no windows): the sheet names and, per sheet,
 // the text every cell shows - shared, inline and rich strings joined from their
-// runs, cached results of formulas, booleans as TRUE/FALSE, numbers as the
+// runs, cached results of formulas (a formula without one is marked: NoResult), booleans as TRUE/FALSE, numbers as the
 // General format shows them (whole numbers without a fraction, others with up
 // to 15 significant digits), numbers under a date or time format as that format
 // shows them ("h:mm" 0.3125 as "7:30", "hh:mm" as "07:30", dates). Rows and columns keep their place: an empty cell
@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <utility>
 
 class QuaZip;
 
@@ -86,6 +87,12 @@ public:
     QStringList Row(int sheet, int row) const;
     // The text of one cell (row and column from 1), "" outside the used range.
     QString Cell(int sheet, int row, int column) const;
+    // True for a formula cell that holds no stored result (a workbook written by a
+    // program that does not calculate): its Cell is "", which is not what the
+    // formula gives, so a reader of values refuses it rather than reading "".
+    bool NoResult(int sheet, int row, int column) const;
+    // "A1" style name of a cell (row and column from 1).
+    static QString CellName(int row, int column);
 
     // The text a number in a cell shows under the General format.
     static QString GeneralNumber(const QString &stored);
@@ -109,6 +116,7 @@ private:
     struct TSheet
     {
         QList<TCell> Cells; // ordered by row, then column
+        QList<std::pair<int, int>> NoResult; // formula cells without a stored result (row, column), ordered
         int LastRow = 0;    // the last row named, with cells or without
     };
     const TSheet *SheetAt(int sheet) const;

@@ -148,14 +148,38 @@ QString Cp949Left(const QString &text, int maxBytes)
     return text.left(i);
 }
 
-QString BlobText(const QVariant &v)
+qsizetype Cp949FirstUnfit(const QString &text, char32_t *code)
 {
-    if (v.typeId() == QMetaType::QByteArray) {
-        const QByteArray b = v.toByteArray();
-        const QString utf8 = QString::fromUtf8(b);
-        if (!utf8.contains(QChar::ReplacementCharacter))
-            return utf8;
-        return FromCp949(b);
+    bool fits = true;
+    ToCp949(text, &fits);
+    if (fits)
+        return -1;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QString ch = text.mid(i, len);
+        bool ok = true;
+        ToCp949(ch, &ok);
+        if (!ok) {
+            if (code)
+                *code = len == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+            return i;
+        }
+        i += len;
     }
+    return -1;
+}
+
+QString CodePointName(char32_t code)
+{
+    return QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString BlobText(const QVariant &v, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (v.typeId() == QMetaType::QByteArray)
+        return FromCp949(v.toByteArray(), ok);
     return v.toString();
 }

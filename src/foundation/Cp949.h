@@ -17,7 +17,16 @@ int Cp949ByteLength(const QString &text);
 // The longest leading part of a text whose CP949 form has at most maxBytes bytes
 // (never half a character).
 QString Cp949Left(const QString &text, int maxBytes);
-// The text of a large-object column (a group outline, a layer's text): UTF-8 when
-// the bytes are valid UTF-8, else CP949; a value that is not bytes as its text.
+// The first character of a text that CP949 cannot hold: its index (a surrogate
+// pair counts from its first half), -1 when every character fits. *code (when
+// given) is its code point.
+qsizetype Cp949FirstUnfit(const QString &text, char32_t *code = nullptr);
+// "U+2013" style name of a code point.
+QString CodePointName(char32_t code);
+// The text of a large-object column that holds CP949 text (a group outline, a
+// layer's text), decoded as CP949 whatever the bytes look like: CP949 text may
+// also be valid UTF-8 ("청천" is C3 BB C3 B5 in CP949, "ûõ" in UTF-8), so the bytes are
+// never guessed at. An invalid sequence becomes U+FFFD and *ok (when given) turns
+// false. A value that is not bytes (a driver that hands text) as its text.
 class QVariant;
-QString BlobText(const QVariant &value);
+QString BlobText(const QVariant &value, bool *ok = nullptr);

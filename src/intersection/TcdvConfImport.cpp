@@ -52,12 +52,6 @@ bool AnyGroupTable(const TImportFlags &f)
     return f[1] || f[2] || f[3] || f[4] || f[5];
 }
 
-// The text of a cell in upper case without blanks around it.
-QString Upper(const TXlsxReader &book, int sheet, int row, int col)
-{
-    return book.Cell(sheet, row, col).trimmed().toUpper();
-}
-
 } // namespace
 
 TImportFlags ImportFlagsFromSelection(const QList<quint8> &selection)
@@ -150,7 +144,14 @@ int PatternCycleIndex(int pattern)
 TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFlags &flags)
 {
     TImportSheet s;
-    auto cell = [&](int row, int col) { return book.Cell(sheet, row, col); };
+    // Every cell read goes through here: a formula without a stored result shows
+    // "", which is not its value; the first one read is the sheet's refusal.
+    auto cell = [&](int row, int col) {
+        if (!s.NoResult.Bad() && book.NoResult(sheet, row, col))
+            s.NoResult = {row, col, 0, 0};
+        return book.Cell(sheet, row, col);
+    };
+    auto upper = [&](int row, int col) { return cell(row, col).trimmed().toUpper(); };
     auto num = [&](int row, int col) { return CellNumber(cell(row, col)); };
     // A number cell of a chosen table, stored into a field of [lo, hi] (the width
     // the controller holds it in): an empty cell is `def`; a text, a sign or a
@@ -199,15 +200,15 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
     if (flags[6] && s.Name.toUcs4().size() > kImportMaxLcName)
         s.BadCell = {3, 49, 0, 0, kImportMaxLcName};
 
-    const QString cls = Upper(book, sheet, 38, 51);
+    const QString cls = upper(38, 51);
     s.ImporFlag = cls == "CI" ? 1 : cls == "SCI" ? 2 : cls == "RAMP" ? 3 : 0;
-    const QString mode = Upper(book, sheet, 40, 51);
+    const QString mode = upper(40, 51);
     s.CtrlMode = mode == "TRC" ? 1 : mode == "MAN" ? 2 : 0;
     s.MainPhase = num(42, 51);
     if (s.MainPhase == 0)
         s.MainPhase = 1;
-    s.LcType = Upper(book, sheet, 44, 51).startsWith("2010") ? 2 : 1;
-    s.LampType = Upper(book, sheet, 46, 51).startsWith('4') ? 1 : 0;
+    s.LcType = upper(44, 51).startsWith("2010") ? 2 : 1;
+    s.LampType = upper(46, 51).startsWith('4') ? 1 : 0;
 
     if (flags[2])
         for (int p = 0; p < 4; ++p) {
@@ -294,10 +295,14 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
 
 QString CellName(int row, int col)
 {
-    QString letters;
-    for (int c = col; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar('A' + (c - 1) % 26));
-    return letters + QString::number(row);
+    return TXlsxReader::CellName(row, col);
+}
+
+QString ImportWhereText(const TImportResult &result, const QString &file)
+{
+    if (result.Sheet <= 0 || !result.BadCell.Bad())
+        return QString();
+    return WorkbookCellWhere(file, result.SheetName, CellName(result.BadCell.Row, result.BadCell.Col));
 }
 
 QString ImportCellText(const TImportResult &result)
@@ -327,6 +332,7 @@ QString ImportErrorKey(TImportError error)
     case TImportError::Workbook: return QStringLiteral("ImportWorkbook");
     case TImportError::Transaction: return QStringLiteral("ImportTransaction");
     case TImportError::Cell: return QStringLiteral("ImportCell");
+    case TImportError::NoResult: return QStringLiteral("ImportNoResult");
     case TImportError::None:
     case TImportError::Declined:
     case TImportError::Cancelled: break;
@@ -740,16 +746,21 @@ TImportResult CheckImportBook(const TImportBook &book, const TNameQuestion &conf
         return book.Failed;
     for (int i = 0; i < book.Sheets.size(); ++i) {
         const TImportSheet &s = book.Sheets.at(i);
-        if (s.BadCell.Bad()) {
-            TImportResult r = Failure(TImportError::Cell, i + 1);
+        // Each refusal names its sheet and the cell it read.
+        auto at = [&](TImportError e, const TImportCell &cell) {
+            TImportResult r = Failure(e, i + 1);
             r.SheetName = book.SheetNames.value(i);
-            r.BadCell = s.BadCell;
+            r.BadCell = cell;
             return r;
-        }
+        };
+        if (s.NoResult.Bad())
+            return at(TImportError::NoResult, s.NoResult);
+        if (s.BadCell.Bad())
+            return at(TImportError::Cell, s.BadCell);
         if (s.LcNo < 1 || s.LcNo > kImportMaxLcNo)
-            return Failure(TImportError::LcNo, i + 1);
+            return at(TImportError::LcNo, {3, 37});
         if (s.Name.isEmpty())
-            return Failure(TImportError::LcName, i + 1);
+            return at(TImportError::LcName, {3, 49});
         const TStoredName stored = book.StoredNames.value(i);
         if (stored.Exists && stored.Name != s.Name && confirmName && !confirmName(i + 1, stored.Name, s.Name))
             return Failure(TImportError::Declined, i + 1);
@@ -781,12 +792,18 @@ TImportResult WriteImportBook(QSqlDatabase db, const TImportBook &book, const TI
         if (progress && progress->Watch.Cancel.load())
             return rollback(TImportError::Cancelled, i + 1);
         const TImportSheet &s = book.Sheets.at(i);
+        auto rollbackAt = [&](TImportError e, const TImportCell &cell) {
+            rollback(e, i + 1);
+            r.SheetName = book.SheetNames.value(i);
+            r.BadCell = cell;
+            return r;
+        };
         if (s.SaNo < 0 || s.SaNo > kImportMaxSaNo || (s.SaNo == 0 && AnyGroupTable(flags)))
-            return rollback(TImportError::SaNo, i + 1);
+            return rollbackAt(TImportError::SaNo, {3, 25});
         if (s.LcNo < 1 || s.LcNo > kImportMaxLcNo)
-            return rollback(TImportError::LcNo, i + 1);
+            return rollbackAt(TImportError::LcNo, {3, 37});
         if (flags[6] && s.Name.isEmpty())
-            return rollback(TImportError::LcName, i + 1);
+            return rollbackAt(TImportError::LcName, {3, 49});
         QString error;
         if (flags[1] && !SaveGroupRow(db, s.SaNo, s.CtrlMode, &error))
             return rollback(TImportError::GroupRow, i + 1, error);

@@ -46,6 +46,7 @@ QString CellName(int row, int col);
 struct TImportSheet
 {
     TImportCell BadCell; // the first number cell of the chosen tables that does not fit
+    TImportCell NoResult; // the first cell read that is a formula without a stored result
     int SaNo = 0, LcNo = 0;
     QString Name;
     int ImporFlag = 0;  // 0 MI, 1 CI, 2 SCI, 3 RAMP
@@ -92,6 +93,7 @@ enum class TImportError {
     Workbook,      // the file is not a readable workbook (detail: the reason)
     Transaction,   // begin or commit failed (detail: the database's text)
     Cell,          // a number cell out of its field's range, signed or not a number (BadCell)
+    NoResult,      // a formula cell read without a stored result (BadCell: the cell)
     Declined,      // No to the name question: ends without a message
     Cancelled      // the operator cancelled the writing: rolled back, ends without a message
 };
@@ -105,10 +107,13 @@ struct TImportResult
     QString Detail;     // database text of a failed statement, reason of a bad file
     int Sheets = 0;     // sheets stored
     int LastLcNo = 0;   // intersection of the last sheet
-    QString SheetName;  // name of the sheet of the error (Cell)
-    TImportCell BadCell; // the cell of a Cell error
+    QString SheetName;  // name of the sheet of the error (every error of a sheet)
+    TImportCell BadCell; // the cell of the error: the bad cell, or the cell a check read
     bool Ok() const { return Error == TImportError::None; }
 };
+// Where the error is: the file, the sheet and the cell ([TWorkbookCell] strWhere);
+// empty for an error of no cell.
+QString ImportWhereText(const TImportResult &result, const QString &file);
 // The operator's text of a Cell error: the sheet, the cell and the allowed range
 // ([TfrmTCDV_Conf] ImportCell); empty for other errors.
 QString ImportCellText(const TImportResult &result);

@@ -858,6 +858,10 @@ void TfrmTCDV_Conf::actImportExecute()
     if (!r.Ok()) {
         QString detail = r.Error == TImportError::Cell ? ImportCellText(r)
                                                        : Tx(ImportErrorKey(r.Error).toLatin1().constData());
+        // The file, the sheet and the cell the refusal is about.
+        const QString where = ImportWhereText(r, QDir::toNativeSeparators(file));
+        if (!where.isEmpty())
+            detail += "\n" + where;
         if (!r.Detail.isEmpty())
             detail += "\n" + r.Detail;
         ShowMsgDlg(this, DM->G_APP_TITLE, Tx("ImportErrorMsg"), Tx("ImportErrorCaption"), detail, mkInformation);

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "core/GridHelpers.h"
+#include "core/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
 
@@ -119,6 +120,12 @@ void SaveGroupRow(QSqlDatabase db, const TGridRow &row)
 void SaveMembers(QSqlDatabase db, int group, const QString &outline, const TGridModel &m)
 {
     // Zero bytes, not NULL, when no outline is held (an empty array that is not null).
+    // Stored as CP949 (what every reader decodes); a character without a CP949 form
+    // fails the save rather than being stored as "?".
+    char32_t code = 0;
+    if (Cp949FirstUnfit(outline, &code) >= 0)
+        throw EGridSaveError(siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("IDS_OutlineUnfit"))
+                                 .arg(QString::number(group), QString::fromUcs4(&code, 1), CodePointName(code)));
     QByteArray bytes = ToCp949(outline);
     if (bytes.isNull())
         bytes = QByteArray("");

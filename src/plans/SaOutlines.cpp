@@ -3,17 +3,86 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "core/GridExport.h"
 #include "core/GridHelpers.h"
+#include "core/GridSave.h"
 #include "core/KitTexts.h"
 #include "core/XlsxReader.h"
 #include "foundation/Cp949.h"
 #include "plans/GroupStore.h"
 
 namespace SaOutlines {
+
+namespace {
+
+QString ToolText(const char *key)
+{
+    return siText(QStringLiteral("TFormSaTool"), QString::fromLatin1(key));
+}
+
+} // namespace
+
+TOutlineProblem CheckOutline(const QString &outline)
+{
+    TOutlineProblem p;
+    if (outline.trimmed().isEmpty())
+        return p;
+    char32_t code = 0;
+    if (Cp949FirstUnfit(outline, &code) >= 0) {
+        p.Kind = TOutlineProblem::Unfit;
+        p.Code = code;
+        return p;
+    }
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(outline.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError) {
+        p.Kind = TOutlineProblem::NotJson;
+        // The parser counts UTF-8 bytes; the operator counts characters.
+        const int at = int(QString::fromUtf8(outline.toUtf8().left(err.offset)).size());
+        p.Detail = QStringLiteral("%1, %2").arg(err.errorString()).arg(at);
+    } else if (!doc.isObject()) {
+        p.Kind = TOutlineProblem::NotJson;
+        p.Detail = QStringLiteral("not an object");
+    }
+    return p;
+}
+
+QString OutlineProblemText(const TOutlineProblem &problem)
+{
+    switch (problem.Kind) {
+    case TOutlineProblem::NotJson:
+        return ToolText("IDS_NotJson").arg(problem.Detail);
+    case TOutlineProblem::Unfit:
+        return ToolText("IDS_Unfit").arg(QString::fromUcs4(&problem.Code, 1), CodePointName(problem.Code));
+    case TOutlineProblem::None:
+        break;
+    }
+    return QString();
+}
+
+QStringList Captions()
+{
+    return {QStringLiteral("그룹ID"), QStringLiteral("그룹명칭"), QStringLiteral("SA_LATLNGS")};
+}
+
+int FirstRefused(const QList<TOutline> &rows, TOutlineProblem *problem)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].SaNo <= 0)
+            continue;
+        const TOutlineProblem p = CheckOutline(rows[i].LatLngs);
+        if (p.Bad()) {
+            if (problem)
+                *problem = p;
+            return i;
+        }
+    }
+    return -1;
+}
 
 QString LinkListOf(const QString &outline)
 {
@@ -84,11 +153,25 @@ bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error
             *error = refused;
         return false;
     }
-    // Row 1 holds the captions.
+    const QString sheet = reader.SheetNames().value(0);
+    auto refuse = [&](int row, int column, const QString &text) {
+        if (error)
+            *error = WorkbookCellWhere(fileName, sheet, TXlsxReader::CellName(row, column)) + QStringLiteral(": ") + text;
+        return false;
+    };
+    // Row 1 holds the captions: a sheet without them (notes put in front) is not
+    // read as outlines.
+    const QStringList captions = Captions();
+    for (int c = 1; c <= captions.size(); ++c)
+        if (reader.NoResult(0, 1, c) || reader.Cell(0, 1, c).trimmed() != captions[c - 1])
+            return refuse(1, c, ToolText("IDS_CaptionRow").arg(captions.join(QStringLiteral(", "))));
     for (const int r : reader.RowNumbers(0)) {
         if (r < 2)
             continue;
         // Only the three cells read: a row is never laid out to its last column.
+        for (int c = 1; c <= 3; ++c)
+            if (reader.NoResult(0, r, c))
+                return refuse(r, c, WorkbookNoResultText());
         bool ok = false;
         const int no = reader.Cell(0, r, 1).trimmed().toInt(&ok);
         if (!ok || no <= 0)
@@ -97,16 +180,38 @@ bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error
         o.SaNo = no;
         o.Name = reader.Cell(0, r, 2).trimmed();
         o.LatLngs = reader.Cell(0, r, 3).trimmed();
+        const TOutlineProblem problem = CheckOutline(o.LatLngs);
+        if (problem.Bad())
+            return refuse(r, 3, OutlineProblemText(problem));
         rows->append(o);
     }
     return true;
 }
+
+namespace {
+
+// The CP949 bytes of an outline CheckOutline passed.
+QByteArray Cp949Bytes(const QString &outline)
+{
+    bool fits = true;
+    const QByteArray bytes = ToCp949(outline, &fits);
+    if (!fits)
+        throw EGridSaveError(QStringLiteral("CP949: ") + outline.left(40));
+    return bytes;
+}
+
+} // namespace
 
 void InsertOutlines(QSqlDatabase db, const QList<TOutline> &rows)
 {
     // What the rows leave in the database, in at most one statement per group: of a
     // group listed again only its last row counts, and a number above the last group
     // names none. A workbook of a million rows is written as quickly as one of 200.
+    // Nothing is written when any outline would not be stored as it is.
+    TOutlineProblem problem;
+    const int refused = FirstRefused(rows, &problem);
+    if (refused >= 0)
+        throw EGridSaveError(ToolText("IDS_RowProblem").arg(rows[refused].SaNo).arg(OutlineProblemText(problem)));
     QHash<int, qsizetype> last;
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (rows[i].SaNo > 0 && rows[i].SaNo <= GroupStore::MaxGroupNo)
@@ -120,7 +225,7 @@ void InsertOutlines(QSqlDatabase db, const QList<TOutline> &rows)
                            {{QStringLiteral(":SA_NO"), o.SaNo}});
         else
             ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = :SA_LATLNGS WHERE SA_NO = :SA_NO "),
-                           {{QStringLiteral(":SA_LATLNGS"), ToCp949(o.LatLngs)}, {QStringLiteral(":SA_NO"), o.SaNo}});
+                           {{QStringLiteral(":SA_LATLNGS"), Cp949Bytes(o.LatLngs)}, {QStringLiteral(":SA_NO"), o.SaNo}});
     }
 }
 

@@ -23,6 +23,29 @@ struct TOutline
     QString LatLngs;   // the whole outline text as stored
 };
 
+// What is wrong with an outline text, if anything: an outline is stored as it
+// is written only when it is one JSON object and every character has its CP949
+// form (else the database would hold "?" in its place).
+struct TOutlineProblem
+{
+    enum TKind { None, NotJson, Unfit };
+    TKind Kind = None;
+    QString Detail;     // NotJson: the parser's reason and where it stopped
+    char32_t Code = 0;  // Unfit: the character
+    bool Bad() const { return Kind != None; }
+};
+TOutlineProblem CheckOutline(const QString &outline);
+// The problem as the operator reads it ([TFormSaTool] texts).
+QString OutlineProblemText(const TOutlineProblem &problem);
+
+// Why a workbook's load was refused at a cell: its sheet and cell and the problem.
+struct TOutlineLoadRefusal
+{
+    QString Sheet;
+    QString Cell;   // "C5"
+    QString Text;   // the problem as the operator reads it
+};
+
 // properties.linkList of an outline text (a JSON object whose member
 // "properties" is an object); "" for any other text.
 QString LinkListOf(const QString &outline);
@@ -37,16 +60,28 @@ int FirstTooLong(const QList<TOutline> &rows);
 bool ExportOutlines(const QString &fileName, const QList<TOutline> &rows, const QStringList &captions,
                     QString *error = nullptr);
 // Reads sheet 1 from row 2: columns A, B, C trimmed; a row whose A is not a whole
-// number above 0 is skipped. The rows read before a failure stay in *rows. Needs
+// number above 0 is skipped. The rows read before a failure stay in *rows. The
+// sheet must carry the tool's captions in row 1 (a sheet put in front is refused,
+// not read as outlines); an outline that is not one JSON object, holds a
+// character CP949 lacks, or a formula cell without a stored result is refused;
+// each refusal names the file, the sheet and the cell in *error. Needs
 // no window and no connection: the outline tool runs it on a worker (the watcher
 // sees its progress and may cancel it).
 bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error = nullptr,
                   TXlsxWatch *watch = nullptr);
 
+// The captions the tool writes in row 1 and wants to find there.
+QStringList Captions();
+
+// The first row (index) whose outline DB Insert would refuse, -1 when none; with
+// the problem in *problem.
+int FirstRefused(const QList<TOutline> &rows, TOutlineProblem *problem = nullptr);
+
 // Writes the outline of every row whose number is above 0 (CP949 bytes; a blank
 // outline gives NULL). Only SA_LATLNGS is touched; a group that does not exist
 // changes nothing. A group listed twice ends with its last row's outline: only that
 // row is written, and none above the last group number (GroupStore::MaxGroupNo).
+// An outline FirstRefused refuses throws before anything is written.
 // Runs inside the caller's transaction; throws on failure.
 void InsertOutlines(QSqlDatabase db, const QList<TOutline> &rows);
 

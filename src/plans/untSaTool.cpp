@@ -56,6 +56,18 @@ TFormSaTool::TFormSaTool(QWidget *owner) : TfrmBase(owner)
     TEditMember outlines;
     outlines.Name = QStringLiteral("outlines");
     outlines.Dirty = [this] { return FLoaded; };
+    // An outline that would not be stored as it is (not one JSON object, a
+    // character without a CP949 form) stops DB Insert before anything is written.
+    outlines.Check = [this]() -> TRtnBoolStr {
+        SaOutlines::TOutlineProblem problem;
+        const int row = SaOutlines::FirstRefused(FRows, &problem);
+        if (row < 0)
+            return {true, QString()};
+        gtvGrid->FocusRecord(row);
+        return {false, Tx(QStringLiteral("IDS_RowProblem"))
+                           .arg(FRows[row].SaNo)
+                           .arg(SaOutlines::OutlineProblemText(problem))};
+    };
     outlines.Write = [this](QSqlDatabase db) {
         SaOutlines::InsertOutlines(db, FRows);
         return int(FRows.size());
@@ -115,8 +127,7 @@ bool TFormSaTool::actSaveToExcelExecute()
     bool ok = false;
     {
         TWaitCursor wait;
-        ok = SaOutlines::ExportOutlines(file, FRows, {QStringLiteral("그룹ID"), QStringLiteral("그룹명칭"),
-                                                      QStringLiteral("SA_LATLNGS")}, &error);
+        ok = SaOutlines::ExportOutlines(file, FRows, SaOutlines::Captions(), &error);
     }
     if (!ok) {
         ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), error, mkError);

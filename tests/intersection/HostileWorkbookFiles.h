@@ -130,8 +130,8 @@ inline bool WriterBook(const QString &file)
         return false;
     lxw_workbook *wb = x->workbook_new(file.toLocal8Bit().constData());
     lxw_worksheet *ws = x->workbook_add_worksheet(wb, "outlines");
-    x->worksheet_write_string(ws, 0, 0, "SA_NO", nullptr);
-    x->worksheet_write_string(ws, 0, 1, "SA_NAME", nullptr);
+    x->worksheet_write_string(ws, 0, 0, "그룹ID", nullptr);
+    x->worksheet_write_string(ws, 0, 1, "그룹명칭", nullptr);
     x->worksheet_write_string(ws, 0, 2, "SA_LATLNGS", nullptr);
     for (int r = 1; r <= 200; ++r) {
         x->worksheet_write_number(ws, lxw_row_t(r), 0, r + 1, nullptr);

@@ -74,8 +74,9 @@ QByteArray Workbook(int hostile)
 }
 
 // A plan sheet the import takes (group 1, intersection 1 under its stored name) and,
-// for the outline load, group 1 with an outline in row 2.
+// for the outline load, the captions in row 1 and group 1 with an outline in row 2.
 const QByteArray kValidSheet = SheetXml(
+    "<row r=\"1\">" + Text("A1", "그룹ID") + Text("B1", "그룹명칭") + Text("C1", "SA_LATLNGS") + "</row>"
     "<row r=\"2\">" + Text("A2", "1") + Text("B2", "outline") + Text("C2", "{}") + "</row>"
     "<row r=\"3\">" + Text("Y3", "1") + Text("AK3", "1") + Text("AW3", "신사역사거리") + "</row>");
 
@@ -356,11 +357,11 @@ private slots:
             << cannotOpen + sheetLimit << caption << loadFail << sheetLimit << false;
 
         // 1,048,576 rows of one empty cell in XFD: read sparsely; sheet 1 then holds no
-        // intersection and no group.
+        // intersection (named with its file, sheet and cell) and no group.
         const QString xfd = tmp.filePath("xfd.xlsx");
         QTest::newRow("1,048,576 rows with a cell in XFD")
             << (XfdRowsBook(base, xfd) ? xfd : QString())
-            << QStringLiteral("교차로번호를 확인바랍니다.") << caption
+            << QStringLiteral("교차로번호를 확인바랍니다.\n파일 \"%1\", 시트 \"outlines\", 셀 AK3").arg(xfd) << caption
             << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << xfd << true;
     }
     void damagedEndsWithItsMessage()

@@ -1,0 +1,580 @@
+// Workbooks the console reads, as other programs write them: the plan sheet and
+// the outline workbook re-saved by LibreOffice and written by openpyxl
+// (data/interop, README.md there says how each was made) are imported equal to
+// the console's own form, or refused naming the file, the sheet and the cell; a
+// formula without a stored result is refused, never read as 0. Outline texts are
+// stored as CP949 and read back as CP949 wherever they are read, the Hangul
+// syllables whose CP949 bytes are also valid UTF-8 included; text CP949 lacks is
+// refused before anything is written, never stored as "?".
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <iconv.h>
+
+#include "EditorFixture.h"
+#include "PlanSheetFileImport.h"
+#include "PlanSheetFixture.h"
+#include "core/FileDialogService.h"
+#include "core/GridExport.h"
+#include "core/GridModel.h"
+#include "core/KitTexts.h"
+#include "core/Quorval.h"
+#include "core/XlsxReader.h"
+#include "foundation/Cp949.h"
+#include "intersection/TcdvConfImport.h"
+#include "intersection/untTCDV_Conf.h"
+#include "mainwindow/MainListsUnit.h"
+#include "plans/SaMembers.h"
+#include "plans/SaOutlines.h"
+#include "plans/untSaTool.h"
+
+using namespace TcdvConf;
+using EditorFixture::Column;
+
+namespace {
+
+QString Form(const QString &name)
+{
+    return qEnvironmentVariable("SC_SOURCE_DIR") + QStringLiteral("/tests/intersection/data/interop/") + name;
+}
+
+// The CP949 bytes of a text by the C library's converter (not the console's).
+QByteArray IconvCp949(const QString &text, bool *ok = nullptr)
+{
+    iconv_t cd = iconv_open("CP949", "UTF-8");
+    QByteArray in = text.toUtf8();
+    QByteArray out(in.size() * 2 + 16, '\0');
+    char *src = in.data();
+    char *dst = out.data();
+    size_t left = size_t(in.size()), room = size_t(out.size());
+    const bool done = iconv(cd, &src, &left, &dst, &room) != size_t(-1);
+    iconv_close(cd);
+    if (ok)
+        *ok = done;
+    out.truncate(out.size() - qsizetype(room));
+    return out;
+}
+
+bool ValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
+// The Hangul syllables (U+AC00 to U+D7A3) whose CP949 bytes are also valid UTF-8.
+QString AmbiguousSyllables()
+{
+    QString found;
+    for (char16_t c = 0xAC00; c <= 0xD7A3; ++c) {
+        bool ok = false;
+        const QByteArray bytes = IconvCp949(QString(QChar(c)), &ok);
+        if (ok && ValidUtf8(bytes))
+            found += QChar(c);
+    }
+    return found;
+}
+
+// The outlines every outline form carries (as make-forms.py writes them).
+struct TRow
+{
+    int SaNo;
+    QString Name;
+    QString Outline;
+};
+const QList<TRow> kOutlines = {
+    {1, "도산대로 축",
+     R"({"type":"Feature","properties":{"linkList":"1221000001,1221000002","name":"청천 치크키타태"},)"
+     R"("geometry":{"type":"MultiLineString","coordinates":[[[127.0201567,37.5161727],[127.0245964,37.5175248]],)"
+     R"([[127.0245964,37.5175248],[127.0201567,37.5161727]]]}})"},
+    {2, "테헤란로 축",
+     R"({"type":"Feature","properties":{"linkList":"1221000017"},)"
+     R"("geometry":{"type":"MultiLineString","coordinates":[[[127.0281,37.4981],[127.0334,37.5004]]]}})"},
+    {3, "도곡로 축", ""},
+    {4, "남부순환로 축",
+     R"({"type":"Feature","properties":{"linkList":"","memo":"청계천 치킨 크기 키위 타워 태극"},)"
+     R"("geometry":{"type":"MultiLineString","coordinates":[]}})"},
+};
+
+QList<SaOutlines::TOutline> OutlineRows(const QList<TRow> &rows)
+{
+    QList<SaOutlines::TOutline> out;
+    for (const TRow &r : rows)
+        out << SaOutlines::TOutline{r.SaNo, r.Name, QString(), r.Outline};
+    return out;
+}
+
+// Group number, name and outline of each row, for comparing.
+QStringList Texts(const QList<SaOutlines::TOutline> &rows)
+{
+    QStringList t;
+    for (const SaOutlines::TOutline &o : rows)
+        t << QStringLiteral("%1|%2|%3").arg(o.SaNo).arg(o.Name, o.LatLngs);
+    return t;
+}
+
+// The stored outline bytes of groups 1 to 4 as hexadecimal (NULL as "NULL").
+QStringList StoredHex()
+{
+    return Column("SELECT COALESCE(HEX(SA_LATLNGS), 'NULL') FROM SCS_M_SAOPERATE WHERE SA_NO BETWEEN 1 AND 4 "
+                  "ORDER BY SA_NO");
+}
+
+// Every row of the tables the plan sheet import writes, for group 1 and intersection 1.
+QStringList PlanTables()
+{
+    static const char *const queries[] = {
+        "SELECT * FROM SCS_M_SAOPERATE WHERE SA_NO = 1",
+        "SELECT * FROM SCS_M_SAAPLAN WHERE SA_NO = 1 ORDER BY SA_APLAN, SA_APLANINDEX",
+        "SELECT * FROM SCS_M_SADPLAN WHERE SA_NO = 1 ORDER BY SA_DPLAN, SA_DPLANINDEX",
+        "SELECT * FROM SCS_M_SAWPLAN WHERE SA_NO = 1 ORDER BY SA_WEEK",
+        "SELECT * FROM SCS_M_SAHPLAN WHERE SA_NO = 1 ORDER BY SA_HPLANINDEX",
+        "SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 1",
+        "SELECT * FROM SCS_M_INTPHASE WHERE INT_LCNO = 1 ORDER BY INT_PLANCLSS, INT_PHASENO, INT_RING",
+        "SELECT * FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1 ORDER BY INT_TPLAN, INT_TPLANINDEX",
+        "SELECT * FROM SCS_M_INTFPLAN WHERE INT_LCNO = 1 ORDER BY INT_FPLANINDEX",
+        "SELECT * FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 1 ORDER BY INT_PLANCLSS, INT_RING, INT_STEPNO"};
+    QStringList rows;
+    for (const char *sql : queries) {
+        QSqlQuery q(DM->Con());
+        if (!q.exec(QString::fromLatin1(sql)))
+            return {q.lastError().text()};
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            rows << QString::fromLatin1(sql).section(' ', 3, 3) + ':' + cols.join(',');
+        }
+    }
+    return rows;
+}
+
+TImportFlags AllTables()
+{
+    return ImportFlagsFromSelection(QList<quint8>(11, 1));
+}
+
+} // namespace
+
+class TstWorkbookInterop : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb FDb;
+    QTemporaryDir FTmp;
+    QString FOwnPlanSheet; // the console's export of intersection 1, made now
+
+    // The plan rows of the fixture back, then the console's own form imported: the
+    // same start for every import compared.
+    bool FromOwnForm()
+    {
+        QString error;
+        if (!FDb.Run(PlanSheetFixture::Sql(), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        const TImportResult r = ImportWorkbookFile(DM->Con(), Form("plansheet-console.xlsx"), AllTables(), {});
+        if (!r.Ok())
+            return false;
+        return FDb.Run(PlanSheetFixture::Sql(), &error);
+    }
+
+    QList<SaOutlines::TOutline> LoadInTool(TFormSaTool &w, const QString &file, ScriptedMsgDlg &boxes, bool *loaded)
+    {
+        ScriptedFileDialog files;
+        files.enqueue(file);
+        boxes.clear();
+        *loaded = w.actLoadExecute();
+        return w.OutlinesForTest();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FTmp.isValid());
+        QVERIFY(FDb.Open("workbook_interop"));
+        QString error;
+        QVERIFY2(FDb.Run(PlanSheetFixture::Sql() + "CREATE TABLE BASE_SAOPERATE AS SELECT * FROM SCS_M_SAOPERATE;",
+                         &error),
+                 qPrintable(error));
+        // The console's export of intersection 1, as the operator makes it (the
+        // templates beside the program).
+        DM->G_APP_PATH = QCoreApplication::applicationDirPath() + '/';
+        ScriptedMsgDlg boxes;
+        boxes.setDefaultAnswerForTest(mrNo); // not opened afterwards
+        ScriptedFileDialog files;
+        FOwnPlanSheet = FTmp.filePath("plansheet-now.xlsx");
+        files.enqueue(FOwnPlanSheet);
+        TfrmTCDV_Conf w(nullptr);
+        w.SetTCDV_ID(1);
+        w.actExportExecute();
+        QVERIFY2(QFile::exists(FOwnPlanSheet), qPrintable(boxes.last().text + boxes.last().detail));
+        // SC_INTEROP_FORMS_DIR: where the console's own forms are written once, for
+        // data/interop/make-forms.sh to make the other programs' forms from.
+        const QString forms = qEnvironmentVariable("SC_INTEROP_FORMS_DIR");
+        if (!forms.isEmpty()) {
+            QFile::remove(forms + "/plansheet-console.xlsx");
+            QVERIFY(QFile::copy(FOwnPlanSheet, forms + "/plansheet-console.xlsx"));
+            QFile::remove(forms + "/outlines-console.xlsx");
+            QVERIFY(SaOutlines::ExportOutlines(forms + "/outlines-console.xlsx", OutlineRows(kOutlines),
+                                               SaOutlines::Captions()));
+        }
+    }
+    void init()
+    {
+        QString err;
+        QVERIFY2(FDb.Run("DELETE FROM SCS_M_SAOPERATE; INSERT INTO SCS_M_SAOPERATE SELECT * FROM BASE_SAOPERATE;",
+                         &err),
+                 qPrintable(err));
+    }
+    void cleanupTestCase() { FDb.Close(); }
+
+    // ------------------------------------------------------------ plan sheet
+
+    // Each form of the plan sheet of intersection 1 imported with every table:
+    // equal to the console's own form, or refused at its sheet and cell with
+    // nothing written.
+    void planSheetForms_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("cell");
+        const int ok = int(TImportError::None);
+        const QString own = QStringLiteral("교차로신호운영계획입출력");
+        QTest::newRow("console export now") << QString() << ok << QString() << QString();
+        QTest::newRow("LibreOffice re-save") << Form("plansheet-libreoffice.xlsx") << ok << QString() << QString();
+        QTest::newRow("openpyxl re-save") << Form("plansheet-openpyxl.xlsx") << ok << QString() << QString();
+        // J38 (plan 1, row 1, ring A split 1) typed "=15+15": LibreOffice stores its
+        // result 30, which the fixture's split is already.
+        QTest::newRow("LibreOffice formula") << Form("plansheet-formula-libreoffice.xlsx") << ok << QString()
+                                             << QString();
+        // openpyxl stores no result: refused, not read as 0.
+        QTest::newRow("openpyxl formula without result")
+            << Form("plansheet-formula-openpyxl.xlsx") << int(TImportError::NoResult) << own << "J38";
+        // A notes sheet in front: its intersection number cell (AK3) is empty.
+        QTest::newRow("openpyxl notes sheet in front")
+            << Form("plansheet-notes-openpyxl.xlsx") << int(TImportError::LcNo) << QStringLiteral("메모") << "AK3";
+    }
+    void planSheetForms()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, error);
+        QFETCH(QString, sheet);
+        QFETCH(QString, cell);
+        if (file.isEmpty())
+            file = FOwnPlanSheet;
+        QVERIFY(FromOwnForm());
+        QVERIFY(ImportWorkbookFile(DM->Con(), Form("plansheet-console.xlsx"), AllTables(), {}).Ok());
+        const QStringList own = PlanTables();
+        QVERIFY(own.size() > 400);
+        QVERIFY(FromOwnForm());
+        const QStringList before = PlanTables();
+        const TImportResult r = ImportWorkbookFile(DM->Con(), file, AllTables(), {});
+        QCOMPARE(int(r.Error), error);
+        if (error == int(TImportError::None)) {
+            QCOMPARE(PlanTables(), own);
+            // Ring A split 1 of time plan 1, row 1, and its copy as plan 6.
+            QCOMPARE(Column("SELECT INT_ASPLIT1 FROM SCS_M_INTTPLAN WHERE INT_LCNO = 1 AND INT_TPLAN IN (1, 6) "
+                            "AND INT_TPLANINDEX = 1 ORDER BY INT_TPLAN"),
+                     (QStringList{"30", "30"}));
+            return;
+        }
+        QCOMPARE(PlanTables(), before);
+        QCOMPARE(r.SheetName, sheet);
+        QCOMPARE(CellName(r.BadCell.Row, r.BadCell.Col), cell);
+        QCOMPARE(ImportWhereText(r, file), QStringLiteral("파일 \"%1\", 시트 \"%2\", 셀 %3").arg(file, sheet, cell));
+    }
+
+    // The refusals as the operator reads them in the plan sheet window: the
+    // message of the import and where it is.
+    void planSheetRefusalsInWindow_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("notes sheet in front")
+            << Form("plansheet-notes-openpyxl.xlsx")
+            << QStringLiteral("교차로번호를 확인바랍니다.\n파일 \"%1\", 시트 \"메모\", 셀 AK3")
+                   .arg(QDir::toNativeSeparators(Form("plansheet-notes-openpyxl.xlsx")));
+        QTest::newRow("formula without result")
+            << Form("plansheet-formula-openpyxl.xlsx")
+            << QStringLiteral("수식에 저장된 결과 값이 없습니다. 오피스 프로그램에서 열어 다시 저장하거나 값을 직접 "
+                              "입력하십시오.\n파일 \"%1\", 시트 \"교차로신호운영계획입출력\", 셀 J38")
+                   .arg(QDir::toNativeSeparators(Form("plansheet-formula-openpyxl.xlsx")));
+    }
+    void planSheetRefusalsInWindow()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, detail);
+        QVERIFY(FromOwnForm());
+        const QStringList before = PlanTables();
+        const int role = DM->G_APP_USER.Role;
+        DM->G_APP_USER.Role = 1;
+        TfrmTCDV_Conf w(nullptr);
+        w.ChooseTables = [](QList<quint8> *selection) {
+            *selection = QList<quint8>(11, 1);
+            return true;
+        };
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        files.enqueue(file);
+        w.actImportExecute();
+        DM->G_APP_USER.Role = role;
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().caption, QStringLiteral("엑셀 가져오기 오류"));
+        QCOMPARE(boxes.last().text, QStringLiteral("엑셀 가져오기 도중 문제가 발생했습니다."));
+        QCOMPARE(boxes.last().detail, detail);
+        QCOMPARE(PlanTables(), before);
+    }
+
+    // The reader marks a formula without a stored result and reads a stored one.
+    void formulaResults()
+    {
+        TXlsxReader openpyxl, office;
+        QVERIFY(openpyxl.Open(Form("plansheet-formula-openpyxl.xlsx")));
+        QVERIFY(office.Open(Form("plansheet-formula-libreoffice.xlsx")));
+        QVERIFY(openpyxl.NoResult(0, 38, 10));
+        QCOMPARE(openpyxl.Cell(0, 38, 10), QString());
+        QVERIFY(!office.NoResult(0, 38, 10));
+        QCOMPARE(office.Cell(0, 38, 10), QStringLiteral("30"));
+        QVERIFY(!openpyxl.NoResult(0, 38, 12)); // the cell beside it holds a plain number
+    }
+
+    // ------------------------------------------------------------ outlines
+
+    // Each form of the outline workbook loaded in the outline tool: the rows the
+    // console's own form gives, or the load refused naming the file, the sheet and
+    // the cell, the list left as it was.
+    void outlineForms_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("refusal"); // the detail's start
+        const QStringList all = Texts(OutlineRows(kOutlines));
+        auto where = [](const QString &name, const QString &sheet, const QString &cell) {
+            return QStringLiteral("파일 \"%1\", 시트 \"%2\", 셀 %3: ").arg(Form(name), sheet, cell);
+        };
+        const QString unfit = QStringLiteral("문자 \"%1\"(%2)은(는) 데이터베이스의 문자 집합(CP949)에 없어 저장할 수 없습니다.");
+        QTest::newRow("console's own") << Form("outlines-console.xlsx") << all << QString();
+        QTest::newRow("LibreOffice re-save") << Form("outlines-libreoffice.xlsx") << all << QString();
+        QTest::newRow("openpyxl") << Form("outlines-openpyxl.xlsx") << all << QString();
+        QTest::newRow("LibreOffice formula group number")
+            << Form("outlines-formula-libreoffice.xlsx") << QStringList{all[1]} << QString();
+        QTest::newRow("openpyxl formula without result")
+            << Form("outlines-formula-openpyxl.xlsx") << QStringList()
+            << where("outlines-formula-openpyxl.xlsx", "outlines", "A2") +
+                   "수식에 저장된 결과 값이 없습니다. 오피스 프로그램에서 열어 다시 저장하거나 값을 직접 입력하십시오.";
+        QTest::newRow("notes sheet in front")
+            << Form("outlines-notes-openpyxl.xlsx") << QStringList()
+            << where("outlines-notes-openpyxl.xlsx", "메모", "A1") +
+                   "그룹 영역 정보 시트가 아닙니다. 1행에 그룹ID, 그룹명칭, SA_LATLNGS 제목이 있어야 합니다.";
+        QTest::newRow("line break inside a long outline")
+            << Form("outlines-linebreak-openpyxl.xlsx") << QStringList()
+            << where("outlines-linebreak-openpyxl.xlsx", "outlines", "C2") + "영역 정보가 올바른 JSON 객체가 아닙니다(";
+        QTest::newRow("en dash") << Form("outlines-endash-openpyxl.xlsx") << QStringList()
+                                 << where("outlines-endash-openpyxl.xlsx", "outlines", "C2") +
+                                        unfit.arg(QStringLiteral("–"), "U+2013");
+        QTest::newRow("emoji") << Form("outlines-emoji-openpyxl.xlsx") << QStringList()
+                               << where("outlines-emoji-openpyxl.xlsx", "outlines", "C2") +
+                                      unfit.arg(QStringLiteral("🚦"), "U+1F6A6");
+        QTest::newRow("accented letter first")
+            << Form("outlines-cafe-openpyxl.xlsx") << QStringList()
+            << where("outlines-cafe-openpyxl.xlsx", "outlines", "C2") + unfit.arg(QStringLiteral("é"), "U+00E9");
+    }
+    void outlineForms()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, refusal);
+        ScriptedMsgDlg boxes;
+        TFormSaTool w;
+        const QStringList listed = Texts(w.OutlinesForTest());
+        bool loaded = false;
+        const QList<SaOutlines::TOutline> got = LoadInTool(w, file, boxes, &loaded);
+        if (refusal.isEmpty()) {
+            QVERIFY(loaded);
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(Texts(got), rows);
+            return;
+        }
+        QVERIFY(!loaded);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("엑셀 가져오기 도중 문제가 발생했습니다."));
+        QVERIFY2(boxes.last().detail.startsWith(refusal), qPrintable(boxes.last().detail));
+        QCOMPARE(Texts(got), listed);
+    }
+
+    // The forms that load are stored by DB Insert as CP949, byte for byte as iconv
+    // writes the text, and listed again as they were.
+    void outlinesStoredAsCp949_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("console's own") << Form("outlines-console.xlsx");
+        QTest::newRow("LibreOffice re-save") << Form("outlines-libreoffice.xlsx");
+        QTest::newRow("openpyxl") << Form("outlines-openpyxl.xlsx");
+    }
+    void outlinesStoredAsCp949()
+    {
+        QFETCH(QString, file);
+        QVERIFY(EditorFixture::Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'x' WHERE SA_NO BETWEEN 1 AND 4"));
+        ScriptedMsgDlg boxes;
+        {
+            TFormSaTool w;
+            bool loaded = false;
+            LoadInTool(w, file, boxes, &loaded);
+            QVERIFY(loaded);
+            boxes.clear();
+            boxes.enqueue(mrYes);
+            QVERIFY(w.actSaveToDBExecute());
+            QCOMPARE(boxes.last().text, QStringLiteral("저장되었습니다."));
+        }
+        QStringList hex;
+        for (const TRow &r : kOutlines) {
+            bool ok = false;
+            const QByteArray bytes = IconvCp949(r.Outline, &ok);
+            QVERIFY(ok);
+            hex << (r.Outline.isEmpty() ? QStringLiteral("NULL") : QString::fromLatin1(bytes.toHex().toUpper()));
+        }
+        QCOMPARE(StoredHex(), hex);
+        TFormSaTool again;
+        QCOMPARE(Texts(again.OutlinesForTest()).mid(0, 4), Texts(OutlineRows(kOutlines)));
+        QCOMPARE(again.OutlinesForTest().first().Links, QStringLiteral("1221000001,1221000002"));
+    }
+
+    // The Hangul syllables whose CP949 bytes are also valid UTF-8, through every
+    // reader of the stored outline: the outline tool's list and its workbook, the
+    // membership editor, the main window's group list.
+    void ambiguousSyllablesRoundTrip()
+    {
+        const QString syllables = AmbiguousSyllables();
+        QCOMPARE(syllables.size(), 345);
+        QVERIFY(syllables.contains(QStringLiteral("청")) && syllables.contains(QStringLiteral("천")));
+        QCOMPARE(BlobText(QVariant(QByteArray("\xC3\xBB\xC3\xB5"))), QStringLiteral("청천"));
+        const QString outline = QStringLiteral(R"({"type":"Feature","properties":{"linkList":"","name":"%1"},)"
+                                               R"("geometry":{"type":"MultiLineString","coordinates":[]}})")
+                                    .arg(syllables);
+        // Into the database as the operator does it: a workbook loaded, DB Insert.
+        const QString file = FTmp.filePath("syllables.xlsx");
+        QVERIFY(SaOutlines::ExportOutlines(file, {{2, "테헤란로 축", QString(), outline}}, SaOutlines::Captions()));
+        ScriptedMsgDlg boxes;
+        {
+            TFormSaTool w;
+            bool loaded = false;
+            LoadInTool(w, file, boxes, &loaded);
+            QVERIFY(loaded);
+            boxes.enqueue(mrYes);
+            QVERIFY(w.actSaveToDBExecute());
+        }
+        bool ok = false;
+        const QByteArray cp949 = IconvCp949(outline, &ok);
+        QVERIFY(ok);
+        QCOMPARE(Column("SELECT HEX(SA_LATLNGS) FROM SCS_M_SAOPERATE WHERE SA_NO = 2"),
+                 QStringList{QString::fromLatin1(cp949.toHex().toUpper())});
+        // Every reader.
+        TFormSaTool w;
+        QCOMPARE(w.OutlinesForTest().at(1).LatLngs, outline);
+        QCOMPARE(SaMembers::StoredOutline(DM->Con(), 2), outline);
+        QMap<int, QString> names, bounds;
+        QVERIFY(MainLists::LoadSaList(DM->Con(), &names, &bounds, nullptr));
+        QCOMPARE(bounds.value(2), outline);
+        // Out to a workbook and back, then DB Insert again: the same bytes.
+        const QString back = FTmp.filePath("syllables-back.xlsx");
+        ScriptedFileDialog files;
+        files.enqueue(back);
+        boxes.setDefaultAnswerForTest(mrNo);
+        QVERIFY(w.actSaveToExcelExecute());
+        TXlsxReader reader;
+        QVERIFY(reader.Open(back));
+        QCOMPARE(reader.Cell(0, 3, 3), outline);
+        QVERIFY(EditorFixture::Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'x' WHERE SA_NO = 2"));
+        bool loaded = false;
+        LoadInTool(w, back, boxes, &loaded);
+        QVERIFY(loaded);
+        boxes.enqueue(mrYes);
+        QVERIFY(w.actSaveToDBExecute());
+        QCOMPARE(Column("SELECT HEX(SA_LATLNGS) FROM SCS_M_SAOPERATE WHERE SA_NO = 2"),
+                 QStringList{QString::fromLatin1(cp949.toHex().toUpper())});
+    }
+
+    // Text CP949 cannot hold never reaches the database as "?": writing the
+    // outlines refuses the list naming the group and the character, the
+    // membership editor's save fails; nothing is written either way.
+    void outsideCp949Refused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("accented letter") << QStringLiteral("Café 🚦 구간") << QStringLiteral("é") << "U+00E9";
+        QTest::newRow("emoji") << QStringLiteral("🚦 구간") << QStringLiteral("🚦") << "U+1F6A6";
+        QTest::newRow("en dash") << QStringLiteral("역삼–선릉") << QStringLiteral("–") << "U+2013";
+        QTest::newRow("replacement character") << QStringLiteral("\uFFFD") << QStringLiteral("\uFFFD") << "U+FFFD";
+    }
+    void outsideCp949Refused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, character);
+        QFETCH(QString, code);
+        const QString outline =
+            QStringLiteral(R"({"type":"Feature","properties":{"linkList":"","name":"%1"}})").arg(text);
+        const QStringList before = StoredHex();
+        const QString expected = QStringLiteral("그룹 3: 문자 \"%1\"(%2)은(는) 데이터베이스의 문자 집합(CP949)에 없어 "
+                                                "저장할 수 없습니다.")
+                                     .arg(character, code);
+        QVERIFY(DM->Con().transaction());
+        QString refused;
+        try {
+            SaOutlines::InsertOutlines(DM->Con(), {{1, "도산대로 축", QString(), kOutlines[0].Outline},
+                                                   {3, "도곡로 축", QString(), outline}});
+        } catch (const std::exception &e) {
+            refused = QString::fromUtf8(e.what());
+        }
+        DM->Con().rollback();
+        QCOMPARE(refused, expected);
+        QCOMPARE(StoredHex(), before);
+        // The membership editor's save of such an outline fails before any write.
+        QVERIFY(DM->Con().transaction());
+        refused.clear();
+        try {
+            TGridModel members;
+            SaMembers::SaveMembers(DM->Con(), 3, outline, members);
+        } catch (const std::exception &e) {
+            refused = QString::fromUtf8(e.what());
+        }
+        DM->Con().rollback();
+        QCOMPARE(refused, QStringLiteral("그룹 3의 영역 정보에 데이터베이스의 문자 집합(CP949)에 없는 문자 \"%1\"(%2)가 "
+                                         "있어 저장할 수 없습니다.")
+                              .arg(character, code));
+        QCOMPARE(StoredHex(), before);
+    }
+
+    // Stored bytes that are not CP949 list as U+FFFD; the outline tool's DB Insert
+    // of that list is refused naming the group and the character, and the stored
+    // bytes stay as they were (never "?").
+    void invalidStoredBytesNotWrittenBack()
+    {
+        QString err;
+        QVERIFY2(FDb.Run("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = X'7B226E616D65223A22FF227D' WHERE SA_NO = 3;", &err),
+                 qPrintable(err));
+        const QStringList before = StoredHex();
+        ScriptedMsgDlg boxes;
+        TFormSaTool w;
+        QCOMPARE(w.OutlinesForTest().at(2).LatLngs, QStringLiteral("{\"name\":\"\uFFFD\"}"));
+        boxes.enqueue(mrYes);
+        QVERIFY(!w.actSaveToDBExecute());
+        const QString expected = QStringLiteral("그룹 3: 문자 \"\uFFFD\"(U+FFFD)은(는) 데이터베이스의 문자 집합(CP949)에 "
+                                                "없어 저장할 수 없습니다.");
+        bool named = false;
+        for (const TMsgDlgRequest &b : boxes.requests())
+            named = named || b.text.contains(expected) || b.detail.contains(expected);
+        QVERIFY2(named, qPrintable(boxes.last().text + " / " + boxes.last().detail));
+        QCOMPARE(StoredHex(), before);
+    }
+};
+
+QTEST_MAIN(TstWorkbookInterop)
+#include "tst_workbook_interop.moc"
