@@ -24,6 +24,7 @@
 
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 #include "core/GridView.h"
 #include "core/LcCheckTree.h"
 #include "core/Quorval.h"
@@ -78,8 +79,12 @@ inline QSqlDatabase OpenGenerated(const QString &name, const std::function<bool(
 {
     if (!TestDb::create(name, true))
         return {};
+    // Filled by the administrative account; read as the console's.
+    QSqlDatabase admin = TestDb::openAdmin(name);
+    if (!admin.isOpen() || !generate(admin))
+        return {};
     QSqlDatabase db = TestDb::open(name);
-    if (!db.isOpen() || !generate(db))
+    if (!db.isOpen())
         return {};
     return db;
 }

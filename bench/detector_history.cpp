@@ -20,6 +20,7 @@
 
 #include "HistoryBench.h"
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 #include "history/DetectorSql.h"
 #include "windowkit/TrafficChart.h"
 
@@ -127,8 +128,11 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     if (!TestDb::create(kDb, true))
         return 1;
+    // Filled by the administrative account; read as the console's.
+    if (!Generate(TestDb::openAdmin(kDb)))
+        return 1;
     QSqlDatabase db = TestDb::open(kDb);
-    if (!db.isOpen() || !Generate(db))
+    if (!db.isOpen())
         return 1;
     const QDate day = kFirst.addDays(40);
     const QString from = day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");

@@ -44,6 +44,7 @@
 #include "HistoryBench.h"
 #include "DevicePlaybackDay.h"
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 #include "core/FileDialogService.h"
 #include "history/untEventHistory.h"
 #include "history/untTCDV_HS_Sgnl.h"
@@ -123,7 +124,7 @@ QSqlDatabase Kept()
         || !q.next() || q.value(0).toLongLong() != cycles || q.value(1).toLongLong() < kEvents)
         return {};
     gPool = q.value(2).toLongLong();
-    HistoryBench::Exec(db, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 2147483648"));
+    HistoryBench::Exec(TestDb::openAdmin(kDb), QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 2147483648"));
     std::printf("using the %lld cycle records and events generated before\n", cycles);
     return db;
 }
@@ -530,7 +531,7 @@ int main(int argc, char *argv[])
         RatioLine("window: cycle status history, 3 days", shown, ms, "the 3 days' COUNT", plain);
     }
 
-    Exec(db, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1").arg(gPool));
+    Exec(TestDb::openAdmin(kDb), QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1").arg(gPool));
     const QString name = db.connectionName();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);

@@ -10,13 +10,16 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSqlDriver>
+#include <QSet>
 #include <QSqlRecord>
 #include <QPointer>
 #include <QThread>
 
+#include "foundation/DbRights.h"
 #include "foundation/IniFile.h"
 #include "foundation/QuorvalCipher.h"
 #include "foundation/LinkGeometry.h"
+#include "core/AccountRights.h"
 #include "core/GridSave.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -124,7 +127,91 @@ bool TDM::DataModuleCreate()
 
     if (!ConnectDB())
         return false;
+    CheckAccountRights();
     return CheckObjects();
+}
+
+namespace {
+
+// The rights of the console's account on its schema, each with the key of the text
+// that tells which features need it.
+const QList<QPair<QString, QString>> &NeededRights()
+{
+    static const QList<QPair<QString, QString>> rights{
+        {QStringLiteral("SELECT"), QStringLiteral("strRightForSelect")},
+        {QStringLiteral("INSERT"), QStringLiteral("strRightForInsert")},
+        {QStringLiteral("UPDATE"), QStringLiteral("strRightForUpdate")},
+        {QStringLiteral("DELETE"), QStringLiteral("strRightForDelete")},
+        {QStringLiteral("CREATE TEMPORARY TABLES"), QStringLiteral("strRightForTemporary")},
+    };
+    return rights;
+}
+
+} // namespace
+
+QStringList MissingAccountRights(QSqlDatabase db, QSqlError *error)
+{
+    if (error)
+        *error = QSqlError();
+    if (!db.isOpen() || !db.driverName().startsWith(QLatin1String("QMYSQL")))
+        return {};
+    // The account's own rights (and those of its enabled roles): on the server, on
+    // the schema (a grant's schema name is a pattern), and on every table of the
+    // schema.
+    static const QString grantee = QStringLiteral(
+        " (GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')"
+        " OR GRANTEE IN (SELECT CONCAT('''', ROLE_NAME, '''') FROM information_schema.ENABLED_ROLES)) ");
+    const QString sql = QStringLiteral("SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE") + grantee
+        + QStringLiteral(" UNION SELECT PRIVILEGE_TYPE FROM information_schema.SCHEMA_PRIVILEGES WHERE") + grantee
+        + QStringLiteral(" AND DATABASE() LIKE TABLE_SCHEMA"
+                         " UNION SELECT PRIVILEGE_TYPE FROM information_schema.TABLE_PRIVILEGES WHERE")
+        + grantee
+        + QStringLiteral(" AND TABLE_SCHEMA = DATABASE() GROUP BY PRIVILEGE_TYPE HAVING COUNT(DISTINCT TABLE_NAME) >= "
+                         " (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"
+                         " AND TABLE_TYPE = 'BASE TABLE')");
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = StatementError(q);
+        return {};
+    }
+    QSet<QString> held;
+    while (q.next())
+        held.insert(q.value(0).toString().trimmed().toUpper());
+    QStringList missing;
+    for (const auto &r : NeededRights())
+        if (!held.contains(r.first))
+            missing << r.first;
+    return missing;
+}
+
+bool CheckAccountRights()
+{
+    if (!DM || DM->DBInfo().DBType != dtMariaDB || !DM->Connected())
+        return true;
+    const QStringList missing = MissingAccountRights(DM->Con());
+    if (missing.isEmpty())
+        return true;
+    QStringList lines;
+    for (const auto &r : NeededRights())
+        if (missing.contains(r.first))
+            lines << QStringLiteral("%1: %2").arg(r.first, DM->Text(r.second));
+    ShowMsgDlg(nullptr, DM->G_APP_TITLE,
+               DM->Text(QStringLiteral("strRightsMissingMsg"))
+                       .arg(QString(DM->DBInfo().UserID), QString(DM->DBInfo().DBName))
+                   + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
+               DM->Text(QStringLiteral("strRightsMissingCaption")), QString(), mkWarning);
+    return false;
+}
+
+QString RightMissingText(const QSqlError &error, const QString &assumed)
+{
+    QString right;
+    if (!DbRightMissing(error, &right, assumed))
+        return {};
+    const auto text = [](const QString &key) { return TsiLangDispatcher::instance()->Text(QStringLiteral("TDM"), key); };
+    return right.isEmpty() ? text(QStringLiteral("strRightMissingSchemaMsg"))
+                           : text(QStringLiteral("strRightMissingMsg")).arg(right);
 }
 
 void TDM::ReadDBSettings()
@@ -760,6 +847,14 @@ QSqlError TDM::EndQuietLoss()
     return e;
 }
 
+// A refused statement's box: the operation's text, and below it the right the
+// account lacks.
+static QString WithRight(const QString &text, const QSqlError &error)
+{
+    const QString right = RightMissingText(error);
+    return right.isEmpty() ? text : text + QStringLiteral("\n\n") + right;
+}
+
 void TDM::ShowDbError(QWidget *owner, const QSqlError &error, const QString &text,
                       const QString &caption)
 {
@@ -770,7 +865,7 @@ void TDM::ShowDbError(QWidget *owner, const QSqlError &error, const QString &tex
         return;
     }
     if (ConError(error))
-        ShowMsgDlg(owner, G_APP_TITLE, text,
+        ShowMsgDlg(owner, G_APP_TITLE, WithRight(text, error),
                    IsConnectionLost(error) ? Text(QStringLiteral("strDbLostCaption")) : caption,
                    error.text(), mkError);
 }
@@ -799,7 +894,7 @@ void TDM::ShowOperationError(QWidget *owner, const QSqlError &error, const QStri
     }
     if (lost && FLost)
         FOutageBoxShown = true; // the outage's box: background errors stay in the status bar
-    ShowMsgDlg(owner, G_APP_TITLE, lost ? (lostText.isEmpty() ? Text(QStringLiteral("strDbLostReadMsg")) : lostText) : text,
+    ShowMsgDlg(owner, G_APP_TITLE, lost ? (lostText.isEmpty() ? Text(QStringLiteral("strDbLostReadMsg")) : lostText) : WithRight(text, error),
                lost ? Text(QStringLiteral("strDbLostCaption")) : caption, error.text(), mkError);
 }
 
@@ -833,7 +928,7 @@ bool TDM::ShowSaveFailure(QWidget *owner, const QString &error, const QSqlError 
         ShowOperationError(owner, dbError, text, caption, Text(QStringLiteral("strDbLostSaveMsg")));
         return false;
     }
-    ShowMsgDlg(owner, G_APP_TITLE, text.isEmpty() ? T_SaveFailMsg : text,
+    ShowMsgDlg(owner, G_APP_TITLE, WithRight(text.isEmpty() ? T_SaveFailMsg : text, dbError),
                caption.isEmpty() ? T_SaveFailCaption : caption, detail, mkError);
     return false;
 }
@@ -1034,8 +1129,10 @@ bool TDM::CheckObjects()
     const TDBType type = FDB.DBType;
     QSqlError err;
     auto fail = [&]() {
+        // An account without the rights of the schema's upgrade is told which one.
+        const QString right = RightMissingText(err);
         ShowMsgDlg(nullptr, G_APP_TITLE, Text(QStringLiteral("IDS_3")), Text(QStringLiteral("IDS_4")),
-                   err.text(), mkError);
+                   right.isEmpty() ? err.text() : right + QStringLiteral("\n") + err.text(), mkError);
         return false;
     };
 

@@ -1,8 +1,10 @@
 #include "foundation/DbConnection.h"
+#include "foundation/DbRights.h"
 
 #include <QAtomicInt>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -86,6 +88,37 @@ bool IsDuplicateKey(const QSqlError &error)
     if (error.nativeErrorCode().trimmed().startsWith(QLatin1String("ORA-"), Qt::CaseInsensitive))
         return n == 1;
     return n == 1062 || n == 1586;
+}
+
+bool DbRightMissing(const QSqlError &error, QString *right, const QString &assumed)
+{
+    if (error.type() == QSqlError::NoError
+        || error.nativeErrorCode().trimmed().startsWith(QLatin1String("ORA-"), Qt::CaseInsensitive))
+        return false;
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    QString named;
+    switch (nativeNumber(error)) {
+    case 1142: // "<command> command denied to user ... for table ..."
+    case 1143: // ... for column ...
+    case 1370: { // ... for routine ...
+        const qsizetype at = text.indexOf(QLatin1String(" command denied"), 0, Qt::CaseInsensitive);
+        named = at > 0 ? text.left(at).trimmed().toUpper() : QString();
+        break;
+    }
+    case 1227: { // "Access denied; you need (at least one of) the <right> privilege(s) ..."
+        static const QRegularExpression need(QStringLiteral("the (.+) privilege"), QRegularExpression::CaseInsensitiveOption);
+        named = need.match(text).captured(1).trimmed().toUpper();
+        break;
+    }
+    case 1044: // "Access denied for user ... to database ...": the statement's right
+    case 1095: // "You are not owner of thread ..."
+        break;
+    default:
+        return false;
+    }
+    if (right)
+        *right = named.isEmpty() ? assumed : named;
+    return true;
 }
 
 QSqlError NotOpenError()

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/AccountRights.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridExportAside.h"
@@ -339,28 +340,16 @@ static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &par
     return true;
 }
 
-void THistoryPanel::DropSortTable(const QString &table)
-{
-    if (table.isEmpty() || !DM)
-        return;
-    QSqlQuery q(DM->Con());
-    q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-}
+THistoryPanel::~THistoryPanel() = default;
 
-THistoryPanel::~THistoryPanel()
+bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &work, bool *stopped,
+                                        QSqlError *error)
 {
-    DropSortTable(State.SortTable);
-}
-
-bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError *error,
-                                 const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then)
-{
-    // The copy is made beside the window, which keeps painting; the progress window
-    // is modal over it from the start (nothing else of the window takes input
+    // The work runs beside the window, which keeps painting; the progress window is
+    // modal over it from the start (nothing else of the window takes input
     // meanwhile) and its cancel stops the statement.
     const QString texts = QStringLiteral("THistoryPanel");
-    QProgressDialog progress(siText(texts, QStringLiteral("strSortProgress")),
-                             siText(texts, QStringLiteral("strExportCancel")), 0, 0, window());
+    QProgressDialog progress(label, siText(texts, QStringLiteral("strExportCancel")), 0, 0, window());
     progress.setObjectName(QStringLiteral("SortProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
@@ -369,21 +358,34 @@ bool THistoryPanel::MakeSortCopy(const QString &table, bool *stopped, QSqlError 
     bool cancelled = false;
     connect(&progress, &QProgressDialog::canceled, this, [&] {
         cancelled = true;
+        // The session is the console's own: its account may stop it.
         if (const qint64 id = connection.load()) {
             QSqlQuery kill(DM->Con());
             kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
         }
     });
-    const bool ok = HistoryMakeSortCopy(DM->ConnectionFactory(), State, table, &connection, error, true, then);
+    const bool ok = work(&connection, error);
     progress.hide();
     *stopped = cancelled;
     return ok && !cancelled;
+}
+
+bool THistoryPanel::MakeSortCopy(const std::shared_ptr<THistorySession> &session, const QString &table, bool *stopped,
+                                 QSqlError *error, const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then)
+{
+    const THistoryState state = State;
+    return RunWithSortProgress(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortProgress")),
+                               [&](std::atomic<qint64> *connection, QSqlError *e) {
+        return HistoryMakeSortCopy(session, state, table, connection, e, true, then);
+    }, stopped, error);
 }
 
 bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocusKey, TReopenCount *count)
 {
     FBusy = true;
     State.SortTable.clear();
+    State.SortSession.reset();
+    FSortBound = 0;
     QSqlError e;
     bool ok = true;
     bool stopped = false;
@@ -425,23 +427,62 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         }
         return true;
     };
-    // The operator's sort is paid once: the sorted rows go into an ordered copy on
-    // the server, made on a connection of its own, whose blocks are then read by
-    // their running number.
+    // The operator's sort is paid once: the sorted rows go into an ordered copy, a
+    // temporary table of a session of its own (nothing is left in the schema, also
+    // when the console dies), whose blocks are then read there by their running
+    // number.
     bool copied = false;
-    if (!State.FSQLOrderStr.isEmpty() && type == dtMariaDB) {
+    QSqlError noCopy;
+    if (!State.FSQLOrderStr.isEmpty() && type == dtMariaDB && !State.SortSourceSql().isEmpty()) {
         const QString table = HistorySortTableName();
         THistoryState sorted = State;
         sorted.SortTable = table;
+        sorted.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         list = sorted.List(type);
-        if (MakeSortCopy(table, &stopped, &e, readFirst)) {
+        if (MakeSortCopy(sorted.SortSession, table, &stopped, &e, readFirst)) {
             State.SortTable = table;
+            State.SortSession = sorted.SortSession;
             copied = true;
-        } else if (stopped) {
-            DropSortTable(table);
+        } else if (stopped || ClassifyDbError(e) == TDbErrorClass::Connection) {
             ok = false;
-        } else if (ClassifyDbError(e) == TDbErrorClass::Connection)
-            ok = false;
+        } else {
+            // No copy (the account may not make one): the first rows of the sort,
+            // read at once with progress and Cancel; the grid reads nothing after them.
+            noCopy = e;
+            e = QSqlError();
+            list = State.List(type);
+            int cut = 0;
+            const auto readBounded = [&](QSqlDatabase &db, QSqlError *error, std::atomic<qint64> *connection) {
+                QSqlQuery id(db);
+                if (HistoryExec(id, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) && id.next())
+                    *connection = id.value(0).toLongLong();
+                THistoryListModel::TCursor to;
+                first = THistoryListModel::TFirstBlock();
+                const bool read = THistoryListModel::ReadBlockOn(db, type, list, columns, THistoryListModel::TCursor(), 0,
+                                                                 &first.Rows, &to, error, HistorySortedRowsWithoutCopy);
+                *connection = 0;
+                if (!read)
+                    return false;
+                first.AtEnd = true;
+                cut = to.AtEnd ? 0 : HistorySortedRowsWithoutCopy;
+                if (count) {
+                    count->Rows = 0;
+                    count->Ok = first.Rows.isEmpty() || CountOn(db, countSql, countParams, &count->Rows, &count->Error);
+                }
+                return true;
+            };
+            ok = RunWithSortProgress(
+                siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundProgress"))
+                    .arg(HistorySortedRowsWithoutCopy),
+                [&](std::atomic<qint64> *connection, QSqlError *error) {
+                    return HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *failure) {
+                        return readBounded(db, failure, connection);
+                    }, error, true);
+                },
+                &stopped, &e);
+            FSortBound = ok ? cut : 0;
+            copied = true; // read: not again below
+        }
     }
     if (ok && !copied) {
         // Without a copy (none wanted, or the server could not make it): the list
@@ -459,14 +500,21 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     }
     FBusy = false;
     if (!ok) {
-        DropSortTable(State.SortTable);
         State = previous;
+        FSortBound = 0;
         if (!stopped)
             ShowError(e);
         return false;
     }
-    if (previous.SortTable != State.SortTable)
-        DropSortTable(previous.SortTable);
+    if (noCopy.isValid()) {
+        // Said each time: the sort shows only its first rows, and why.
+        const QString bound = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundMsg"))
+                                  .arg(HistorySortedRowsWithoutCopy);
+        const QString right = RightMissingText(noCopy, QStringLiteral("CREATE TEMPORARY TABLES"));
+        ShowMsgDlg(window(), DM->G_APP_TITLE, right.isEmpty() ? bound : right + QStringLiteral("\n\n") + bound,
+                   DM->Text(right.isEmpty() ? QStringLiteral("IDS_4") : QStringLiteral("strRightsMissingCaption")),
+                   noCopy.text(), mkWarning);
+    }
     if (count && !count->Ok) {
         // A count that fails (its message shown) leaves the rows read so far as the
         // count, never the count of an earlier list.
@@ -500,6 +548,9 @@ void THistoryPanel::UpdateStatus()
             + siText(table, QStringLiteral("strSortStatus"))
                   .arg(Model->Columns().value(c).Caption
                        + (Header->sortIndicatorOrder() == Qt::DescendingOrder ? QStringLiteral(" ▼") : QStringLiteral(" ▲")));
+        if (FSortBound > 0)
+            text += QStringLiteral(" (") + siText(table, QStringLiteral("strSortBoundStatus")).arg(FSortBound)
+                + QLatin1Char(')');
     }
     spStatus->setText(text);
 }

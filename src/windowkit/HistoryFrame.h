@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "windowkit/HistoryQuery.h"
 
@@ -155,12 +157,16 @@ private:
     // block (and the count, with `count`) is read on a worker connection while this
     // thread keeps painting; the model takes it in one step.
     bool Reopen(const THistoryState &previous, const QString &refocusKey = QString(), TReopenCount *count = nullptr);
-    void DropSortTable(const QString &table);
-    // Makes the ordered copy of State's sort off this thread with progress and
-    // cancel; *stopped tells that the operator cancelled it. `then` runs next on the
-    // copy's worker connection (the first block is read there).
-    bool MakeSortCopy(const QString &table, bool *stopped, QSqlError *error,
-                      const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then);
+    // Runs `work` (a statement of a sort on a connection whose id it puts into
+    // *connection while it runs) with a progress window and Cancel, which stops the
+    // statement; *stopped tells that the operator cancelled it.
+    using TSortWork = std::function<bool(std::atomic<qint64> *connection, QSqlError *error)>;
+    bool RunWithSortProgress(const QString &label, const TSortWork &work, bool *stopped, QSqlError *error);
+    // Makes the ordered copy of State's sort in `session` off this thread with
+    // progress and cancel. `then` runs next on the session (the first block is read
+    // there).
+    bool MakeSortCopy(const std::shared_ptr<THistorySession> &session, const QString &table, bool *stopped,
+                      QSqlError *error, const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then);
     // How far a re-sort looks for the row that was current.
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);
@@ -175,6 +181,8 @@ private:
     QHash<int, QList<THistoryFilterEntry>> FListed;
     qint64 FCount = 0;
     qint64 FFilteredCount = 0;
+    // The rows a sort without an ordered copy shows (its first ones; 0: all).
+    int FSortBound = 0;
     bool FInResort = false;
     bool FBusy = false;
     bool FPickerKey = false;

@@ -47,6 +47,7 @@ void THistoryState::Compose(const THistorySearch &search)
     ValueSources = search.ValueSources;
     Filter = THistoryFilter();
     SortTable.clear();
+    SortSession.reset();
     FInitQryStr = QStringLiteral(" SELECT ") + SelectList + SearchPart;
 }
 
@@ -274,6 +275,7 @@ THistoryList THistoryState::List(TDBType type) const
         l.Order = QStringLiteral(" ORDER BY ") + seek + QLatin1Char(' ');
         l.SeekColumn = seek;
         l.SeekDesc = false;
+        l.Session = SortSession;
         return l;
     }
     const bool seek = FSQLOrderStr.isEmpty() && !SeekColumn.isEmpty();
@@ -320,7 +322,7 @@ QString THistoryState::SortTableSql(const QString &table, const QStringList &col
         inner << main.Alias + QLatin1Char('.') + columns.at(i) + QStringLiteral(" AS HIST_C%1").arg(i + 1);
         outer << QStringLiteral("HIST_C%1 AS ").arg(i + 1) + columns.at(i);
     }
-    return QStringLiteral("CREATE TABLE ") + table
+    return QStringLiteral("CREATE TEMPORARY TABLE ") + table
         + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY)")
         + (engine.isEmpty() ? QString() : QStringLiteral(" ENGINE=") + engine) + QStringLiteral(" SELECT ") + outer.join(QStringLiteral(", "))
         + QStringLiteral(" FROM ( SELECT ") + SelectList + QStringLiteral(", ") + (copy.Hidden + inner).join(QStringLiteral(", "))
@@ -1031,6 +1033,151 @@ bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWor
     return ok;
 }
 
+// ---------------------------------------------------------------- a session of its own
+
+class THistorySession
+{
+public:
+    explicit THistorySession(const TDBConnectionFactory &factory)
+        : FShared(std::make_shared<TShared>())
+    {
+        FShared->Factory = factory;
+        FShared->Settings = ConnectionSettings(factory);
+        FThread = QThread::create([shared = FShared] { Loop(*shared); });
+        FThread->start();
+    }
+    ~THistorySession()
+    {
+        {
+            QMutexLocker lock(&FShared->Lock);
+            FShared->Quit = true;
+            FShared->Wake.wakeAll();
+        }
+        if (QThread::currentThread() == FThread) {
+            // The last holder let go within the session's own work: the thread ends
+            // after it, and goes once it has.
+            QObject::connect(FThread, &QThread::finished, FThread, &QObject::deleteLater);
+            return;
+        }
+        FThread->wait();
+        delete FThread;
+    }
+    bool OnSessionThread() const { return QThread::currentThread() == FThread; }
+    // Gives `job` to the session; it runs after those given before.
+    void Give(std::function<void()> job)
+    {
+        QMutexLocker lock(&FShared->Lock);
+        FShared->Jobs << std::move(job);
+        FShared->Wake.wakeAll();
+    }
+    const TDBConnectionFactory &Factory() const { return FShared->Factory; }
+    const QString &Settings() const { return FShared->Settings; }
+
+private:
+    struct TShared
+    {
+        TDBConnectionFactory Factory;
+        QString Settings;
+        QMutex Lock;
+        QWaitCondition Wake;
+        QList<std::function<void()>> Jobs;
+        bool Quit = false;
+    };
+    static void Loop(TShared &shared)
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                QMutexLocker lock(&shared.Lock);
+                while (shared.Jobs.isEmpty() && !shared.Quit)
+                    shared.Wake.wait(&shared.Lock);
+                if (shared.Jobs.isEmpty())
+                    break;
+                job = shared.Jobs.takeFirst();
+            }
+            job();
+        }
+        // The session's temporary tables go with its connection.
+        DropKeptStatements();
+        TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside")));
+    }
+
+    std::shared_ptr<TShared> FShared;
+    QThread *FThread = nullptr;
+};
+
+std::shared_ptr<THistorySession> HistoryOpenSession(const TDBConnectionFactory &factory)
+{
+    return std::make_shared<THistorySession>(factory);
+}
+
+// Runs `work` on the session and waits: processing this thread's events with
+// `events` (input too with `withInput`), else only waiting (a block of the copy is a
+// read of a hundred rows by their running number).
+static bool RunInSession(THistorySession &session, const THistoryAsideWork &work, QSqlError *error, bool events,
+                         bool withInput)
+{
+    QSqlError failure;
+    if (session.OnSessionThread()) {
+        const bool ok = RunOnWorkerConnection(session.Factory(), session.Settings(), work, &failure);
+        if (!ok && error)
+            *error = failure;
+        return ok;
+    }
+    struct TOutcome
+    {
+        QMutex Lock;
+        QWaitCondition Finished;
+        bool Done = false;
+        bool Ok = false;
+        QSqlError Failure;
+        QEventLoop *Waiting = nullptr;
+    };
+    const auto outcome = std::make_shared<TOutcome>();
+    QEventLoop loop;
+    if (events)
+        outcome->Waiting = &loop;
+    // The work is the caller's, which waits for it here.
+    session.Give([&session, &work, outcome] {
+        QSqlError f;
+        const bool ok = RunOnWorkerConnection(session.Factory(), session.Settings(), work, &f);
+        QMutexLocker lock(&outcome->Lock);
+        outcome->Ok = ok;
+        outcome->Failure = f;
+        outcome->Done = true;
+        outcome->Finished.wakeAll();
+        if (outcome->Waiting)
+            QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
+    });
+    {
+        QMutexLocker lock(&outcome->Lock);
+        while (!outcome->Done) {
+            if (!events) {
+                outcome->Finished.wait(&outcome->Lock);
+                continue;
+            }
+            lock.unlock();
+            loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            lock.relock();
+        }
+        outcome->Waiting = nullptr;
+    }
+    if (!outcome->Ok && error)
+        *error = outcome->Failure;
+    return outcome->Ok;
+}
+
+bool HistoryRunInSession(const std::shared_ptr<THistorySession> &session, const THistoryAsideWork &work,
+                         QSqlError *error, bool withInput)
+{
+    if (!session) {
+        if (error)
+            *error = QSqlError(QStringLiteral("no session"), QString(), QSqlError::ConnectionError);
+        return false;
+    }
+    return RunInSession(*session, work, error, true, withInput);
+}
+
 QString HistorySortTableName()
 {
     static std::atomic<int> copies{0};
@@ -1041,30 +1188,18 @@ QString HistorySortTableName()
         .arg(++copies);
 }
 
-bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
-                         std::atomic<qint64> *connection, QSqlError *error, bool withInput,
+bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
+                         const QString &table, std::atomic<qint64> *connection, QSqlError *error, bool withInput,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then)
 {
     if (connection)
         *connection = 0;
-    return HistoryRunAside(factory, [&](QSqlDatabase &db, QSqlError *e) {
+    return HistoryRunInSession(session, [&](QSqlDatabase &db, QSqlError *e) {
         QSqlQuery q(db);
         if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, e))
             return false;
         if (connection && q.next())
             *connection = q.value(0).toLongLong();
-        // Copies a program that ended without dropping them left behind (a week old:
-        // no window keeps a sort that long) go, once a run.
-        static std::atomic<bool> swept{false};
-        if (!swept.exchange(true)) {
-            QStringList old;
-            if (q.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                      "AND TABLE_NAME LIKE 'HIST\\_SORT\\_%' AND CREATE_TIME < NOW() - INTERVAL 7 DAY")))
-                while (q.next())
-                    old << q.value(0).toString();
-            for (const QString &t : old)
-                q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + t);
-        }
         // The rows are read as committed, without locking them: the servers keep
         // writing records while the copy is made.
         q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
@@ -1106,7 +1241,7 @@ bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryStat
         if (ok && then)
             ok = then(db, e);
         if (!ok)
-            q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+            q.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + table);
         return ok;
     }, error, withInput);
 }
@@ -1310,6 +1445,18 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
                                     QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error,
                                     int blockRows)
 {
+    // A list of a session's temporary table is read on that session.
+    if (list.Session && !list.Session->OnSessionThread()) {
+        THistoryList there = list;
+        there.Session.reset();
+        QSqlError e;
+        const bool ok = RunInSession(*list.Session, [&](QSqlDatabase &own, QSqlError *failure) {
+            return ReadBlockOn(own, type, there, columns, from, offset, block, to, failure, blockRows);
+        }, &e, false, false);
+        if (!ok && error)
+            *error = e;
+        return ok;
+    }
     QString sql;
     QVariantMap params = list.Params;
     const bool seek = !list.SeekColumn.isEmpty() && from.LastSeek.isValid();

@@ -128,6 +128,8 @@ struct THistoryFilterEntry
     QString Text;
 };
 
+class THistorySession;
+
 // What a history grid reads: the statement without its order, the order, and how
 // blocks after the first are found.
 struct THistoryList
@@ -143,6 +145,9 @@ struct THistoryList
     // WHERE ..." of the same rows (no order), whose seek values bound a block.
     QString Bound;
     bool BoundHasWhere = true;
+    // The session whose temporary table the list reads (the ordered copy of a sort):
+    // every block of it is read there, whichever thread asks (null: any connection).
+    std::shared_ptr<THistorySession> Session;
 };
 
 class THistoryState
@@ -164,6 +169,10 @@ public:
     QMap<QString, THistoryValueSource> ValueSources; // see THistorySearch
     THistoryFilter Filter; // the operator's filter: list, count, filter lists, sort and export keep it
     QString SortTable;     // the server-side ordered copy of the operator's sort (empty: none)
+    // The session that holds SortTable, a temporary table: it goes with the last
+    // holder of the session (the window, its lists, an export), and with the session
+    // itself when the console ends in any way.
+    std::shared_ptr<THistorySession> SortSession;
 
     bool Searched() const { return !FInitQryStr.isEmpty(); }
     // Takes a composed search (the order chosen by the operator stays).
@@ -183,10 +192,10 @@ public:
     // records of the listed table (the search part's first table, the one the seek
     // column names) with all their `columns`, in the list's order, numbered by
     // HIST_SEEK. A block is then the next rows of the copy read through the search's
-    // own joins, as cheap as a block of the default order. The copy is an ordinary
-    // table (it is filled on a connection of its own and read on the window's),
-    // dropped by whoever made it, stored in `engine` (empty: the server's default).
-    // Empty when the list has no such table.
+    // own joins, as cheap as a block of the default order. The copy is a temporary
+    // table of the session that fills it (it needs no right but CREATE TEMPORARY
+    // TABLES and leaves nothing in the schema), stored in `engine` (empty: the
+    // server's default). Empty when the list has no such table.
     QString SortTableSql(const QString &table, const QStringList &columns, const QString &engine = QString()) const;
     // A statement without rows whose result has the listed table's columns (empty:
     // see SortTableSql).
@@ -275,18 +284,33 @@ void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideW
 QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
                                QList<QSqlError> *errors, bool withInput = false);
 
-// Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql) on
-// a worker connection while the calling thread keeps processing its events, input
-// too with `withInput`. While it runs, *connection holds the worker connection's id
-// (KILL QUERY with it stops the copy; 0 before it is known). A copy that fails or
-// is stopped leaves no table. False with the statement's error.
-// `then` (when set) runs next on the same worker connection once the copy is made
-// (the copy's first block is read there); when it fails the copy is dropped too.
-bool HistoryMakeSortCopy(const TDBConnectionFactory &factory, const THistoryState &state, const QString &table,
-                         std::atomic<qint64> *connection, QSqlError *error, bool withInput = false,
+// A connection of its own on a thread of its own, open while anything holds it (a
+// shared pointer): what it runs, it runs one after the other. The ordered copy of a
+// sort is a temporary table of such a session, so the reads of the copy run there.
+std::shared_ptr<THistorySession> HistoryOpenSession(const TDBConnectionFactory &factory);
+// Runs `work` on the session's connection; the calling thread keeps processing its
+// events meanwhile (input only with `withInput`), as HistoryRunAside does. Run from
+// the session's own work, it runs at once. False with the statement's error.
+bool HistoryRunInSession(const std::shared_ptr<THistorySession> &session, const THistoryAsideWork &work,
+                         QSqlError *error, bool withInput = false);
+
+// Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql), a
+// temporary table of `session`, while the calling thread keeps processing its events,
+// input too with `withInput`. While it runs, *connection holds the session
+// connection's id (KILL QUERY with it stops the copy; 0 before it is known). A copy
+// that fails or is stopped leaves no table. False with the statement's error (an
+// account without the CREATE TEMPORARY TABLES right gets the server's refusal,
+// which DbMissingRight names).
+// `then` (when set) runs next on the session once the copy is made (the copy's first
+// block is read there); when it fails the copy is dropped too.
+bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
+                         const QString &table, std::atomic<qint64> *connection, QSqlError *error, bool withInput = false,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {});
 // The name of a new ordered copy, unique to this program run and this copy.
 QString HistorySortTableName();
+// The rows of a sorted list read at once when no ordered copy can be made: at most
+// this many, in one statement, on a worker with progress and Cancel.
+constexpr int HistorySortedRowsWithoutCopy = 10000;
 
 // One result column of a history grid.
 struct THistoryColumn

@@ -4,6 +4,7 @@
 
 #include "centrelink/RC2MMIUnit.h"
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 
 #include <QSqlQuery>
 
@@ -19,9 +20,11 @@ private slots:
     void failedQueryChangesNothing();
 
 private:
+    // A table moved away and back is the administrator's doing, not the console's.
     void exec(const QString &sql)
     {
-        QSqlQuery q(m_db);
+        QSqlQuery q(sql.startsWith(QLatin1String("RENAME")) ? TestDb::openAdmin(m_db.databaseName(), QStringLiteral("rc_load_admin"))
+                                                            : m_db);
         QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
     }
     QSqlDatabase m_db;

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ public:
     bool Run(const QByteArray &input, const QString &db = QString())
     {
         QProcess p;
-        QStringList args{"--no-defaults", "--socket=" + Dir.filePath("mysqld.sock"), "-u" + TestDb::user(),
-                         "-p" + TestDb::password(), "--default-character-set=utf8mb4"};
+        QStringList args{"--no-defaults", "--socket=" + Dir.filePath("mysqld.sock"), "-u" + TestDb::adminUser(),
+                         "--default-character-set=utf8mb4"};
         if (!db.isEmpty())
             args << db;
         p.start("mariadb", args);
@@ -230,7 +231,13 @@ inline bool SetUpServer(TOwnServer &server, const char *db)
     if (!server.Run(QByteArray("CREATE DATABASE ") + db + " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;"))
         return false;
     const QString dir = TestDb::sourceDir() + "/db/mariadb/";
-    return server.RunFile(dir + "schema.sql", db) && server.RunFile(dir + "demo-city.sql", db);
+    // The console's account gets its rights on the schema alone, as from TestDb::create.
+    QFile grants(dir + "grants.sql");
+    if (!grants.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray sql = grants.readAll();
+    sql.replace("'scs'@", "'" + TestDb::user().toUtf8() + "'@");
+    return server.Run(sql, db) && server.RunFile(dir + "schema.sql", db) && server.RunFile(dir + "demo-city.sql", db);
 }
 
 // The table of window kinds, each in each fault.

@@ -14,6 +14,7 @@
 #include "core/Quorval.h"
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "core/untLogin.h"
@@ -23,6 +24,21 @@ namespace {
 const char *const kDb = "tst_startup_db";
 const char *const kRef = "tst_startup_ref";
 const char *const kSchema = "tst_startup_schema";
+
+// A schema made for an older console: its account is granted what the start-up's
+// upgrade of it needs besides its own rights, as the administrator does for an
+// upgrade.
+bool GrantUpgrade(const char *schema)
+{
+    QString error;
+    const bool ok = TestDb::runScript(schema, QString("GRANT CREATE, ALTER, INDEX ON * TO '%1'@'localhost';"
+                                                      "GRANT CREATE, ALTER, INDEX ON * TO '%1'@'127.0.0.1';")
+                                                  .arg(TestDb::user()),
+                                      &error);
+    if (!ok)
+        qWarning("%s", qPrintable(error));
+    return ok;
+}
 
 int unusedPort()
 {
@@ -226,7 +242,8 @@ private slots:
         QFETCH(bool, geomAfter);
 
         QVERIFY(TestDb::create(kSchema, true));
-        QSqlDatabase raw = TestDb::open(kSchema, "schema_raw");
+        QVERIFY(GrantUpgrade(kSchema));
+        QSqlDatabase raw = TestDb::openAdmin(kSchema, "schema_raw");
         QSqlQuery q(raw);
         // links whose vertices were stored out of order, and one of a single vertex
         QVERIFY(q.exec("INSERT INTO SCS_M_LINK (LINK_ID, LINK_TYPE) VALUES ('9900000001', 'LineString'), ('9900000002', 'LineString')"));
@@ -278,7 +295,8 @@ private slots:
     void schemaCheckFailureEndsStart()
     {
         QVERIFY(TestDb::create(kSchema, false));
-        QSqlDatabase raw = TestDb::open(kSchema, "schema_raw");
+        QVERIFY(GrantUpgrade(kSchema));
+        QSqlDatabase raw = TestDb::openAdmin(kSchema, "schema_raw");
         QSqlQuery q(raw);
         // a missing column on a table that does not exist cannot be added
         QVERIFY(q.exec("DROP TABLE SCS_M_INTOUTPED"));
@@ -298,7 +316,8 @@ private slots:
     void geometryFailureTurnsGeometryOff()
     {
         QVERIFY(TestDb::create(kSchema, false));
-        QSqlDatabase raw = TestDb::open(kSchema, "schema_raw");
+        QVERIFY(GrantUpgrade(kSchema));
+        QSqlDatabase raw = TestDb::openAdmin(kSchema, "schema_raw");
         QSqlQuery q(raw);
         // GEOM goes after LINK_TYPE: without that column the step fails
         QVERIFY(q.exec("ALTER TABLE SCS_M_LINK DROP COLUMN GEOM"));
@@ -316,7 +335,7 @@ private slots:
 
     void linkGeometryOfOneLink()
     {
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QSqlQuery q(raw);
         QVERIFY(q.exec("DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID LIKE '98%'"));
         QVERIFY(q.exec("DELETE FROM SCS_M_LINK WHERE LINK_ID LIKE '98%'"));
@@ -343,7 +362,7 @@ private slots:
         ScriptedMsgDlg boxes;
         TDM dm(folder.path(), "signal-console");
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QVERIFY(QSqlQuery(raw).exec("DELETE FROM SCS_L_USERCONTROL WHERE USER_ID = 'evtest'"));
         QVERIFY(dm.WriteEventControl("evtest", 41, 165, 1, false, 12, "로컬 모드"));
         QVERIFY(dm.WriteEventControl("evtest", 13, 2, 3, true, 0, QString()));
@@ -433,7 +452,7 @@ private slots:
         // with its values, and nothing is shown
         const int id = Scalar(dm.Con(), "SELECT CONNECTION_ID()");
         QVERIFY(id > 0);
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QVERIFY(QSqlQuery(raw).exec(QString("KILL %1").arg(id)));
         QSqlQuery lost = dm.NewQuery();
         lost.prepare("SELECT USER_ID FROM SCS_M_USER WHERE USER_ID = :ID");
@@ -458,7 +477,7 @@ private slots:
         TDM dm(folder.path(), "signal-console");
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
         const int id = Scalar(dm.Con(), "SELECT CONNECTION_ID()");
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QVERIFY(QSqlQuery(raw).exec(QString("KILL %1").arg(id)));
         QVERIFY(!dm.WriteEventControl("lost", 13, 1, 3, false, 0, "x"));
         QCOMPARE(boxes.count(), 1); // nothing is filtered before the main window exists
@@ -594,7 +613,7 @@ private slots:
         TDM dm(folder.path(), "signal-console");
         DM = &dm;
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QVERIFY(QSqlQuery(raw).exec("RENAME TABLE SCS_M_USER TO SCS_M_USER_AWAY"));
         TfrmLogin login;
         login.UserIdEditForTest()->setText("admin");
@@ -631,7 +650,7 @@ private slots:
         TDM dm(folder.path(), "signal-console");
         DM = &dm;
         QVERIFY(dm.DataModuleCreate());
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QSqlQuery old(raw);
         QVERIFY(old.exec("SELECT USER_PW FROM SCS_M_USER WHERE USER_ID = 'admin'") && old.next());
         const QString installed = old.value(0).toString();
@@ -672,7 +691,7 @@ private slots:
         TDM dm(folder.path(), "signal-console");
         DM = &dm;
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QVERIFY(QSqlQuery(raw).exec("UPDATE SCS_M_USER SET USER_UPDATE = NOW(6), USER_CHECK = 6 WHERE USER_ID = 'admin'"));
         QVERIFY(QSqlQuery(raw).exec("DELETE FROM SCS_L_USERCONTROL WHERE USER_ID = 'admin'"));
         TfrmLogin login;
@@ -724,7 +743,7 @@ private slots:
         TDM dm(folder.path(), "signal-console");
         DM = &dm;
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QSqlQuery q(raw);
         q.prepare("SELECT AUT_GRADE FROM SCS_M_USER WHERE USER_ID = :ID");
         q.bindValue(":ID", id);
@@ -772,7 +791,7 @@ private slots:
         TDM dm(folder.path(), "signal-console");
         DM = &dm;
         QVERIFY2(dm.DataModuleCreate(), qPrintable(CurrentMsgDlgService() ? LastBoxText() : QString()));
-        QSqlDatabase raw = TestDb::open(kDb, "db_raw");
+        QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QVERIFY(QSqlQuery(raw).exec(QString("UPDATE SCS_M_USER SET USER_UPDATE = %1, USER_CHECK = %2 WHERE USER_ID = 'manager'")
                                         .arg(update, check)));
         TfrmLogin login;

@@ -51,6 +51,7 @@
 
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
+#include "TestDbAdmin.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
 #include "core/GridLines.h"
@@ -154,26 +155,39 @@ QStringList OneStatementKeys(const THistoryState &state)
 // "table key extra" per line ("ERROR ..." when it cannot be explained).
 // The server's plan of a statement: "table key extra" per line, with the access
 // type before it when `withType` ("ERROR ..." when it cannot be explained).
-QStringList StatementPlan(const QString &sql, const QVariantMap &params, bool withType = false)
+// On `session` when given (a list of its temporary table).
+QStringList StatementPlan(const QString &sql, const QVariantMap &params, bool withType = false,
+                          const std::shared_ptr<THistorySession> &session = {})
 {
-    QSqlQuery q(DM->Con());
-    q.prepare(QStringLiteral("EXPLAIN ") + sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        if (sql.contains(it.key()))
-            q.bindValue(it.key(), it.value());
-    if (!q.exec())
-        return {QStringLiteral("ERROR ") + q.lastError().text()};
     QStringList plan;
-    while (q.next())
-        plan << (withType ? q.value(QStringLiteral("type")).toString() + QLatin1Char(' ') : QString())
-                + q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString()
-                + QLatin1Char(' ') + q.value(QStringLiteral("Extra")).toString();
+    const auto explain = [&](QSqlDatabase &db, QSqlError *) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("EXPLAIN ") + sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (sql.contains(it.key()))
+                q.bindValue(it.key(), it.value());
+        if (!q.exec()) {
+            plan = QStringList{QStringLiteral("ERROR ") + q.lastError().text()};
+            return true;
+        }
+        while (q.next())
+            plan << (withType ? q.value(QStringLiteral("type")).toString() + QLatin1Char(' ') : QString())
+                    + q.value(QStringLiteral("table")).toString() + QLatin1Char(' ')
+                    + q.value(QStringLiteral("key")).toString() + QLatin1Char(' ')
+                    + q.value(QStringLiteral("Extra")).toString();
+        return true;
+    };
+    QSqlDatabase con = DM->Con();
+    QSqlError e;
+    if (session ? !HistoryRunInSession(session, explain, &e) : !explain(con, &e))
+        return {QStringLiteral("ERROR ") + e.text()};
     return plan;
 }
 
 QStringList BlockPlan(const THistoryList &list, const QString &at, int skip)
 {
-    return StatementPlan(list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET %1").arg(skip), list.Params);
+    return StatementPlan(list.Sql + at + list.Order + QStringLiteral(" LIMIT 100 OFFSET %1").arg(skip), list.Params,
+                         false, list.Session);
 }
 
 void BusyDay(THistoryPanel *p)
@@ -670,14 +684,16 @@ private slots:
             QCOMPARE(keys, Rows(independent));
 
         state.FSQLOrderStr = QStringLiteral("ORDER BY ") + sortColumn + QStringLiteral(" DESC");
-        // The ordered copy is made on a worker connection and read on the window's.
+        // The ordered copy is a temporary table of a session of its own; the blocks
+        // asked on the window's connection are read there.
         state.SortTable = HistorySortTableName();
+        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
         std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(DM->ConnectionFactory(), state, state.SortTable, &connection, &e),
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
                  qPrintable(e.text()));
         const QStringList sorted = ReadKeys(state);
-        QVERIFY(Exec(QStringLiteral("DROP TABLE ") + state.SortTable));
+        state.SortSession.reset();
         state.SortTable.clear();
         QCOMPARE(sorted, OneStatementKeys(state));
         QCOMPARE(sorted.size(), keys.size());
@@ -720,9 +736,10 @@ private slots:
         QCOMPARE(statement.size(), 185);
 
         state.SortTable = HistorySortTableName();
+        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
         std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(DM->ConnectionFactory(), state, state.SortTable, &connection, &e),
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
                  qPrintable(e.text()));
         THistoryListModel model;
         model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}, THistoryColumn{QStringLiteral("VALUE_DESC")}});
@@ -730,7 +747,6 @@ private slots:
         QCOMPARE(model.rowCount(), 100);
         while (model.canFetchMore({}))
             model.fetchMore({});
-        QVERIFY(Exec(QStringLiteral("DROP TABLE ") + state.SortTable));
         QStringList keys, records;
         for (int r = 0; r < model.rowCount(); ++r) {
             keys << model.KeyValue(r);
@@ -859,11 +875,11 @@ private slots:
         state.Filter.Value = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
         QVERIFY(!state.Filter.Value.toString().isEmpty());
         state.SortTable = HistorySortTableName();
+        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
         std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(DM->ConnectionFactory(), state, state.SortTable, &connection, &e),
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
                  qPrintable(e.text()));
-        const auto drop = qScopeGuard([&] { Exec(QStringLiteral("DROP TABLE IF EXISTS ") + state.SortTable); });
         const THistoryList list = state.List();
         const QStringList plan = BlockPlan(list, QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" >= 150 "), 1);
         const QString shown = plan.join(QLatin1Char('\n'));
@@ -872,6 +888,7 @@ private slots:
         // The filtered, sorted rows block after block: those of the one statement.
         THistoryState plain = state;
         plain.SortTable.clear();
+        plain.SortSession.reset();
         QCOMPARE(ReadKeys(state), OneStatementKeys(plain));
     }
 
@@ -887,7 +904,7 @@ private slots:
         const QString table = HistorySortTableName();
         QSqlError e;
         std::atomic<qint64> connection{0};
-        QVERIFY(!HistoryMakeSortCopy(DM->ConnectionFactory(), state, table, &connection, &e));
+        QVERIFY(!HistoryMakeSortCopy(HistoryOpenSession(DM->ConnectionFactory()), state, table, &connection, &e));
         QVERIFY(e.isValid());
         QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                                        "AND TABLE_NAME = '%1'").arg(table)),
@@ -1076,13 +1093,16 @@ private slots:
         QCOMPARE(qint64(ColumnTexts(p, colTime).size()), total);
         QVERIFY(!p->spStatus->text().contains(detail));
 
-        // The ordered copies are tables of the database: one for the sort in force,
-        // none once the default order is back.
+        // The ordered copy is a temporary table of the sort's own session: held for
+        // the sort in force, gone once the default order is back; never a table of the
+        // schema.
         const QString copies = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                               "DATABASE() AND TABLE_NAME LIKE 'HIST\\_SORT\\_%'");
-        QCOMPARE(Number(copies), 1);
+        QVERIFY(!p->State.SortTable.isEmpty() && p->State.SortSession);
+        QCOMPARE(Number(copies), 0);
         p->Header->setSortIndicator(-1, Qt::AscendingOrder);
         QVERIFY(p->State.FSQLOrderStr.isEmpty());
+        QVERIFY(p->State.SortTable.isEmpty() && !p->State.SortSession);
         QCOMPARE(Number(copies), 0);
     }
 
@@ -2413,7 +2433,7 @@ private slots:
         const QString firstBefore = p->Model->KeyValue(0);
 
         QString why;
-        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_locker"), &why);
+        QSqlDatabase locker = TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("tst_history_scale_locker"));
         QVERIFY2(locker.isOpen(), qPrintable(why));
         QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
         QSqlQuery lock(locker);
@@ -2539,7 +2559,7 @@ private slots:
         QVERIFY(before > 0);
         QTRY_VERIFY_WITH_TIMEOUT(ready(), 30000);
         QString why;
-        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_ppc_locker"), &why);
+        QSqlDatabase locker = TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("tst_history_scale_ppc_locker"));
         QVERIFY2(locker.isOpen(), qPrintable(why));
         QSqlQuery lock(locker);
         QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
@@ -2619,7 +2639,7 @@ private slots:
         const QString file = FDir.filePath(QStringLiteral("cancelled.xlsx"));
         files.enqueue(file);
         QString why;
-        QSqlDatabase locker = DM->ConnectionFactory().Open(QStringLiteral("tst_history_scale_export_locker"), &why);
+        QSqlDatabase locker = TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("tst_history_scale_export_locker"));
         QVERIFY2(locker.isOpen(), qPrintable(why));
         QSqlQuery lock(locker);
         QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));

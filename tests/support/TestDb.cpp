@@ -1,10 +1,14 @@
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace TestDb {
 
@@ -32,10 +36,20 @@ QString socket() { return serverDir() + "/mysqld.sock"; }
 QString user() { return qEnvironmentVariable("SC_DB_USER", "scs"); }
 QString password() { return qEnvironmentVariable("SC_DB_PASSWORD", "scs"); }
 
+QString adminUser()
+{
+    // The server lets the account that started it in through its socket.
+    const QString env = qEnvironmentVariable("SC_DB_ADMIN");
+    if (!env.isEmpty())
+        return env;
+    const passwd *pw = getpwuid(geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root");
+}
+
 static bool runClient(const QString &db, const QByteArray &input, QString *error)
 {
     QProcess p;
-    QStringList args{"--no-defaults", "--socket=" + socket(), "-u" + user(), "-p" + password(),
+    QStringList args{"--no-defaults", "--socket=" + socket(), "-u" + adminUser(),
                      "--default-character-set=utf8mb4"};
     if (!db.isEmpty())
         args << db;
@@ -69,6 +83,18 @@ bool runScriptFile(const QString &name, const QString &file, QString *error)
     return runClient(name, f.readAll(), error);
 }
 
+bool grantConsole(const QString &name, QString *error)
+{
+    QFile f(sourceDir() + "/db/mariadb/grants.sql");
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = "cannot read " + f.fileName();
+        return false;
+    }
+    QByteArray sql = f.readAll();
+    sql.replace("'scs'@", "'" + user().toUtf8() + "'@");
+    return runClient(name, sql, error);
+}
+
 bool create(const QString &name, bool demo)
 {
     QString err;
@@ -79,6 +105,10 @@ bool create(const QString &name, bool demo)
         return false;
     }
     const QString db = sourceDir() + "/db/mariadb/";
+    if (!grantConsole(name, &err)) {
+        qWarning("grants of %s: %s", qPrintable(name), qPrintable(err));
+        return false;
+    }
     if (!runScriptFile(name, db + "schema.sql", &err)) {
         qWarning("schema.sql: %s", qPrintable(err));
         return false;
@@ -108,6 +138,25 @@ QSqlDatabase open(const QString &name, const QString &connectionName)
     db.setPassword(password());
     if (!db.open())
         qWarning("open %s: %s", qPrintable(name), qPrintable(db.lastError().text()));
+    return db;
+}
+
+QSqlDatabase openAdmin(const QString &name, const QString &connectionName)
+{
+    const QString cn = connectionName.isEmpty() ? "testdb_admin_" + name : connectionName;
+    QSqlDatabase db = QSqlDatabase::contains(cn) ? QSqlDatabase::database(cn, false)
+                                                  : QSqlDatabase::addDatabase("QMYSQL", cn);
+    if (db.isOpen() && db.databaseName() == name)
+        return db;
+    db.close();
+    // Through the server's socket, where its own account is let in without a password.
+    db.setConnectOptions("UNIX_SOCKET=" + socket());
+    db.setHostName("localhost");
+    db.setDatabaseName(name);
+    db.setUserName(adminUser());
+    db.setPassword(QString());
+    if (!db.open())
+        qWarning("open %s as %s: %s", qPrintable(name), qPrintable(adminUser()), qPrintable(db.lastError().text()));
     return db;
 }
 
