@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -215,15 +216,15 @@ private:
     bool FBuilt = false;
 };
 
-void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
+void NodeStep(QSqlDatabase db, const TSaveInput &in, const QString &base, QString *newText)
 {
     // No node changed: the stored node layer stays as it is (a city's layer is not
     // read and written again for a save of links).
     if (std::none_of(in.Nodes.cbegin(), in.Nodes.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        *newText = in.NodeGeoJson;
+        *newText = base;
         return;
     }
-    TFeatureIndex features(in.NodeGeoJson, "NODE_ID");
+    TFeatureIndex features(base, "NODE_ID");
     for (const TNetRow &r : in.Nodes) {
         const QString key = r.TmpID;
         auto props = [&] {
@@ -251,18 +252,146 @@ void NodeStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
     StoreLayerRow(db, "NODE", LayerRowBytes(features.Write(), in.NotCp949Msg, newText));
 }
 
-// The stored vertices of a link in NUM order, as vertex texts.
-QList<TNetVertex> StoredVertices(QSqlDatabase db, const QString &key)
+// Runs `sql` ("%1" the IN list) for the keys a chunk at a time, each row to `row`.
+void ForKeys(QSqlDatabase db, const QString &sql, const QStringList &keys, const std::function<void(QSqlQuery &)> &row)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(" SELECT POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
-                             "WHERE LINK_ID = :KEY_VALUE ORDER BY GROUP_NUM, NUM "));
-    q.bindValue(QStringLiteral(":KEY_VALUE"), key);
-    ExecOrThrow(q);
-    QList<TNetVertex> out;
-    while (q.next())
-        out.append({JsNum(q.value(0).toDouble()), JsNum(q.value(1).toDouble())});
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype start = 0; start < keys.size(); start += kChunk) {
+        const QStringList chunk = keys.mid(start, kChunk);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql.arg(QStringLiteral("IN (") + QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                          + QLatin1Char(')')));
+        for (const QString &k : chunk) q.addBindValue(k);
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            NoteConnectionError(db, e);
+            throw EGridSaveError(e);
+        }
+        while (q.next()) row(q);
+    }
+}
+
+// A stored link as a save finds it: its print, road name and vertices (NUM order).
+struct TStoredLink
+{
+    QString Print;
+    QVariant RoadName;
+    QList<TNetVertex> Vertices;
+};
+using TStoredLinks = QHash<QString, TStoredLink>;
+
+// The stored links of `keys`, their rows locked until the save ends.
+TStoredLinks ReadStoredLinks(QSqlDatabase db, const QStringList &keys)
+{
+    TStoredLinks out;
+    ForKeys(db, QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH, ROAD_NAME FROM SCS_M_LINK "
+                               "WHERE LINK_ID %1 FOR UPDATE "),
+            keys, [&](QSqlQuery &q) {
+                TStoredLink &l = out[q.value(0).toString()];
+                l.Print = RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)});
+                l.RoadName = q.value(4);
+            });
+    ForKeys(db, QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
+                               "WHERE LINK_ID %1 ORDER BY LINK_ID, GROUP_NUM, NUM "),
+            keys, [&](QSqlQuery &q) {
+                const auto it = out.find(q.value(0).toString());
+                if (it != out.end()) it->Vertices.append({JsNum(q.value(1).toDouble()), JsNum(q.value(2).toDouble())});
+            });
     return out;
+}
+
+// The prints of the stored nodes of `keys`, their rows locked until the save ends.
+QHash<QString, QString> ReadStoredNodes(QSqlDatabase db, const QStringList &keys)
+{
+    QHash<QString, QString> out;
+    ForKeys(db, QStringLiteral(" SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID %1 FOR UPDATE "),
+            keys, [&](QSqlQuery &q) { out.insert(q.value(0).toString(), RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)})); });
+    return out;
+}
+
+// The stored layer rows, locked until the save ends (node before link, as every
+// save takes them), so that saves of two consoles patch them one after the other.
+struct TStoredLayers
+{
+    bool HasNode = false, HasLink = false;
+    QString Node, Link;
+};
+TStoredLayers LockLayers(QSqlDatabase db)
+{
+    TStoredLayers out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(" SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
+                               "ORDER BY LAYER_NAME DESC FOR UPDATE "))) {
+        const QSqlError e = q.lastError();
+        NoteConnectionError(db, e);
+        throw EGridSaveError(e);
+    }
+    while (q.next()) {
+        const QString name = q.value(0).toString().trimmed();
+        if (name == QLatin1String("NODE")) {
+            out.HasNode = true;
+            out.Node = BlobText(q.value(1));
+        } else if (name == QLatin1String("LINK")) {
+            out.HasLink = true;
+            out.Link = BlobText(q.value(1));
+        }
+    }
+    return out;
+}
+
+// The features of `keys` in a layer text (their bytes as the collection is
+// written compactly), by identifier; empty when the text is no collection.
+QHash<QString, QByteArray> FeatureTexts(const QString &text, const QSet<QString> &keys)
+{
+    QHash<QString, QByteArray> out;
+    TNetJson::TFeatureSpans spans;
+    if (!TNetJson::ScanFeatures(text.toUtf8(), "LINK_ID", &spans)) return out;
+    for (const auto &item : spans.Items)
+        if (item.HasId && keys.contains(item.Id))
+            out[item.Id].append(spans.Text.constData() + item.Begin, item.End - item.Begin).append('\n');
+    return out;
+}
+
+// Rows of the save that another console changed since they were loaded (their
+// stored print, or a link's stored feature, differs from what was loaded) and
+// that the operator has not agreed to overwrite as they now stand.
+void FindStale(const TSaveInput &in, const TStoredLayers &layers, const QHash<QString, QString> &nodes,
+               const TStoredLinks &links, TSaveResult *res)
+{
+    const QString gone = QStringLiteral("\x02");
+    for (const TNetRow &r : in.Nodes) {
+        if (r.Loaded.isEmpty() || (r.State != QLatin1String("M") && r.State != QLatin1String("D"))) continue;
+        const QString stored = nodes.value(r.TmpID, gone);
+        if (stored == r.Loaded || in.AcceptedNodes.value(r.TmpID, gone + gone) == stored) continue;
+        res->StaleNodes << r.TmpID;
+        res->SeenNodes.insert(r.TmpID, stored);
+    }
+    QSet<QString> keys;
+    for (const TNetRow &r : in.Links)
+        if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D"))) keys.insert(r.TmpID);
+    if (keys.isEmpty()) return;
+    // A geometry changed elsewhere shows in the stored layer, which every save
+    // keeps equal to the tables: it is looked at only when it is not the one loaded.
+    const bool layerMoved = layers.HasLink && layers.Link != in.LinkGeoJson;
+    QHash<QString, QByteArray> storedFeatures, loadedFeatures;
+    if (layerMoved) {
+        storedFeatures = FeatureTexts(layers.Link, keys);
+        loadedFeatures = FeatureTexts(in.LinkGeoJson, keys);
+    }
+    for (const TNetRow &r : in.Links) {
+        if (!keys.contains(r.TmpID)) continue;
+        keys.remove(r.TmpID);
+        const auto it = links.constFind(r.TmpID);
+        const QString print = it == links.cend() ? gone : it->Print;
+        const QByteArray feature = storedFeatures.value(r.TmpID);
+        const QString seen = print + QChar(0x1e) + QString::fromUtf8(feature);
+        const bool changed = print != r.Loaded || (layerMoved && feature != loadedFeatures.value(r.TmpID));
+        if (!changed || in.AcceptedLinks.value(r.TmpID, gone) == seen) continue;
+        res->StaleLinks << r.TmpID;
+        res->SeenLinks.insert(r.TmpID, seen);
+    }
 }
 
 // The links whose spatial column one statement rebuilds: its work is on the server
@@ -288,10 +417,11 @@ public:
         if (!FDeleted.contains(key)) FDeletedKeys << key;
         FDeleted.insert(key);
     }
-    void Insert(const TNetRow &r, qint64 metres, const QList<TNetVertex> &vertices)
+    void Insert(const TNetRow &r, qint64 metres, const QList<TNetVertex> &vertices, const QVariant &roadName)
     {
         FInserted.insert(r.ID);
-        QVariantList link{r.ID, r.FNode, r.TNode, QStringLiteral("LineString"), metres};
+        QVariantList link{r.ID, r.FNode, r.TNode, QStringLiteral("LineString"), metres,
+                          roadName.isValid() ? roadName : QVariant(QMetaType(QMetaType::QString))};
         QList<std::pair<QString, QString>> line;
         int num = 0;
         for (const TNetVertex &v : vertices) {
@@ -308,10 +438,10 @@ public:
     {
         ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID %1 "), FDeletedKeys);
         ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "), FDeletedKeys);
-        QStringList columns{"LINK_ID", "NODE_FID", "NODE_TID", "LINK_TYPE", "LINK_LENGTH"};
+        QStringList columns{"LINK_ID", "NODE_FID", "NODE_TID", "LINK_TYPE", "LINK_LENGTH", "ROAD_NAME"};
         if (!FGeomValue.isEmpty()) columns << QStringLiteral("GEOM");
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK"), columns, FLinks,
-                          {QString(), QString(), QString(), QString(), QString(), FGeomValue});
+                          {QString(), QString(), QString(), QString(), QString(), QString(), FGeomValue});
         InsertRowsOrThrow(FDb, FIn.DBType, QStringLiteral("SCS_M_LINK_DETAIL"),
                           {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, FDetails);
         QSqlError error;
@@ -389,12 +519,12 @@ TLayerRow ChangedLinkLayer(const QString &stored, const std::vector<TFeatureChan
     return row;
 }
 
-void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
+void LinkStep(QSqlDatabase db, const TSaveInput &in, const QString &base, TStoredLinks stored, QString *newText)
 {
     // No link changed: the stored link layer stays as it is (a city's layer is not
     // read and written again for a save of nodes or detectors).
     if (std::none_of(in.Links.cbegin(), in.Links.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        *newText = in.LinkGeoJson;
+        *newText = base;
         return;
     }
     TLinkBatch batch(db, in);
@@ -406,18 +536,27 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
     for (const TNetRow &r : in.Links) {
         if (!IsChanged(r.State)) continue;
         const QString key = r.TmpID;
-        if (batch.Touches(key)) batch.Write();
+        if (batch.Touches(key)) {
+            // an earlier row of this save wrote this key: what is stored now is its
+            batch.Write();
+            stored.remove(key);
+            const TStoredLinks now = ReadStoredLinks(db, {key});
+            if (now.contains(key)) stored.insert(key, now.value(key));
+        }
         qint64 metres = 0;
         QList<TNetVertex> vertices;
+        const TStoredLink was = stored.value(key);
         if (r.State != QLatin1String("D")) {
             if (!LengthMetres(r.Length, &metres))
                 throw EGridSaveError(EditorText("strLengthFmt", "링크 길이: '%1'").arg(r.Length.toString()));
             if (r.State == QLatin1String("M") && r.Detail.isEmpty()) {
                 // Only the attributes changed: the link keeps its stored vertices.
-                vertices = StoredVertices(db, key);
+                vertices = was.Vertices;
                 if (vertices.isEmpty()) throw EGridSaveError(VertexErrorMsg());
             } else {
                 Check(ParseVertexText(r.Detail, &vertices, &error), error);
+                // the vertices the operator did not move keep their stored texts
+                if (r.State == QLatin1String("M")) vertices = KeepStoredVertices(vertices, was.Vertices);
             }
         }
         batch.Delete(key);
@@ -434,13 +573,14 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, QString *newText)
             change.LngLat.push_back(CoordinateOf(v.Lat, &okLat));
             if (!okLng || !okLat) throw EGridSaveError(VertexErrorMsg());
         }
-        batch.Insert(r, metres, vertices);
+        // a modified link keeps its stored road name (the page knows none)
+        batch.Insert(r, metres, vertices, r.State == QLatin1String("M") ? was.RoadName : QVariant());
         changes.push_back(std::move(change));
     }
     // On a thread of the pool (its memory already in use there, unlike a new
     // thread's); when every one is busy, here before the statements.
     auto task = std::make_shared<std::packaged_task<TLayerRow()>>(
-        [&] { return ChangedLinkLayer(in.LinkGeoJson, changes, in.NotCp949Msg); });
+        [&] { return ChangedLinkLayer(base, changes, in.NotCp949Msg); });
     std::future<TLayerRow> layer = task->get_future();
     if (!QThreadPool::globalInstance()->tryStart([task] { (*task)(); })) (*task)();
     try {
@@ -607,6 +747,60 @@ double CoordinateOf(const QString &text, bool *ok)
     return *ok ? v : 0;
 }
 
+QString RowPrint(const QVariantList &values)
+{
+    QString out;
+    for (const QVariant &v : values) {
+        if (!out.isEmpty()) out += QChar(0x1f);
+        out += !v.isValid() || v.isNull() ? QStringLiteral("\x01")
+             : v.typeId() == QMetaType::Double ? JsNum(v.toDouble())
+                                               : v.toString();
+    }
+    return out;
+}
+
+namespace {
+// Digits behind the point of a coordinate text.
+int Decimals(const QString &t)
+{
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    int n = 0;
+    for (qsizetype i = point < 0 ? t.size() : point + 1; i < t.size() && t.at(i).isDigit(); ++i) ++n;
+    return n;
+}
+// Whether `sent` is `stored` written with fewer digits: within half a unit of the
+// sent text's last digit (the page writes at most 6 decimals).
+bool SameVertex(const TNetVertex &sent, const TNetVertex &stored)
+{
+    const auto near = [](const QString &a, const QString &b) {
+        bool okA = false, okB = false;
+        const double x = CoordinateOf(a, &okA), y = CoordinateOf(b, &okB);
+        if (!okA || !okB) return false;
+        const double half = 0.5 * std::pow(10.0, -qMax(Decimals(a), 6));
+        return std::fabs(x - y) <= half * (1 + 1e-6);
+    };
+    return near(sent.Lat, stored.Lat) && near(sent.Lng, stored.Lng);
+}
+} // namespace
+
+QList<TNetVertex> KeepStoredVertices(const QList<TNetVertex> &sent, const QList<TNetVertex> &stored)
+{
+    QList<TNetVertex> out;
+    out.reserve(sent.size());
+    qsizetype next = 0; // stored vertices before it are taken or passed
+    for (const TNetVertex &v : sent) {
+        qsizetype k = next;
+        while (k < stored.size() && !SameVertex(v, stored.at(k))) ++k;
+        if (k < stored.size()) {
+            out.append(stored.at(k));
+            next = k + 1;
+        } else {
+            out.append(v);
+        }
+    }
+    return out;
+}
+
 QByteArray RoundedCoordinate(double value)
 {
     // Round half to even at the seventh decimal (the default rounding mode).
@@ -680,8 +874,30 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         if (own && !ConStartTransaction(db))
             throw EGridSaveError(db.lastError());
         QString node, link, error;
-        NodeStep(db, in, &node);
-        LinkStep(db, in, &link);
+        const auto changed = [](const QList<TNetRow> &rows) {
+            return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
+        };
+        const bool nodesChanged = changed(in.Nodes), linksChanged = changed(in.Links);
+        // The stored layers are patched as committed, not as this editor loaded
+        // them: another console may have saved since.
+        TStoredLayers layers;
+        if (nodesChanged || linksChanged) layers = LockLayers(db);
+        QStringList nodeKeys, linkKeys;
+        for (const TNetRow &r : in.Nodes)
+            if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D"))) nodeKeys << r.TmpID;
+        for (const TNetRow &r : in.Links)
+            if (r.State == QLatin1String("M") || r.State == QLatin1String("D")) linkKeys << r.TmpID;
+        linkKeys.removeDuplicates();
+        const QHash<QString, QString> storedNodes = nodeKeys.isEmpty() ? QHash<QString, QString>() : ReadStoredNodes(db, nodeKeys);
+        TStoredLinks storedLinks = linkKeys.isEmpty() ? TStoredLinks() : ReadStoredLinks(db, linkKeys);
+        FindStale(in, layers, storedNodes, storedLinks, &res);
+        if (res.Stale()) {
+            // nothing written: the operator is asked first
+            if (own) ConRollback(db);
+            return res;
+        }
+        NodeStep(db, in, layers.HasNode ? layers.Node : in.NodeGeoJson, &node);
+        LinkStep(db, in, layers.HasLink ? layers.Link : in.LinkGeoJson, std::move(storedLinks), &link);
         TfdtStep(db, in);
         if (in.WriteFiles) {
             // The page's collections become files only as feature collections.
@@ -754,6 +970,7 @@ bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
         r.Lng = CellText(q.value(3));
         r.KeyValue = r.ID.toLongLong();
         r.TmpID = r.ID;
+        r.Loaded = RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)});
         rows->append(r);
     }
     bool ok = false;
@@ -778,6 +995,7 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
         r.Length = q.value(3).isNull() ? QVariant() : q.value(3);
         r.KeyValue = r.ID.toLongLong();
         r.TmpID = r.ID;
+        r.Loaded = RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)});
         rows->append(r);
     }
     bool ok = false;

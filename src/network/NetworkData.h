@@ -6,7 +6,9 @@
 // the editor's loaders read (grid rows, the highest numbers, the detector layer)
 // and the scripts they hand to the page. No window here: tests drive it directly.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -28,6 +30,7 @@ struct TNetRow
     QString State = QStringLiteral("N"); // N, I, M, D
     QString TmpID;            // the identifier as loaded (the save's key)
     QString TmpState;         // the state kept while a delete mark is on
+    QString Loaded;           // the stored row as its loader read it (RowPrint); empty when not loaded
 };
 
 // One vertex of a link: its texts as they appeared.
@@ -57,6 +60,11 @@ bool ParseVertexText(const QString &wkt, QList<TNetVertex> *out, QString *error)
 double CoordinateOf(const QString &text, bool *ok);
 // A coordinate rounded to 7 decimal places (ties to even), as a JSON number text.
 QByteArray RoundedCoordinate(double value);
+// The vertices of a link's vertex text with the stored texts of those the page
+// sent back unmoved: the page writes each vertex rounded (to 6 decimals), so a
+// vertex within half a unit of its last digit of a stored vertex, taken in order,
+// is that stored vertex.
+QList<TNetVertex> KeepStoredVertices(const QList<TNetVertex> &sent, const QList<TNetVertex> &stored);
 // Whole metres of a length cell (rounded to nearest); false when it is no number.
 bool LengthMetres(const QVariant &cell, qint64 *metres);
 
@@ -78,10 +86,24 @@ QByteArray LayerFileBytes(const char *varName, const QString &collection);
 bool WriteLayerFiles(const QString &appPath, const QString &nodeCollection,
                      const QString &linkCollection, QString *error);
 
+// The print of a stored row by which a save finds a row another console changed
+// since it was loaded: the values in the loader's column order (a node's ID, NAME,
+// LAT, LNG; a link's ID, FNODE, TNODE, LENGTH), a null told from an empty text.
+QString RowPrint(const QVariantList &values);
+
 struct TSaveInput
 {
     QList<TNetRow> Nodes, Links, Tfdts;
-    QString NodeGeoJson, LinkGeoJson; // the stored layers (data module texts)
+    // The layers as the editor loaded them (the data module's texts then): what a
+    // save patches when the database holds no layer row, and what shows whether
+    // another console changed a link's geometry since. A stored layer row is
+    // always the base: the save patches the layer as committed.
+    QString NodeGeoJson, LinkGeoJson;
+    // Rows another console changed since they were loaded that the operator agreed
+    // to overwrite: the identifier as loaded and the stored print the question
+    // was asked over (TSaveResult::Seen...). A row changed again since is asked
+    // about again.
+    QHash<QString, QString> AcceptedNodes, AcceptedLinks;
     TDBType DBType = TDBType::dtMariaDB;
     bool GeometryFunc = false;
     // The page's save: its two collections are written into the layer files after
@@ -98,11 +120,21 @@ struct TSaveResult
     QString NodeGeoJson, LinkGeoJson; // the new layer texts (after a success)
     QSqlError DbError;                // the database's error, when one ended the save
     bool OutcomeUnknown = false;      // the commit went out and was never answered
+    // Rows (identifiers as loaded) that another console changed since this editor
+    // loaded them: the save wrote nothing and waits for the operator's answer.
+    QStringList StaleNodes, StaleLinks;
+    QHash<QString, QString> SeenNodes, SeenLinks; // their stored prints, for AcceptedNodes/Links
+    bool Stale() const { return !StaleNodes.isEmpty() || !StaleLinks.isEmpty(); }
 };
 
 // Runs the node, link and detector steps in one transaction on `db` (one the
 // caller has open is used and left open), then writes the layer files. Nothing
-// changes in the database or the files when any part fails.
+// changes in the database or the files when any part fails. The stored layer
+// rows are locked and patched as they stand, so that they equal the tables after
+// the commit whoever saved before; a modified or deleted row whose stored row
+// (or a link's stored feature) differs from what was loaded ends the save with
+// the rows in Stale... unless accepted. A modified link keeps its stored road
+// name and the stored text of every vertex the page sent back unmoved.
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in);
 
 // --- loaders -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -170,9 +171,32 @@ QString Key(const QString &id)
 const char *WholeNumber(const char *member, const QString &text, TOvikCol col, TConvertFault *fault)
 {
     if (OvikCellFits(col, text)) return nullptr;
+    fault->Reason = TConvertFault::frNotWholeNumber;
     fault->Member = QLatin1String(member);
     fault->Value = text;
     return "an identifier is no whole number of at most 10 digits";
+}
+
+// The fault of a missing member, a coordinate that is no number, a text longer
+// than its field: its reason and words for the log.
+const char *Missing(TConvertFault *fault, const char *member, const char *reason)
+{
+    fault->Reason = TConvertFault::frNoMember;
+    fault->Member = QLatin1String(member);
+    return reason;
+}
+const char *NotNumber(TConvertFault *fault, const char *member)
+{
+    fault->Reason = TConvertFault::frNotNumber;
+    fault->Member = QLatin1String(member);
+    return "a coordinate is no number";
+}
+const char *TooLong(TConvertFault *fault, const char *member, int width)
+{
+    fault->Reason = TConvertFault::frTooLong;
+    fault->Member = QLatin1String(member);
+    fault->Value = QString::number(width);
+    return "text longer than its field";
 }
 
 } // namespace
@@ -224,14 +248,19 @@ bool ForEachFeature(const QString &text, QString *error, TConvertFault *fault,
 {
     TNetJson doc;
     const TNetJson *features = ImportFeatures(text, &doc, error);
-    if (!features) return false;
+    if (!features) {
+        fault->Reason = TConvertFault::frNotCollection;
+        fault->Value = error ? *error : QString();
+        return false;
+    }
     int index = 0;
     for (const TNetJson &f : features->Items()) {
         ++index;
         const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
         const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
-        const char *reason = !props || !props->IsObject() || !geom || !geom->IsObject() ? "no properties or geometry"
-                                                                                      : take(*props, *geom);
+        const bool whole = props && props->IsObject() && geom && geom->IsObject();
+        if (!whole) fault->Reason = TConvertFault::frNoPropertiesOrGeometry;
+        const char *reason = !whole ? "no properties or geometry" : take(*props, *geom);
         if (reason) {
             fault->Feature = index;
             return Fail(error, QStringLiteral("feature %1: %2").arg(index).arg(QLatin1String(reason)));
@@ -271,22 +300,26 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
     bool first = true;
     const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TLinkHeader h;
-        if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return "no LINK_ID";
+        if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return Missing(fault, "LINK_ID", "no LINK_ID");
         const char *from = "F_NODE", *to = "T_NODE";
         if (!TextOf(props.Member(from), &h.NodeFID) || !TextOf(props.Member(to), &h.NodeTID)) {
             from = "NODE_FID";
             to = "NODE_TID";
             if (!TextOf(props.Member(from), &h.NodeFID) || !TextOf(props.Member(to), &h.NodeTID))
-                return "no node pair";
+                return Missing(fault, "F_NODE/T_NODE", "no node pair");
         }
         if (const char *r = WholeNumber("LINK_ID", h.LinkID, TOvikCol::ID, fault)) return r;
         if (const char *r = WholeNumber(from, h.NodeFID, TOvikCol::FNode, fault)) return r;
         if (const char *r = WholeNumber(to, h.NodeTID, TOvikCol::TNode, fault)) return r;
         const TNetJson *coords = geom.Member("coordinates");
-        if (!TextOf(geom.Member("type"), &h.Type) || !coords || !coords->IsArray()) return "no geometry type or coordinates";
-        if (h.LinkID.size() > kIdWidth || h.NodeFID.size() > kIdWidth || h.NodeTID.size() > kIdWidth
-            || h.Type.size() > kTypeWidth)
-            return "text longer than its field";
+        if (!TextOf(geom.Member("type"), &h.Type)) return Missing(fault, "geometry.type", "no geometry type");
+        // A geometry without positions (what the export writes for a link without
+        // vertices) gives a link without vertices.
+        if (coords && !coords->IsArray()) return Missing(fault, "geometry.coordinates", "no coordinates");
+        if (h.LinkID.size() > kIdWidth) return TooLong(fault, "LINK_ID", kIdWidth);
+        if (h.NodeFID.size() > kIdWidth) return TooLong(fault, from, kIdWidth);
+        if (h.NodeTID.size() > kIdWidth) return TooLong(fault, to, kIdWidth);
+        if (h.Type.size() > kTypeWidth) return TooLong(fault, "geometry.type", kTypeWidth);
         const QString key = Key(h.LinkID);
         headers.emplace_back(key, h);
 
@@ -303,12 +336,13 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
         layer += "\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
         if (h.Type == QLatin1String("LineString")) {
             int k = 0;
-            for (const TNetJson &pos : coords->Items()) {
+            static const std::vector<TNetJson> kNoPositions;
+            for (const TNetJson &pos : coords ? coords->Items() : kNoPositions) {
                 TLinkDetail d;
                 d.LinkID = h.LinkID;
                 d.Num = ++k;
                 d.GroupNum = 1;
-                if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return "a coordinate is no number";
+                if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return NotNumber(fault, "geometry.coordinates");
                 QString detailKey;
                 detailKey.reserve(key.size() + 8);
                 detailKey += key;
@@ -332,6 +366,12 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
     layer += "]}";
     out->Headers = FirstOfEachKey(std::move(headers));
     out->Details = FirstOfEachKey(std::move(details));
+    // The links stored without vertices: those of no LineString, and LineStrings
+    // without a position.
+    QSet<QString> withVertices;
+    for (const TLinkDetail &d : out->Details) withVertices.insert(Key(d.LinkID));
+    for (const TLinkHeader &h : out->Headers)
+        if (!withVertices.contains(Key(h.LinkID))) ++out->LinksWithoutVertices[h.Type];
     out->GeoJson = QString::fromLatin1(layer);
     return true;
 }
@@ -346,17 +386,44 @@ bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TCo
     TNetJson layerFeatures = TNetJson::Arr();
     const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TNodeItem n;
-        if (!TextOf(props.Member("NODE_ID"), &n.NodeID)) return "no NODE_ID";
+        if (!TextOf(props.Member("NODE_ID"), &n.NodeID)) return Missing(fault, "NODE_ID", "no NODE_ID");
         if (const char *r = WholeNumber("NODE_ID", n.NodeID, TOvikCol::ID, fault)) return r;
         TextOf(props.Member("NODE_NAME"), &n.NodeName);
         n.NodeName.remove(QStringLiteral("\r\n"));
         if (n.NodeName.trimmed() == QLatin1String("-")) n.NodeName.clear();
-        if (n.NodeID.size() > kIdWidth || n.NodeName.size() > kNameWidth) return "text longer than its field";
+        if (n.NodeID.size() > kIdWidth) return TooLong(fault, "NODE_ID", kIdWidth);
+        if (n.NodeName.size() > kNameWidth) return TooLong(fault, "NODE_NAME", kNameWidth);
+        // the layer row is stored in CP949: a name it cannot hold is named here, not
+        // found at DB Insert
+        bool fits = true;
+        ToCp949(n.NodeName, &fits);
+        if (!fits) {
+            fault->Reason = TConvertFault::frNotCp949;
+            fault->Member = QStringLiteral("NODE_NAME");
+            for (qsizetype i = 0; i < n.NodeName.size(); ++i) {
+                const qsizetype len = n.NodeName.at(i).isHighSurrogate() && i + 1 < n.NodeName.size() ? 2 : 1;
+                const QString ch = n.NodeName.mid(i, len);
+                bool one = true;
+                ToCp949(ch, &one);
+                if (!one) {
+                    fault->Value = ch;
+                    break;
+                }
+                i += len - 1;
+            }
+            return "a character CP949 cannot hold";
+        }
         QString type;
         const TNetJson *coords = geom.Member("coordinates");
-        if (!TextOf(geom.Member("type"), &type) || type != QLatin1String("Point") || !coords
-            || !Coordinate(*coords, 1, &n.Lat) || !Coordinate(*coords, 0, &n.Lng))
-            return "not a Point with two numbers";
+        if (!TextOf(geom.Member("type"), &type) || type != QLatin1String("Point")) {
+            fault->Reason = TConvertFault::frNotPoint;
+            fault->Member = QStringLiteral("geometry.type");
+            fault->Value = type;
+            return "not a Point";
+        }
+        if (!coords) return Missing(fault, "geometry.coordinates", "no coordinates");
+        if (!Coordinate(*coords, 1, &n.Lat) || !Coordinate(*coords, 0, &n.Lng))
+            return NotNumber(fault, "geometry.coordinates");
         if (!nodes.contains(Key(n.NodeID))) nodes.insert(Key(n.NodeID), n);
 
         TNetJson lp = TNetJson::Obj();
@@ -379,15 +446,120 @@ bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TCo
     return true;
 }
 
+int TLinkConversion::LinksWithoutVerticesCount() const
+{
+    int n = 0;
+    for (const int c : LinksWithoutVertices) n += c;
+    return n;
+}
+
 bool IsTableName(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+(\\.[A-Za-z0-9_$#]+)?$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
     return re.match(name).hasMatch();
 }
 
-bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error, TTransactionResult *outcome)
+const QStringList kLinkColumns{"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "LINK_TYPE"};
+const QStringList kDetailColumns{"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"};
+const QStringList kNodeColumns{"NODE_ID", "NODE_NAME", "NODE_LAT", "NODE_LNG", "NODE_SANO"};
+
+bool CheckToolTable(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
+                    TTableRefusal *refusal, QString *error)
 {
-    if (!IsTableName(in.Table) || !IsTableName(in.DetailTable)) return Fail(error, QStringLiteral("table name"));
+    *refusal = TTableRefusal();
+    refusal->Table = table;
+    if (!IsTableName(table)) {
+        refusal->Reason = TTableRefusal::trName;
+        return false;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const auto run = [&](const QString &sql, const QVariantList &values) {
+        q.prepare(sql);
+        for (const QVariant &v : values) q.addBindValue(v);
+        if (q.exec()) return true;
+        if (error) *error = q.lastError().text();
+        return false;
+    };
+    // The catalogue of the connection's own schema only; names compared as stored.
+    QStringList have;
+    if (type == TDBType::dtMariaDB) {
+        if (!run(QStringLiteral(" SELECT T.TABLE_NAME, T.TABLE_TYPE, T.ENGINE, E.TRANSACTIONS FROM information_schema.TABLES T "
+                                "LEFT JOIN information_schema.ENGINES E ON E.ENGINE = T.ENGINE "
+                                "WHERE T.TABLE_SCHEMA = DATABASE() AND T.TABLE_NAME = ? "),
+                 {table}))
+            return false;
+        bool found = false;
+        while (q.next()) {
+            if (q.value(0).toString() != table) continue;
+            found = true;
+            const QString kind = q.value(1).toString();
+            if (kind == QLatin1String("VIEW")) {
+                refusal->Reason = TTableRefusal::trView;
+                return false;
+            }
+            if ((kind != QLatin1String("BASE TABLE") && kind != QLatin1String("SYSTEM VERSIONED"))
+                || q.value(3).toString().compare(QLatin1String("YES"), Qt::CaseInsensitive) != 0) {
+                refusal->Reason = TTableRefusal::trNoTransactions;
+                refusal->Detail = q.value(2).isNull() ? kind : q.value(2).toString();
+                return false;
+            }
+        }
+        if (!found) {
+            refusal->Reason = TTableRefusal::trNotFound;
+            return false;
+        }
+        if (!run(QStringLiteral(" SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
+                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "),
+                 {table}))
+            return false;
+        while (q.next())
+            if (q.value(0).toString() == table) have << q.value(1).toString().toUpper();
+    } else {
+        // Oracle and Tibero: the user's own tables, all of them transactional.
+        if (!run(QStringLiteral(" SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = ? "), {table})) return false;
+        if (!q.next()) {
+            if (!run(QStringLiteral(" SELECT VIEW_NAME FROM USER_VIEWS WHERE VIEW_NAME = ? "), {table})) return false;
+            refusal->Reason = q.next() ? TTableRefusal::trView : TTableRefusal::trNotFound;
+            return false;
+        }
+        if (!run(QStringLiteral(" SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = ? "), {table})) return false;
+        while (q.next()) have << q.value(0).toString().toUpper();
+    }
+    QStringList missing;
+    for (const QString &c : columns)
+        if (!have.contains(c)) missing << c;
+    if (!missing.isEmpty()) {
+        refusal->Reason = TTableRefusal::trColumns;
+        refusal->Detail = missing.join(QStringLiteral(", "));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// Each table checked before any statement; false with *error or *refusal.
+bool TablesAccepted(QSqlDatabase db, TDBType type, const QList<std::pair<QString, QStringList>> &tables,
+                    QString *error, TTableRefusal *refusal)
+{
+    TTableRefusal own;
+    if (!refusal) refusal = &own;
+    for (const auto &t : tables) {
+        QString why;
+        if (!CheckToolTable(db, type, t.first, t.second, refusal, &why)) {
+            if (error) *error = refusal->Reason != TTableRefusal::trNone ? QStringLiteral("table %1 refused").arg(t.first) : why;
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error, TTransactionResult *outcome,
+                 TTableRefusal *refusal)
+{
+    if (!TablesAccepted(db, in.DBType, {{in.Table, kLinkColumns}, {in.DetailTable, kDetailColumns}}, error, refusal))
+        return false;
     bool fits = true;
     const QByteArray layer = ToCp949(c.GeoJson, &fits);
     if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
@@ -398,11 +570,11 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         QList<QVariantList> rows;
         rows.reserve(c.Headers.size());
         for (const TLinkHeader &h : c.Headers) rows.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
-        InsertChunks(db, in.DBType, in.Table, {"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "LINK_TYPE"}, rows);
+        InsertChunks(db, in.DBType, in.Table, kLinkColumns, rows);
         rows.clear();
         rows.reserve(c.Details.size());
         for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat, d.Lng});
-        InsertChunks(db, in.DBType, in.DetailTable, {"LINK_ID", "NUM", "GROUP_NUM", "POINT_LAT", "POINT_LNG"}, rows);
+        InsertChunks(db, in.DBType, in.DetailTable, kDetailColumns, rows);
         QSqlError geomError;
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))
             throw EGridSaveError(geomError);
@@ -411,9 +583,10 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
     return r.Ok || Fail(error, r.Error);
 }
 
-bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error, TTransactionResult *outcome)
+bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error, TTransactionResult *outcome,
+                 TTableRefusal *refusal)
 {
-    if (!IsTableName(in.Table)) return Fail(error, QStringLiteral("table name"));
+    if (!TablesAccepted(db, in.DBType, {{in.Table, kNodeColumns}}, error, refusal)) return false;
     bool fits = true;
     const QByteArray layer = ToCp949(c.GeoJson, &fits);
     if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
@@ -430,7 +603,7 @@ bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &
         rows.reserve(c.Nodes.size());
         for (const TNodeItem &n : c.Nodes)
             rows.append({n.NodeID, n.NodeName, n.Lat, n.Lng, groups.value(Key(n.NodeID), QVariant(QMetaType(QMetaType::Int)))});
-        InsertChunks(db, in.DBType, in.Table, {"NODE_ID", "NODE_NAME", "NODE_LAT", "NODE_LNG", "NODE_SANO"}, rows);
+        InsertChunks(db, in.DBType, in.Table, kNodeColumns, rows);
     });
     if (outcome) *outcome = r;
     return r.Ok || Fail(error, r.Error);

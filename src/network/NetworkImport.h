@@ -7,6 +7,7 @@
 // No window here: the link and node tools call it, tests drive it directly.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -39,6 +40,10 @@ struct TLinkConversion
     QList<TLinkDetail> Details;  // one per link id, number and group, first wins, in key order
     QString GeoJson;             // the layer text (no "crs")
     int WithoutVertices = 0;     // features whose geometry is not a LineString
+    // The links (rows) that DB Insert stores without vertices, counted by their
+    // geometry type (a LineString without coordinates counts as "LineString").
+    QMap<QString, int> LinksWithoutVertices;
+    int LinksWithoutVerticesCount() const;
 };
 
 struct TNodeConversion
@@ -66,10 +71,15 @@ bool LoadImportFile(const QString &path, bool utf8, QString *text, QString *erro
 QString CutCoordinate(const QString &text);
 
 // What stopped a conversion: the feature (from 1, 0 when the text is no
-// collection) and, when an identifier is not a whole number of at most 10 digits
-// (the editors' rule, OvikCellFits), its member and text.
+// collection), why, and the member and text concerned (an identifier that is not a
+// whole number of at most 10 digits by the editors' rule, OvikCellFits; a missing
+// member; a text longer than its field, Value then its width; the parser's words
+// for a text that is no collection; the geometry type of a node that is no Point).
 struct TConvertFault
 {
+    enum TReason { frNone, frNotCollection, frNoPropertiesOrGeometry, frNoMember, frNotWholeNumber,
+                   frNotNumber, frTooLong, frNotPoint, frNotCp949 };
+    TReason Reason = frNone;
     int Feature = 0;
     QString Member, Value;
 };
@@ -82,9 +92,26 @@ struct TConvertFault
 bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
 bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
 
-// A table name the tools may put into SQL: letters, digits, "_", "$", "#", with at
-// most one schema prefix ("OWNER.TABLE").
+// A table name the tools may put into SQL: letters, digits, "_", "$", "#"; no
+// schema prefix (the tools write only the console's own schema).
 bool IsTableName(const QString &name);
+
+// Why a tool refuses the table named in its box: not a name, no table of the
+// console's schema (the connection's), a view, a table that does not keep
+// transactions (Detail: its engine), one without the columns the tool writes
+// (Detail: those missing, comma-separated).
+struct TTableRefusal
+{
+    enum TReason { trNone, trName, trNotFound, trView, trNoTransactions, trColumns };
+    TReason Reason = trNone;
+    QString Table, Detail;
+};
+// Whether the tools may write `table`: a table of the connection's own schema that
+// keeps transactions and holds `columns`. Only reads the catalogue. False with
+// *refusal, or with *error (and refusal trNone) when the catalogue cannot be read.
+bool CheckToolTable(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
+                    TTableRefusal *refusal, QString *error);
+extern const QStringList kLinkColumns, kDetailColumns, kNodeColumns;
 
 struct TInsertInput
 {
@@ -97,14 +124,15 @@ struct TInsertInput
 // Replaces every link (or node) in one transaction on `db`: the tables emptied, the
 // layer row replaced by the layer text in CP949, the rows inserted, GEOM of all
 // links rebuilt. The node import keeps NODE_SANO of every node whose id (case
-// ignored) is in the file. False with *error and nothing changed on any failure
-// (table names are checked before any statement).
+// ignored) is in the file. False with *error and nothing changed on any failure;
+// the tables are checked (CheckToolTable) before any statement, a refused one
+// given in *refusal.
 // *outcome (when given) gets the transaction's result: a lost connection, an
 // unknown outcome and the database's error.
 bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &in, QString *error,
-                 TTransactionResult *outcome = nullptr);
+                 TTransactionResult *outcome = nullptr, TTableRefusal *refusal = nullptr);
 bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &in, QString *error,
-                 TTransactionResult *outcome = nullptr);
+                 TTransactionResult *outcome = nullptr, TTableRefusal *refusal = nullptr);
 
 enum TExportStatus { exOk, exEmpty, exError };
 // The page-layer file of the stored links (nodes): EF BB BF, "var linkGeoJson = "

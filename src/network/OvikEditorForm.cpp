@@ -617,6 +617,11 @@ void TFormOvikEditor::MapViewInit()
            + QStringLiteral(", true, false)"));
     if (DM) Script(MapFrameScripts::BoundsScript(DM->G_MAP_BOUNDS));
     Script(QStringLiteral(" window.loadEnd();"));
+    if (DM) {
+        FLoadedNodeLayer = DM->G_NodeGeoJson;
+        FLoadedLinkLayer = DM->G_LinkGeoJson;
+        FLayersGiven = true;
+    }
     Script(LayerScript());
     if (EditorHostRef().StartLoaders) EditorHostRef().StartLoaders(this);
     Script(QStringLiteral(" map.createPane(\"paneTfdt\").style.zIndex = 430; "));
@@ -679,8 +684,8 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     in.Nodes = FModel.Rows(OvikLayer::Node);
     in.Links = FModel.Rows(OvikLayer::Link);
     in.Tfdts = FModel.Rows(OvikLayer::Tfdt);
-    in.NodeGeoJson = DM->G_NodeGeoJson;
-    in.LinkGeoJson = DM->G_LinkGeoJson;
+    in.NodeGeoJson = FLayersGiven ? FLoadedNodeLayer : DM->G_NodeGeoJson;
+    in.LinkGeoJson = FLayersGiven ? FLoadedLinkLayer : DM->G_LinkGeoJson;
     in.DBType = DM->DBInfo().DBType;
     in.GeometryFunc = DM->G_GEOMETRY_FUNC;
     in.WriteFiles = writeFiles;
@@ -698,9 +703,26 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     // the grids take no edit while the save runs (the reload after it would drop it)
     for (TGridView *v : FGrids)
         if (v) v->setEnabled(false);
-    if (!RunWorkerConnectionJob(this, FCore->Lang()->Text(QStringLiteral("strSaveProgress")), DM->ConnectionFactory(),
-                                objectName(), [&](QSqlDatabase db) { r = NetworkData::SaveNetwork(db, in); }, &r.DbError))
-        r.Msg = r.DbError.driverText();
+    for (;;) {
+        r = NetworkData::TSaveResult();
+        if (!RunWorkerConnectionJob(this, FCore->Lang()->Text(QStringLiteral("strSaveProgress")), DM->ConnectionFactory(),
+                                    objectName(), [&](QSqlDatabase db) { r = NetworkData::SaveNetwork(db, in); }, &r.DbError))
+            r.Msg = r.DbError.driverText();
+        if (!r.Stale()) break;
+        // Another console changed rows this one is about to overwrite since they
+        // were loaded: nothing was written, the operator decides.
+        if (ShowMsgDlg(this, DM->G_APP_TITLE, StaleQuestion(r.StaleNodes, r.StaleLinks), KIT_T(T_DialogCaption), QString(),
+                       mkQuestion) != mrYes) {
+            FSaving = false;
+            for (TGridView *v : FGrids)
+                if (v) v->setEnabled(true);
+            if (FPage) FPage->SetIsLoading(false);
+            UpdateActions();
+            return false;
+        }
+        in.AcceptedNodes.insert(r.SeenNodes);
+        in.AcceptedLinks.insert(r.SeenLinks);
+    }
     FSaving = false;
     for (TGridView *v : FGrids)
         if (v) v->setEnabled(true);
@@ -724,6 +746,16 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     // the commit is named with the success, the save is not reported as failed.
     FLayerFailure = r.Msg;
     return true;
+}
+
+QString TFormOvikEditor::StaleQuestion(const QStringList &nodes, const QStringList &links) const
+{
+    const auto tx = [this](const char *key) { return FCore->Lang()->Text(QLatin1String(key)); };
+    QStringList lines{tx("strStaleChanged")};
+    if (!nodes.isEmpty()) lines << tx("strStaleNodes").arg(nodes.join(QStringLiteral(", ")));
+    if (!links.isEmpty()) lines << tx("strStaleLinks").arg(links.join(QStringLiteral(", ")));
+    lines << tx("strStaleOverwrite");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TFormOvikEditor::Save()

@@ -127,6 +127,8 @@ private:
     bool SaveDb(bool writeFiles, const QString &node, const QString &link);
     QString FLayerFailure; // the layer file that failed after the last committed save
     QString LayerScript() const;
+    // The question before a save overwrites rows another console changed.
+    QString StaleQuestion(const QStringList &nodes, const QStringList &links) const;
 
     TOvikEditorModel FModel;
     std::shared_ptr<IMapBridge> FPage;
@@ -137,5 +139,9 @@ private:
     TWindowCore *FCore = nullptr;
     bool FShown = false;
     bool FSaving = false; // a save runs on its worker
+    // The stored layers as the page was given them at its last start: what a save
+    // compares with the stored layer to find links another console changed since.
+    QString FLoadedNodeLayer, FLoadedLinkLayer;
+    bool FLayersGiven = false;
     // The close guard: the node, link and detector grids with their unsaved edits.
 };

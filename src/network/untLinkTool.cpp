@@ -1,6 +1,7 @@
 #include "network/untLinkTool.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -198,8 +199,40 @@ void TNetworkToolForm::Retranslate()
 
 QString TNetworkToolForm::FaultText(const NetworkImport::TConvertFault &fault) const
 {
-    if (fault.Member.isEmpty()) return QString();
-    return Tx("strNotWholeNumber").arg(QString::number(fault.Feature), fault.Member, fault.Value);
+    using F = NetworkImport::TConvertFault;
+    QString what;
+    switch (fault.Reason) {
+    case F::frNone: break;
+    case F::frNotCollection: what = Tx("strFaultNotCollection").arg(fault.Value); break;
+    case F::frNoPropertiesOrGeometry: what = Tx("strFaultNoPropertiesOrGeometry"); break;
+    case F::frNoMember: what = Tx("strFaultNoMember").arg(fault.Member); break;
+    case F::frNotWholeNumber:
+        what = Tx("strNotWholeNumber").arg(QString::number(fault.Feature), fault.Member, fault.Value);
+        break;
+    case F::frNotNumber: what = Tx("strFaultNotNumber").arg(fault.Member); break;
+    case F::frTooLong: what = Tx("strFaultTooLong").arg(fault.Member, fault.Value); break;
+    case F::frNotPoint: what = Tx("strFaultNotPoint").arg(fault.Value); break;
+    case F::frNotCp949: what = Tx("strFaultNotCp949").arg(fault.Member, fault.Value); break;
+    }
+    // the feature's number leads every fault of a feature (the identifier's text has it)
+    if (fault.Feature > 0 && fault.Reason != F::frNotWholeNumber)
+        what = Tx("strFaultFeature").arg(QString::number(fault.Feature), what);
+    const QString file = FFileName.isEmpty() ? QString() : Tx("strFaultFile").arg(FFileName);
+    return file.isEmpty() ? what : what.isEmpty() ? file : file + QLatin1Char('\n') + what;
+}
+
+QString TNetworkToolForm::RefusalText(const NetworkImport::TTableRefusal &refusal) const
+{
+    using R = NetworkImport::TTableRefusal;
+    switch (refusal.Reason) {
+    case R::trName: return Tx("strBadTableName");
+    case R::trNotFound: return Tx("strTableNotFound").arg(refusal.Table);
+    case R::trView: return Tx("strTableIsView").arg(refusal.Table);
+    case R::trNoTransactions: return Tx("strTableNoTransactions").arg(refusal.Table, refusal.Detail);
+    case R::trColumns: return Tx("strTableColumns").arg(refusal.Table, refusal.Detail);
+    case R::trNone: break;
+    }
+    return QString();
 }
 
 QString TNetworkToolForm::MemoTextForTest() const { return FMemoText; }
@@ -238,6 +271,7 @@ void TNetworkToolForm::btnLoadClick()
 void TNetworkToolForm::LoadFile(const QString &path)
 {
     FUtf8 = rbUtf8->isChecked();
+    FFileName = QFileInfo(path).fileName();
     // The file is read and decoded on a worker; the console goes on meanwhile.
     QString text, error;
     bool read = false;
@@ -290,7 +324,11 @@ void TNetworkToolForm::btnConvertClick()
 void TNetworkToolForm::btnInsertClick()
 {
     const QStringList q = QuestionKeys().split(QLatin1Char('|'));
-    if (ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx(qPrintable(q.value(0))) + QLatin1Char('\n') + Tx(qPrintable(q.value(1))),
+    // The question says what the insert would lose before anything is deleted.
+    const QString note = FGeoJSON.isEmpty() ? QString() : QuestionNote();
+    if (ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(),
+                   Tx(qPrintable(q.value(0))) + QLatin1Char('\n') + (note.isEmpty() ? QString() : note + QLatin1Char('\n'))
+                       + Tx(qPrintable(q.value(1))),
                    DM ? KIT_T(T_DialogCaption) : QString(), QString(), mkQuestion) != mrYes)
         return;
     if (FModels.isEmpty() || FModels.first()->rowCount() == 0 || FGeoJSON.isEmpty() || !DM) return;
@@ -303,9 +341,15 @@ void TNetworkToolForm::btnInsertClick()
     bool ok = false;
     QString error;
     TTransactionResult outcome;
+    NetworkImport::TTableRefusal refusal;
     if (!RunWorkerConnectionJob(this, Tx("strInsertProgress"), factory, objectName(),
-                                [&](QSqlDatabase db) { ok = work(db, &error, &outcome); }, &outcome.DbError))
+                                [&](QSqlDatabase db) { ok = work(db, &error, &outcome, &refusal); }, &outcome.DbError))
         error = outcome.DbError.driverText();
+    if (!ok && refusal.Reason != NetworkImport::TTableRefusal::trNone) {
+        // A table the tool may not write: refused before any statement ran.
+        ShowMsgDlg(this, DM->G_APP_TITLE, RefusalText(refusal), KIT_T(T_DialogCaption), refusal.Table, mkWarning);
+        return;
+    }
     if (!ok) {
         // Nothing stored; the conversion stays to be inserted again.
         DM->ShowSaveFailure(this, error, outcome.DbError, outcome.OutcomeUnknown, KIT_T(T_SaveFailMsg),
@@ -370,6 +414,16 @@ bool TfrmLinkTool::Convert(const QString &text, QString *geoJson, QString *note)
     return true;
 }
 
+QString TfrmLinkTool::QuestionNote() const
+{
+    const int n = FConversion.LinksWithoutVerticesCount();
+    if (n == 0) return QString();
+    QStringList kinds;
+    for (auto it = FConversion.LinksWithoutVertices.cbegin(); it != FConversion.LinksWithoutVertices.cend(); ++it)
+        kinds << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    return Tx("strInsertWithoutVertices").arg(n).arg(kinds.join(QStringLiteral(", ")));
+}
+
 int TfrmLinkTool::RowCount(int grid) const
 {
     return grid == 0 ? int(FConversion.Headers.size()) : grid == 1 ? int(FConversion.Details.size()) : 0;
@@ -402,8 +456,9 @@ TfrmLinkTool::TInsertWork TfrmLinkTool::InsertWork()
     in.DetailTable = edtTableName2->text().trimmed();
     in.DBType = DM->DBInfo().DBType;
     in.GeometryFunc = DM->G_GEOMETRY_FUNC;
-    return [in, c = FConversion](QSqlDatabase db, QString *error, TTransactionResult *outcome) {
-        return NetworkImport::InsertLinks(db, c, in, error, outcome);
+    return [in, c = FConversion](QSqlDatabase db, QString *error, TTransactionResult *outcome,
+                                 NetworkImport::TTableRefusal *refusal) {
+        return NetworkImport::InsertLinks(db, c, in, error, outcome, refusal);
     };
 }
 

@@ -69,25 +69,31 @@ protected:
     virtual QString CellText(int grid, int row, int col) const = 0;
     // The DB Insert of the conversion taken, made on the user-interface thread (table
     // names, database type) and run on a worker with a connection of its own.
-    using TInsertWork = std::function<bool(QSqlDatabase db, QString *error, TTransactionResult *outcome)>;
+    using TInsertWork = std::function<bool(QSqlDatabase db, QString *error, TTransactionResult *outcome,
+                                           NetworkImport::TTableRefusal *refusal)>;
     virtual TInsertWork InsertWork() = 0;
     virtual NetworkImport::TExportStatus Export(QByteArray *file, QString *error) = 0;
     // The layer text after a committed insert.
     virtual void LayerCommitted(const QString &geoJson) = 0;
     virtual QString EmptyKey() const = 0;    // "DB data" message
     virtual QString QuestionKeys() const = 0; // "IDS_a|IDS_b"
+    // What the DB Insert question says between its two lines (empty: nothing).
+    virtual QString QuestionNote() const { return QString(); }
     virtual QString OpenFilterKey() const { return QStringLiteral("strOpenFilter"); }
 
     QString Tx(const char *key) const;
-    // The detail of a failed conversion: the feature and the identifier that is
-    // not a whole number of at most 10 digits; empty for other faults.
+    // The detail of a failed conversion: the file, the feature and what is wrong
+    // with it.
     QString FaultText(const NetworkImport::TConvertFault &fault) const;
+    // The message of a table the tools refuse to write.
+    QString RefusalText(const NetworkImport::TTableRefusal &refusal) const;
     // Whether the table-name boxes hold names only; a message otherwise.
     bool TableNamesValid();
     QStringList TableNames() const;
 
     QString FGeoJSON;
     QString FMemoText; // the memo's text: a city's file is not read back from the memo
+    QString FFileName; // the file loaded last (its name)
     bool FUtf8 = true;
     TWindowCore *FCore = nullptr;
 
@@ -119,6 +125,7 @@ protected:
     void LayerCommitted(const QString &geoJson) override;
     QString EmptyKey() const override { return QStringLiteral("IDS_15"); }
     QString QuestionKeys() const override { return QStringLiteral("IDS_83|IDS_84"); }
+    QString QuestionNote() const override;
 
 private:
     NetworkImport::TLinkConversion FConversion, FPending;

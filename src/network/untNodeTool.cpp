@@ -42,8 +42,9 @@ TfrmNodeTool::TInsertWork TfrmNodeTool::InsertWork()
     NetworkImport::TInsertInput in;
     in.Table = edtTableName->text().trimmed();
     in.DBType = DM->DBInfo().DBType;
-    return [in, c = FConversion](QSqlDatabase db, QString *error, TTransactionResult *outcome) {
-        return NetworkImport::InsertNodes(db, c, in, error, outcome);
+    return [in, c = FConversion](QSqlDatabase db, QString *error, TTransactionResult *outcome,
+                                 NetworkImport::TTableRefusal *refusal) {
+        return NetworkImport::InsertNodes(db, c, in, error, outcome, refusal);
     };
 }
 

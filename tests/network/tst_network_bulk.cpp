@@ -157,9 +157,9 @@ private slots:
                  (QStringList{"3|1|37.7|127.7", "3|2|37.8|127.8", "3|3|37.9|127.9"}));
     }
 
-    // A save whose link layer cannot be changed or whose statements fail stores
-    // nothing, the layer row included; a layer that cannot be changed is the reason
-    // told, also when a statement failed as well.
+    // A save whose stored link layer cannot be changed or whose statements fail
+    // stores nothing, the layer row included; when the stored links cannot even be
+    // read, that is the reason told.
     void failedLinkSaveStoresNothing_data()
     {
         QTest::addColumn<bool>("layerBroken");    // a feature without its identifier
@@ -172,17 +172,17 @@ private slots:
     {
         QFETCH(bool, layerBroken);
         QFETCH(bool, statementFails);
-        const QString stored = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
-                               "{\"LINK_ID\":\"1\"},\"geometry\":null}]}";
+        const QString stored = layerBroken ? QString("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+                                                     "\"properties\":{\"NAME\":\"1\"},\"geometry\":null}]}")
+                                           : QString("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                                                     "{\"LINK_ID\":\"1\"},\"geometry\":null}]}");
         QVERIFY(StoreLayer(FDb, "LINK", stored));
         QSqlQuery q(FDb);
         QVERIFY(Exec(FDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) VALUES"
                           " ('1', '1', '2', 'LineString', 10)"));
         NetworkData::TSaveInput in;
         in.NodeGeoJson = NetworkData::EmptyCollection();
-        in.LinkGeoJson = layerBroken ? QString("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
-                                               "\"properties\":{\"NAME\":\"1\"},\"geometry\":null}]}")
-                                     : stored;
+        in.LinkGeoJson = stored;
         in.DBType = dtMariaDB;
         in.Links = {Link("M", "1", "1", "1", "3", 30, "LINESTRING(127.1 37.1,127.2 37.2)"),
                     Link("I", "", "2", "3", "4", 40, "LINESTRING(127.2 37.2,127.3 37.3)")};
@@ -190,7 +190,7 @@ private slots:
         const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
         if (statementFails) QVERIFY(Exec(FDb, "RENAME TABLE SCS_M_LINK_DETAIL_AWAY TO SCS_M_LINK_DETAIL"));
         QVERIFY(!r.Ok);
-        if (layerBroken) {
+        if (layerBroken && !statementFails) {
             QCOMPARE(r.Msg, QString("JSON: a feature without \"properties\".\"LINK_ID\""));
             QVERIFY(!r.DbError.isValid());
         } else {
@@ -378,7 +378,7 @@ private slots:
 
     // A save of links only leaves the stored node layer as it is, and a save of
     // nodes only the stored link layer, whatever the console's copy of it, and hands
-    // that copy back.
+    // the stored layer back.
     void saveLeavesTheOtherLayer_data()
     {
         QTest::addColumn<bool>("links"); // links changed (else nodes)
@@ -413,7 +413,8 @@ private slots:
         }
         const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
         QVERIFY2(r.Ok, qPrintable(r.Msg + " " + r.DbError.text()));
-        QCOMPARE(links ? r.NodeGeoJson : r.LinkGeoJson, links ? in.NodeGeoJson : in.LinkGeoJson);
+        // the other layer's text handed back is the stored one, not the older copy
+        QCOMPARE(links ? r.NodeGeoJson : r.LinkGeoJson, links ? node : link);
         QVERIFY(q.exec(QString("SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = '%1'").arg(links ? "NODE" : "LINK")) && q.next());
         QCOMPARE(FromCp949(q.value(0).toByteArray()), links ? node : link);
         if (links)

@@ -32,6 +32,17 @@ TNetRow Row(const QString &state, const QString &tmpId, const QString &id)
     return r;
 }
 
+// Puts `text` in place as the stored layer row `name` (CP949), as another save
+// or the import tool would have left it: the save patches what is stored.
+bool StoreLayer(QSqlDatabase db, const char *name, const QString &text)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE SCS_M_LAYER SET GEOJSON = :G WHERE LAYER_NAME = :N"));
+    q.bindValue(QStringLiteral(":G"), ToCp949(text));
+    q.bindValue(QStringLiteral(":N"), QString::fromLatin1(name));
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
 QString One(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -391,6 +402,7 @@ private slots:
         Reset();
         NetworkData::TSaveInput in = Input();
         in.NodeGeoJson = stored;
+        QVERIFY(StoreLayer(FDb, "NODE", stored));
         for (const QString &c : changes.split(' ')) {
             const QString n = c.mid(1);
             TNetRow r = Row(c.left(1), n, n);
@@ -447,7 +459,10 @@ private slots:
         in.Nodes = {n};
         if (what == "dupnode") in.Nodes.append([] { TNetRow d = Row("I", "15", "15"); d.Name = "x"; d.Lat = "1.0"; d.Lng = "2.0"; return d; }());
         in.Links = {l};
-        if (what == "layer") in.LinkGeoJson = "var linkGeoJson = {};";
+        if (what == "layer") {
+            in.LinkGeoJson = "var linkGeoJson = {};";
+            QVERIFY(StoreLayer(FDb, "LINK", in.LinkGeoJson));
+        }
         if (what == "page") in.PageLink = "{\"type\":\"FeatureCollection\",\"features\":[]}</script>";
         if (what == "folder") in.AppPath = FApp.filePath("nowhere");
         const QStringList before = Column(FDb, "SELECT CONCAT(NODE_ID, NODE_NAME) FROM SCS_M_NODE UNION ALL "

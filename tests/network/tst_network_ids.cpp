@@ -106,7 +106,10 @@ QString NodeFeature(const QString &nodeId, const QString &coordinates)
 
 QString NotWholeNumber(int feature, const QString &member, const QString &value)
 {
-    return QStringLiteral("%1번째 피처의 %2 값 \"%3\"은(는) 10자리 이하의 정수가 아닙니다.").arg(feature).arg(member, value);
+    // the refusal names the file the tool loaded first
+    return QStringLiteral("파일: import.geojson\n%1번째 피처의 %2 값 \"%3\"은(는) 10자리 이하의 정수가 아닙니다.")
+        .arg(feature)
+        .arg(member, value);
 }
 
 // The data module's layer texts as the main window reads them at start.

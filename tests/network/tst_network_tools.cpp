@@ -223,7 +223,12 @@ private slots:
         FBoxes->enqueue(mrYes);
         w->btnInsertClick();
         QCOMPARE(FBoxes->count(), 2);
-        QCOMPARE(FBoxes->requests().at(0).text, QStringLiteral("기존 데이터는 삭제됩니다.\n계속하시겠습니까?"));
+        // the question names the links stored without vertices (links_basic's MultiLineString)
+        QCOMPARE(FBoxes->requests().at(0).text,
+                 name == "links_basic.geojson"
+                     ? QStringLiteral("기존 데이터는 삭제됩니다.\n링크 1개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 "
+                                      "(MultiLineString 1).\n계속하시겠습니까?")
+                     : QStringLiteral("기존 데이터는 삭제됩니다.\n계속하시겠습니까?"));
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         CompareRows(NetTestData(name + ".rows.json"));
         // The data module holds the layer row's text; the other layer is untouched.
@@ -327,6 +332,7 @@ private slots:
         QTest::newRow("statement after the name") << false << "SCS_M_LINK; DROP TABLE X" << "SCS_M_LINK_DETAIL";
         QTest::newRow("comment in the detail box") << false << "SCS_M_LINK" << "SCS_M_LINK_DETAIL -- x";
         QTest::newRow("two schema prefixes") << false << "a.b.SCS_M_LINK" << "SCS_M_LINK_DETAIL";
+        QTest::newRow("a schema prefix") << false << "SIGNAL.SCS_M_LINK" << "SCS_M_LINK_DETAIL";
         QTest::newRow("node condition") << true << "SCS_M_NODE WHERE 1=0" << "";
         QTest::newRow("quote") << true << "SCS_M_NODE'" << "";
     }
@@ -335,7 +341,8 @@ private slots:
         QFETCH(bool, nodes);
         QFETCH(QString, name);
         QFETCH(QString, name2);
-        QVERIFY(NetworkImport::IsTableName("SIGNAL.SCS_M$LINK#2"));
+        QVERIFY(NetworkImport::IsTableName("SCS_M$LINK#2"));
+        QVERIFY(!NetworkImport::IsTableName("SIGNAL.SCS_M_LINK")); // the console's own schema only
         std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
                                                   : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
         LoadAndConvert(w.get(), NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"), true);
@@ -370,13 +377,14 @@ private slots:
             LoadAndConvert(w.get(), NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"), true);
             const QStringList before = Snapshot();
             const QString node = DM->G_NodeGeoJson, link = DM->G_LinkGeoJson;
-            if (nodes) // the node insert fails on its last statement
-                QVERIFY(TestDb::runScript(kDb, "ALTER TABLE SCS_M_NODE ADD CONSTRAINT CK_TOOL CHECK (NODE_ID <> '104')"));
-            else
-                w->edtTableName2->setText("SCS_M_NO_SUCH_TABLE");
+            // the insert fails on its last statement of rows (a missing table is now
+            // refused before any statement)
+            const char *table = nodes ? "SCS_M_NODE" : "SCS_M_LINK_DETAIL";
+            QVERIFY(TestDb::runScript(kDb, QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT CK_TOOL CHECK (%2)")
+                                               .arg(table, nodes ? "NODE_ID <> '104'" : "LINK_ID <> '3'")));
             FBoxes->enqueue(mrYes);
             w->btnInsertClick();
-            if (nodes) QVERIFY(TestDb::runScript(kDb, "ALTER TABLE SCS_M_NODE DROP CONSTRAINT CK_TOOL"));
+            QVERIFY(TestDb::runScript(kDb, QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT CK_TOOL").arg(table)));
             QCOMPARE(FBoxes->last().text, KIT_T(T_SaveFailMsg));
             QCOMPARE(Snapshot(), before);
             QCOMPARE(DM->G_NodeGeoJson, node);

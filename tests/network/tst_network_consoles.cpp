@@ -1,0 +1,422 @@
+// Several consoles on one centre database. The link and node tools write only
+// tables of the console's own schema that keep transactions and hold the columns
+// they write: another schema, a view, an Aria or MyISAM table, a table without
+// those columns are refused before any statement, their rows unchanged (read by
+// a connection of its own or by the administrative client). Two network editors
+// on their own connections save links and nodes in turn: after every save the
+// stored layers equal the tables, and a save over a row the other console changed
+// since it was loaded asks first (No writes nothing, Yes overwrites).
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+#include "NetTestData.h"
+#include "PointEditorSteps.h"
+#include "CoreKitSupport.h"
+#include "QuietMapPage.h"
+#include "core/FileDialogService.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "foundation/Cp949.h"
+#include "network/OvikEditorForm.h"
+#include "network/untLinkTool.h"
+#include "network/untNodeTool.h"
+#include "core/KitTexts.h"
+
+namespace {
+
+const char *const kDb = "tst_network_consoles";
+const char *const kOther = "tst_network_consoles_other";
+
+// Three nodes and two links whose stored layers say what the tables hold.
+const char *const kNetwork =
+    "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; DELETE FROM SCS_M_TFDT; "
+    "DELETE FROM SCS_M_LAYER; "
+    "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES "
+    "('15', 'City Hall', 37.5, 127.1), ('16', 'East', 37.6, 127.2), ('17', 'North', 37.7, 127.3); "
+    "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH, ROAD_NAME) VALUES "
+    "('10', '15', '16', 'LineString', 14000, 'Main'), ('11', '16', '17', 'LineString', 14000, NULL); "
+    "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES "
+    "('10', 1, 1, 37.5, 127.1), ('10', 2, 1, 37.6, 127.2), ('11', 1, 1, 37.6, 127.2), ('11', 2, 1, 37.7, 127.3); "
+    "INSERT INTO SCS_M_LAYER (LAYER_NAME, GEOJSON) VALUES "
+    "('NODE', '{\"type\":\"FeatureCollection\",\"features\":["
+    "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"15\",\"NODE_NAME\":\"City Hall\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.5]}},"
+    "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"16\",\"NODE_NAME\":\"East\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.2,37.6]}},"
+    "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"17\",\"NODE_NAME\":\"North\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.3,37.7]}}]}'), "
+    "('LINK', '{\"type\":\"FeatureCollection\",\"features\":["
+    "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"10\",\"F_NODE\":\"15\",\"T_NODE\":\"16\",\"ROAD_NAME\":\"-\"},"
+    "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.5],[127.2,37.6]]}},"
+    "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"11\",\"F_NODE\":\"16\",\"T_NODE\":\"17\",\"ROAD_NAME\":\"-\"},"
+    "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.2,37.6],[127.3,37.7]]}}]}');";
+
+// A page that records what it is told.
+class TPage : public TRecordingLoadPage
+{
+};
+
+QString Id(const QJsonValue &v) { return v.isString() ? v.toString() : QString::number(v.toDouble(), 'f', 0); }
+
+// Where the stored layers and the tables disagree, read through `db`; empty when
+// they agree: every node and link once, nothing else, the same node numbers,
+// names and positions, the same vertices (each coordinate of the link layer is the
+// stored one to 7 decimal places).
+QString LayerMismatch(QSqlDatabase db)
+{
+    QHash<QString, QJsonArray> layer;
+    {
+        QSqlQuery q(db);
+        if (!q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER")) return "layer query";
+        while (q.next())
+            layer[q.value(0).toString().trimmed()] =
+                QJsonDocument::fromJson(FromCp949(q.value(1).toByteArray()).toUtf8()).object().value("features").toArray();
+    }
+    QStringList out;
+    const auto near = [](double a, double b, double tol) { return std::fabs(a - b) <= tol; };
+    // nodes
+    QHash<QString, QJsonObject> nodes;
+    for (const QJsonValue &f : layer.value("NODE")) {
+        const QString id = Id(f.toObject().value("properties").toObject().value("NODE_ID"));
+        if (nodes.contains(id)) out << "node feature twice: " + id;
+        nodes.insert(id, f.toObject());
+    }
+    QSqlQuery q(db);
+    if (!q.exec("SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE")) return "node query";
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString id = q.value(0).toString();
+        const QJsonObject f = nodes.value(id);
+        const QJsonArray c = f.value("geometry").toObject().value("coordinates").toArray();
+        if (f.isEmpty()) out << "node without feature: " + id;
+        else if (f.value("properties").toObject().value("NODE_NAME").toString() != q.value(1).toString()
+                 || !near(c.at(0).toDouble(), q.value(3).toDouble(), 1e-12)
+                 || !near(c.at(1).toDouble(), q.value(2).toDouble(), 1e-12))
+            out << "node differs: " + id;
+    }
+    if (rows != nodes.size()) out << QStringLiteral("node features %1, rows %2").arg(nodes.size()).arg(rows);
+    // links
+    QHash<QString, QJsonObject> links;
+    for (const QJsonValue &f : layer.value("LINK")) {
+        const QString id = Id(f.toObject().value("properties").toObject().value("LINK_ID"));
+        if (links.contains(id)) out << "link feature twice: " + id;
+        links.insert(id, f.toObject());
+    }
+    if (!q.exec("SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK")) return "link query";
+    rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString id = q.value(0).toString();
+        const QJsonObject f = links.value(id);
+        const QJsonObject p = f.value("properties").toObject();
+        if (f.isEmpty()) {
+            out << "link without feature: " + id;
+            continue;
+        }
+        if (Id(p.value("F_NODE")) != q.value(1).toString() || Id(p.value("T_NODE")) != q.value(2).toString())
+            out << "link nodes differ: " + id;
+        const QJsonArray c = f.value("geometry").toObject().value("coordinates").toArray();
+        QSqlQuery v(db);
+        v.prepare("SELECT POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = ? ORDER BY NUM");
+        v.addBindValue(id);
+        if (!v.exec()) return "vertex query";
+        int n = 0;
+        while (v.next()) {
+            const QJsonArray pos = c.at(n++).toArray();
+            if (!near(pos.at(0).toDouble(), v.value(1).toDouble(), 5.0000001e-8)
+                || !near(pos.at(1).toDouble(), v.value(0).toDouble(), 5.0000001e-8))
+                out << QStringLiteral("link %1 vertex %2 differs").arg(id).arg(n);
+        }
+        if (n != c.size()) out << QStringLiteral("link %1: %2 vertices, %3 positions").arg(id).arg(n).arg(c.size());
+    }
+    if (rows != links.size()) out << QStringLiteral("link features %1, rows %2").arg(links.size()).arg(rows);
+    return out.join("; ");
+}
+
+} // namespace
+
+class TstNetworkConsoles : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    std::shared_ptr<TPage> FPage;
+    ScriptedMsgDlg *FBoxes = nullptr;
+    QSqlDatabase FOwn; // a connection of its own, for the checks
+
+    QStringList Rows(const QString &sql) { return NetQueryRows(FOwn, sql); }
+
+    void LoadLayers()
+    {
+        QSqlQuery q(FOwn);
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+    }
+    // A console's network editor, shown and loaded.
+    TFormOvikEditor *OpenEditor() { return PointEditorSteps::OpenNetworkEditor(&FPage); }
+    // After a save the editor loads again: its loaders answer, the page draws.
+    void Reloaded(TFormOvikEditor *w)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3,
+                                 10000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+    }
+    static int Row(TFormOvikEditor *w, int layer, const char *id) { return w->Model().FindByID(layer, id); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestDb::create(kDb, false));
+        QVERIFY(TestDb::runScript(kDb, QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kOther)));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        DM->G_GEOMETRY_FUNC = true;
+        FOwn = TestDb::open(kDb, QStringLiteral("consoles_own"));
+        QVERIFY(FOwn.isOpen());
+        PointEditorSteps::InstallNetworkEditorPages(&FPage);
+        FBoxes = new ScriptedMsgDlg;
+    }
+    void cleanupTestCase()
+    {
+        SetOvikEditorHost({});
+        delete FBoxes;
+        FOwn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("consoles_own"));
+        FDm.reset();
+        TestDb::runScript(kDb, QStringLiteral("DROP DATABASE IF EXISTS %1;").arg(kOther));
+    }
+    void init()
+    {
+        QVERIFY(TestDb::runScript(kDb, kNetwork));
+        LoadLayers();
+        FBoxes->clear();
+    }
+
+    // The tools refuse a table they may not write before any statement: the box
+    // names the table and why; no row of it, of the network tables or of the
+    // layers changes.
+    void toolsRefuseTables_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<QString>("setup"); // run by the administrative client
+        QTest::addColumn<QString>("box");   // which box gets the table
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("count"); // rows of the refused table, read independently
+        const QString linkCols = "(LINK_ID VARCHAR(10), NODE_FID VARCHAR(10), NODE_TID VARCHAR(10), ROAD_NAME VARCHAR(100), "
+                                 "LINK_TYPE VARCHAR(20))";
+        const QString fill = " VALUES ('1','1','2','a','LineString'),('2','2','3','b','LineString'),('3','3','4','c','LineString');";
+        QTest::newRow("another schema")
+            << false
+            << QString("CREATE TABLE %1.SCS_M_LINK %2 ENGINE=Aria; INSERT INTO %1.SCS_M_LINK%3").arg(kOther, linkCols, fill)
+            << "link" << QString("%1.SCS_M_LINK").arg(kOther)
+            << "테이블명에는 영문, 숫자, _, $, #만 쓸 수 있습니다. 다른 스키마의 테이블은 지정할 수 없습니다."
+            << QString("%1.SCS_M_LINK").arg(kOther);
+        QTest::newRow("server's account table") << false << QString() << "detail" << "mysql.user"
+            << "테이블명에는 영문, 숫자, _, $, #만 쓸 수 있습니다. 다른 스키마의 테이블은 지정할 수 없습니다." << QString();
+        QTest::newRow("a view")
+            << false << "DROP VIEW IF EXISTS V_LINK; CREATE VIEW V_LINK AS SELECT * FROM SCS_M_LINK;" << "link" << "V_LINK"
+            << "V_LINK: 뷰입니다. 테이블에만 저장할 수 있습니다. 아무것도 변경하지 않았습니다." << "V_LINK";
+        QTest::newRow("an Aria table")
+            << false << "DROP TABLE IF EXISTS ARIA_LINK; CREATE TABLE ARIA_LINK " + linkCols + " ENGINE=Aria; INSERT INTO ARIA_LINK" + fill
+            << "link" << "ARIA_LINK"
+            << "ARIA_LINK: 트랜잭션을 지원하지 않는 테이블(Aria)이어서 실패 시 되돌릴 수 없으므로 저장하지 않습니다. 아무것도 변경하지 않았습니다."
+            << "ARIA_LINK";
+        QTest::newRow("a MyISAM vertex table")
+            << false
+            << "DROP TABLE IF EXISTS MY_DETAIL; CREATE TABLE MY_DETAIL (LINK_ID VARCHAR(10), NUM INT, GROUP_NUM INT, "
+               "POINT_LAT VARCHAR(20), POINT_LNG VARCHAR(20)) ENGINE=MyISAM; "
+               "INSERT INTO MY_DETAIL VALUES ('1',1,1,'37','127'),('1',2,1,'38','128'),('2',1,1,'39','129');"
+            << "detail" << "MY_DETAIL"
+            << "MY_DETAIL: 트랜잭션을 지원하지 않는 테이블(MyISAM)이어서 실패 시 되돌릴 수 없으므로 저장하지 않습니다. 아무것도 변경하지 않았습니다."
+            << "MY_DETAIL";
+        QTest::newRow("a table without the columns")
+            << false
+            << "DROP TABLE IF EXISTS SHORT_LINK; CREATE TABLE SHORT_LINK (LINK_ID VARCHAR(10), NODE_FID VARCHAR(10)) ENGINE=InnoDB; "
+               "INSERT INTO SHORT_LINK VALUES ('1','1'),('2','2'),('3','3');"
+            << "link" << "SHORT_LINK"
+            << "SHORT_LINK: 저장할 컬럼(NODE_TID, ROAD_NAME, LINK_TYPE)이 없는 테이블입니다. 아무것도 변경하지 않았습니다."
+            << "SHORT_LINK";
+        QTest::newRow("no such table") << false << QString() << "link" << "SCS_M_LINK_GONE"
+                                       << "SCS_M_LINK_GONE: 이 콘솔의 스키마에 없는 테이블입니다. 아무것도 변경하지 않았습니다."
+                                       << QString();
+        QTest::newRow("node tool, another schema")
+            << true
+            << QString("CREATE TABLE %1.SCS_M_NODE (NODE_ID VARCHAR(10), NODE_NAME VARCHAR(100), NODE_LAT DOUBLE, NODE_LNG DOUBLE, "
+                       "NODE_SANO INT) ENGINE=InnoDB; INSERT INTO %1.SCS_M_NODE VALUES ('1','a',1,1,1),('2','b',2,2,2),('3','c',3,3,3);")
+                   .arg(kOther)
+            << "link" << QString("%1.SCS_M_NODE").arg(kOther)
+            << "테이블명에는 영문, 숫자, _, $, #만 쓸 수 있습니다. 다른 스키마의 테이블은 지정할 수 없습니다."
+            << QString("%1.SCS_M_NODE").arg(kOther);
+        QTest::newRow("node tool, a view")
+            << true << "DROP VIEW IF EXISTS V_NODE; CREATE VIEW V_NODE AS SELECT * FROM SCS_M_NODE;" << "link" << "V_NODE"
+            << "V_NODE: 뷰입니다. 테이블에만 저장할 수 있습니다. 아무것도 변경하지 않았습니다." << "V_NODE";
+        QTest::newRow("node tool, an Aria table")
+            << true
+            << "DROP TABLE IF EXISTS ARIA_NODE; CREATE TABLE ARIA_NODE (NODE_ID VARCHAR(10), NODE_NAME VARCHAR(100), "
+               "NODE_LAT DOUBLE, NODE_LNG DOUBLE, NODE_SANO INT) ENGINE=Aria; "
+               "INSERT INTO ARIA_NODE VALUES ('1','a',1,1,1),('2','b',2,2,2),('3','c',3,3,3);"
+            << "link" << "ARIA_NODE"
+            << "ARIA_NODE: 트랜잭션을 지원하지 않는 테이블(Aria)이어서 실패 시 되돌릴 수 없으므로 저장하지 않습니다. 아무것도 변경하지 않았습니다."
+            << "ARIA_NODE";
+    }
+    void toolsRefuseTables()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(QString, setup);
+        QFETCH(QString, box);
+        QFETCH(QString, table);
+        QFETCH(QString, message);
+        QFETCH(QString, count);
+        QVERIFY(TestDb::runScript(kDb, QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kOther)));
+        if (!setup.isEmpty()) QVERIFY(TestDb::runScript(kDb, setup));
+        // Rows of the refused table counted by the administrative client into a table
+        // of our own before and after.
+        const auto counted = [&]() -> QString {
+            if (count.isEmpty()) return QString();
+            if (!TestDb::runScript(kDb, QStringLiteral("DROP TABLE IF EXISTS CHECK_ROWS; CREATE TABLE CHECK_ROWS AS "
+                                                       "SELECT COUNT(*) AS N FROM %1;").arg(count)))
+                return QStringLiteral("<check failed>");
+            return Rows("SELECT N FROM CHECK_ROWS").join(',');
+        };
+        const QString before = counted();
+        QVERIFY(count.isEmpty() || before == "3" || (count == "V_LINK" && before == "2") || (count == "V_NODE" && before == "3"));
+        const QStringList network = Rows("SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK UNION ALL "
+                                         "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE UNION ALL "
+                                         "SELECT LINK_ID, NUM, POINT_LAT FROM SCS_M_LINK_DETAIL UNION ALL "
+                                         "SELECT LAYER_NAME, HEX(GEOJSON), '' FROM SCS_M_LAYER");
+        const QString nodeText = DM->G_NodeGeoJson, linkText = DM->G_LinkGeoJson;
+
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        {
+            ScriptedFileDialog files;
+            files.enqueue(NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"));
+            w->btnLoadClick();
+        }
+        w->btnConvertClick();
+        QCOMPARE(FBoxes->count(), 0);
+        (box == "detail" ? w->edtTableName2 : w->edtTableName)->setText(table);
+        FBoxes->enqueue(mrYes);
+        w->btnInsertClick();
+        QCOMPARE(FBoxes->last().text, message);
+        QCOMPARE(counted(), before);
+        QCOMPARE(Rows("SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK UNION ALL "
+                      "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE UNION ALL "
+                      "SELECT LINK_ID, NUM, POINT_LAT FROM SCS_M_LINK_DETAIL UNION ALL "
+                      "SELECT LAYER_NAME, HEX(GEOJSON), '' FROM SCS_M_LAYER"),
+                 network);
+        QCOMPARE(DM->G_NodeGeoJson, nodeText);
+        QCOMPARE(DM->G_LinkGeoJson, linkText);
+        // The console's own tables are still taken.
+        (box == "detail" ? w->edtTableName2 : w->edtTableName)
+            ->setText(box == "detail" ? "SCS_M_LINK_DETAIL" : nodes ? "SCS_M_NODE" : "SCS_M_LINK");
+        FBoxes->enqueue(mrYes);
+        w->btnInsertClick();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+    }
+
+    // Two consoles' editors, each loaded once before the other saves, save links and
+    // nodes in turn: the stored layers equal the tables after every save. A save
+    // over a row the other changed since it was loaded asks; No writes nothing and
+    // keeps the edit, Yes overwrites.
+    void twoConsolesSaveInTurn()
+    {
+        TFormOvikEditor *a = OpenEditor();
+        TFormOvikEditor *b = OpenEditor();
+        QVERIFY(a != b);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+
+        // A moves link 10 to another from-node and saves.
+        a->PageMessage("controller", {2, 3, "10", "1111111111", "16", "15000", "LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6)", "10"});
+        a->Save();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Rows("SELECT NODE_FID FROM SCS_M_LINK WHERE LINK_ID = '10'"), QStringList{"1111111111"});
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        Reloaded(a);
+
+        // B, loaded before A's save, saves link 11: A's link 10 stays in the layer.
+        FBoxes->clear();
+        b->PageMessage("controller", {2, 3, "11", "16", "15", "14500", "LINESTRING(127.2 37.6,127.1 37.5)", "11"});
+        b->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        QVERIFY(DM->G_LinkGeoJson.contains("\"F_NODE\":\"1111111111\""));
+        Reloaded(b);
+
+        // A (loaded after its save, before B's) renames node 15; B then moves it.
+        FBoxes->clear();
+        a->EditCell(OvikLayer::Node, Row(a, OvikLayer::Node, "15"), TOvikCol::Name, "Plaza");
+        a->Save();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        Reloaded(a);
+
+        // B loaded node 15 before A renamed it: its save asks, No writes nothing.
+        FBoxes->clear();
+        b->EditCell(OvikLayer::Node, Row(b, OvikLayer::Node, "15"), TOvikCol::Lat, "37.55");
+        FBoxes->enqueue(mrNo);
+        b->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkQuestion);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n노드: 15\n"
+                                                     "이 창의 내용으로 덮어쓰시겠습니까?"));
+        QCOMPARE(Rows("SELECT NODE_NAME, NODE_LAT FROM SCS_M_NODE WHERE NODE_ID = '15'"), QStringList{"Plaza|37.5"});
+        QCOMPARE(b->Model().Rows(OvikLayer::Node).at(Row(b, OvikLayer::Node, "15")).State, QStringLiteral("M"));
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        // Yes: B's row as it stands in B's grid is stored.
+        FBoxes->clear();
+        FBoxes->enqueue(mrYes);
+        b->Save();
+        QCOMPARE(FBoxes->count(), 2);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Rows("SELECT NODE_NAME, NODE_LAT FROM SCS_M_NODE WHERE NODE_ID = '15'"), QStringList{"City Hall|37.55"});
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        Reloaded(b);
+
+        // B drags link 10's middle vertex; A, loaded before, changes only its
+        // to-node: the geometry changed elsewhere makes A ask; Yes keeps B's vertices.
+        FBoxes->clear();
+        b->PageMessage("controller", {2, 3, "10", "1111111111", "16", "15000", "LINESTRING(127.1 37.5,127.16 37.58,127.2 37.6)", "10"});
+        b->Save();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        Reloaded(b);
+        FBoxes->clear();
+        a->EditCell(OvikLayer::Link, Row(a, OvikLayer::Link, "10"), TOvikCol::TNode, "17");
+        FBoxes->enqueue(mrYes);
+        a->Save();
+        QCOMPARE(FBoxes->count(), 2);
+        QCOMPARE(FBoxes->requests().at(0).text, QStringLiteral("이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n링크: 10\n"
+                                                               "이 창의 내용으로 덮어쓰시겠습니까?"));
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Rows("SELECT NODE_TID FROM SCS_M_LINK WHERE LINK_ID = '10'"), QStringList{"17"});
+        QCOMPARE(Rows("SELECT CONCAT(POINT_LAT, ' ', POINT_LNG) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '10' ORDER BY NUM"),
+                 (QStringList{"37.5 127.1", "37.58 127.16", "37.6 127.2"}));
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        Reloaded(a);
+
+        // Saves of rows nobody else changed ask nothing.
+        FBoxes->clear();
+        a->EditCell(OvikLayer::Node, Row(a, OvikLayer::Node, "17"), TOvikCol::Name, "Hill");
+        a->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        Reloaded(a);
+        for (TFormOvikEditor *w : {a, b}) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            QVERIFY(w->close());
+            delete w;
+        }
+    }
+};
+
+QTEST_MAIN(TstNetworkConsoles)
+#include "tst_network_consoles.moc"

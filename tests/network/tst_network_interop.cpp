@@ -1,0 +1,309 @@
+// Link and node files other programs wrote (GDAL's ogr2ogr, data/gdal/README) and
+// what the network editor stores: the link tool's DB Insert question names how many
+// links would be stored without vertices and why, before anything is deleted;
+// files written by ogr2ogr import to the rows the tools' rules give and equal to
+// an import of the console's own export of them; a refused file is named with its
+// feature; a link saved in the network editor keeps its stored road name and the
+// stored text of every vertex the operator did not move.
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "NetTestData.h"
+#include "PointEditorSteps.h"
+#include "CoreKitSupport.h"
+#include "QuietMapPage.h"
+#include "core/FileDialogService.h"
+#include "core/Quorval.h"
+#include "core/untDM.h"
+#include "foundation/Cp949.h"
+#include "network/OvikEditorForm.h"
+#include "network/untLinkTool.h"
+#include "network/untNodeTool.h"
+#include "core/KitTexts.h"
+
+namespace {
+
+const char *const kDb = "tst_network_interop";
+
+class TPage : public TRecordingLoadPage
+{
+};
+
+} // namespace
+
+class TstNetworkInterop : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    std::shared_ptr<TPage> FPage;
+    ScriptedMsgDlg *FBoxes = nullptr;
+    QSqlDatabase FOwn; // a connection of its own, for the checks
+    QTemporaryDir FOut;
+
+    QStringList Rows(const QString &sql) { return NetQueryRows(FOwn, sql); }
+    QStringList Network()
+    {
+        return Rows("SELECT CONCAT_WS('|', LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE) FROM SCS_M_LINK ORDER BY LINK_ID")
+             + Rows("SELECT CONCAT_WS('|', LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) FROM SCS_M_LINK_DETAIL "
+                    "ORDER BY LINK_ID, GROUP_NUM, NUM")
+             + Rows("SELECT CONCAT_WS('|', NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) FROM SCS_M_NODE ORDER BY NODE_ID");
+    }
+    std::unique_ptr<TNetworkToolForm> Tool(bool nodes)
+    {
+        return std::unique_ptr<TNetworkToolForm>(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                       : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+    }
+    void LoadAndConvert(TNetworkToolForm *w, const QString &path)
+    {
+        ScriptedFileDialog files;
+        files.enqueue(path);
+        w->btnLoadClick();
+        w->btnConvertClick();
+    }
+    void Insert(TNetworkToolForm *w)
+    {
+        FBoxes->clear();
+        FBoxes->enqueue(mrYes);
+        w->btnInsertClick();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FOut.isValid());
+        QVERIFY(TestDb::create(kDb, false));
+        FDm = std::make_unique<CoreKit::TDataModule>(kDb);
+        QVERIFY(FDm->ok);
+        QVERIFY(CoreKit::LoadLanguage());
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        DM->G_GEOMETRY_FUNC = true;
+        FOwn = TestDb::open(kDb, QStringLiteral("interop_own"));
+        QVERIFY(FOwn.isOpen());
+        PointEditorSteps::InstallNetworkEditorPages(&FPage);
+        FBoxes = new ScriptedMsgDlg;
+    }
+    void cleanupTestCase()
+    {
+        SetOvikEditorHost({});
+        delete FBoxes;
+        FOwn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("interop_own"));
+        FDm.reset();
+    }
+    void init()
+    {
+        PointEditorSteps::ResetNetwork(kDb);
+        QSqlQuery q(FOwn);
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        FBoxes->clear();
+    }
+
+    // The DB Insert question names the links that would be stored without vertices
+    // and why; No leaves every table as it was.
+    void insertQuestionNamesCount_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("ogr2ogr MultiLineStrings")
+            << "gdal/links_gdal.geojson"
+            << "기존 데이터는 삭제됩니다.\n링크 2개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 (MultiLineString 2).\n계속하시겠습니까?";
+        QTest::newRow("the console's own MultiLineString")
+            << "links_basic.geojson"
+            << "기존 데이터는 삭제됩니다.\n링크 1개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 (MultiLineString 1).\n계속하시겠습니까?";
+        QTest::newRow("LineStrings only") << "link_12.js" << "기존 데이터는 삭제됩니다.\n계속하시겠습니까?";
+    }
+    void insertQuestionNamesCount()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, question);
+        auto w = Tool(false);
+        LoadAndConvert(w.get(), NetTestData(file));
+        QCOMPARE(FBoxes->count(), 0);
+        const QStringList before = Network();
+        FBoxes->enqueue(mrNo);
+        w->btnInsertClick();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkQuestion);
+        QCOMPARE(FBoxes->last().text, question);
+        QCOMPARE(Network(), before);
+    }
+
+    // Files written by ogr2ogr import to the rows the tools' rules give (identifiers
+    // as text, coordinates cut after seven decimals, a MultiLineString without
+    // vertices, "-" as an empty name); the console's own export of them imports to
+    // the same rows.
+    void gdalFilesImportLikeOwn_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("links") << false << "gdal/links_gdal.geojson"
+                               << QStringList{"1|15|16||LineString", "2|16|17||LineString", "3|15|17||MultiLineString",
+                                              "4|17|15||MultiLineString", "1|1|1|37.9876543|127.1234567", "1|2|1|37.6|127.2",
+                                              "2|1|1|37.6|127.2", "2|2|1|37.7|127.3", "2|3|1|37.75|127.35"};
+        QTest::newRow("nodes") << true << "gdal/nodes_gdal.geojson"
+                               << QStringList{"15|시청앞|37.9876543|127.1234567", "16||37.6|127.2", "17|East gate|37.7|127.3"};
+    }
+    void gdalFilesImportLikeOwn()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(QString, file);
+        QFETCH(QStringList, rows);
+        QVERIFY(TestDb::runScript(kDb, nodes ? "DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL;" : "DELETE FROM SCS_M_NODE;"));
+        auto w = Tool(nodes);
+        LoadAndConvert(w.get(), NetTestData(file));
+        QCOMPARE(FBoxes->count(), 0);
+        Insert(w.get());
+        const QStringList imported = Network();
+        QCOMPARE(imported, rows);
+        // The console's own page-layer file of what was stored, imported again.
+        const QString own = FOut.filePath(nodes ? "own_nodes.js" : "own_links.js");
+        {
+            ScriptedFileDialog files;
+            files.enqueue(own);
+            w->btnSaveJSClick();
+        }
+        QVERIFY(QFile::exists(own));
+        QVERIFY(TestDb::runScript(kDb, nodes ? "DELETE FROM SCS_M_NODE;" : "DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL;"));
+        auto again = Tool(nodes);
+        const int boxes = FBoxes->count();
+        LoadAndConvert(again.get(), own);
+        QVERIFY2(FBoxes->count() == boxes, qPrintable(FBoxes->last().detail)); // converted without a word
+        Insert(again.get());
+        QCOMPARE(Network(), imported);
+    }
+
+    // A refused file is named with the feature and what is wrong with it; nothing
+    // is stored.
+    void refusalsNameFileAndFeature_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<QString>("file");  // under data/, or written here when bytes are given
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("ogr2ogr node file with a LineString")
+            << true << NetTestData("gdal/nodes_gdal_line.geojson") << QByteArray()
+            << "파일: nodes_gdal_line.geojson\n2번째 피처: Point가 아닙니다 (LineString).";
+        const QByteArray head = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                                "{\"LINK_ID\":\"1\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"},\"geometry\":{\"type\":\"LineString\","
+                                "\"coordinates\":[[127.1,37.5],[127.2,37.6]]}},";
+        QTest::newRow("link without LINK_ID")
+            << false << "no_id.geojson"
+            << head + "{\"type\":\"Feature\",\"properties\":{\"F_NODE\":\"1\",\"T_NODE\":\"2\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[]}}]}"
+            << "파일: no_id.geojson\n2번째 피처: LINK_ID 값이 없습니다.";
+        QTest::newRow("link without node pair")
+            << false << "no_nodes.geojson"
+            << head + "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\",\"F_NODE\":\"1\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[]}}]}"
+            << "파일: no_nodes.geojson\n2번째 피처: F_NODE/T_NODE 값이 없습니다.";
+        QTest::newRow("coordinate text")
+            << false << "text.geojson"
+            << head + "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
+                      "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[\"east\",37.5]]}}]}"
+            << "파일: text.geojson\n2번째 피처: geometry.coordinates에 숫자가 아닌 좌표가 있습니다.";
+        QTest::newRow("type of 21 characters")
+            << false << "type.geojson"
+            << head + "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
+                      "\"geometry\":{\"type\":\"LineStringLineStringX\",\"coordinates\":[]}}]}"
+            << "파일: type.geojson\n2번째 피처: geometry.type 값이 20자를 넘습니다.";
+        QTest::newRow("identifier with letters")
+            << false << "letters.geojson"
+            << head + "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2A\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
+                      "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[]}}]}"
+            << "파일: letters.geojson\n2번째 피처의 LINK_ID 값 \"2A\"은(는) 10자리 이하의 정수가 아닙니다.";
+        QTest::newRow("node name outside CP949")
+            << true << "emoji.geojson"
+            << QByteArray("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                          "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"신호 \xF0\x9F\x9A\xA6 앞\"},\"geometry\":{\"type\":\"Point\","
+                          "\"coordinates\":[127.1,37.5]}}]}")
+            << "파일: emoji.geojson\n1번째 피처: NODE_NAME 값의 문자 '\U0001F6A6'은(는) 레이어에 저장할 수 없습니다 (CP949).";
+        QTest::newRow("feature without geometry")
+            << false << "nogeom.geojson" << head + "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\"}}]}"
+            << "파일: nogeom.geojson\n2번째 피처: properties 또는 geometry가 없습니다.";
+    }
+    void refusalsNameFileAndFeature()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, detail);
+        QString path = file;
+        if (!bytes.isEmpty()) {
+            path = FOut.filePath(file);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QStringList before = Network();
+        auto w = Tool(nodes);
+        LoadAndConvert(w.get(), path);
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("변환도중 오류가 발생했습니다.\nGeoJSON 파일을 확인바랍니다."));
+        QCOMPARE(FBoxes->last().detail, detail);
+        FBoxes->enqueue(mrYes);
+        w->btnInsertClick();
+        QCOMPARE(Network(), before);
+    }
+
+    // A link saved in the network editor keeps its stored road name and the stored
+    // text of every vertex the operator did not move (the page sends every vertex
+    // rounded to six decimals); a moved or added vertex is stored as sent.
+    void savedLinkKeepsRoadNameAndVertices_data()
+    {
+        QTest::addColumn<QString>("detail"); // the page's vertex text; empty: a grid edit
+        QTest::addColumn<int>("column");     // the grid edit's column
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("id");     // the link's number after the save
+        QTest::addColumn<QStringList>("vertices");
+        const QStringList stored{"37.4931203 127.1012344", "37.5512347 127.1512341", "37.6000001 127.2000002"};
+        QTest::newRow("one vertex dragged")
+            << "LINESTRING(127.101234 37.49312,127.16 37.56,127.2 37.6)" << -1 << QString() << "10"
+            << QStringList{"37.4931203 127.1012344", "37.56 127.16", "37.6000001 127.2000002"};
+        QTest::newRow("a vertex added")
+            << "LINESTRING(127.101234 37.49312,127.12 37.52,127.151234 37.551235,127.2 37.6)" << -1 << QString() << "10"
+            << QStringList{"37.4931203 127.1012344", "37.52 127.12", "37.5512347 127.1512341", "37.6000001 127.2000002"};
+        QTest::newRow("the first vertex dragged")
+            << "LINESTRING(127.09 37.48,127.151234 37.551235,127.2 37.6)" << -1 << QString() << "10"
+            << QStringList{"37.48 127.09", "37.5512347 127.1512341", "37.6000001 127.2000002"};
+        QTest::newRow("to-node edited") << QString() << int(TOvikCol::TNode) << "17" << "10" << stored;
+        QTest::newRow("renumbered") << QString() << int(TOvikCol::ID) << "12" << "12" << stored;
+    }
+    void savedLinkKeepsRoadNameAndVertices()
+    {
+        QFETCH(QString, detail);
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(QString, id);
+        QFETCH(QStringList, vertices);
+        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '10'; "
+                                       "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES "
+                                       "('10', 1, 1, 37.4931203, 127.1012344), ('10', 2, 1, 37.5512347, 127.1512341), "
+                                       "('10', 3, 1, 37.6000001, 127.2000002);"));
+        TFormOvikEditor *w = PointEditorSteps::OpenNetworkEditor(&FPage);
+        if (detail.isEmpty())
+            w->EditCell(OvikLayer::Link, w->Model().FindByID(OvikLayer::Link, "10"), TOvikCol(column), value);
+        else
+            w->PageMessage("controller", {2, 3, "10", "15", "16", "14000", detail, "10"});
+        w->Save();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Rows("SELECT ROAD_NAME FROM SCS_M_LINK WHERE LINK_ID = '" + id + "'"), QStringList{"세종대로"});
+        QCOMPARE(Rows("SELECT CONCAT(POINT_LAT, ' ', POINT_LNG) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '" + id + "' ORDER BY NUM"),
+                 vertices);
+        // link 11, not edited, keeps its NULL road name
+        QCOMPARE(Rows("SELECT COUNT(*) FROM SCS_M_LINK WHERE LINK_ID = '11' AND ROAD_NAME IS NULL"), QStringList{"1"});
+        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size() == 2, 10000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(w->close());
+        delete w;
+    }
+};
+
+QTEST_MAIN(TstNetworkInterop)
+#include "tst_network_interop.moc"
