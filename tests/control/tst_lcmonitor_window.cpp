@@ -23,6 +23,7 @@
 #include <memory>
 #include <tuple>
 
+#include "TestDbAdmin.h"
 #include "LinkedDataModule.h"
 #include "QuietMapPage.h"
 #include "TestDb.h"
@@ -132,15 +133,8 @@ class TstLcMonitorWindow : public QObject
     }
     TTestPage *page(TfrmTCDV_M *w) { return FPages.value(w).get(); }
 
-    bool exec(const QString &sql)
-    {
-        QSqlQuery q(FDb);
-        if (!q.exec(sql)) {
-            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-            return false;
-        }
-        return true;
-    }
+    // A set-up beyond the console's rights runs as the administrative account.
+    bool exec(const QString &sql) { return TestDb::exec(FDb, sql); }
 
     // One refresh with an image built by `fill`.
     void refresh(TfrmTCDV_M *w, const std::function<void(TST_VESK_STATE &)> &fill)

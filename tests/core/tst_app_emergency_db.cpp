@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 #include "core/AppEmergencyDb.h"
 
 namespace {
@@ -21,9 +22,11 @@ class TstAppEmergencyDb : public QObject
 
     QSqlDatabase FDb;
 
+    // A table moved away and back is the administrator's doing, not the console's.
     bool Exec(const QString &sql)
     {
-        QSqlQuery q(FDb);
+        QSqlQuery q(sql.startsWith(QLatin1String("RENAME")) ? TestDb::openAdmin(FDb.databaseName(), QStringLiteral("emergency_admin"))
+                                                            : FDb);
         if (!q.exec(sql)) {
             qWarning().noquote() << q.lastError().text() << sql;
             return false;

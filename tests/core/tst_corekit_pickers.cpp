@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "CoreKitSupport.h"
+#include "TestDbAdmin.h"
 #include "core/FileDialogService.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
@@ -436,12 +437,14 @@ private slots:
             p.reset(new TfrmUSER_S);
         }
         ScriptedMsgDlg boxes;
-        QSqlQuery q(DM->Con());
+        // The table is moved away by the administrative account.
+        const QString db = QString(DM->DBInfo().DBName);
+        QSqlQuery q(TestDb::openAdmin(db, "pickers_admin"));
         QVERIFY2(q.exec(QString("RENAME TABLE %1 TO %1_AWAY").arg(table)), qPrintable(q.lastError().text()));
         struct Restore {
-            QString table;
-            ~Restore() { QSqlQuery(DM->Con()).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)); }
-        } restore{table};
+            QString db, table;
+            ~Restore() { QSqlQuery(TestDb::openAdmin(db, "pickers_admin")).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)); }
+        } restore{db, table};
         p->show();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, mkError);

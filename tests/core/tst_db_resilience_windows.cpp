@@ -474,7 +474,7 @@ private slots:
         const QString before = One(namesSql);
         QVERIFY(!before.isEmpty());
         // the editor holds empty layers; the stored ones are put back afterwards
-        QVERIFY(Exec(Reader(), "CREATE OR REPLACE TABLE SCS_M_LAYER_KEPT AS SELECT * FROM SCS_M_LAYER"));
+        QVERIFY(FServer.Run("CREATE OR REPLACE TABLE SCS_M_LAYER_KEPT AS SELECT * FROM SCS_M_LAYER;", kDb));
         const QString nodeLayer = std::exchange(DM->G_NodeGeoJson, NetworkData::EmptyCollection());
         const QString linkLayer = std::exchange(DM->G_LinkGeoJson, NetworkData::EmptyCollection());
         auto *w = new TFormOvikEditor(nullptr);
@@ -543,7 +543,7 @@ private slots:
         DM->G_LinkGeoJson = linkLayer;
         QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_LAYER"));
         QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_LAYER SELECT * FROM SCS_M_LAYER_KEPT"));
-        QVERIFY(Exec(Reader(), "DROP TABLE SCS_M_LAYER_KEPT"));
+        QVERIFY(FServer.Run("DROP TABLE SCS_M_LAYER_KEPT;", kDb));
         const QStringList names = before.split(',');
         for (const QString &pair : names)
             QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_NODE SET NODE_NAME = '%1' WHERE NODE_ID = '%2'")

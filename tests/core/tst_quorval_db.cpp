@@ -6,6 +6,7 @@
 
 #include "core/Quorval.h"
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 
 class TestQuorvalDb : public QObject
 {
@@ -29,9 +30,11 @@ class TestQuorvalDb : public QObject
         return q.value(0);
     }
 
+    // A table of the test's own is made and dropped by the administrative account.
     bool exec(const QString &sql)
     {
-        QSqlQuery q(db);
+        const bool ddl = sql.startsWith(QLatin1String("CREATE")) || sql.startsWith(QLatin1String("DROP"));
+        QSqlQuery q(ddl ? TestDb::openAdmin(QStringLiteral("tst_quorval"), QStringLiteral("tst_quorval_admin")) : db);
         if (!q.exec(sql)) {
             qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
             return false;

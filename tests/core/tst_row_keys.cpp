@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include "TestDbAdmin.h"
 #include "CoreKitSupport.h"
 #include "core/GridHelpers.h"
 #include "core/GridModel.h"
@@ -192,10 +193,12 @@ private slots:
         }
         QSqlDatabase db = DM->Con();
         QSqlQuery q(db);
-        QVERIFY(q.exec("DROP TABLE IF EXISTS RK_T"));
-        QVERIFY2(q.exec(QStringLiteral("CREATE TABLE RK_T (%1, V VARCHAR(20), PRIMARY KEY (%2)) ENGINE=InnoDB")
-                            .arg(defs.join(", "), keys.join(", "))),
-                 qPrintable(q.lastError().text()));
+        // The table is made by the administrative account; the console's writes it.
+        QSqlQuery admin(TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("row_keys_admin")));
+        QVERIFY(admin.exec("DROP TABLE IF EXISTS RK_T"));
+        QVERIFY2(admin.exec(QStringLiteral("CREATE TABLE RK_T (%1, V VARCHAR(20), PRIMARY KEY (%2)) ENGINE=InnoDB")
+                                .arg(defs.join(", "), keys.join(", "))),
+                 qPrintable(admin.lastError().text()));
         for (const auto &[key, v] : {std::pair{first, QString("one")}, std::pair{second, QString("two")}}) {
             q.prepare(QStringLiteral("INSERT INTO RK_T VALUES (%1, :V)").arg(places.join(", ")));
             for (int i = 0; i < n; ++i)

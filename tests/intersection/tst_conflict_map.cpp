@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "TestDbAdmin.h"
 #include "EditorFixture.h"
 #include "intersection/ConflictMap.h"
 
@@ -112,7 +113,7 @@ private slots:
     {
         QVERIFY(QSqlQuery(FDb).exec("DELETE FROM SCS_M_INTCONFLICT"));
         QVERIFY(QSqlQuery(FDb).exec("INSERT INTO SCS_M_INTCONFLICT VALUES (8, 0, 1, 1)"));
-        QVERIFY(QSqlQuery(FDb).exec("CREATE TRIGGER CONFLICT_FAIL BEFORE INSERT ON SCS_M_INTCONFLICT FOR EACH ROW "
+        QVERIFY(TestDb::exec(FDb, "CREATE TRIGGER CONFLICT_FAIL BEFORE INSERT ON SCS_M_INTCONFLICT FOR EACH ROW "
                                     "BEGIN IF NEW.INT_YNO = 20 THEN SIGNAL SQLSTATE '45000' "
                                     "SET MESSAGE_TEXT = 'injected failure'; END IF; END"));
         Conflict::TMatrix m{};
@@ -124,7 +125,7 @@ private slots:
             thrown = QString::fromUtf8(e.what()).contains("injected failure");
         }
         QVERIFY(FDb.rollback());
-        QVERIFY(QSqlQuery(FDb).exec("DROP TRIGGER CONFLICT_FAIL"));
+        QVERIFY(TestDb::exec(FDb, "DROP TRIGGER CONFLICT_FAIL"));
         QVERIFY(thrown);
         QCOMPARE(Column(FDb, "SELECT CONCAT(INT_YNO, ',', INT_XNO, ',', INT_CONFLICTYN) FROM SCS_M_INTCONFLICT "
                              "WHERE INT_LCNO = 8"),

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "TestDbAdmin.h"
 #include "EditorFixture.h"
 #include "ImportSheetCells.h"
 #include "PlanSheetWindowImport.h"
@@ -213,13 +214,13 @@ private slots:
         QVERIFY(raw.isOpen());
         if (killed) {
             const QStringList id = Column("SELECT CONNECTION_ID()");
-            QVERIFY(QSqlQuery(raw).exec("KILL " + id.value(0)));
+            QVERIFY(TestDb::exec(raw, "KILL " + id.value(0)));
         } else {
-            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
+            QVERIFY(TestDb::exec(raw, QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
         }
         w->actSearchExecute();
         if (!killed)
-            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
+            QVERIFY(TestDb::exec(raw, QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
         raw.close();
 
         if (killed) {
@@ -310,12 +311,12 @@ private slots:
         QSqlDatabase raw = TestDb::open(kDb, QStringLiteral("raw_integrity"));
         QVERIFY(raw.isOpen());
         if (killed)
-            QVERIFY(QSqlQuery(raw).exec("KILL " + Column("SELECT CONNECTION_ID()").value(0)));
+            QVERIFY(TestDb::exec(raw, "KILL " + Column("SELECT CONNECTION_ID()").value(0)));
         else
-            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
+            QVERIFY(TestDb::exec(raw, QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
         search();
         if (!killed)
-            QVERIFY(QSqlQuery(raw).exec(QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
+            QVERIFY(TestDb::exec(raw, QString("RENAME TABLE %1_AWAY TO %1").arg(table)));
         raw.close();
 
         if (killed) {

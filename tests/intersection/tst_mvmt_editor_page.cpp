@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include "TestDbAdmin.h"
 #include "CoreKitSupport.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -26,14 +27,10 @@ namespace {
 
 const char *const kDb = "tst_mvmt_editor_page";
 
+// A set-up beyond the console's rights runs as the administrative account.
 bool Exec(const QString &sql)
 {
-    QSqlQuery q(DM->Con());
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
+    return TestDb::exec(DM->Con(), sql);
 }
 
 QStringList Column(const QString &sql)

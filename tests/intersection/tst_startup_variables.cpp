@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "TestDbAdmin.h"
 #include "EditorFixture.h"
 #include "core/Quorval.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
@@ -149,11 +150,11 @@ private slots:
     void failedQueryInsertsNothing()
     {
         QSqlQuery(FDb).exec("DELETE FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 13");
-        QVERIFY(QSqlQuery(FDb).exec("RENAME TABLE SCS_M_INTSTARTUP TO SCS_M_INTSTARTUP_AWAY"));
+        QVERIFY(TestDb::exec(FDb, "RENAME TABLE SCS_M_INTSTARTUP TO SCS_M_INTSTARTUP_AWAY"));
         QVariantList values;
         QString error;
         const Startup::TLoad r = Startup::Load(FDb, 13, lct2010_3L, &values, &error);
-        QVERIFY(QSqlQuery(FDb).exec("RENAME TABLE SCS_M_INTSTARTUP_AWAY TO SCS_M_INTSTARTUP"));
+        QVERIFY(TestDb::exec(FDb, "RENAME TABLE SCS_M_INTSTARTUP_AWAY TO SCS_M_INTSTARTUP"));
         QCOMPARE(r, Startup::TLoad::Failed);
         QVERIFY(!error.isEmpty());
         QVERIFY(values.isEmpty());

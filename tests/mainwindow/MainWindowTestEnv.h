@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "TestDbAdmin.h"
 #include "TestConsoleFolder.h"
 #include "core/untDM.h"
 
@@ -33,12 +34,8 @@ struct ConsoleFolder : TestConsole::Folder
 
 inline bool Exec(QSqlDatabase db, const QString &sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
+    // A set-up beyond the console's rights runs as the administrative account.
+    return TestDb::exec(db, sql);
 }
 
 // The data module on the program folder `dir`, installed as DM: short time-outs

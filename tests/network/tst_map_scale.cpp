@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include "TestDbAdmin.h"
 #include "CoreKitSupport.h"
 #include "DevicePlaybackDay.h"
 #include "MapFramePages.h"
@@ -413,17 +414,19 @@ private slots:
         w->chkRaw->setChecked(true);
         w->chkCorrected->setChecked(false);
 
-        QVERIFY2(q.exec(QStringLiteral("LOCK TABLES SCS_L_TRAJECTORY WRITE")), qPrintable(q.lastError().text()));
+        // The table is held by the administrative account's session.
+        QSqlQuery lock(TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("map_scale_locker")));
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_TRAJECTORY WRITE")), qPrintable(lock.lastError().text()));
         bool second = false;
         QTimer::singleShot(200, w, [&] {
             w->edtSearchValue->setText(QStringLiteral("OBE-NEW"));
-            QTimer::singleShot(200, w, [] { QSqlQuery(DM->Con()).exec(QStringLiteral("UNLOCK TABLES")); });
+            QTimer::singleShot(200, w, [&lock] { lock.exec(QStringLiteral("UNLOCK TABLES")); });
             w->actSearchExecute();
             second = true;
         });
         w->edtSearchValue->setText(QStringLiteral("OBE-OLD"));
         w->actSearchExecute();
-        q.exec(QStringLiteral("UNLOCK TABLES"));
+        lock.exec(QStringLiteral("UNLOCK TABLES"));
         QVERIFY(second);
         TGridModel *m = w->gtvGrid->GridModel();
         QCOMPARE(m->RecordCount(), 2);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QVariant>
 
+#include "TestDbAdmin.h"
 #include "NetTestData.h"
 #include "TestDb.h"
 #include "core/GridSave.h"
@@ -26,10 +27,8 @@ const char *const kDb = "tst_network_bulk";
 
 bool Exec(QSqlDatabase db, const QString &sql)
 {
-    QSqlQuery q(db);
-    if (q.exec(sql)) return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
+    // A set-up beyond the console's rights runs as the administrative account.
+    return TestDb::exec(db, sql);
 }
 
 // A layer row as the console stores it (CP949).

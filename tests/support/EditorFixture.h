@@ -2,7 +2,6 @@
 // Shared set-up of the intersection editor tests: a fixture database (with or
 // without the demo city), the data module on it and the language file (Korean
 // active), and reading one column of a query or running a statement.
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,25 +52,12 @@ inline QStringList Column(const QString &sql)
     return Column(DM->Con(), sql);
 }
 
-// Whether a test's statement needs more than the console's rights on its schema
-// (definitions, triggers, the server's settings, another session's end): such a
-// set-up runs as the administrative account.
-inline bool NeedsAdmin(const QString &sql)
-{
-    static const QRegularExpression admin(
-        QStringLiteral("^\\s*(CREATE|DROP|ALTER|TRUNCATE|RENAME|GRANT|REVOKE|FLUSH|ANALYZE|OPTIMIZE|KILL|SET\\s+GLOBAL)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression temporary(QStringLiteral("^\\s*(CREATE|DROP)\\s+TEMPORARY\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return admin.match(sql).hasMatch() && !temporary.match(sql).hasMatch();
-}
-
 // Runs one statement on the data module's connection (a set-up beyond the
 // console's rights as the administrative account, on the same database); a failure
 // is logged with the statement and its error.
 inline bool Exec(const QString &sql)
 {
-    QSqlQuery q(NeedsAdmin(sql) ? TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("editorfixture_admin"))
+    QSqlQuery q(TestDb::needsAdmin(sql) ? TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("editorfixture_admin"))
                                 : DM->Con());
     if (!q.exec(sql)) {
         qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSqlError>
 #include <QTest>
 
@@ -158,6 +160,27 @@ QSqlDatabase openAdmin(const QString &name, const QString &connectionName)
     if (!db.open())
         qWarning("open %s as %s: %s", qPrintable(name), qPrintable(adminUser()), qPrintable(db.lastError().text()));
     return db;
+}
+
+bool needsAdmin(const QString &sql)
+{
+    static const QRegularExpression admin(
+        QStringLiteral("^\\s*(CREATE|DROP|ALTER|TRUNCATE|RENAME|GRANT|REVOKE|FLUSH|ANALYZE|OPTIMIZE|KILL|LOCK|SET\\s+GLOBAL)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression temporary(QStringLiteral("^\\s*(CREATE|DROP)\\s+TEMPORARY\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return admin.match(sql).hasMatch() && !temporary.match(sql).hasMatch();
+}
+
+bool exec(QSqlDatabase db, const QString &sql, QString *error)
+{
+    QSqlQuery q(needsAdmin(sql) ? openAdmin(db.databaseName(), "testdb_setup_" + db.databaseName()) : db);
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    if (error)
+        *error = q.lastError().text();
+    return false;
 }
 
 } // namespace TestDb

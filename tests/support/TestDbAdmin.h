@@ -18,4 +18,13 @@ bool grantConsole(const QString &name, QString *error = nullptr);
 // another account's session, large fills), never for what the console does.
 QSqlDatabase openAdmin(const QString &name, const QString &connectionName = QString());
 
+// Whether a test's statement needs more than the console's rights on its schema
+// (definitions, triggers, tables moved away, the server's settings, another
+// session's end).
+bool needsAdmin(const QString &sql);
+// Runs a test's statement on the database of `db`: as the administrative account
+// when it needs that (needsAdmin), else on `db` itself. A failure is logged with the
+// statement, its error in *error.
+bool exec(QSqlDatabase db, const QString &sql, QString *error = nullptr);
+
 } // namespace TestDb

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "TestDbAdmin.h"
 #include "TransferTestSupport.h"
 #include "transfer/TransferReaders.h"
 #include "transfer/TransferSaves.h"
@@ -42,12 +43,8 @@ QStringList Rows(QSqlDatabase db, const QString &sql)
 
 bool Exec(QSqlDatabase db, const QString &sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
+    // A set-up beyond the console's rights runs as the administrative account.
+    return TestDb::exec(db, sql);
 }
 
 // A day-plan pattern from (row, plan) -> value entries.
