@@ -345,6 +345,13 @@ int main(int argc, char *argv[])
         const double listMs = act("filter list", [&] { entries = int(p->FilterEntries(colCode, &more, &sampled).size()); });
         std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s)\n", "filter list of the event code", listMs,
                     listMs > 500 ? "  OVER" : "", entries, sampled ? ", newest records' values" : "");
+        qint64 leftOut = 0;
+        const double namesMs = act("filter list", [&] {
+            entries = int(p->FilterEntries(colName, &more, &sampled, &leftOut).size());
+        });
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s, %lld left out)\n",
+                    "filter list of the intersection's name", namesMs, namesMs > 500 ? "  OVER" : "", entries,
+                    sampled ? ", newest records' values" : "", (long long)leftOut);
         const double spanMs = act("time ranges", [&] { entries = int(p->FilterEntries(colTime).size()); });
         std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries)\n", "filter list of the time (ranges)", spanMs,
                     spanMs > 500 ? "  OVER" : "", entries);
