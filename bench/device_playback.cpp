@@ -65,7 +65,9 @@ bool WindowRun(int devices, int minutes)
     DM->G_TILE_URL.clear();
     SetMapFrameHost(MapFrameHostOfProgram());
     {
-        QSqlQuery q(DM->Con());
+        // The day is written by statements longer than the console's statement time-out.
+        TThreadConnection fill(DM->ConnectionFactory().ForLongStatements(), QStringLiteral("BenchFill"));
+        QSqlQuery q(fill.db());
         for (const QString &sql : DevicePlaybackDay::Statements(devices, minutes, kStart))
             if (!q.exec(sql)) {
                 std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));

@@ -73,8 +73,12 @@ int main(int argc, char *argv[])
     SetMapFrameHost({[page](QWidget *, QWidget *, const QString &) -> std::shared_ptr<IMapBridge> { return page; }});
     QTemporaryDir dir;
 
-    if (!ObeDay::Fill(DM->Con()))
-        return 1;
+    // The day is written by statements longer than the console's statement time-out.
+    {
+        TThreadConnection fill(DM->ConnectionFactory().ForLongStatements(), QStringLiteral("BenchFill"));
+        if (!ObeDay::Fill(fill.db()))
+            return 1;
+    }
 
     auto *w = new TLinkLocationHistoryForm(nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -63,8 +63,12 @@ int main(int argc, char *argv[])
     DM->G_TILE_URL.clear();
     SetMapFrameHost(MapFrameHostOfProgram());
 
-    if (!ObeDay::Fill(DM->Con()))
-        return 1;
+    // The day is written by statements longer than the console's statement time-out.
+    {
+        TThreadConnection fill(DM->ConnectionFactory().ForLongStatements(), QStringLiteral("BenchFill"));
+        if (!ObeDay::Fill(fill.db()))
+            return 1;
+    }
 
     auto *w = new TLinkLocationHistoryForm(nullptr);
     auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());

@@ -902,25 +902,25 @@ bool TDM::ShowSaveFailure(QWidget *owner, const QString &error, const QSqlError 
                           const QString &text, const QString &caption)
 {
     const QString detail = error.isEmpty() ? dbError.text() : error;
+    // An unknown outcome stays pending for the window until a save of it succeeds or
+    // the stored rows are loaded again; a failure meanwhile (the server still away)
+    // keeps it.
     const bool pending = SaveOutcomePending(owner);
-    SaveSucceeded(owner); // forgotten here; kept again below while it stays unknown
     QWidget *window = owner ? owner->window() : nullptr;
-    if (outcomeUnknown) {
-        if (FLost)
+    if (outcomeUnknown || (pending && IsDuplicateKey(dbError))) {
+        if (outcomeUnknown && FLost)
             FOutageBoxShown = true;
-        const bool reload = ShowMsgDlg(owner, G_APP_TITLE, Text(QStringLiteral("strDbUnknownSaveMsg")),
-                                       Text(QStringLiteral("strDbLostCaption")), detail, mkQuestion)
-                            == mrYes;
-        if (!reload && window)
-            FUnknownOutcome << window;
-        return reload;
-    }
-    if (pending && IsDuplicateKey(dbError)) {
-        // The rows the earlier save inserted are there: it was stored.
-        const bool reload = ShowMsgDlg(owner, G_APP_TITLE, Text(QStringLiteral("strDbUnknownSaveStoredMsg")),
-                                       Text(QStringLiteral("strDbUnknownSaveCaption")), detail, mkQuestion)
-                            == mrYes;
-        if (!reload && window)
+        // A key stored already: what the earlier save inserted is there.
+        const bool reload = outcomeUnknown
+                                ? ShowMsgDlg(owner, G_APP_TITLE, Text(QStringLiteral("strDbUnknownSaveMsg")),
+                                             Text(QStringLiteral("strDbLostCaption")), detail, mkQuestion)
+                                      == mrYes
+                                : ShowMsgDlg(owner, G_APP_TITLE, Text(QStringLiteral("strDbUnknownSaveStoredMsg")),
+                                             Text(QStringLiteral("strDbUnknownSaveCaption")), detail, mkQuestion)
+                                      == mrYes;
+        if (reload)
+            SaveSucceeded(owner);
+        else if (window && !pending)
             FUnknownOutcome << window;
         return reload;
     }

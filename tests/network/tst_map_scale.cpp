@@ -133,7 +133,9 @@ private slots:
     // coordinates, made with the database's own INSERT ... SELECT.
     void devicePlaybackOfADay()
     {
-        QSqlQuery q(DM->Con());
+        // The day is written by statements longer than the console's statement time-out.
+        TThreadConnection fill(DM->ConnectionFactory().ForLongStatements(), QStringLiteral("TestFill"));
+        QSqlQuery q(fill.db());
         for (const QString &sql : DevicePlaybackDay::Statements(kDevices, kMinutes, kStart))
             QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
 
@@ -223,7 +225,8 @@ private slots:
     // popup shows its texts as text.
     void obePositionsOfADay()
     {
-        QSqlQuery q(DM->Con());
+        TThreadConnection fill(DM->ConnectionFactory().ForLongStatements(), QStringLiteral("TestFill"));
+        QSqlQuery q(fill.db());
         const QDateTime from(QDate(2024, 5, 1), QTime(8, 0));
         QVERIFY2(q.exec(QStringLiteral("INSERT INTO SCS_L_TRAJECTORY (OBE_ID, OBE_CREDATE, RAW_LAT, RAW_LNG, LAT, LNG,"
                                        " RSE_ID) SELECT '<b>OBE</b>', '2024-05-01 08:00:00' + INTERVAL seq SECOND,"
