@@ -38,14 +38,15 @@ QString Python()
 // Every sheet of a workbook: its title, its first row (the header), its number of
 // rows after the header, and the first and last of those rows; cells as text, whole
 // numbers without a point. openpyxl reads the titles and the first rows; the rows
-// are counted, and the last one read, by a stream over each sheet's XML
-// (Python's zipfile and ElementTree), as a million rows take openpyxl minutes.
+// are counted over each sheet's XML as it unpacks (Python's zipfile), and the last
+// one read with ElementTree, as a million rows take openpyxl minutes.
 QJsonArray ReadSheets(const QString &file)
 {
     static const char *script = R"PY(
-import json, sys, zipfile, posixpath, openpyxl
+import json, re, sys, zipfile, posixpath, openpyxl
 import xml.etree.ElementTree as ET
 path = sys.argv[1]
+ROW = re.compile(rb'<row[ >]')
 def t(v):
     if v is None: return ''
     if isinstance(v, float) and v.is_integer(): return str(int(v))
@@ -58,7 +59,7 @@ shared = []
 if 'xl/sharedStrings.xml' in z.namelist():
     for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall(M + 'si'):
         shared.append(''.join(x.text or '' for x in si.iter(M + 't')))
-rels = {r.get('Id'): posixpath.normpath(posixpath.join('xl', r.get('Target')))
+rels = {r.get('Id'): r.get('Target')[1:] if r.get('Target').startswith('/') else posixpath.normpath(posixpath.join('xl', r.get('Target')))
         for r in ET.fromstring(z.read('xl/_rels/workbook.xml.rels'))}
 parts = [rels[s.get(R + 'id')] for s in ET.fromstring(z.read('xl/workbook.xml')).find(M + 'sheets')]
 def value(c):
@@ -75,14 +76,17 @@ for ws, part in zip(wb.worksheets, parts):
     rows = ws.iter_rows(values_only=True, max_row=2)
     head = [t(v) for v in next(rows, [])]
     first = [t(v) for v in next(rows, [])]
-    n, last, data = 0, [], None
-    for event, e in ET.iterparse(z.open(part), events=('start', 'end')):
-        if event == 'start':
-            if e.tag == M + 'sheetData': data = e
-        elif e.tag == M + 'row':
-            n += 1
-            last = [value(c) for c in e.findall(M + 'c')]
-            data.remove(e)
+    n, tail = 0, b''
+    with z.open(part) as f:
+        while True:
+            chunk = f.read(1 << 20)
+            if not chunk: break
+            both = tail + chunk
+            n += len(ROW.findall(both)) - len(ROW.findall(tail))
+            tail = both[-(1 << 16):]
+    at = max(tail.rfind(b'<row '), tail.rfind(b'<row>'))
+    piece = tail[at:tail.index(b'</row>', at) + 6] if at >= 0 else b''
+    last = [value(c) for c in ET.fromstring(b'<x xmlns="' + M[1:-1].encode() + b'">' + piece + b'</x>').iter(M + 'c')]
     out.append({'title': ws.title, 'header': head, 'rows': n - 1, 'first': first, 'last': last})
 print(json.dumps(out, ensure_ascii=False))
 )PY";
