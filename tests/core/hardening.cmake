@@ -40,3 +40,7 @@ endif()
 # them: the older file stays (label hardening).
 console_test(tst_cut_files LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cut_files.cpp
              ${CMAKE_SOURCE_DIR}/tests/support/FileSizeLimit.h LIBS core)
+# The workbook reader finds parts as the package names them and refuses a package
+# that names a part it does not hold; its look at the archive is bounded (label hardening).
+console_test(tst_xlsx_package LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xlsx_package.cpp
+             LIBS coredata QuaZip::QuaZip)
