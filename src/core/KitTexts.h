@@ -29,7 +29,7 @@ inline QString XlsxRefusalText(const QString &fileName, const TXlsxRefusal &refu
 {
     static const char *const keys[] = {nullptr,          "strRowLimit",  "strColumnLimit", "strEntryLimit",
                                        "strWorkbookLimit", "strItemLimit", "strSheetLimit",  "strDamaged",
-                                       "strCancelled"};
+                                       "strCancelled",     "strEntriesLimit"};
     const char *key = keys[refusal.Kind];
     if (!key)
         return QString();

@@ -2,9 +2,11 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QUrl>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -624,17 +626,6 @@ QString StringItem(QXmlStreamReader &x)
     return text;
 }
 
-// "xl/worksheets/sheet1.xml" from a relationship target ("worksheets/sheet1.xml" or "/xl/...").
-QString EntryOf(const QString &target)
-{
-    if (target.startsWith('/'))
-        return target.mid(1);
-    QString t = target;
-    while (t.startsWith(QLatin1String("../")))
-        t = t.mid(3);
-    return target.startsWith(QLatin1String("../")) ? t : QStringLiteral("xl/") + t;
-}
-
 // Built-in number formats that show dates and times (the others show as General).
 QString BuiltInFormat(int id)
 {
@@ -952,11 +943,206 @@ QList<QStringList> TXlsxReader::Rows(int sheet) const
 
 namespace {
 
+// One entry of the archive's directory.
+struct TEntryRef
+{
+    QString Name;
+    quint64 DirPos = 0;   // of its central record, as the unzip library counts it
+    quint64 Number = 0;   // its place in the directory
+    quint64 LocalPos = 0; // of its local header in the file
+    quint64 Size = 0;     // the unpacked size the directory states
+};
+
+// The archive's directory, read once: entries by their lower-case names (the first
+// of a name, as a search from the start finds it).
+struct TArchive
+{
+    QHash<QString, TEntryRef> Entries;
+    qint64 Stated = 0; // what the entries claim to unpack to, each within its bound
+
+    const TEntryRef *Find(const QString &name) const
+    {
+        const auto it = Entries.constFind(name.toLower());
+        return it == Entries.constEnd() ? nullptr : &*it;
+    }
+};
+
+quint16 Le16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+quint32 Le32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint64 Le64(const uchar *p) { return quint64(Le32(p)) | (quint64(Le32(p + 4)) << 32); }
+
+// Reads `n` bytes at `pos` of the file (fewer at its end).
+QByteArray ReadAt(QFile &file, qint64 pos, qint64 n)
+{
+    if (pos < 0 || !file.seek(pos))
+        return QByteArray();
+    return file.read(n);
+}
+
+enum TScan { ScanRead, ScanNotZip, ScanRefused };
+
+// Reads the archive's directory within the reader's bounds: at most MaxEntries
+// entries, none with an extra field or comment beyond MaxEntryExtraBytes. It is
+// read from memory in one pass (the unzip library walks the directory from its
+// start for every part it looks up, reading an extra field two bytes at a time)
+// and checks the watcher's cancel as it goes. ScanNotZip: no end record (the file
+// is then no archive at all).
+TScan ScanArchive(QFile &file, TXlsxWatch *watch, TArchive *out, TXlsxRefusal *refusal)
+{
+    auto refuse = [refusal](TXlsxRefusal::TKind kind, qint64 limit, const QString &part = QString()) {
+        refusal->Kind = kind;
+        refusal->Limit = limit;
+        refusal->Part = part;
+        return ScanRefused;
+    };
+    const qint64 size = file.size();
+    if (size < 22)
+        return ScanNotZip;
+    // The end record: within the last 64 KB and 22 bytes (its comment is at most 64 KB).
+    const qint64 tailPos = qMax<qint64>(0, size - (22 + 0xFFFF));
+    const QByteArray tail = ReadAt(file, tailPos, size - tailPos);
+    qsizetype at = tail.size() - 22;
+    const QByteArrayView endSig("PK\x05\x06", 4);
+    while (at >= 0 && QByteArrayView(tail.constData() + at, 4) != endSig)
+        --at;
+    if (at < 0)
+        return ScanNotZip;
+    const uchar *end = reinterpret_cast<const uchar *>(tail.constData()) + at;
+    quint64 entries = Le16(end + 10);
+    quint64 dirSize = Le32(end + 12);
+    quint64 dirOffset = Le32(end + 16);
+    qint64 centralPos = tailPos + at;
+    if (entries == 0xFFFF || dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF) {
+        // A zip64 archive: its locator stands just before the end record.
+        const QByteArray locator = ReadAt(file, centralPos - 20, 20);
+        if (locator.size() == 20 && locator.startsWith(QByteArrayView("PK\x06\x07", 4))) {
+            const qint64 recordPos = qint64(qMin<quint64>(Le64(reinterpret_cast<const uchar *>(locator.constData()) + 8),
+                                                           quint64(size)));
+            const QByteArray record = ReadAt(file, recordPos, 56);
+            if (record.size() != 56 || !record.startsWith(QByteArrayView("PK\x06\x06", 4)))
+                return refuse(TXlsxRefusal::Damaged, 0);
+            const uchar *r = reinterpret_cast<const uchar *>(record.constData());
+            entries = Le64(r + 32);
+            dirSize = Le64(r + 40);
+            dirOffset = Le64(r + 48);
+            centralPos = recordPos;
+        }
+    }
+    if (entries > quint64(TXlsxReader::MaxEntries))
+        return refuse(TXlsxRefusal::Entries, TXlsxReader::MaxEntries);
+    // Each record holds at least 46 bytes, and no more than its name (up to 64 KB)
+    // and two fields within the bound.
+    const quint64 longest = 46 + 0xFFFF + 2 * quint64(TXlsxReader::MaxEntryExtraBytes);
+    if (dirSize > quint64(size) || dirOffset > quint64(size) || dirOffset + dirSize > quint64(centralPos) ||
+        dirSize < entries * 46 || dirSize > entries * longest)
+        return refuse(TXlsxRefusal::Damaged, 0);
+    // Bytes before the archive (a stub in front of it) shift every offset it states.
+    const qint64 before = centralPos - qint64(dirOffset + dirSize);
+    const QByteArray dir = ReadAt(file, qint64(dirOffset) + before, qint64(dirSize));
+    if (quint64(dir.size()) != dirSize)
+        return refuse(TXlsxRefusal::Damaged, 0);
+    const uchar *d = reinterpret_cast<const uchar *>(dir.constData());
+    quint64 pos = 0;
+    out->Entries.reserve(qsizetype(entries));
+    for (quint64 i = 0; i < entries; ++i) {
+        if (watch && (i & 255) == 0 && watch->Cancel.load(std::memory_order_relaxed))
+            return refuse(TXlsxRefusal::Cancelled, 0);
+        if (pos + 46 > dirSize || Le32(d + pos) != 0x02014b50)
+            return refuse(TXlsxRefusal::Damaged, 0);
+        const uchar *h = d + pos;
+        const quint64 nameLength = Le16(h + 28), extraLength = Le16(h + 30), commentLength = Le16(h + 32);
+        if (pos + 46 + nameLength + extraLength + commentLength > dirSize)
+            return refuse(TXlsxRefusal::Damaged, 0);
+        TEntryRef e;
+        e.Name = QString::fromUtf8(reinterpret_cast<const char *>(h + 46), qsizetype(nameLength));
+        if (extraLength > quint64(TXlsxReader::MaxEntryExtraBytes) ||
+            commentLength > quint64(TXlsxReader::MaxEntryExtraBytes))
+            return refuse(TXlsxRefusal::Damaged, 0, e.Name);
+        e.Size = Le32(h + 24);
+        quint64 local = Le32(h + 42);
+        // Sizes and the offset that do not fit stand in the zip64 extra field, in
+        // this order, each only when its own field is full.
+        if (e.Size == 0xFFFFFFFF || Le32(h + 20) == 0xFFFFFFFF || local == 0xFFFFFFFF) {
+            const uchar *x = h + 46 + nameLength, *xEnd = x + extraLength;
+            while (x + 4 <= xEnd) {
+                const quint16 id = Le16(x), length = Le16(x + 2);
+                if (x + 4 + length > xEnd)
+                    break;
+                if (id == 0x0001) {
+                    const uchar *v = x + 4, *vEnd = v + length;
+                    if (e.Size == 0xFFFFFFFF && v + 8 <= vEnd) {
+                        e.Size = Le64(v);
+                        v += 8;
+                    }
+                    if (Le32(h + 20) == 0xFFFFFFFF && v + 8 <= vEnd)
+                        v += 8;
+                    if (local == 0xFFFFFFFF && v + 8 <= vEnd)
+                        local = Le64(v);
+                    break;
+                }
+                x += 4 + length;
+            }
+        }
+        e.DirPos = dirOffset + pos;
+        e.Number = i;
+        e.LocalPos = local + quint64(before);
+        out->Stated += qint64(qMin<quint64>(e.Size, quint64(TXlsxReader::MaxEntryBytes)));
+        const QString key = e.Name.toLower();
+        if (!out->Entries.contains(key))
+            out->Entries.insert(key, e);
+        pos += 46 + nameLength + extraLength + commentLength;
+    }
+    out->Stated = qMin(out->Stated, TXlsxReader::MaxWorkbookBytes);
+    return ScanRead;
+}
+
+// A relationship's target as the archive entry it names: relative to the folder
+// of the part whose relationships name it ("" for the package), or from the root
+// when it starts with "/"; ".." and "." steps resolved, escapes decoded.
+QString EntryOfTarget(const QString &folder, const QString &target)
+{
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    const QString path = decoded.startsWith(QLatin1Char('/')) ? decoded.mid(1) : folder + decoded;
+    QStringList steps;
+    for (const QString &step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("."))
+            continue;
+        if (step == QLatin1String("..")) {
+            if (!steps.isEmpty())
+                steps.removeLast();
+            continue;
+        }
+        steps << step;
+    }
+    return steps.join(QLatin1Char('/'));
+}
+
+// The folder of a part ("xl/" for "xl/workbook.xml") and the part of its relationships.
+QString FolderOfPart(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+QString RelsPartOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    return FolderOfPart(part) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// The last step of a relationship type ("sharedStrings" of ".../relationships/sharedStrings").
+QStringView RelTypeName(QStringView type)
+{
+    const qsizetype slash = type.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? type : type.mid(slash + 1);
+}
+
 // Reads the parts of one workbook within the reader's bounds, keeping count of
 // what has been unpacked and of the items kept.
 struct TPartReader
 {
     QuaZip &Zip;
+    const TArchive &Archive;
+    QFile &File; // the same archive, for the local headers
     QString FileName;
     TXlsxRefusal *Refusal;
     QString *Error;
@@ -996,8 +1182,21 @@ struct TPartReader
     template <class F>
     TResult Read(const QString &name, F body, qint64 *bytes)
     {
-        if (!Zip.setCurrentFile(name, QuaZip::csInsensitive))
+        const TEntryRef *found = Archive.Find(name);
+        if (!found)
             return Missing;
+        // The local header's extra field is held to the directory's bound as well.
+        const QByteArray local = ReadAt(File, qint64(found->LocalPos), 30);
+        if (local.size() != 30 || !local.startsWith(QByteArrayView("PK\x03\x04", 4)) ||
+            Le16(reinterpret_cast<const uchar *>(local.constData()) + 28) > TXlsxReader::MaxEntryExtraBytes) {
+            Refuse(TXlsxRefusal::Damaged, 0, name);
+            return Failed;
+        }
+        unz64_file_pos place{found->DirPos, found->Number};
+        if (unzGoToFilePos64(Zip.getUnzFile(), &place) != UNZ_OK) {
+            Refuse(TXlsxRefusal::Damaged, 0, name);
+            return Failed;
+        }
         const qint64 room = TXlsxReader::MaxWorkbookBytes - Unpacked;
         const qint64 limit = qMin(TXlsxReader::MaxEntryBytes, room);
         auto refuseSize = [&] {
@@ -1093,6 +1292,8 @@ QString TXlsxReader::RefusalText(const QString &fileName, const TXlsxRefusal &re
         return QStringLiteral("%1: the workbook is damaged (part %2)").arg(fileName, refusal.Part);
     case TXlsxRefusal::Cancelled:
         return QStringLiteral("%1: the reading was cancelled").arg(fileName);
+    case TXlsxRefusal::Entries:
+        return QStringLiteral("%1: the workbook holds more than %2 archive entries").arg(fileName).arg(refusal.Limit);
     case TXlsxRefusal::None:
         break;
     }
@@ -1113,35 +1314,129 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         FSheets.clear();
         return false;
     };
+    // The archive's directory first, within its bounds and cancellable; the unzip
+    // library then goes to each part by its place there.
+    QFile archiveFile(fileName);
+    TArchive archive;
+    if (!archiveFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1: %2").arg(fileName, archiveFile.errorString()));
+    switch (ScanArchive(archiveFile, watch, &archive, &FRefusal)) {
+    case ScanRefused:
+        return fail(RefusalText(fileName, FRefusal));
+    case ScanNotZip:
+        return fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(UNZ_BADZIPFILE));
+    case ScanRead:
+        break;
+    }
+    if (watch)
+        watch->Stated = archive.Stated; // for the progress bar only
     QuaZip zip(fileName);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(zip.getZipError()));
-    TPartReader parts{zip, fileName, &FRefusal, &reason, watch};
-    if (watch) {
-        // What the entries claim, for the progress bar only.
-        qint64 stated = 0;
-        for (const QuaZipFileInfo64 &info : zip.getFileInfoList64())
-            stated += qint64(qMin<quint64>(info.uncompressedSize, quint64(MaxEntryBytes)));
-        watch->Stated = qMin(stated, MaxWorkbookBytes);
-    }
+    zip.goToFirstFile();
+    TPartReader parts{zip, archive, archiveFile, fileName, &FRefusal, &reason, watch};
+    auto damaged = [&](const QString &part) {
+        parts.Refuse(TXlsxRefusal::Damaged, 0, part);
+        return fail();
+    };
 
-    // Relationship id -> part of the workbook.
-    QMap<QString, QString> targets;
-    auto readRels = [&](QXmlStreamReader &x) {
+    // The package names its parts in its content types; each one named must be there.
+    const QString contentTypes = QStringLiteral("[Content_Types].xml");
+    if (!archive.Find(contentTypes)) {
+        if (!archive.Find(QStringLiteral("xl/workbook.xml")))
+            return fail(QStringLiteral("%1: no workbook part").arg(fileName));
+        return damaged(contentTypes);
+    }
+    QString missingPart;
+    auto readTypes = [&](QXmlStreamReader &x) {
         while (More(x)) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+            if (x.isStartElement() && x.name() == QLatin1String("Override")) {
                 if (!parts.Item())
                     return false;
-                targets.insert(x.attributes().value("Id").toString(), x.attributes().value("Target").toString());
+                const QString part = EntryOfTarget(QString(), x.attributes().value("PartName").toString());
+                if (missingPart.isEmpty() && !archive.Find(part))
+                    missingPart = part;
             }
         }
         return true;
     };
-    if (parts.Parse(QStringLiteral("xl/_rels/workbook.xml.rels"), readRels) == TPartReader::Failed)
+    if (parts.Parse(contentTypes, readTypes) != TPartReader::Done)
         return fail();
+    if (!missingPart.isEmpty())
+        return damaged(missingPart);
+
+    // Relationships of a part: id -> (type, entry), external targets left out.
+    struct TRel
+    {
+        QString Type;
+        QString Part;
+    };
+    auto readRelsOf = [&](const QString &folder, QMap<QString, TRel> *rels) {
+        return [&parts, folder, rels](QXmlStreamReader &x) {
+            while (More(x)) {
+                x.readNext();
+                if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+                    if (!parts.Item())
+                        return false;
+                    const QXmlStreamAttributes a = x.attributes();
+                    if (a.value("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+                        continue;
+                    rels->insert(a.value("Id").toString(), {RelTypeName(a.value("Type")).toString(),
+                                                           EntryOfTarget(folder, a.value("Target").toString())});
+                }
+            }
+            return true;
+        };
+    };
+    // The first relationship of a type, or "".
+    auto partOfType = [](const QMap<QString, TRel> &rels, QLatin1StringView type) {
+        for (const TRel &r : rels)
+            if (r.Type == type)
+                return r.Part;
+        return QString();
+    };
+
+    // The workbook, as the package's relationships name it (xl/workbook.xml in a
+    // package that has none).
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    {
+        QMap<QString, TRel> packageRels;
+        switch (parts.Parse(QStringLiteral("_rels/.rels"), readRelsOf(QString(), &packageRels))) {
+        case TPartReader::Missing:
+            break;
+        case TPartReader::Failed:
+        case TPartReader::Unsure:
+            return fail();
+        case TPartReader::Done:
+            workbookPart = partOfType(packageRels, QLatin1StringView("officeDocument"));
+            if (workbookPart.isEmpty())
+                return damaged(QStringLiteral("_rels/.rels"));
+            if (!archive.Find(workbookPart))
+                return damaged(workbookPart);
+            break;
+        }
+    }
+
+    // Relationship id -> part of the workbook.
+    QMap<QString, TRel> targets;
+    const QString workbookRels = RelsPartOf(workbookPart);
+    switch (parts.Parse(workbookRels, readRelsOf(FolderOfPart(workbookPart), &targets))) {
+    case TPartReader::Missing:
+        return archive.Find(workbookPart) ? damaged(workbookRels) : fail(QStringLiteral("%1: no workbook part").arg(fileName));
+    case TPartReader::Failed:
+    case TPartReader::Unsure:
+        return fail();
+    case TPartReader::Done:
+        break;
+    }
+    // Each part the workbook's relationships name must be there.
+    for (const TRel &r : std::as_const(targets))
+        if (!archive.Find(r.Part))
+            return damaged(r.Part);
 
     QStringList sheetParts;
+    bool unnamedSheet = false; // a sheet that no relationship names
     bool date1904 = false;
     auto readWorkbook = [&](QXmlStreamReader &x) {
         while (More(x)) {
@@ -1160,18 +1455,22 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
                 for (const QXmlStreamAttribute &a : x.attributes())
                     if (a.name() == QLatin1String("id"))
                         rid = a.value().toString();
-                sheetParts << (targets.contains(rid) ? EntryOf(targets.value(rid))
-                                                     : QStringLiteral("xl/worksheets/sheet%1.xml").arg(FNames.size()));
+                if (!targets.contains(rid)) {
+                    unnamedSheet = true;
+                    return false;
+                }
+                sheetParts << targets.value(rid).Part;
             }
         }
         return true;
     };
-    switch (parts.Parse(QStringLiteral("xl/workbook.xml"), readWorkbook)) {
+    switch (parts.Parse(workbookPart, readWorkbook)) {
     case TPartReader::Missing:
-        return fail(QStringLiteral("%1: no workbook part").arg(fileName));
+        return workbookPart == QLatin1String("xl/workbook.xml") ? fail(QStringLiteral("%1: no workbook part").arg(fileName))
+                                                               : damaged(workbookPart);
     case TPartReader::Failed:
     case TPartReader::Unsure:
-        return fail();
+        return unnamedSheet ? damaged(workbookPart) : fail();
     case TPartReader::Done:
         break;
     }
@@ -1188,8 +1487,22 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         }
         return true;
     };
-    if (parts.Parse(QStringLiteral("xl/sharedStrings.xml"), readShared) == TPartReader::Failed)
+    // The shared strings and the styles as the workbook's relationships name them (a
+    // workbook may have neither; one that is named is there, checked above).
+    const QString sharedPart = partOfType(targets, QLatin1StringView("sharedStrings"));
+    if (!sharedPart.isEmpty() && parts.Parse(sharedPart, readShared) != TPartReader::Done)
         return fail();
+    // A cell that points at a shared string the workbook does not hold.
+    bool badShared = false;
+    auto sharedText = [&](const QString &value) {
+        bool number = false;
+        const qint64 index = value.trimmed().toLongLong(&number);
+        if (!value.isEmpty() && (!number || index < 0 || index >= shared.size())) {
+            badShared = true;
+            return QString();
+        }
+        return shared.value(index);
+    };
 
     // Cell formats (index of the s attribute) -> the date or time tokens of their
     // number format; formats that show no date or time have none.
@@ -1216,7 +1529,8 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         }
         return true;
     };
-    if (parts.Parse(QStringLiteral("xl/styles.xml"), readStyles) == TPartReader::Failed)
+    const QString stylesPart = partOfType(targets, QLatin1StringView("styles"));
+    if (!stylesPart.isEmpty() && parts.Parse(stylesPart, readStyles) != TPartReader::Done)
         return fail();
 
     // One sheet part: its cells in order, empty ones too (they keep a row's width).
@@ -1263,7 +1577,7 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         if (c.Inline)
             shown = c.Text;
         else if (c.Type == QLatin1String("s"))
-            shown = shared.value(c.Value.toInt());
+            shown = sharedText(c.Value);
         else if (c.Type == QLatin1String("str") || c.Type == QLatin1String("e"))
             shown = c.Value;
         else if (c.Type == QLatin1String("b"))
@@ -1354,6 +1668,7 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         }
         auto restart = [&, items = parts.Items] {
             sheet = TSheet();
+            badShared = false;
             sheetItems = 0;
             rowNo = 0;
             lastColumn = 0;
@@ -1368,13 +1683,15 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
         }
         switch (result) {
         case TPartReader::Missing:
-            return fail(QStringLiteral("%1: sheet %2 missing").arg(fileName, part));
+            return damaged(part);
         case TPartReader::Failed:
         case TPartReader::Unsure:
             return fail();
         case TPartReader::Done:
             break;
         }
+        if (badShared)
+            return damaged(part);
         // Rows in order, cells in order within a row; of two cells in one place the later stays.
         std::stable_sort(sheet.Cells.begin(), sheet.Cells.end(), [](const TCell &a, const TCell &b) {
             return std::pair(a.Row, a.Column) < std::pair(b.Row, b.Column);

@@ -19,7 +19,16 @@
 //
 // A damaged workbook is refused whole as well (Refusal kind Damaged, naming the
 // part): a part whose data ends before the size its header states, a part that
-// cannot be inflated, a part whose check sum does not match what it unpacked to.
+// cannot be inflated, a part whose check sum does not match what it unpacked to;
+// a part that the package names (in [Content_Types].xml or a relationship) and
+// that is not in the archive; a sheet that no relationship names; a cell that
+// points at a shared string the workbook does not hold; an entry whose extra
+// field or comment is beyond MaxEntryExtraBytes. The parts are found as the
+// package names them (the workbook through _rels/.rels, its sheets, shared strings
+// and styles through the workbook's relationships), never by a fixed name.
+//
+// The archive's directory is read once, bounded (MaxEntries) and cancellable; the
+// parts are then reached by their place in it.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,7 +56,7 @@ struct TXlsxWatch
 
 struct TXlsxRefusal
 {
-    enum TKind { None, Rows, Columns, EntrySize, WorkbookSize, Items, Sheets, Damaged, Cancelled };
+    enum TKind { None, Rows, Columns, EntrySize, WorkbookSize, Items, Sheets, Damaged, Cancelled, Entries };
     TKind Kind = None;
     qint64 Limit = 0; // the bound passed (rows, columns, bytes or items)
     QString Part;     // the archive entry, for EntrySize and Damaged
@@ -64,6 +73,12 @@ public:
     // Sheets a workbook may name: a plan-sheet workbook carries one per intersection
     // (1 to 1,024); nothing the console reads needs more.
     static constexpr int MaxSheets = 1024;
+    // Archive entries a workbook may hold (a plan-sheet workbook of 1,024 sheets with
+    // their drawings and pictures holds a few thousand), and the extra field or
+    // comment of one entry (writers put a few dozen bytes there, the format allows
+    // 64 KB): an archive beyond them is refused before any part is looked up.
+    static constexpr int MaxEntries = 65536;
+    static constexpr int MaxEntryExtraBytes = 4096;
 
     // Opens and reads the whole workbook; false with the reason in *error. A watcher
     // (optional) sees the progress and may cancel from another thread.

@@ -16,13 +16,6 @@ bool isOracleStyle(TDBType t)
     return t != dtMariaDB;
 }
 
-QString quoteLiteral(const QString &s)
-{
-    QString out = s;
-    out.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
 QString withoutTablePrefix(const QString &column)
 {
     const QString c = column.trimmed();
@@ -56,6 +49,25 @@ bool hasFractionalSeconds(const QString &mask)
 }
 
 } // namespace
+
+QString SqlTextLiteral(TDBType dbType, const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\''))
+            out += QLatin1StringView("''");
+        else if (!isOracleStyle(dbType) && c == QLatin1Char('\\'))
+            out += QLatin1StringView("\\\\");
+        else if (!isOracleStyle(dbType) && c == QChar(0))
+            out += QLatin1StringView("\\0");
+        else
+            out += c;
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
 
 QString OracleMaskToMariaDB(const QString &mask)
 {
@@ -116,8 +128,8 @@ QString GetToCharStr(TDBType dbType, const QString &column, bool bare, const QSt
 {
     const QString col = column.trimmed();
     const QString expr = isOracleStyle(dbType)
-        ? QStringLiteral("TO_CHAR(%1, %2)").arg(col, quoteLiteral(mask))
-        : QStringLiteral("DATE_FORMAT(%1, %2)").arg(col, quoteLiteral(OracleMaskToMariaDB(mask)));
+        ? QStringLiteral("TO_CHAR(%1, %2)").arg(col, SqlTextLiteral(dbType, mask))
+        : QStringLiteral("DATE_FORMAT(%1, %2)").arg(col, SqlTextLiteral(dbType, OracleMaskToMariaDB(mask)));
     if (bare)
         return QLatin1Char(' ') + expr + QLatin1Char(' ');
     const QString name = alias.trimmed().isEmpty() ? withoutTablePrefix(col) : alias.trimmed();
@@ -130,10 +142,10 @@ QString GetToDateStr(TDBType dbType, const QString &paramName, bool withAnd, con
     if (isOracleStyle(dbType)) {
         const char *fn = hasFractionalSeconds(mask) ? "TO_TIMESTAMP" : "TO_DATE";
         expr = QStringLiteral("%1(%2, %3)").arg(QLatin1StringView(fn), paramName.trimmed(),
-                                                quoteLiteral(mask));
+                                                SqlTextLiteral(dbType, mask));
     } else {
         expr = QStringLiteral("STR_TO_DATE(%1, %2)")
-                   .arg(paramName.trimmed(), quoteLiteral(OracleMaskToMariaDB(mask)));
+                   .arg(paramName.trimmed(), SqlTextLiteral(dbType, OracleMaskToMariaDB(mask)));
     }
     return QLatin1Char(' ') + expr + (withAnd ? QStringLiteral(" AND ") : QStringLiteral(" "));
 }

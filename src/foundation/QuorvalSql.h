@@ -16,6 +16,12 @@ class QSqlQuery;
 // C locale.
 // ===========================================================================
 
+// A text that a statement must hold as a literal (a date mask; values are bound):
+// in single quotes, escaped as the dialect reads it. Oracle doubles a quote;
+// MariaDB doubles a quote and escapes a backslash (and writes a NUL as \0), as a
+// backslash there escapes the character after it.
+QString SqlTextLiteral(TDBType dbType, const QString &text);
+
 // The Oracle-style mask as a MariaDB DATE_FORMAT/STR_TO_DATE format.
 QString OracleMaskToMariaDB(const QString &mask);
 

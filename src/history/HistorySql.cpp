@@ -7,13 +7,6 @@
 
 namespace {
 
-QString Quoted(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 QString Bounds(TDBType type)
 {
     return GetToDateStr(type, QStringLiteral(":FROM_DATE"), true, HistoryKeyMask)
@@ -246,7 +239,7 @@ QStringList EventTabColumnNames(TEventTab tab)
             QStringLiteral("EVENT_VALUE"), QStringLiteral("VALUE_DESC"), QStringLiteral("KEYVALUE")};
 }
 
-QString EventCodeListSql(TEventTab tab, const QString &allText, bool oraFunc)
+QString EventCodeListSql(TEventTab tab, bool oraFunc)
 {
     QString where;
     if (tab == etGroup)
@@ -255,15 +248,15 @@ QString EventCodeListSql(TEventTab tab, const QString &allText, bool oraFunc)
         where = QStringLiteral(" WHERE EVENT_CODE IN (13, 14, 41, 64, 67, 68, 160) ");
     else
         where = QStringLiteral(" WHERE ") + kIntersectionCodes;
-    return QStringLiteral(" SELECT -1 AS CODE, ") + Quoted(allText) + QStringLiteral(" AS NAME ")
+    return QStringLiteral(" SELECT -1 AS CODE, ") + QStringLiteral(":ALL_TEXT AS NAME ")
         + (oraFunc ? QStringLiteral("FROM DUAL ") : QString()) + QStringLiteral(" UNION ALL ")
         + QStringLiteral(" SELECT EVENT_CODE AS CODE, EVENT_DESC AS NAME FROM SCS_M_EVENT_CODE ") + where
         + QStringLiteral(" ORDER BY CODE ");
 }
 
-QString EventDetailListSql(int code, const QString &allText, bool oraFunc)
+QString EventDetailListSql(int code, bool oraFunc)
 {
-    QString sql = QStringLiteral(" SELECT -1 AS CODE, ") + Quoted(allText) + QStringLiteral(" AS NAME ")
+    QString sql = QStringLiteral(" SELECT -1 AS CODE, ") + QStringLiteral(":ALL_TEXT AS NAME ")
         + (oraFunc ? QStringLiteral("FROM DUAL ") : QString()) + QStringLiteral(" UNION ALL ")
         + QStringLiteral(" SELECT EVENT_VALUE AS CODE, EVENT_VALUE_DESC AS NAME FROM SCS_M_EVENT_VALUE ")
         + QStringLiteral(" WHERE EVENT_CODE = :EVENT_CODE ");

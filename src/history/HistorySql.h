@@ -50,8 +50,9 @@ QStringList EventTabFilterExpressions(TDBType type, TEventTab tab, const TOperat
 // The result columns of a tab, in grid order (KEYVALUE last).
 QStringList EventTabColumnNames(TEventTab tab);
 // Event-type entries: the statement of a tab's code list and of a code's detail list.
-QString EventCodeListSql(TEventTab tab, const QString &allText, bool oraFunc);
-QString EventDetailListSql(int code, const QString &allText, bool oraFunc);
+// Their first row (code -1) is the entry for all codes, named by the bound :ALL_TEXT.
+QString EventCodeListSql(TEventTab tab, bool oraFunc);
+QString EventDetailListSql(int code, bool oraFunc);
 // The detail texts of code 33 that colour a row: communication failure, flashing, power.
 QString EventColourTextsSql();
 

@@ -270,7 +270,8 @@ void TfrmEventHistory::FillCodes(QComboBox *combo, int tab)
     const QSignalBlocker block(combo);
     combo->clear();
     QSqlQuery q(DM->Con());
-    q.prepare(EventCodeListSql(TEventTab(tab), Tx(QStringLiteral("IDS_5")), DM->G_ORA_FUNC));
+    q.prepare(EventCodeListSql(TEventTab(tab), DM->G_ORA_FUNC));
+    q.bindValue(QStringLiteral(":ALL_TEXT"), Tx(QStringLiteral("IDS_5")));
     if (DM->QueryOpen(q, this)) {
         do
             combo->addItem(q.value(1).toString(), q.value(0).toInt());
@@ -323,8 +324,9 @@ void TfrmEventHistory::FillDetails(int tab, int code)
     QSqlQuery q(DM->Con());
     QList<QPair<int, QString>> rows;
     QSqlError e;
-    if (HistoryExec(q, EventDetailListSql(code, Tx(QStringLiteral("IDS_5")), DM->G_ORA_FUNC),
-                    {{QStringLiteral(":EVENT_CODE"), code}}, &e)) {
+    if (HistoryExec(q, EventDetailListSql(code, DM->G_ORA_FUNC),
+                    {{QStringLiteral(":ALL_TEXT"), Tx(QStringLiteral("IDS_5"))}, {QStringLiteral(":EVENT_CODE"), code}},
+                    &e)) {
         while (q.next())
             rows << qMakePair(q.value(0).toInt(), q.value(1).toString());
     } else

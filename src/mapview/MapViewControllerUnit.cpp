@@ -223,6 +223,17 @@ TMapWebPage::TMapWebPage(TMapViewController *owner, QObject *parent)
 {
 }
 
+bool TMapWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (!FOwner->FReach.Allows(url)) {
+        qCInfo(lcPageReach).noquote() << "navigation refused" << url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        if (isMainFrame)
+            FOwner->FNavigationRefused = true;
+        return false;
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
 void TMapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                            int lineNumber, const QString &sourceID)
 {
@@ -265,6 +276,17 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
         }
         layout->addWidget(FChromium);
     }
+
+    // The page reaches nothing but its own folder, the tile server and the layer service.
+    SetReach(FMapURL);
+    FGuard = new TPageRequestGuard(
+        &FReach,
+        [](TPageReach &reach) {
+            reach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
+            reach.SetLayerServicePort(DM ? DM->G_APP_CTRL_PORT : 0);
+        },
+        this);
+    FPage->setUrlRequestInterceptor(FGuard);
 
     QWebEngineSettings *settings = FPage->settings();
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
@@ -491,7 +513,16 @@ void TMapViewController::Load(const QUrl &AUrl)
     if (!FChromium)
         return;
     InstallBridgeScript(); // picks up names registered since the last load
+    SetReach(AUrl);
+    FNavigationRefused = false;
     FChromium->load(AUrl);
+}
+
+void TMapViewController::SetReach(const QUrl &page)
+{
+    FReach.SetPage(page);
+    FReach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
+    FReach.SetLayerServicePort(DM ? DM->G_APP_CTRL_PORT : 0);
 }
 
 void TMapViewController::Load(const QString &AUrl)
@@ -629,6 +660,12 @@ void TMapViewController::OnLoadEnd(bool ok)
 {
     if (!FChromium)
         return;
+    // A navigation out of the page's reach was refused: the page is still there.
+    if (!ok && FNavigationRefused) {
+        FNavigationRefused = false;
+        return;
+    }
+    FNavigationRefused = false;
     // Only the page given at construction runs the initialisation procedure.
     const QUrl current = FChromium->page()->url();
     if (current.toString(QUrl::FullyEncoded) != FMapURL.toString(QUrl::FullyEncoded))

@@ -18,6 +18,8 @@
 // page scripts only ever run there).
 #include <QObject>
 #include <QPointer>
+
+#include "mapview/PageReach.h"
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -90,6 +92,8 @@ public:
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
+    // A page never leaves its reach by navigating: it stays where it is.
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 private:
     TMapViewController *FOwner;
 };
@@ -132,7 +136,9 @@ public:
     bool FocusUnderMouse() const { return FFocusTimer != nullptr; }
 
     // Lets the page at a file address reach the local application server and other
-    // file addresses (the main window switches the browser's web security off).
+    // file addresses (the main window switches the browser's web security off). What
+    // it reaches stays within its reach all the same: the files of its own folder,
+    // the tile server and the layer service on the loopback port.
     void SetWebSecurity(bool enabled);
 
     void Load(const QUrl &AUrl);
@@ -186,6 +192,7 @@ private:
     friend class TMapWebPage;
     void Build(QWidget *AOwner, QWidget *AContainerPanel);
     void InstallBridgeScript();
+    void SetReach(const QUrl &page);
     void OnConsole(int level, const QString &message, int lineNumber, const QString &sourceID);
     void OnDownload(QWebEngineDownloadRequest *download);
     void OnNewWindow(QWebEngineNewWindowRequest &request);
@@ -195,6 +202,11 @@ private:
 
     QPointer<QWebEngineView> FChromium;
     QUrl FMapURL;
+    // What the page may reach (its folder, the tile server, the layer service),
+    // set at each load; the guard refuses the rest.
+    TPageReach FReach;
+    TPageRequestGuard *FGuard = nullptr;
+    bool FNavigationRefused = false; // its failed load is no failure of the page
     QPointer<QWidget> FLoadingPanel;
     QProgressBar *FLoadingImage = nullptr;
     TMapViewInit FMapViewInit;

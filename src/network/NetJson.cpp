@@ -1,6 +1,7 @@
 #include "network/NetJson.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -119,8 +120,11 @@ template <typename H> bool ReadJson(const QByteArray &utf8, H &handler, QString 
         if (error) *error = QStringLiteral("JSON text holds a NUL character");
         return false;
     }
+    // The stream knows where the bytes end: a text that ends inside a multi-byte
+    // character has its missing bytes read as NULs (and refused), never from past
+    // the end (a stream that stops only at a NUL reads the whole character first).
     rapidjson::Reader reader;
-    rapidjson::StringStream ss(utf8.constData());
+    rapidjson::MemoryStream ss(utf8.constData(), size_t(utf8.size()));
     if constexpr (requires { handler.Stream; }) handler.Stream = &ss;
     const rapidjson::ParseResult r =
         reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag
@@ -162,7 +166,7 @@ struct TFeatureScanner
 {
     TNetJson::TFeatureSpans &Out;
     const QByteArray IdName;
-    rapidjson::StringStream *Stream = nullptr;
+    rapidjson::MemoryStream *Stream = nullptr;
     bool HasRoot = false;
     size_t Depth = 0;
     // The value that comes next is the collection's first "features", a feature's

@@ -119,7 +119,8 @@ TEditMember PageEditsMember(const TMapPageLink *link);
 // hand-shake's messages and the window's own (ExtraMessages) go to OnMessage, a
 // failed load to OnFailed and the page's console to OnConsole (each when given);
 // none runs once the window is gone. WebSecurity off lets the page reach the map
-// server's tiles from a local file; FocusUnderMouse gives the browser the keyboard
+// server's tiles and the layer service from a local file (nothing beyond them and the
+// page's own folder); FocusUnderMouse gives the browser the keyboard
 // focus while the mouse rests over it.
 struct TLinkedPageOptions
 {

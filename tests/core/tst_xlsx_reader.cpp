@@ -33,7 +33,13 @@ const QByteArray kRels =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
     "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/other.xml\"/>"
+    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
     "</Relationships>";
+// The same with the styles named as well (the workbook of Build).
+const QByteArray kRelsWithStyles = QByteArray(kRels).replace(
+    "</Relationships>",
+    "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+    "</Relationships>");
 
 // Two sheets; the second's part has a name that does not follow the count.
 const QByteArray kWorkbook =
@@ -79,7 +85,7 @@ QString Build(const QTemporaryDir &dir, const QByteArray &firstRows, const QByte
     QFile::remove(file);
     const bool ok = WriteZip(file, {{"[Content_Types].xml", "<Types/>"},
                                     {"xl/workbook.xml", kWorkbook},
-                                    {"xl/_rels/workbook.xml.rels", kRels},
+                                    {"xl/_rels/workbook.xml.rels", kRelsWithStyles},
                                     {"xl/sharedStrings.xml", kShared},
                                     {"xl/styles.xml", kStyles},
                                     {"xl/worksheets/sheet1.xml", Sheet(firstRows)},

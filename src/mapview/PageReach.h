@@ -1,0 +1,62 @@
+#pragma once
+// What a map page may reach: the files of its own folder (the folder of the page's
+// file and the folders below it), the tile server's origin and the layer service on
+// the loopback port, and the schemes that name no outside resource (data, blob, qrc,
+// about). Everything else a page asks for - a file beside the program such as the
+// settings file, another host, another port - is refused before it is fetched.
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QUrl>
+#include <QLoggingCategory>
+#include <QWebEngineUrlRequestInterceptor>
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPageReach)
+
+class TPageReach
+{
+public:
+    // The page `page` (a file: its folder; http: its own origin), the tile URL as the
+    // pages get it ("https://{s}.tile.host/{z}/{x}/{y}.png") and the port of the
+    // layer service on 127.0.0.1 (0: none).
+    void SetPage(const QUrl &page);
+    void SetTileUrl(const QString &tileUrl);
+    void SetLayerServicePort(int port) { FLayerPort = port; }
+
+    bool Allows(const QUrl &url) const;
+
+private:
+    struct TOrigin
+    {
+        QString Scheme;
+        QRegularExpression Host; // whole host, letters in either case
+        int Port = 0;
+    };
+    static int PortOf(const QString &scheme, int port);
+    bool AllowsFile(const QUrl &url) const;
+
+    QString FTileUrl; // as last set
+    QString FFolder; // canonical, ending in '/'; empty: no file at all
+    QList<TOrigin> FPageOrigin;
+    QList<TOrigin> FTiles;
+    int FLayerPort = 0;
+};
+
+// Refuses every request of a page that its reach does not allow. `refresh` (when
+// given) brings the reach up to date before each request is judged (the tile server
+// and the layer service's port as the settings hold them then).
+class TPageRequestGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit TPageRequestGuard(TPageReach *reach, std::function<void(TPageReach &)> refresh = {},
+                               QObject *parent = nullptr)
+        : QWebEngineUrlRequestInterceptor(parent), FReach(reach), FRefresh(std::move(refresh))
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+private:
+    TPageReach *FReach;
+    std::function<void(TPageReach &)> FRefresh;
+};

@@ -1,0 +1,1 @@
+﻿var linkGeoJson = {"type":"FeatureCollection","features":[{"type":"Feature","properties":{"LINK_ID":"12","F_NODE":"1","T_NODE":"2"},"geometry":{"type":"LineString","coordinates":[[127.01,37.01],[127.02,37.02],[127.03,37.03],[127.04,37.04],[127.05,37.05],[127.06,37.06],[127.07,37.07],[127.08,37.08],[127.09,37.09],[127.10,37.10],[127.11,37.11],[127.12,37.12]]}}]};
