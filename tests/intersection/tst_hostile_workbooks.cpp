@@ -357,12 +357,16 @@ private slots:
             << cannotOpen + sheetLimit << caption << loadFail << sheetLimit << false;
 
         // 1,048,576 rows of one empty cell in XFD: read sparsely; sheet 1 then holds no
-        // intersection (named with its file, sheet and cell) and no group.
+        // intersection and no caption row, each named with its file, sheet and cell.
         const QString xfd = tmp.filePath("xfd.xlsx");
         QTest::newRow("1,048,576 rows with a cell in XFD")
             << (XfdRowsBook(base, xfd) ? xfd : QString())
             << QStringLiteral("교차로번호를 확인바랍니다.\n파일 \"%1\", 시트 \"outlines\", 셀 AK3").arg(xfd) << caption
-            << QStringLiteral("통합 문서의 첫 시트 2행부터 그룹번호가 있는 행이 없습니다.") << xfd << true;
+            << loadFail
+            << QStringLiteral("파일 \"%1\", 시트 \"outlines\", 셀 A1: 그룹 영역 정보 시트가 아닙니다. 1행에 그룹ID, "
+                              "그룹명칭, SA_LATLNGS 제목이 있어야 합니다.")
+                   .arg(xfd)
+            << false;
     }
     void damagedEndsWithItsMessage()
     {
