@@ -491,11 +491,14 @@ void TfrmBaseGrid::ApplyNumber(int kind, int value)
 
 QAction *TfrmBaseGrid::AttachNumberEdit(QLineEdit *edit, int kind)
 {
-    // Typing shows the typed number's name; only Enter (Up, Down, the picker)
-    // applies a number, and asks first when edits would be dropped.
+    // Each change of the text applies its number, unless the window applies a
+    // number on Enter only: then typing shows the typed number's name, and only
+    // Enter (Up, Down, the picker) applies it, asking first when edits would be dropped.
     connect(edit, &QLineEdit::textEdited, this, [this, kind](const QString &t) {
         const int n = t.trimmed().toInt();
-        if (kind == IdEditKindLc) {
+        if (!FNumberOnEnter) {
+            ApplyNumber(kind, n);
+        } else if (kind == IdEditKindLc) {
             if (FTCDVName)
                 FTCDVName->setText(GetLcName(n));
         } else if (FSAName) {

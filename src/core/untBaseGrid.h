@@ -127,6 +127,8 @@ public slots:
     void UpdateActions();
 
 protected:
+    // The number boxes apply a typed number on Enter only (the name label follows the typing).
+    void SetNumberAppliesOnEnter(bool onEnter) { FNumberOnEnter = onEnter; }
     // Takes the number a descendant shows without loading (a list of every row that
     // only focuses it), so that a refused other number shows it again.
     void KeepTCDV_ID(int Value);
@@ -178,6 +180,7 @@ private:
     TGridController *FController = nullptr;
     QPointer<QLineEdit> FTCDVEdit;
     QPointer<QLabel> FTCDVName;
+    bool FNumberOnEnter = false;
     QPointer<QLineEdit> FSAEdit;
     QPointer<QLabel> FSAName;
     QPointer<TGridModel> FWatched;

@@ -13,6 +13,7 @@
 
 TFormSpillbackParameter::TFormSpillbackParameter(QWidget *owner) : TfrmBaseGrid(owner)
 {
+    SetNumberAppliesOnEnter(true);
     AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);
     cbxAllTCDV = new QCheckBox(pnlTop);
     cbxAllTCDV->setObjectName(QStringLiteral("cbxAllTCDV"));

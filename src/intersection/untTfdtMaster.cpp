@@ -85,6 +85,7 @@ private:
 
 TFormTfdtMaster::TFormTfdtMaster(QWidget *owner) : TfrmBaseGrid(owner)
 {
+    SetNumberAppliesOnEnter(true);
     AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);
     cbxAllTCDV = new QCheckBox(pnlTop);
     cbxAllTCDV->setObjectName(QStringLiteral("cbxAllTCDV"));

@@ -19,6 +19,7 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
 {
     setObjectName(QStringLiteral("FormTcdvReservePlan"));
     resize(900, 500);
+    SetNumberAppliesOnEnter(true);
     AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);
     cbxAllTCDV = new QCheckBox(pnlTop);
     cbxAllTCDV->setObjectName(QStringLiteral("cbxAllTCDV"));

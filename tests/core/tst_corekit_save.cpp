@@ -484,8 +484,6 @@ private slots:
         QVERIFY(!w.actSave->isEnabled());
         QVERIFY(!w.actAdd->isEnabled()); // nothing searched yet
         QTest::keyClicks(w.edtSA, "2");
-        QVERIFY(!w.Searched()); // typing alone applies nothing
-        QTest::keyClick(w.edtSA, Qt::Key_Return);
         QCOMPARE(w.SA_ID(), 2);
         QVERIFY(w.Searched());
         const int members = Count(DM->Con(), "SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 2");
@@ -504,7 +502,6 @@ private slots:
         QCOMPARE(w.edtSA->text(), QString("1"));
         w.edtSA->clear();
         QTest::keyClicks(w.edtSA, "0");
-        QTest::keyClick(w.edtSA, Qt::Key_Return);
         QVERIFY(!w.Searched());
         QCOMPARE(w.model->RecordCount(), 0);
         QVERIFY(!w.actAdd->isEnabled());
