@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "EditorFixture.h"
+#include "TestDbAdmin.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
@@ -138,7 +139,7 @@ private slots:
         m->EditValue(0, c + 1, 1);     // (0, 1)
         m->EditValue(4, c + 9, 1);     // (4, 9)
         // The database refuses the pair (4, 9) once.
-        QVERIFY(QSqlQuery(DM->Con()).exec(
+        QVERIFY(TestDb::exec(DM->Con(),
             "CREATE TRIGGER CW_FAIL BEFORE INSERT ON SCS_M_INTCONFLICT FOR EACH ROW "
             "BEGIN IF NEW.INT_YNO = 4 AND NEW.INT_XNO = 9 AND NEW.INT_CONFLICTYN = 1 THEN SIGNAL SQLSTATE '45000' "
             "SET MESSAGE_TEXT = 'injected failure'; END IF; END"));
@@ -151,7 +152,7 @@ private slots:
         QCOMPARE(m->Value(0, c + 1).toInt(), 1);
         QCOMPARE(m->Value(4, c + 9).toInt(), 1);
         QCOMPARE(m->State(0), QString("M"));
-        QVERIFY(QSqlQuery(DM->Con()).exec("DROP TRIGGER CW_FAIL"));
+        QVERIFY(TestDb::exec(DM->Con(), "DROP TRIGGER CW_FAIL"));
         boxes.enqueue(mrYes);
         w.actSave->trigger();
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));

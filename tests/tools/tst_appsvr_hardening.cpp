@@ -201,6 +201,16 @@ public:
             db.setDatabaseName(database);
         return db;
     }
+    // The server's administrative account (the calling account, through the socket):
+    // it makes the schema and grants the console's account its rights there.
+    QSqlDatabase AdminConnection(const QString &name) const
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        const struct passwd *pw = getpwuid(geteuid());
+        db.setUserName(QString::fromLocal8Bit(pw ? pw->pw_name : "root"));
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1/mysqld.sock").arg(FDir.path()));
+        return db;
+    }
     TDBInfo Info() const
     {
         TDBInfo info;
@@ -477,7 +487,9 @@ private slots:
         int answered = 0;
         QStringList failures;
         for (int i = 0; i < 100; ++i) {
-            QNetworkReply *reply = page.get(QNetworkRequest(url));
+            QNetworkRequest request(url);
+            request.setRawHeader("Origin", AppSvrPageOrigin); // as the console's map pages ask
+            QNetworkReply *reply = page.get(request);
             QSignalSpy done(reply, &QNetworkReply::finished);
             if (!done.wait(5000))
                 failures << QStringLiteral("%1: no answer").arg(i);
@@ -664,14 +676,15 @@ private slots:
         PrivateDb db;
         QVERIFY2(db.Create(), "private MariaDB");
         {
-            QSqlDatabase c = db.Connection(QStringLiteral("setup"));
+            QSqlDatabase c = db.AdminConnection(QStringLiteral("setup"));
             QVERIFY2(c.open(), qPrintable(c.lastError().text()));
             QSqlQuery q(c);
             for (const char *sql : {"CREATE DATABASE hard",
                                     "CREATE TABLE hard.SCS_M_NODE (NODE_ID VARCHAR(10) PRIMARY KEY, NODE_LAT DOUBLE, NODE_LNG DOUBLE)",
                                     "CREATE TABLE hard.SCS_M_INTLC (INT_LCNO SMALLINT PRIMARY KEY, NODE_ID VARCHAR(10))",
                                     "INSERT INTO hard.SCS_M_NODE VALUES ('N1', 37.5, 127.0)",
-                                    "INSERT INTO hard.SCS_M_INTLC VALUES (7, 'N1')"})
+                                    "INSERT INTO hard.SCS_M_INTLC VALUES (7, 'N1')",
+                                    "GRANT SELECT, INSERT, UPDATE, DELETE ON hard.* TO 'scs'@'127.0.0.1'"})
                 QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
             c.close();
         }
@@ -713,14 +726,15 @@ private slots:
         PrivateDb db;
         QVERIFY2(db.Create(), "private MariaDB");
         {
-            QSqlDatabase c = db.Connection(QStringLiteral("setup"));
+            QSqlDatabase c = db.AdminConnection(QStringLiteral("setup"));
             QVERIFY2(c.open(), qPrintable(c.lastError().text()));
             QSqlQuery q(c);
             for (const char *sql : {"CREATE DATABASE hard",
                                     "CREATE TABLE hard.SCS_M_NODE (NODE_ID VARCHAR(10) PRIMARY KEY, NODE_LAT DOUBLE, NODE_LNG DOUBLE)",
                                     "CREATE TABLE hard.SCS_M_INTLC (INT_LCNO SMALLINT PRIMARY KEY, NODE_ID VARCHAR(10))",
                                     "INSERT INTO hard.SCS_M_NODE VALUES ('N1', 37.5, 127.0), ('N2', 37.6, 127.1)",
-                                    "INSERT INTO hard.SCS_M_INTLC VALUES (7, 'N1'), (9, 'N2')"})
+                                    "INSERT INTO hard.SCS_M_INTLC VALUES (7, 'N1'), (9, 'N2')",
+                                    "GRANT SELECT, INSERT, UPDATE, DELETE ON hard.* TO 'scs'@'127.0.0.1'"})
                 QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
             c.close();
         }
