@@ -281,9 +281,9 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     SetReach(FMapURL);
     FGuard = new TPageRequestGuard(
         &FReach,
-        [](TPageReach &reach) {
+        [this](TPageReach &reach) {
             reach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
-            reach.SetLayerServicePort(DM ? DM->G_APP_CTRL_PORT : 0);
+            reach.SetLayerServicePort(LayerServicePort());
         },
         this);
     FPage->setUrlRequestInterceptor(FGuard);
@@ -522,7 +522,12 @@ void TMapViewController::SetReach(const QUrl &page)
 {
     FReach.SetPage(page);
     FReach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
-    FReach.SetLayerServicePort(DM ? DM->G_APP_CTRL_PORT : 0);
+    FReach.SetLayerServicePort(LayerServicePort());
+}
+
+int TMapViewController::LayerServicePort() const
+{
+    return FLayerPort >= 0 ? FLayerPort : (DM ? DM->G_APP_CTRL_PORT : 0);
 }
 
 void TMapViewController::Load(const QString &AUrl)

@@ -174,6 +174,9 @@ public:
     using TSaveDialog = std::function<QString(const QString &proposedFile)>;
     void SetDownloadDialog(TSaveDialog dialog) { FSaveDialog = std::move(dialog); }
 
+    // The port of the layer service the page asks, where it is not the settings' one.
+    void SetLayerServicePort(int port) { FLayerPort = port; FReach.SetLayerServicePort(LayerServicePort()); }
+
 signals:
     // Every console message as the page wrote it (before dispatch).
     void consoleMessage(int level, const QString &message, int lineNumber, const QString &sourceID);
@@ -205,6 +208,8 @@ private:
     // What the page may reach (its folder, the tile server, the layer service),
     // set at each load; the guard refuses the rest.
     TPageReach FReach;
+    int FLayerPort = -1; // -1: the settings' port
+    int LayerServicePort() const;
     TPageRequestGuard *FGuard = nullptr;
     bool FNavigationRefused = false; // its failed load is no failure of the page
     QPointer<QWidget> FLoadingPanel;

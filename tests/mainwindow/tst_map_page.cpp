@@ -182,6 +182,7 @@ void TstMapPage::initTestCase()
     const QUrl url = QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/main.html")));
     QVERIFY(QFileInfo::exists(url.toLocalFile()));
     FCtl = new TMapViewController(FWindow, panel, url, [this] { RunInit(); });
+    FCtl->SetLayerServicePort(FServer->Port());
     FCtl->SetWebSecurity(false);
     connect(FCtl, &TMapViewController::consoleMessage, this,
             [this](int level, const QString &message, int line, const QString &source) {
