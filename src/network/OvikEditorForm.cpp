@@ -652,6 +652,7 @@ bool TFormOvikEditor::Validated()
         // A node's name goes into the node layer, which holds CP949 text only: the
         // row whose name it cannot hold is named and focused before anything is written.
         const QList<TNetRow> &nodes = FModel.Rows(OvikLayer::Node);
+        row = -1;
         for (int r = 0; r < nodes.size(); ++r) {
             if (nodes.at(r).State == QLatin1String("D"))
                 continue;
