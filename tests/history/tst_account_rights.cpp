@@ -5,6 +5,7 @@
 // reads its ordered copy from a temporary table of its own session and leaves no
 // table in the schema (seen by the administrative account).
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>

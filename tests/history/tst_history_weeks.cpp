@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include "HistoryFixture.h"
 #include "core/Quorval.h"
