@@ -38,6 +38,7 @@
 #include "rcsim_control.h"
 #include "LinkedDataModule.h"
 #include "TestDb.h"
+#include "UserControlLog.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "control/untSA_C_Control.h"
@@ -74,7 +75,7 @@ QByteArray record(int size, const QMap<int, int> &bytes)
 // "code|kind|value|target|text"
 QString ev(int code, int kind, int value, int target, const QString &text)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5").arg(code).arg(kind).arg(value).arg(target).arg(text);
+    return UserControlRow(code, kind, value, target, text);
 }
 
 QString tx(const char *key) { return siText(QStringLiteral("TfrmTCDV_C_Control"), QString::fromLatin1(key)); }
@@ -110,19 +111,10 @@ class TstControlWindows : public QObject
         return out;
     }
 
+    // compared as a set: the commands of one click may be logged in any order
     QStringList events() const
     {
-        QSqlQuery q(FDb);
-        if (!q.exec(QStringLiteral("SELECT CTL_CODE, CTL_KIND, CTL_VALUE, CTL_NO, CTL_DESC, USER_ID, CTL_ALL "
-                                   "FROM SCS_L_USERCONTROL")))
-            qWarning("%s", qPrintable(q.lastError().text()));
-        QStringList rows;
-        while (q.next()) {
-            rows << ev(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                       q.value(4).toString());
-            if (q.value(5).toString() != QLatin1String("tester") || q.value(6).toInt() != 0)
-                rows << QStringLiteral("bad operator or all-flag");
-        }
+        QStringList rows = UserControlEvents(FDb);
         rows.sort();
         return rows;
     }

@@ -30,6 +30,7 @@
 #include "RcSimEndpoint.h"
 #include "LinkedDataModule.h"
 #include "TestDb.h"
+#include "UserControlLog.h"
 #include "centrelink/VIPCtrlThreadUnit.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
@@ -69,7 +70,7 @@ QString holdRecord(int size, int run, int phase)
 // "code|kind|value|target|text"
 QString ev(int code, int kind, int value, int target, const QString &text)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5").arg(code).arg(kind).arg(value).arg(target).arg(text);
+    return UserControlRow(code, kind, value, target, text);
 }
 
 // The operator's stored bookmark text (empty when NULL or no row).
@@ -115,21 +116,7 @@ class TstMainActions : public QObject
         return w;
     }
 
-    QStringList events() const
-    {
-        QSqlQuery q(FDb);
-        if (!q.exec(QStringLiteral("SELECT CTL_CODE, CTL_KIND, CTL_VALUE, CTL_NO, CTL_DESC, USER_ID, CTL_ALL "
-                                   "FROM SCS_L_USERCONTROL ORDER BY CTL_CREDATE")))
-            qWarning("%s", qPrintable(q.lastError().text()));
-        QStringList rows;
-        while (q.next()) {
-            rows << ev(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                       q.value(4).toString());
-            if (q.value(5).toString() != QLatin1String("tester") || q.value(6).toInt() != 0)
-                rows << QStringLiteral("bad operator or all-flag");
-        }
-        return rows;
-    }
+    QStringList events() const { return UserControlEvents(FDb); }
 
     int scalar(const QString &sql) const
     {
