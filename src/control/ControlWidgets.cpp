@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "control/ControlWidgets.h"
 
 #include <QAction>
@@ -84,15 +85,7 @@ void ControlPause(int ms)
 
 QPushButton *ControlActionButton(QAction *action, QWidget *parent)
 {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QStringLiteral("btn_") + action->objectName());
-    b->setText(action->text());
-    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, b, [b, action] {
-        b->setText(action->text());
-        b->setEnabled(action->isEnabled());
-    });
-    return b;
+    return NewActionButton(parent, QStringLiteral("btn_") + action->objectName(), action);
 }
 
 QSpinBox *ControlSpin(QWidget *parent, const char *name, int lo, int hi, int value)

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QPushButton>
 
-QPushButton *NewActionButton(QWidget *parent, const char *name, QAction *action, bool followVisible)
+QPushButton *NewActionButton(QWidget *parent, const QString &name, QAction *action, bool followVisible)
 {
     auto *b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
+    b->setObjectName(name);
     QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
     // The action's text and state as they are now (a window may have translated it
     // already), then as they change.
@@ -21,6 +21,11 @@ QPushButton *NewActionButton(QWidget *parent, const char *name, QAction *action,
             b->setVisible(action->isVisible());
     });
     return b;
+}
+
+QPushButton *NewActionButton(QWidget *parent, QAction *action, bool followVisible)
+{
+    return NewActionButton(parent, QStringLiteral("btn") + action->objectName().mid(3), action, followVisible);
 }
 
 void SetActionButtonTexts(std::initializer_list<std::pair<QPushButton *, QAction *>> buttons)

@@ -10,6 +10,12 @@ class QAction;
 class QPushButton;
 class QWidget;
 
-QPushButton *NewActionButton(QWidget *parent, const char *name, QAction *action, bool followVisible = false);
+QPushButton *NewActionButton(QWidget *parent, const QString &name, QAction *action, bool followVisible = false);
+inline QPushButton *NewActionButton(QWidget *parent, const char *name, QAction *action, bool followVisible = false)
+{
+    return NewActionButton(parent, QString::fromLatin1(name), action, followVisible);
+}
+// The button of an action named "actX": "btnX".
+QPushButton *NewActionButton(QWidget *parent, QAction *action, bool followVisible = false);
 // Gives each existing button its action's current text (after a language change).
 void SetActionButtonTexts(std::initializer_list<std::pair<QPushButton *, QAction *>> buttons);

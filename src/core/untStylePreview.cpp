@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "core/untStylePreview.h"
 
 #include <QCheckBox>
@@ -20,10 +21,7 @@ TfrmStylePreview::TfrmStylePreview(QWidget *owner) : TfrmBase(owner)
     new QVBoxLayout(FHolder);
     root->addWidget(FHolder, 1);
     auto *bar = new QHBoxLayout;
-    auto *btnClose = new QPushButton(this);
-    btnClose->setObjectName("btnClose");
-    connect(btnClose, &QPushButton::clicked, actClose, &QAction::trigger);
-    connect(actClose, &QAction::changed, btnClose, [this, btnClose] { btnClose->setText(actClose->text()); });
+    QPushButton *btnClose = NewActionButton(this, "btnClose", actClose);
     bar->addStretch(1);
     bar->addWidget(btnClose);
     root->addLayout(bar);

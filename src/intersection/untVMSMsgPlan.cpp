@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "intersection/untVMSMsgPlan.h"
 
 #include <QAction>
@@ -99,16 +100,8 @@ TRowKey LoadedKey(const QSqlQuery &r)
 
 QPushButton *Button(QWidget *parent, QHBoxLayout *layout, const QString &name, QAction *action)
 {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(name);
+    QPushButton *b = NewActionButton(parent, name, action);
     b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
-    auto sync = [b, action] {
-        b->setText(action->text());
-        b->setEnabled(action->isEnabled());
-    };
-    QObject::connect(action, &QAction::changed, b, sync);
-    sync();
     layout->addWidget(b);
     return b;
 }

@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "plans/TodGroupPlans.h"
 
 #include <QAction>
@@ -62,10 +63,7 @@ TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
     actDayPlanMultiCopy = new QAction(siText(TcdvTod::TextTable, QStringLiteral("actDayPlanMultiCopy.Caption")), this);
     actDayPlanMultiCopy->setObjectName(QStringLiteral("actDayPlanMultiCopy"));
     connect(actDayPlanMultiCopy, &QAction::triggered, this, [this] { CopyDayPlan(CopyTargets); });
-    auto *copy = new QPushButton(actDayPlanMultiCopy->text(), parent);
-    copy->setObjectName(QStringLiteral("btnDayPlanMultiCopy"));
-    connect(copy, &QPushButton::clicked, actDayPlanMultiCopy, &QAction::trigger);
-    connect(actDayPlanMultiCopy, &QAction::changed, copy, [this, copy] { copy->setEnabled(actDayPlanMultiCopy->isEnabled()); });
+    QPushButton *copy = NewActionButton(parent, actDayPlanMultiCopy);
     actDayPlanMultiCopy->setEnabled(false);
     layout->addWidget(copy);
 

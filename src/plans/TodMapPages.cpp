@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "plans/TodMapPages.h"
 
 #include <QHeaderView>
@@ -63,14 +64,7 @@ private:
 
 QPushButton *Button(QWidget *parent, QAction *action)
 {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
-    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, b, [b, action] {
-        b->setText(action->text());
-        b->setEnabled(action->isEnabled());
-    });
-    return b;
+    return NewActionButton(parent, action);
 }
 
 QAction *Action(QObject *owner, const QString &name)

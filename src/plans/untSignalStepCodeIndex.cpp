@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "plans/untSignalStepCodeIndex.h"
 
 #include <QAction>
@@ -38,11 +39,8 @@ TfrmSignalStepCodeIndex::TfrmSignalStepCodeIndex(QWidget *owner, TTodMapPages *e
         a->setObjectName(QStringLiteral("act") + caption);
         connect(a, &QAction::triggered, this, [this, code] { actCodeExecute(code); });
         FActions << a;
-        auto *b = new QPushButton(caption, gtvCodeTable);
-        b->setObjectName(QStringLiteral("btn") + caption);
+        QPushButton *b = NewActionButton(gtvCodeTable, QStringLiteral("btn") + caption, a);
         b->setFixedSize(57, 19);
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
         gtvCodeTable->setIndexWidget(gtvCodeTable->model()->index(gtvCodeTable->DisplayOfRecord(row), 0), b);
     }
     connect(gtvCodeTable, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {

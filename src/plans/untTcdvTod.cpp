@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "plans/untTcdvTod.h"
 
 #include <QScrollArea>
@@ -56,15 +57,7 @@ const QString kMvmtEditor = QStringLiteral("TfrmTCDV_E_PhaseMvmt");
 
 QPushButton *ActionButton(QAction *action, QWidget *parent)
 {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
-    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, b, [b, action] {
-        b->setText(action->text());
-        b->setEnabled(action->isEnabled());
-    });
-    b->setText(action->text());
-    return b;
+    return NewActionButton(parent, action);
 }
 
 // A row action of one grid: its shortcut works only while that grid has the focus.

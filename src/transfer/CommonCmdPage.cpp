@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "transfer/CommonCmdPage.h"
 
 #include <QAction>
@@ -64,14 +65,7 @@ TCommonCmdPage::TCommonCmdPage(TTransferExecutor *executor, std::function<int()>
     connect(actCommonCmdGetAfterSet, &QAction::triggered, this, &TCommonCmdPage::actCommonCmdGetAfterSetExecute);
     auto *buttons = new QHBoxLayout;
     for (QAction *a : {actCommonCmd, actCommonCmdGetAfterSet}) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] {
-            b->setText(a->text());
-            b->setEnabled(a->isEnabled());
-        });
-        buttons->addWidget(b);
+        buttons->addWidget(NewActionButton(this, a));
     }
     buttons->addStretch();
     auto *split = new QSplitter(Qt::Horizontal, this);

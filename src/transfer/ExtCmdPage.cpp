@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "transfer/ExtCmdPage.h"
 
 #include <QAction>
@@ -142,10 +143,7 @@ TExtCmdPage::TExtCmdPage(TTransferExecutor *executor, std::function<int()> lcNo,
 
     auto *buttons = new QHBoxLayout;
     for (QAction *a : {actExtCmdDownload, actExtCmdUpload, actExtCmdReset}) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] { b->setText(a->text()); });
+        QPushButton *b = NewActionButton(this, a);
         buttons->addWidget(b);
         FButtons << b;
     }

@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "transfer/SystemInfoPage.h"
 
 #include <QHeaderView>
@@ -92,14 +93,7 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     gtvDump->setMinimumHeight(GridHeightForRows(gtvDump, 5));
 
     auto button = [this](QAction *a, QBoxLayout *layout) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] {
-            b->setText(a->text());
-            b->setEnabled(a->isEnabled());
-        });
-        layout->addWidget(b);
+        layout->addWidget(NewActionButton(this, a));
     };
     auto *history = new QHBoxLayout;
     button(actUpDumpInfo, history);

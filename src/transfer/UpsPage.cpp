@@ -1,3 +1,4 @@
+#include "core/ActionButton.h"
 #include "transfer/UpsPage.h"
 
 #include <QAction>
@@ -89,13 +90,7 @@ TUpsPage::TUpsPage(TTransferExecutor *executor, std::function<int()> lcNo, QWidg
     lblUPSControlResult->setObjectName(QStringLiteral("lblUPSControlResult"));
 
     auto button = [this](QAction *a, QWidget *into, QLayout *layout) {
-        auto *b = new QPushButton(into);
-        b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] {
-            b->setText(a->text());
-            b->setEnabled(a->isEnabled());
-        });
+        QPushButton *b = NewActionButton(into, a);
         layout->addWidget(b);
         return b;
     };
