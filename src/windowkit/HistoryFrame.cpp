@@ -597,11 +597,9 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     FShownSort = sorted.isEmpty() ? qMakePair(-1, Qt::AscendingOrder)
                                   : qMakePair(sorted.first().first,
                                               sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
-    // The row left is looked for in the first blocks only, read with the copy;
-    // farther away the list starts at its top.
-    int found = Model->FindKey(key, RefocusRows);
-    if (found < 0)
-        found = 0;
+    // The row left is looked for in the first blocks only, read with the copy (on
+    // the worker); farther away the list starts at its top.
+    const int found = qMax(0, Model->AdoptedKeyRow());
     if (Model->rowCount() > 0) {
         gtvList->setCurrentIndex(Model->index(found, 0));
         gtvList->scrollTo(Model->index(found, 0));

@@ -1348,11 +1348,25 @@ bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THis
         if (!ReadBlockOn(db, type, list, columns, cursor, from, &block->Rows, &cursor, error))
             return false;
         bool found = keyColumn < 0;
-        for (int r = from; r < block->Rows.size() && !found; ++r)
+        for (int r = from; r < block->Rows.size() && !found; ++r) {
             found = block->Rows.at(r).at(keyColumn).toString() == key;
+            if (found)
+                block->KeyRow = r;
+        }
         if (found || cursor.AtEnd || block->Rows.size() >= keyRows || block->Rows.size() == from)
             break;
         from = block->Rows.size();
+    }
+    if (keyColumn >= 0 && block->KeyRow < 0 && block->StartSeek.size() > 1) {
+        // The key is not near the top: the list starts at its top, with its first
+        // block alone. The grid holds only a few blocks; the rows read past them
+        // would be let go at once and read again, block by block, when looked at.
+        block->Rows.resize(HistoryBlockRows);
+        cursor.LastSeek = block->StartSeek.at(1);
+        cursor.Ties = block->StartTies.at(1);
+        cursor.AtEnd = false;
+        block->StartSeek.resize(1);
+        block->StartTies.resize(1);
     }
     block->LastSeek = cursor.LastSeek;
     block->Ties = cursor.Ties;
@@ -1386,6 +1400,7 @@ void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList 
     FCursor.LastSeek = first.LastSeek;
     FCursor.Ties = first.Ties;
     FCursor.AtEnd = first.AtEnd;
+    FAdoptedKeyRow = first.KeyRow < FRowCount ? first.KeyRow : -1;
     FOpen = true;
     FLastError = QSqlError();
     endResetModel();
@@ -1569,6 +1584,7 @@ void THistoryListModel::DropRows()
     FHeld.clear();
     FRowCount = 0;
     FFailedBlock = -1;
+    FAdoptedKeyRow = -1;
 }
 
 void THistoryListModel::AppendBlock(const TCursor &from, QVector<QVector<QVariant>> rows, bool known)
@@ -1701,26 +1717,6 @@ QString THistoryListModel::Text(int row, int col) const
     if (col < 0 || col >= FColumns.size())
         return {};
     return HistoryCellText(FColumns.at(col), Value(row, col));
-}
-
-int THistoryListModel::FindKey(const QString &key, int maxRows)
-{
-    if (key.isEmpty())
-        return -1;
-    const int col = ColumnIndex(QStringLiteral("KEYVALUE"));
-    if (col < 0)
-        return -1;
-    for (int from = 0;;) {
-        for (int r = from; r < FRowCount; ++r)
-            if (Value(r, col).toString() == key)
-                return r;
-        if (!canFetchMore({}) || FRowCount >= maxRows)
-            return -1;
-        from = FRowCount;
-        fetchMore({});
-        if (FRowCount == from)
-            return -1;
-    }
 }
 
 int THistoryListModel::rowCount(const QModelIndex &parent) const

@@ -363,10 +363,14 @@ public:
         // that a block let go can be read again.
         QVector<QVariant> StartSeek;
         QVector<int> StartTies;
+        // The row of the key looked for; -1 when none was or it is not among the rows.
+        int KeyRow = -1;
     };
     // Reads the first block of `list` with `columns` on `db` (any thread's own
     // connection); with a `key`, block after block until the row of that KEYVALUE
-    // is among them or `keyRows` rows are read. False with the statement's error.
+    // is among them (KeyRow) or `keyRows` rows are read: a key not found leaves the
+    // first block alone, the list starting at its top. False with the statement's
+    // error.
     static bool ReadFirstBlock(QSqlDatabase db, TDBType type, const THistoryList &list,
                                const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error,
                                const QString &key = QString(), int keyRows = 0);
@@ -389,9 +393,8 @@ public:
     // The text a cell shows.
     QString Text(int row, int col) const;
     QString KeyValue(int row) const { return Value(row, QStringLiteral("KEYVALUE")).toString(); }
-    // The row with this KEYVALUE, reading further blocks until it is found, the list
-    // ends or `maxRows` rows are read; -1 when none.
-    int FindKey(const QString &key, int maxRows = std::numeric_limits<int>::max());
+    // The row of the key its first block was read for (ReadFirstBlock); -1 when none.
+    int AdoptedKeyRow() const { return FAdoptedKeyRow; }
 
     // Cell styles (background...) of a row: an invalid value keeps the default.
     std::function<QVariant(int row, int role)> StyleHook;
@@ -457,6 +460,7 @@ private:
     mutable quint64 FClock = 0;
     mutable int FFailedBlock = -1;
     int FRowCount = 0;
+    int FAdoptedKeyRow = -1;
     QSqlDatabase FDb;
     TDBType FType = dtMariaDB;
     THistoryList FList;

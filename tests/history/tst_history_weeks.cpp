@@ -3,7 +3,8 @@
 // a few blocks, and the rows it let go read again equal to their first read, in a
 // list read by seek and in one read by position; the intersection name's filter
 // list holds every name of the month (the newest records name only a few), and a
-// column with more values than a list shows says how many it leaves out.
+// column with more values than a list shows says how many it leaves out; a re-sort
+// keeps the focused row when it lies near the new order's top.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 #include "HistoryFixture.h"
+#include "core/GridView.h"
 #include "core/Quorval.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryQuery.h"
@@ -123,6 +125,73 @@ private slots:
         QCOMPARE(m->KeyValue(p->gtvList->currentIndex().row()), m->KeyValue(5555));
         QCOMPARE(RowText(*m, 5555), first.value(5555));
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // A re-sort keeps the focused row when it lies among the first 10,000 rows of the
+    // new order, also past the few blocks the grid holds, and shows the rows around
+    // it; farther away the list starts at its top with its first block alone, not
+    // with thousands of rows read and let go at once.
+    void resortFocusesTheRowLeft_data()
+    {
+        QTest::addColumn<int>("sortedRow"); // the focused row's place in the order by name
+        QTest::addColumn<int>("current");   // the row focused after the re-sort
+        // The rows the grid knows after it: up to the focused row's block; with the
+        // focus on the last of them, the grid shown there reads the next block.
+        QTest::addColumn<int>("rows");
+        QTest::newRow("in the first block") << 42 << 42 << 100;
+        QTest::newRow("past the blocks held") << 4999 << 4999 << 5100;
+        QTest::newRow("last of the rows looked through") << 9999 << 9999 << 10100;
+        QTest::newRow("past the rows looked through") << 10000 << 0 << 100;
+        QTest::newRow("far down") << 65990 << 0 << 100;
+    }
+    void resortFocusesTheRowLeft()
+    {
+        QFETCH(int, sortedRow);
+        QFETCH(int, current);
+        QFETCH(int, rows);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.resize(1000, 600);
+        w.show();
+        THistoryPanel *p = SearchMonth(w);
+        THistoryListModel *m = p->Model;
+        const QString key = QStringLiteral(
+            "CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_CODE, COALESCE(E.EVENT_ALL, ''), E.EVENT_NO, "
+            "COALESCE(E.EVENT_VALUE, ''))");
+        // The search's rows: the month's intersection events but the server's own.
+        const QString month = QStringLiteral(" E.EVENT_CREDATE BETWEEN '2026-02-01 00:00:00' AND '2026-02-28 23:59:59' "
+                                             "AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ");
+        const QString byName = (QStringLiteral("SELECT %1 FROM SCS_L_EVENT E LEFT JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO "
+                                              "WHERE") + month + QStringLiteral("ORDER BY I.INT_NAME, E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, "
+                                              "E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE LIMIT 1 OFFSET %2"))
+                                   .arg(key);
+        const QString focused = Rows(byName.arg(sortedRow)).value(0);
+        const QString top = Rows(byName.arg(0)).value(0);
+        QVERIFY(!focused.isEmpty() && !top.isEmpty());
+        // Its row in the time order of the search (each event has a second of its own).
+        const int before = int(Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE") + month
+                                      + QStringLiteral("AND E.EVENT_CREDATE > "
+                                                     "(SELECT MAX(F.EVENT_CREDATE) FROM SCS_L_EVENT F WHERE ")
+                                      + QString(key).replace(QStringLiteral("E."), QStringLiteral("F.")) + QStringLiteral(" = '")
+                                      + focused + QStringLiteral("')")));
+        while (m->rowCount() <= before && m->canFetchMore({}))
+            m->fetchMore({});
+        p->gtvList->setCurrentIndex(m->index(before, 0));
+        QCOMPARE(m->KeyValue(p->gtvList->currentIndex().row()), focused);
+
+        p->Header->setSortIndicator(m->ColumnIndex(QStringLiteral("LC_NAME")), Qt::AscendingOrder);
+        QCOMPARE(p->State.FSQLOrderStr, QStringLiteral("ORDER BY LC_NAME"));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(p->gtvList->currentIndex().row(), current);
+        QCOMPARE(m->rowCount(), rows);
+        QCOMPARE(m->KeyValue(current), current == 0 && sortedRow != 0 ? top : focused);
+        QCOMPARE(m->KeyValue(0), top);
+        QVERIFY(m->HeldRows() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
+        // The rows after it follow as the grid scrolls.
+        p->gtvList->scrollToBottom();
+        QApplication::processEvents();
+        QVERIFY(m->rowCount() > rows);
+        QCOMPARE(m->KeyValue(rows), Rows(byName.arg(rows)).value(0));
     }
 
     // Every intersection of the month in the name's filter list, though the newest
