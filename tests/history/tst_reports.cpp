@@ -741,11 +741,17 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("no template folder") << "nofolder" << u("템플릿파일을 확인바랍니다.") << false;
-        QTest::newRow("no template file") << "nofile" << u("템플릿파일을 확인바랍니다.") << false;
-        QTest::newRow("no Summary") << "nosummary" << u("템플릿파일을 확인바랍니다.") << true;
-        QTest::newRow("print date of two texts") << "badformat" << u("템플릿파일을 확인바랍니다.") << true;
-        QTest::newRow("target in use") << "locked" << u("다른 프로세스가 파일을 사용중입니다.\n확인바랍니다.") << true;
+        // Where: %1 the template, %2 the chosen file (native separators).
+        QTest::addColumn<QString>("where");
+        const QString templ = QStringLiteral("%1");
+        QTest::newRow("no template folder") << "nofolder" << u("템플릿파일을 확인바랍니다.") << false << templ;
+        QTest::newRow("no template file") << "nofile" << u("템플릿파일을 확인바랍니다.") << false << templ;
+        QTest::newRow("no Summary") << "nosummary" << u("템플릿파일을 확인바랍니다.") << true
+                                    << u("파일 \"%1\", 이름 Summary");
+        QTest::newRow("print date of two texts") << "badformat" << u("템플릿파일을 확인바랍니다.") << true
+                                                 << u("파일 \"%1\", 이름 PrintDate");
+        QTest::newRow("target in use") << "locked" << u("다른 프로세스가 파일을 사용중입니다.\n확인바랍니다.") << true
+                                       << QStringLiteral("%2");
     }
 
     void controlInfoWorkbookFailures()
@@ -781,6 +787,9 @@ private slots:
         files.enqueue(file);
         w->actExport->trigger();
         QTEST(boxes.requests().value(0).text, "text");
+        QFETCH(QString, where);
+        QCOMPARE(boxes.requests().value(0).detail,
+                 QString(where).replace("%1", QDir::toNativeSeparators(templ)).replace("%2", QDir::toNativeSeparators(file)));
         QCOMPARE(boxes.requests().value(0).kind, mkError);
         QCOMPARE(boxes.requests().value(0).caption, u("저장 실패"));
         QFETCH(bool, offered);
