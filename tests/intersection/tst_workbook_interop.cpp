@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -201,8 +202,9 @@ class TstWorkbookInterop : public QObject
     EditorFixture::TEditorDb FDb;
     QTemporaryDir FTmp;
     QString FOwnPlanSheet; // the console's export of intersection 1, made now
-    // The same export filled into the plan sheet template as LibreOffice re-saved it.
-    QString FLibreTemplateSheet;
+    // The same export filled into the plan sheet template as LibreOffice and openpyxl
+    // re-saved it (by the form's file name).
+    QMap<QString, QString> FTemplateSheets;
 
     // The plan rows of the fixture back, then the console's own form imported: the
     // same start for every import compared.
@@ -249,21 +251,22 @@ private slots:
         w.SetTCDV_ID(1);
         w.actExportExecute();
         QVERIFY2(QFile::exists(FOwnPlanSheet), qPrintable(boxes.last().text + boxes.last().detail));
-        {
-            // The template beside the program replaced by LibreOffice's re-save of it.
+        for (const QString form : {QStringLiteral("plansheet-template-libreoffice.xlsx"),
+                                   QStringLiteral("plansheet-template-openpyxl.xlsx")}) {
+            // The template beside the program replaced by another program's re-save of it.
             QTemporaryDir app;
             QVERIFY(QDir(app.path()).mkpath("template"));
-            QVERIFY(QFile::copy(Form("plansheet-template-libreoffice.xlsx"),
-                                app.filePath("template/tcdv_conf_template_2010_ko.xlsx")));
+            QVERIFY(QFile::copy(Form(form), app.filePath("template/tcdv_conf_template_2010_ko.xlsx")));
             const QString own = DM->G_APP_PATH;
             DM->G_APP_PATH = app.path() + '/';
-            FLibreTemplateSheet = FTmp.filePath("plansheet-libreoffice-template.xlsx");
-            files.enqueue(FLibreTemplateSheet);
+            const QString out = FTmp.filePath("export-into-" + form);
+            files.enqueue(out);
             boxes.clear();
             w.actExportExecute();
             DM->G_APP_PATH = own;
-            QVERIFY2(QFile::exists(FLibreTemplateSheet),
+            QVERIFY2(QFile::exists(out),
                      qPrintable(boxes.count() ? boxes.last().text + " / " + boxes.last().detail : QString()));
+            FTemplateSheets.insert(form, out);
         }
         // SC_INTEROP_FORMS_DIR: where the console's own forms are written once, for
         // data/interop/make-forms.sh to make the other programs' forms from.
@@ -302,7 +305,9 @@ private slots:
         QTest::newRow("LibreOffice re-save") << Form("plansheet-libreoffice.xlsx") << ok << QString() << QString();
         QTest::newRow("openpyxl re-save") << Form("plansheet-openpyxl.xlsx") << ok << QString() << QString();
         QTest::newRow("console export into LibreOffice's template")
-            << FLibreTemplateSheet << ok << QString() << QString();
+            << FTemplateSheets.value("plansheet-template-libreoffice.xlsx") << ok << QString() << QString();
+        QTest::newRow("console export into openpyxl's template")
+            << FTemplateSheets.value("plansheet-template-openpyxl.xlsx") << ok << QString() << QString();
         // J38 (plan 1, row 1, ring A split 1) typed "=15+15": LibreOffice stores its
         // result 30, which the fixture's split is already.
         QTest::newRow("LibreOffice formula") << Form("plansheet-formula-libreoffice.xlsx") << ok << QString()
@@ -344,14 +349,21 @@ private slots:
         QCOMPARE(ImportWhereText(r, file), QStringLiteral("파일 \"%1\", 시트 \"%2\", 셀 %3").arg(file, sheet, cell));
     }
 
-    // The plan sheet template as LibreOffice re-saves it fills as the build's own: the
-    // export of intersection 1 into either holds the same values, types, fills and
-    // merged cells as openpyxl reads them (the sheet named after the intersection,
-    // its Korean name and the group's in their cells, splits as numbers).
+    // The plan sheet template as LibreOffice and openpyxl re-save it fills as the
+    // build's own: the export of intersection 1 into either holds the same values,
+    // types, fills and merged cells as openpyxl reads them (the intersection's Korean
+    // name in its cell, splits as numbers).
+    void templateFormExportsAlike_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("LibreOffice re-save") << QStringLiteral("plansheet-template-libreoffice.xlsx");
+        QTest::newRow("openpyxl re-save") << QStringLiteral("plansheet-template-openpyxl.xlsx");
+    }
     void templateFormExportsAlike()
     {
+        QFETCH(QString, form);
         const QJsonObject own = SheetCells(FOwnPlanSheet);
-        const QJsonObject office = SheetCells(FLibreTemplateSheet);
+        const QJsonObject office = SheetCells(FTemplateSheets.value(form));
         QVERIFY(!own.isEmpty() && !office.isEmpty());
         QCOMPARE(office.value("title").toString(), own.value("title").toString());
         QCOMPARE(office.value("merges").toVariant().toStringList(), own.value("merges").toVariant().toStringList());

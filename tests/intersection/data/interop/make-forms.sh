@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 templates=${SC_TEMPLATE_DIR:-$here/../../../../build/bin/template}
-/usr/bin/python3 "$here/make-forms.py"
+SC_TEMPLATE_DIR=$templates /usr/bin/python3 "$here/make-forms.py"
 out=$(mktemp -d)
 profile=$(mktemp -d)
 for f in plansheet-console outlines-console plansheet-formula-openpyxl outlines-formula-openpyxl; do
