@@ -51,6 +51,18 @@ inline QString WorkbookCellWhere(const QString &fileName, const QString &sheet, 
 {
     return siText(QStringLiteral("TWorkbookCell"), QStringLiteral("strWhere")).arg(fileName, sheet, cell);
 }
+// Where a refusal of a whole sheet is ([TWorkbookCell] strWhereSheet: the file, the
+// sheet).
+inline QString WorkbookSheetWhere(const QString &fileName, const QString &sheet)
+{
+    return siText(QStringLiteral("TWorkbookCell"), QStringLiteral("strWhereSheet")).arg(fileName, sheet);
+}
+// Where a name a workbook lacks is looked for ([TWorkbookCell] strWhereName: the
+// file, the defined name).
+inline QString WorkbookNameWhere(const QString &fileName, const QString &name)
+{
+    return siText(QStringLiteral("TWorkbookCell"), QStringLiteral("strWhereName")).arg(fileName, name);
+}
 // A formula cell without a stored result (TXlsxReader::NoResult), refused.
 inline QString WorkbookNoResultText()
 {

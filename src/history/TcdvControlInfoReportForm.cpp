@@ -12,6 +12,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/GridExport.h"
 #include "core/GridView.h"
+#include "core/KitTexts.h"
 #include "core/LcCheckTree.h"
 #include "core/Quorval.h"
 #include "core/TextFormat.h"
@@ -118,15 +119,24 @@ TControlInfoWrite WriteControlInfoWorkbook(const QString &templateFile, const QS
     if (!book.Open(templateFile, error))
         return TControlInfoWrite::TemplateError;
     book.RenameSheet(sheetName);
+    // A refused template is named with the name it lacks or whose text does not fit.
+    auto refuse = [&](const QString &name) {
+        if (error)
+            *error = WorkbookNameWhere(QDir::toNativeSeparators(templateFile), name);
+        return TControlInfoWrite::TemplateError;
+    };
     TXlsxRange table, print, summary;
-    if (!book.FindName(QStringLiteral("Table"), &table) || !book.FindName(QStringLiteral("PrintDate"), &print)
-        || !book.FindName(QStringLiteral("Summary"), &summary))
-        return TControlInfoWrite::TemplateError;
+    for (const auto &[name, range] : {std::pair{QStringLiteral("Table"), &table},
+                                      std::pair{QStringLiteral("PrintDate"), &print},
+                                      std::pair{QStringLiteral("Summary"), &summary}})
+        if (!book.FindName(name, range))
+            return refuse(name);
     QString printText, summaryText;
-    if (!FormatCTextChecked(book.CellText(print.Top, print.Left), {printDate}, &printText)
-        || !FormatCTextChecked(book.CellText(summary.Top, summary.Left),
-                               {counts.Rate(), counts.Online, counts.Trans, counts.Offline, counts.Fail}, &summaryText))
-        return TControlInfoWrite::TemplateError;
+    if (!FormatCTextChecked(book.CellText(print.Top, print.Left), {printDate}, &printText))
+        return refuse(QStringLiteral("PrintDate"));
+    if (!FormatCTextChecked(book.CellText(summary.Top, summary.Left),
+                            {counts.Rate(), counts.Online, counts.Trans, counts.Offline, counts.Fail}, &summaryText))
+        return refuse(QStringLiteral("Summary"));
     const int t = table.Top, l = table.Left, r = table.Right;
     for (int i = 1; i < rows.size(); ++i)
         book.CopyBlock(t + 1, t + 2, l, r, t + 1 + 2 * i);
@@ -251,7 +261,8 @@ bool TFormTcdvControlInfoReport::WriteExport(const QString &fileName)
     const QString title = DM ? DM->G_APP_TITLE : QString();
     const QString templ = TemplateFile();
     if (!QFileInfo(QFileInfo(templ).absolutePath()).isDir() || !QFileInfo::exists(templ)) {
-        ShowMsgDlg(this, title, Tx(QStringLiteral("IDS_3")), Tx(QStringLiteral("IDS_4")), QString(), mkError);
+        ShowMsgDlg(this, title, Tx(QStringLiteral("IDS_3")), Tx(QStringLiteral("IDS_4")), QDir::toNativeSeparators(templ),
+                   mkError);
         return false;
     }
     QString error;
@@ -265,11 +276,11 @@ bool TFormTcdvControlInfoReport::WriteExport(const QString &fileName)
     switch (result) {
     case TControlInfoWrite::Written: break;
     case TControlInfoWrite::TemplateError:
-        ShowMsgDlg(this, title, Tx(QStringLiteral("IDS_3")), Tx(QStringLiteral("IDS_4")), QString(), mkError);
+        ShowMsgDlg(this, title, Tx(QStringLiteral("IDS_3")), Tx(QStringLiteral("IDS_4")), error, mkError);
         break;
     case TControlInfoWrite::TargetInUse:
         ShowMsgDlg(this, title, Tx(QStringLiteral("IDS_5")) + QStringLiteral("\n") + Tx(QStringLiteral("IDS_6")),
-                   Tx(QStringLiteral("IDS_7")), QString(), mkError);
+                   Tx(QStringLiteral("IDS_7")), QDir::toNativeSeparators(fileName), mkError);
         break;
     case TControlInfoWrite::Failed:
         ShowMsgDlg(this, title, error, Tx(QStringLiteral("IDS_7")), QString(), mkError);

@@ -47,13 +47,15 @@ QList<TControlInfoRow> ControlInfoRows(const QList<int> &lcIds, const TST_VESK_S
 
 enum class TControlInfoWrite {
     Written,
-    TemplateError, // a name missing or a format text that does not fit: nothing written
+    TemplateError, // unreadable, a name missing or a format text that does not fit: nothing
+                   // written (*error names the template and the name)
     TargetInUse,   // the chosen file could not be replaced: it stays as it was
     Failed         // the workbook could not be written (reason in *error)
 };
 // Fills the template: its first sheet named `sheetName`, the block of two rows under
 // "Table"'s header copied once per further row, "PrintDate" and "Summary" filled
-// through their format texts; saved under fileName (an existing file deleted first).
+// through their format texts; saved under fileName (an existing file replaced in one
+// step, only when the new one is whole).
 TControlInfoWrite WriteControlInfoWorkbook(const QString &templateFile, const QString &fileName,
                                            const QString &sheetName, const QList<TControlInfoRow> &rows,
                                            const QString &printDate, const TControlInfoCounts &counts,

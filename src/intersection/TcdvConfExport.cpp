@@ -1,6 +1,7 @@
 #include "intersection/TcdvConfExport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +11,7 @@
 
 #include "core/Quorval.h"
 #include "core/GridExport.h"
+#include "core/KitTexts.h"
 #include "core/XlsxTemplate.h"
 #include "core/untCodeToText.h"
 
@@ -325,7 +327,8 @@ TExportResult ExportToWorkbook(QSqlDatabase db, const TSheetSnapshot &s, const Q
             book.AddPicture(s.MapPng, QStringLiteral("Map"), {r.Top, r.Left, 10 / 256.0, 185 / 1024.0},
                             {r.Bottom, r.Right, 245 / 256.0, 944 / 1024.0});
     } catch (const TNameMissing &m) {
-        say(m.Name);
+        // The template and the name it lacks.
+        say(WorkbookNameWhere(QDir::toNativeSeparators(templateFile), m.Name));
         return TExportResult::NameMissing;
     } catch (const TDbFailure &f) {
         say(f.Text);

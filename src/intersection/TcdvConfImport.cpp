@@ -300,9 +300,12 @@ QString CellName(int row, int col)
 
 QString ImportWhereText(const TImportResult &result, const QString &file)
 {
-    if (result.Sheet <= 0 || !result.BadCell.Bad())
+    if (result.Sheet <= 0)
         return QString();
-    return WorkbookCellWhere(file, result.SheetName, CellName(result.BadCell.Row, result.BadCell.Col));
+    if (result.BadCell.Bad())
+        return WorkbookCellWhere(file, result.SheetName, CellName(result.BadCell.Row, result.BadCell.Col));
+    // A statement of the sheet that failed: the file and the sheet.
+    return result.SheetName.isEmpty() ? QString() : WorkbookSheetWhere(file, result.SheetName);
 }
 
 QString ImportCellText(const TImportResult &result)
@@ -730,7 +733,9 @@ TImportResult ReadStoredNames(QSqlDatabase db, TImportBook *book)
                 name.Name = SelectLcName(db, lcNo, &name.Exists, &lookup);
                 if (lookup.isValid()) {
                     book->StoredNames.clear();
-                    return Failure(TImportError::Transaction, i + 1, lookup.text());
+                    TImportResult r = Failure(TImportError::Transaction, i + 1, lookup.text());
+                    r.SheetName = book->SheetNames.value(i);
+                    return r;
                 }
                 byNumber.insert(lcNo, name);
             }
@@ -804,15 +809,21 @@ TImportResult WriteImportBook(QSqlDatabase db, const TImportBook &book, const TI
             return rollbackAt(TImportError::LcNo, {3, 37});
         if (flags[6] && s.Name.isEmpty())
             return rollbackAt(TImportError::LcName, {3, 49});
+        // A failed statement names the sheet whose rows it wrote.
+        auto rollbackSheet = [&](TImportError e, const QString &detail) {
+            rollback(e, i + 1, detail);
+            r.SheetName = book.SheetNames.value(i);
+            return r;
+        };
         QString error;
         if (flags[1] && !SaveGroupRow(db, s.SaNo, s.CtrlMode, &error))
-            return rollback(TImportError::GroupRow, i + 1, error);
+            return rollbackSheet(TImportError::GroupRow, error);
         if (flags[6] && !SaveIntersectionRow(db, s, &error))
-            return rollback(TImportError::LcRow, i + 1, error);
+            return rollbackSheet(TImportError::LcRow, error);
         if (!SaveGroupPlans(db, s, flags, &error))
-            return rollback(TImportError::GroupPlans, i + 1, error);
+            return rollbackSheet(TImportError::GroupPlans, error);
         if (!SaveIntersectionPlans(db, s, flags, &error))
-            return rollback(TImportError::LcPlans, i + 1, error);
+            return rollbackSheet(TImportError::LcPlans, error);
         r.LastLcNo = s.LcNo;
         if (progress)
             progress->SheetsWritten = i + 1;

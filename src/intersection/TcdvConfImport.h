@@ -111,8 +111,9 @@ struct TImportResult
     TImportCell BadCell; // the cell of the error: the bad cell, or the cell a check read
     bool Ok() const { return Error == TImportError::None; }
 };
-// Where the error is: the file, the sheet and the cell ([TWorkbookCell] strWhere);
-// empty for an error of no cell.
+// Where the error is: the file, the sheet and the cell ([TWorkbookCell] strWhere),
+// or the file and the sheet of a failed statement (strWhereSheet); empty for an
+// error of no sheet.
 QString ImportWhereText(const TImportResult &result, const QString &file);
 // The operator's text of a Cell error: the sheet, the cell and the allowed range
 // ([TfrmTCDV_Conf] ImportCell); empty for other errors.

@@ -741,11 +741,17 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("no template folder") << "nofolder" << u("템플릿파일을 확인바랍니다.") << false;
-        QTest::newRow("no template file") << "nofile" << u("템플릿파일을 확인바랍니다.") << false;
-        QTest::newRow("no Summary") << "nosummary" << u("템플릿파일을 확인바랍니다.") << true;
-        QTest::newRow("print date of two texts") << "badformat" << u("템플릿파일을 확인바랍니다.") << true;
-        QTest::newRow("target in use") << "locked" << u("다른 프로세스가 파일을 사용중입니다.\n확인바랍니다.") << true;
+        // Where: %1 the template, %2 the chosen file (native separators).
+        QTest::addColumn<QString>("where");
+        const QString templ = QStringLiteral("%1");
+        QTest::newRow("no template folder") << "nofolder" << u("템플릿파일을 확인바랍니다.") << false << templ;
+        QTest::newRow("no template file") << "nofile" << u("템플릿파일을 확인바랍니다.") << false << templ;
+        QTest::newRow("no Summary") << "nosummary" << u("템플릿파일을 확인바랍니다.") << true
+                                    << u("파일 \"%1\", 이름 Summary");
+        QTest::newRow("print date of two texts") << "badformat" << u("템플릿파일을 확인바랍니다.") << true
+                                                 << u("파일 \"%1\", 이름 PrintDate");
+        QTest::newRow("target in use") << "locked" << u("다른 프로세스가 파일을 사용중입니다.\n확인바랍니다.") << true
+                                       << QStringLiteral("%2");
     }
 
     void controlInfoWorkbookFailures()
@@ -781,6 +787,9 @@ private slots:
         files.enqueue(file);
         w->actExport->trigger();
         QTEST(boxes.requests().value(0).text, "text");
+        QFETCH(QString, where);
+        QCOMPARE(boxes.requests().value(0).detail,
+                 QString(where).replace("%1", QDir::toNativeSeparators(templ)).replace("%2", QDir::toNativeSeparators(file)));
         QCOMPARE(boxes.requests().value(0).kind, mkError);
         QCOMPARE(boxes.requests().value(0).caption, u("저장 실패"));
         QFETCH(bool, offered);
@@ -792,12 +801,22 @@ private slots:
     }
 
     // A template form re-saved by the office suite keeps the results its formulas
-    // had over the template's empty rows (X2 =COUNTA(B6:B200) 0, Y2 =SUM(I6:P6) 0).
-    // The filled workbook keeps no result in any formula cell and asks for every
-    // formula to be computed on opening: the office suite then shows the counts of
-    // the report's rows (5 names; 2 + 3 + ... + 9 = 44 over the first row's ring A).
+    // had over the template's empty rows (X2 =COUNTA(B6:B200) 0, Y2 =SUM(I6:P6) 0);
+    // openpyxl's form holds the same formulas without results. The filled workbook
+    // keeps no result in any formula cell and asks for every formula to be computed
+    // on opening: the office suite then shows the counts of the report's rows (5
+    // names; 2 + 3 + ... + 9 = 44 over the first row's ring A).
+    void controlInfoFormulasComputedOnOpening_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("storedBefore"); // the results the form holds
+        QTest::newRow("LibreOffice re-save") << "control-report-libreoffice.xlsx" << QStringList{"0", "0"};
+        QTest::newRow("openpyxl") << "control-report-openpyxl.xlsx" << QStringList{"None", "None"};
+    }
     void controlInfoFormulasComputedOnOpening()
     {
+        QFETCH(QString, form);
+        QFETCH(QStringList, storedBefore);
         ScriptedMsgDlg boxes; // the offer to open the file is declined
         ScriptedFileDialog files;
         QTemporaryDir app;
@@ -805,7 +824,7 @@ private slots:
         DM->G_APP_PATH = app.path() + '/';
         const auto restore = qScopeGuard([appPath] { DM->G_APP_PATH = appPath; });
         QVERIFY(QDir(app.path()).mkpath("template"));
-        const QString form = TestDb::sourceDir() + "/tests/history/data/control-report-libreoffice.xlsx";
+        form = TestDb::sourceDir() + "/tests/history/data/" + form;
         QVERIFY(QFile::copy(form, app.filePath("template/tcdv_control_info_report_ko.xlsx")));
         const QString probe = QStringLiteral(
             "import json, sys, zipfile, openpyxl\n"
@@ -826,7 +845,7 @@ private slots:
         // The form as the office suite left it: the stale results stored.
         const QJsonObject before = read(form);
         QCOMPARE(before.value("formulas").toVariant().toStringList(), QStringList({"=COUNTA(B6:B200)", "=SUM(I6:P6)"}));
-        QCOMPARE(before.value("stored").toVariant().toStringList(), QStringList({"0", "0"}));
+        QCOMPARE(before.value("stored").toVariant().toStringList(), storedBefore);
 
         TLiveFixture live;
         auto w = live.Report();

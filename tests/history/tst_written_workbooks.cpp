@@ -1,7 +1,39 @@
 // Workbooks the console writes, read back by an independent reader (openpyxl) and
 // compared with the window that wrote them: an event history longer than a sheet
-// holds goes on over further sheets under the same header with every row, and the
-// statistics grid rounds a decimal value the way the workbook shows it.
+// holds goes on over further sheets under the same header with every row, the
+// statistics grid rounds a decimal value the way the workbook shows it, and the
+// writers no other test reads back with openpyxl (the outline tool's Save to Excel,
+// the ring export, the controller's history dump, the intersection state list)
+// hold every row of their window, numbers as numbers, Korean texts intact.
+//
+// Every kind of workbook the console writes, and where it is read back against its
+// window by openpyxl (each of those tests carries the label interop as well):
+// - history windows (event, group signal, detector, signal and traffic history;
+//   the history frame's writer): tst_window_exports historyWorkbooks,
+//   historyWorkbook, signalHistoryAsDrawn, detectorHistoryWorkbook;
+//   tst_history_windows exports; tst_signal_history trafficMeasuresShown; past a
+//   sheet's last row: eventHistoryPastOneSheet here;
+// - statistics (intersection and detector traffic, the chart sheets):
+//   tst_window_exports gridWorkbooks, chartPicturesReadOnWhite;
+//   statisticsRoundAsWorkbook here; the traffic analysis: tst_analysis_window
+//   exportWorkbook; the emergency analysis chart: tst_window_exports
+//   chartPicturesReadOnWhite;
+// - reports (actuated control, spillback, operation information, cycle status):
+//   tst_window_exports gridWorkbooks, operationReportAsDrawn; tst_cycle_reports
+//   todWindow, historyExport, operateSummary;
+// - the control information report (a template filled): tst_reports
+//   controlInfoWorkbook, controlInfoFormulasComputedOnOpening;
+// - the phase history (two grids and the map): tst_phase_history exportWorkbook;
+// - detectors now, registers and editors through the grid kit's export (priority
+//   intersections, road-side units, reservation plans, the intersection master
+//   list), the TOD time plans: tst_window_exports gridWorkbooks,
+//   todTimePlansAsDrawn;
+// - the plan sheet export, one intersection and all of them: tst_plansheet_export,
+//   tst_plansheet_window exportOne, exportAll;
+// - the group lists (members and merge links): tst_window_exports gridWorkbooks,
+//   tst_group_editors overviewExportTwoSheets;
+// - the outline tool's Save to Excel, the ring export, the history dump and the
+//   intersection state list: windowWorkbooks here.
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,8 +47,19 @@
 #include <QToolButton>
 #include <QTimeEdit>
 
+#include <QHeaderView>
+#include <QTableWidget>
+
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
+#include "LiveViewFixture.h"
+#include "XlsxProbe.h"
+#include "control/untTCDV_M_State.h"
+#include "plans/TodMapPages.h"
+#include "plans/untSaTool.h"
+#include "plans/untTcdvTod.h"
+#include "transfer/SystemInfoPage.h"
+#include "transfer/TransferExecutor.h"
 #include "core/FileDialogService.h"
 #include "core/GridModel.h"
 #include "core/Quorval.h"
@@ -122,6 +165,76 @@ print(json.dumps(rows, ensure_ascii=False))
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }
 
+// What a window shows of one grid: the captions of its visible columns in their
+// order, and the text of every cell of every record.
+struct TShown
+{
+    QStringList Header;
+    QList<QStringList> Rows;
+};
+
+TShown GridShown(const TGridView *view)
+{
+    TShown shown;
+    const TGridModel *m = view->GridModel();
+    QList<int> columns;
+    for (int v = 0; v < view->horizontalHeader()->count(); ++v) {
+        const int c = view->horizontalHeader()->logicalIndex(v);
+        if (!view->isColumnHidden(c))
+            columns << c;
+    }
+    for (int c : columns)
+        shown.Header << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int r = 0; r < m->RecordCount(); ++r) {
+        QStringList row;
+        for (int c : columns)
+            row << view->DisplayText(r, c);
+        shown.Rows << row;
+    }
+    return shown;
+}
+
+TShown TableShown(const QTableWidget *table)
+{
+    TShown shown;
+    QList<int> columns;
+    for (int v = 0; v < table->horizontalHeader()->count(); ++v) {
+        const int c = table->horizontalHeader()->logicalIndex(v);
+        if (!table->isColumnHidden(c))
+            columns << c;
+    }
+    for (int c : columns)
+        shown.Header << table->horizontalHeaderItem(c)->text();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (int c : columns)
+            row << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        shown.Rows << row;
+    }
+    return shown;
+}
+
+// A Korean text the workbook must hold at a cell (sheet, row and column from 0,
+// the header row counted), written by hand from the fixture.
+struct TKoreanCell
+{
+    int Sheet;
+    int Row;
+    int Column;
+    QString Text;
+};
+
+// One kind of workbook: its window driven to write `file` (answers scripted),
+// giving what the window shows of each sheet's grid; the captions of the columns
+// that hold numbers; the sheet row of the captions (a band row may stand above).
+struct TWrittenCase
+{
+    std::function<QList<TShown>(const QString &file)> Write;
+    QStringList Numbers;
+    int HeaderRow = 0;
+    QList<TKoreanCell> Korean;
+};
+
 QStringList Texts(const QJsonValue &v)
 {
     QStringList out;
@@ -131,6 +244,8 @@ QStringList Texts(const QJsonValue &v)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TWrittenCase)
 
 class TestWrittenWorkbooks : public QObject
 {
@@ -210,6 +325,145 @@ private slots:
         QCOMPARE(Texts(second.value("first")).value(0), QStringLiteral("26-03-20, 00:00:01"));
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
         QVERIFY(TestDb::runScript(FDb.Name, QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE >= '2026-03-20';")));
+    }
+
+    // Each writer through its window: the workbook, as openpyxl reads it, holds every
+    // row the window shows with the same captions; a number column's cells are
+    // numbers equal to the shown values, every other cell the shown text (an empty
+    // cell for an empty text); the Korean texts of the fixture are intact.
+    void windowWorkbooks_data()
+    {
+        QTest::addColumn<TWrittenCase>("c");
+
+        // The outline tool lists every group of the demo city with its stored outline;
+        // group 1's outline holds 청 and 천, whose stored CP949 bytes are valid UTF-8 too.
+        TWrittenCase outlines;
+        outlines.Write = [this](const QString &file) -> QList<TShown> {
+            if (!TestDb::runScript(FDb.Name, QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = "
+                                                            "X'7B226E616D65223A22C3BBC3B5227D' WHERE SA_NO = 1;")))
+                return {};
+            ScriptedFileDialog files;
+            files.enqueue(file);
+            TFormSaTool w;
+            w.show();
+            w.btnSaveToExcel->click();
+            return {GridShown(w.gtvGrid)};
+        };
+        outlines.Numbers = {QStringLiteral("그룹ID")};
+        outlines.Korean = {{0, 1, 1, QStringLiteral("도산대로 축")},
+                           {0, 1, 2, QStringLiteral("{\"name\":\"청천\"}")},
+                           {0, 2, 1, QStringLiteral("테헤란로 축")}};
+        QTest::newRow("outline tool, Save to Excel") << outlines;
+
+        // The signal maps of intersection 1, plan class 1 (the demo city's): one sheet a
+        // ring under the band row, the step numbers and splits as numbers, the lamp
+        // codes as the texts the grid shows.
+        TWrittenCase rings;
+        rings.Write = [](const QString &file) -> QList<TShown> {
+            ScriptedFileDialog files;
+            files.enqueue(file);
+            TFormTcdvTod w;
+            w.SetTCDV_ID(1);
+            w.show();
+            if (!w.MapPagesForTest()->ExportRings(QStringLiteral("신사역사거리_시그널맵(일반제)")))
+                return {};
+            return {GridShown(w.MapPagesForTest()->RingView(1)), GridShown(w.MapPagesForTest()->RingView(2))};
+        };
+        rings.Numbers = {QStringLiteral("STEP"), QStringLiteral("MIN"), QStringLiteral("MAX")};
+        rings.HeaderRow = 1;
+        QTest::newRow("ring export") << rings;
+
+        // The controller's history as the dump grid lists it (the upload's rows given).
+        TWrittenCase dump;
+        dump.Write = [](const QString &file) -> QList<TShown> {
+            TTransferExecutor ex;
+            TSystemInfoPage page(&ex, [] { return 1; }, [] { return lct2010_4L; });
+            page.DumpModelForTest()->AddLoaded({"0002", "12-24 13:45:02", "[01][02][0x03]"}, TRowKey{"0002"});
+            page.DumpModelForTest()->AddLoaded({"0001", "12-24 13:45:01", "[00][00][0x01]"}, TRowKey{"0001"});
+            ScriptedFileDialog files;
+            files.enqueue(file);
+            page.actFileDumpData->setEnabled(true);
+            page.actFileDumpData->trigger();
+            return {GridShown(page.findChild<TGridView *>(QStringLiteral("gtvDump")))};
+        };
+        QTest::newRow("controller history dump") << dump;
+
+        // The intersection state list of two intersections of the live set.
+        TWrittenCase states;
+        states.Write = [](const QString &file) -> QList<TShown> {
+            TLC_INFO_SET set;
+            LiveFixture::Add(set, {.No = 1, .OprMode = 5})->ints_name = QStringLiteral("신사역사거리");
+            LiveFixture::Add(set, {.No = 2, .OprMode = 5})->ints_name = QStringLiteral("논현역사거리");
+            auto image = LiveFixture::Image();
+            image->lc_state[0].status = 1;
+            image->lc_state[1].status = 0;
+            image->lc_state[1].transCount = 3;
+            auto shared = std::shared_ptr<const TST_VESK_STATE>(LiveFixture::Copy(*image));
+            TfrmTCDV_M_State w(nullptr, nullptr, &set);
+            w.setWindowTitle(QStringLiteral("교차로운영상태조회"));
+            TMonitorRefresh refresh;
+            refresh.Image = shared;
+            refresh.LcInfoSet = &set;
+            refresh.PacketDateTime = QDateTime(QDate(2026, 12, 11), QTime(10, 11, 12));
+            w.RefreshFromImage(refresh);
+            ScriptedFileDialog files;
+            files.enqueue(file);
+            if (!w.ExportToExcel())
+                return {};
+            return {TableShown(w.gtvLCList)};
+        };
+        states.Numbers = {QStringLiteral("순번"), QStringLiteral("SA#"), QStringLiteral("LC#"),
+                          QStringLiteral("옵셋"), QStringLiteral("전이횟수")};
+        states.Korean = {{0, 1, 3, QStringLiteral("신사역사거리")}, {0, 2, 6, QStringLiteral("통신이상")}};
+        QTest::newRow("intersection state list") << states;
+    }
+    void windowWorkbooks()
+    {
+        QFETCH(TWrittenCase, c);
+        ScriptedMsgDlg boxes;
+        boxes.setDefaultAnswerForTest(mrNo); // the offer to open the file is declined
+        const QString file = FDir.filePath(QStringLiteral("%1.xlsx").arg(QString::fromUtf8(QTest::currentDataTag())));
+        const QList<TShown> shown = c.Write(file);
+        QVERIFY2(!shown.isEmpty() && QFileInfo::exists(file),
+                 qPrintable(boxes.count() ? boxes.last().text + " / " + boxes.last().detail : QStringLiteral("no file")));
+        for (const TMsgDlgRequest &box : boxes.requests())
+            QVERIFY2(box.kind == mkQuestion, qPrintable(box.text + " / " + box.detail)); // no failure shown
+        QList<QJsonArray> sheets;
+        for (int s = 0; s < shown.size(); ++s) {
+            sheets << XlsxProbe::Sheet(file, s).value("rows").toArray();
+            const TShown &window = shown.at(s);
+            const QJsonArray rows = sheets.last();
+            QVERIFY(!window.Rows.isEmpty());
+            // Every row of the window, none more.
+            QCOMPARE(rows.size(), c.HeaderRow + 1 + window.Rows.size());
+            QStringList header;
+            for (const QJsonValue &cell : rows.at(c.HeaderRow).toArray())
+                header << cell.toObject().value("v").toVariant().toString();
+            QCOMPARE(header.mid(0, window.Header.size()), window.Header);
+            for (int r = 0; r < window.Rows.size(); ++r) {
+                const QJsonArray cells = rows.at(c.HeaderRow + 1 + r).toArray();
+                for (int col = 0; col < window.Header.size(); ++col) {
+                    const QString text = window.Rows.at(r).at(col);
+                    const QJsonObject cell = cells.at(col).toObject();
+                    const QString type = cell.value("type").toString();
+                    const QString where = QStringLiteral("sheet %1 row %2 %3: window \"%4\", workbook %5 %6")
+                                              .arg(s).arg(c.HeaderRow + 2 + r).arg(window.Header.at(col), text, type,
+                                                                                    cell.value("v").toVariant().toString());
+                    if (text.isEmpty()) {
+                        QVERIFY2(type == QStringLiteral("NoneType") || cell.value("v").toString().isEmpty(),
+                                 qPrintable(where));
+                    } else if (c.Numbers.contains(window.Header.at(col))) {
+                        QVERIFY2(type == QStringLiteral("int") || type == QStringLiteral("float"), qPrintable(where));
+                        QVERIFY2(cell.value("v").toDouble() == QString(text).remove(QLatin1Char(',')).toDouble(),
+                                 qPrintable(where));
+                    } else {
+                        QVERIFY2(type == QStringLiteral("str") && cell.value("v").toString() == text, qPrintable(where));
+                    }
+                }
+            }
+        }
+        for (const TKoreanCell &k : c.Korean)
+            QCOMPARE(sheets.value(k.Sheet).at(k.Row).toArray().at(k.Column).toObject().value("v").toString(), k.Text);
     }
 
     // The intersection statistics shows a decimal as the workbook shows it: 267.135

@@ -216,9 +216,11 @@ private slots:
         const QString out = tmp.filePath("refused.xlsx");
         QString detail;
         QCOMPARE(ExportToWorkbook(DM->Con(), s, tmp.filePath("none.xlsx"), out, &detail), TExportResult::TemplateMissing);
+        QCOMPARE(detail, tmp.filePath("none.xlsx"));
         QCOMPARE(ExportToWorkbook(DM->Con(), s, tmp.path(), out, &detail), TExportResult::TemplateMissing);
+        // The refusal names the template and the name it lacks.
         QCOMPARE(ExportToWorkbook(DM->Con(), s, thin, out, &detail), TExportResult::NameMissing);
-        QCOMPARE(detail, "Tcdv_ID");
+        QCOMPARE(detail, QStringLiteral("파일 \"%1\", 이름 Tcdv_ID").arg(QDir::toNativeSeparators(thin)));
         QVERIFY(!QFile::exists(out));
 
         // A database error.

@@ -8,6 +8,11 @@
 // refused before anything is written, never stored as "?".
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
@@ -155,6 +160,35 @@ QStringList PlanTables()
     return rows;
 }
 
+// Every cell of a workbook's first sheet that holds a value or a solid fill, as
+// openpyxl reads it: "A1" -> "<type> <value> <fill>" (the fill's RGB or ""), and
+// the sheet's title and merged ranges.
+QJsonObject SheetCells(const QString &file)
+{
+    static const char *script = R"PY(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+cells = {}
+for row in ws.iter_rows():
+    for c in row:
+        fill = ''
+        if c.fill is not None and c.fill.fill_type == 'solid' and c.fill.fgColor.type == 'rgb':
+            fill = str(c.fill.fgColor.rgb)[-6:].upper()
+        if c.value is None and not fill:
+            continue
+        cells[c.coordinate] = '%s %s %s' % (type(c.value).__name__, '' if c.value is None else c.value, fill)
+print(json.dumps({'title': ws.title, 'merges': sorted(str(r) for r in ws.merged_cells.ranges), 'cells': cells},
+                 ensure_ascii=False))
+)PY";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("openpyxl: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
 TImportFlags AllTables()
 {
     return ImportFlagsFromSelection(QList<quint8>(11, 1));
@@ -168,6 +202,9 @@ class TstWorkbookInterop : public QObject
     EditorFixture::TEditorDb FDb;
     QTemporaryDir FTmp;
     QString FOwnPlanSheet; // the console's export of intersection 1, made now
+    // The same export filled into the plan sheet template as LibreOffice and openpyxl
+    // re-saved it (by the form's file name).
+    QMap<QString, QString> FTemplateSheets;
 
     // The plan rows of the fixture back, then the console's own form imported: the
     // same start for every import compared.
@@ -214,6 +251,23 @@ private slots:
         w.SetTCDV_ID(1);
         w.actExportExecute();
         QVERIFY2(QFile::exists(FOwnPlanSheet), qPrintable(boxes.last().text + boxes.last().detail));
+        for (const QString form : {QStringLiteral("plansheet-template-libreoffice.xlsx"),
+                                   QStringLiteral("plansheet-template-openpyxl.xlsx")}) {
+            // The template beside the program replaced by another program's re-save of it.
+            QTemporaryDir app;
+            QVERIFY(QDir(app.path()).mkpath("template"));
+            QVERIFY(QFile::copy(Form(form), app.filePath("template/tcdv_conf_template_2010_ko.xlsx")));
+            const QString own = DM->G_APP_PATH;
+            DM->G_APP_PATH = app.path() + '/';
+            const QString out = FTmp.filePath("export-into-" + form);
+            files.enqueue(out);
+            boxes.clear();
+            w.actExportExecute();
+            DM->G_APP_PATH = own;
+            QVERIFY2(QFile::exists(out),
+                     qPrintable(boxes.count() ? boxes.last().text + " / " + boxes.last().detail : QString()));
+            FTemplateSheets.insert(form, out);
+        }
         // SC_INTEROP_FORMS_DIR: where the console's own forms are written once, for
         // data/interop/make-forms.sh to make the other programs' forms from.
         const QString forms = qEnvironmentVariable("SC_INTEROP_FORMS_DIR");
@@ -250,6 +304,10 @@ private slots:
         QTest::newRow("console export now") << QString() << ok << QString() << QString();
         QTest::newRow("LibreOffice re-save") << Form("plansheet-libreoffice.xlsx") << ok << QString() << QString();
         QTest::newRow("openpyxl re-save") << Form("plansheet-openpyxl.xlsx") << ok << QString() << QString();
+        QTest::newRow("console export into LibreOffice's template")
+            << FTemplateSheets.value("plansheet-template-libreoffice.xlsx") << ok << QString() << QString();
+        QTest::newRow("console export into openpyxl's template")
+            << FTemplateSheets.value("plansheet-template-openpyxl.xlsx") << ok << QString() << QString();
         // J38 (plan 1, row 1, ring A split 1) typed "=15+15": LibreOffice stores its
         // result 30, which the fixture's split is already.
         QTest::newRow("LibreOffice formula") << Form("plansheet-formula-libreoffice.xlsx") << ok << QString()
@@ -291,6 +349,36 @@ private slots:
         QCOMPARE(ImportWhereText(r, file), QStringLiteral("파일 \"%1\", 시트 \"%2\", 셀 %3").arg(file, sheet, cell));
     }
 
+    // The plan sheet template as LibreOffice and openpyxl re-save it fills as the
+    // build's own: the export of intersection 1 into either holds the same values,
+    // types, fills and merged cells as openpyxl reads them (the intersection's Korean
+    // name in its cell, splits as numbers).
+    void templateFormExportsAlike_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("LibreOffice re-save") << QStringLiteral("plansheet-template-libreoffice.xlsx");
+        QTest::newRow("openpyxl re-save") << QStringLiteral("plansheet-template-openpyxl.xlsx");
+    }
+    void templateFormExportsAlike()
+    {
+        QFETCH(QString, form);
+        const QJsonObject own = SheetCells(FOwnPlanSheet);
+        const QJsonObject office = SheetCells(FTemplateSheets.value(form));
+        QVERIFY(!own.isEmpty() && !office.isEmpty());
+        QCOMPARE(office.value("title").toString(), own.value("title").toString());
+        QCOMPARE(office.value("merges").toVariant().toStringList(), own.value("merges").toVariant().toStringList());
+        const QJsonObject a = own.value("cells").toObject(), b = office.value("cells").toObject();
+        QStringList differ;
+        for (const QString &ref : a.keys() + b.keys())
+            if (a.value(ref) != b.value(ref) && !differ.contains(ref))
+                differ << QStringLiteral("%1: %2 | %3").arg(ref, a.value(ref).toString(), b.value(ref).toString());
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.mid(0, 12).join('\n')));
+        // By hand, from the fixture: the intersection's name, and plan 1, row 1, ring A
+        // split 1 the number 30.
+        QCOMPARE(b.value("AW3").toString().section(' ', 0, 1), QStringLiteral("str 신사역사거리"));
+        QCOMPARE(b.value("J38").toString().section(' ', 0, 1), QStringLiteral("int 30"));
+    }
+
     // The refusals as the operator reads them in the plan sheet window: the
     // message of the import and where it is.
     void planSheetRefusalsInWindow_data()
@@ -329,6 +417,41 @@ private slots:
         QCOMPARE(boxes.last().caption, QStringLiteral("엑셀 가져오기 오류"));
         QCOMPARE(boxes.last().text, QStringLiteral("엑셀 가져오기 도중 문제가 발생했습니다."));
         QCOMPARE(boxes.last().detail, detail);
+        QCOMPARE(PlanTables(), before);
+    }
+
+    // A statement that fails while a sheet is written (here the server refuses the
+    // intersection's time plans) is named with the file and the sheet whose rows it
+    // wrote, beside the server's words; nothing is stored.
+    void planSheetFailedStatementNamesSheet()
+    {
+        QVERIFY(FromOwnForm());
+        const QStringList before = PlanTables();
+        QString err;
+        QVERIFY2(FDb.Run("CREATE TRIGGER REFUSE_TPLAN BEFORE INSERT ON SCS_M_INTTPLAN FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'time plans refused';",
+                         &err),
+                 qPrintable(err));
+        const auto dropped = qScopeGuard([this] { FDb.Run("DROP TRIGGER IF EXISTS REFUSE_TPLAN;"); });
+        const int role = DM->G_APP_USER.Role;
+        DM->G_APP_USER.Role = 1;
+        TfrmTCDV_Conf w(nullptr);
+        w.ChooseTables = [](QList<quint8> *selection) {
+            *selection = QList<quint8>(11, 1);
+            return true;
+        };
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        files.enqueue(FOwnPlanSheet);
+        w.actImportExecute();
+        DM->G_APP_USER.Role = role;
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("엑셀 가져오기 도중 문제가 발생했습니다."));
+        const QStringList lines = boxes.last().detail.split('\n');
+        QCOMPARE(lines.value(0), QStringLiteral("교차로 TOD 정보 생성 도중 문제가 발생했습니다."));
+        QCOMPARE(lines.value(1), QStringLiteral("파일 \"%1\", 시트 \"교차로신호운영계획입출력\"")
+                                     .arg(QDir::toNativeSeparators(FOwnPlanSheet)));
+        QVERIFY2(lines.mid(2).join('\n').contains(QStringLiteral("time plans refused")), qPrintable(boxes.last().detail));
         QCOMPARE(PlanTables(), before);
     }
 

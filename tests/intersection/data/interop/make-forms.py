@@ -84,3 +84,9 @@ wb = openpyxl.load_workbook(path("plansheet-console.xlsx"))
 memo = wb.create_sheet("메모", 0)
 memo["A1"] = "교차로 1 운영계획 - 검토용"
 wb.save(path("plansheet-notes-openpyxl.xlsx"))
+
+# The plan sheet template the build writes (SC_TEMPLATE_DIR, by default the
+# template folder beside the program in build/bin), re-saved by openpyxl.
+templates = os.environ.get("SC_TEMPLATE_DIR", os.path.join(here, "../../../../build/bin/template"))
+openpyxl.load_workbook(os.path.join(templates, "tcdv_conf_template_2010_ko.xlsx")).save(
+    path("plansheet-template-openpyxl.xlsx"))
