@@ -3,7 +3,9 @@
 // of that field carries the red mark in its label cell or its row indicator, in
 // both grids, read from what the grids paint (never from their compare columns,
 // which stay hidden). A field no cell shows (the time-difference plan number of a
-// reservation entry of another control type) is marked all the same.
+// reservation entry of another control type) is marked all the same. A holiday
+// carries the mark in its column's cell, a countdown-timer entry in its own cell,
+// whose text is not turned red.
 #include <QAction>
 #include <QHeaderView>
 #include <QImage>
@@ -46,6 +48,8 @@ QByteArray Centre(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
     case vkReservation: return w.HFunctionTable;
     case vkInOutPed: return w.HInOutPed;
     case vkConflictMap: return w.HConflictMap;
+    case vkHoliday: return w.HHoliDayPlan;
+    case vkCarTimer: return w.HCarTimer;
     default: return {};
     }
 }
@@ -67,30 +71,32 @@ bool HasRedPatch(const QImage &image)
     return false;
 }
 
-// What the grid paints for one row: each shown cell through the delegate the
-// view paints it with, and the row's indicator section.
+// What the grid paints for one cell, through the delegate the view paints it with.
+bool CellPaintedMarked(QTableWidget *g, int row, int c)
+{
+    const QModelIndex index = g->model()->index(row, c);
+    QImage img(qMax(40, g->columnWidth(c)), qMax(18, g->rowHeight(row)), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QStyleOptionViewItem option;
+    option.rect = img.rect();
+    option.widget = g;
+    option.font = g->font();
+    option.palette = g->palette();
+    option.state = QStyle::State_Enabled;
+    g->itemDelegateForIndex(index)->paint(&p, option, index);
+    p.end();
+    // a differing cell shows red text; only the mark is a solid patch
+    return HasRedPatch(img);
+}
+
+// What the grid paints for one row: each shown cell, and the row's indicator
+// section.
 bool RowPaintedMarked(QTableWidget *g, int row)
 {
-    const int height = qMax(18, g->rowHeight(row));
-    for (int c = 0; c < g->columnCount(); ++c) {
-        if (g->isColumnHidden(c))
-            continue;
-        const QModelIndex index = g->model()->index(row, c);
-        QImage img(qMax(40, g->columnWidth(c)), height, QImage::Format_ARGB32);
-        img.fill(Qt::white);
-        QPainter p(&img);
-        QStyleOptionViewItem option;
-        option.rect = img.rect();
-        option.widget = g;
-        option.font = g->font();
-        option.palette = g->palette();
-        option.state = QStyle::State_Enabled;
-        g->itemDelegateForIndex(index)->paint(&p, option, index);
-        p.end();
-        // a differing cell shows red text; only the mark is a solid patch
-        if (HasRedPatch(img))
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (!g->isColumnHidden(c) && CellPaintedMarked(g, row, c))
             return true;
-    }
     QHeaderView *header = g->verticalHeader();
     if (header && header->isVisible() && header->sectionSize(row) > 0) {
         g->scrollToItem(g->item(row, 0) ? g->item(row, 0) : nullptr);
@@ -111,6 +117,23 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     w.PageControl()->setCurrentWidget(w.Tab(VerifyKindSpec(kind).Tab));
     QCoreApplication::processEvents();
     QStringList marks;
+    if (kind == vkHoliday) {
+        // holiday i in column i of the one row
+        QTableWidget *g = w.Grid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
+        for (int i = 1; g && g->rowCount() > 0 && i < g->columnCount(); ++i)
+            if (CellPaintedMarked(g, 0, i))
+                marks << QStringLiteral("holiday:%1").arg(i);
+        return marks;
+    }
+    if (kind == vkCarTimer) {
+        // entry r x 16 + c - 2 in row r, column c from 2
+        QTableWidget *g = w.Grid(QStringLiteral("gtv%1CarTimer").arg(side));
+        for (int r = 0; g && r < g->rowCount(); ++r)
+            for (int c = 2; c < g->columnCount(); ++c)
+                if (CellPaintedMarked(g, r, c))
+                    marks << QStringLiteral("cell:%1").arg(r * 16 + c - 2);
+        return marks;
+    }
     for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids) {
         QTableWidget *g = w.Grid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
         if (!g)
@@ -235,6 +258,12 @@ void TransferPaintedMarksTest::oneField_data()
         << vkInOutPed << 2 * 11 << 0x01 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다.";
     QTest::newRow("conflict map row 0 lamp 1")
         << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다.";
+    // the day-plan number of the first holiday with a date (found at -2)
+    QTest::newRow("holiday first dated plan number")
+        << vkHoliday << -2 << 0x01 << QStringList{} << "특수일 계획이 일치하지 않습니다.";
+    // straight direction 3 (byte 2), wireless (bit 1): row 1, column 4
+    QTest::newRow("countdown timer straight 3 wireless")
+        << vkCarTimer << 2 << 0x02 << QStringList{"cell:18"} << "사용여부가 일치하지 않습니다.";
 }
 
 void TransferPaintedMarksTest::oneField()
@@ -255,6 +284,12 @@ void TransferPaintedMarksTest::oneField()
                 at = ch * DetectorEntrySize + 5, marks = {QStringLiteral("DtrConfig:%1").arg(ch)};
         if (at < 0) // no channel in use: channel 1 comes into use on the controller
             at = 4, marks = {QStringLiteral("DtrConfig:0")};
+    } else if (at == -2) {
+        // a holiday is three bytes: month, day, day-plan number
+        for (int i = 0; i < HolidayEntries && at < 0; ++i)
+            if (centre.at(i * 3) != 0)
+                at = i * 3 + 2, marks = {QStringLiteral("holiday:%1").arg(i + 1)};
+        QVERIFY2(at >= 0, "no holiday with a date in the centre copy");
     }
 
     // the centre copy unaltered: nothing marked
