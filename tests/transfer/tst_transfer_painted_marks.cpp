@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,6 +27,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "transfer/TransferActions.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/UPDNUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
@@ -48,9 +50,36 @@ QByteArray Centre(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
     case vkReservation: return w.HFunctionTable;
     case vkInOutPed: return w.HInOutPed;
     case vkConflictMap: return w.HConflictMap;
+    case vkFlashMap: return w.HFlashMap;
+    case vkWeekPlan: return w.HWeekPlan;
     case vkHoliday: return w.HHoliDayPlan;
+    case vkSpillBack: return w.HSpillBacks;
+    case vkVMSMsg: return w.HVMSMsgs;
+    case vkVMSSchd: return w.HVMSSchds;
     case vkCarTimer: return w.HCarTimer;
     default: return {};
+    }
+}
+
+// The simulator store's block and the upload action of a kind, the option-board
+// kinds included.
+QString BlockName(TVerifyKind kind)
+{
+    switch (kind) {
+    case vkSpillBack: return QStringLiteral("SpillBacks");
+    case vkVMSMsg: return QStringLiteral("VMSMsgs");
+    case vkVMSSchd: return QStringLiteral("VMSSchds");
+    default: return StoreName(kind);
+    }
+}
+
+QString UploadOf(TVerifyKind kind)
+{
+    switch (kind) {
+    case vkSpillBack: return QStringLiteral("actUpTFDTEx");
+    case vkVMSMsg: return QStringLiteral("actUpVMSMsg");
+    case vkVMSSchd: return QStringLiteral("actUpVMSSchd");
+    default: return UploadAction(kind);
     }
 }
 
@@ -98,7 +127,16 @@ bool RowPaintedMarked(QTableWidget *g, int row)
         if (!g->isColumnHidden(c) && CellPaintedMarked(g, row, c))
             return true;
     QHeaderView *header = g->verticalHeader();
-    if (header && header->isVisible() && header->sectionSize(row) > 0) {
+    if (auto *indicators = qobject_cast<TDifferenceRowHeader *>(header); indicators && !header->isVisible()) {
+        // a grid on a page not shown: its indicator as the header paints it
+        QImage img(qMax(34, header->width()), qMax(18, g->rowHeight(row)), QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        indicators->PaintIndicator(&p, img.rect(), row);
+        p.end();
+        if (HasRedPatch(img))
+            return true;
+    } else if (header && header->isVisible() && header->sectionSize(row) > 0) {
         g->scrollToItem(g->item(row, 0) ? g->item(row, 0) : nullptr);
         if (g->item(row, 0))
             g->scrollToItem(g->item(row, 0));
@@ -117,6 +155,17 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     w.PageControl()->setCurrentWidget(w.Tab(VerifyKindSpec(kind).Tab));
     QCoreApplication::processEvents();
     QStringList marks;
+    if (kind == vkFlashMap || kind == vkWeekPlan) {
+        // each label as it is drawn, its mark with it
+        for (int i = 1; i <= (kind == vkFlashMap ? 34 : 7); ++i) {
+            const QString name = kind == vkFlashMap ? FlashMapLabelNames(i).at(side == QLatin1Char('H') ? 0 : 1)
+                                                    : QStringLiteral("lbl%1WeekPlan%2").arg(side).arg(i);
+            QLabel *label = w.Label(name);
+            if (label && label->isVisible() && HasRedPatch(label->grab().toImage()))
+                marks << name.mid(4);
+        }
+        return marks;
+    }
     if (kind == vkHoliday) {
         // holiday i in column i of the one row
         QTableWidget *g = w.Grid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
@@ -158,7 +207,7 @@ private slots:
     void oneField();
 
 private:
-    std::unique_ptr<TfrmTCDV_C_DBUpDn> Window();
+    std::unique_ptr<TfrmTCDV_C_DBUpDn> Window(int lc = kLc);
     TMsgDlgRequest UploadVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind);
 
     TRcSimConsole F;
@@ -185,7 +234,7 @@ void TransferPaintedMarksTest::init()
     F.Sim->clearFailure();
 }
 
-std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferPaintedMarksTest::Window()
+std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferPaintedMarksTest::Window(int lc)
 {
     auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -193,7 +242,7 @@ std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferPaintedMarksTest::Window()
     w->WalkPauseMs = 0;
     w->resize(1400, 1000);
     w->show();
-    w->SetTCDV_ID(kLc);
+    w->SetTCDV_ID(lc);
     return w;
 }
 
@@ -201,7 +250,7 @@ TMsgDlgRequest TransferPaintedMarksTest::UploadVerify(TfrmTCDV_C_DBUpDn &w, TVer
 {
     w.PageControl()->setCurrentWidget(w.Tab(VerifyKindSpec(kind).Tab));
     w.ShowTab(VerifyKindSpec(kind).Tab);
-    QAction *up = w.Action(UploadAction(kind));
+    QAction *up = w.Action(UploadOf(kind));
     QAction *verify = w.Action(VerifyKindSpec(kind).Action);
     if (!up || !verify)
         return {};
@@ -258,12 +307,26 @@ void TransferPaintedMarksTest::oneField_data()
         << vkInOutPed << 2 * 11 << 0x01 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다.";
     QTest::newRow("conflict map row 0 lamp 1")
         << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다.";
+    QTest::newRow("flash map vehicle output 2")
+        << vkFlashMap << 1 << 0x01 << QStringList{"VEH2"} << "플래시 맵이 일치하지 않습니다.";
+    QTest::newRow("weekly plan wednesday")
+        << vkWeekPlan << 2 << 0x01 << QStringList{"WeekPlan3"} << "주간 계획이 일치하지 않습니다.";
     // the day-plan number of the first holiday with a date (found at -2)
     QTest::newRow("holiday first dated plan number")
         << vkHoliday << -2 << 0x01 << QStringList{} << "특수일 계획이 일치하지 않습니다.";
     // straight direction 3 (byte 2), wireless (bit 1): row 1, column 4
     QTest::newRow("countdown timer straight 3 wireless")
         << vkCarTimer << 2 << 0x02 << QStringList{"cell:18"} << "사용여부가 일치하지 않습니다.";
+    // the option-board kinds on the four-lamp controller, whose centre holds entries
+    // of them: the lowest bit of the first byte in use (found at -3), marked in the
+    // row of its entry (spill-back entries of 2 bytes, VMS messages of 64, schedules
+    // of 16)
+    QTest::newRow("spill-back first byte in use")
+        << vkSpillBack << -3 << 0x01 << QStringList{} << "검지기 구성이 일치하지 않습니다.";
+    QTest::newRow("VMS message first byte in use")
+        << vkVMSMsg << -3 << 0x01 << QStringList{} << "VMS 메시지가 일치하지 않습니다.";
+    QTest::newRow("VMS schedule first byte in use")
+        << vkVMSSchd << -3 << 0x01 << QStringList{} << "VMS 스케줄이 일치하지 않습니다.";
 }
 
 void TransferPaintedMarksTest::oneField()
@@ -273,8 +336,10 @@ void TransferPaintedMarksTest::oneField()
     QFETCH(int, mask);
     QFETCH(QStringList, marks);
     QFETCH(QString, message);
-    auto w = Window();
-    const QString name = StoreName(kind);
+    const bool optionBoard = kind == vkSpillBack || kind == vkVMSMsg || kind == vkVMSSchd;
+    const int lc = optionBoard ? Lc4L : kLc;
+    auto w = Window(lc);
+    const QString name = BlockName(kind);
     w->ShowTab(VerifyKindSpec(kind).Tab);
     const QByteArray centre = Centre(*w, kind);
     QVERIFY(!centre.isEmpty());
@@ -290,16 +355,23 @@ void TransferPaintedMarksTest::oneField()
             if (centre.at(i * 3) != 0)
                 at = i * 3 + 2, marks = {QStringLiteral("holiday:%1").arg(i + 1)};
         QVERIFY2(at >= 0, "no holiday with a date in the centre copy");
+    } else if (at == -3) {
+        const int entry = kind == vkSpillBack ? 2 : kind == vkVMSMsg ? 64 : 16;
+        const QString pair = kind == vkSpillBack ? "TFDTEx" : kind == vkVMSMsg ? "VMSMsg" : "VMSSchd";
+        for (int i = 0; i < centre.size() && at < 0; ++i)
+            if (centre.at(i) != 0)
+                at = i, marks = {QStringLiteral("%1:%2").arg(pair).arg(i / entry)};
+        QVERIFY2(at >= 0, "the centre holds no entry of this kind");
     }
 
     // the centre copy unaltered: nothing marked
-    QVERIFY(F.Store->setBlock(kLc, name, centre));
+    QVERIFY(F.Store->setBlock(lc, name, centre));
     TMsgDlgRequest box = UploadVerify(*w, kind);
     QCOMPARE(box.kind, mkInformation);
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(PaintedMarks(*w, kind, side), QStringList());
 
-    QVERIFY(F.Store->setBlock(kLc, name, Flip(centre, at, mask)));
+    QVERIFY(F.Store->setBlock(lc, name, Flip(centre, at, mask)));
     box = UploadVerify(*w, kind);
     QCOMPARE(box.text, message);
     QCOMPARE(box.kind, mkWarning);
