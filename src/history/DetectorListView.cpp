@@ -70,13 +70,16 @@ TDetectorListBox::TDetectorListBox(QWidget *parent) : QWidget(parent)
 
 void TDetectorListBox::Load(const TDetectorCodeTexts &texts, int lc)
 {
-    qryTFDT->Clear();
     QSqlQuery q(DM->Con());
     QSqlError e;
-    if (HistoryExec(q, DetectorListSql(texts), {{QStringLiteral(":INT_LCNO"), lc}}, &e))
+    if (HistoryExec(q, DetectorListSql(texts), {{QStringLiteral(":INT_LCNO"), lc}}, &e)) {
+        qryTFDT->Clear();
         qryTFDT->LoadQuery(q);
-    else
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    } else if (DM->ConError(e)) {
+        // The list follows each key of the number: one box for an outage, saying the
+        // connection was lost; the list shown stays.
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    }
     SelectUpdate();
 }
 

@@ -204,7 +204,8 @@ QString TFormTcdvOperateInfoReport::PoliceName(int code)
     QSqlQuery q(DM->Con());
     QSqlError e;
     if (!HistoryExec(q, PoliceNameSql(), {{QStringLiteral(":POLICE_CODE"), code}}, &e)) {
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        // The database's message, or that the connection was lost; the report's rows stay.
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return QString();
     }
     return q.next() ? q.value(0).toString() : QString();
@@ -244,13 +245,19 @@ bool TFormTcdvOperateInfoReport::eventFilter(QObject *watched, QEvent *e)
         const int caret = bedPolice->cursorPosition();
         bedPolice->setText(QString::number(code));
         bedPolice->setCursorPosition(std::min(caret, int(bedPolice->text().size())));
-        ShowPoliceName();
+        RunKeyReads(this, [this] { ShowPoliceName(); });
         return true;
     }
     if (enter) {
-        ShowPoliceName();
-        bedPolice->setFocus();
-        actSearch->trigger();
+        // the name and the search: one box when the connection is lost
+        DM->RunAsOneOperation(
+            this,
+            [this] {
+                ShowPoliceName();
+                bedPolice->setFocus();
+                actSearch->trigger();
+            },
+            DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return true;
     }
     if (k->modifiers() & Qt::ControlModifier)

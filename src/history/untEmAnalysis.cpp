@@ -250,8 +250,12 @@ void TfrmEmAnalysis::BuildTop()
     // edtTCDVChange: the name and the detector list follow the text; FTCDV_ID does not.
     connect(edtTCDV, &QLineEdit::textChanged, this, [this](const QString &text) {
         const int n = text.trimmed().toInt();
-        lblTCDV_NAME->setText(GetLcName(n));
-        LoadDetectorList(n);
+        // the reads that follow each key: one box for an outage, saying the connection
+        // was lost
+        RunKeyReads(this, [this, n] {
+            lblTCDV_NAME->setText(GetLcName(n));
+            LoadDetectorList(n);
+        });
     });
     lblPeriod = label("lblPeriod");
     edtFromYmd = new QDateEdit(pnlTop);
@@ -540,15 +544,18 @@ void TfrmEmAnalysis::SetTCDV_ID(int id)
 
 void TfrmEmAnalysis::LoadDetectorList(int lc)
 {
-    mmTFDT->Clear();
     QSqlQuery q(DM->Con());
     QSqlError e;
     const QString sql = AnalysisDetectorListSql(Tx(QStringLiteral("IDS_14")) + Tx(QStringLiteral("IDS_15")),
                                                 Tx(QStringLiteral("IDS_16")) + Tx(QStringLiteral("IDS_17")));
-    if (HistoryExec(q, sql, {{QStringLiteral(":INT_LCNO"), lc}}, &e))
+    if (HistoryExec(q, sql, {{QStringLiteral(":INT_LCNO"), lc}}, &e)) {
+        mmTFDT->Clear();
         mmTFDT->LoadQuery(q);
-    else
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    } else if (DM->ConError(e)) {
+        // The list follows each key: one box for an outage, saying the connection was
+        // lost; the list shown stays.
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    }
 }
 
 void TfrmEmAnalysis::PickIntersection()
@@ -698,8 +705,9 @@ void TfrmEmAnalysis::DrawChart(TAnalysisSource source)
         QSqlQuery qry(DM->Con());
         QSqlError e;
         if (!HistoryExec(qry, s.Sql, s.Params, &e)) {
-            // The database's message; the chart and the legend of the last search stay.
-            DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+            // The database's message, or that the connection was lost; the chart and the
+            // legend of the last search stay.
+            DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
             return;
         }
         rows = ReadAnalysisRows(qry, source);

@@ -329,8 +329,11 @@ void TfrmEventHistory::FillDetails(int tab, int code)
                     &e)) {
         while (q.next())
             rows << qMakePair(q.value(0).toInt(), q.value(1).toString());
-    } else
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    } else if (DM->ConError(e)) {
+        // One box for an outage, saying the connection was lost; the rows found stay.
+        // The details of the code chosen before are not kept: they are not this code's.
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    }
     if (rows.size() == 2)
         return; // the entry for all and a single value: nothing to choose
     for (const auto &r : rows)

@@ -725,12 +725,13 @@ void TfrmTCDV_HS_Phase::Search()
         return;
     }
     TWaitCursor wait;
-    // Every statement first: a failed one is the database's message, once, and the
-    // page, the phase table, the history and its status pane stay as they were.
+    // Every statement first: a failed one is the database's message, or that the
+    // connection was lost, once, and the page, the phase table, the history and its
+    // status pane stay as they were.
     TPhaseSearchRead read;
     QSqlError e;
     if (!ReadSearch(&read, &e)) {
-        DM->ShowDbError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return;
     }
     FMapLink.Restart();

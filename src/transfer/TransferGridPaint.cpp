@@ -262,6 +262,19 @@ void TDifferenceLabelDelegate::paint(QPainter *painter, const QStyleOptionViewIt
         PaintMark(painter, option.rect);
 }
 
+TDifferenceCellDelegate::TDifferenceCellDelegate(std::function<bool(const QModelIndex &)> marked, QObject *parent)
+    : QStyledItemDelegate(parent), FMarked(std::move(marked))
+{
+}
+
+void TDifferenceCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (Marked(index))
+        PaintMark(painter, option.rect);
+}
+
 TDifferenceRowHeader::TDifferenceRowHeader(QTableWidget *grid, int compareColumn)
     : QHeaderView(Qt::Vertical, grid), FGrid(grid), FCompareColumn(compareColumn)
 {

@@ -167,6 +167,22 @@ protected:
 };
 
 
+// The cells that carry the difference mark by a rule of their own rather than by
+// a compare column: the holiday columns (their caption's flag) and the countdown-
+// timer cells (the window's entry per cell). The cell as the grid paints it, then
+// the mark at its right edge where `marked` holds.
+class TDifferenceCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    TDifferenceCellDelegate(std::function<bool(const QModelIndex &)> marked, QObject *parent = nullptr);
+    bool Marked(const QModelIndex &index) const { return FMarked && FMarked(index); }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    std::function<bool(const QModelIndex &)> FMarked;
+};
+
 class TDifferenceLabelDelegate : public TRingColumnDelegate
 {
     Q_OBJECT

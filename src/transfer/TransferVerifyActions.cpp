@@ -257,10 +257,8 @@ void SetHolidayMark(QTableWidget *grid, int i, bool marked)
         grid->setHorizontalHeaderItem(i, header);
     }
     header->setData(Qt::UserRole, marked ? QStringLiteral("1") : QString());
-    QFont f = header->font();
-    f.setBold(marked);
-    header->setFont(f);
-    header->setForeground(marked ? QBrush(Qt::red) : QBrush());
+    // the column's cells draw the mark
+    grid->viewport()->update();
 }
 
 bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
@@ -280,13 +278,12 @@ bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
     return c.Match;
 }
 
-void PaintCarTimer(TfrmTCDV_C_DBUpDn &w, const QList<int> &chk)
+// The countdown-timer cells draw their marks from ChkCarTimer: both grids repainted.
+void PaintCarTimer(TfrmTCDV_C_DBUpDn &w)
 {
     for (const char *name : {"gtvHCarTimer", "gtvLCarTimer"})
         if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
-            for (int r = 0; r < g->rowCount(); ++r)
-                for (int col = 2; col < g->columnCount(); ++col)
-                    PaintDifferenceCell(g, r, col, chk.value(r * 16 + col - 2) == 1);
+            g->viewport()->update();
 }
 
 // The countdown timers; false in compared when the row counts differ.
@@ -302,7 +299,7 @@ bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
         return true;
     compared = true;
     w.ChkCarTimer = c.Chk;
-    PaintCarTimer(w, c.Chk);
+    PaintCarTimer(w);
     return c.Match;
 }
 
@@ -342,7 +339,7 @@ void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
             break;
         case vkCarTimer:
             w.ChkCarTimer.fill(0);
-            PaintCarTimer(w, w.ChkCarTimer);
+            PaintCarTimer(w);
             break;
         default:
             for (const TVerifyGrid &pair : spec.Grids) {

@@ -716,6 +716,21 @@ void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
                     }
                 }
             }
+    // The holiday columns carry the mark when their caption flags them; the
+    // countdown-timer cells when their entry of ChkCarTimer is 1. Their texts keep
+    // their own colour.
+    for (const char side : {'H', 'L'}) {
+        if (QTableWidget *g = Grid(QStringLiteral("gtv%1HolyDayPlan").arg(QLatin1Char(side))))
+            g->setItemDelegate(new TDifferenceCellDelegate(
+                [g](const QModelIndex &index) { return index.column() >= 1 && VerifyHolidayMarked(g, index.column()); },
+                g));
+        if (QTableWidget *g = Grid(QStringLiteral("gtv%1CarTimer").arg(QLatin1Char(side))))
+            g->setItemDelegate(new TDifferenceCellDelegate(
+                [this](const QModelIndex &index) {
+                    return index.column() >= 2 && ChkCarTimer.value(index.row() * 16 + index.column() - 2) == 1;
+                },
+                g));
+    }
 }
 
 void TfrmTCDV_C_DBUpDn::SetTabVisibility()

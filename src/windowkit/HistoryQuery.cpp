@@ -781,6 +781,20 @@ bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params
     return false;
 }
 
+void RunKeyReads(QWidget *owner, const std::function<void()> &reads)
+{
+    if (!DM) {
+        reads();
+        return;
+    }
+    const bool known = DM->ConnectionLost();
+    DM->BeginQuietLoss();
+    reads();
+    const QSqlError lost = DM->EndQuietLoss();
+    if (lost.isValid() && !known)
+        DM->ShowOperationError(owner, lost, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+}
+
 // ---------------------------------------------------------------- work aside
 
 namespace {

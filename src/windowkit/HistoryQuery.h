@@ -31,6 +31,7 @@
 
 #include "foundation/TypeUnit.h"
 
+class QWidget;
 struct TXlsxTable;
 
 // The rows of one block.
@@ -233,6 +234,13 @@ public:
 // connection, the data module's connection is reopened and the statement runs once
 // more on it. False with the error in *error.
 bool HistoryExec(QSqlQuery &query, const QString &sql, const QVariantMap &params, QSqlError *error);
+
+// The reads that follow each key of a number typed (the name, the detector list):
+// a lost connection that they find is shown in one box, saying that the connection
+// was lost and the rows shown are kept (the data module's box of an operation),
+// and none when the connection was known to be lost before the key, so that
+// typing brings no storm of boxes.
+void RunKeyReads(QWidget *owner, const std::function<void()> &reads);
 
 // The values of a column's filter list read from FilterListSql (first field the
 // value, the second its count) as entries: at most `limit`, ordered by text; a NULL

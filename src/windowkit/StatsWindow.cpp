@@ -204,8 +204,12 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
         w->installEventFilter(this);
 
     connect(edtSrchValue, &QLineEdit::textChanged, this, [this] {
-        lblTCDV_NAME->setText(GetLcName(edtSrchValue->text().trimmed().toInt()));
-        NumberEdited();
+        // the reads that follow each key: one box for an outage, saying the connection
+        // was lost
+        RunKeyReads(this, [this] {
+            lblTCDV_NAME->setText(GetLcName(edtSrchValue->text().trimmed().toInt()));
+            NumberEdited();
+        });
     });
     InstallIdEditKeys(edtSrchValue, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); },
                       [this] { actSearch->trigger(); }, true);

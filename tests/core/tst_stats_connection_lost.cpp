@@ -1,7 +1,11 @@
-// The detector status and the traffic statistics windows with the database server
-// gone: a search says that the connection was lost and the rows stay, as in every
-// other window; once the server is back the next search runs without a box. A
-// MariaDB server of this program alone, stopped and started again.
+// The detector status, traffic statistics and the other history windows with the
+// database server gone: a search, or the read that follows a number typed or a code
+// chosen, says that the connection was lost (once) and the rows stay, as in every
+// other window; once the server is back the same step runs without a box. A MariaDB
+// server of this program alone, stopped and started again.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QSqlQuery>
 #include <QTest>
 #include <functional>
@@ -12,6 +16,11 @@
 #include "core/GridModel.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
+#include "history/DetectorListView.h"
+#include "history/TcdvOperateInfoReport.h"
+#include "history/untEmAnalysis.h"
+#include "history/untEventHistory.h"
+#include "history/untTCDV_HS_Phase.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "history/untTFDT_NOW.h"
@@ -35,6 +44,18 @@ QStringList Rows(const TGridModel *m)
             cells << m->Text(r, c);
         rows << cells.join(QLatin1Char('|'));
     }
+    return rows;
+}
+
+// Every row of every list a window shows: its grids and its list boxes.
+QStringList AllRows(const QWidget *w)
+{
+    QStringList rows;
+    for (const TGridModel *m : w->findChildren<TGridModel *>())
+        rows << Rows(m) << QStringLiteral("--");
+    for (const QListWidget *l : w->findChildren<QListWidget *>())
+        for (int i = 0; i < l->count(); ++i)
+            rows << l->item(i)->text();
     return rows;
 }
 } // namespace
@@ -74,53 +95,106 @@ private slots:
         FServer.Stop();
     }
 
+    // step: what the operator does (a search, a number typed, a code chosen); the
+    // step is taken with the intersection shown, then with the server gone with
+    // another one, then with the server back with the first again.
     void searchWithTheServerGone_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("detector status now") << "TfrmTFDT_NOW";
-        QTest::newRow("intersection traffic statistics") << "TfrmTCDV_TR_Stt";
-        QTest::newRow("detector traffic statistics") << "TfrmTFDT_HS_Stt";
+        QTest::addColumn<QString>("step");
+        QTest::newRow("detector status now") << "TfrmTFDT_NOW" << "search";
+        QTest::newRow("intersection traffic statistics") << "TfrmTCDV_TR_Stt" << "search";
+        QTest::newRow("detector traffic statistics") << "TfrmTFDT_HS_Stt" << "search";
+        QTest::newRow("detector traffic statistics, number typed") << "TfrmTFDT_HS_Stt" << "number";
+        QTest::newRow("phase history") << "TfrmTCDV_HS_Phase" << "search";
+        QTest::newRow("analysis chart") << "TfrmEmAnalysis" << "search";
+        QTest::newRow("analysis, number typed") << "TfrmEmAnalysis" << "number";
+        QTest::newRow("event history, event code chosen") << "TfrmEventHistory" << "code";
+        QTest::newRow("operating report, police code stepped") << "TFormTcdvOperateInfoReport" << "code";
+        QTest::newRow("operating report, police code and Enter") << "TFormTcdvOperateInfoReport" << "enter";
     }
     void searchWithTheServerGone()
     {
         QFETCH(QString, window);
+        QFETCH(QString, step);
         ScriptedMsgDlg boxes;
         std::unique_ptr<QWidget> w;
-        std::function<void()> search;
-        const TGridModel *model = nullptr;
+        std::function<void(int lc)> act;
+        std::function<QStringList()> shown;
         if (window == "TfrmTFDT_NOW") {
             auto *now = new TfrmTFDT_NOW;
             w.reset(now);
             now->SetTCDV_ID(FLc);
-            search = [now] { now->Search(); };
-            model = now->Model;
-        } else {
+            act = [now](int) { now->Search(); };
+            shown = [now] { return Rows(now->Model); };
+        } else if (window == "TfrmTCDV_TR_Stt" || window == "TfrmTFDT_HS_Stt") {
             TStatsWindow *stats = window == "TfrmTCDV_TR_Stt" ? static_cast<TStatsWindow *>(new TfrmTCDV_TR_Stt)
                                                                 : new TfrmTFDT_HS_Stt;
             w.reset(stats);
             stats->SetTCDV_ID(FLc);
-            search = [stats] { stats->Search(); };
-            model = stats->qryList;
+            if (step == "search") {
+                act = [stats](int) { stats->Search(); };
+                shown = [stats] { return Rows(stats->qryList); };
+            } else {
+                act = [stats](int lc) { stats->edtSrchValue->setText(QString::number(lc)); };
+                shown = [stats] { return AllRows(stats); };
+            }
+        } else if (window == "TfrmTCDV_HS_Phase") {
+            auto *phase = new TfrmTCDV_HS_Phase;
+            w.reset(phase);
+            phase->SetTCDV_ID(FLc);
+            act = [phase](int) { phase->Search(); };
+            shown = [phase] { return AllRows(phase); };
+        } else if (window == "TfrmEmAnalysis") {
+            auto *analysis = new TfrmEmAnalysis;
+            w.reset(analysis);
+            analysis->SetTCDV_ID(FLc);
+            if (step == "search")
+                act = [analysis](int) { analysis->actDrawTfdtChartExecute(); };
+            else
+                act = [analysis](int lc) { analysis->edtTCDV->setText(QString::number(lc)); };
+            shown = [analysis] { return AllRows(analysis); };
+        } else if (window == "TfrmEventHistory") {
+            auto *events = new TfrmEventHistory;
+            w.reset(events);
+            QVERIFY(events->cbxDataType2->count() > 1);
+            // the intersection tab's code: the first, then another
+            act = [this, events](int lc) { events->cbxDataType2->setCurrentIndex(lc == FLc ? 0 : 1); };
+            shown = [events] { return AllRows(events); };
+        } else {
+            auto *report = new TFormTcdvOperateInfoReport;
+            w.reset(report);
+            if (step == "code")
+                act = [this, report](int lc) {
+                    report->bedPolice->setFocus();
+                    QTest::keyClick(report->bedPolice, lc == FLc ? Qt::Key_Down : Qt::Key_Up);
+                };
+            else
+                act = [report](int) {
+                    report->bedPolice->setFocus();
+                    QTest::keyClick(report->bedPolice, Qt::Key_Return);
+                };
+            shown = [report] { return AllRows(report); };
         }
         w->show();
-        search();
-        const QStringList before = Rows(model);
+        act(FLc);
+        const QStringList before = shown();
         boxes.clear();
 
         QVERIFY(FServer.Stop());
-        search();
+        act(FLc + 1);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().caption, kLostCaption);
         QCOMPARE(boxes.last().text, kLostRead);
-        QCOMPARE(Rows(model), before);
+        QCOMPARE(shown(), before);
 
         QVERIFY(FServer.Start());
         QSqlDatabase::database("reader", false).close();
         QTest::qWait(600); // past the pause between two attempts of one outage
         boxes.clear();
-        search();
+        act(FLc);
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(Rows(model), before);
+        QCOMPARE(shown(), before);
     }
 };
 

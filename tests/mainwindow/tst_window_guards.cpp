@@ -8,9 +8,10 @@
 //     drawn) asks once on closing after its page said it holds edits; No keeps it,
 //     Yes closes it;
 //   - a window whose edits live in a dialog it opens (the transfer window's holiday
-//     all-download dialog) or on its page (the point editors' points) gets its edit
-//     there, and the dialog or window asks the same way; F5 of a point editor asks
-//     once and No keeps the edit;
+//     all-download dialog), on its page (the point editors' points) or in a list it
+//     loads from a workbook (the outline tool, with a workbook another program
+//     wrote) gets its edit there, and the dialog or window asks the same way; F5 of
+//     a point editor asks once and No keeps the edit;
 //   - a window without edits closes without a question; only the windows named as
 //     having nothing to edit may make no edit, every other row that made none fails.
 // The windows come from the main window's action table and from the registry of
@@ -22,6 +23,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScopeGuard>
@@ -34,6 +36,7 @@
 
 #include "ConsoleUnderTest.h"
 #include "core/GridModel.h"
+#include "core/FileDialogService.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/WindowRegistry.h"
@@ -186,12 +189,17 @@ const QSet<QString> &NothingToEdit()
     return classes;
 }
 
-// The windows whose only edit is a list read from a workbook the operator picks
-// (the outline tool): not edited here.
-const QSet<QString> &EditedOnlyFromAFile()
+// Every row of a grid model, as shown.
+QStringList ModelRows(const TGridModel *m)
 {
-    static const QSet<QString> classes{"TFormSaTool"};
-    return classes;
+    QStringList rows;
+    for (int r = 0; m && r < m->RecordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->ColumnCount(); ++c)
+            cells << m->Text(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 // An edit made where the window keeps it other than in its own grid: the widget
@@ -247,6 +255,27 @@ TOwnEdit OwnEdit(QWidget *window, const QString &windowClass)
         if (!e.Model)
             return {};
         return {window, [e] { return e.Kept(); }};
+    }
+    if (windowClass == QLatin1String("TFormSaTool")) {
+        // a list loaded from a workbook openpyxl wrote (tests/intersection/data/interop,
+        // its README says how), not yet written to the database
+        auto *load = window->findChild<QPushButton *>(QStringLiteral("btnLoad"));
+        auto *view = window->findChild<TGridView *>(QStringLiteral("gtvGrid"));
+        if (!load || !view)
+            return {};
+        const QStringList listed = ModelRows(view->GridModel());
+        {
+            ScriptedFileDialog files;
+            files.enqueue(qEnvironmentVariable("SC_SOURCE_DIR")
+                          + QStringLiteral("/tests/intersection/data/interop/outlines-openpyxl.xlsx"));
+            load->click();
+            QCoreApplication::processEvents();
+        }
+        QPointer<TGridModel> model(view->GridModel());
+        const QStringList loaded = ModelRows(model);
+        if (loaded.isEmpty() || loaded == listed)
+            return {};
+        return {window, [model, loaded] { return model && ModelRows(model) == loaded; }};
     }
     if (windowClass == QLatin1String("TFormCopyGroup") || windowClass == QLatin1String("TFormCopyInt")) {
         // a copy set up: the target number typed
@@ -414,11 +443,6 @@ private slots:
                  qPrintable(windowClass + (pageEdits ? ": takes page edits" : ": takes no page edits")));
         // Every row makes an edit, but for the windows that hold nothing to edit.
         const bool edited = edit.Model || own.Target || pageEdits;
-        if (EditedOnlyFromAFile().contains(windowClass) && !edited) {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QSKIP("its only edit is a list read from a workbook");
-        }
         QVERIFY2(edited != NothingToEdit().contains(windowClass),
                  qPrintable(windowClass + (edited ? ": made an edit, though named as holding nothing to edit"
                                                   : ": made no edit")));

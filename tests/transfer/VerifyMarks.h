@@ -8,10 +8,19 @@
 #include <QTableWidget>
 
 #include "transfer/TransferActions.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
 namespace {
+
+// Whether the delegate of a countdown-timer cell draws the difference mark in it.
+inline bool CarTimerCellMarked(QTableWidget *g, int r, int c)
+{
+    const QModelIndex index = g->model()->index(r, c);
+    const auto *d = qobject_cast<const TDifferenceCellDelegate *>(g->itemDelegateForIndex(index));
+    return d && d->Marked(index);
+}
 
 // Every mark a kind shows, one side ("H" centre, "L" controller): grid rows as
 // "Pair:row", labels by name, holidays as "holiday:position", countdown-timer
@@ -38,11 +47,11 @@ inline QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
         break;
     }
     case vkCarTimer: {
-        // the painted cells of the side's grid
+        // the cells of the side's grid that its delegate draws the mark in
         QTableWidget *g = w.Grid(QStringLiteral("gtv%1CarTimer").arg(side));
         for (int r = 0; g && r < g->rowCount(); ++r)
             for (int c = 2; c < g->columnCount(); ++c)
-                if (g->item(r, c) && g->item(r, c)->font().bold())
+                if (CarTimerCellMarked(g, r, c))
                     marks << QStringLiteral("cell:%1").arg(r * 16 + c - 2);
         break;
     }

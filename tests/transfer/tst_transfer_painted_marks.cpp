@@ -3,10 +3,13 @@
 // of that field carries the red mark in its label cell or its row indicator, in
 // both grids, read from what the grids paint (never from their compare columns,
 // which stay hidden). A field no cell shows (the time-difference plan number of a
-// reservation entry of another control type) is marked all the same.
+// reservation entry of another control type) is marked all the same. A holiday
+// carries the mark in its column's cell, a countdown-timer entry in its own cell,
+// whose text is not turned red.
 #include <QAction>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -24,6 +27,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "transfer/TransferActions.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/UPDNUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
@@ -46,7 +50,36 @@ QByteArray Centre(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
     case vkReservation: return w.HFunctionTable;
     case vkInOutPed: return w.HInOutPed;
     case vkConflictMap: return w.HConflictMap;
+    case vkFlashMap: return w.HFlashMap;
+    case vkWeekPlan: return w.HWeekPlan;
+    case vkHoliday: return w.HHoliDayPlan;
+    case vkSpillBack: return w.HSpillBacks;
+    case vkVMSMsg: return w.HVMSMsgs;
+    case vkVMSSchd: return w.HVMSSchds;
+    case vkCarTimer: return w.HCarTimer;
     default: return {};
+    }
+}
+
+// The simulator store's block and the upload action of a kind, the option-board
+// kinds included.
+QString BlockName(TVerifyKind kind)
+{
+    switch (kind) {
+    case vkSpillBack: return QStringLiteral("SpillBacks");
+    case vkVMSMsg: return QStringLiteral("VMSMsgs");
+    case vkVMSSchd: return QStringLiteral("VMSSchds");
+    default: return StoreName(kind);
+    }
+}
+
+QString UploadOf(TVerifyKind kind)
+{
+    switch (kind) {
+    case vkSpillBack: return QStringLiteral("actUpTFDTEx");
+    case vkVMSMsg: return QStringLiteral("actUpVMSMsg");
+    case vkVMSSchd: return QStringLiteral("actUpVMSSchd");
+    default: return UploadAction(kind);
     }
 }
 
@@ -67,32 +100,43 @@ bool HasRedPatch(const QImage &image)
     return false;
 }
 
-// What the grid paints for one row: each shown cell through the delegate the
-// view paints it with, and the row's indicator section.
+// What the grid paints for one cell, through the delegate the view paints it with.
+bool CellPaintedMarked(QTableWidget *g, int row, int c)
+{
+    const QModelIndex index = g->model()->index(row, c);
+    QImage img(qMax(40, g->columnWidth(c)), qMax(18, g->rowHeight(row)), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QStyleOptionViewItem option;
+    option.rect = img.rect();
+    option.widget = g;
+    option.font = g->font();
+    option.palette = g->palette();
+    option.state = QStyle::State_Enabled;
+    g->itemDelegateForIndex(index)->paint(&p, option, index);
+    p.end();
+    // a differing cell shows red text; only the mark is a solid patch
+    return HasRedPatch(img);
+}
+
+// What the grid paints for one row: each shown cell, and the row's indicator
+// section.
 bool RowPaintedMarked(QTableWidget *g, int row)
 {
-    const int height = qMax(18, g->rowHeight(row));
-    for (int c = 0; c < g->columnCount(); ++c) {
-        if (g->isColumnHidden(c))
-            continue;
-        const QModelIndex index = g->model()->index(row, c);
-        QImage img(qMax(40, g->columnWidth(c)), height, QImage::Format_ARGB32);
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (!g->isColumnHidden(c) && CellPaintedMarked(g, row, c))
+            return true;
+    QHeaderView *header = g->verticalHeader();
+    if (auto *indicators = qobject_cast<TDifferenceRowHeader *>(header); indicators && !header->isVisible()) {
+        // a grid on a page not shown: its indicator as the header paints it
+        QImage img(qMax(34, header->width()), qMax(18, g->rowHeight(row)), QImage::Format_ARGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        QStyleOptionViewItem option;
-        option.rect = img.rect();
-        option.widget = g;
-        option.font = g->font();
-        option.palette = g->palette();
-        option.state = QStyle::State_Enabled;
-        g->itemDelegateForIndex(index)->paint(&p, option, index);
+        indicators->PaintIndicator(&p, img.rect(), row);
         p.end();
-        // a differing cell shows red text; only the mark is a solid patch
         if (HasRedPatch(img))
             return true;
-    }
-    QHeaderView *header = g->verticalHeader();
-    if (header && header->isVisible() && header->sectionSize(row) > 0) {
+    } else if (header && header->isVisible() && header->sectionSize(row) > 0) {
         g->scrollToItem(g->item(row, 0) ? g->item(row, 0) : nullptr);
         if (g->item(row, 0))
             g->scrollToItem(g->item(row, 0));
@@ -111,6 +155,34 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     w.PageControl()->setCurrentWidget(w.Tab(VerifyKindSpec(kind).Tab));
     QCoreApplication::processEvents();
     QStringList marks;
+    if (kind == vkFlashMap || kind == vkWeekPlan) {
+        // each label as it is drawn, its mark with it
+        for (int i = 1; i <= (kind == vkFlashMap ? 34 : 7); ++i) {
+            const QString name = kind == vkFlashMap ? FlashMapLabelNames(i).at(side == QLatin1Char('H') ? 0 : 1)
+                                                    : QStringLiteral("lbl%1WeekPlan%2").arg(side).arg(i);
+            QLabel *label = w.Label(name);
+            if (label && label->isVisible() && HasRedPatch(label->grab().toImage()))
+                marks << name.mid(4);
+        }
+        return marks;
+    }
+    if (kind == vkHoliday) {
+        // holiday i in column i of the one row
+        QTableWidget *g = w.Grid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
+        for (int i = 1; g && g->rowCount() > 0 && i < g->columnCount(); ++i)
+            if (CellPaintedMarked(g, 0, i))
+                marks << QStringLiteral("holiday:%1").arg(i);
+        return marks;
+    }
+    if (kind == vkCarTimer) {
+        // entry r x 16 + c - 2 in row r, column c from 2
+        QTableWidget *g = w.Grid(QStringLiteral("gtv%1CarTimer").arg(side));
+        for (int r = 0; g && r < g->rowCount(); ++r)
+            for (int c = 2; c < g->columnCount(); ++c)
+                if (CellPaintedMarked(g, r, c))
+                    marks << QStringLiteral("cell:%1").arg(r * 16 + c - 2);
+        return marks;
+    }
     for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids) {
         QTableWidget *g = w.Grid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
         if (!g)
@@ -135,7 +207,7 @@ private slots:
     void oneField();
 
 private:
-    std::unique_ptr<TfrmTCDV_C_DBUpDn> Window();
+    std::unique_ptr<TfrmTCDV_C_DBUpDn> Window(int lc = kLc);
     TMsgDlgRequest UploadVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind);
 
     TRcSimConsole F;
@@ -162,7 +234,7 @@ void TransferPaintedMarksTest::init()
     F.Sim->clearFailure();
 }
 
-std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferPaintedMarksTest::Window()
+std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferPaintedMarksTest::Window(int lc)
 {
     auto w = std::make_unique<TfrmTCDV_C_DBUpDn>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -170,7 +242,7 @@ std::unique_ptr<TfrmTCDV_C_DBUpDn> TransferPaintedMarksTest::Window()
     w->WalkPauseMs = 0;
     w->resize(1400, 1000);
     w->show();
-    w->SetTCDV_ID(kLc);
+    w->SetTCDV_ID(lc);
     return w;
 }
 
@@ -178,7 +250,7 @@ TMsgDlgRequest TransferPaintedMarksTest::UploadVerify(TfrmTCDV_C_DBUpDn &w, TVer
 {
     w.PageControl()->setCurrentWidget(w.Tab(VerifyKindSpec(kind).Tab));
     w.ShowTab(VerifyKindSpec(kind).Tab);
-    QAction *up = w.Action(UploadAction(kind));
+    QAction *up = w.Action(UploadOf(kind));
     QAction *verify = w.Action(VerifyKindSpec(kind).Action);
     if (!up || !verify)
         return {};
@@ -235,6 +307,26 @@ void TransferPaintedMarksTest::oneField_data()
         << vkInOutPed << 2 * 11 << 0x01 << QStringList{"InOutPed:0"} << "방향별 출력맵이 일치하지 않습니다.";
     QTest::newRow("conflict map row 0 lamp 1")
         << vkConflictMap << 0 << 0x40 << QStringList{"ConflictMap:0"} << "모순맵 테이블이 일치하지 않습니다.";
+    QTest::newRow("flash map vehicle output 2")
+        << vkFlashMap << 1 << 0x01 << QStringList{"VEH2"} << "플래시 맵이 일치하지 않습니다.";
+    QTest::newRow("weekly plan wednesday")
+        << vkWeekPlan << 2 << 0x01 << QStringList{"WeekPlan3"} << "주간 계획이 일치하지 않습니다.";
+    // the day-plan number of the first holiday with a date (found at -2)
+    QTest::newRow("holiday first dated plan number")
+        << vkHoliday << -2 << 0x01 << QStringList{} << "특수일 계획이 일치하지 않습니다.";
+    // straight direction 3 (byte 2), wireless (bit 1): row 1, column 4
+    QTest::newRow("countdown timer straight 3 wireless")
+        << vkCarTimer << 2 << 0x02 << QStringList{"cell:18"} << "사용여부가 일치하지 않습니다.";
+    // the option-board kinds on the four-lamp controller, whose centre holds entries
+    // of them: the lowest bit of the first byte in use (found at -3), marked in the
+    // row of its entry (spill-back entries of 2 bytes, VMS messages of 64, schedules
+    // of 16)
+    QTest::newRow("spill-back first byte in use")
+        << vkSpillBack << -3 << 0x01 << QStringList{} << "검지기 구성이 일치하지 않습니다.";
+    QTest::newRow("VMS message first byte in use")
+        << vkVMSMsg << -3 << 0x01 << QStringList{} << "VMS 메시지가 일치하지 않습니다.";
+    QTest::newRow("VMS schedule first byte in use")
+        << vkVMSSchd << -3 << 0x01 << QStringList{} << "VMS 스케줄이 일치하지 않습니다.";
 }
 
 void TransferPaintedMarksTest::oneField()
@@ -244,8 +336,10 @@ void TransferPaintedMarksTest::oneField()
     QFETCH(int, mask);
     QFETCH(QStringList, marks);
     QFETCH(QString, message);
-    auto w = Window();
-    const QString name = StoreName(kind);
+    const bool optionBoard = kind == vkSpillBack || kind == vkVMSMsg || kind == vkVMSSchd;
+    const int lc = optionBoard ? Lc4L : kLc;
+    auto w = Window(lc);
+    const QString name = BlockName(kind);
     w->ShowTab(VerifyKindSpec(kind).Tab);
     const QByteArray centre = Centre(*w, kind);
     QVERIFY(!centre.isEmpty());
@@ -255,16 +349,29 @@ void TransferPaintedMarksTest::oneField()
                 at = ch * DetectorEntrySize + 5, marks = {QStringLiteral("DtrConfig:%1").arg(ch)};
         if (at < 0) // no channel in use: channel 1 comes into use on the controller
             at = 4, marks = {QStringLiteral("DtrConfig:0")};
+    } else if (at == -2) {
+        // a holiday is three bytes: month, day, day-plan number
+        for (int i = 0; i < HolidayEntries && at < 0; ++i)
+            if (centre.at(i * 3) != 0)
+                at = i * 3 + 2, marks = {QStringLiteral("holiday:%1").arg(i + 1)};
+        QVERIFY2(at >= 0, "no holiday with a date in the centre copy");
+    } else if (at == -3) {
+        const int entry = kind == vkSpillBack ? 2 : kind == vkVMSMsg ? 64 : 16;
+        const QString pair = kind == vkSpillBack ? "TFDTEx" : kind == vkVMSMsg ? "VMSMsg" : "VMSSchd";
+        for (int i = 0; i < centre.size() && at < 0; ++i)
+            if (centre.at(i) != 0)
+                at = i, marks = {QStringLiteral("%1:%2").arg(pair).arg(i / entry)};
+        QVERIFY2(at >= 0, "the centre holds no entry of this kind");
     }
 
     // the centre copy unaltered: nothing marked
-    QVERIFY(F.Store->setBlock(kLc, name, centre));
+    QVERIFY(F.Store->setBlock(lc, name, centre));
     TMsgDlgRequest box = UploadVerify(*w, kind);
     QCOMPARE(box.kind, mkInformation);
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(PaintedMarks(*w, kind, side), QStringList());
 
-    QVERIFY(F.Store->setBlock(kLc, name, Flip(centre, at, mask)));
+    QVERIFY(F.Store->setBlock(lc, name, Flip(centre, at, mask)));
     box = UploadVerify(*w, kind);
     QCOMPARE(box.text, message);
     QCOMPARE(box.kind, mkWarning);

@@ -20,6 +20,7 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "transfer/TransferActions.h"
+#include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/UPDNUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
@@ -29,6 +30,14 @@ using namespace TransferFixture;
 Q_DECLARE_METATYPE(TVerifyKind)
 
 namespace {
+
+// Whether the delegate of a cell draws the difference mark in it.
+bool CellMarkDrawn(QTableWidget *g, int r, int c)
+{
+    const QModelIndex index = g->model()->index(r, c);
+    const auto *d = qobject_cast<const TDifferenceCellDelegate *>(g->itemDelegateForIndex(index));
+    return d && d->Marked(index);
+}
 
 // The rows of a grid whose compare column holds 1.
 QList<int> MarkedRows(QTableWidget *g, int column)
@@ -213,14 +222,16 @@ private slots:
             // straight direction 3, wireless: row 1, column 4, entry 18
             QCOMPARE(w.ChkCarTimer.count(1), 1);
             QCOMPARE(w.ChkCarTimer.at(18), 1);
+            // the mark drawn in that cell of both grids; its text keeps its colour
             for (QTableWidget *g : {h, l}) {
-                QVERIFY(g->item(1, 4)->font().bold());
-                QVERIFY(!g->item(1, 5)->font().bold());
+                QVERIFY(CellMarkDrawn(g, 1, 4));
+                QVERIFY(!CellMarkDrawn(g, 1, 5));
+                QVERIFY(!g->item(1, 4)->font().bold());
             }
             // refilling a side takes the marks away
             w.DisplayLSide(TTransferTab(tab));
             QCOMPARE(w.ChkCarTimer.count(1), 0);
-            QVERIFY(!h->item(1, 4)->font().bold());
+            QVERIFY(!CellMarkDrawn(h, 1, 4));
             return;
         }
         QCOMPARE(MarkedRows(h, column), rows);
