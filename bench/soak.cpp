@@ -8,7 +8,9 @@
 // every round).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-soak [rounds] [minutes]
 // The run stops after `minutes` (default 15) at the end of a round; the figures are
-// then those of the rounds done, and the line says so.
+// then those of the rounds done, and the line says so. Each printed round also shows
+// the heap in use and the heap free but held; with SOAK_OBJECTS=1 it lists the
+// classes whose count of live objects changed since the round printed before.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -18,6 +20,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <malloc.h>
+#include <mutex>
+#include <unordered_set>
 #include <unistd.h>
 
 #include "ConsoleUnderTest.h"
@@ -26,6 +30,9 @@
 #include "core/siLang.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "mapview/MapViewControllerUnit.h"
+
+// Qt's table of hooks for tools that follow objects (QtCore exports it).
+Q_DECL_IMPORT extern quintptr qtHookData[];
 
 namespace {
 
@@ -81,6 +88,9 @@ struct TSoakConsole : TConsoleUnderTest
         sim = TestRcSim::Start(endpoint, 1500, rcsim::Options(), &error);
         if (!sim)
             return error;
+        // The simulator runs in the console's process: it keeps no growing record of
+        // what it received.
+        sim->setCaptureLimit(1000);
         RegisterConsoleWindows();
         services = std::make_unique<TScopedMainServices>([](TMainServices &s) {
             s.AppServerLauncher = [](const QString &) { return false; };
@@ -174,12 +184,58 @@ void OpenAndClose(TSoakConsole &c, const TTarget &t)
 
 double Mb(qint64 kb) { return kb / 1024.0; }
 
+// SOAK_OBJECTS=1: the live objects by class, counted through Qt's object hooks (the
+// classes whose count a round grows are what a closed window leaves behind).
+std::mutex gLiveLock;
+std::unordered_set<QObject *> *gLive = nullptr;
+void AddObject(QObject *o)
+{
+    std::lock_guard<std::mutex> lock(gLiveLock);
+    if (gLive)
+        gLive->insert(o);
+}
+void RemoveObject(QObject *o)
+{
+    std::lock_guard<std::mutex> lock(gLiveLock);
+    if (gLive)
+        gLive->erase(o);
+}
+void WatchObjects()
+{
+    // The hook table's slots: 3 an object made, 4 an object destroyed.
+    gLive = new std::unordered_set<QObject *>;
+    qtHookData[3] = reinterpret_cast<quintptr>(&AddObject);
+    qtHookData[4] = reinterpret_cast<quintptr>(&RemoveObject);
+}
+QMap<QString, int> LiveObjects()
+{
+    QMap<QString, int> out;
+    std::lock_guard<std::mutex> lock(gLiveLock);
+    if (!gLive)
+        return out;
+    for (QObject *o : *gLive)
+        ++out[QString::fromLatin1(o->metaObject()->className())];
+    return out;
+}
+void PrintObjectGrowth(const QMap<QString, int> &before, const QMap<QString, int> &now)
+{
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (it.value() != before.value(it.key()))
+            std::printf("   %+6d %s (%d)\n", it.value() - before.value(it.key()), qPrintable(it.key()), it.value());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!now.contains(it.key()))
+            std::printf("   %+6d %s (0)\n", -it.value(), qPrintable(it.key()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const bool census = qEnvironmentVariableIsSet("SOAK_OBJECTS");
+    if (census)
+        WatchObjects();
     InitMapViewRuntime();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 200;
@@ -192,7 +248,6 @@ int main(int argc, char *argv[])
     }
     // Logged in: the first states in, the main window drawn.
     QTest::qWait(3000);
-    malloc_trim(0);
     const qint64 login = DevicePlaybackDay::ResidentKb();
     const QList<TTarget> targets = Targets();
     std::printf("%lld windows a round, %d rounds at most, %d minutes at most\n", (long long)targets.size(), rounds, minutes);
@@ -200,6 +255,7 @@ int main(int argc, char *argv[])
     t.start();
     qint64 first = 0, last = 0;
     int done = 0;
+    QMap<QString, int> objects;
     // SOAK_IDLE=1: rounds of ten seconds that open nothing (the console's own growth
     // over the same time, to tell it from the windows').
     const bool idle = qEnvironmentVariableIsSet("SOAK_IDLE");
@@ -211,16 +267,23 @@ int main(int argc, char *argv[])
                 OpenAndClose(console, target);
         TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(200);
-        malloc_trim(0);
+        // The console returns the freed pages itself half a second after a window
+        // goes (the figure is its own, not trimmed here).
+        QTest::qWait(800);
         ++done;
         last = DevicePlaybackDay::ResidentKb();
         if (r == 0)
             first = last;
-        if (done <= 3 || done % 10 == 0)
-            std::printf("round %3d: %8.1f MB resident, %lld widgets, %lld top-level (%.0f s)\n", done, Mb(last),
-                        (long long)QApplication::allWidgets().size(), (long long)QApplication::topLevelWidgets().size(),
-                        t.elapsed() / 1000.0);
+        if (done <= 3 || done % 10 == 0) {
+            // The heap: in use, and free but held (a growth of what is free is the
+            // allocator's fragments, not objects kept).
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("round %3d: %8.1f MB resident, %lld widgets, %lld top-level, heap %.1f MB in use, %.1f MB free "
+                        "(%.0f s)\n",
+                        done, Mb(last), (long long)QApplication::allWidgets().size(),
+                        (long long)QApplication::topLevelWidgets().size(), heap.uordblks / 1048576.0,
+                        heap.fordblks / 1048576.0, t.elapsed() / 1000.0);
+        }
         if (qEnvironmentVariableIsSet("SOAK_LIST") && done <= 3) {
             // What a round leaves: the top-level widgets by class.
             QMap<QString, int> kinds;
@@ -228,6 +291,12 @@ int main(int argc, char *argv[])
                 ++kinds[QString::fromLatin1(w->metaObject()->className())];
             for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
                 std::printf("   %4d %s\n", it.value(), qPrintable(it.key()));
+        }
+        if (census && (done <= 3 || done % 5 == 0)) {
+            // Since the round before the last census (round 1: since login).
+            const QMap<QString, int> now = LiveObjects();
+            PrintObjectGrowth(objects, now);
+            objects = now;
         }
         std::fflush(stdout);
         if (t.elapsed() > qint64(minutes) * 60000)

@@ -82,6 +82,10 @@ CREATE TABLE IF NOT EXISTS SCS_L_EVENT (
   -- and for one target.
   KEY IX_SCS_L_EVENT_SEEK (EVENT_CREDATE DESC, EVENT_KIND, EVENT_NO, EVENT_CODE, EVENT_ALL, EVENT_VALUE),
   KEY IX_SCS_L_EVENT_NOSEEK (EVENT_KIND, EVENT_NO, EVENT_CREDATE DESC, EVENT_CODE, EVENT_ALL, EVENT_VALUE),
+  -- The filter lists of the event code and of the detail code: whether a period
+  -- holds a record of one code (and detail) is one look-up.
+  KEY IX_SCS_L_EVENT_CODESEEK (EVENT_KIND, EVENT_CODE, EVENT_CREDATE),
+  KEY IX_SCS_L_EVENT_VALUESEEK (EVENT_KIND, EVENT_CODE, EVENT_VALUE, EVENT_CREDATE),
   -- Every target of one kind (the group tab's groups): newest first, no sort.
   KEY IX_SCS_L_EVENT_KINDSEEK (EVENT_KIND, EVENT_CREDATE DESC, EVENT_NO, EVENT_CODE, EVENT_ALL, EVENT_VALUE)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

@@ -1,6 +1,35 @@
 #include "core/WindowRegistry.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// After a window is freed, the allocator's free pages go back to the system (a
+// while later, once for windows closed together): glibc keeps the pages a window
+// freed inside its heaps, so a console that opens and closes windows for weeks
+// would keep the most it ever held.
+constexpr int kTrimDelayMs = 500;
+
+void ReturnFreedMemorySoon()
+{
+#ifdef __GLIBC__
+    static bool pending = false;
+    if (pending || !QCoreApplication::instance())
+        return;
+    pending = true;
+    QTimer::singleShot(kTrimDelayMs, QCoreApplication::instance(), [] {
+        pending = false;
+        malloc_trim(0);
+    });
+#endif
+}
+
+} // namespace
 
 QHash<QString, QPointer<QWidget>> &TWindowRegistry::Entries()
 {
@@ -33,6 +62,7 @@ void TWindowRegistry::Register(const QString &key, QWidget *window)
         // Only this window's entry: a newer window of the same key stays.
         if (it != e.end() && (it.value().isNull() || it.value().data() == window))
             e.erase(it);
+        ReturnFreedMemorySoon();
     });
 }
 

@@ -211,6 +211,32 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
         s.ValueSources.insert(QStringLiteral("I.INT_NAME"),
                               THistoryValueSource{QStringLiteral("SELECT INT_NAME AS LIST, INT_LCNO AS HIST_C1 FROM SCS_M_INTLC"),
                                                   {QStringLiteral("E.EVENT_NO")}});
+    // The intersections' or groups' numbers (a small integer): every number from the
+    // least of their kind to the greatest (two look-ups at the ends of the records'
+    // index of their kind and number), each asked along that index.
+    if (type == dtMariaDB) {
+        const QString kind = q.Tab == etGroup ? QStringLiteral("3") : QStringLiteral("2");
+        const QString end = QStringLiteral("(SELECT %1(EVENT_NO) FROM SCS_L_EVENT WHERE EVENT_KIND = ") + kind
+            + QStringLiteral(") + 32768");
+        s.ValueSources.insert(QStringLiteral("E.EVENT_NO"),
+                              THistoryValueSource{QStringLiteral("SELECT seq - 32768 AS LIST, seq - 32768 AS HIST_C1 FROM "
+                                                                 "seq_0_to_65535 WHERE seq BETWEEN ")
+                                                      + end.arg(QStringLiteral("MIN")) + QStringLiteral(" AND ")
+                                                      + end.arg(QStringLiteral("MAX")),
+                                                  {QStringLiteral("E.EVENT_NO")}, true});
+    }
+    // The event codes' and detail codes' texts: each code asked along the records'
+    // index of their kind and code (IX_SCS_L_EVENT_CODESEEK), each detail code along
+    // the one of their kind, code and detail (IX_SCS_L_EVENT_VALUESEEK).
+    if (type == dtMariaDB) {
+        s.ValueSources.insert(QStringLiteral("EC.EVENT_DESC"),
+                              THistoryValueSource{QStringLiteral("SELECT EVENT_DESC AS LIST, EVENT_CODE AS HIST_C1 FROM SCS_M_EVENT_CODE"),
+                                                  {QStringLiteral("E.EVENT_CODE")}});
+        s.ValueSources.insert(QStringLiteral("EV.EVENT_VALUE_DESC"),
+                              THistoryValueSource{QStringLiteral("SELECT EVENT_VALUE_DESC AS LIST, EVENT_CODE AS HIST_C1, "
+                                                                 "EVENT_VALUE AS HIST_C2 FROM SCS_M_EVENT_VALUE"),
+                                                  {QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE")}});
+    }
     return s;
 }
 

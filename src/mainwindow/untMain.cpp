@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QSet>
 #include <QProcess>
 #include <QPushButton>
@@ -60,6 +61,8 @@ TfrmMain *frmMain = nullptr;
 namespace {
 
 const QString kTable = QStringLiteral("TfrmMain");
+// The bound of the drawn pixmaps kept for the style and the icons (KB).
+constexpr int kPixmapCacheKb = 2048;
 
 bool ShellOpen(const QString &path, const QStringList &arguments)
 {
@@ -178,6 +181,11 @@ void TfrmMain::Retranslate()
 void TfrmMain::FormCreate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The pixmaps the style and the icons keep drawn: every window opened adds its
+    // own (their keys carry the window's palette and icons), so a console that opens
+    // and closes windows for weeks would hold the cache at its limit. Kept small,
+    // they are drawn again when needed.
+    QPixmapCache::setCacheLimit(kPixmapCacheKb);
     // 1. Actions and the menu bar by admin mode and grade.
     CreateActions();
     MainWindowBuilder::BuildUi(this, FUi);

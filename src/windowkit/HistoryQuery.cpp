@@ -570,7 +570,7 @@ bool HistoryReadFilterList(QSqlDatabase &db, TDBType type, const THistoryState &
         }
         // Records whose codes the table does not know show empty cells: the entry for
         // them when the server finds one within the budget, or cannot tell in it.
-        if (!hasNull) {
+        if (!hasNull && !state.ValueSources.value(expression).Whole) {
             QSqlQuery orphan(db);
             QSqlError e;
             const QString sql = (budget ? QStringLiteral("SET STATEMENT max_statement_time = %1 FOR ").arg(budgetMs / 1000.0)

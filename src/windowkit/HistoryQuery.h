@@ -67,6 +67,9 @@ struct THistoryValueSource
     QString ValuesSql;
     // The record's stored columns compared with HIST_C1, HIST_C2 ..., in their order.
     QStringList Columns;
+    // The values are every one the records can hold (not a table of names), so no
+    // record lacks one: the list offers no entry for empty cells.
+    bool Whole = false;
 };
 
 struct THistorySearch

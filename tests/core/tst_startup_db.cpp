@@ -215,6 +215,16 @@ private slots:
                            "CREATE INDEX IX_SCS_L_TFDT_SEEK ON SCS_L_TFDT (INT_LCNO, TFDT_CREDATE DESC, TFDT_NO)",
                            "CREATE INDEX IX_SCS_L_PPCINTOPERATE_NO ON SCS_L_PPCINTOPERATE (INT_PPCINT, INT_CREDATE DESC)"}
             << true;
+        // A database made before the event code's and detail code's filter lists were
+        // read along an index gets the indexes led by the records' kind and code.
+        QTest::newRow("event code and detail indexes missing")
+            << QStringList{"DROP INDEX IX_SCS_L_EVENT_CODESEEK ON SCS_L_EVENT",
+                           "DROP INDEX IX_SCS_L_EVENT_VALUESEEK ON SCS_L_EVENT"}
+            << QString()
+            << QStringList{"CREATE INDEX IX_SCS_L_EVENT_CODESEEK ON SCS_L_EVENT (EVENT_KIND, EVENT_CODE, EVENT_CREDATE)",
+                           "CREATE INDEX IX_SCS_L_EVENT_VALUESEEK ON SCS_L_EVENT (EVENT_KIND, EVENT_CODE, EVENT_VALUE, "
+                           "EVENT_CREDATE)"}
+            << true;
         // A database made before the priority control history of every intersection
         // was read in blocks gets the index of its order.
         QTest::newRow("priority control seek index missing")

@@ -2,9 +2,10 @@
 // events, 3,000 distinct server texts): a grid scrolled 20,000 rows down holds only
 // a few blocks, and the rows it let go read again equal to their first read, in a
 // list read by seek and in one read by position; the intersection name's filter
-// list holds every name of the month (the newest records name only a few), and a
-// column with more values than a list shows says how many it leaves out; a re-sort
-// keeps the focused row when it lies near the new order's top.
+// list holds every name of the month (the newest records name only a few), so do
+// the number's, the event code's and the detail code's, and a column with more values
+// than a list shows says how many it leaves out; a re-sort keeps the focused row when
+// it lies near the new order's top.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -82,14 +83,18 @@ private slots:
         // A month of a city: intersections 1 to 1,100 (the demo's keep their names),
         // 66,000 intersection events, one every 36 s, each intersection's events
         // together (the newest ones name only the last intersections), 3,000 distinct
-        // server texts.
+        // server texts. The first 600 events (the month's first six hours) carry
+        // codes and details no later event carries: 13/1, 13/2, 41/161 and 42/7 in
+        // turn; the others code 33 every third event, else 32, with details 0 to 4.
         QString error;
         QVERIFY2(TestDb::runScript(FDb.Name, QStringLiteral(
             "INSERT IGNORE INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO, INT_SAINDEX, INT_REGFLAG, POLICE_CODE) "
             "SELECT seq, CONCAT('교차로 ', LPAD(seq, 4, '0')), 1 + seq MOD 4, 1 + seq DIV 4, 1, 1 + seq MOD 2 FROM seq_1_to_%1;\n"
             "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) "
-            "SELECT '2026-02-01 00:00:00' + INTERVAL (seq * 36) SECOND, 2, 2, 1 + seq DIV %3, IF(seq MOD 3 = 0, 33, 32), "
-            "seq MOD 5, CONCAT('w', LPAD(seq MOD 3000, 4, '0')) FROM seq_0_to_%2;\n"
+            "SELECT '2026-02-01 00:00:00' + INTERVAL (seq * 36) SECOND, 2, 2, 1 + seq DIV %3, "
+            "IF(seq < 600, ELT(1 + seq MOD 4, 13, 13, 41, 42), IF(seq MOD 3 = 0, 33, 32)), "
+            "IF(seq < 600, ELT(1 + seq MOD 4, 1, 2, 161, 7), seq MOD 5), CONCAT('w', LPAD(seq MOD 3000, 4, '0')) "
+            "FROM seq_0_to_%2;\n"
             "ANALYZE TABLE SCS_L_EVENT, SCS_M_INTLC;\n")
                                                              .arg(kLcs).arg(kEvents - 1).arg(kEvents / kLcs),
                                       &error),
@@ -235,6 +240,85 @@ private slots:
                 names << e.Text;
         QCOMPARE(names.size(), 22);
         QVERIFY(names.contains(QStringLiteral("교차로 1051")));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The event code's, the detail code's and the intersection number's filter lists
+    // hold every value of the month, also those only the month's first hours carry
+    // (the newest 10,000 records hold codes 32 and 33 and intersections 934 to 1,100
+    // only), and an entry for the records whose codes have no text (details 32/3 and
+    // 33/0); a value chosen from the list filters by its codes.
+    void codeFilterListsComplete_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<qint64>("chosenCount");
+        QTest::newRow("event code")
+            << QStringLiteral("EVENT_CODE")
+            << QStringList{QStringLiteral("Change Intersection Mode"), QStringLiteral("Change Intersection Status"),
+                           QStringLiteral("Intersection Special Command"), QStringLiteral("Reservation"),
+                           QStringLiteral("Update Information")}
+            << false << QStringLiteral("Update Information") << qint64(300);
+        // "Light Control" is 33/3 (and other codes' details), "EMAP Control" 41/161
+        // (and 33/15 and 42/4): one entry each.
+        QTest::newRow("detail code")
+            << QStringLiteral("EVENT_VALUE")
+            << QStringList{QStringLiteral("Actuate Center Control"), QStringLiteral("Actuate Local Control"),
+                           QStringLiteral("EMAP Control"), QStringLiteral("Light Control"), QStringLiteral("Local Control"),
+                           QStringLiteral("MCU-SCU Communication"), QStringLiteral("Power"),
+                           QStringLiteral("Reload Parameter"), QStringLiteral("Restart Server"),
+                           QStringLiteral("Ring Mode"), QStringLiteral("SCU"), QStringLiteral("Sound-On")}
+            << true << QStringLiteral("Sound-On") << qint64(150);
+        // Every intersection number 1 to 1,100 (ordered as texts are), each of 60
+        // events; intersection 1051 holds events 63,000 to 63,059.
+        QStringList numbers;
+        for (int n = 1; n <= kLcs; ++n)
+            numbers << QString::number(n);
+        numbers.sort();
+        QTest::newRow("intersection number") << QStringLiteral("EVENT_NO") << numbers << false << QStringLiteral("1051")
+                                             << qint64(60);
+    }
+    void codeFilterListsComplete()
+    {
+        QFETCH(QString, column);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, empty);
+        QFETCH(QString, chosen);
+        QFETCH(qint64, chosenCount);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchMonth(w);
+        const int col = p->Model->ColumnIndex(column);
+        bool more = true, sampled = true;
+        qint64 leftOut = -1;
+        QStringList shown;
+        bool hasEmpty = false;
+        THistoryFilter pick;
+        for (const THistoryFilterEntry &e : p->FilterEntries(col, &more, &sampled, &leftOut)) {
+            if (e.Filter.Kind == THistoryFilter::fkNull)
+                hasEmpty = true;
+            else
+                shown << e.Text;
+            if (e.Text == chosen)
+                pick = e.Filter;
+        }
+        QVERIFY(!more);
+        QVERIFY(!sampled);
+        QCOMPARE(leftOut, 0);
+        QCOMPARE(shown, texts);
+        QCOMPARE(hasEmpty, empty);
+        QVERIFY(pick.Active());
+        p->ApplyFilter(pick);
+        THistoryListModel *m = p->Model;
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        QCOMPARE(qint64(m->rowCount()), chosenCount);
+        for (int r = 0; r < m->rowCount(); r += 7)
+            QCOMPARE(m->Text(r, col), chosen);
+        QCOMPARE(m->Text(m->rowCount() - 1, col), chosen);
         QCOMPARE(boxes.count(), 0);
     }
 
