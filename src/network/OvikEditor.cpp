@@ -414,8 +414,13 @@ void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
     for (const TNetRow &r : std::as_const(Rows(layer)))
         if (r.State != QLatin1String("N") || !loaded.contains(r.KeyValue))
             merged << r;
-    merged << rows;
-    Rows(layer) = merged;
+    // the loader's rows as they came when nothing drawn stays (no copy of a city's rows)
+    if (merged.isEmpty()) {
+        Rows(layer) = rows;
+    } else {
+        merged << rows;
+        Rows(layer) = std::move(merged);
+    }
     FLoaderAnswered[Index(layer)] = true;
     // the page's operations on stored objects that came before their rows
     const QList<TPendingOp> pending = std::exchange(FPending[Index(layer)], {});

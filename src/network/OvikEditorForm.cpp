@@ -491,8 +491,23 @@ void TFormOvikEditor::FillGrid(int layer)
     const int tmpState = m->ColumnIndex(QStringLiteral("TMP_State"));
     const bool rebuild = m->RecordCount() != rows.size();
     if (rebuild) {
-        m->BeginUpdate();
-        m->SetRecordCount(rows.size());
+        // Rows came or went (a loader's 100,000 links): the records are laid out in
+        // one pass and shown in one step, not set cell by cell.
+        const int count = m->ColumnCount(), keyIdx = m->KeyValueIdx(), stateIdx = m->StateIdx();
+        TGridModel::TRecords records;
+        records.reserve(rows.size());
+        for (const TNetRow &r : rows) {
+            QVector<QVariant> rec(count);
+            for (int c = 0; c < cols.size() && c < count; ++c) rec[c] = CellOf(r, cols.at(c).Col);
+            if (tmpId >= 0) rec[tmpId] = r.TmpID;
+            if (tmpState >= 0) rec[tmpState] = r.TmpState;
+            if (keyIdx >= 0) rec[keyIdx] = QVariant::fromValue(TRowKey{r.KeyValue});
+            if (stateIdx >= 0) rec[stateIdx] = r.State.isEmpty() ? QVariant() : QVariant(r.State);
+            records.append(std::move(rec));
+        }
+        m->RestoreRecords(records);
+        if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
+        return;
     }
     auto put = [m](int rec, int col, const QVariant &v) {
         const QVariant old = m->Value(rec, col);
@@ -509,7 +524,6 @@ void TFormOvikEditor::FillGrid(int layer)
         if (!(m->KeyValue(rec) == TRowKey{r.KeyValue})) m->SetKeyValue(rec, TRowKey{r.KeyValue});
         if (m->State(rec) != r.State) m->SetState(rec, r.State);
     }
-    if (rebuild) m->EndUpdate();
     if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
 }
 
@@ -584,7 +598,7 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
 namespace {
 // The most of a stored layer handed to the page in one script: a city's layer goes
 // in many such pieces, one per turn of the event loop.
-constexpr qsizetype kLayerPieceBytes = 256 * 1024;
+constexpr qsizetype kLayerPieceBytes = 128 * 1024;
 } // namespace
 
 void TFormOvikEditor::StartLayerHandover()
