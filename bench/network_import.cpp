@@ -4,7 +4,8 @@
 // the insert (tables emptied, chunked inserts, layer row, GEOM of all links, one
 // transaction) and the export of the stored links. Each is printed beside the
 // time QJsonDocument takes to parse the same file, as a ratio (goal of the
-// window's Convert: under 5).
+// window's Convert: under 5), with the longest stall of the window's thread during
+// the Convert (limit 100 ms) and the console's resident memory per 100,000 links.
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-network_import [links]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@
 #include <cstdio>
 
 #include "CoreKitSupport.h"
+#include "DevicePlaybackDay.h"
+#include "HistoryBench.h"
 #include "TestDb.h"
 #include "core/FileDialogService.h"
 #include "core/Quorval.h"
@@ -75,16 +78,25 @@ int main(int argc, char *argv[])
         if (!f.open(QIODevice::WriteOnly) || f.write(utf8) != utf8.size()) return 1;
     }
     double windowMs = 0;
+    qint64 convertStall = 0, loadedKb = 0, convertedKb = 0;
     {
         TfrmLinkTool w;
         w.rbUtf8->setChecked(true);
         ScriptedFileDialog files;
         files.enqueue(path);
+        w.show();
         w.btnLoadClick();
+        loadedKb = DevicePlaybackDay::ResidentKb();
+        HistoryBench::TLateness lateness;
+        lateness.Start("convert");
         t.restart();
         w.btnConvertClick();
+        // the rows shown: the grids laid out and painted
         QApplication::processEvents();
         windowMs = double(t.nsecsElapsed()) / 1e6;
+        lateness.End();
+        convertStall = lateness.Worst();
+        convertedKb = DevicePlaybackDay::ResidentKb();
         if (w.GridModel(0)->rowCount() != links || boxes.count() != 0) {
             std::fprintf(stderr, "the link tool shows %d rows\n", w.GridModel(0)->rowCount());
             return 1;
@@ -119,6 +131,10 @@ int main(int argc, char *argv[])
     std::printf("import file of %d links (%.1f MB): QJsonDocument parse %.1f ms\n", links, utf8.size() / 1e6, parseMs);
     std::printf("link tool Convert, click to rows in its grids: %.1f ms   ratio %.2f   (goal under 5)\n", windowMs,
                 windowMs / parseMs);
+    std::printf("  longest stall of the window's thread during the Convert: %lld ms   limit 100 ms   ratio %.2f\n",
+                static_cast<long long>(convertStall), convertStall / 100.0);
+    std::printf("  console's resident memory per 100,000 links: %.0f MB with the file loaded, %.0f MB with the rows shown\n",
+                loadedKb * 100000.0 / links / 1024.0, convertedKb * 100000.0 / links / 1024.0);
     std::printf("convert (%lld link rows, %lld vertex rows, layer text): %.1f ms   ratio %.2f\n",
                 static_cast<long long>(c.Headers.size()), static_cast<long long>(c.Details.size()), convertMs,
                 convertMs / parseMs);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/JsEscape.h"
+#include "network/NetJson.h"
 
 namespace {
 
@@ -312,6 +313,41 @@ QString TOvikEditorModel::CounterScript(int layer, qint64 number)
     return QStringLiteral(" if (%1 < %2) %1 = %2; ").arg(counter, JsNum(number));
 }
 
+QStringList TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset,
+                                           int appPort, qsizetype pieceBytes)
+{
+    QStringList out{QStringLiteral(" ovikBeginLayers(%1, %2); ").arg(zoomOffset).arg(appPort)};
+    QString counters;
+    const auto layer = [&](int kind, const QString &text, const char *idName) {
+        TNetJson::TFeatureSpans spans;
+        qint64 highest = 0;
+        // the text as parsed and written again, each feature its bytes in it
+        if (TNetJson::ScanFeatures(text.toUtf8(), idName, &spans) && spans.HasFeatures) {
+            const QByteArray head = QByteArrayLiteral(" ovikAddFeatures(") + QByteArray::number(kind) + ", [";
+            QByteArray piece;
+            const auto flush = [&] {
+                if (piece.isEmpty()) return;
+                out << QString::fromUtf8(head + piece + "]); ");
+                piece.clear();
+            };
+            for (const auto &item : spans.Items) {
+                const qsizetype size = item.End - item.Begin;
+                if (!piece.isEmpty() && piece.size() + size + 1 > pieceBytes) flush();
+                if (!piece.isEmpty()) piece += ',';
+                piece.append(spans.Text.constData() + item.Begin, size);
+                if (item.HasId && OvikCellFits(TOvikCol::ID, item.Id)) highest = qMax(highest, item.Id.toLongLong());
+            }
+            flush();
+        }
+        out << QStringLiteral(" ovikEndLayer(%1); ").arg(kind);
+        counters += CounterScript(kind, highest);
+    };
+    layer(OvikLayer::Node, nodeLayer, "NODE_ID");
+    layer(OvikLayer::Link, linkLayer, "LINK_ID");
+    out << QStringLiteral(" ovikEndLayers(); ") + counters;
+    return out;
+}
+
 qint64 TOvikEditorModel::HighestDrawnID(int layer) const
 {
     qint64 highest = 0;
@@ -378,8 +414,13 @@ void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
     for (const TNetRow &r : std::as_const(Rows(layer)))
         if (r.State != QLatin1String("N") || !loaded.contains(r.KeyValue))
             merged << r;
-    merged << rows;
-    Rows(layer) = merged;
+    // the loader's rows as they came when nothing drawn stays (no copy of a city's rows)
+    if (merged.isEmpty()) {
+        Rows(layer) = rows;
+    } else {
+        merged << rows;
+        Rows(layer) = std::move(merged);
+    }
     FLoaderAnswered[Index(layer)] = true;
     // the page's operations on stored objects that came before their rows
     const QList<TPendingOp> pending = std::exchange(FPending[Index(layer)], {});

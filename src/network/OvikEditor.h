@@ -75,6 +75,17 @@ public:
     // linkSeq for links): the script that raises the counter to `number`, never
     // lowers it (empty for other layers).
     static QString CounterScript(int layer, qint64 number);
+    // The stored node and link layers as the page takes them: the scripts to run in
+    // turn, each of a bounded size, so that no one hand-over holds the window and
+    // the page draws while the rest comes. Only parsed collections reach the page:
+    // ovikBeginLayers(zoomOffset, appPort), then per layer ovikAddFeatures(layer,
+    // [features]) for each piece of about `pieceBytes` (a larger feature goes alone)
+    // and ovikEndLayer(layer), then ovikEndLayers() with the counters raised to the
+    // highest stored numbers (what is drawn meanwhile never takes a stored number).
+    // A text that is no collection is an empty layer. Needs no window: a worker
+    // makes the scripts.
+    static QStringList LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
+                                     qsizetype pieceBytes);
     // The highest number among the rows the operator drew (state I), 0 without any.
     qint64 HighestDrawnID(int layer) const;
     // The length request of a link row (script 13).

@@ -3,6 +3,7 @@
 #include "foundation/Cp949.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -489,8 +491,23 @@ void TFormOvikEditor::FillGrid(int layer)
     const int tmpState = m->ColumnIndex(QStringLiteral("TMP_State"));
     const bool rebuild = m->RecordCount() != rows.size();
     if (rebuild) {
-        m->BeginUpdate();
-        m->SetRecordCount(rows.size());
+        // Rows came or went (a loader's 100,000 links): the records are laid out in
+        // one pass and shown in one step, not set cell by cell.
+        const int count = m->ColumnCount(), keyIdx = m->KeyValueIdx(), stateIdx = m->StateIdx();
+        TGridModel::TRecords records;
+        records.reserve(rows.size());
+        for (const TNetRow &r : rows) {
+            QVector<QVariant> rec(count);
+            for (int c = 0; c < cols.size() && c < count; ++c) rec[c] = CellOf(r, cols.at(c).Col);
+            if (tmpId >= 0) rec[tmpId] = r.TmpID;
+            if (tmpState >= 0) rec[tmpState] = r.TmpState;
+            if (keyIdx >= 0) rec[keyIdx] = QVariant::fromValue(TRowKey{r.KeyValue});
+            if (stateIdx >= 0) rec[stateIdx] = r.State.isEmpty() ? QVariant() : QVariant(r.State);
+            records.append(std::move(rec));
+        }
+        m->RestoreRecords(records);
+        if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
+        return;
     }
     auto put = [m](int rec, int col, const QVariant &v) {
         const QVariant old = m->Value(rec, col);
@@ -507,7 +524,6 @@ void TFormOvikEditor::FillGrid(int layer)
         if (!(m->KeyValue(rec) == TRowKey{r.KeyValue})) m->SetKeyValue(rec, TRowKey{r.KeyValue});
         if (m->State(rec) != r.State) m->SetState(rec, r.State);
     }
-    if (rebuild) m->EndUpdate();
     if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
 }
 
@@ -557,7 +573,9 @@ void TFormOvikEditor::ShowFocus(int layer, int row, bool selected)
 
 void TFormOvikEditor::Script(const QString &s)
 {
-    if (FPage && !s.isEmpty()) FPage->ExecuteJavaScript(s);
+    if (s.isEmpty()) return;
+    if (FHandingOver) FHandover << s; // after the stored layers
+    else if (FPage) FPage->ExecuteJavaScript(s);
 }
 
 void TFormOvikEditor::EditCell(int layer, int row, TOvikCol col, const QString &value)
@@ -577,31 +595,58 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
     return handled;
 }
 
-QString TFormOvikEditor::LayerScript() const
+namespace {
+// The most of a stored layer handed to the page in one script: a city's layer goes
+// in many such pieces, one per turn of the event loop.
+constexpr qsizetype kLayerPieceBytes = 128 * 1024;
+} // namespace
+
+void TFormOvikEditor::StartLayerHandover()
 {
-    // The stored layers go into the page only as parsed collections. The page
-    // numbers a drawn node or link from its counter, which the loaders set only
-    // when they answer: until then the counters start above the stored layers'
-    // numbers, so that nothing drawn meanwhile takes a stored object's place.
-    auto parsed = [](const QString &text, const char *idName, qint64 *highest) {
-        *highest = 0;
-        TNetJson j;
-        TNetJson *features = TNetJson::Parse(text.toUtf8(), &j) ? NetworkData::Features(j) : nullptr;
-        if (!features) return NetworkData::EmptyCollection();
-        for (const TNetJson &f : features->Items()) {
-            const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
-            const TNetJson *id = props && props->IsObject() ? props->Member(idName) : nullptr;
-            if (id && OvikCellFits(TOvikCol::ID, id->Text())) *highest = qMax(*highest, id->Text().toLongLong());
-        }
-        return QString::fromUtf8(j.Write());
-    };
-    qint64 nodes = 0, links = 0;
-    const QString nodeLayer = parsed(DM ? DM->G_NodeGeoJson : QString(), "NODE_ID", &nodes);
-    const QString linkLayer = parsed(DM ? DM->G_LinkGeoJson : QString(), "LINK_ID", &links);
+    // Parsing and writing the stored layers again for the page takes seconds at a
+    // city's size: a worker makes the pieces, and what the window has for the page
+    // meanwhile waits behind them, so that the page gets everything in order.
+    FHandingOver = true;
+    FHandover.clear();
+    const int round = ++FHandoverRound;
+    const QString node = DM ? DM->G_NodeGeoJson : QString();
+    const QString link = DM ? DM->G_LinkGeoJson : QString();
     const int offset = DM ? qMin<int>(DM->G_NODE_MAXZOOM_OFFSET, DM->G_LINK_MAXZOOM_OFFSET) + 2 : 6;
-    return QStringLiteral(" ovikDrawLayers(%1, %2, %3, %4); ")
-               .arg(nodeLayer, linkLayer, QString::number(offset), QString::number(DM ? DM->G_APP_CTRL_PORT : 0))
-        + TOvikEditorModel::CounterScript(OvikLayer::Node, nodes) + TOvikEditorModel::CounterScript(OvikLayer::Link, links);
+    const int port = DM ? DM->G_APP_CTRL_PORT : 0;
+    QPointer<TFormOvikEditor> self = this;
+    QThread *t = QThread::create([self, round, node, link, offset, port] {
+        QStringList scripts = TOvikEditorModel::LayerHandover(node, link, offset, port, kLayerPieceBytes);
+        QMetaObject::invokeMethod(qApp, [self, round, scripts = std::move(scripts)]() mutable {
+            if (self) self->LayerHandoverReady(round, std::move(scripts));
+        }, Qt::QueuedConnection);
+    });
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+}
+
+void TFormOvikEditor::LayerHandoverReady(int round, QStringList scripts)
+{
+    if (round != FHandoverRound || !FHandingOver) return; // the page was loaded again since
+    scripts.append(FHandover);
+    FHandover = std::move(scripts);
+    PumpLayerHandover(round);
+}
+
+void TFormOvikEditor::PumpLayerHandover(int round)
+{
+    if (round != FHandoverRound || !FHandingOver) return;
+    if (FHandover.isEmpty()) {
+        FHandingOver = false;
+        return;
+    }
+    const QString s = FHandover.takeFirst();
+    if (FPage && !s.isEmpty()) FPage->ExecuteJavaScript(s);
+    if (FHandover.isEmpty()) {
+        FHandingOver = false; // what comes now goes straight to the page
+        return;
+    }
+    // the next piece after the window's other events
+    QTimer::singleShot(0, this, [this, round] { PumpLayerHandover(round); });
 }
 
 void TFormOvikEditor::MapViewInit()
@@ -622,7 +667,7 @@ void TFormOvikEditor::MapViewInit()
         FLoadedLinkLayer = DM->G_LinkGeoJson;
         FLayersGiven = true;
     }
-    Script(LayerScript());
+    StartLayerHandover();
     if (EditorHostRef().StartLoaders) EditorHostRef().StartLoaders(this);
     Script(QStringLiteral(" map.createPane(\"paneTfdt\").style.zIndex = 430; "));
     UpdateActions();
@@ -792,6 +837,10 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
 void TFormOvikEditor::Reload()
 {
     FModel.ResetLoad();
+    // what was still to go to the page is for the page that is loaded again
+    FHandingOver = false;
+    FHandover.clear();
+    ++FHandoverRound;
     if (FPage) {
         FPage->SetIsLoading(true);
         FPage->Load(DM ? DM->G_OVIK_EDITOR_URL : QString());

@@ -126,7 +126,13 @@ private:
     bool Validated();
     bool SaveDb(bool writeFiles, const QString &node, const QString &link);
     QString FLayerFailure; // the layer file that failed after the last committed save
-    QString LayerScript() const;
+    // The stored layers to the page in pieces (see TOvikEditorModel::LayerHandover).
+    void StartLayerHandover();
+    void LayerHandoverReady(int round, QStringList scripts);
+    void PumpLayerHandover(int round);
+    bool FHandingOver = false;   // scripts wait in FHandover until the layers are given
+    QStringList FHandover;
+    int FHandoverRound = 0;      // a page load's hand-over; older results are dropped
     // The question before a save overwrites rows another console changed.
     QString StaleQuestion(const QStringList &nodes, const QStringList &links) const;
 

@@ -93,10 +93,13 @@ inline TFormOvikEditor *OpenNetworkEditor(const std::shared_ptr<P> *page)
     w->SetLng("127.1");
     w->SetZoom("13");
     w->show();
-    // The three loaders answer on the user-interface thread.
+    // The three loaders answer on the user-interface thread; their scripts reach the
+    // page after the stored layers.
     QTest::qWaitFor([&] {
+        const QString all = (*page)->All();
         return w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3
-            && (*page)->All().contains("window.loadEndEx(\"tfdt\"); ");
+            && all.contains("window.loadEndEx(\"tfdt\"); ") && all.contains("window.loadEndEx(\"node\"); ")
+            && all.contains("window.loadEndEx(\"link\"); ");
     }, 10000);
     // The page draws the layers and answers for each.
     for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});

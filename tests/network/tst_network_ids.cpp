@@ -50,6 +50,7 @@
 #include "network/untNodeTool.h"
 #include "network/untSimpleNodeEditor.h"
 #include "core/KitTexts.h"
+#include "TestDbAdmin.h"
 
 namespace {
 
@@ -361,8 +362,6 @@ private slots:
     // order holds however slowly either side runs.
     void layerFileFailsAfterCommit()
     {
-        QSKIP("the save's insert no longer waits on the lock this set-up holds since saves check what another "
-              "console stored first; the order of commit and file is to be held another way");
         const QString layers = QDir(DM->G_APP_PATH).filePath("layers");
         const QString moved = layers + ".moved";
         QDir(moved).removeRecursively();
@@ -379,7 +378,11 @@ private slots:
         std::thread mover([&] {
             const QString cn = QStringLiteral("tst_network_ids_mover");
             {
-                QSqlDatabase db = TestDb::open(kDb, cn);
+                // The administrative account: the console's account sees no other
+                // session in the process list, and the save's statement gives up
+                // after the connection's read time-out (5 s), well after this
+                // watch has seen it wait.
+                QSqlDatabase db = TestDb::openAdmin(kDb, cn);
                 QSqlQuery q(db);
                 const bool ok = q.exec("SELECT GET_LOCK('tst_network_ids_node', 60)") && q.next() && q.value(0).toInt() == 1;
                 locked.set_value(ok);

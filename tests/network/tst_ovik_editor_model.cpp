@@ -175,6 +175,73 @@ private slots:
             "setTimeout(function () { map.removeLayer(imhereMarker) }, 3000);} "));
     }
 
+    // The stored layers handed to the page: begin, each layer's features in pieces of
+    // a bounded size as parsed and written compactly, each layer's end, then the end
+    // with the counters raised to the highest stored numbers that fit an identifier.
+    void layerHandover_data()
+    {
+        QTest::addColumn<QString>("nodes");
+        QTest::addColumn<QString>("links");
+        QTest::addColumn<int>("pieceBytes");
+        QTest::addColumn<QStringList>("scripts");
+        const QString n5 = "{\"properties\":{\"NODE_ID\":\"5\"}}";   // 30 bytes
+        const QString n7 = "{\"properties\":{\"NODE_ID\":7}}";     // 28 bytes
+        const QString n9 = "{\"properties\":{\"NODE_ID\":\"9\"}}";   // 30 bytes
+        const QString l3 = "{\"properties\":{\"LINK_ID\":\"3\"}}";
+        const auto coll = [](const QStringList &f) { return "{\"type\":\"FeatureCollection\",\"features\":[" + f.join(',') + "]}"; };
+        const QString begin = " ovikBeginLayers(6, 8080); ";
+        const QString endNodes = " ovikEndLayer(1); ", endLinks = " ovikEndLayer(2); ";
+        QTest::newRow("one piece a layer")
+            << coll({n5, n7, n9}) << coll({l3}) << 1000
+            << QStringList{begin, " ovikAddFeatures(1, [" + n5 + "," + n7 + "," + n9 + "]); ", endNodes,
+                           " ovikAddFeatures(2, [" + l3 + "]); ", endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 3) linkSeq = 3; "};
+        QTest::newRow("two features a piece")
+            << coll({n5, n7, n9}) << coll({l3}) << 59 // 30 + 1 + 28 fit, a third does not
+            << QStringList{begin, " ovikAddFeatures(1, [" + n5 + "," + n7 + "]); ", " ovikAddFeatures(1, [" + n9 + "]); ",
+                           endNodes, " ovikAddFeatures(2, [" + l3 + "]); ", endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 3) linkSeq = 3; "};
+        QTest::newRow("one byte short of two")
+            << coll({n5, n7, n9}) << coll({l3}) << 58
+            << QStringList{begin, " ovikAddFeatures(1, [" + n5 + "]); ", " ovikAddFeatures(1, [" + n7 + "]); ",
+                           " ovikAddFeatures(1, [" + n9 + "]); ", endNodes, " ovikAddFeatures(2, [" + l3 + "]); ", endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 3) linkSeq = 3; "};
+        QTest::newRow("a feature larger than a piece goes alone")
+            << coll({n5}) << coll({l3}) << 4
+            << QStringList{begin, " ovikAddFeatures(1, [" + n5 + "]); ", endNodes, " ovikAddFeatures(2, [" + l3 + "]); ",
+                           endLinks, " ovikEndLayers();  if (nodeSeq < 5) nodeSeq = 5;  if (linkSeq < 3) linkSeq = 3; "};
+        QTest::newRow("written with spaces, given compact")
+            << "{ \"type\" : \"FeatureCollection\",\n \"features\" : [ { \"properties\" : { \"NODE_ID\" : \"12\" } } ] }"
+            << coll({}) << 1000
+            << QStringList{begin, " ovikAddFeatures(1, [{\"properties\":{\"NODE_ID\":\"12\"}}]); ", endNodes, endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 12) nodeSeq = 12;  if (linkSeq < 0) linkSeq = 0; "};
+        QTest::newRow("no collection, a script after it")
+            << "not a collection" << coll({l3}) + "; alert(1)" << 1000
+            << QStringList{begin, endNodes, endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 0) nodeSeq = 0;  if (linkSeq < 0) linkSeq = 0; "};
+        QTest::newRow("identifiers that are no number do not count")
+            << coll({"{\"properties\":{\"NODE_ID\":\"abc\"}}", "{\"properties\":{\"NODE_ID\":\"12345678901\"}}",
+                     "{\"properties\":{\"NODE_ID\":\"-4\"}}", n7})
+            << coll({"{\"properties\":{\"NAME\":\"3\"}}"}) << 1000
+            << QStringList{begin,
+                           " ovikAddFeatures(1, [{\"properties\":{\"NODE_ID\":\"abc\"}},{\"properties\":{\"NODE_ID\":\"12345678901\"}},"
+                           "{\"properties\":{\"NODE_ID\":\"-4\"}}," + n7 + "]); ",
+                           endNodes, " ovikAddFeatures(2, [{\"properties\":{\"NAME\":\"3\"}}]); ", endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 7) nodeSeq = 7;  if (linkSeq < 0) linkSeq = 0; "};
+        QTest::newRow("Korean text stays as it is")
+            << coll({"{\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"시청앞 \\\"정문\\\"\"}}"}) << coll({}) << 1000
+            << QStringList{begin, " ovikAddFeatures(1, [{\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"시청앞 \\\"정문\\\"\"}}]); ",
+                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 2) nodeSeq = 2;  if (linkSeq < 0) linkSeq = 0; "};
+    }
+    void layerHandover()
+    {
+        QFETCH(QString, nodes);
+        QFETCH(QString, links);
+        QFETCH(int, pieceBytes);
+        QFETCH(QStringList, scripts);
+        QCOMPARE(TOvikEditorModel::LayerHandover(nodes, links, 6, 8080, pieceBytes), scripts);
+    }
+
     void loadFlagsAndMessages()
     {
         int linkLoaded = 0;
