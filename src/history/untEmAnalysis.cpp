@@ -38,6 +38,7 @@
 #include "foundation/QuorvalBase.h"
 #include "history/AnalysisChartView.h"
 #include "history/DetectorSql.h"
+#include "windowkit/HistoryPeriod.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/TickColumnDelegate.h"
 #include "windowkit/TrafficChart.h"
@@ -271,8 +272,10 @@ void TfrmEmAnalysis::BuildTop()
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
     }
-    for (QTimeEdit *t : {edtFromHms, edtToHms})
+    for (QTimeEdit *t : {edtFromHms, edtToHms}) {
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        AcceptTypedDigits(t);
+    }
     cbxChartType = new QComboBox(pnlTop);
     cbxChartType->setObjectName(QStringLiteral("cbxChartType"));
     cbxChartType->addItem(QString(), int(stSRS_LINE));

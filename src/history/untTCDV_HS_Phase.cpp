@@ -47,6 +47,7 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
+#include "windowkit/HistoryPeriod.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 #include "history/PhaseHistory.h"
@@ -252,6 +253,7 @@ void TfrmTCDV_HS_Phase::BuildUi()
     edtFromHms = new QTimeEdit(this);
     edtFromHms->setObjectName(QStringLiteral("edtFromHms"));
     edtFromHms->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    AcceptTypedDigits(edtFromHms);
     edtToYmd = new QDateEdit(this);
     edtToYmd->setObjectName(QStringLiteral("edtToYmd"));
     edtToYmd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -259,6 +261,7 @@ void TfrmTCDV_HS_Phase::BuildUi()
     edtToHms = new QTimeEdit(this);
     edtToHms->setObjectName(QStringLiteral("edtToHms"));
     edtToHms->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    AcceptTypedDigits(edtToHms);
     cbxGennType = new QComboBox(this);
     cbxGennType->setObjectName(QStringLiteral("cbxGennType"));
     cbxGennType->setMinimumWidth(120);

@@ -380,7 +380,9 @@ void TFormOvikEditor::Build()
 
     auto *bar = new QHBoxLayout;
     lay->addLayout(bar);
-    auto button = [&](QAction *&act, const char *name, const QKeySequence &key = {}) {
+    // A button of an action; `shown` false keeps the button hidden whatever the
+    // action's state (the action still runs when triggered).
+    auto button = [&](QAction *&act, const char *name, const QKeySequence &key = {}, bool shown = true) {
         act = new QAction(this);
         act->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) act->setShortcut(key);
@@ -388,18 +390,19 @@ void TFormOvikEditor::Build()
         auto *b = new QPushButton(this);
         b->setObjectName(QStringLiteral("btn") + QString::fromLatin1(name).mid(3));
         connect(b, &QPushButton::clicked, act, &QAction::trigger);
-        connect(act, &QAction::changed, b, [act, b] {
+        connect(act, &QAction::changed, b, [act, b, shown] {
             b->setText(act->text());
             b->setEnabled(act->isEnabled());
-            b->setVisible(act->isVisible());
+            b->setVisible(shown && act->isVisible());
         });
+        if (!shown) b->setVisible(false);
         return b;
     };
     const bool admin = DM && DM->G_ADMIN_MODE;
     bar->addWidget(button(actWebViewRefresh, "actWebViewRefresh", QKeySequence(Qt::Key_F5)));
     bar->addWidget(button(actShowDevTool, "actShowDevTool", QKeySequence(Qt::Key_F12)));
-    QPushButton *toJs = button(actSaveToJS, "actSaveToJS");
-    bar->addWidget(toJs);
+    // "노드링크갱신" is on the form but its button is never shown.
+    bar->addWidget(button(actSaveToJS, "actSaveToJS", {}, false));
     bar->addWidget(button(actGetTcdv, "actGetTcdv"));
     bar->addStretch();
     rgrpLayer = new QButtonGroup(this);
@@ -415,7 +418,6 @@ void TFormOvikEditor::Build()
     bar->addWidget(button(actSave, "actSave"));
     bar->addWidget(button(actCancel, "actCancel"));
     bar->addWidget(button(actClose, "actClose"));
-    toJs->setVisible(false);
     for (QAction *a : {actWebViewRefresh, actShowDevTool, actGetTcdv}) a->setVisible(admin);
     connect(rgrpLayer, &QButtonGroup::idClicked, this, [this] { Retranslate(); });
     // F5 reads the layers again: unsaved edits are dropped only when the operator agrees.
@@ -821,6 +823,13 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
         if (!FLayerFailure.isEmpty())
             ShowNetworkSaved(this, FLayerFailure);
         Reload();
+        return;
+    }
+    // The layer files follow the stored network: with edits not yet saved the page's
+    // collections hold them, so nothing is written and the operator is told why.
+    if (FModel.AnyEdited()) {
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FCore->Lang()->Text(QStringLiteral("strApplyUnsaved")),
+                   FCore->Lang()->Text(QStringLiteral("strApplyUnsavedCaption")), QString(), mkWarning);
         return;
     }
     TWaitCursor wait;

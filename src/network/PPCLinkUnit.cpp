@@ -1,6 +1,8 @@
 #include "network/PPCLinkUnit.h"
 
 #include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -10,11 +12,36 @@
 #include "network/PpcRoute.h"
 #include "core/KitTexts.h"
 
+namespace {
+bool EnglishActive()
+{
+    return TsiLangDispatcher::instance()->ActiveLanguage() == TsiLangDispatcher::LangEnglish;
+}
+} // namespace
+
+QString TPPCLinkForm::PageUrl(const QString &url, bool english)
+{
+    if (!english || url.isEmpty()) return url;
+    QUrl u(url);
+    QUrlQuery q(u);
+    q.removeAllQueryItems(QStringLiteral("lang"));
+    q.addQueryItem(QStringLiteral("lang"), QStringLiteral("en"));
+    u.setQuery(q);
+    return u.toString(QUrl::FullyEncoded);
+}
+
 TPPCLinkForm::TPPCLinkForm(QWidget *owner)
-    : TMapWindowFrame(owner, DM ? DM->G_LINK_EDITOR_URL : QString(), isSeparate)
+    : TMapWindowFrame(owner, PageUrl(DM ? DM->G_LINK_EDITOR_URL : QString(), EnglishActive()), isSeparate)
 {
     setObjectName(QStringLiteral("PPCLinkForm"));
     setWindowTitle(siText(QStringLiteral("TPPCLinkForm"), QStringLiteral("Caption")));
+    // The page's own texts follow the console's language.
+    connect(TsiLangDispatcher::instance(), &TsiLangDispatcher::languageChanged, this, [this] {
+        setWindowTitle(siText(QStringLiteral("TPPCLinkForm"), QStringLiteral("Caption")));
+        if (!IsLoading())
+            Run(QStringLiteral(" if (typeof setPageLanguage === 'function') setPageLanguage(%1); ")
+                    .arg(EnglishActive() ? QStringLiteral("\"en\"") : QStringLiteral("\"ko\"")));
+    });
     setMinimumSize(1250, 600);
     resize(1250, 700);
     if (DM) {

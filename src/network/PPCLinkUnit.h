@@ -11,6 +11,8 @@ class TPPCLinkForm : public TMapWindowFrame
     Q_OBJECT
 public:
     explicit TPPCLinkForm(QWidget *owner);
+    // The route page's address: the page's texts in English when asked ("lang=en").
+    static QString PageUrl(const QString &url, bool english);
 
     QString Lat() const { return FLat; }
     QString Lng() const { return FLng; }

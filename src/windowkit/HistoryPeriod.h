@@ -40,6 +40,15 @@ struct THistoryPeriodBoxes
     bool Check(QWidget *owner) const;
 };
 
+// Typed digits in a time box: each digit goes into the hour, minute or second under
+// the cursor wherever a click put it (the box's own typing drops a digit typed in
+// front of or between the digits of a section). A first digit stands alone ("1" is
+// 01) and a second completes the number when it fits ("1", "2" is 12) and moves on to
+// the next section; a digit that no second could follow ("3" for the hour) moves on
+// at once, and a second that does not fit starts the section again. The arrow keys
+// and everything else keep the box's own handling.
+void AcceptTypedDigits(QTimeEdit *edit);
+
 // The status line after a search: the row count and the result text, or the text
 // of no result.
 QString SearchResultText(qint64 rows);

@@ -2,13 +2,17 @@
 // node and a link loaded from the tables are selected, which puts them on the edit
 // layer; the edit tool drags the node and moves a vertex of the link, as the
 // operator's mouse does; the grid rows take the new places as updates, and the page's
-// save writes them into the tables and the layer files.
+// save writes them into the tables and the layer files. The files-only refresh
+// ("노드링크갱신") has no button on the form, whatever happens to its action, and
+// writes no layer file while the grids hold edits that are not saved.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPushButton>
+#include <functional>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -17,6 +21,7 @@
 #include "CoreKitSupport.h"
 #include "core/Quorval.h"
 #include "foundation/Cp949.h"
+#include "core/siLang.h"
 #include "core/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -51,6 +56,18 @@ QJsonArray FileFeatures(const QString &file, const QByteArray &prefix)
     return QJsonDocument::fromJson(b.mid(head.size()).chopped(1)).object().value("features").toArray();
 }
 
+QByteArray FileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+bool WriteFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 QJsonObject Feature(const QJsonArray &features, const char *idName, const QString &id)
 {
     for (const QJsonValue &v : features)
@@ -65,6 +82,17 @@ class TstOvikEditorEdits : public QObject
     Q_OBJECT
     std::unique_ptr<CoreKit::TDataModule> FDm;
     std::unique_ptr<ScriptedMsgDlg> FBoxes;
+
+    // The editor on the demo city's centre, not shown yet.
+    static TFormOvikEditor *NewEditor()
+    {
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.0");
+        w->SetZoom("15");
+        w->resize(1400, 900);
+        return w;
+    }
 
 private slots:
     void initTestCase()
@@ -174,6 +202,126 @@ private slots:
         const QJsonArray vertex = linkFeature.value("geometry").toObject().value("coordinates").toArray().at(0).toArray();
         QCOMPARE(vertex.at(0).toDouble(), 127.01);
         QCOMPARE(vertex.at(1).toDouble(), 37.51);
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
+    // The files-only refresh's button is hidden on the form and stays hidden
+    // through every change of its action; the other buttons of the bar show.
+    void applyButtonStaysHidden()
+    {
+        QPointer<TFormOvikEditor> w = NewEditor();
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        auto *apply = w->findChild<QPushButton *>("btnSaveToJS");
+        auto *save = w->findChild<QPushButton *>("btnSave");
+        QVERIFY(apply && save);
+        TsiLangDispatcher *lang = TsiLangDispatcher::instance();
+        const QList<std::pair<const char *, std::function<void()>>> changes{
+            {"opened and loaded", [] {}},
+            {"action disabled", [&] { w->actSaveToJS->setEnabled(false); }},
+            {"action enabled", [&] { w->actSaveToJS->setEnabled(true); }},
+            {"caption changed", [&] { w->actSaveToJS->setText(QStringLiteral("노드링크갱신")); }},
+            {"English", [&] { lang->SetActiveLanguage(TsiLangDispatcher::LangEnglish); }},
+            {"Korean again", [&] { lang->SetActiveLanguage(TsiLangDispatcher::LangKorean); }},
+            {"page reloaded",
+             [&] {
+                 w->Reload();
+                 QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+             }},
+        };
+        for (const auto &[name, change] : changes) {
+            change();
+            QVERIFY2(apply->isHidden(), name);
+            QVERIFY2(save->isVisibleTo(w), name);
+        }
+        // Triggered as the program does, the action still asks the page for its layers.
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        bool asked = false;
+        connect(bridge->Controller(), &TMapViewController::nativeCall, this,
+                [&asked](const QString &name, const QVariantList &, bool) { asked = asked || name == "saveToDBEx"; });
+        FBoxes->clear();
+        w->actSaveToJS->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 20000);
+        QVERIFY(apply->isHidden());
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
+    // A node dragged on the page and not saved: the files-only refresh writes no
+    // layer file, says nothing was applied, and the stored node is unchanged. Once
+    // the edit is dropped (Cancel), the refresh writes the files with the stored
+    // place and says "반영 성공".
+    void noLayerFileFromUnsavedEdits()
+    {
+        const QString nodeId = Row("SELECT MIN(NODE_ID) FROM SCS_M_NODE").value(0);
+        QVERIFY(!nodeId.isEmpty());
+        const QStringList storedBefore = Row("SELECT NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID = " + nodeId);
+        const QString nodeFile = DM->G_APP_PATH + "layers/nodeGeoJson.js";
+        const QString linkFile = DM->G_APP_PATH + "layers/linkGeoJson.js";
+        const QByteArray mark = "var nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[]};";
+        QVERIFY(WriteFile(nodeFile, mark));
+        QVERIFY(WriteFile(linkFile, mark));
+
+        QPointer<TFormOvikEditor> w = NewEditor();
+        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+        QVERIFY(bridge);
+        TMapViewController *ctl = bridge->Controller();
+        auto js = [ctl](const QString &script) { return ctl->EvaluateJavaScriptForTest(script, 20000); };
+        int answers = 0;
+        connect(ctl, &TMapViewController::nativeCall, this,
+                [&answers](const QString &name, const QVariantList &, bool) { answers += name == "saveToDBEx"; });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        const int nodeRow = w->Model().FindByKey(OvikLayer::Node, nodeId.toLongLong());
+        QVERIFY(nodeRow >= 0);
+
+        // The node selected and dragged 0.002 degrees north with the edit tool.
+        js(QString("nodeObj[%1].fire('click'); 1").arg(nodeId));
+        const QString moved = js(QString(R"JS(
+          (function () { try {
+            var handler = new L.EditToolbar.Edit(map, { featureGroup: editLayer });
+            handler.enable();
+            var n = nodeObj[%1], p = n.getLatLng();
+            n.editing._move(L.latLng(p.lat + 0.002, p.lng));
+            n.editing._fireEdit();
+            handler.save();
+            handler.disable();
+            return 'moved';
+          } catch (e) { return 'failed: ' + e; } })())JS").arg(nodeId)).toString();
+        QCOMPARE(moved, QStringLiteral("moved"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).at(nodeRow).State, QString("M"), 10000);
+
+        FBoxes->clear();
+        w->actSaveToJS->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QCOMPARE(FBoxes->last().kind, mkWarning);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("저장하지 않은 변경 내용이 있어 반영하지 않았습니다. 먼저 저장하세요."));
+        QVERIFY(FBoxes->last().caption != QStringLiteral("반영 성공"));
+        QCOMPARE(FileBytes(nodeFile), mark);
+        QCOMPARE(FileBytes(linkFile), mark);
+        QCOMPARE(Row("SELECT NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID = " + nodeId), storedBefore);
+        // The edit stays for a save.
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).at(nodeRow).State, QString("M"));
+
+        // Cancel drops the edit; the refresh now writes the stored place.
+        w->actCancel->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QVERIFY(!w->Model().AnyEdited());
+        FBoxes->clear();
+        w->actSaveToJS->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QCOMPARE(FBoxes->last().kind, mkInformation);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("변경내용이 반영되었습니다."));
+        QCOMPARE(FBoxes->last().caption, QStringLiteral("반영 성공"));
+        const QJsonArray point = Feature(FileFeatures(nodeFile, "var nodeGeoJson = "), "NODE_ID", nodeId)
+                                     .value("geometry").toObject().value("coordinates").toArray();
+        QCOMPARE(point.size(), 2);
+        QCOMPARE(point.at(1).toDouble(), storedBefore.value(0).toDouble());
+        QCOMPARE(point.at(0).toDouble(), storedBefore.value(1).toDouble());
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }

@@ -363,23 +363,8 @@ private slots:
         for (const QString &t : detectors.Texts)
             QVERIFY2(t.startsWith(kSvg + "("), qPrintable(t));
 
-        // Typed into the grid: the name and then the number of the first node.
-        int row = -1;
-        for (int i = 0; i < w->Model().Rows(OvikLayer::Node).size(); ++i)
-            if (QString::number(w->Model().Rows(OvikLayer::Node)[i].KeyValue) == ids[0])
-                row = i;
-        QVERIFY(row >= 0);
-        w->EditCell(int(OvikLayer::Node), row, TOvikCol::Name, kSvg);
-        w->EditCell(int(OvikLayer::Node), row, TOvikCol::ID, QStringLiteral("7"));
-        nodes = OpenTooltips(ctl, QStringLiteral("nodeObj"));
-        QCOMPARE(nodes.Markup, 0);
-        QVERIFY2(nodes.Texts.contains(kSvg + "(7)"), qPrintable(nodes.Texts.join(" | ")));
-        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
-        QVERIFY2(Made(ctl).isEmpty(), qPrintable(Made(ctl).join('\n')));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
-
-        // The files-only save of the page: a collection with code after it is refused,
-        // and the files stay as they were.
+        // The files-only save of the page (before any edit: with unsaved edits it writes
+        // nothing): a collection with code after it is refused, and the files stay as they were.
         const QString layers = DM->G_APP_PATH + "layers";
         QVERIFY(QDir().mkpath(layers));
         QFile::remove(layers + "/nodeGeoJson.js");
@@ -402,6 +387,21 @@ private slots:
         QFile node(layers + "/nodeGeoJson.js");
         QVERIFY(node.open(QIODevice::ReadOnly));
         QCOMPARE(node.readAll(), QByteArray("\xEF\xBB\xBFvar nodeGeoJson = {\"type\":\"FeatureCollection\",\"features\":[]};"));
+        // Typed into the grid: the name and then the number of the first node.
+        int row = -1;
+        for (int i = 0; i < w->Model().Rows(OvikLayer::Node).size(); ++i)
+            if (QString::number(w->Model().Rows(OvikLayer::Node)[i].KeyValue) == ids[0])
+                row = i;
+        QVERIFY(row >= 0);
+        w->EditCell(int(OvikLayer::Node), row, TOvikCol::Name, kSvg);
+        w->EditCell(int(OvikLayer::Node), row, TOvikCol::ID, QStringLiteral("7"));
+        nodes = OpenTooltips(ctl, QStringLiteral("nodeObj"));
+        QCOMPARE(nodes.Markup, 0);
+        QVERIFY2(nodes.Texts.contains(kSvg + "(7)"), qPrintable(nodes.Texts.join(" | ")));
+        QCOMPARE(Ran(ctl), QStringLiteral("undefined"));
+        QVERIFY2(Made(ctl).isEmpty(), qPrintable(Made(ctl).join('\n')));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+
         // The names typed above are unsaved edits: closing asks, and Yes drops them.
         FBoxes->enqueue(mrYes);
         w->close();
