@@ -5,6 +5,7 @@
 //   - every button, label, group box, tab and column header shows its whole text at
 //     the window's opening size (the font's metrics against the room it has), on
 //     every tab page;
+//   - the window's first place is not over the main window's menu bar or tool bar;
 //   - the window's minimum and opening sizes fit the screen, its buttons lie inside
 //     it, and every grid has room for five rows (or for all rows of a grid with fewer);
 //   - every caption, header, band, button, tab, list item and value-list cell reads the
@@ -285,6 +286,8 @@ public:
     QStringList Findings() const { return FFindings; }
     // Texts only (the main window: its place, size and side tabs are checked elsewhere).
     void SetTextsOnly(bool on) { FTextsOnly = on; }
+    // The main window's menu bar and tool bar on the screen: no window opens over them.
+    void SetMainBars(const QRect &bars) { FMainBars = bars; }
 
     void CheckAll()
     {
@@ -318,6 +321,7 @@ private:
     const TLanguageTexts &FLang;
     int FLanguage;
     bool FTextsOnly = false;
+    QRect FMainBars;
     QStringList FFindings;
 
     void Add(const QWidget *w, const QString &text, const QString &problem)
@@ -379,6 +383,14 @@ private:
     void CheckWindowSize()
     {
         Raw(nullptr, FWindow->windowTitle());
+        // Where it first opens: never over the main window's menu bar or tool bar (a
+        // click meant for a menu would land in it).
+        const QRect frame = FWindow->frameGeometry();
+        if (!FWindow->isMaximized() && FMainBars.isValid() && frame.intersects(FMainBars))
+            Add(nullptr, QString(), QStringLiteral("it opens at %1, %2 (%3 x %4), over the main window's menu bar and tool bar (%5, %6 to %7, %8)")
+                                        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                        .arg(FMainBars.left()).arg(FMainBars.top())
+                                        .arg(FMainBars.right()).arg(FMainBars.bottom()));
         // The least size the window can take: its own minimum, else its layout's.
         const QSize least = FWindow->minimumSize().isEmpty()
                                 ? FWindow->minimumSizeHint().expandedTo(FWindow->minimumSize())
@@ -678,6 +690,17 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
 
+    // The main window's menu bar and tool bar row, in screen coordinates.
+    QRect MainBars() const
+    {
+        QRect bars;
+        for (const QWidget *w : {static_cast<QWidget *>(main->menuBar()),
+                                 main->findChild<QWidget *>(QStringLiteral("tbMain"))})
+            if (w && w->isVisible())
+                bars |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        return bars;
+    }
+
     // Opens one window through `open`, checks it when it shows (a modal one while it
     // is open), and closes it. Findings, or the reason nothing opened.
     QStringList OpenAndCheck(const QString &name, const std::function<void()> &open)
@@ -698,6 +721,7 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
             checked = true;
             QTest::qWait(50);
             TWindowCheck check(modal, name, raw, lang, language);
+            check.SetMainBars(MainBars());
             check.CheckAll();
             findings << check.Findings();
             CloseWindow(modal);
@@ -714,6 +738,7 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
                     findings << name + ": the window is not shown";
                 QTest::qWait(50);
                 TWindowCheck check(w, name, raw, lang, language);
+                check.SetMainBars(MainBars());
                 check.CheckAll();
                 findings << check.Findings();
             }
