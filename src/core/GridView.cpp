@@ -183,7 +183,9 @@ void TGridHeaderView::paintEvent(QPaintEvent *e)
                 p.setPen(palette().color(QPalette::ButtonText));
                 // Between words where they fit; a word wider than its band (a Korean
                 // caption has no space to break at) breaks between its letters.
-                const QRect area = opt.rect.adjusted(2, 0, -2, 0);
+                // Inside the style's margins, as a header draws its one-line captions.
+                const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+                const QRect area = opt.rect.adjusted(margin, 0, -margin, 0);
                 const bool fits =
                     p.fontMetrics().boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text).width() <= area.width();
                 p.drawText(area, Qt::AlignCenter | (fits ? Qt::TextWordWrap : Qt::TextWrapAnywhere), text);

@@ -4,14 +4,18 @@
 
 #include "core/KitTexts.h"
 #include "core/siLang.h"
+#include "core/MainContracts.h"
+#include "core/WindowPlaces.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -21,6 +25,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <QToolBar>
 #include <QUrl>
 #include <QWidget>
 
@@ -301,7 +306,76 @@ QMargins WindowFrame(const QWidget *w)
     return QMargins(0, kAssumedTitleBar, 0, 0);
 }
 
+// The main window's widget (it keeps the whole available area), or null.
+QWidget *MainWidgetOf()
+{
+    IMainWindow *main = FindMainWindow();
+    return main ? main->MainWidget() : nullptr;
+}
+
+// The screen that holds the window's centre, else its own or the primary screen.
+QScreen *ScreenOf(const QWidget *w)
+{
+    QScreen *target = QGuiApplication::screenAt(w->frameGeometry().center());
+    if (!target)
+        target = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!target && !QGuiApplication::screens().isEmpty())
+        target = QGuiApplication::screens().first();
+    return target;
+}
+
+// The area a window may take on `screen`: all of it for the main window, the free part
+// (under the main window's menu bar and tool bar) for every other window.
+QRect AreaFor(const QWidget *w, const QScreen *screen)
+{
+    const QRect available = screen->availableGeometry();
+    QWidget *main = MainWidgetOf();
+    if (!main || main == w || !main->isVisible())
+        return available;
+    return FreeScreenArea(available, MainCommandArea());
+}
+
 } // namespace
+
+QRect FreeScreenArea(const QRect &available, const QRect &commands)
+{
+    if (!available.isValid() || !commands.isValid() || !commands.intersects(available))
+        return available;
+    QRect free = available;
+    free.setTop(commands.bottom() + 1);
+    if (free.height() * 2 < available.height())
+        return available;
+    return free;
+}
+
+QRect MainCommandArea()
+{
+    auto *main = qobject_cast<QMainWindow *>(MainWidgetOf());
+    if (!main || !main->isVisible())
+        return {};
+    QRect area;
+    auto add = [&area](const QWidget *w) {
+        if (w && w->isVisible() && w->width() > 0 && w->height() > 0)
+            area |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    };
+    add(main->menuWidget());
+    for (const QToolBar *bar : main->findChildren<QToolBar *>())
+        if (bar->window() == main)
+            add(bar);
+    return area;
+}
+
+QRect CascadePlace(const QSize &content, const QMargins &frame, const QRect &free, int index)
+{
+    const QSize outer = content.grownBy(frame);
+    if (!free.isValid() || outer.width() > free.width() || outer.height() > free.height())
+        return FitOnScreen(QRect(free.topLeft() + QPoint(frame.left(), frame.top()), content), frame, free);
+    // How many steps a window of this size has before it would reach past the area.
+    const int steps = qMin((free.width() - outer.width()) / kCascadeStep, (free.height() - outer.height()) / kCascadeStep) + 1;
+    const int n = qMax(index, 0) % steps;
+    const QPoint topLeft = free.topLeft() + QPoint(n * kCascadeStep, n * kCascadeStep);
+    return QRect(topLeft + QPoint(frame.left(), frame.top()), content);
+}
 
 void EnsureValidDisplay(QWidget *window)
 {
@@ -313,16 +387,35 @@ void EnsureValidDisplay(QWidget *window)
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (screens.isEmpty())
         return;
-    QScreen *target = QGuiApplication::screenAt(w->frameGeometry().center());
-    if (!target)
-        target = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!target)
-        target = screens.first();
+    QScreen *target = ScreenOf(w);
     const QRect g = w->geometry();
-    const QRect fitted = FitOnScreen(g, WindowFrame(w), target->availableGeometry());
+    const QRect fitted = FitOnScreen(g, WindowFrame(w), AreaFor(w, target));
     if (fitted != g)
         w->setGeometry(fitted);
 }
+
+namespace {
+
+int g_cascadeIndex = 0; // user-interface thread only
+
+// A window that nothing placed (no stored place, no designed place, not a dialog
+// centred on its owner) opens at the next step of the cascade in the free area.
+void PlaceUnplaced(QWidget *w)
+{
+    if (w->testAttribute(Qt::WA_Moved) || w->isMaximized() || w->isFullScreen() || w->isMinimized())
+        return;
+    if (qobject_cast<QDialog *>(w) && w->parentWidget())
+        return;
+    QWidget *main = MainWidgetOf();
+    if (!main || main == w)
+        return;
+    QScreen *screen = main->screen() ? main->screen() : ScreenOf(w);
+    if (!screen)
+        return;
+    w->setGeometry(CascadePlace(w->size(), WindowFrame(w), AreaFor(w, screen), g_cascadeIndex++));
+}
+
+} // namespace
 
 namespace {
 
@@ -337,8 +430,11 @@ public:
         if (e->type() == QEvent::ShowToParent && o->isWidgetType()) {
             auto *w = static_cast<QWidget *>(o);
             const Qt::WindowType type = w->windowType();
-            if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog) && !w->testAttribute(Qt::WA_DontShowOnScreen))
+            if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)
+                && !w->testAttribute(Qt::WA_DontShowOnScreen)) {
+                PlaceUnplaced(w);
                 EnsureValidDisplay(w);
+            }
         }
         return false;
     }

@@ -14,7 +14,7 @@ TfrmUSER_E::TfrmUSER_E(QWidget *owner) : TfrmBaseGrid(owner)
     gtvUSER = cxGrid;
     SetGridColumns({
         TGridColumn("USER_ID", QString::fromUtf8("운영자ID")).Key("gtvUSERUSER_ID.Caption").W(100).Req(),
-        TGridColumn("USER_PW", QString::fromUtf8("비밀번호")).Key("gtvUSERUSER_PW.Caption").W(100).Req().Pwd(32),
+        TGridColumn("USER_PW", QString::fromUtf8("비밀번호")).Key("gtvUSERUSER_PW.Caption").W(140).Req().Pwd(32),
         TGridColumn("USER_NAME", QString::fromUtf8("이름")).Key("gtvUSERUSER_NAME.Caption").W(100),
         TGridColumn("USER_TEL", QString::fromUtf8("전화번호")).Key("gtvUSERUSER_TEL.Caption").W(110),
         TGridColumn("USER_DEPT", QString::fromUtf8("부서")).Key("gtvUSERUSER_DEPT.Caption").W(120),

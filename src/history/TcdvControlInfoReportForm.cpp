@@ -175,7 +175,7 @@ TFormTcdvControlInfoReport::TFormTcdvControlInfoReport(QWidget *owner, TImageSou
 
     TGridColumns cols;
     const char *const first[] = {"LcNo", "LcName", "GroupNo", "CtrlMode", "CtrlStatus", "ExecControl", "Cycle", "Offset"};
-    const int widths[] = {40, 150, 55, 55, 60, 55, 45, 45};
+    const int widths[] = {40, 150, 70, 70, 70, 70, 58, 58};
     for (int c = 0; c < 8; ++c) {
         TGridColumn col(QString::fromLatin1(first[c]));
         col.Key(QStringLiteral("gtvGrid%1.Caption").arg(QString::fromLatin1(first[c]))).W(widths[c]).At(0, c, 2);
@@ -188,7 +188,7 @@ TFormTcdvControlInfoReport::TFormTcdvControlInfoReport(QWidget *owner, TImageSou
     for (int p = 1; p <= 8; ++p)
         cols << TGridColumn(QStringLiteral("PhaseA%1").arg(p)).W(30).Right().InBand(Tx(QStringLiteral("gtvGridPhase.Caption"))).At(0, 7 + p);
     const char *const last[] = {"Type", "Plan", "Door", "EMap", "Manual", "Conflict"};
-    const int lastWidths[] = {40, 60, 40, 45, 55, 55};
+    const int lastWidths[] = {46, 60, 46, 58, 70, 70};
     for (int c = 0; c < 6; ++c)
         cols << TGridColumn(QString::fromLatin1(last[c]))
                     .Key(QStringLiteral("gtvGrid%1.Caption").arg(QString::fromLatin1(last[c])))

@@ -54,9 +54,9 @@ TGridColumns Columns()
     TGridColumns c{TGridColumn("INT_SANO").Key("gtvGridINT_SANO.Caption").W(50).RO().Req().At(0, 0, 8),
                    TGridColumn("INT_LCNO").Key("gtvGridINT_LCNO.Caption").W(50).RO().Req().At(0, 1, 8)};
     for (int half = 1; half <= 2; ++half)
-        c << TGridColumn(DirCell(half)).W(76).RO().At((half - 1) * 4, 2, 4);
+        c << TGridColumn(DirCell(half)).W(92).RO().At((half - 1) * 4, 2, 4);
     for (int line = 1; line <= 8; ++line)
-        c << TGridColumn(ItemCell(line)).W(76).RO().At(line - 1, 3);
+        c << TGridColumn(ItemCell(line)).W(92).RO().At(line - 1, 3);
     for (int i = 0; i < Displays().size(); ++i)
         for (int line = 1; line <= 8; ++line)
             c << TGridColumn(CellName(Displays().at(i), line))

@@ -76,6 +76,8 @@ void TMainSelection::BuildSaTree()
         FSaModel->BuildSaTree(rows);
     }
     FUi.trvSA->setUpdatesEnabled(true);
+    // The count stays with the tree, so that the caption follows a change of language.
+    FUi.trvSA->setProperty("treeCount", groups);
     FUi.TreePages->setTabText(FUi.TreePages->indexOf(FUi.trvSA), FMain->Tx(QStringLiteral("IDS_9")) + QStringLiteral(" (")
                                                      + QString::number(groups) + QLatin1Char(')'));
 }
@@ -99,6 +101,7 @@ void TMainSelection::BuildLcTree()
         FLcModel->BuildLcTree(nodes);
     }
     FUi.trvLC->setUpdatesEnabled(true);
+    FUi.trvLC->setProperty("treeCount", int(nodes.size()));
     FUi.TreePages->setTabText(FUi.TreePages->indexOf(FUi.trvLC), FMain->Tx(QStringLiteral("IDS_10")) + QStringLiteral(" (")
                                                      + QString::number(nodes.size()) + QLatin1Char(')'));
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindowBuilder.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +30,66 @@
 namespace MainWindowBuilder {
 
 namespace {
+
+// A caption over two lines, broken at the space nearest its middle; unchanged when it
+// has no space (the Korean captions are single words).
+QString TwoLines(const QString &caption)
+{
+    const int middle = int(caption.size()) / 2;
+    int best = -1;
+    for (int i = 0; i < caption.size(); ++i)
+        if (caption.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
+            best = i;
+    if (best < 0)
+        return caption;
+    return caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1);
+}
+
+// The tool bar's buttons read their captions on one line while the row has room for
+// all of them, and over two lines when it has not (the English captions at the
+// demo's 1580-pixel window), so that none is folded behind the tool bar's extension.
+class TToolBarFit : public QObject
+{
+public:
+    explicit TToolBarFit(QToolBar *bar) : QObject(bar), FBar(bar)
+    {
+        setObjectName(QStringLiteral("tbMainFit"));
+        bar->installEventFilter(this);
+    }
+    void Fit()
+    {
+        if (FFitting)
+            return;
+        FFitting = true;
+        const QList<QAction *> actions = FBar->actions();
+        for (QAction *a : actions)
+            a->setIconText(a->text());
+        int need = 0;
+        int shown = 0;
+        for (QAction *a : actions)
+            if (QWidget *w = FBar->widgetForAction(a); w && a->isVisible()) {
+                need += w->sizeHint().width();
+                ++shown;
+            }
+        const QMargins m = FBar->contentsMargins();
+        need += m.left() + m.right() + (shown > 1 ? (shown - 1) * FBar->layout()->spacing() : 0)
+                + 2 * FBar->layout()->contentsMargins().left();
+        if (need > FBar->width())
+            for (QAction *a : actions)
+                a->setIconText(TwoLines(a->text()));
+        FFitting = false;
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == FBar && e->type() == QEvent::Resize)
+            Fit();
+        return false;
+    }
+
+private:
+    QToolBar *FBar;
+    bool FFitting = false;
+};
 
 QPixmap GlyphPixmap(int index)
 {
@@ -188,6 +249,7 @@ void BuildUi(QMainWindow *window, TMainWindowUi &ui)
     for (int i = 0; i < 16; ++i) {
         ui.gtvSAMot->setColumnWidth(i, kWidths[i]);
         ui.GridColumnWidth += kWidths[i];
+        ui.GridColumnWidths << kWidths[i];
     }
     ml->addWidget(ui.gtvSAMot);
     ui.MapSplit->addWidget(mapArea);
@@ -286,6 +348,7 @@ void BuildToolBar(QMainWindow *window, TMainWindowUi &ui)
     topLayout->addWidget(ui.tbMain, 1);
     ui.tbMain->setMovable(false);
     ui.tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    new TToolBarFit(ui.tbMain);
     // Buttons follow the enabled and visible state of their actions (grade rules).
     const QList<QPair<const char *, const char *>> buttons = {
         {"actOpenTCDV_S", "RzToolButton1"},        {"actOpenTCDV_M", "RzToolButton2"},
@@ -384,6 +447,13 @@ void Retranslate(const TMainWindowUi &ui, const std::function<QString(const QStr
         l->setText(tx(QStringLiteral("IDS_9")));
     if (QLabel *l = ui.AreaBrowser->findChild<QLabel *>(QStringLiteral("lblSearchTCDV")))
         l->setText(tx(QStringLiteral("IDS_10")));
+    // The trees' tabs: their caption and the count the last build gave.
+    for (const auto &tree : {qMakePair(static_cast<QWidget *>(ui.trvSA), QStringLiteral("IDS_9")),
+                             qMakePair(static_cast<QWidget *>(ui.trvLC), QStringLiteral("IDS_10"))})
+        if (ui.TreePages && tree.first && tree.first->property("treeCount").isValid())
+            ui.TreePages->setTabText(ui.TreePages->indexOf(tree.first),
+                                     tx(tree.second) + QStringLiteral(" (")
+                                         + QString::number(tree.first->property("treeCount").toInt()) + QLatin1Char(')'));
     const QStringList keys = SaMotColumnKeys();
     QStringList headers;
     for (const QString &k : keys)
@@ -401,6 +471,10 @@ void Retranslate(const TMainWindowUi &ui, const std::function<QString(const QStr
     for (const char *n : {"actReqtParamsChanged", "actReqtAppReload", "actReqtHostReboot"})
         if (QAction *act = ui.Action(QString::fromLatin1(n)))
             act->setIconText(qstrcmp(n, "actReqtAppReload") == 0 ? act->toolTip() : act->text());
+    // The tool bar's captions on one line or two, for the room the new texts need.
+    if (ui.tbMain)
+        if (QObject *fit = ui.tbMain->findChild<QObject *>(QStringLiteral("tbMainFit"), Qt::FindDirectChildrenOnly))
+            static_cast<TToolBarFit *>(fit)->Fit();
 }
 
 void ApplyGrade(const TMainWindowUi &ui, int grade)

@@ -60,6 +60,7 @@ struct TMainWindowUi
     // The group grid of the monitoring panel and the sum of its column widths.
     QTableWidget *gtvSAMot = nullptr;
     int GridColumnWidth = 0;
+    QList<int> GridColumnWidths; // each column's designed width
 
     // Status bar.
     QLabel *gsConnection = nullptr;

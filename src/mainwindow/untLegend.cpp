@@ -1,5 +1,7 @@
 #include "mainwindow/untLegend.h"
 
+#include <QTabBar>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -319,6 +321,9 @@ const TStateShapeDef kStateShapes[] = {
 TLegendPanel::TLegendPanel(QWidget *parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("pgcDispIndex"));
+    // Every tab reads its whole caption: the panel is never narrower than its tabs.
+    tabBar()->setElideMode(Qt::ElideNone);
+    tabBar()->setUsesScrollButtons(false);
     Build();
     siOnLanguageChanged(this, [this] { Retranslate(); }, true);
 }

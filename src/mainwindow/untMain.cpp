@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
@@ -176,6 +178,7 @@ void TfrmMain::Retranslate()
     setWindowTitle(windowTitle().isEmpty() ? Tx(QStringLiteral("Caption")) : windowTitle());
     MainWindowBuilder::Retranslate(FUi, [this](const QString &key) { return Tx(key); });
     FSelection->ShowSelectionText();
+    FitSaMotColumns(); // the new captions' widths
 }
 
 void TfrmMain::FormCreate()
@@ -193,7 +196,10 @@ void TfrmMain::FormCreate()
     gtvSAMot = FUi.gtvSAMot;
     FSelection = new TMainSelection(this, FUi);
     FLegendHandlers = new TMainLegendHandlers(this, FUi.Legend);
-    connect(FUi.MainSplit, &QSplitter::splitterMoved, this, [this] { FAreaBrowserOpen = FUi.MainSplit->sizes().value(0) > 0; });
+    connect(FUi.MainSplit, &QSplitter::splitterMoved, this, [this] {
+        FAreaBrowserOpen = FUi.MainSplit->sizes().value(0) > 0;
+        FitSaMotColumns();
+    });
     connect(FUi.MapSplit, &QSplitter::splitterMoved, this, [this] { FMntrPanelOpen = FUi.MapSplit->sizes().value(1) > 0; });
     ShowGlyphs(TMonitorGlyphs());
     FCore = new TWindowCore(this, kTable, [this] { Retranslate(); });
@@ -448,10 +454,37 @@ void TfrmMain::FormDeactivate()
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    // FormResize: the group grid fills the width when its columns are narrower.
+    FitSaMotColumns();
+}
+
+void TfrmMain::FitSaMotColumns()
+{
+    // FormResize: the group grid fills the width when its columns are narrower (also
+    // when the side panel opens, closes or is dragged wider).
+    // Either way every column is as wide as its caption needs.
     if (FUi.gtvSAMot && FUi.AreaBrowser) {
-        const bool stretch = FUi.AreaBrowser->width() + FUi.GridColumnWidth < width();
-        FUi.gtvSAMot->horizontalHeader()->setSectionResizeMode(stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
+        QHeaderView *h = FUi.gtvSAMot->horizontalHeader();
+        const QFontMetrics fm(h->font());
+        const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 2;
+        QList<int> widths;
+        int total = 0;
+        int widest = 0;
+        for (int c = 0; c < FUi.gtvSAMot->columnCount(); ++c) {
+            const QTableWidgetItem *item = FUi.gtvSAMot->horizontalHeaderItem(c);
+            const int w = qMax(FUi.GridColumnWidths.value(c), item ? fm.horizontalAdvance(item->text()) + margin : 0);
+            widths << w;
+            total += w;
+            widest = qMax(widest, w);
+        }
+        const int side = FAreaBrowserOpen ? FUi.AreaBrowser->width() : 0;
+        const int room = width() - side;
+        if (total < room && widest * int(widths.size()) <= room - 4) {
+            h->setSectionResizeMode(QHeaderView::Stretch);
+        } else {
+            h->setSectionResizeMode(QHeaderView::Interactive);
+            for (int c = 0; c < widths.size(); ++c)
+                FUi.gtvSAMot->setColumnWidth(c, widths.at(c));
+        }
     }
 }
 
@@ -814,7 +847,10 @@ void TfrmMain::SetAreaBrowserOpen(bool open)
 {
     FAreaBrowserOpen = open;
     const int total = qMax(FUi.MainSplit->width(), 800);
-    FUi.MainSplit->setSizes({open ? 300 : 0, open ? total - 300 : total});
+    // Opened at 300 pixels, or wider where its panels need more (the legend's tabs).
+    const int side = qMax(300, FUi.AreaBrowser ? FUi.AreaBrowser->minimumSizeHint().width() : 0);
+    FUi.MainSplit->setSizes({open ? side : 0, open ? total - side : total});
+    FitSaMotColumns();
 }
 
 bool TfrmMain::IsMntrPanelOpen() const { return FMntrPanelOpen; }

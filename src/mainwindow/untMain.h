@@ -228,6 +228,9 @@ public:
 
     bool IsAreaBrowserOpen() const;
     void SetAreaBrowserOpen(bool open);
+    // The group grid's columns stretched over its width, or at their own widths when
+    // the width is short of them.
+    void FitSaMotColumns();
     bool IsMntrPanelOpen() const;
     void SetMntrPanelOpen(bool open);
 

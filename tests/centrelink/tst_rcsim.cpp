@@ -2,6 +2,7 @@
 // failure rules, the table of handlers, the capture, and the program with its
 // run-time commands.
 #include <QtTest>
+#include <QDateTime>
 
 #include "CentreLinkTestSupport.h"
 #include "centrelink/RC2MMIUnit.h"
@@ -146,7 +147,8 @@ void TestRcSim::monitorReply()
     QCOMPARE(client.ReceivePacket(*packet), rrOk);
     QCOMPARE(int(packet->Head.command), 3);
     QCOMPARE(packet->DataSize, 124768);
-    QVERIFY(qAbs(qint64(packet->Head.GetCurrentTime().tv_sec) - LocalClockAsUnixSeconds()) <= 2);
+    // The server's stamp is true Unix seconds (not the local clock read as UTC).
+    QVERIFY(qAbs(qint64(packet->Head.GetCurrentTime().tv_sec) - QDateTime::currentSecsSinceEpoch()) <= 2);
     const auto *image = reinterpret_cast<const TST_VESK_STATE *>(packet->Data);
     QCOMPARE(int(image->lc_state[3].status), 5); // intersection 4 flashes at 50 s
     QCOMPARE(int(image->lc_state[20].GetIntGroup()), 2);

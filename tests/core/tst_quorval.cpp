@@ -19,6 +19,7 @@
 
 #include "foundation/Cp949.h"
 #include "core/Quorval.h"
+#include "core/WindowPlaces.h"
 
 Q_DECLARE_METATYPE(TDBType)
 
@@ -706,6 +707,59 @@ private slots:
                                     .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
                                     .arg(screen.width()).arg(screen.height())));
         }
+    }
+
+    // The free area under the main window's menu bar and tool bar (1920 x 1040
+    // available, the bars 60 px high across the top).
+    void freeScreenArea_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("commands");
+        QTest::addColumn<QRect>("expected");
+        const QRect screen(0, 0, 1920, 1040);
+        QTest::newRow("bars across the top") << screen << QRect(0, 0, 1920, 60) << QRect(0, 60, 1920, 980);
+        QTest::newRow("bars of a window lower down") << screen << QRect(10, 40, 1580, 58) << QRect(0, 98, 1920, 942);
+        QTest::newRow("no main window") << screen << QRect() << screen;
+        QTest::newRow("bars on another screen") << screen << QRect(1920, 0, 1280, 60) << screen;
+        QTest::newRow("bars near the bottom") << screen << QRect(0, 900, 1920, 60) << screen;
+        QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QRect(1920, 0, 1280, 50)
+                                       << QRect(1920, 50, 1280, 974);
+    }
+    void freeScreenArea()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, commands);
+        QFETCH(QRect, expected);
+        QCOMPARE(FreeScreenArea(available, commands), expected);
+    }
+
+    // Windows with no place of their own: the nth steps 30 px right and down from the
+    // free area's corner and starts again at the corner before it would reach past it.
+    void cascadePlace_data()
+    {
+        QTest::addColumn<QSize>("content");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QRect>("expected");
+        const QMargins frame(4, 30, 4, 4);
+        // Free area (0, 60) 1920 x 980.
+        QTest::newRow("first, no frame") << QSize(800, 600) << QMargins() << 0 << QRect(0, 60, 800, 600);
+        QTest::newRow("first, framed") << QSize(800, 600) << frame << 0 << QRect(4, 90, 800, 600);
+        QTest::newRow("third, framed") << QSize(800, 600) << frame << 2 << QRect(64, 150, 800, 600);
+        // 980 - 634 = 346 px of height: steps 0 to 11 fit, the 13th window is back at 0.
+        QTest::newRow("last step that fits") << QSize(800, 600) << frame << 11 << QRect(334, 420, 800, 600);
+        QTest::newRow("back at the corner") << QSize(800, 600) << frame << 12 << QRect(4, 90, 800, 600);
+        QTest::newRow("one step further") << QSize(800, 600) << frame << 13 << QRect(34, 120, 800, 600);
+        QTest::newRow("exactly as high as the area") << QSize(400, 946) << frame << 5 << QRect(4, 90, 400, 946);
+        QTest::newRow("higher than the area") << QSize(400, 1200) << frame << 3 << QRect(4, 90, 400, 946);
+    }
+    void cascadePlace()
+    {
+        QFETCH(QSize, content);
+        QFETCH(QMargins, frame);
+        QFETCH(int, index);
+        QFETCH(QRect, expected);
+        QCOMPARE(CascadePlace(content, frame, QRect(0, 60, 1920, 980), index), expected);
     }
 
     void ensureValidDisplayBringsAWindowBack()

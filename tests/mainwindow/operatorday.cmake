@@ -9,6 +9,13 @@ if(TARGET rcsimlib)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_all_windows.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)
 endif()
+# One clock: the live states, the events they cause and the stored rows read one time
+# in the centre's zone (label operatorday).
+if(TARGET rcsimlib)
+  console_test(tst_one_clock LABEL operatorday DB
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_one_clock.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
+endif()
 # Every window the console opens asks once before it drops unsaved edits, and only
 # then (label windowkit).
 if(TARGET rcsimlib)

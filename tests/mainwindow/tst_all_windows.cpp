@@ -5,6 +5,7 @@
 //   - every button, label, group box, tab and column header shows its whole text at
 //     the window's opening size (the font's metrics against the room it has), on
 //     every tab page;
+//   - the window's first place is not over the main window's menu bar or tool bar;
 //   - the window's minimum and opening sizes fit the screen, its buttons lie inside
 //     it, and every grid has room for five rows (or for all rows of a grid with fewer);
 //   - every caption, header, band, button, tab, list item and value-list cell reads the
@@ -164,6 +165,21 @@ const TKoreanOnly kKoreanOnly[] = {
     {"TfrmTCDV_C_DBUpDn", "TTransferSystemPages", "the UPS bypass modes are Korean only"},
 };
 
+// Cells that hold data longer than any column (a list of a group's members, an
+// outline's geometry): the operator reads them whole in their own windows, not in the
+// grid. Each with its reason.
+struct TLongData
+{
+    const char *Window; // window class
+    const char *View;   // the grid's object name
+    int Column;         // model column
+    const char *Reason;
+};
+const TLongData kLongData[] = {
+    {"TfrmSA_S", "cxGrid", -1, "the group list's member list names every intersection of the group"},
+    {"TFormSaTool", "gtvGrid", -1, "the outline tool's grid holds the outlines' GeoJSON text"},
+};
+
 // Drop-downs filled with rows of the database (names of event codes): data, not texts.
 const char *const kDataLists[] = {"cbxEventCode", "cbxDataType1", "cbxDataType2", "cbxDataType3", "cbxDataType4",
                                   "cbxDataType5"};
@@ -285,6 +301,8 @@ public:
     QStringList Findings() const { return FFindings; }
     // Texts only (the main window: its place, size and side tabs are checked elsewhere).
     void SetTextsOnly(bool on) { FTextsOnly = on; }
+    // The main window's menu bar and tool bar on the screen: no window opens over them.
+    void SetMainBars(const QRect &bars) { FMainBars = bars; }
 
     void CheckAll()
     {
@@ -318,6 +336,7 @@ private:
     const TLanguageTexts &FLang;
     int FLanguage;
     bool FTextsOnly = false;
+    QRect FMainBars;
     QStringList FFindings;
 
     void Add(const QWidget *w, const QString &text, const QString &problem)
@@ -379,6 +398,14 @@ private:
     void CheckWindowSize()
     {
         Raw(nullptr, FWindow->windowTitle());
+        // Where it first opens: never over the main window's menu bar or tool bar (a
+        // click meant for a menu would land in it).
+        const QRect frame = FWindow->frameGeometry();
+        if (!FWindow->isMaximized() && FMainBars.isValid() && frame.intersects(FMainBars))
+            Add(nullptr, QString(), QStringLiteral("it opens at %1, %2 (%3 x %4), over the main window's menu bar and tool bar (%5, %6 to %7, %8)")
+                                        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                        .arg(FMainBars.left()).arg(FMainBars.top())
+                                        .arg(FMainBars.right()).arg(FMainBars.bottom()));
         // The least size the window can take: its own minimum, else its layout's.
         const QSize least = FWindow->minimumSize().isEmpty()
                                 ? FWindow->minimumSizeHint().expandedTo(FWindow->minimumSize())
@@ -418,6 +445,54 @@ private:
             CheckItems(w);
             if (auto *t = qobject_cast<QTableWidget *>(w))
                 CheckCells(t);
+            if (auto *v = qobject_cast<QTableView *>(w))
+                CheckDrawnCells(v);
+        }
+    }
+
+    bool LongData(const QTableView *v, int column) const
+    {
+        for (const TLongData &d : kLongData)
+            if (FWindow->metaObject()->className() == QByteArray(d.Window) && v->objectName() == QLatin1String(d.View)
+                && (d.Column < 0 || d.Column == column))
+                return true;
+        return false;
+    }
+
+    // The text cells of the rows on screen, read as the view draws them: none elided.
+    void CheckDrawnCells(QTableView *v)
+    {
+        QAbstractItemModel *m = v->model();
+        if (!m || m->rowCount() == 0)
+            return;
+        const int margin = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+        const int first = qMax(0, v->rowAt(0));
+        int last = v->rowAt(v->viewport()->height() - 1);
+        if (last < 0)
+            last = m->rowCount() - 1;
+        for (int r = first; r <= last; ++r) {
+            if (v->isRowHidden(r))
+                continue;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (v->isColumnHidden(c) || v->columnWidth(c) <= 0 || LongData(v, c))
+                    continue;
+                const QModelIndex index = m->index(r, c);
+                const QVariant value = index.data(Qt::DisplayRole);
+                if (value.typeId() != QMetaType::QString)
+                    continue;
+                const QString text = value.toString();
+                if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+                    continue;
+                QFont font = v->font();
+                if (const QVariant f = index.data(Qt::FontRole); f.isValid())
+                    font = f.value<QFont>();
+                int room = v->visualRect(index).width() - margin;
+                if (!index.data(Qt::DecorationRole).isNull())
+                    room -= v->iconSize().isValid() ? v->iconSize().width() + 4 : 20;
+                if (!index.data(Qt::CheckStateRole).isNull())
+                    room -= 20;
+                Drawn(v, text, QFontMetrics(font), room, v->textElideMode(), QStringLiteral("cell"));
+            }
         }
     }
 
@@ -507,7 +582,37 @@ private:
             const int need = TextWidth(fm, text) + (t->tabIcon(i).isNull() ? 0 : t->iconSize().width());
             if (need > t->tabRect(i).width())
                 Add(t, text, QStringLiteral("tab needs %1 px, has %2").arg(need).arg(t->tabRect(i).width()));
+            // What the tab draws: its rectangle less the style's room beside the text.
+            const int room = t->tabRect(i).width() - t->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t)
+                             - (t->tabIcon(i).isNull() ? 0 : t->iconSize().width() + 4);
+            Drawn(t, text, fm, room, t->elideMode(), QStringLiteral("tab"));
         }
+    }
+
+    // A one-line text in `room` pixels as the widget draws it: elided (or cut, for a
+    // widget that does not elide) when it does not fit.
+    void Drawn(const QWidget *w, const QString &text, const QFontMetrics &fm, int room, Qt::TextElideMode mode,
+               const QString &what)
+    {
+        const QString plain = Plain(text);
+        if (plain.contains(QLatin1Char('\n')) || room <= 0)
+            return;
+        const QString drawn = fm.elidedText(plain, mode == Qt::ElideNone ? Qt::ElideRight : mode, room);
+        if (drawn != plain)
+            Add(w, text, QStringLiteral("%1 reads \"%2\"").arg(what, drawn));
+    }
+
+    // A text that wraps in `room` pixels: no word of it is broken inside (a Korean
+    // word is broken between any two syllables where a line ends).
+    void WordsWhole(const QWidget *w, const QString &text, const QFontMetrics &fm, int room, const QString &what)
+    {
+        if (room <= 0)
+            return;
+        for (const QString &line : Plain(text).split(QLatin1Char('\n')))
+            for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (HasHangul(word) && fm.horizontalAdvance(word) > room)
+                    Add(w, text, QStringLiteral("%1 breaks the word \"%2\" (%3 px in %4)")
+                                     .arg(what, word).arg(fm.horizontalAdvance(word)).arg(room));
     }
 
     void CheckHeader(QHeaderView *h)
@@ -541,6 +646,11 @@ private:
                 const int need = TextWidth(fm, text) + margin;
                 if (need > h->sectionSize(s) + 1)
                     Add(h, text, QStringLiteral("column header needs %1 px, has %2").arg(need).arg(h->sectionSize(s)));
+                const int room = h->sectionSize(s) - margin;
+                if (h->defaultAlignment() & Qt::TextWordWrap)
+                    WordsWhole(h, text, fm, room, QStringLiteral("column header"));
+                else
+                    Drawn(h, text, fm, room, h->textElideMode(), QStringLiteral("column header"));
             } else {
                 const int need = TextWidth(fm, text) + margin;
                 if (need > h->width() + 1)
@@ -598,9 +708,11 @@ private:
                 Add(h, text, QStringLiteral("%1 needs %2 px of height, has %3").arg(what).arg(needH).arg(hgt));
         };
         if (band.Parts.isEmpty()) {
-            // A wrapping band breaks its caption over its two lines.
+            // A wrapping band breaks its caption over its two lines, between words.
             if (!h->BandWrapForTest())
                 fits(band.Caption, width, height, QStringLiteral("band"));
+            else
+                WordsWhole(h, band.Caption, fm, width - margin, QStringLiteral("band"));
             return;
         }
         QStringList lines = band.Caption.split(QLatin1Char('\n'));
@@ -678,6 +790,17 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
 
+    // The main window's menu bar and tool bar row, in screen coordinates.
+    QRect MainBars() const
+    {
+        QRect bars;
+        for (const QWidget *w : {static_cast<QWidget *>(main->menuBar()),
+                                 main->findChild<QWidget *>(QStringLiteral("tbMain"))})
+            if (w && w->isVisible())
+                bars |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        return bars;
+    }
+
     // Opens one window through `open`, checks it when it shows (a modal one while it
     // is open), and closes it. Findings, or the reason nothing opened.
     QStringList OpenAndCheck(const QString &name, const std::function<void()> &open)
@@ -698,6 +821,7 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
             checked = true;
             QTest::qWait(50);
             TWindowCheck check(modal, name, raw, lang, language);
+            check.SetMainBars(MainBars());
             check.CheckAll();
             findings << check.Findings();
             CloseWindow(modal);
@@ -714,6 +838,7 @@ class TestAllWindows : public QObject, public TConsoleUnderTest
                     findings << name + ": the window is not shown";
                 QTest::qWait(50);
                 TWindowCheck check(w, name, raw, lang, language);
+                check.SetMainBars(MainBars());
                 check.CheckAll();
                 findings << check.Findings();
             }
@@ -771,12 +896,15 @@ private slots:
         QFETCH(QSize, size);
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
         main->setGeometry(QRect(QGuiApplication::primaryScreen()->availableGeometry().topLeft(), size));
+        // The side panel open as the operator opens it (trees and legend tabs).
+        main->SetAreaBrowserOpen(true);
         QTest::qWait(100);
         const TRawTexts raw;
         const TLanguageTexts lang;
         TWindowCheck check(main.get(), QStringLiteral("TfrmMain"), raw, lang, language);
         check.SetTextsOnly(true);
         check.CheckAll();
+        main->SetAreaBrowserOpen(false);
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         QVERIFY2(check.Findings().isEmpty(), qPrintable("\n" + check.Findings().join(QLatin1Char('\n'))));

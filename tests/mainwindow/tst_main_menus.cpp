@@ -404,7 +404,12 @@ private slots:
             w.Action("actOpenTCDV_M_State")->trigger();
             QWidget *st = TWindowRegistry::Find("TfrmTCDV_M_State");
             QVERIFY(st);
-            QCOMPARE(st->pos(), QPoint(w.x() + w.width() - st->width() - 14, w.y() + 55));
+            // At the main window's top right, 55 pixels down, or just below the main
+            // window's menu bar and tool bar where they reach lower (never over them).
+            QWidget *bar = w.findChild<QWidget *>(QStringLiteral("tbMain"));
+            QVERIFY(bar);
+            const int barsBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+            QCOMPARE(st->pos(), QPoint(w.x() + w.width() - st->width() - 14, qMax(w.y() + 55, barsBottom)));
             // Page tools only in admin mode.
             QVERIFY(!w.Action("actShowDevTool")->isEnabled());
             QVERIFY(w.Action("actShowDevTool")->isVisible());

@@ -668,6 +668,7 @@ private slots:
         // Whether every button fits beside the others (none behind the tool bar's "››").
         QTest::addColumn<bool>("allShown");
         QTest::newRow("Korean, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970) << true;
+        QTest::newRow("English, the demo's window") << int(TsiLangDispatcher::LangEnglish) << QSize(1580, 970) << true;
         QTest::newRow("English, the whole screen") << int(TsiLangDispatcher::LangEnglish) << QSize(1920, 1040) << true;
         QTest::newRow("Korean, the whole screen") << int(TsiLangDispatcher::LangKorean) << QSize(1920, 1040) << true;
         QTest::newRow("Korean, the smallest window") << int(TsiLangDispatcher::LangKorean) << QSize(895, 600) << false;

@@ -53,10 +53,11 @@ constexpr int kResetOnAcceptDelayMs = 100;
 constexpr int kFloodChunk = 64 * 1024;
 constexpr qint64 kFloodQueue = 256 * 1024; // written ahead while the peer does not read
 
-qint64 localClockAsUtcSeconds()
+// A centre server stamps its packets with true Unix seconds; the console shows them in
+// the centre's zone (UTC+9), whatever the zone of the machine the server runs on.
+qint64 unixSeconds()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(), now.time(), Qt::UTC).toSecsSinceEpoch();
+    return QDateTime::currentSecsSinceEpoch();
 }
 
 QString scopeName(PortScope scope)
@@ -599,7 +600,7 @@ private:
         h.opcode = reply.opcode;
         h.command = reply.command;
         h.target = reply.target;
-        h.seconds = quint32(localClockAsUtcSeconds());
+        h.seconds = quint32(unixSeconds());
         QByteArray data = reply.data;
         if (mode == FailMode::ShortData) {
             if (data.isEmpty()) {
