@@ -14,7 +14,8 @@
 //   tst_history_windows exports; tst_signal_history trafficMeasuresShown; past a
 //   sheet's last row: eventHistoryPastOneSheet here;
 // - statistics (intersection and detector traffic, the chart sheets):
-//   tst_window_exports gridWorkbooks, chartPicturesReadOnWhite;
+//   tst_traffic_stats intersectionExport, detectorExport; tst_window_exports
+//   gridWorkbooks, chartPicturesReadOnWhite;
 //   statisticsRoundAsWorkbook here; the traffic analysis: tst_analysis_window
 //   exportWorkbook; the emergency analysis chart: tst_window_exports
 //   chartPicturesReadOnWhite;
@@ -233,6 +234,7 @@ struct TWrittenCase
     QStringList Numbers;
     int HeaderRow = 0;
     QList<TKoreanCell> Korean;
+    QStringList Titles; // the sheets' titles, when the kind names its sheets
 };
 
 QStringList Texts(const QJsonValue &v)
@@ -371,6 +373,7 @@ private slots:
         };
         rings.Numbers = {QStringLiteral("STEP"), QStringLiteral("MIN"), QStringLiteral("MAX")};
         rings.HeaderRow = 1;
+        rings.Titles = {QStringLiteral("링A"), QStringLiteral("링B")};
         QTest::newRow("ring export") << rings;
 
         // The controller's history as the dump grid lists it (the upload's rows given).
@@ -429,8 +432,11 @@ private slots:
         for (const TMsgDlgRequest &box : boxes.requests())
             QVERIFY2(box.kind == mkQuestion, qPrintable(box.text + " / " + box.detail)); // no failure shown
         QList<QJsonArray> sheets;
+        QStringList titles;
         for (int s = 0; s < shown.size(); ++s) {
-            sheets << XlsxProbe::Sheet(file, s).value("rows").toArray();
+            const QJsonObject sheet = XlsxProbe::Sheet(file, s);
+            titles << sheet.value("title").toString();
+            sheets << sheet.value("rows").toArray();
             const TShown &window = shown.at(s);
             const QJsonArray rows = sheets.last();
             QVERIFY(!window.Rows.isEmpty());
@@ -462,6 +468,8 @@ private slots:
                 }
             }
         }
+        if (!c.Titles.isEmpty())
+            QCOMPARE(titles, c.Titles);
         for (const TKoreanCell &k : c.Korean)
             QCOMPARE(sheets.value(k.Sheet).at(k.Row).toArray().at(k.Column).toObject().value("v").toString(), k.Text);
     }
