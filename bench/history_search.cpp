@@ -10,7 +10,8 @@
 //   so the figure is the wait the scroll meets, from the scroll to the block's rows
 //   in the grid, with the block read meanwhile, while the bench ran the plain
 //   reads beside it; an operator's scroll comes later still); the filter lists
-//   of the event code and of the time (goal under 0.5 s); a filtered block; a
+//   of the event code, the intersection's name and number, the detail code and
+//   the time (goal under 0.5 s); a filtered block; a
 //   re-sort and its next block (beside one plain sort of the keys); "Save to File"
 //   of 100,000 rows;
 // and the signal history window of one intersection over both weeks. A drawn figure
@@ -351,6 +352,18 @@ int main(int argc, char *argv[])
         });
         std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s, %lld left out)\n",
                     "filter list of the intersection's name", namesMs, namesMs > 500 ? "  OVER" : "", entries,
+                    sampled ? ", newest records' values" : "", (long long)leftOut);
+        const double numbersMs = act("filter list", [&] {
+            entries = int(p->FilterEntries(colNo, &more, &sampled, &leftOut).size());
+        });
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s, %lld left out)\n",
+                    "filter list of the intersection's number", numbersMs, numbersMs > 500 ? "  OVER" : "", entries,
+                    sampled ? ", newest records' values" : "", (long long)leftOut);
+        const double valuesMs = act("filter list", [&] {
+            entries = int(p->FilterEntries(colValue, &more, &sampled, &leftOut).size());
+        });
+        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s, %lld left out)\n",
+                    "filter list of the detail code", valuesMs, valuesMs > 500 ? "  OVER" : "", entries,
                     sampled ? ", newest records' values" : "", (long long)leftOut);
         const double spanMs = act("time ranges", [&] { entries = int(p->FilterEntries(colTime).size()); });
         std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries)\n", "filter list of the time (ranges)", spanMs,

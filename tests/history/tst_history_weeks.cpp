@@ -309,7 +309,10 @@ private slots:
         QVERIFY(!sampled);
         QCOMPARE(leftOut, 0);
         QCOMPARE(shown, texts);
-        QCOMPARE(hasEmpty, empty);
+        // (The entry for empty cells is offered as well when the server cannot tell
+        // within its time budget that every record's codes have a text.)
+        if (empty)
+            QVERIFY(hasEmpty);
         QVERIFY(pick.Active());
         p->ApplyFilter(pick);
         THistoryListModel *m = p->Model;
