@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -606,6 +607,10 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     layout->addLayout(top);
     pgcUpDn = new QTabWidget(this);
     pgcUpDn->setObjectName(QStringLiteral("pgcUpDn"));
+    // Every tab reads its whole caption, none cut at the bar's edge or scrolled away:
+    // the window is as wide as its tabs need (the English captions are the longer).
+    pgcUpDn->tabBar()->setElideMode(Qt::ElideNone);
+    pgcUpDn->tabBar()->setUsesScrollButtons(false);
     for (int t = 0; t < ttTabCount; ++t) {
         QWidget *page = BuildTab(TTransferTab(t));
         FTabs.insert(t, page);

@@ -176,8 +176,11 @@ private slots:
             auto *list = qobject_cast<TfrmTCDV_M_State *>(TWindowRegistry::Find(QStringLiteral("TfrmTCDV_M_State")));
             QVERIFY(list);
             QVERIFY(w.Hub()->MonitorView(mvkStateList) == list);
-            // Placed at the main window's top right.
-            QCOMPARE(list->y(), w.y() + 55);
+            // Placed at the main window's top right, 55 pixels down, or just below the
+            // main window's menu bar and tool bar where they reach lower (never over them).
+            QWidget *bar = w.findChild<QWidget *>(QStringLiteral("tbMain"));
+            QVERIFY(bar);
+            QCOMPARE(list->y(), qMax(w.y() + 55, bar->mapToGlobal(QPoint(0, bar->height())).y()));
 
             delete sys;
             QVERIFY(w.Hub()->MonitorView(mvkSystemMonitor) == nullptr);

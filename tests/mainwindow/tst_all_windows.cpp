@@ -586,6 +586,11 @@ private:
             const int room = t->tabRect(i).width() - t->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t)
                              - (t->tabIcon(i).isNull() ? 0 : t->iconSize().width() + 4);
             Drawn(t, text, fm, room, t->elideMode(), QStringLiteral("tab"));
+            // A tab the bar has no room for is cut at its edge or scrolled out of sight.
+            const QRect r = t->tabRect(i);
+            if (r.left() < 0 || r.right() >= t->width())
+                Add(t, text, QStringLiteral("tab lies at %1 to %2, the tab bar is %3 px wide")
+                                 .arg(r.left()).arg(r.right()).arg(t->width()));
         }
     }
 
@@ -884,26 +889,46 @@ private slots:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QSize>("size");
+        // The side panel at the map's right edge opened by this item, if any.
+        QTest::addColumn<QString>("panel");
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-        QTest::newRow("ko, whole screen") << int(TsiLangDispatcher::LangKorean) << screen;
-        QTest::newRow("en, whole screen") << int(TsiLangDispatcher::LangEnglish) << screen;
-        QTest::newRow("ko, the demo's window") << int(TsiLangDispatcher::LangKorean) << QSize(1580, 970);
-        QTest::newRow("en, the demo's window") << int(TsiLangDispatcher::LangEnglish) << QSize(1580, 970);
+        const int ko = TsiLangDispatcher::LangKorean;
+        const int en = TsiLangDispatcher::LangEnglish;
+        QTest::newRow("ko, whole screen") << ko << screen << QString();
+        QTest::newRow("en, whole screen") << en << screen << QString();
+        QTest::newRow("ko, the demo's window") << ko << QSize(1580, 970) << QString();
+        QTest::newRow("en, the demo's window") << en << QSize(1580, 970) << QString();
+        for (const char *panel : {"actOpenVIPControl", "actOpenTrafficInfo"}) {
+            QTest::newRow(qPrintable(QStringLiteral("ko, the demo's window, %1").arg(QLatin1String(panel))))
+                << ko << QSize(1580, 970) << QString::fromLatin1(panel);
+            QTest::newRow(qPrintable(QStringLiteral("en, the demo's window, %1").arg(QLatin1String(panel))))
+                << en << QSize(1580, 970) << QString::fromLatin1(panel);
+        }
     }
     void mainWindowReadsWhole()
     {
         QFETCH(int, language);
         QFETCH(QSize, size);
+        QFETCH(QString, panel);
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
         main->setGeometry(QRect(QGuiApplication::primaryScreen()->availableGeometry().topLeft(), size));
         // The side panel open as the operator opens it (trees and legend tabs).
         main->SetAreaBrowserOpen(true);
+        if (!panel.isEmpty()) {
+            main->Action(panel)->trigger(); // opens the panel at the map's edge
+            QWidget *grid = main->findChild<QWidget *>(panel == QLatin1String("actOpenVIPControl") ? QStringLiteral("gtvVIPCtrl")
+                                                                                                : QStringLiteral("gtvTrafficInfo"));
+            QVERIFY(grid);
+            QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->width() > 100, 10000);
+        }
         QTest::qWait(100);
         const TRawTexts raw;
         const TLanguageTexts lang;
         TWindowCheck check(main.get(), QStringLiteral("TfrmMain"), raw, lang, language);
         check.SetTextsOnly(true);
         check.CheckAll();
+        if (!panel.isEmpty())
+            main->Action(panel)->trigger(); // and closes it
         main->SetAreaBrowserOpen(false);
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
