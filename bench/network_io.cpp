@@ -405,7 +405,8 @@ bool RunRealPage(int links, int many)
     t.restart();
     w->actSave->trigger();
     if (!QTest::qWaitFor([&] { return boxes.count() > 0; }, 900000) || boxes.last().text != KIT_T(T_SaveSuccessMsg)) {
-        std::fprintf(stderr, "the editor's save did not end saved\n");
+        std::fprintf(stderr, "the editor's save did not end saved: %s (%s)\n", qPrintable(boxes.last().text),
+                     qPrintable(boxes.last().detail));
         return false;
     }
     const double savedMs = double(t.nsecsElapsed()) / 1e6;
