@@ -149,6 +149,9 @@ void THelpWindow::LanguageChanged()
 void THelpWindow::UpdateTitle()
 {
     const QString caption = Text("Caption");
-    const QString title = FBrowser ? FBrowser->documentTitle() : QString();
+    // The page's title, else its first heading.
+    QString title = PageTitle();
+    if (title.isEmpty())
+        title = Heading();
     setWindowTitle(title.isEmpty() ? caption : caption + QStringLiteral(" - ") + title);
 }

@@ -32,7 +32,7 @@ public:
     QString CurrentPath() const;
     QString PageTitle() const;
     QString Heading() const;
-    QTextBrowser *Browser() const { return FBrowser; }
+    QTextBrowser *BrowserForTest() const { return FBrowser; }
 
 private:
     void Retranslate();

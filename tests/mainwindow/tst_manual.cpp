@@ -103,6 +103,9 @@ class TestManual : public QObject
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
+        // The whole page: the window as tall as the page's text.
+        const int height = int(help->BrowserForTest()->document()->size().height()) + 80;
+        help->resize(help->width(), qMin(height, 8000));
         help->grab().save(QDir(dir).filePath(name + ".png"));
     }
 
@@ -325,11 +328,11 @@ private slots:
         QCOMPARE(help->Heading(), heading);
         QCOMPARE(help->PageTitle(), heading);
         // A body below the heading: paragraphs, lists or tables, not only the links.
-        const QString text = help->Browser()->document()->toPlainText();
+        const QString text = help->BrowserForTest()->document()->toPlainText();
         const QString body = text.mid(text.indexOf(heading) + heading.size());
         QVERIFY2(body.simplified().size() > 400, qPrintable(page + ": " + body.simplified().left(200)));
         // The style sheet reached the page: headings take its colour.
-        QVERIFY(help->Browser()->toHtml().contains("#1b4f8a"));
+        QVERIFY(help->BrowserForTest()->toHtml().contains("#1b4f8a"));
         shoot(help, HelpPages::LanguageFolder(language) + "-" + QFileInfo(page).completeBaseName());
     }
 
