@@ -26,6 +26,8 @@
 
 #include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/BookmarkUnit.h"
+#include "core/HelpPages.h"
+#include "core/HelpWindow.h"
 #include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "mainwindow/HostRequestUnit.h"
@@ -1323,14 +1325,18 @@ void TfrmMain::actSaveMapViewExecute()
         out.commit();
 }
 
+// The help files stand for pages of the console's own manual, shown in the help
+// window in the console's language.
 void TfrmMain::actHelpExecute()
 {
-    ShellOpen((DM ? DM->G_APP_PATH : QString()) + QStringLiteral("help/Quorval_Help.chm"), {});
+    THelpWindow::Open(this, DM ? DM->G_APP_PATH : QCoreApplication::applicationDirPath(),
+                      QString::fromLatin1(HelpPages::kGeoJsonHelpFile));
 }
 
 void TfrmMain::actOpenUserManualExecute()
 {
-    ShellOpen((DM ? DM->G_APP_PATH : QString()) + QStringLiteral("help/Quorval_UserManual.chm"), {});
+    THelpWindow::Open(this, DM ? DM->G_APP_PATH : QCoreApplication::applicationDirPath(),
+                      QString::fromLatin1(HelpPages::kUserManualFile));
 }
 
 void TfrmMain::actOpenTimeSpaceDiagramExecute()

@@ -25,6 +25,7 @@
 
 #include "control/ControlWindows.h"
 #include "core/CoreWindows.h"
+#include "core/HelpWindow.h"
 #include "mainwindow/BookmarkUnit.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "MainWindowTestEnv.h"
@@ -756,8 +757,15 @@ private slots:
             TRecordingMapBridge bridge;
             TfrmMain w(nullptr, &bridge);
             w.show();
+            // The GeoJSON help is a page of the console's manual, in the help window.
             w.Action("actHelp")->trigger();
-            QCOMPARE(opened, QStringList({DM->G_APP_PATH + "help/Quorval_Help.chm"}));
+            QVERIFY(opened.isEmpty());
+            auto *help = TWindowRegistry::Find<THelpWindow>();
+            QVERIFY(help);
+            QCOMPARE(help->Heading(), QString("GeoJSON 파일 생성 도움말"));
+            QVERIFY(help->CurrentPath().endsWith("help/ko/geojson.html"));
+            help->close();
+            QCOMPARE(boxes->requests().size(), 0);
             // No time-space program beside the console: the error box names the path.
             w.Action("actOpenTimeSpaceDiagram")->trigger();
             QCOMPARE(boxes->requests().size(), 1);

@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "MainWindowTestEnv.h"
+#include "core/HelpWindow.h"
 #include "core/Quorval.h"
 #include "core/WindowRegistry.h"
 #include "core/siLang.h"
@@ -376,8 +377,14 @@ private slots:
             for (int i = boxesBefore; i < boxes->count(); ++i)
                 QVERIFY2(boxes->requests().at(i).text != NotReadyText(language), qPrintable(path));
             if (a->objectName() == QLatin1String("actOpenUserManual")) {
-                QCOMPARE(opened.size(), 1);
-                QVERIFY(opened.first().endsWith("help/Quorval_UserManual.chm"));
+                // The contents of the console's manual, in the operator's language.
+                QVERIFY(opened.isEmpty());
+                auto *help = TWindowRegistry::Find<THelpWindow>();
+                QVERIFY2(help, qPrintable(path));
+                QCOMPARE(help->Heading(),
+                         QString(language == TsiLangDispatcher::LangEnglish ? "Contents" : "목차"));
+                TWindowRegistry::CloseAllForTest();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             } else if (a->objectName() == QLatin1String("actAppEmergencyOpen")) {
                 QVERIFY(w.UiForTest().AppEmergencyPanel->IsPanelOpen());
             } else if (def->Pattern == opModal || def->Pattern == opModalFreed) {

@@ -52,8 +52,8 @@ inline QString SlowMachineTimeout()
 
 // A program folder: signal-console.ini with the database settings of `db`, the
 // language settings (Korean) and then `extra` lines as they stand; res/ holds the
-// language file. A time-out in `extra` holds over the long default written after it
-// (the first value of a key is the one read).
+// language file, help/ the build's manual. A time-out in `extra` holds over the long
+// default written after it (the first value of a key is the one read).
 struct Folder
 {
     QTemporaryDir dir;
@@ -61,6 +61,8 @@ struct Folder
     {
         QDir().mkpath(dir.filePath("res"));
         QFile::copy(LanguageFile(), dir.filePath("res/signal-console.sil"));
+        // The manual of the build, as it lies beside the program.
+        QFile::link(QCoreApplication::applicationDirPath() + "/help", dir.filePath("help"));
         QFile f(ini());
         f.open(QIODevice::WriteOnly);
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner); // it holds the database password
