@@ -45,6 +45,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTimeEdit>
 
