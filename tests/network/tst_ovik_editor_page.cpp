@@ -212,6 +212,9 @@ private slots:
         QVERIFY(ctl);
         w->show();
         QTRY_COMPARE_WITH_TIMEOUT(held.size(), 1, 60000);
+        // the stored layers reach the page in pieces, one a turn of the event loop
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(QStringLiteral("Object.keys(nodeObj).length")).toInt(),
+                                  features.size(), 30000);
         const QString draw = QStringLiteral("map.fire(L.Draw.Event.CREATED, {layerType: 'circlemarker', "
                                             "layer: L.circleMarker([%1, 127.05])}); Object.keys(nodeObj).length");
         QCOMPARE(ctl->EvaluateJavaScriptForTest(draw.arg("37.45")).toInt(), features.size() + 1);
