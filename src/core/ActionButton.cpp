@@ -23,6 +23,23 @@ QPushButton *NewActionButton(QWidget *parent, const QString &name, QAction *acti
     return b;
 }
 
+QPushButton *NewActionButton(QWidget *parent, const QString &name, QAction *action, const QString &ownText,
+                             bool followVisible)
+{
+    auto *b = new QPushButton(ownText, parent);
+    b->setObjectName(name);
+    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
+    b->setEnabled(action->isEnabled());
+    if (followVisible && !action->isVisible())
+        b->hide();
+    QObject::connect(action, &QAction::changed, b, [b, action, followVisible] {
+        b->setEnabled(action->isEnabled());
+        if (followVisible)
+            b->setVisible(action->isVisible());
+    });
+    return b;
+}
+
 QPushButton *NewActionButton(QWidget *parent, QAction *action, bool followVisible)
 {
     return NewActionButton(parent, QStringLiteral("btn") + action->objectName().mid(3), action, followVisible);

@@ -17,5 +17,10 @@ inline QPushButton *NewActionButton(QWidget *parent, const char *name, QAction *
 }
 // The button of an action named "actX": "btnX".
 QPushButton *NewActionButton(QWidget *parent, QAction *action, bool followVisible = false);
+// A button with a text of its own (a symbol, or a caption the window translates
+// itself): it triggers its action and follows the action's enabled state (and,
+// where asked, its visibility), never its text.
+QPushButton *NewActionButton(QWidget *parent, const QString &name, QAction *action, const QString &ownText,
+                             bool followVisible = false);
 // Gives each existing button its action's current text (after a language change).
 void SetActionButtonTexts(std::initializer_list<std::pair<QPushButton *, QAction *>> buttons);

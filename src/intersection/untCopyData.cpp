@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "core/ActionButton.h"
 #include "core/KitTexts.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
@@ -93,10 +94,9 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     auto *buttons = new QHBoxLayout;
     actCopy = new QAction(this);
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });
-    btnCopy = new QPushButton(this);
-    connect(btnCopy, &QPushButton::clicked, actCopy, &QAction::trigger);
-    btnCloseWindow = new QPushButton(this);
-    connect(btnCloseWindow, &QPushButton::clicked, actClose, &QAction::trigger);
+    // the captions are the window's own (Retranslate)
+    btnCopy = NewActionButton(this, QStringLiteral("btnCopy"), actCopy, QString());
+    btnCloseWindow = NewActionButton(this, QStringLiteral("btnCloseWindow"), actClose, QString());
     buttons->addStretch();
     buttons->addWidget(btnCopy);
     buttons->addWidget(btnCloseWindow);

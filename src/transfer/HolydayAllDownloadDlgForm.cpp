@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/ActionButton.h"
 #include "core/GridControllerUnit.h"
 #include "core/GridHelpers.h"
 #include "core/GridModel.h"
@@ -72,6 +73,15 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     setFont(f);
     resize(1100, 520);
 
+    BuildActions();
+    BuildGrid();
+    BuildButtons();
+    UpdateActions();
+}
+
+// The actions and their shortcuts (the clipboard ones act while the grid has the focus).
+void TFormHolydayAllDownloadDlg::BuildActions()
+{
     auto act = [this](const char *name, const QString &text, const QKeySequence &key = QKeySequence()) {
         auto *a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
@@ -108,7 +118,12 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     connect(actClear, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actClearExecute);
     connect(actPasteChecked, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actPasteCheckedExecute);
     connect(actPasteAll, &QAction::triggered, this, &TFormHolydayAllDownloadDlg::actPasteAllExecute);
+}
 
+// The grid of every group's holidays, three display lines a group, with its own
+// fills, cell frames, tick-all header and context menu; its edits join the close guard.
+void TFormHolydayAllDownloadDlg::BuildGrid()
+{
     // The grid: positions 0 tick, 1 group number, 2 group name, 3-5 row labels,
     // 6-101 the entries (month, day, plan of 1 .. 32).
     FModel = new TGridModel(this);
@@ -202,7 +217,11 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
         menu.addActions({actCopy, actPaste, actClear, actPasteChecked, actPasteAll});
         menu.exec(gtvGrid->viewport()->mapToGlobal(p));
     });
+}
 
+// The progress bar with its status text and the buttons, below the grid.
+void TFormHolydayAllDownloadDlg::BuildButtons()
+{
     ProgressBar = new QProgressBar(this);
     ProgressBar->setTextVisible(false);
     lbStatus = new QLabel(ProgressBar);
@@ -215,11 +234,7 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     barLayout->addWidget(lbStatus);
 
     auto button = [this](const char *name, QAction *a, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-        return b;
+        return NewActionButton(this, QString::fromLatin1(name), a, text);
     };
     auto *btnReqtParamsChanged = button("btnReqtParamsChanged", actReqtParamsChanged, QStringLiteral("⟳"));
     btnCancel = button("btnCancel", actCancel, Text("actCancel"));
@@ -234,7 +249,6 @@ TFormHolydayAllDownloadDlg::TFormHolydayAllDownloadDlg(QWidget *AOwner) : QDialo
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gtvGrid, 1);
     layout->addLayout(buttons);
-    UpdateActions();
 }
 
 TFormHolydayAllDownloadDlg::~TFormHolydayAllDownloadDlg()

@@ -78,6 +78,9 @@ protected:
     void reject() override;
 
 private:
+    void BuildActions();
+    void BuildGrid();
+    void BuildButtons();
     void UpdateActions();
     // The question before unsaved edits are dropped.
     TWindowCore *FCore = nullptr;
