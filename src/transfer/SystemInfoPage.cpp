@@ -26,7 +26,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/GridRows.h"
 #include "core/FileDialogService.h"
-#include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
@@ -295,6 +295,8 @@ void TSystemInfoPage::actClearDumpDataExecute() { FDump->Clear(); }
 
 void TSystemInfoPage::actFileDumpDataExecute()
 {
+    if (GridExportRunning(gtvDump))
+        return; // the one running ends first
     QWidget *owner = window();
     const QString filter = DM ? KIT_T(T_SAVEDIALOG_FILTER) : QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx");
     const QString file = AskSaveFile(owner, owner ? owner->windowTitle() : QString(), DumpHistory::WorkbookName(QDate::currentDate(), !English()), filter,
@@ -303,11 +305,16 @@ void TSystemInfoPage::actFileDumpDataExecute()
         return;
     gtvDump->PostEdit();
     QString error;
-    if (!ExportGridToXlsx(gtvDump, file, &error)) {
+    // Up to 2,048 entries: written on a worker with progress and Cancel while the
+    // window goes on serving its events.
+    const TAsideWrite outcome = ExportGridAside(gtvDump, file, false, &error);
+    if (outcome == TAsideWrite::Cancelled)
+        ShowExportCancelled(owner);
+    if (outcome == TAsideWrite::Failed)
         ShowMsgDlg(owner, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_SaveFailMsg) : QString(),
                    DM ? KIT_T(T_SaveFailCaption) : QString(), error, mkError);
+    if (outcome != TAsideWrite::Written)
         return;
-    }
     OpenExcel(owner, file, DM ? DM->G_EXCEL_PATH : QString(), DM ? KIT_T(T_FileOpenMsg) : QString(),
               DM ? KIT_T(T_FileOpenCaption) : QString());
 }

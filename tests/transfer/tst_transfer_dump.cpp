@@ -1,6 +1,7 @@
 // The controller's event history carried out of the system page: the whole ring
 // of 2,048 entries uploaded from the simulated controller, newest first, and saved
-// as the "DumpData_" workbook that reads back row for row; targets that cannot be
+// as the "DumpData_" workbook that reads back row for row (written on a worker
+// while the window serves its events; read back by openpyxl too); targets that cannot be
 // written give the save failure box and nothing else.
 #include <QAction>
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,8 +21,11 @@
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
+#include "WorkbookSheets.h"
 #include "core/FileDialogService.h"
+#include "core/GridExportAside.h"
 #include "core/GridModel.h"
+#include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/XlsxReader.h"
 #include "core/siLang.h"
@@ -179,7 +184,20 @@ void TransferDumpTest::wholeHistoryWorkbook()
     ScriptedMsgDlg boxes;
     boxes.enqueue(mrYes);
     TOpenedFiles opened;
+    // The window serves its events while the workbook is written: an event queued
+    // before the export is handled while it runs, and a second export asked for
+    // meanwhile neither asks for a file nor starts.
+    auto *view = page.findChild<TGridView *>(QStringLiteral("gtvDump"));
+    QVERIFY(view);
+    bool servedDuringExport = false;
+    QTimer::singleShot(0, &page, [&] {
+        servedDuringExport = GridExportRunning(view);
+        if (servedDuringExport)
+            page.actFileDumpData->trigger();
+    });
     page.actFileDumpData->trigger();
+    QVERIFY(servedDuringExport);
+    QVERIFY(!GridExportRunning(view));
 
     QCOMPARE(dialog.requests().size(), 1);
     const TFileDialogRequest req = dialog.last();
@@ -208,6 +226,15 @@ void TransferDumpTest::wholeHistoryWorkbook()
         if (rows.at(r + 1).value(0).toInt() != index)
             QFAIL(qPrintable(QStringLiteral("workbook row %1 holds %2").arg(r + 2).arg(rows.at(r + 1).value(0))));
     }
+    // as a spreadsheet user reads it
+    const QList<WorkbookSheets::TSheet> sheets = WorkbookSheets::ReadSheets(file);
+    QCOMPARE(sheets.size(), 1);
+    const QList<QStringList> &read = sheets.first().second;
+    QCOMPARE(read.size(), 1 + 2048);
+    QCOMPARE(read.at(0), header);
+    QCOMPARE(read.at(1), newest);
+    QCOMPARE(read.at(6), wrapped);
+    QCOMPARE(read.last(), oldest);
     SetDialogFolder(folderBefore);
 }
 
