@@ -136,16 +136,71 @@ void InstallSingle(TfrmTCDV_C_DBUpDn &w, const QString &actionName, const QStrin
     });
 }
 
-} // namespace
+// The kinds of one frame each: the buffers zeroed before their run, the grid pairs
+// whose marks are cleared, the kind compared after it (option boards).
+struct TSingleUpload
+{
+    const char *Action;
+    const char *Button;
+    const char *Kind;
+    TUploadKind Upload;
+    TTransferTab Tab;
+    const char *CaptionId; // a text of the upload table, or
+    const char *Fixed;     // a caption of its own
+    QByteArray TTransferBuffers::*Buffers[2]; // unused places null
+    const char *MarkPairs[2];
+    int CompareKind;
+};
 
-void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
+using TUploadBuffers = TTransferBuffers;
+const TSingleUpload kSingleUploads[] = {
+    {"actUpLoadStartupCode", "btnStartupUpload", "Startup", ukStartup, ttStartUpCode, "IDS_792", nullptr,
+     {&TUploadBuffers::LStartUpCode_2004, &TUploadBuffers::LStartUpCode_2010}, {"Startup"}, -1},
+    {"actUpLoadFlashMap", "btnFlashMapUpload", "FlashMap", ukFlashMap, ttFlashMap, "IDS_762", nullptr,
+     {&TUploadBuffers::LFlashMap_2004, &TUploadBuffers::LFlashMap_2010}, {}, -1},
+    {"actUpLoadWeekPlan", "btnWeekPlanUpload", "WeekPlan", ukWeekPlan, ttWeekHolyDayPlan, "IDS_796", nullptr,
+     {&TUploadBuffers::LWeekPlan}, {}, -1},
+    {"actUpLoadHolyDayPlan", "btnHolidayPlanUpload", "HolidayPlan", ukHolidayPlan, ttWeekHolyDayPlan, "IDS_750",
+     nullptr, {&TUploadBuffers::LHoliDayPlan}, {"HolyDayPlan"}, -1},
+    {"actUpLoadReservedPlan", "btnReservePlanUpload", "ReservePlan", ukReservePlan, ttFnTable, "IDS_766", nullptr,
+     {&TUploadBuffers::LFunctionTable}, {"ReservePlan"}, -1},
+    {"actUpLoadInOutPed", "btnInOutPedUpload", "InOutPed", ukInOutPed, ttInOutPed, "IDS_754", nullptr,
+     {&TUploadBuffers::LInOutPed}, {"InOutPed", "LSUType"}, -1},
+    {"actUpLoadConflictMap", "btnConflictMapUpload", "ConflictMap", ukConflictMap, ttConflictMap, "IDS_726", nullptr,
+     {&TUploadBuffers::LConflictMap}, {"ConflictMap"}, -1},
+    {"actUpCarTimer", "btnCarTimerUpload", "CarTimer", ukCarTimer, ttCarTimer, nullptr, "Weather Used Upload",
+     {&TUploadBuffers::LCarTimer}, {"CarTimer"}, -1},
+    {"actUpCurrStatus", "btnCurrStatusUpload", "CurrStatus", ukCurrStatus, ttCarTimer, nullptr,
+     "Current Status Upload", {&TUploadBuffers::LCarTimerStatus}, {}, -1},
+    {"actUpTFDTEx", "btnSpillBackUpload", "SpillBack", ukSpillBack, ttDtrConfig, nullptr, "Spill Back Upload",
+     {&TUploadBuffers::LSpillBacks}, {"TFDTEx"}, vkSpillBack},
+    {"actUpVMSSchd", "btnVMSSchdUpload", "VMSSchd", ukVMSSchd, ttVMSMsg, nullptr, "VMS Schedule Upload",
+     {&TUploadBuffers::LVMSSchds}, {"VMSSchd"}, vkVMSSchd},
+};
+
+void InstallSingleUploads(TfrmTCDV_C_DBUpDn &w)
 {
     TTransferBuffers &b = w.Executor().Buffers;
-    const auto fixed = [](const char *text) { return [text] { return QString::fromLatin1(text); }; };
-
-    InstallSingle(w, QStringLiteral("actUpLoadStartupCode"), QStringLiteral("btnStartupUpload"), QStringLiteral("Startup"),
-                  ukStartup, ttStartUpCode, [] { return Ux("IDS_792"); },
-                  [&b] { Zero(b.LStartUpCode_2004); Zero(b.LStartUpCode_2010); }, {QStringLiteral("Startup")});
+    for (const TSingleUpload &k : kSingleUploads) {
+        QList<QByteArray TTransferBuffers::*> buffers;
+        for (QByteArray TTransferBuffers::*buffer : k.Buffers)
+            if (buffer)
+                buffers << buffer;
+        QStringList pairs;
+        for (const char *pair : k.MarkPairs)
+            if (pair)
+                pairs << QString::fromLatin1(pair);
+        const char *id = k.CaptionId;
+        const char *fixed = k.Fixed;
+        InstallSingle(w, QString::fromLatin1(k.Action), QString::fromLatin1(k.Button), QString::fromLatin1(k.Kind),
+                      k.Upload, k.Tab, [id, fixed] { return id ? Ux(id) : QString::fromLatin1(fixed); },
+                      [&b, buffers] {
+                          for (QByteArray TTransferBuffers::*buffer : buffers)
+                              Zero(b.*buffer);
+                      },
+                      pairs, {}, k.CompareKind);
+    }
+    // The clock shows in a label of its own, only once uploaded.
     InstallSingle(w, QStringLiteral("actUpLoadClock"), QStringLiteral("btnClockUpload"), QStringLiteral("Clock"), ukClock,
                   ttStartUpCode, [] { return Ux("IDS_722"); }, [&b] { Zero(b.LClock); }, {},
                   [&w, &b] {
@@ -155,36 +210,12 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
                       else
                           l->clear();
                   });
-    InstallSingle(w, QStringLiteral("actUpLoadFlashMap"), QStringLiteral("btnFlashMapUpload"), QStringLiteral("FlashMap"),
-                  ukFlashMap, ttFlashMap, [] { return Ux("IDS_762"); },
-                  [&b] { Zero(b.LFlashMap_2004); Zero(b.LFlashMap_2010); }, {});
-    InstallSingle(w, QStringLiteral("actUpLoadWeekPlan"), QStringLiteral("btnWeekPlanUpload"), QStringLiteral("WeekPlan"),
-                  ukWeekPlan, ttWeekHolyDayPlan, [] { return Ux("IDS_796"); }, [&b] { Zero(b.LWeekPlan); }, {});
-    InstallSingle(w, QStringLiteral("actUpLoadHolyDayPlan"), QStringLiteral("btnHolidayPlanUpload"),
-                  QStringLiteral("HolidayPlan"), ukHolidayPlan, ttWeekHolyDayPlan, [] { return Ux("IDS_750"); },
-                  [&b] { Zero(b.LHoliDayPlan); }, {QStringLiteral("HolyDayPlan")});
-    InstallSingle(w, QStringLiteral("actUpLoadReservedPlan"), QStringLiteral("btnReservePlanUpload"),
-                  QStringLiteral("ReservePlan"), ukReservePlan, ttFnTable, [] { return Ux("IDS_766"); },
-                  [&b] { Zero(b.LFunctionTable); }, {QStringLiteral("ReservePlan")});
-    InstallSingle(w, QStringLiteral("actUpLoadInOutPed"), QStringLiteral("btnInOutPedUpload"), QStringLiteral("InOutPed"),
-                  ukInOutPed, ttInOutPed, [] { return Ux("IDS_754"); }, [&b] { Zero(b.LInOutPed); },
-                  {QStringLiteral("InOutPed"), QStringLiteral("LSUType")});
-    InstallSingle(w, QStringLiteral("actUpLoadConflictMap"), QStringLiteral("btnConflictMapUpload"),
-                  QStringLiteral("ConflictMap"), ukConflictMap, ttConflictMap, [] { return Ux("IDS_726"); },
-                  [&b] { Zero(b.LConflictMap); }, {QStringLiteral("ConflictMap")});
-    InstallSingle(w, QStringLiteral("actUpCarTimer"), QStringLiteral("btnCarTimerUpload"), QStringLiteral("CarTimer"),
-                  ukCarTimer, ttCarTimer, fixed("Weather Used Upload"), [&b] { Zero(b.LCarTimer); },
-                  {QStringLiteral("CarTimer")});
-    InstallSingle(w, QStringLiteral("actUpCurrStatus"), QStringLiteral("btnCurrStatusUpload"), QStringLiteral("CurrStatus"),
-                  ukCurrStatus, ttCarTimer, fixed("Current Status Upload"), [&b] { Zero(b.LCarTimerStatus); }, {});
-    InstallSingle(w, QStringLiteral("actUpTFDTEx"), QStringLiteral("btnSpillBackUpload"), QStringLiteral("SpillBack"),
-                  ukSpillBack, ttDtrConfig, fixed("Spill Back Upload"), [&b] { Zero(b.LSpillBacks); },
-                  {QStringLiteral("TFDTEx")}, {}, vkSpillBack);
-    InstallSingle(w, QStringLiteral("actUpVMSSchd"), QStringLiteral("btnVMSSchdUpload"), QStringLiteral("VMSSchd"),
-                  ukVMSSchd, ttVMSMsg, fixed("VMS Schedule Upload"), [&b] { Zero(b.LVMSSchds); },
-                  {QStringLiteral("VMSSchd")}, {}, vkVMSSchd);
+}
 
-    // VMS messages: sixteen frames in one run.
+// VMS messages: sixteen frames in one run.
+void InstallVMSMsgUpload(TfrmTCDV_C_DBUpDn &w)
+{
+    TTransferBuffers &b = w.Executor().Buffers;
     w.SetAction(QStringLiteral("actUpVMSMsg"), QStringLiteral("btnVMSMsgUpload"), [&w, &b](QObject *sender) {
         if (Idle(sender, w))
             return;
@@ -194,8 +225,12 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
                        {QStringLiteral("VMSMsg")}, {}, vkVMSMsg};
         run.Run(sender, caption, frames, 84, 85);
     });
+}
 
-    // Signal map: ring A and ring B of the plan class chosen.
+// Signal map: ring A and ring B of the plan class chosen.
+void InstallSignalMapUpload(TfrmTCDV_C_DBUpDn &w)
+{
+    TTransferBuffers &b = w.Executor().Buffers;
     w.SetAction(QStringLiteral("actUpLoadSignalMap"), QStringLiteral("btnSignalMapUpload"), [&w, &b](QObject *sender) {
         if (Idle(sender, w))
             return;
@@ -227,8 +262,12 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
         TUploadRun run{w, ttSignalMap, clearData, record, {QStringLiteral("RingA"), QStringLiteral("RingB")}, {}};
         run.Run(sender, QStringLiteral("%1(%2)").arg(Ux("IDS_770"), text), frames, 190, 187);
     });
+}
 
-    // Day plans: two frames for each ticked plan, all in one run.
+// Day plans: two frames for each ticked plan, all in one run.
+void InstallDayPlanUpload(TfrmTCDV_C_DBUpDn &w)
+{
+    TTransferBuffers &b = w.Executor().Buffers;
     w.SetAction(QStringLiteral("actUpLoadDayPlan"), QStringLiteral("btnDayPlanUpload"), [&w, &b](QObject *sender) {
         if (Idle(sender, w))
             return;
@@ -261,9 +300,13 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
         TUploadRun run{w, ttDayPlan, clearData, record, {QStringLiteral("DayPlan")}, {}};
         run.Run(sender, Ux("IDS_732"), frames, 178, 179);
     });
+}
 
-    // Detectors: one run for a 2004 controller; channels 1-32 then 33-64 in two
-    // runs for a 2010 controller, shown after the second.
+// Detectors: one run for a 2004 controller; channels 1-32 then 33-64 in two
+// runs for a 2010 controller, shown after the second.
+void InstallDetectorUpload(TfrmTCDV_C_DBUpDn &w)
+{
+    TTransferBuffers &b = w.Executor().Buffers;
     w.SetAction(QStringLiteral("actUpLoadDtrConfig"), QStringLiteral("btnDtrConfigUpload"), [&w, &b](QObject *sender) {
         if (Idle(sender, w))
             return;
@@ -304,4 +347,15 @@ void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
             w.DisplayLSide(ttDtrConfig);
         }
     });
+}
+
+} // namespace
+
+void InstallUploadActions(TfrmTCDV_C_DBUpDn &w)
+{
+    InstallSingleUploads(w);
+    InstallVMSMsgUpload(w);
+    InstallSignalMapUpload(w);
+    InstallDayPlanUpload(w);
+    InstallDetectorUpload(w);
 }
