@@ -66,6 +66,28 @@ bool FileOptionBoard(TTransferBuffers &b, const TCtrlData &f, int length, int in
     }
 }
 
+// The replies that carry one whole record of a kind: the buffer it fills (by
+// controller generation where the record differs), its length exactly the record's.
+struct TWholeReply
+{
+    quint16 Opcode;
+    QByteArray TTransferBuffers::*Of2004;
+    QByteArray TTransferBuffers::*Of2010;
+};
+using TReplyBuffers = TTransferBuffers;
+const TWholeReply kWholeReplies[] = {
+    {66, &TReplyBuffers::LClock, &TReplyBuffers::LClock},
+    {100, &TReplyBuffers::FExtCmd, &TReplyBuffers::FExtCmd},
+    {162, &TReplyBuffers::LStartUpCode_2004, &TReplyBuffers::LStartUpCode_2010},
+    {166, &TReplyBuffers::LHoliDayPlan, &TReplyBuffers::LHoliDayPlan},
+    {170, &TReplyBuffers::LWeekPlan, &TReplyBuffers::LWeekPlan},
+    {182, &TReplyBuffers::LFunctionTable, &TReplyBuffers::LFunctionTable},
+    {194, &TReplyBuffers::LFlashMap_2004, &TReplyBuffers::LFlashMap_2010},
+    {210, &TReplyBuffers::LInOutPed, &TReplyBuffers::LInOutPed},
+    {214, &TReplyBuffers::LConflictMap, &TReplyBuffers::LConflictMap},
+    {216, &TReplyBuffers::LDevices, &TReplyBuffers::LDevices},
+};
+
 } // namespace
 
 void TTransferBuffers::Clear()
@@ -124,12 +146,10 @@ bool FileTransferReply(TTransferBuffers &b, TLcTypeEx type, quint16 reqOpcode, c
 {
     const QByteArray &d = f.FResData;
     const int length = f.FResDataSize - f.FResHeaderSize;
+    for (const TWholeReply &whole : kWholeReplies)
+        if (whole.Opcode == reqOpcode)
+            return CopyExact(b.*(type == lct2004 ? whole.Of2004 : whole.Of2010), d, 0, length);
     switch (reqOpcode) {
-    case 66: return CopyExact(b.LClock, d, 0, length);
-    case 100: return CopyExact(b.FExtCmd, d, 0, length);
-    case 162: return CopyExact(type == lct2004 ? b.LStartUpCode_2004 : b.LStartUpCode_2010, d, 0, length);
-    case 166: return CopyExact(b.LHoliDayPlan, d, 0, length);
-    case 170: return CopyExact(b.LWeekPlan, d, 0, length);
     case 178: {
         const quint8 req = At(f.FReqData, 0);
         const int plan = GetBitsByOneByte(req, 1028);
@@ -138,7 +158,6 @@ bool FileTransferReply(TTransferBuffers &b, TLcTypeEx type, quint16 reqOpcode, c
             return false;
         return CopyInto(b.LDayPlan, plan * DayPlanPlanSize + half * DayPlanPartSize, d, 0, length);
     }
-    case 182: return CopyExact(b.LFunctionTable, d, 0, length);
     case 190: {
         // the echoed request byte, then the ring
         if (f.FReqData.isEmpty() || length != 1 + SignalRingSize)
@@ -147,13 +166,9 @@ bool FileTransferReply(TTransferBuffers &b, TLcTypeEx type, quint16 reqOpcode, c
         QByteArray &target = type == lct2004 ? b.LSignalMap_2004 : b.LSignalMap_2010;
         return at >= 0 && CopyInto(target, at, d, 1, SignalRingSize);
     }
-    case 194: return CopyExact(type == lct2004 ? b.LFlashMap_2004 : b.LFlashMap_2010, d, 0, length);
     case 198: return length == 32 * DetectorEntrySize && CopyInto(b.LDetector, 0, d, 0, length);
     case 204: return length == 32 * DetectorEntrySize && CopyInto(b.LDetector, 224, d, 0, length);
     case 206: b.FCommonCmd = d; return true;
-    case 210: return CopyExact(b.LInOutPed, d, 0, length);
-    case 214: return CopyExact(b.LConflictMap, d, 0, length);
-    case 216: return CopyExact(b.LDevices, d, 0, length);
     case 218:
         if (length == int(sizeof(TActuateVar)))
             return CopyExact(b.FActuateVar, d, 0, length);

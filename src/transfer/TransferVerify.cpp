@@ -144,32 +144,163 @@ TCarTimerCompare CompareCarTimer(const TCellTable &centre, const TCellTable &con
 // The kinds
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The tables of each kind's grids for a block, as the window's row builders make them.
+QList<TCellTable> StartupTables(const QByteArray &block, TLcTypeEx type, int, int)
+{
+    TCellTable table;
+    const int rows = qMax(0, StartupRowCount(type));
+    const bool blank = block.isEmpty() || AllZeroBytes(block.constData(), int(block.size()));
+    const QList<int> values = blank ? QList<int>() : StartupRowValues(type, block);
+    for (int r = 0; r < rows; ++r)
+        table << QStringList{QString(), QString(), r < values.size() ? QString::number(values[r]) : QString()};
+    return {table};
+}
+
+QList<TCellTable> SignalMapTables(const QByteArray &block, TLcTypeEx, int map, int)
+{
+    QList<TCellTable> rings;
+    for (int ring = 1; ring <= 2; ++ring) {
+        TCellTable table;
+        for (int s = 1; s <= 32; ++s)
+            table << SignalMapStepCells(block, map, ring, s);
+        rings << table;
+    }
+    return rings;
+}
+
+QList<TCellTable> DetectorTables(const QByteArray &block, TLcTypeEx type, int, int)
+{
+    return {FromRows(DetectorRows(block, type))};
+}
+
+QList<TCellTable> DayPlanTables(const QByteArray &block, TLcTypeEx, int, int plan)
+{
+    return {block.size() < DayPlanSize ? TCellTable() : FromRows(DayPlanRows(block, plan))};
+}
+
+QList<TCellTable> ReservationTables(const QByteArray &block, TLcTypeEx, int, int)
+{
+    return {FromRows(ReservationRows(block))};
+}
+
+QList<TCellTable> InOutPedTables(const QByteArray &block, TLcTypeEx, int, int)
+{
+    TCellTable out;
+    for (const QList<int> &row : OutputMapCells(block)) {
+        QStringList cells{QString(), QString()};
+        for (int v : row)
+            cells << QString::number(v);
+        out << cells;
+    }
+    QStringList numbers{QString(), QString()}, lamps{QString(), QString()};
+    const QList<int> types = LsuLampTypes(block);
+    for (int n = 0; n < 16; ++n) {
+        numbers << QString::number(n + 1);
+        lamps << (types.value(n) ? QStringLiteral("4색") : QStringLiteral("3색"));
+    }
+    return {out, TCellTable{numbers, lamps}};
+}
+
+QList<TCellTable> ConflictMapTables(const QByteArray &block, TLcTypeEx type, int, int)
+{
+    // The cells both grids show (LConflictCells), the others empty.
+    TCellTable table;
+    if (type == lct2010_3L || type == lct2010_4L) {
+        table = TCellTable(32, QStringList(35, QString()));
+        for (const TConflictCell &cell : LConflictCells(block, type))
+            table[cell.Row][cell.Column] = QString::number(cell.Value);
+    }
+    return {table};
+}
+
+QList<TCellTable> VMSMsgTables(const QByteArray &block, TLcTypeEx, int, int)
+{
+    return {FromRows(VMSMsgRows(block))};
+}
+
+QList<TCellTable> VMSSchdTables(const QByteArray &block, TLcTypeEx, int, int)
+{
+    return {FromRows(VMSSchdRows(block))};
+}
+
+QList<TCellTable> CarTimerTables(const QByteArray &block, TLcTypeEx, int, int)
+{
+    return {FromRows(CarTimerRows(block))};
+}
+
+QList<TCellTable> SpillBackTables(const QByteArray &block, TLcTypeEx, int, int)
+{
+    return {FromRows(SpillBackRows(block))};
+}
+
+
+// The kinds compared their own way: label pairs, holiday entries by date, the
+// countdown-timer cells.
+TVerifyResult CompareLabels(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller, TLcTypeEx type)
+{
+    TVerifyResult result;
+    result.Labels = CompareLabelPairs(VerifyLabelPairs(kind, centre, controller, type));
+    result.Match = result.Labels.isEmpty();
+    return result;
+}
+
+TVerifyResult CompareHolidayBlocks(TVerifyKind, const QByteArray &centre, const QByteArray &controller, TLcTypeEx)
+{
+    TVerifyResult result;
+    const THolidayCompare h = CompareHolidays(HolidayEntriesOf(centre), HolidayEntriesOf(controller));
+    result.Holidays = h.Marked;
+    result.Match = h.Match;
+    return result;
+}
+
+TVerifyResult CompareCarTimerBlocks(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller,
+                                    TLcTypeEx type)
+{
+    TVerifyResult result;
+    const TCellTable h = VerifyTables(kind, centre, type).value(0);
+    const TCellTable l = VerifyTables(kind, controller, type).value(0);
+    const TCarTimerCompare c = CompareCarTimer(h, l, CarTimerGridColumns);
+    result.Compared = c.Compared;
+    result.Match = c.Match;
+    result.Cells = c.Differing();
+    return result;
+}
+
+} // namespace
+
 const QList<TVerifySpec> &VerifyKinds()
 {
     static const QList<TVerifySpec> kinds = {
         {vkStartup, ttStartUpCode, "actStartupCodeCompare", "btnStartupCompare", "IDS_33", "IDS_1301", "IDS_1302",
-         {{"Startup", 4, 3}}},
+         {{"Startup", 4, 3}}, StartupTables, nullptr},
         {vkSignalMap, ttSignalMap, "actSMapCompare", "btnSignalMapCompare", "IDS_32", "IDS_509", "IDS_511",
-         {{"RingA", 21, 20}, {"RingB", 21, 20}}},
-        {vkFlashMap, ttFlashMap, "actFlashMapCompare", "btnFlashMapCompare", "IDS_41", "IDS_1309", "IDS_1310", {}},
+         {{"RingA", 21, 20}, {"RingB", 21, 20}}, SignalMapTables, nullptr},
+        {vkFlashMap, ttFlashMap, "actFlashMapCompare", "btnFlashMapCompare", "IDS_41", "IDS_1309", "IDS_1310", {},
+         nullptr, CompareLabels},
         {vkDetector, ttDtrConfig, "actDtrCompare", "btnDtrConfigCompare", "IDS_40", "IDS_517", "IDS_519",
-         {{"DtrConfig", 9, 8}}},
+         {{"DtrConfig", 9, 8}}, DetectorTables, nullptr},
         {vkSpillBack, ttDtrConfig, "actCompTFDTEx", "btnSpillBackCompare", "IDS_35", "IDS_517", "IDS_519",
-         {{"TFDTEx", 6, 5}}},
+         {{"TFDTEx", 6, 5}}, SpillBackTables, nullptr},
         {vkDayPlan, ttDayPlan, "actDayPlanCompare", "btnDayPlanCompare", "IDS_39", "IDS_513", "IDS_515",
-         {{"DayPlan", 22, 17}}},
-        {vkWeekPlan, ttWeekHolyDayPlan, "actWeekPlanCompare", "btnWeekPlanCompare", "IDS_43", "IDS_1303", "IDS_1304", {}},
-        {vkHoliday, ttWeekHolyDayPlan, "actHolydayCompare", "btnHolidayPlanCompare", "IDS_42", "IDS_1305", "IDS_1306", {}},
+         {{"DayPlan", 22, 17}}, DayPlanTables, nullptr},
+        {vkWeekPlan, ttWeekHolyDayPlan, "actWeekPlanCompare", "btnWeekPlanCompare", "IDS_43", "IDS_1303", "IDS_1304",
+         {}, nullptr, CompareLabels},
+        {vkHoliday, ttWeekHolyDayPlan, "actHolydayCompare", "btnHolidayPlanCompare", "IDS_42", "IDS_1305", "IDS_1306",
+         {}, nullptr, CompareHolidayBlocks},
         {vkReservation, ttFnTable, "actReservedPlanCompare", "btnReservePlanCompare", "IDS_45", "IDS_711", "IDS_713",
-         {{"ReservePlan", 10, 9}}},
+         {{"ReservePlan", 10, 9}}, ReservationTables, nullptr},
         {vkInOutPed, ttInOutPed, "actInOutPedCompare", "btnInOutPedCompare", "IDS_44", "IDS_1307", "IDS_1308",
-         {{"InOutPed", 13, 12}, {"LSUType", 19, 18}}},
+         {{"InOutPed", 13, 12}, {"LSUType", 19, 18}}, InOutPedTables, nullptr},
         {vkConflictMap, ttConflictMap, "actConflictMapCompare", "btnConflictMapCompare", "IDS_38", "IDS_1311", "IDS_1312",
-         {{"ConflictMap", 36, 35}}},
-        {vkVMSMsg, ttVMSMsg, "actCompVMSMsg", "btnVMSMsgCompare", "IDS_36", "IDS_2001", "IDS_2002", {{"VMSMsg", 15, 14}}},
+         {{"ConflictMap", 36, 35}}, ConflictMapTables, nullptr},
+        {vkVMSMsg, ttVMSMsg, "actCompVMSMsg", "btnVMSMsgCompare", "IDS_36", "IDS_2001", "IDS_2002",
+         {{"VMSMsg", 15, 14}}, VMSMsgTables, nullptr},
         {vkVMSSchd, ttVMSMsg, "actCompVMSSchd", "btnVMSSchdCompare", "IDS_37", "IDS_2003", "IDS_2004",
-         {{"VMSSchd", 11, 10}}},
-        {vkCarTimer, ttCarTimer, "actCompCarTimer", "btnCarTimerCompare", "IDS_34", "IDS_2009", "IDS_2010", {}},
+         {{"VMSSchd", 11, 10}}, VMSSchdTables, nullptr},
+        {vkCarTimer, ttCarTimer, "actCompCarTimer", "btnCarTimerCompare", "IDS_34", "IDS_2009", "IDS_2010", {},
+         CarTimerTables, CompareCarTimerBlocks},
     };
     return kinds;
 }
@@ -182,73 +313,8 @@ const TVerifySpec &VerifyKindSpec(TVerifyKind kind)
 QList<TCellTable> VerifyTables(TVerifyKind kind, const QByteArray &block, TLcTypeEx type,
                                int map, int plan)
 {
-    switch (kind) {
-    case vkStartup: {
-        TCellTable table;
-        const int rows = qMax(0, StartupRowCount(type));
-        const bool blank = block.isEmpty() || AllZeroBytes(block.constData(), int(block.size()));
-        const QList<int> values = blank ? QList<int>() : StartupRowValues(type, block);
-        for (int r = 0; r < rows; ++r)
-            table << QStringList{QString(), QString(), r < values.size() ? QString::number(values[r]) : QString()};
-        return {table};
-    }
-    case vkSignalMap: {
-        QList<TCellTable> rings;
-        for (int ring = 1; ring <= 2; ++ring) {
-            TCellTable table;
-            for (int s = 1; s <= 32; ++s)
-                table << SignalMapStepCells(block, map, ring, s);
-            rings << table;
-        }
-        return rings;
-    }
-    case vkDetector:
-        return {FromRows(DetectorRows(block, type))};
-    case vkDayPlan:
-        return {block.size() < DayPlanSize ? TCellTable() : FromRows(DayPlanRows(block, plan))};
-    case vkReservation: {
-        return {FromRows(ReservationRows(block))};
-    }
-    case vkInOutPed: {
-        TCellTable out;
-        for (const QList<int> &row : OutputMapCells(block)) {
-            QStringList cells{QString(), QString()};
-            for (int v : row)
-                cells << QString::number(v);
-            out << cells;
-        }
-        QStringList numbers{QString(), QString()}, lamps{QString(), QString()};
-        const QList<int> types = LsuLampTypes(block);
-        for (int n = 0; n < 16; ++n) {
-            numbers << QString::number(n + 1);
-            lamps << (types.value(n) ? QStringLiteral("4색") : QStringLiteral("3색"));
-        }
-        return {out, TCellTable{numbers, lamps}};
-    }
-    case vkConflictMap: {
-        // The cells both grids show (LConflictCells), the others empty.
-        TCellTable table;
-        if (type == lct2010_3L || type == lct2010_4L) {
-            table = TCellTable(32, QStringList(35, QString()));
-            for (const TConflictCell &cell : LConflictCells(block, type))
-                table[cell.Row][cell.Column] = QString::number(cell.Value);
-        }
-        return {table};
-    }
-    case vkVMSMsg:
-        return {FromRows(VMSMsgRows(block))};
-    case vkVMSSchd:
-        return {FromRows(VMSSchdRows(block))};
-    case vkCarTimer:
-        return {FromRows(CarTimerRows(block))};
-    case vkSpillBack:
-        return {FromRows(SpillBackRows(block))};
-    case vkFlashMap:
-    case vkWeekPlan:
-    case vkHoliday:
-        break;
-    }
-    return {};
+    const auto tables = VerifyKindSpec(kind).Tables;
+    return tables ? tables(block, type, map, plan) : QList<TCellTable>();
 }
 
 QList<TLabelPair> VerifyLabelPairs(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller,
@@ -300,36 +366,14 @@ QList<THolidayEntry> HolidayEntriesOf(const QByteArray &block)
 TVerifyResult VerifyBlocks(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller, TLcTypeEx type,
                            int map, int plan)
 {
+    const TVerifySpec &spec = VerifyKindSpec(kind);
+    if (spec.Compare)
+        return spec.Compare(kind, centre, controller, type);
     TVerifyResult result;
-    switch (kind) {
-    case vkFlashMap:
-    case vkWeekPlan:
-        result.Labels = CompareLabelPairs(VerifyLabelPairs(kind, centre, controller, type));
-        result.Match = result.Labels.isEmpty();
-        return result;
-    case vkHoliday: {
-        const THolidayCompare h = CompareHolidays(HolidayEntriesOf(centre), HolidayEntriesOf(controller));
-        result.Holidays = h.Marked;
-        result.Match = h.Match;
-        return result;
-    }
-    case vkCarTimer: {
-        const TCellTable h = VerifyTables(kind, centre, type).value(0);
-        const TCellTable l = VerifyTables(kind, controller, type).value(0);
-        const TCarTimerCompare c = CompareCarTimer(h, l, CarTimerGridColumns);
-        result.Compared = c.Compared;
-        result.Match = c.Match;
-        result.Cells = c.Differing();
-        return result;
-    }
-    default:
-        break;
-    }
     const QList<TCellTable> h = VerifyTables(kind, centre, type, map, plan);
     const QList<TCellTable> l = VerifyTables(kind, controller, type, map, plan);
-    const QList<TVerifyGrid> grids = VerifyKindSpec(kind).Grids;
-    for (int g = 0; g < grids.size(); ++g) {
-        const TGridCompare c = CompareGrid(h.value(g), l.value(g), grids[g].Columns, grids[g].CompareColumn);
+    for (int g = 0; g < spec.Grids.size(); ++g) {
+        const TGridCompare c = CompareGrid(h.value(g), l.value(g), spec.Grids[g].Columns, spec.Grids[g].CompareColumn);
         result.Rows << c.DifferingRows;
         if (!c.Match)
             result.Match = false;

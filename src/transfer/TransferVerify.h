@@ -104,9 +104,20 @@ struct TVerifyGrid
     int CompareColumn = -1;
 };
 
+struct TVerifyResult
+{
+    bool Compared = true; // false: the countdown-timer grids differ in row count
+    bool Match = true;
+    QList<QList<int>> Rows; // per grid pair of the kind, the differing rows
+    QList<int> Labels;      // differing label pairs (1..)
+    QList<int> Holidays;    // holiday positions marked (1..)
+    QList<int> Cells;       // countdown-timer entries marked
+};
+
 // What the window needs of a kind: its action and button, the texts of the all-run
-// row and the two messages, and its grid pairs (none for the label, holiday and
-// countdown-timer kinds, which are compared their own way).
+// row and the two messages, its grid pairs (none for the label, holiday and
+// countdown-timer kinds, which are compared their own way), the tables its grids
+// show for a block, and its own comparison where it has one.
 struct TVerifySpec
 {
     TVerifyKind Kind;
@@ -117,19 +128,16 @@ struct TVerifySpec
     QString Mismatch;
     QString Match;
     QList<TVerifyGrid> Grids;
+    // The tables of a block, one per grid pair (map: the signal-map plan class,
+    // plan: the day plan); null for the label and holiday kinds.
+    QList<TCellTable> (*Tables)(const QByteArray &block, TLcTypeEx type, int map, int plan) = nullptr;
+    // A comparison of the kind's own; null: its grid pairs row by row (CompareGrid).
+    TVerifyResult (*Compare)(TVerifyKind kind, const QByteArray &centre, const QByteArray &controller,
+                             TLcTypeEx type) = nullptr;
 };
 const QList<TVerifySpec> &VerifyKinds();
 const TVerifySpec &VerifyKindSpec(TVerifyKind kind);
 
-struct TVerifyResult
-{
-    bool Compared = true; // false: the countdown-timer grids differ in row count
-    bool Match = true;
-    QList<QList<int>> Rows; // per grid pair of the kind, the differing rows
-    QList<int> Labels;      // differing label pairs (1..)
-    QList<int> Holidays;    // holiday positions marked (1..)
-    QList<int> Cells;       // countdown-timer entries marked
-};
 
 // The tables a kind's grids show for a block (centre and controller side alike),
 // built with the window's row builders; map is the signal-map plan class (1..),

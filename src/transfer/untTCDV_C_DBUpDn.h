@@ -168,6 +168,10 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The data kinds build and fill the window's pages (TransferTabKinds.h).
+    template <int Tab>
+    friend struct TTabKind;
+
     void BuildUi();
     QWidget *BuildTab(TTransferTab tab);
     QPushButton *AddButton(QWidget *row, const QString &name, const QString &captionKey, int tag);

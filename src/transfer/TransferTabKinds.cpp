@@ -1,0 +1,700 @@
+#include "transfer/TransferTabKinds.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+#include "core/GridView.h"
+#include "core/untDM.h"
+#include "transfer/CommonCmdPage.h"
+#include "transfer/ExtCmdPage.h"
+#include "transfer/SystemInfoPage.h"
+#include "transfer/TransferActions.h"
+#include "transfer/TransferGridCells.h"
+#include "transfer/TransferGridLayouts.h"
+#include "transfer/TransferGridPaint.h"
+#include "transfer/UpsPage.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
+
+namespace {
+
+// The day-plan spinner: any typed whole number is taken, above 10 as 10 and
+// below 1 as 1 (ValidateDayPlanNo).
+class TDayPlanSpinBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]*$"));
+        return number.match(input.trimmed()).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+    }
+    int valueFromText(const QString &text) const override { return ValidateDayPlanNo(text.trimmed().toInt()); }
+};
+
+QString SideLetter(char side) { return QString(QLatin1Char(side)); }
+
+} // namespace
+
+// What the kinds share: the centre/controller pair of grids side by side, and
+// the grid rows of a block shown whole.
+template <>
+struct TTabKind<-1>
+{
+    static void GridPair(TfrmTCDV_C_DBUpDn &w, const QString &suffix, int columns, QWidget *into)
+    {
+        auto *box = new QWidget(into);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        for (const char side : {'H', 'L'}) {
+            auto *group = new QGroupBox(w.Tx(side == 'H' ? "centre.Caption" : "local.Caption"), box);
+            group->setObjectName(QStringLiteral("gbx%1%2").arg(SideLetter(side), suffix));
+            auto *v = new QVBoxLayout(group);
+            v->addWidget(w.AddGrid(QStringLiteral("gtv%1%2").arg(SideLetter(side), suffix), columns, group));
+            h->addWidget(group);
+        }
+        into->layout()->addWidget(box);
+    }
+    static QLabel *AddLabel(TfrmTCDV_C_DBUpDn &w, QWidget *parent, const QString &name)
+    {
+        auto *l = new QLabel(parent);
+        l->setObjectName(name);
+        w.FLabels.insert(name, l);
+        return l;
+    }
+};
+using TTabShared = TTabKind<-1>;
+
+// The start-up codes, with the clock and the hidden system-version group.
+template <>
+struct TTabKind<ttStartUpCode>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        w.ButtonRow(page, QStringLiteral("Startup"));
+        auto *clock = new QWidget(page);
+        clock->setLayout(new QHBoxLayout);
+        w.AddButton(clock, QStringLiteral("btnClockDownload"), QStringLiteral("btnClockDownload.Caption"), 1);
+        w.AddButton(clock, QStringLiteral("btnClockUpload"), QStringLiteral("btnClockUpload.Caption"), 2);
+        for (const char *name : {"lblCurrDateTime", "lblHDateTime", "lblLDateTime"})
+            clock->layout()->addWidget(TTabShared::AddLabel(w, clock, QString::fromLatin1(name)));
+        layout->addWidget(clock);
+        // The system-version group is kept hidden; its button never takes part.
+        auto *version = new QGroupBox(page);
+        version->setObjectName(QStringLiteral("grpSystemVersion"));
+        version->setLayout(new QHBoxLayout);
+        w.AddButton(version, QStringLiteral("btnSystemVersionUpload"), QStringLiteral("Upload.Caption"), 2);
+        version->hide();
+        layout->addWidget(version);
+        TTabShared::GridPair(w, QStringLiteral("Startup"), 4, page);
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray block;
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                block = LoadHStartupCode(db, lc, w.FLCType, e);
+            }))
+            return false;
+        w.HStartUpCode = block;
+        w.DisplayStartup(w.Grid(QStringLiteral("gtvHStartup")), w.HStartUpCode);
+        w.FTimerCurrTime.start(1000);
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w)
+    {
+        const TTransferBuffers &b = w.FExecutor.Buffers;
+        w.DisplayStartup(w.Grid(QStringLiteral("gtvLStartup")),
+                         w.FLCType == lct2004 ? b.LStartUpCode_2004 : b.LStartUpCode_2010);
+    }
+};
+
+// The signal map: ring A and ring B of the plan class chosen.
+template <>
+struct TTabKind<ttSignalMap>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        w.cbxGennType = new QComboBox(page);
+        w.cbxGennType->setObjectName(QStringLiteral("cbxGennType"));
+        layout->addWidget(w.cbxGennType);
+        // every change of the plan class, by the operator or by the all-run walk,
+        // shows that class on both sides
+        QObject::connect(w.cbxGennType, &QComboBox::currentIndexChanged, &w, [&w](int index) {
+            if (index < 0)
+                return;
+            w.DisplayRings(false);
+            w.DisplayRings(true);
+            RepaintVerifyMarks(w, ttSignalMap);
+        });
+        w.ButtonRow(page, QStringLiteral("SignalMap"));
+        TTabShared::GridPair(w, QStringLiteral("RingA"), 21, page);
+        TTabShared::GridPair(w, QStringLiteral("RingB"), 21, page);
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray block(SignalMapSize(w.FLCType), 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                block = LoadHSignalMap(db, lc, w.FLCType, e);
+            }))
+            return false;
+        w.HSignalMap = block;
+        w.FillGennTypeItems();
+        for (const char *ring : {"RingA", "RingB"})
+            for (const char side : {'H', 'L'}) {
+                QTableWidget *g = w.Grid(QStringLiteral("gtv%1%2").arg(SideLetter(side), QLatin1String(ring)));
+                QStringList headers{QStringLiteral("STEP")};
+                for (int lsu = 1; lsu <= 8; ++lsu)
+                    headers << RingSubBandCaptions(w.FLCType, lsu);
+                headers << QStringLiteral("MIN") << QStringLiteral("MAX") << QStringLiteral("EOP") << QString();
+                g->setHorizontalHeaderLabels(headers);
+                g->setColumnHidden(20, true);
+                if (auto *header = qobject_cast<TGridHeaderView *>(g->horizontalHeader()))
+                    header->SetBands(RingLsuBands(w.FLCType));
+            }
+        w.DisplayRings(false);
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w) { w.DisplayRings(true); }
+};
+
+// The flash map: a lamp label per vehicle and pedestrian output.
+template <>
+struct TTabKind<ttFlashMap>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        w.ButtonRow(page, QStringLiteral("FlashMap"));
+        auto *box = new QWidget(page);
+        auto *grid = new QHBoxLayout(box);
+        for (const char side : {'H', 'L'}) {
+            auto *group = new QGroupBox(w.Tx(side == 'H' ? "centre.Caption" : "local.Caption"), box);
+            auto *g = new QGridLayout(group);
+            for (int n = 1; n <= 16; ++n)
+                for (const char *kind : {"VEH", "PED"}) {
+                    QLabel *l = TTabShared::AddLabel(
+                        w, group, QStringLiteral("lbl%1%2%3").arg(SideLetter(side), QLatin1String(kind)).arg(n));
+                    l->setAutoFillBackground(true);
+                    l->setAlignment(Qt::AlignCenter);
+                    g->addWidget(l, (n - 1) % 8, ((n - 1) / 8) * 2 + (kind[0] == 'P' ? 1 : 0));
+                }
+            for (const char *kind : {"FL", "VL"}) {
+                const QString name = QStringLiteral("lbl%1%2").arg(SideLetter(side), QLatin1String(kind));
+                g->addWidget(TTabShared::AddLabel(w, group, name), 8, kind[0] == 'F' ? 0 : 1);
+            }
+            grid->addWidget(group);
+        }
+        layout->addWidget(box);
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray block(17, 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHFlashMap(db, lc, w.FLCType, e);
+            }))
+            return false;
+        w.HFlashMap = block;
+        w.DisplayFlashMap(false);
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w) { w.DisplayFlashMap(true); }
+};
+
+// The detectors, with the hidden spillback pane and its own buttons.
+template <>
+struct TTabKind<ttDtrConfig>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        w.ButtonRow(page, QStringLiteral("DtrConfig"));
+        TTabShared::GridPair(w, QStringLiteral("DtrConfig"), 9, page);
+        auto *spill = new QWidget(page);
+        spill->setObjectName(QStringLiteral("pnlSpillBack"));
+        spill->setLayout(new QVBoxLayout);
+        w.ButtonRow(spill, QStringLiteral("SpillBack"));
+        TTabShared::GridPair(w, QStringLiteral("TFDTEx"), 6, spill);
+        spill->hide();
+        layout->addWidget(spill);
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        // with the spillback entries of the hidden pane, which its verify compares
+        QByteArray detector(DetectorSize, 0), spillBacks(int(sizeof(TSpillBacks)), 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc <= 0)
+                    return;
+                detector = LoadHDetector(db, lc, e);
+                if (e->Text.isEmpty())
+                    spillBacks = LoadHSpillBacks(db, lc, e);
+            }))
+            return false;
+        w.HDetector = detector;
+        w.HSpillBacks = spillBacks;
+        FillRows(w.Grid(QStringLiteral("gtvHTFDTEx")), SpillBackRows(w.HSpillBacks));
+        FillRows(w.Grid(QStringLiteral("gtvHDtrConfig")), DetectorRows(w.HDetector, w.FLCType));
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w)
+    {
+        const TTransferBuffers &b = w.FExecutor.Buffers;
+        FillRows(w.Grid(QStringLiteral("gtvLDtrConfig")), DetectorRows(b.LDetector, w.FLCType));
+        FillRows(w.Grid(QStringLiteral("gtvLTFDTEx")), w.FUploaded.Has(QStringLiteral("SpillBack"))
+                                                          ? SpillBackRows(b.LSpillBacks)
+                                                          : QList<QVariantList>(8));
+    }
+};
+
+// The day plans: the plan number and the ten plans ticked for an upload.
+template <>
+struct TTabKind<ttDayPlan>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        auto *sel = new QWidget(page);
+        auto *h = new QHBoxLayout(sel);
+        w.spnSA_TODNO = new TDayPlanSpinBox(sel);
+        w.spnSA_TODNO->setObjectName(QStringLiteral("spnSA_TODNO"));
+        w.spnSA_TODNO->setRange(1, 10);
+        w.spnSA_TODNO->setProperty("Tag", -1);
+        h->addWidget(w.spnSA_TODNO);
+        auto *group = new QGroupBox(w.Tx("grpSelDayPlan.Caption"), sel);
+        group->setObjectName(QStringLiteral("grpSelDayPlan"));
+        auto *gh = new QHBoxLayout(group);
+        for (int n = 1; n <= 10; ++n) {
+            auto *c = new QCheckBox(QStringLiteral("#%1").arg(n), group);
+            gh->addWidget(c);
+            w.grpSelDayPlan << c;
+        }
+        h->addWidget(group, 1);
+        auto *reverse = new QWidget(sel);
+        reverse->setLayout(new QHBoxLayout);
+        w.AddButton(reverse, QStringLiteral("btnReverseDayPlanCbx"), QStringLiteral("btnReverseDayPlanCbx.Caption"), 0);
+        h->addWidget(reverse);
+        layout->addWidget(sel);
+        QObject::connect(w.spnSA_TODNO, &QSpinBox::valueChanged, &w, &TfrmTCDV_C_DBUpDn::spnSA_TODNOChange);
+        w.ButtonRow(page, QStringLiteral("DayPlan"));
+        TTabShared::GridPair(w, QStringLiteral("DayPlan"), 22, page);
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray block(DayPlanSize, 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                block = LoadHDayPlan(db, lc, w.FSA_ID, e);
+            }))
+            return false;
+        w.HDayPlan = block;
+        w.DisplayDayPlan(false);
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w) { w.DisplayDayPlan(true); }
+};
+
+// The week plan (a label per day) and the holiday plans, with the download of
+// the holidays to every group.
+template <>
+struct TTabKind<ttWeekHolyDayPlan>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        w.ButtonRow(page, QStringLiteral("WeekPlan"));
+        auto *week = new QWidget(page);
+        auto *wg = new QGridLayout(week);
+        for (int side = 0; side < 2; ++side)
+            for (int d = 1; d <= 7; ++d) {
+                const QString name = QStringLiteral("lbl%1WeekPlan%2").arg(side ? 'L' : 'H').arg(d);
+                QLabel *l = TTabShared::AddLabel(w, week, name);
+                l->setAlignment(Qt::AlignCenter);
+                wg->addWidget(l, side, d);
+            }
+        layout->addWidget(week);
+        w.ButtonRow(page, QStringLiteral("HolidayPlan"));
+        auto *all = new QWidget(page);
+        all->setLayout(new QHBoxLayout);
+        w.AddButton(all, QStringLiteral("btnHolidayToAll"), QStringLiteral("btnHolidayToAll.Caption"), 1);
+        layout->addWidget(all);
+        TTabShared::GridPair(w, QStringLiteral("HolyDayPlan"), 31, page);
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray week(WeekPlanSize, 0), holidays(HoliDayPlanSize, 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc <= 0)
+                    return;
+                week = LoadHWeekPlan(db, lc, e);
+                if (e->Text.isEmpty())
+                    holidays = LoadHHoliDayPlan(db, lc, e);
+            }))
+            return false;
+        w.HWeekPlan = week;
+        w.HHoliDayPlan = holidays;
+        for (int d = 1; d <= 7; ++d)
+            w.Label(QStringLiteral("lblHWeekPlan%1").arg(d))->setText(QString::number(quint8(w.HWeekPlan.at(d - 1))));
+        w.DisplayHoliday(w.Grid(QStringLiteral("gtvHHolyDayPlan")), w.HHoliDayPlan);
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w)
+    {
+        const TTransferBuffers &b = w.FExecutor.Buffers;
+        // A kind not uploaded (or whose upload failed) shows blank.
+        const bool week = w.FUploaded.Has(QStringLiteral("WeekPlan"));
+        for (int d = 1; d <= 7; ++d)
+            w.Label(QStringLiteral("lblLWeekPlan%1").arg(d))
+                ->setText(week ? QString::number(quint8(b.LWeekPlan.at(d - 1))) : QString());
+        QTableWidget *holiday = w.Grid(QStringLiteral("gtvLHolyDayPlan"));
+        if (w.FUploaded.Has(QStringLiteral("HolidayPlan"))) {
+            w.DisplayHoliday(holiday, b.LHoliDayPlan);
+        } else {
+            ClearGrid(holiday, 1);
+            holiday->setHorizontalHeaderLabels(QStringList(holiday->columnCount(), QString()));
+            SetCell(holiday, 0, 0, w.Tx("IDS_4"));
+        }
+    }
+};
+
+// The reservation plans of the function table.
+template <>
+struct TTabKind<ttFnTable>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
+    {
+        w.ButtonRow(page, QStringLiteral("ReservePlan"));
+        TTabShared::GridPair(w, QStringLiteral("ReservePlan"), 10, page);
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray block(80, 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHFunctionTable(db, lc, e);
+            }))
+            return false;
+        w.HFunctionTable = block;
+        for (const char side : {'H', 'L'})
+            w.Grid(QStringLiteral("gtv%1ReservePlan").arg(SideLetter(side)))
+                ->setColumnHidden(8, w.FLCType == lct2004 || w.FLCType == lctNone);
+        // the time-difference shift belongs to the centre copy (what a download sends)
+        ShiftReservationPlans(w.HFunctionTable);
+        w.DisplayReservation(w.Grid(QStringLiteral("gtvHReservePlan")), w.HFunctionTable);
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w)
+    {
+        if (w.FUploaded.Has(QStringLiteral("ReservePlan")))
+            w.DisplayReservation(w.Grid(QStringLiteral("gtvLReservePlan")), w.FExecutor.Buffers.LFunctionTable);
+        else
+            ClearGrid(w.Grid(QStringLiteral("gtvLReservePlan")), 10);
+    }
+};
+
+// The output map and the LSU types.
+template <>
+struct TTabKind<ttInOutPed>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
+    {
+        w.ButtonRow(page, QStringLiteral("InOutPed"));
+        TTabShared::GridPair(w, QStringLiteral("InOutPed"), 13, page);
+        TTabShared::GridPair(w, QStringLiteral("LSUType"), 18, page);
+        for (const char side : {'H', 'L'}) {
+            // The sub-label column splits the LSU rows; column 12 is the compare flag.
+            QTableWidget *out = w.Grid(QStringLiteral("gtv%1InOutPed").arg(SideLetter(side)));
+            out->setColumnHidden(12, true);
+            out->setColumnWidth(0, 110);
+            out->setColumnWidth(1, 170);
+            out->setItemDelegateForColumn(1, new TInOutPedSubLabelDelegate(w.Tx("strLsuNo"), w.Tx("strType"), 12, out));
+            QObject::connect(out, &QTableWidget::cellClicked, out, [out]() { out->viewport()->update(); });
+            QTableWidget *lsu = w.Grid(QStringLiteral("gtv%1LSUType").arg(SideLetter(side)));
+            lsu->setItemDelegate(new TLsuTypeDelegate(lsu));
+            lsu->setMouseTracking(true);
+            lsu->viewport()->installEventFilter(&w);
+        }
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray block(119, 0);
+        int correct[10][6] = {};
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHInOutPed(db, lc, correct, e);
+            }))
+            return false;
+        w.HInOutPed = block;
+        memcpy(w.FCorrectValue, correct, sizeof(w.FCorrectValue));
+        w.DisplayInOutPed(w.Grid(QStringLiteral("gtvHInOutPed")), w.Grid(QStringLiteral("gtvHLSUType")), w.HInOutPed);
+        // the controller side is corrected as the centre rows now read, so that the
+        // same bytes show the same cells on both sides (its comparison still holds:
+        // the marks are painted again after)
+        w.DisplayLInOutPed();
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w) { w.DisplayLInOutPed(); }
+};
+
+// The conflict map: the cells the controller keeps (one triangle, the lamps shown).
+template <>
+struct TTabKind<ttConflictMap>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
+    {
+        w.ButtonRow(page, QStringLiteral("ConflictMap"));
+        TTabShared::GridPair(w, QStringLiteral("ConflictMap"), 35, page);
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray block(ConflictMapSize, 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHConflictMap(db, lc, e);
+            }))
+            return false;
+        w.HConflictMap = block;
+        QTableWidget *g = w.Grid(QStringLiteral("gtvHConflictMap"));
+        w.ApplyConflictLayout(g);
+        // The cells the controller side shows (one triangle, the shown lamps): the
+        // rest are not kept by the controller and stay empty on both sides, so that
+        // verification compares like with like.
+        if (g->rowCount() == 32)
+            for (const TConflictCell &cell : LConflictCells(w.HConflictMap, w.FLCType)) {
+                SetCell(g, cell.Row, cell.Column, cell.Value);
+                if (cell.Value)
+                    g->item(cell.Row, cell.Column)->setBackground(QColor(0xDC, 0x7C, 0x7C));
+            }
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w)
+    {
+        QTableWidget *g = w.Grid(QStringLiteral("gtvLConflictMap"));
+        w.ApplyConflictLayout(g);
+        if (w.FTCDV_ID >= 1 && w.FUploaded.Has(QStringLiteral("ConflictMap")) && g->rowCount() == 32)
+            for (const TConflictCell &cell : LConflictCells(w.FExecutor.Buffers.LConflictMap, w.FLCType))
+                SetCell(g, cell.Row, cell.Column, cell.Value);
+    }
+};
+
+// The VMS messages and schedules.
+template <>
+struct TTabKind<ttVMSMsg>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
+    {
+        // The VMS and countdown-timer downloads and verifications run only by a
+        // click; their uploads (VMS) and saves join the all-runs.
+        w.ButtonRow(page, QStringLiteral("VMSMsg"));
+        TTabShared::GridPair(w, QStringLiteral("VMSMsg"), 15, page);
+        w.ButtonRow(page, QStringLiteral("VMSSchd"));
+        TTabShared::GridPair(w, QStringLiteral("VMSSchd"), 11, page);
+        w.UntagButtons({QStringLiteral("btnVMSMsgDownload"), QStringLiteral("btnVMSMsgCompare"),
+                        QStringLiteral("btnVMSSchdDownload"), QStringLiteral("btnVMSSchdCompare")});
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray msgs(int(sizeof(TVMSMsgs)), 0), schedules(int(sizeof(TVMSSchds)), 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc <= 0)
+                    return;
+                msgs = LoadHVMSMsgs(db, lc, e);
+                if (e->Text.isEmpty())
+                    schedules = LoadHVMSSchds(db, lc, e);
+            }))
+            return false;
+        w.HVMSMsgs = msgs;
+        w.HVMSSchds = schedules;
+        FillRows(w.Grid(QStringLiteral("gtvHVMSMsg")), VMSMsgRows(w.HVMSMsgs));
+        FillRows(w.Grid(QStringLiteral("gtvHVMSSchd")), VMSSchdRows(w.HVMSSchds));
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w)
+    {
+        const TTransferBuffers &b = w.FExecutor.Buffers;
+        FillRows(w.Grid(QStringLiteral("gtvLVMSMsg")), VMSMsgRows(b.LVMSMsgs));
+        FillRows(w.Grid(QStringLiteral("gtvLVMSSchd")), VMSSchdRows(b.LVMSSchds));
+    }
+};
+
+// The countdown timers, with their current status (controller side only).
+template <>
+struct TTabKind<ttCarTimer>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        w.ButtonRow(page, QStringLiteral("CarTimer"));
+        TTabShared::GridPair(w, QStringLiteral("CarTimer"), CarTimerGridColumns, page);
+        auto *status = new QWidget(page);
+        status->setLayout(new QHBoxLayout);
+        w.AddButton(status, QStringLiteral("btnCurrStatusUpload"), QStringLiteral("Upload.Caption"), 0);
+        layout->addWidget(status);
+        layout->addWidget(w.AddGrid(QStringLiteral("gtvCarTimerStatus"), CarTimerStatusGridColumns, page));
+        w.UntagButtons({QStringLiteral("btnCarTimerDownload"), QStringLiteral("btnCarTimerUpload"),
+                        QStringLiteral("btnCarTimerCompare")});
+    }
+    static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
+    {
+        const int lc = w.FTCDV_ID;
+        QByteArray block(int(sizeof(TCarTimer)), 0);
+        if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
+                if (lc > 0)
+                    block = LoadHCarTimer(db, lc, DM->DBInfo().DBType, e);
+            }))
+            return false;
+        w.HCarTimer = block;
+        FillRows(w.Grid(QStringLiteral("gtvHCarTimer")), CarTimerRows(w.HCarTimer));
+        return true;
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w)
+    {
+        const TTransferBuffers &b = w.FExecutor.Buffers;
+        FillRows(w.Grid(QStringLiteral("gtvLCarTimer")), CarTimerRows(b.LCarTimer));
+        FillRows(w.Grid(QStringLiteral("gtvCarTimerStatus")),
+                 CarTimerStatusRows(w.FUploaded.Has(QStringLiteral("CurrStatus")) ? b.LCarTimerStatus : QByteArray()));
+    }
+};
+
+// The controller's system information, history and devices (a page of its own).
+template <>
+struct TTabKind<ttDumpSystem>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        auto *system = new TSystemInfoPage(&w.FExecutor, [&w] { return w.FTCDV_ID; }, [&w] { return w.FLCType; }, page);
+        system->SetDownloadQuestion([&w] { return w.ConfirmDownload(); });
+        system->SetDeviceGrid(w.AddGrid(QStringLiteral("gtvDevice"), 3, page));
+        layout->addWidget(system, 1);
+    }
+};
+
+// The UPS (a page of its own).
+template <>
+struct TTabKind<ttUPS>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        layout->addWidget(new TUpsPage(&w.FExecutor, [&w] { return w.FTCDV_ID; }, page), 1);
+    }
+};
+
+// The common commands (a page of its own).
+template <>
+struct TTabKind<ttCommandProtocol>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        w.FCommonCmdPage = new TCommonCmdPage(&w.FExecutor, [&w] { return w.FTCDV_ID; }, page);
+        layout->addWidget(w.FCommonCmdPage, 1);
+    }
+};
+
+// The extended commands (a page of its own, its buttons disabled with the window's).
+template <>
+struct TTabKind<ttSDProtocol>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        auto *extCmd = new TExtCmdPage(&w.FExecutor, [&w] { return w.FTCDV_ID; }, page);
+        extCmd->SetDownloadQuestion([&w] { return w.ConfirmDownload(); });
+        w.FActionButtons << extCmd->Buttons();
+        layout->addWidget(extCmd, 1);
+    }
+};
+
+// The actuated-control variables: two boxes, the phase rows and two check-time rows.
+template <>
+struct TTabKind<ttActuateVar>
+{
+    static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
+    {
+        auto *boxes = new QWidget(page);
+        boxes->setLayout(new QHBoxLayout);
+        w.cbxActMode = new QCheckBox(w.Tx("cbxActMode.Caption"), boxes);
+        w.cbxActMode->setObjectName(QStringLiteral("cbxActMode"));
+        w.cbxActPed = new QCheckBox(w.Tx("cbxActPed.Caption"), boxes);
+        w.cbxActPed->setObjectName(QStringLiteral("cbxActPed"));
+        boxes->layout()->addWidget(w.cbxActMode);
+        boxes->layout()->addWidget(w.cbxActPed);
+        layout->addWidget(boxes);
+        auto *row = new QWidget(page);
+        row->setLayout(new QHBoxLayout);
+        w.AddButton(row, QStringLiteral("btnActuateVarDownload"), QStringLiteral("Download.Caption"), 0);
+        w.AddButton(row, QStringLiteral("btnActuateVarUpload"), QStringLiteral("Upload.Caption"), 0);
+        w.AddButton(row, QStringLiteral("btnActuateVarReset"), QStringLiteral("btnActuateVarReset.Caption"), 0);
+        layout->addWidget(row);
+        // Phase rows 1..8: column 0 the phase, 1 spare, 2..9 the first eight bytes.
+        QTableWidget *phases = w.AddGrid(QStringLiteral("gtvActPhaseInfo"), 10, page);
+        phases->setRowCount(8);
+        for (int p = 0; p < 8; ++p)
+            SetCell(phases, p, 0, p + 1);
+        layout->addWidget(phases);
+        for (const char *name : {"gtvActCheckTime1", "gtvActCheckTime2"}) {
+            QTableWidget *check = w.AddGrid(QString::fromLatin1(name), 17, page);
+            check->setRowCount(1);
+            layout->addWidget(check);
+        }
+        for (QTableWidget *g :
+             {phases, w.Grid(QStringLiteral("gtvActCheckTime1")), w.Grid(QStringLiteral("gtvActCheckTime2"))})
+            g->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    }
+    static void ShowController(TfrmTCDV_C_DBUpDn &w) { w.DisplayActuateVar(w.FExecutor.Buffers.FActuateVar); }
+};
+
+namespace {
+
+template <int Tab>
+constexpr TTransferTabKind PagesOnly()
+{
+    return {&TTabKind<Tab>::Build, nullptr, nullptr};
+}
+
+template <int Tab>
+constexpr TTransferTabKind BothSides()
+{
+    return {&TTabKind<Tab>::Build, &TTabKind<Tab>::ShowCentre, &TTabKind<Tab>::ShowController};
+}
+
+// In the order of the tabs.
+const TTransferTabKind kTabKinds[ttTabCount] = {
+    BothSides<ttStartUpCode>(),
+    BothSides<ttSignalMap>(),
+    BothSides<ttFlashMap>(),
+    BothSides<ttDtrConfig>(),
+    BothSides<ttDayPlan>(),
+    BothSides<ttWeekHolyDayPlan>(),
+    BothSides<ttFnTable>(),
+    BothSides<ttInOutPed>(),
+    BothSides<ttConflictMap>(),
+    BothSides<ttVMSMsg>(),
+    BothSides<ttCarTimer>(),
+    PagesOnly<ttDumpSystem>(),
+    PagesOnly<ttUPS>(),
+    PagesOnly<ttCommandProtocol>(),
+    PagesOnly<ttSDProtocol>(),
+    {&TTabKind<ttActuateVar>::Build, nullptr, &TTabKind<ttActuateVar>::ShowController},
+};
+
+} // namespace
+
+const TTransferTabKind &TransferTabKind(TTransferTab tab)
+{
+    static const TTransferTabKind none;
+    return tab >= 0 && tab < ttTabCount ? kTabKinds[tab] : none;
+}
