@@ -30,8 +30,11 @@ public:
             char *dst = buf;
             size_t room = sizeof buf;
             const size_t r = iconv(m_cd, &src, &left, &dst, &room);
+            // taken before the append: growing the text may leave errno set even
+            // when it succeeds, and a full buffer would read as a bad byte
+            const int error = r == size_t(-1) ? errno : 0;
             out.append(buf, qsizetype(dst - buf));
-            if (r == size_t(-1) && errno != E2BIG) {
+            if (r == size_t(-1) && error != E2BIG) {
                 *consumed = inLen - left;
                 return false;
             }

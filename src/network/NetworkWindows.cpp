@@ -45,7 +45,9 @@ void StartOvikLoaders(TFormOvikEditor *window)
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     QPointer<TFormOvikEditor> w = window;
     for (int layer : {int(OvikLayer::Node), int(OvikLayer::Link), int(OvikLayer::Tfdt)}) {
-        QThread *t = QThread::create([factory, w, layer] {
+        // the grid's records of the rows are laid out here too, off the window's thread
+        const auto layout = window->RecordMaker(layer);
+        QThread *t = QThread::create([factory, w, layer, layout] {
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
             QList<TNetRow> rows;
             QString script, error;
@@ -68,8 +70,9 @@ void StartOvikLoaders(TFormOvikEditor *window)
                 }
             }
             TDBConnectionFactory::Close(name);
-            QMetaObject::invokeMethod(qApp, [w, layer, rows, script, error] {
-                if (w) w->LoaderDone(layer, rows, script, error);
+            TFormOvikEditor::TLayerRecords records = layout && error.isEmpty() ? layout(rows) : TFormOvikEditor::TLayerRecords();
+            QMetaObject::invokeMethod(qApp, [w, layer, rows = std::move(rows), records = std::move(records), script, error]() mutable {
+                if (w) w->LoaderDone(layer, rows, std::move(records), script, error);
             }, Qt::QueuedConnection);
         });
         QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);

@@ -422,11 +422,13 @@ void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
         Rows(layer) = std::move(merged);
     }
     FLoaderAnswered[Index(layer)] = true;
-    // the page's operations on stored objects that came before their rows
+    // The rows are shown first (the loader's rows as they came, after the drawn
+    // ones); then the page's operations on stored objects that came before their
+    // rows, each of which changes its one row.
+    Changed(layer);
     const QList<TPendingOp> pending = std::exchange(FPending[Index(layer)], {});
     for (const TPendingOp &op : pending)
         Controller(layer, op.Operation, op.Fields);
-    Changed(layer);
 }
 
 bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &duplicateMsg, int *layer, int *row,

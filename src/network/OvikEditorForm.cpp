@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,6 +82,15 @@ QList<TColDef> ColumnsOf(int layer)
 }
 
 const char *const kGridName[] = {"Node", "Link", "Tfdt", "Tcdv"};
+
+// Frees what `held` owns on a worker when it is a city's worth (its last owner
+// must be `held`): 100,000 rows take their time to free.
+template <typename T>
+void ReleaseOffThread(T &&held)
+{
+    if (held.size() < 1000) return;
+    QThreadPool::globalInstance()->start([held = std::forward<T>(held)]() mutable { held = T(); });
+}
 
 // The grid's value of a row cell: texts as they are, the length in whole metres
 // (null while not measured), shown through the column's display format.
@@ -482,6 +492,30 @@ void TFormOvikEditor::RefreshGrid(int layer)
     UpdateActions();
 }
 
+std::function<TFormOvikEditor::TLayerRecords(const QList<TNetRow> &)> TFormOvikEditor::RecordMaker(int layer) const
+{
+    if (layer < 1 || layer > 4) return {};
+    const TGridModel *m = FGridModels[layer - 1];
+    const QList<TColDef> cols = ColumnsOf(layer);
+    const int count = m->ColumnCount(), keyIdx = m->KeyValueIdx(), stateIdx = m->StateIdx();
+    const int tmpId = m->ColumnIndex(QStringLiteral("TMP_ID"));
+    const int tmpState = m->ColumnIndex(QStringLiteral("TMP_State"));
+    return [cols, count, keyIdx, stateIdx, tmpId, tmpState](const QList<TNetRow> &rows) {
+        TLayerRecords records;
+        records.reserve(rows.size());
+        for (const TNetRow &r : rows) {
+            QVector<QVariant> rec(count);
+            for (int c = 0; c < cols.size() && c < count; ++c) rec[c] = CellOf(r, cols.at(c).Col);
+            if (tmpId >= 0) rec[tmpId] = r.TmpID;
+            if (tmpState >= 0) rec[tmpState] = r.TmpState;
+            if (keyIdx >= 0) rec[keyIdx] = QVariant::fromValue(TRowKey{r.KeyValue});
+            if (stateIdx >= 0) rec[stateIdx] = r.State.isEmpty() ? QVariant() : QVariant(r.State);
+            records.append(std::move(rec));
+        }
+        return records;
+    };
+}
+
 // The grid shows the editor model's rows of its layer: rebuilt when the number of
 // rows changed, else updated cell by cell (an edit in progress keeps its place).
 void TFormOvikEditor::FillGrid(int layer)
@@ -494,20 +528,18 @@ void TFormOvikEditor::FillGrid(int layer)
     const bool rebuild = m->RecordCount() != rows.size();
     if (rebuild) {
         // Rows came or went (a loader's 100,000 links): the records are laid out in
-        // one pass and shown in one step, not set cell by cell.
-        const int count = m->ColumnCount(), keyIdx = m->KeyValueIdx(), stateIdx = m->StateIdx();
-        TGridModel::TRecords records;
-        records.reserve(rows.size());
-        for (const TNetRow &r : rows) {
-            QVector<QVariant> rec(count);
-            for (int c = 0; c < cols.size() && c < count; ++c) rec[c] = CellOf(r, cols.at(c).Col);
-            if (tmpId >= 0) rec[tmpId] = r.TmpID;
-            if (tmpState >= 0) rec[tmpState] = r.TmpState;
-            if (keyIdx >= 0) rec[keyIdx] = QVariant::fromValue(TRowKey{r.KeyValue});
-            if (stateIdx >= 0) rec[stateIdx] = r.State.isEmpty() ? QVariant() : QVariant(r.State);
-            records.append(std::move(rec));
-        }
+        // one pass and shown in one step, not set cell by cell. A loader's rows come
+        // laid out by its worker; only the rows drawn before them are laid out here.
+        TLayerRecords loaded = std::exchange(FLoadedRecords[layer - 1], {});
+        const qsizetype drawn = rows.size() - loaded.size();
+        if (drawn < 0) loaded.clear();
+        TLayerRecords records = RecordMaker(layer)(loaded.isEmpty() ? rows : rows.mid(0, drawn));
+        if (records.isEmpty()) records = std::move(loaded);
+        else records.append(loaded);
+        // the records the grid held are freed off the window's thread
+        TLayerRecords old = m->Records();
         m->RestoreRecords(records);
+        ReleaseOffThread(std::move(old));
         if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
         return;
     }
@@ -677,13 +709,23 @@ void TFormOvikEditor::MapViewInit()
 
 void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error)
 {
+    LoaderDone(layer, rows, {}, script, error);
+}
+
+void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
+                                 const QString &error)
+{
     if (!error.isEmpty()) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : error,
                    DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);
         FModel.LoaderFailed(layer);
         return;
     }
-    if (layer == OvikLayer::Node || layer == OvikLayer::Link) FModel.SetLoaded(layer, rows);
+    if (layer == OvikLayer::Node || layer == OvikLayer::Link) {
+        if (records.size() == rows.size()) FLoadedRecords[layer - 1] = std::move(records);
+        FModel.SetLoaded(layer, rows);
+        FLoadedRecords[layer - 1].clear(); // kept only while the rows are taken
+    }
     Script(script);
     // the loader's counter is the highest stored number: what was drawn before it
     // answered keeps the counter above its own numbers
@@ -845,6 +887,9 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
 
 void TFormOvikEditor::Reload()
 {
+    // the rows of a city's network are freed on a worker
+    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer)
+        ReleaseOffThread(std::exchange(FModel.Rows(layer), {}));
     FModel.ResetLoad();
     // what was still to go to the page is for the page that is loaded again
     FHandingOver = false;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -87,6 +88,15 @@ public:
     // A loader's result (user-interface thread): the rows of a layer and the page
     // script to run, or the loader's error (shown; the layer's loading ends).
     void LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error);
+    // The same with the grid's records of the rows laid out on the loader's worker
+    // (RecordMaker): the grid takes them as they are, so a city's 100,000 links
+    // are not laid out on the window's thread.
+    using TLayerRecords = QVector<QVector<QVariant>>;
+    void LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
+                    const QString &error);
+    // What lays out a layer's rows as its grid's records; it needs no window, so a
+    // loader's worker runs it (layers 1 to 4).
+    std::function<TLayerRecords(const QList<TNetRow> &rows)> RecordMaker(int layer) const;
 
     // The actions (tests call them as the buttons do).
     void Save();                 // the Save button
@@ -119,6 +129,9 @@ private:
     void UpdateActions();
     void RefreshGrid(int layer);
     void FillGrid(int layer);
+    // A loader's records while its rows are taken (the loader's rows are the last
+    // ones of the layer then): FillGrid takes them in place of laying them out.
+    std::array<TLayerRecords, 4> FLoadedRecords;
     void GridEdited(int layer, int rec, int col);
     void RefuseCell(int layer, int col);
     void ShowFocus(int layer, int row, bool selected);
