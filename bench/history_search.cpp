@@ -10,8 +10,9 @@
 //   so the figure is the wait the scroll meets, from the scroll to the block's rows
 //   in the grid, with the block read meanwhile, while the bench ran the plain
 //   reads beside it; an operator's scroll comes later still); the filter lists
-//   of the event code, the intersection's name and number, the detail code and
-//   the time (goal under 0.5 s); a filtered block; a
+//   of the event code, the detail code, the intersection's number and name, the
+//   text and the time, from the header's menu asked for to the menu shown with its
+//   values (beside the limit of 0.5 s as a ratio); a filtered block; a
 //   re-sort and its next block (beside one plain sort of the keys); "Save to File"
 //   of 100,000 rows;
 // and the signal history window of one intersection over both weeks. A drawn figure
@@ -32,6 +33,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -339,35 +341,50 @@ int main(int argc, char *argv[])
     w.btnSearch->click(); // back to the top (not timed)
     settle();
 
-    // The filter lists of the event code's text and of the time (ranges).
+    // The filter lists as the operator opens them: from the header's menu asked for
+    // to the menu shown with its values (the lists are read on a worker connection),
+    // each beside the limit of 0.5 s as a ratio, with how many values the menu lists
+    // and its last line (what it leaves out, when it does).
     {
-        bool more = false, sampled = false;
-        int entries = 0;
-        const double listMs = act("filter list", [&] { entries = int(p->FilterEntries(colCode, &more, &sampled).size()); });
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s)\n", "filter list of the event code", listMs,
-                    listMs > 500 ? "  OVER" : "", entries, sampled ? ", newest records' values" : "");
-        qint64 leftOut = 0;
-        const double namesMs = act("filter list", [&] {
-            entries = int(p->FilterEntries(colName, &more, &sampled, &leftOut).size());
-        });
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s, %lld left out)\n",
-                    "filter list of the intersection's name", namesMs, namesMs > 500 ? "  OVER" : "", entries,
-                    sampled ? ", newest records' values" : "", (long long)leftOut);
-        const double numbersMs = act("filter list", [&] {
-            entries = int(p->FilterEntries(colNo, &more, &sampled, &leftOut).size());
-        });
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s, %lld left out)\n",
-                    "filter list of the intersection's number", numbersMs, numbersMs > 500 ? "  OVER" : "", entries,
-                    sampled ? ", newest records' values" : "", (long long)leftOut);
-        const double valuesMs = act("filter list", [&] {
-            entries = int(p->FilterEntries(colValue, &more, &sampled, &leftOut).size());
-        });
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries%s, %lld left out)\n",
-                    "filter list of the detail code", valuesMs, valuesMs > 500 ? "  OVER" : "", entries,
-                    sampled ? ", newest records' values" : "", (long long)leftOut);
-        const double spanMs = act("time ranges", [&] { entries = int(p->FilterEntries(colTime).size()); });
-        std::printf("%-44s %9.2f ms   goal under 500 ms%s (%d entries)\n", "filter list of the time (ranges)", spanMs,
-                    spanMs > 500 ? "  OVER" : "", entries);
+        struct TShown
+        {
+            double Ms = -1;
+            int Values = 0;
+            QString Last;
+        };
+        const auto openList = [&](const char *what, int column) {
+            TShown shown;
+            QTimer poll;
+            poll.setInterval(1);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu || !menu->isVisible())
+                    return;
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                shown.Ms = Ms(t);
+                const QList<QAction *> actions = menu->actions();
+                for (QAction *a : actions)
+                    shown.Values += a->isCheckable() ? 1 : 0;
+                shown.Last = actions.isEmpty() || actions.constLast()->isEnabled() ? QString() : actions.constLast()->text();
+                poll.stop();
+                menu->close();
+            });
+            watchStart(what);
+            t.restart();
+            poll.start();
+            p->ShowFilterMenu(column, w.mapToGlobal(QPoint(100, 100)));
+            poll.stop();
+            watchEnd(shown.Ms);
+            std::printf("%-44s %9.2f ms   limit 500 ms   ratio %5.2f%s  (%d values%s%s)\n", what, shown.Ms, shown.Ms / 500.0,
+                        shown.Ms > 500 || shown.Ms < 0 ? "  OVER" : "", shown.Values, shown.Last.isEmpty() ? "" : ", ",
+                        qPrintable(shown.Last));
+        };
+        openList("filter list of the event code, shown", colCode);
+        openList("filter list of the detail code, shown", colValue);
+        openList("filter list of the intersection's number, shown", colNo);
+        openList("filter list of the intersection's name, shown", colName);
+        openList("filter list of the text, shown", colDesc);
+        openList("filter list of the time (ranges), shown", colTime);
     }
 
     // A filtered block: one event code's text, drawn; then with its count.

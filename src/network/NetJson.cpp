@@ -7,6 +7,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -41,6 +42,16 @@ struct TNetJsonBuilder
         return text;
     }
 
+    // Items handed over as they are read (ParseItems): the array of the root
+    // object's first member of that name, the item being read, and where it goes.
+    const char *ItemsName = nullptr;
+    const std::function<bool(TNetJson &)> *Take = nullptr;
+    bool ItemsNamed = false; // that member's name read: its value is the array, if any
+    bool ItemsNext = false;  // the value being placed is that member's
+    TNetJson *Items = nullptr;
+    TNetJson Item;
+    bool Taking = true;
+
     TNetJson *Place(TNetJson v)
     {
         if (Stack.empty()) {
@@ -49,6 +60,10 @@ struct TNetJsonBuilder
             return &Root;
         }
         TNetJson *top = Stack.back();
+        if (top == Items) {
+            Item = std::move(v);
+            return &Item;
+        }
         if (top->FKind == TNetJson::Array) {
             top->FItems.push_back(std::move(v));
             return &top->FItems.back();
@@ -56,12 +71,20 @@ struct TNetJsonBuilder
         top->FMembers.emplace_back(PendingKey, std::move(v));
         return &top->FMembers.back().second;
     }
+    // An item of the handed-over array read whole: to `take`, then let go.
+    void ItemRead()
+    {
+        if (Taking) Taking = (*Take)(Item);
+        Item = TNetJson();
+    }
     bool Scalar(TNetJson::TKind kind, const char *s = nullptr, rapidjson::SizeType n = 0)
     {
         TNetJson v;
         v.FKind = kind;
         if (s) v.FText = Text(s, n, kind == TNetJson::String);
+        ItemsNext = false;
         Place(std::move(v));
+        if (Items && Stack.back() == Items) ItemRead();
         return true;
     }
     bool Null() { return Scalar(TNetJson::Null); }
@@ -79,18 +102,29 @@ struct TNetJsonBuilder
         if (Stack.size() >= kMaxDepth) return false;
         TNetJson v;
         v.FKind = kind;
+        const bool items = ItemsNext && kind == TNetJson::Array;
+        ItemsNext = false;
         Stack.push_back(Place(std::move(v)));
+        if (items) Items = Stack.back();
+        return true;
+    }
+    bool Close()
+    {
+        if (Stack.back() == Items) Items = nullptr;
+        Stack.pop_back();
+        if (Items && Stack.back() == Items) ItemRead();
         return true;
     }
     bool StartObject() { return Open(TNetJson::Object); }
     bool Key(const char *s, rapidjson::SizeType n, bool)
     {
         PendingKey = Text(s, n, true);
+        if (ItemsName && !ItemsNamed && Stack.size() == 1 && PendingKey == ItemsName) ItemsNamed = ItemsNext = true;
         return true;
     }
-    bool EndObject(rapidjson::SizeType) { Stack.pop_back(); return true; }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
     bool StartArray() { return Open(TNetJson::Array); }
-    bool EndArray(rapidjson::SizeType) { Stack.pop_back(); return true; }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
 };
 
 TNetJson TNetJson::Str(const QString &text)
@@ -288,6 +322,17 @@ struct TFeatureScanner
 bool TNetJson::Parse(const QByteArray &utf8, TNetJson *out, QString *error)
 {
     TNetJsonBuilder b;
+    if (!ReadJson(utf8, b, error)) return false;
+    *out = std::move(b.Root);
+    return true;
+}
+
+bool TNetJson::ParseItems(const QByteArray &utf8, const char *arrayName, const std::function<bool(TNetJson &item)> &take,
+                          TNetJson *out, QString *error)
+{
+    TNetJsonBuilder b;
+    b.ItemsName = arrayName;
+    b.Take = &take;
     if (!ReadJson(utf8, b, error)) return false;
     *out = std::move(b.Root);
     return true;

@@ -6,6 +6,7 @@
 // rapidjson's reader and writer.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,13 @@ public:
 
     // Parses UTF-8 text; false with *error set when it is not one JSON value.
     static bool Parse(const QByteArray &utf8, TNetJson *out, QString *error = nullptr);
+    // Parses as Parse does (the same errors), but hands each item of the array that
+    // is the root object's first member `arrayName` to `take` as soon as it is read
+    // instead of keeping it: a city's file is never held as one tree. *out is the
+    // tree without those items (the array left empty). Once `take` returns false no
+    // further item is handed over; the text is still read to its end.
+    static bool ParseItems(const QByteArray &utf8, const char *arrayName,
+                           const std::function<bool(TNetJson &item)> &take, TNetJson *out, QString *error = nullptr);
     // Compact text (no blanks), UTF-8; numbers as their texts, strings escaped.
     QByteArray Write() const;
 

@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 #include <QVariant>
 #include <algorithm>
+#include <numeric>
+#include <string_view>
 #include <cmath>
 #include <functional>
 
@@ -114,18 +116,6 @@ QByteArray LayerNumberText(const QString &cut)
 TNetJson LayerNumber(const QString &cut)
 {
     return TNetJson::Num(LayerNumberText(cut));
-}
-
-// The features of an import text, or nullptr.
-const TNetJson *ImportFeatures(const QString &text, TNetJson *doc, QString *error)
-{
-    if (!TNetJson::Parse(text.toUtf8(), doc, error)) return nullptr;
-    const TNetJson *f = doc->IsObject() ? doc->Member("features") : nullptr;
-    if (!f || !f->IsArray()) {
-        if (error) *error = QStringLiteral("no \"features\" array");
-        return nullptr;
-    }
-    return f;
 }
 
 TNetJson Feature(TNetJson props, TNetJson geometry)
@@ -241,30 +231,41 @@ QString CutCoordinate(const QString &text)
 namespace {
 
 // Runs `take` on each feature of an import text, in file order, with its properties
-// and geometry objects. False with *error when the text is no collection with a
-// "features" array, a feature lacks either object, or `take` gives a reason.
+// and geometry objects, each feature as soon as it is read (a city's file is never
+// held as one tree). False with *error when the text is no collection with a
+// "features" array, a feature lacks either object, or `take` gives a reason; a text
+// that is no JSON, or no collection, fails as that whatever its features gave.
 bool ForEachFeature(const QString &text, QString *error, TConvertFault *fault,
                     const std::function<const char *(const TNetJson &props, const TNetJson &geom)> &take)
 {
-    TNetJson doc;
-    const TNetJson *features = ImportFeatures(text, &doc, error);
-    if (!features) {
-        fault->Reason = TConvertFault::frNotCollection;
-        fault->Value = error ? *error : QString();
-        return false;
-    }
     int index = 0;
-    for (const TNetJson &f : features->Items()) {
+    const char *reason = nullptr;
+    TConvertFault featureFault;
+    TNetJson doc;
+    const bool read = TNetJson::ParseItems(text.toUtf8(), "features", [&](TNetJson &f) {
         ++index;
         const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
         const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
         const bool whole = props && props->IsObject() && geom && geom->IsObject();
-        if (!whole) fault->Reason = TConvertFault::frNoPropertiesOrGeometry;
-        const char *reason = !whole ? "no properties or geometry" : take(*props, *geom);
-        if (reason) {
-            fault->Feature = index;
-            return Fail(error, QStringLiteral("feature %1: %2").arg(index).arg(QLatin1String(reason)));
-        }
+        if (!whole) featureFault.Reason = TConvertFault::frNoPropertiesOrGeometry;
+        reason = !whole ? "no properties or geometry" : take(*props, *geom);
+        if (reason && whole) featureFault = *fault; // what `take` wrote
+        if (reason) featureFault.Feature = index;
+        return reason == nullptr;
+    }, &doc, error);
+    const TNetJson *features = read && doc.IsObject() ? doc.Member("features") : nullptr;
+    if (read && (!features || !features->IsArray())) {
+        if (error) *error = QStringLiteral("no \"features\" array");
+    }
+    if (!features || !features->IsArray()) {
+        *fault = TConvertFault();
+        fault->Reason = TConvertFault::frNotCollection;
+        fault->Value = error ? *error : QString();
+        return false;
+    }
+    if (reason) {
+        *fault = featureFault;
+        return Fail(error, QStringLiteral("feature %1: %2").arg(featureFault.Feature).arg(QLatin1String(reason)));
     }
     return true;
 }
@@ -272,17 +273,66 @@ bool ForEachFeature(const QString &text, QString *error, TConvertFault *fault,
 } // namespace
 
 namespace {
-// The values of (key, value) pairs in key order, the first of each key kept: what
-// a map filled in file order with "first wins" holds, without its per-row work.
-template <typename T> QList<T> FirstOfEachKey(std::vector<std::pair<QString, T>> &&pairs)
+// Puts `rows` in the order of their keys (stable: rows of one key in file order)
+// and keeps the first of each key only; the positions the rows kept were read at.
+// The rows are swapped into place: a city's conversion sorts numbers, and its rows
+// are never held twice.
+template <typename T, typename K> std::vector<quint32> KeepFirstOfEachKey(QList<T> &rows, const std::vector<K> &keys)
 {
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<T> out;
-    out.reserve(qsizetype(pairs.size()));
-    for (size_t i = 0; i < pairs.size(); ++i)
-        if (i == 0 || pairs[i].first != pairs[i - 1].first) out.append(std::move(pairs[i].second));
-    return out;
+    const size_t n = keys.size();
+    std::vector<quint32> order(n);
+    std::iota(order.begin(), order.end(), quint32(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
+    // the rows kept in key order, then the others: where each position takes its row from
+    std::vector<quint32> from;
+    from.reserve(n);
+    std::vector<char> kept(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (i == 0 || keys[order[i]] != keys[order[i - 1]]) {
+            from.push_back(order[i]);
+            kept[order[i]] = 1;
+        }
+    const qsizetype firsts = qsizetype(from.size());
+    for (size_t i = 0; i < n; ++i)
+        if (!kept[i]) from.push_back(quint32(i));
+    T *row = rows.data();
+    std::vector<char> placed(n, 0);
+    for (size_t start = 0; start < n; ++start) {
+        if (placed[start] || from[start] == start) continue;
+        T held = std::move(row[start]);
+        size_t at = start;
+        while (from[at] != start) {
+            row[at] = std::move(row[from[at]]);
+            placed[at] = 1;
+            at = from[at];
+        }
+        row[at] = std::move(held);
+        placed[at] = 1;
+    }
+    rows.resize(firsts);
+    from.resize(size_t(firsts));
+    return from; // where each row kept was read
 }
+
+// The key of a vertex, "<link key>:<number>:1", ordered as that text: held in place
+// (a link key is at most kIdWidth characters), not as one more text of its own.
+struct TVertexKey
+{
+    char16_t Text[kIdWidth + 14];
+    quint8 Size = 0;
+    TVertexKey(const QString &linkKey, int num)
+    {
+        const QString tail = QLatin1Char(':') + QString::number(num) + QLatin1String(":1");
+        Size = quint8(std::min<qsizetype>(linkKey.size(), kIdWidth));
+        std::copy_n(reinterpret_cast<const char16_t *>(linkKey.utf16()), Size, Text);
+        const qsizetype n = std::min<qsizetype>(tail.size(), qsizetype(std::size(Text)) - Size);
+        std::copy_n(reinterpret_cast<const char16_t *>(tail.utf16()), n, Text + Size);
+        Size = quint8(Size + n);
+    }
+    std::u16string_view View() const { return {Text, Size}; }
+    bool operator<(const TVertexKey &o) const { return View() < o.View(); }
+    bool operator!=(const TVertexKey &o) const { return View() != o.View(); }
+};
 } // namespace
 
 bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault)
@@ -291,12 +341,18 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
     TConvertFault own;
     if (!fault) fault = &own;
     *fault = TConvertFault();
-    std::vector<std::pair<QString, TLinkHeader>> headers;
-    std::vector<std::pair<QString, TLinkDetail>> details;
+    // The rows, straight into the conversion, and their keys; the keys of the links
+    // with vertices.
+    QList<TLinkHeader> &headers = out->Headers;
+    QList<TLinkDetail> &details = out->Details;
+    std::vector<QString> headerKeys;
+    std::vector<TVertexKey> detailKeys;
+    QSet<QString> withVertices;
+    QString type; // the geometry type read last: the next link's, as a rule
     // the layer as NetworkData::NewCollection(false) with its features writes it
-    QByteArray layer;
+    QString layer;
     layer.reserve(text.size());
-    layer += "{\"type\":\"FeatureCollection\",\"features\":[";
+    layer += QLatin1String("{\"type\":\"FeatureCollection\",\"features\":[");
     bool first = true;
     const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TLinkHeader h;
@@ -320,20 +376,22 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
         if (h.NodeFID.size() > kIdWidth) return TooLong(fault, from, kIdWidth);
         if (h.NodeTID.size() > kIdWidth) return TooLong(fault, to, kIdWidth);
         if (h.Type.size() > kTypeWidth) return TooLong(fault, "geometry.type", kTypeWidth);
-        const QString key = Key(h.LinkID);
-        headers.emplace_back(key, h);
+        if (h.Type == type) h.Type = type;
+        else type = h.Type;
+        QString key = Key(h.LinkID);
+        if (key == h.LinkID) key = h.LinkID;
 
         // The layer's feature, written as its text: the identifiers are digits (checked
         // above), so no text of it needs escaping.
-        layer += first ? "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\""
-                       : ",{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"";
+        layer += first ? QLatin1String("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"")
+                       : QLatin1String(",{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"");
         first = false;
-        layer += h.LinkID.toLatin1();
-        layer += "\",\"F_NODE\":\"";
-        layer += h.NodeFID.toLatin1();
-        layer += "\",\"T_NODE\":\"";
-        layer += h.NodeTID.toLatin1();
-        layer += "\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
+        layer += h.LinkID;
+        layer += QLatin1String("\",\"F_NODE\":\"");
+        layer += h.NodeFID;
+        layer += QLatin1String("\",\"T_NODE\":\"");
+        layer += h.NodeTID;
+        layer += QLatin1String("\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[");
         if (h.Type == QLatin1String("LineString")) {
             int k = 0;
             static const std::vector<TNetJson> kNoPositions;
@@ -343,36 +401,35 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
                 d.Num = ++k;
                 d.GroupNum = 1;
                 if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return NotNumber(fault, "geometry.coordinates");
-                QString detailKey;
-                detailKey.reserve(key.size() + 8);
-                detailKey += key;
-                detailKey += QLatin1Char(':');
-                detailKey += QString::number(d.Num);
-                detailKey += QLatin1String(":1");
-                layer += k == 1 ? "[" : ",[";
-                layer += LayerNumberText(d.Lng);
-                layer += ',';
-                layer += LayerNumberText(d.Lat);
-                layer += ']';
-                details.emplace_back(std::move(detailKey), std::move(d));
+                layer += k == 1 ? QLatin1String("[") : QLatin1String(",[");
+                layer += QLatin1String(LayerNumberText(d.Lng));
+                layer += QLatin1Char(',');
+                layer += QLatin1String(LayerNumberText(d.Lat));
+                layer += QLatin1Char(']');
+                detailKeys.emplace_back(key, d.Num);
+                details.push_back(std::move(d));
             }
+            if (k > 0) withVertices.insert(key);
         } else {
             ++out->WithoutVertices;
         }
-        layer += "]}}";
+        layer += QLatin1String("]}}");
+        headerKeys.push_back(std::move(key));
+        headers.push_back(std::move(h));
         return nullptr;
     });
-    if (!ok) return false;
-    layer += "]}";
-    out->Headers = FirstOfEachKey(std::move(headers));
-    out->Details = FirstOfEachKey(std::move(details));
+    if (!ok) {
+        *out = TLinkConversion();
+        return false;
+    }
+    layer += QLatin1String("]}");
+    KeepFirstOfEachKey(details, detailKeys);
     // The links stored without vertices: those of no LineString, and LineStrings
     // without a position.
-    QSet<QString> withVertices;
-    for (const TLinkDetail &d : out->Details) withVertices.insert(Key(d.LinkID));
-    for (const TLinkHeader &h : out->Headers)
-        if (!withVertices.contains(Key(h.LinkID))) ++out->LinksWithoutVertices[h.Type];
-    out->GeoJson = QString::fromLatin1(layer);
+    const std::vector<quint32> read = KeepFirstOfEachKey(headers, headerKeys);
+    for (qsizetype i = 0; i < headers.size(); ++i)
+        if (!withVertices.contains(headerKeys[read[size_t(i)]])) ++out->LinksWithoutVertices[headers.at(i).Type];
+    out->GeoJson = std::move(layer);
     return true;
 }
 

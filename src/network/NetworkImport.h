@@ -142,3 +142,8 @@ TExportStatus ExportLinks(QSqlDatabase db, const QString &linkTable, const QStri
 TExportStatus ExportNodes(QSqlDatabase db, const QString &table, QByteArray *file, QString *error);
 
 } // namespace NetworkImport
+
+// A row moves as its bytes (its texts are relocatable): a city's lists grow without
+// copying their rows.
+Q_DECLARE_TYPEINFO(NetworkImport::TLinkHeader, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(NetworkImport::TLinkDetail, Q_RELOCATABLE_TYPE);

@@ -4,20 +4,24 @@
 // list read by seek and in one read by position; the intersection name's filter
 // list holds every name of the month (the newest records name only a few), so do
 // the number's, the event code's and the detail code's, and a column with more values
-// than a list shows says how many it leaves out; a re-sort keeps the focused row when
-// it lies near the new order's top.
+// than a list shows says how many it leaves out, also in its menu in both languages;
+// a re-sort keeps the focused row when it lies near the new order's top.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "HistoryFixture.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
+#include "core/siLang.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
@@ -32,18 +36,45 @@ const QDate kMonthLast(2026, 2, 28);
 constexpr int kLcs = 1100;
 constexpr int kEvents = 66000;
 
-// The intersection tab over the month, every intersection.
-THistoryPanel *SearchMonth(TfrmEventHistory &w)
+// The intersection tab over the days from `first` to `last`, every intersection.
+THistoryPanel *SearchDays(TfrmEventHistory &w, const QDate &first, const QDate &last)
 {
     w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
     THistoryPanel *p = w.Panel(etIntersection);
     p->cbxSearchType->setCurrentIndex(1);
-    p->edtFromYmd->setDate(kMonthFirst);
+    p->edtFromYmd->setDate(first);
     p->edtFromHms->setTime(QTime(0, 0, 0));
-    p->edtToYmd->setDate(kMonthLast);
+    p->edtToYmd->setDate(last);
     p->edtToHms->setTime(QTime(23, 59, 59));
     w.btnSearch->click();
     return p;
+}
+
+// The intersection tab over the month, every intersection.
+THistoryPanel *SearchMonth(TfrmEventHistory &w)
+{
+    return SearchDays(w, kMonthFirst, kMonthLast);
+}
+
+// A column's filter menu as the header opens it: the texts of its entries, read
+// while it is shown, then closed.
+QStringList FilterMenuTexts(THistoryPanel *p, int column)
+{
+    QStringList texts;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        menu->close();
+    });
+    poll.start();
+    p->ShowFilterMenu(column, p->mapToGlobal(QPoint(10, 10)));
+    return texts;
 }
 
 // A row's cells as the grid shows them, joined by "|".
@@ -349,6 +380,42 @@ private slots:
         QVERIFY(!sampled);
         QCOMPARE(entries.size(), THistoryPanel::FilterListLimit);
         QCOMPARE(leftOut, qint64(3000 - THistoryPanel::FilterListLimit));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The menu of a column with more values than it lists ends with how many values
+    // it leaves out, in the console's language: two days (4,800 events) carry every
+    // one of the 3,000 texts, the menu lists FilterListLimit of them.
+    void filterMenuSaysWhatItLeavesOut_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean) << QStringLiteral("(전체)")
+                                << QStringLiteral("(목록에 없는 값 2800개)");
+        QTest::newRow("English") << int(TsiLangDispatcher::LangEnglish) << QStringLiteral("(All)")
+                                 << QStringLiteral("(2800 more values not listed)");
+    }
+    void filterMenuSaysWhatItLeavesOut()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        const auto korean = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchDays(w, kMonthFirst, kMonthFirst.addDays(1));
+        const QStringList texts = FilterMenuTexts(p, p->Model->ColumnIndex(QStringLiteral("VALUE_DESC")));
+        // (Under load the server may not group every record within its time budget:
+        // the menu then says it lists the newest records' values, here the same.)
+        QVERIFY2(texts.size() > THistoryPanel::FilterListLimit + 1, qPrintable(texts.join('|')));
+        QCOMPARE(texts.constFirst(), first);
+        QCOMPARE(texts.constLast(), last);
+        // the most frequent texts first (w0000 to w1799 twice each), in text order
+        QCOMPARE(texts.at(1), QStringLiteral("w0000"));
+        QCOMPARE(texts.at(THistoryPanel::FilterListLimit), QStringLiteral("w0199"));
         QCOMPARE(boxes.count(), 0);
     }
 

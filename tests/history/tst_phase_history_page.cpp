@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QUrl>
-#include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "PageScripts.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
 #include "history/HistoryWindows.h"
@@ -81,15 +81,9 @@ private slots:
         QPointer<TfrmTCDV_HS_Phase> w = new TfrmTCDV_HS_Phase;
         w->SetTCDV_ID(1);
         w->resize(1200, 800);
-        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-        QVERIFY(bridge);
-        TMapViewController *ctl = bridge->Controller();
-        QStringList errors;
-        connect(ctl, &TMapViewController::consoleMessage, this,
-                [&](int level, const QString &message, int line, const QString &source) {
-                    if (level == QWebEnginePage::ErrorMessageLevel)
-                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                });
+        TPageScripts page(w->Page());
+        TMapViewController *ctl = page.Ctl;
+        QVERIFY(ctl);
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("typeof mvmt000", 20000).toString(), QString("object"), 20000);
@@ -105,7 +99,7 @@ private slots:
                      true);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("typeof mvmt100", 20000).toString(), QString("undefined"));
         QCOMPARE(ctl->EvaluateJavaScriptForTest("typeof mvmt000", 20000).toString(), QString("undefined"));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Errors.join('\n')));
         QCOMPARE(boxes.count(), 0);
         w->close();
         QTRY_VERIFY(w.isNull());

@@ -27,7 +27,7 @@ using TestConsole::Scalar;
 struct ConsoleFolder : TestConsole::Folder
 {
     explicit ConsoleFolder(const QString &db, const QString &extra = QString())
-        : TestConsole::Folder(db, "[MAP_BOUNDS]\nSOUTH=37.40\nWEST=126.90\nNORTH=37.60\nEAST=127.20\n" + extra)
+        : TestConsole::Folder(db, TestConsole::DemoCityBounds() + extra)
     {
     }
 };

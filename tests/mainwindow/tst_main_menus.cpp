@@ -28,6 +28,7 @@
 #include "core/HelpWindow.h"
 #include "mainwindow/BookmarkUnit.h"
 #include "mainwindow/MainActionsUnit.h"
+#include "MainMenuConsole.h"
 #include "MainWindowTestEnv.h"
 #include "OpenArgsText.h"
 #include "mapview/MapBridgeUnit.h"
@@ -115,30 +116,17 @@ struct FakeWindows
 class TestMainMenus : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<MainTest::ConsoleFolder> folder;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<ScriptedMsgDlg> boxes;
-    std::unique_ptr<TScopedMainServices> services;
+    TMainMenuConsole console;
 
     void makeConsole(int grade, bool admin)
     {
-        folder = std::make_unique<MainTest::ConsoleFolder>(
-            kDb, QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=9\nRC_MNTR_PERIOD=60\nADMIN_MODE=%1\n").arg(admin ? 1 : 0));
-        dm = std::make_unique<TDM>(folder->path(), "signal-console");
-        DM = dm.get();
-        QVERIFY2(dm->DataModuleCreate(), qPrintable(boxes ? boxes->last().text + ": " + boxes->last().detail : QString()));
-        dm->G_READ_TIMEOUT = 200;
-        dm->G_CONNECTION_TIMEOUT = 200;
-        dm->G_APP_USER.ID = "admin";
-        dm->G_APP_USER.Role = grade;
-        dm->G_ADMIN_MODE = admin;
+        console.Open(kDb, grade, admin);
+        if (!DM)
+            return;
+        DM->G_READ_TIMEOUT = 200;
+        DM->G_CONNECTION_TIMEOUT = 200;
     }
-
-    static void closeWindow(TfrmMain &w, ScriptedMsgDlg &b)
-    {
-        b.enqueue(mrYes);
-        w.close();
-    }
+    void closeWindow(TfrmMain &w) { console.Close(w); }
 
 private slots:
     void initTestCase()
@@ -147,25 +135,11 @@ private slots:
         QVERIFY(TestDb::create(kDb, true));
         RegisterCoreWindows();
         RegisterControlWindows();
-        services = std::make_unique<TScopedMainServices>([](TMainServices &s) {
-            s.AppServerLauncher = [](const QString &) { return false; };
-            s.AppServerSender = [](const QString &, bool *connected) {
-                *connected = false;
-                return 0;
-            };
-        });
+        console.Start();
     }
-    void init() { boxes = std::make_unique<ScriptedMsgDlg>(); }
-    void cleanup()
-    {
-        TWindowRegistry::CloseAllForTest();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        boxes.reset();
-        dm.reset();
-        DM = nullptr;
-        folder.reset();
-    }
-    void cleanupTestCase() { services.reset(); }
+    void init() { console.Begin(); }
+    void cleanup() { console.End(); }
+    void cleanupTestCase() { console.Stop(); }
 
     // ------------------------------------------------------------ menus by grade
 
@@ -258,7 +232,7 @@ private slots:
             QVERIFY(w.UiForTest().SimpleButtons->mapTo(&w, QPoint(w.UiForTest().SimpleButtons->width() - 1, 0)).x() < w.width());
         }
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-        closeWindow(w, *boxes);
+        closeWindow(w);
     }
 
     void mainWindowByGrade_data()
@@ -316,7 +290,7 @@ private slots:
         QVERIFY(w.UiForTest().pmLC->findChild<QAction *>("pm_actCollapseAll")->isVisible());
         // A grade-4 operator's shortcut of a hidden action does nothing.
         QCOMPARE(w.Action("actOpenCURR_EV")->isEnabled(), grade != 4);
-        closeWindow(w, *boxes);
+        closeWindow(w);
     }
 
     // ------------------------------------------------------------ openers
@@ -371,7 +345,7 @@ private slots:
         QVERIFY(TWindowRegistry::Find("TfrmTCDV_C_Control")->inherits("TfrmTCDV_C_Control"));
         for (const QString &cls : fakes.created.keys())
             TMainOpeners::UnregisterForTest(cls);
-        closeWindow(w, *boxes);
+        closeWindow(w);
     }
 
     void specialPlacesAndPositions()
@@ -414,7 +388,7 @@ private slots:
             // Page tools only in admin mode.
             QVERIFY(!w.Action("actShowDevTool")->isEnabled());
             QVERIFY(w.Action("actShowDevTool")->isVisible());
-            closeWindow(w, *boxes);
+            closeWindow(w);
         }
         for (const QString &cls : fakes.created.keys())
             TMainOpeners::UnregisterForTest(cls);
@@ -434,7 +408,7 @@ private slots:
         w.show();
         QVERIFY(w.BrtThreadForTest() && w.BrtThreadForTest()->isRunning());
         QVERIFY(w.WasThreadForTest() && w.WasThreadForTest()->isRunning());
-        closeWindow(w, *boxes);
+        closeWindow(w);
         QVERIFY(!w.BrtThreadForTest());
         QVERIFY(!w.WasThreadForTest());
     }
@@ -465,7 +439,7 @@ private slots:
             QVERIFY(h);
             QCOMPARE(fakes.handed.value("TfrmEventHistory").size(), 1);
             QCOMPARE(OpenArgsText(fakes.handed.value("TfrmEventHistory")[0]), handed);
-            closeWindow(w, *boxes);
+            closeWindow(w);
         }
         TMainOpeners::UnregisterForTest("TfrmEventHistory");
         // Both, for a window that takes the intersection and its group.
@@ -484,9 +458,9 @@ private slots:
             w.SelectionForTest()->SetSelection(0, 0);
             w.Action("actOpenSA_M")->trigger();
             w.Action("actOpenTCDV_E_PhaseMvmt")->trigger();
-            QCOMPARE(boxes->requests().size(), 2);
-            QCOMPARE(boxes->requests()[0].text, QString("먼저 교차로를 선택하세요."));
-            QCOMPARE(boxes->requests()[0].caption, QString("교차로 선택 오류"));
+            QCOMPARE(console.Boxes->requests().size(), 2);
+            QCOMPARE(console.Boxes->requests()[0].text, QString("먼저 교차로를 선택하세요."));
+            QCOMPARE(console.Boxes->requests()[0].caption, QString("교차로 선택 오류"));
             QVERIFY(fakes.created.isEmpty());
 
             w.SelectionForTest()->SetSelection(2, w.SelectionForTest()->SelectedTCDV());
@@ -495,7 +469,7 @@ private slots:
             QVERIFY(m);
             QVERIFY(m->windowTitle().startsWith("그룹감시 : "));
             QCOMPARE(OpenArgsText(fakes.handed.value("TfrmSA_M").value(0)), QStringList{"SA_ID=2"});
-            closeWindow(w, *boxes);
+            closeWindow(w);
         }
         TMainOpeners::UnregisterForTest("TfrmSA_M");
         TMainOpeners::UnregisterForTest("TfrmTCDV_E_PhaseMvmt");
@@ -542,7 +516,7 @@ private slots:
         QCOMPARE(w.Action("actOpenTcdvFail")->text(), QString("고장점검관리"));
         w.Action("actOpenTcdvFail")->trigger();
         QCOMPARE(TWindowRegistry::Count(), 0);
-        closeWindow(w, *boxes);
+        closeWindow(w);
     }
 
     void modalWindowsAreFreedAfterUse()
@@ -585,7 +559,7 @@ private slots:
             QCOMPARE(created, 3);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(plainDialogs(w), 0);
-            closeWindow(w, *boxes);
+            closeWindow(w);
         }
         TMainOpeners::UnregisterForTest("TfrmUSER_E");
         TMainOpeners::UnregisterForTest("TFormSaTool");
@@ -629,7 +603,7 @@ private slots:
         QCOMPARE(TNodeTreeModel::Data(w.UiForTest().trvLC->currentIndex()).Key, group + "-12");
         // The search boxes move only the trees.
         QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 0);
-        closeWindow(w, *boxes);
+        closeWindow(w);
     }
 
     // ------------------------------------------------------------ side panels
@@ -721,7 +695,7 @@ private slots:
 
         // At shutdown the open emergency panel closes (its layers are cleared).
         bridge.ClearScriptsForTest();
-        closeWindow(w, *boxes);
+        closeWindow(w);
         QVERIFY(!w.UiForTest().AppEmergencyPanel->IsPanelOpen());
         QCOMPARE(bridge.CountContainingForTest("appEmergencyLayer.clearLayers()"), 1);
     }
@@ -737,10 +711,10 @@ private slots:
         QVERIFY(!ps->isVisible());
         ps->click();
         QStringList shown;
-        for (const TMsgDlgRequest &r : boxes->requests())
+        for (const TMsgDlgRequest &r : console.Boxes->requests())
             shown << r.text;
         QCOMPARE(shown, QStringList({"76", "107", "124768"}));
-        closeWindow(w, *boxes);
+        closeWindow(w);
     }
 
     void toolsAndBookmarkActions()
@@ -765,12 +739,12 @@ private slots:
             QCOMPARE(help->Heading(), QString("GeoJSON 파일 생성 도움말"));
             QVERIFY(help->CurrentPath().endsWith("help/ko/geojson.html"));
             help->close();
-            QCOMPARE(boxes->requests().size(), 0);
+            QCOMPARE(console.Boxes->requests().size(), 0);
             // No time-space program beside the console: the error box names the path.
             w.Action("actOpenTimeSpaceDiagram")->trigger();
-            QCOMPARE(boxes->requests().size(), 1);
-            QCOMPARE(boxes->requests()[0].caption, QString("시공도 실행 오류"));
-            QCOMPARE(boxes->requests()[0].detail, DM->G_APP_PATH + "ViduZozodAroduvud.exe");
+            QCOMPARE(console.Boxes->requests().size(), 1);
+            QCOMPARE(console.Boxes->requests()[0].caption, QString("시공도 실행 오류"));
+            QCOMPARE(console.Boxes->requests()[0].detail, DM->G_APP_PATH + "ViduZozodAroduvud.exe");
             QFile exe(DM->G_APP_PATH + "ViduZozodAroduvud.exe");
             QVERIFY(exe.open(QIODevice::WriteOnly));
             exe.close();
@@ -793,7 +767,7 @@ private slots:
             bridge.ClearScriptsForTest();
             QVERIFY(w.BrowserMessageReceived("bookmark", {3}));
             QCOMPARE(bridge.CountContainingForTest("map.setView("), 1);
-            closeWindow(w, *boxes);
+            closeWindow(w);
         }
 
         // Written at close; at the next start they come back from the operator's row.
@@ -811,7 +785,7 @@ private slots:
             bridge.ClearScriptsForTest();
             w.Action("actBookmark3")->trigger();
             QCOMPARE(bridge.CountContainingForTest("map.setView([37.5,127.25], 14,"), 1);
-            closeWindow(w, *boxes);
+            closeWindow(w);
         }
     }
 };

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "MainMenuConsole.h"
 #include "MainWindowTestEnv.h"
 #include "control/ControlWindows.h"
 #include "core/CoreWindows.h"
@@ -72,29 +73,13 @@ QStringList LinkTargets(const QString &html)
 class TestManual : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<MainTest::ConsoleFolder> folder;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<ScriptedMsgDlg> boxes;
-    std::unique_ptr<TScopedMainServices> services;
+    TMainMenuConsole console;
     QStringList shellOpened;
 
     void makeConsole(int language)
     {
-        folder = std::make_unique<MainTest::ConsoleFolder>(
-            kDb, "[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=9\nRC_MNTR_PERIOD=60\nADMIN_MODE=1\n");
-        dm = std::make_unique<TDM>(folder->path(), "signal-console");
-        DM = dm.get();
-        QVERIFY(dm->DataModuleCreate());
-        dm->G_APP_USER.ID = "admin";
-        dm->G_APP_USER.Role = 1;
-        dm->G_ADMIN_MODE = true;
+        console.Open(kDb, 1, true);
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
-    }
-
-    static void closeWindow(TfrmMain &w, ScriptedMsgDlg &b)
-    {
-        b.enqueue(mrYes);
-        w.close();
     }
 
     static void shoot(THelpWindow *help, const QString &name)
@@ -116,13 +101,8 @@ private slots:
         QVERIFY(TestDb::create(kDb, true));
         RegisterCoreWindows();
         RegisterControlWindows();
-        services = std::make_unique<TScopedMainServices>([this](TMainServices &s) {
-            s.AppServerLauncher = [](const QString &) { return false; };
-            s.AppServerSender = [](const QString &, bool *connected) {
-                *connected = false;
-                return 0;
-            };
-            // The help never goes to the desktop's opener.
+        // The help never goes to the desktop's opener.
+        console.Start([this](TMainServices &s) {
             s.ShellOpen = [this](const QString &path, const QStringList &) {
                 shellOpened << path;
                 return true;
@@ -131,20 +111,15 @@ private slots:
     }
     void init()
     {
-        boxes = std::make_unique<ScriptedMsgDlg>();
+        console.Begin();
         shellOpened.clear();
     }
     void cleanup()
     {
-        TWindowRegistry::CloseAllForTest();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        console.End();
         TsiLangDispatcher::instance()->SetActiveLanguage(KO);
-        boxes.reset();
-        dm.reset();
-        DM = nullptr;
-        folder.reset();
     }
-    void cleanupTestCase() { services.reset(); }
+    void cleanupTestCase() { console.Stop(); }
 
     // ------------------------------------------------------------ the help files
 
@@ -199,7 +174,7 @@ private slots:
         QVERIFY2(help->CurrentPath().endsWith(file), qPrintable(help->CurrentPath()));
         QVERIFY2(help->windowTitle().endsWith(heading), qPrintable(help->windowTitle()));
         QCOMPARE(help->parentWidget(), &w);
-        QCOMPARE(boxes->count(), 0);
+        QCOMPARE(console.Boxes->count(), 0);
         QVERIFY(shellOpened.isEmpty());
 
         // Asked again after reading another page, the one help window shows the page
@@ -210,7 +185,7 @@ private slots:
         QCOMPARE(TWindowRegistry::Find<THelpWindow>(), help);
         QCOMPARE(help->Heading(), heading);
         QCOMPARE(w.findChildren<THelpWindow *>().size(), 1);
-        closeWindow(w, *boxes);
+        console.Close(w);
     }
 
     void bothActionsShareTheWindow()
@@ -231,7 +206,7 @@ private slots:
         QVERIFY(back && back->isEnabled());
         back->click();
         QCOMPARE(help->Heading(), QString("목차"));
-        closeWindow(w, *boxes);
+        console.Close(w);
     }
 
     void missingManualIsReported_data()
@@ -254,19 +229,19 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, text);
         makeConsole(language);
-        QVERIFY(QFile::remove(folder->path() + "/help")); // the manual is not beside the program
+        QVERIFY(QFile::remove(console.Folder->path() + "/help")); // the manual is not beside the program
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
         w.Action(action)->trigger();
-        QCOMPARE(boxes->count(), 1);
-        QCOMPARE(boxes->last().caption, caption);
-        QCOMPARE(boxes->last().text, text);
-        QCOMPARE(boxes->last().kind, mkError);
-        QCOMPARE(boxes->last().detail, QDir::cleanPath(folder->path() + "/" + file));
+        QCOMPARE(console.Boxes->count(), 1);
+        QCOMPARE(console.Boxes->last().caption, caption);
+        QCOMPARE(console.Boxes->last().text, text);
+        QCOMPARE(console.Boxes->last().kind, mkError);
+        QCOMPARE(console.Boxes->last().detail, QDir::cleanPath(console.Folder->path() + "/" + file));
         QVERIFY(!TWindowRegistry::Find<THelpWindow>());
         QVERIFY(shellOpened.isEmpty());
-        closeWindow(w, *boxes);
+        console.Close(w);
     }
 
     void pageFollowsLanguage()

@@ -158,7 +158,8 @@ private slots:
     }
     void init()
     {
-        if (QByteArray(QTest::currentTestFunction()) == "cuts") return; // no database
+        const QByteArray test = QTest::currentTestFunction();
+        if (test == "cuts" || test == "wholeFileDecides") return; // no database
         Reset();
         FBoxes->clear();
     }
@@ -186,6 +187,61 @@ private slots:
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(kind == "coord" ? NetworkImport::CutCoordinate(in) : NetworkImport::CutScriptText(kind, in), out);
+    }
+
+    // A city's file is converted feature by feature as it is read, yet the whole
+    // file decides: a file that is no JSON or no collection fails as that, whatever
+    // its features held before the fault; the root's first "features" is the one
+    // converted; a faulty feature is named by its number.
+    void wholeFileDecides_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("feature");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("links");
+        const QString good = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"%1\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
+                             "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.1],[127.2,37.2]]}}";
+        const QString noId = "{\"type\":\"Feature\",\"properties\":{\"F_NODE\":\"1\",\"T_NODE\":\"2\"},"
+                             "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[]}}";
+        using F = NetworkImport::TConvertFault;
+        QTest::newRow("second feature without LINK_ID")
+            << "{\"features\":[" + good.arg(7) + "," + noId + "," + good.arg(8) + "]}" << int(F::frNoMember) << 2
+            << "LINK_ID" << 0;
+        QTest::newRow("a faulty feature, then no JSON")
+            << "{\"features\":[" + good.arg(7) + "," + noId + "," + good.arg(8) << int(F::frNotCollection) << 0 << ""
+            << 0;
+        QTest::newRow("a faulty feature, then a second root")
+            << "{\"features\":[" + noId + "]} {}" << int(F::frNotCollection) << 0 << "" << 0;
+        QTest::newRow("a feature that is no object") << "{\"features\":[" + good.arg(7) + ",3]}"
+                                                     << int(F::frNoPropertiesOrGeometry) << 2 << "" << 0;
+        QTest::newRow("first features an array") << "{\"features\":[" + good.arg(7) + "," + good.arg(8)
+                                                         + "],\"features\":\"x\"}"
+                                                  << int(F::frNone) << 0 << "" << 2;
+        QTest::newRow("first features no array")
+            << "{\"features\":\"x\",\"features\":[" + good.arg(7) + "]}" << int(F::frNotCollection) << 0 << "" << 0;
+        QTest::newRow("features below the root")
+            << "{\"a\":{\"features\":[" + good.arg(7) + "]}}" << int(F::frNotCollection) << 0 << "" << 0;
+        QTest::newRow("empty features") << "{\"features\":[]}" << int(F::frNone) << 0 << "" << 0;
+    }
+    void wholeFileDecides()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, reason);
+        QFETCH(int, feature);
+        QFETCH(QString, member);
+        QFETCH(int, links);
+        NetworkImport::TLinkConversion c;
+        NetworkImport::TConvertFault fault;
+        QString error;
+        QCOMPARE(NetworkImport::ConvertLinks(text, &c, &error, &fault), reason == NetworkImport::TConvertFault::frNone);
+        QCOMPARE(int(fault.Reason), reason);
+        QCOMPARE(fault.Feature, feature);
+        QCOMPARE(fault.Member, member);
+        if (reason == NetworkImport::TConvertFault::frNotCollection)
+            QCOMPARE(fault.Value, error);
+        QCOMPARE(int(c.Headers.size()), links);
+        QCOMPARE(int(c.Details.size()), links * 2);
     }
 
     // Each sample: Load, Convert, DB Insert give its rows and layer; the export its golden file.

@@ -10,9 +10,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
-#include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "PageScripts.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -53,12 +53,6 @@ class TstPpcLinkPage : public QObject
         w->SetZoom("15");
         return w;
     }
-    // The real page's controller of a window (null when the page is no real one).
-    static TMapViewController *ControllerOf(TPPCLinkForm *w)
-    {
-        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-        return bridge ? bridge->Controller() : nullptr;
-    }
 
 private slots:
     void initTestCase()
@@ -92,14 +86,9 @@ private slots:
     void realPage()
     {
         QPointer<TPPCLinkForm> w = NewRouteEditor();
-        TMapViewController *ctl = ControllerOf(w);
+        TPageScripts page(w->Page());
+        TMapViewController *ctl = page.Ctl;
         QVERIFY(ctl);
-        QStringList errors;
-        connect(ctl, &TMapViewController::consoleMessage, this,
-                [&errors](int level, const QString &message, int line, const QString &source) {
-                    if (level == QWebEnginePage::ErrorMessageLevel)
-                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                });
         w->show();
         QStringList pageEdits;
         connect(ctl, &TMapViewController::nativeCall, this, [&](const QString &name, const QVariantList &, bool handled) {
@@ -107,7 +96,7 @@ private slots:
                 pageEdits << (handled ? "handled" : "not handled");
         });
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
-        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScriptForTest(QString::fromLatin1(js)).toString(); };
+        const auto eval = [&page](const char *js) { return page.Eval(QString::fromLatin1(js)); };
         // Direction A as stored: four links in order, the first two with points.
         QTRY_COMPARE_WITH_TIMEOUT(
             eval("$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1).text() + "
@@ -164,7 +153,7 @@ private slots:
             eval("$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1).text(); })"
                  ".get().join(',')"),
             QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Errors.join('\n')));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
@@ -175,7 +164,8 @@ private slots:
     void directionSwitchAsksWhileTheRouteHoldsEdits()
     {
         QPointer<TPPCLinkForm> w = NewRouteEditor();
-        TMapViewController *ctl = ControllerOf(w);
+        TPageScripts page(w->Page());
+        TMapViewController *ctl = page.Ctl;
         QVERIFY(ctl);
         QStringList calls;
         connect(ctl, &TMapViewController::nativeCall, this, [&](const QString &name, const QVariantList &args, bool) {
@@ -183,7 +173,7 @@ private slots:
         });
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
-        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScriptForTest(QString::fromLatin1(js)).toString(); };
+        const auto eval = [&page](const char *js) { return page.Eval(QString::fromLatin1(js)); };
         const char *route = "$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1)"
                             ".text(); }).get().join(',')";
         const char *shown = "$('.dir button.active').attr('id')";
@@ -233,21 +223,14 @@ private slots:
         QVERIFY(ins.exec("INSERT INTO SCS_L_TRAJECTORY VALUES ('<b>\"x', '2030-01-01 00:00:00', 375673627, "
                          "1270276196, 37.5, 127.0, 'R<i>1')"));
         QPointer<TLinkLocationHistoryForm> w = new TLinkLocationHistoryForm(nullptr);
-        auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
-        QVERIFY(bridge);
-        TMapViewController *ctl = bridge->Controller();
-        QStringList errors;
-        connect(ctl, &TMapViewController::consoleMessage, this,
-                [&errors](int level, const QString &message, int line, const QString &source) {
-                    if (level == QWebEnginePage::ErrorMessageLevel)
-                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                });
+        TPageScripts page(w->Page());
+        QVERIFY(page.Ctl);
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         w->actRecentSearchExecute();
         QVERIFY(w->gtvGrid->GridModel()->RecordCount() >= 1);
         w->btnViewMapClick();
-        const auto eval = [ctl](const char *js) { return ctl->EvaluateJavaScriptForTest(QString::fromLatin1(js)).toString(); };
+        const auto eval = [&page](const char *js) { return page.Eval(QString::fromLatin1(js)); };
         QTRY_VERIFY_WITH_TIMEOUT(eval("String(historyLayer.getLayers().length ? historyLayer.getLayers()[0].count() : 0)")
                                          .toInt()
                                      == w->gtvGrid->GridModel()->RecordCount(),
@@ -259,7 +242,7 @@ private slots:
                             "return t[0].textContent + '|' + t[2].textContent + '|' + t[4].textContent + '|' + "
                             "d.querySelectorAll('b, i').length; })()";
         QCOMPARE(eval(popup), QStringLiteral("<b>\"x|37.5673627|R<i>1|0"));
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Errors.join('\n')));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }

@@ -12,9 +12,10 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
-#include <QWebEnginePage>
+#include <memory>
 
 #include "CoreKitSupport.h"
+#include "PageScripts.h"
 #include "core/KitTexts.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -70,12 +71,11 @@ class TstPpcRouteDay : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
     QPointer<TPPCLinkForm> FWindow;
-    TMapViewController *FCtl = nullptr;
-    QStringList FErrors;
+    std::unique_ptr<TPageScripts> FPage;
 
-    QString Eval(const QString &js) { return FCtl->EvaluateJavaScriptForTest(js).toString(); }
+    QString Eval(const QString &js) { return FPage->Eval(js); }
     QString OnTop(const char *id) { return Eval(QString::fromLatin1(kOnTop) + "('" + id + "')"); }
-    void Run(const QString &js) { FCtl->ExecuteJavaScript(js); }
+    void Run(const QString &js) { FPage->Run(js); }
 
     // A route editor on the demo city's centre, shown with its page loaded.
     bool Open()
@@ -84,22 +84,15 @@ class TstPpcRouteDay : public QObject
         FWindow->SetLat("37.5");
         FWindow->SetLng("127.03");
         FWindow->SetZoom("15");
-        auto *bridge = dynamic_cast<TMapViewBridge *>(FWindow->Page());
-        FCtl = bridge ? bridge->Controller() : nullptr;
-        if (!FCtl) return false;
-        FErrors.clear();
-        connect(FCtl, &TMapViewController::consoleMessage, this,
-                [this](int level, const QString &message, int line, const QString &source) {
-                    if (level == QWebEnginePage::ErrorMessageLevel)
-                        FErrors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                });
+        FPage = std::make_unique<TPageScripts>(FWindow->Page());
+        if (!FPage->Ctl) return false;
         FWindow->show();
         return QTest::qWaitFor([this] { return !FWindow->Page()->IsLoading(); }, 60000);
     }
     void CloseWithoutEdits()
     {
         if (!FWindow) return;
-        QVERIFY2(FErrors.filter("Uncaught").isEmpty(), qPrintable(FErrors.join('\n')));
+        QVERIFY2(FPage->Uncaught().isEmpty(), qPrintable(FPage->Errors.join('\n')));
         FWindow->close();
         QTRY_VERIFY_WITH_TIMEOUT(FWindow.isNull(), 30000);
     }

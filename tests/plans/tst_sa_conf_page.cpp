@@ -11,9 +11,10 @@
 #include <QPointer>
 #include <QTest>
 #include <QUrl>
-#include <QWebEnginePage>
+#include <memory>
 
 #include "CoreKitSupport.h"
+#include "PageScripts.h"
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
@@ -53,7 +54,7 @@ class TstSaConfPage : public QObject
     {
         QPointer<TfrmSA_E_Conf> W;
         TMapViewController *Ctl = nullptr;
-        QStringList Errors;
+        std::unique_ptr<TPageScripts> Page;
     };
     void Open(TOpen &o)
     {
@@ -62,22 +63,16 @@ class TstSaConfPage : public QObject
         o.W->SetLng("127.0");
         o.W->SetZoom("17");
         o.W->resize(1000, 700);
-        auto *bridge = dynamic_cast<TMapViewBridge *>(o.W->Page());
-        QVERIFY(bridge);
-        o.Ctl = bridge->Controller();
-        QStringList *errors = &o.Errors;
-        connect(o.Ctl, &TMapViewController::consoleMessage, this,
-                [errors](int level, const QString &message, int line, const QString &source) {
-                    if (level == QWebEnginePage::ErrorMessageLevel)
-                        *errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                });
+        o.Page = std::make_unique<TPageScripts>(o.W->Page());
+        o.Ctl = o.Page->Ctl;
+        QVERIFY(o.Ctl);
         o.W->show();
         QTRY_VERIFY_WITH_TIMEOUT(!o.W->Page()->IsLoading(), 60000);
         QVERIFY(o.W->SelectedSANoForTest() > 0);
     }
     void Close(TOpen &o)
     {
-        QVERIFY2(o.Errors.filter("Uncaught").isEmpty(), qPrintable(o.Errors.join('\n')));
+        QVERIFY2(o.Page->Uncaught().isEmpty(), qPrintable(o.Page->Errors.join('\n')));
         o.W->close();
         QTRY_VERIFY_WITH_TIMEOUT(o.W.isNull(), 30000);
     }

@@ -43,6 +43,12 @@ inline QString DbSettings(const QString &db, int port = 0)
         .arg(db, TestDb::user(), TestDb::password());
 }
 
+// The settings lines of the demo city's map bounds.
+inline QString DemoCityBounds()
+{
+    return QStringLiteral("[MAP_BOUNDS]\nSOUTH=37.40\nWEST=126.90\nNORTH=37.60\nEAST=127.20\n");
+}
+
 // The connection time-out of test programs: long enough for a loaded machine (many
 // test programs open their connections at once); a refused port still fails at once.
 inline QString SlowMachineTimeout()
