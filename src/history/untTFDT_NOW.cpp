@@ -31,6 +31,8 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "core/KitTexts.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryStatements.h"
 
 namespace {
 

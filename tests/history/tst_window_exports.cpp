@@ -56,6 +56,7 @@
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
 #include "windowkit/TrafficChart.h"
+#include "windowkit/HistoryColumns.h"
 #include "ChartPixels.h"
 
 using namespace HistoryFixture;
