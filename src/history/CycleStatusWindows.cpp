@@ -28,7 +28,7 @@
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
 #include "history/ReportSql.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryExport.h"
 #include "windowkit/ReportFrame.h"
 #include "core/KitTexts.h"
 

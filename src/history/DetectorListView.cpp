@@ -16,7 +16,7 @@
 #include "core/GridView.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
 #include "history/TickColumnDelegate.h"
 
 TDetectorListBox::TDetectorListBox(QWidget *parent) : QWidget(parent)

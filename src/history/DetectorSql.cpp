@@ -2,6 +2,7 @@
 
 #include "core/GridModel.h"
 #include "foundation/QuorvalSql.h"
+#include "windowkit/HistoryQuery.h"
 
 namespace {
 

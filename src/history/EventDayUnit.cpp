@@ -14,6 +14,8 @@
 #include "core/LookupUnit.h"
 #include "core/untDM.h"
 #include "history/HistorySql.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryQuery.h"
 
 TEventDayForm::TEventDayForm(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TEventDayForm"))
 {

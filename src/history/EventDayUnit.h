@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryQuery.h"
 
 class QComboBox;
 class QLabel;

@@ -4,6 +4,7 @@
 
 #include "core/SqlDialect.h"
 #include "foundation/QuorvalSql.h"
+#include "windowkit/HistoryQuery.h"
 
 namespace {
 

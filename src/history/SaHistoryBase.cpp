@@ -8,6 +8,8 @@
 #include "core/untDM.h"
 #include "core/GridView.h"
 #include "core/KitTexts.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryQuery.h"
 
 TSaHistoryWindow::TSaHistoryWindow(QWidget *owner, const QString &textTable, bool widenSorted)
     : THistoryWindow(owner, textTable), FWiden(widenSorted)

@@ -7,6 +7,8 @@
 #include <QList>
 
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryQuery.h"
 
 class TSaHistoryWindow : public THistoryWindow
 {

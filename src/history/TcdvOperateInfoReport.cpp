@@ -19,7 +19,7 @@
 #include "core/WaitCursor.h"
 #include "core/siLang.h"
 #include "core/untDM.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
 
 namespace {
 

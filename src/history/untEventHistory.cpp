@@ -23,6 +23,10 @@
 #include "core/untDM.h"
 #include "core/untUSER_S.h"
 #include "core/KitTexts.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 
 class QAction;

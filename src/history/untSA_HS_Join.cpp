@@ -2,6 +2,8 @@
 
 #include "core/untDM.h"
 #include "history/HistorySql.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryQuery.h"
 
 TfrmSA_HS_Join::TfrmSA_HS_Join(QWidget *owner) : TSaHistoryWindow(owner, QStringLiteral("TfrmSA_HS_Join"), false)
 {

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "history/SaHistoryBase.h"
+#include "windowkit/HistoryQuery.h"
 
 class TfrmSA_HS_Join : public TSaHistoryWindow
 {

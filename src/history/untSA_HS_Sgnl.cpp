@@ -5,6 +5,9 @@
 
 #include "core/untDM.h"
 #include "history/HistorySql.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryQuery.h"
 
 TfrmSA_HS_Sgnl::TfrmSA_HS_Sgnl(QWidget *owner) : TSaHistoryWindow(owner, QStringLiteral("TfrmSA_HS_Sgnl"), true)
 {

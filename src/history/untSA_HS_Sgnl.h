@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "history/SaHistoryBase.h"
+#include "windowkit/HistoryQuery.h"
 
 class TfrmSA_HS_Sgnl : public TSaHistoryWindow
 {

@@ -48,7 +48,7 @@
 #include "core/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
 #include "windowkit/HistoryPeriod.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
 #include "history/HistorySql.h"
 #include "history/PhaseHistory.h"
 #include "core/KitTexts.h"
@@ -230,6 +230,45 @@ void TfrmTCDV_HS_Phase::BuildUi()
     connect(actSearch, &QAction::triggered, this, &TfrmTCDV_HS_Phase::Search);
     connect(actExport, &QAction::triggered, this, &TfrmTCDV_HS_Phase::Export);
 
+    BuildSearchRow(root);
+
+    // The map on the left, the phase table on the right, the history below.
+    auto *split = new QSplitter(Qt::Vertical, this);
+    auto *upper = new QWidget(split);
+    auto *upperLayout = new QHBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->addWidget(BuildMapPanel(upper), 1);
+    upperLayout->addWidget(BuildPhasePanel(upper), 1);
+    split->addWidget(upper);
+    split->addWidget(BuildHistoryPanel(split));
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    root->addWidget(split, 1);
+
+    // The phase table: 16 fixed rows, band headers only, no editing or sorting.
+    FPhaseModel = new TGridModel(this);
+    FPhaseModel->SetReadOnly(true);
+    gtvHistory->SetIndicatorVisible(true);
+    gtvPhaseInfo->SetIndicatorVisible(false);
+    gtvPhaseInfo->setSortingEnabled(false);
+    gtvPhaseInfo->verticalHeader()->setDefaultSectionSize(20);
+    gtvPhaseInfo->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    gtvPhaseInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gtvPhaseInfo->horizontalHeader()->setSectionsMovable(false);
+    FHistoryModel = new TGridModel(this);
+    FHistoryModel->SetReadOnly(true);
+    gtvHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gtvHistory->setSortingEnabled(false);
+    gtvHistory->horizontalHeader()->setSectionsMovable(false);
+    gtvHistory->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    gtvHistory->verticalHeader()->setDefaultSectionSize(20);
+    gtvHistory->setMinimumHeight(20 * 7 + 50);
+}
+
+// The search row: the intersection with its picker, the period, the signal kind.
+void TfrmTCDV_HS_Phase::BuildSearchRow(QVBoxLayout *root)
+{
     auto *top = new QHBoxLayout;
     edtTCDV = new QLineEdit(this);
     edtTCDV->setObjectName(QStringLiteral("edtTCDV"));
@@ -279,12 +318,12 @@ void TfrmTCDV_HS_Phase::BuildUi()
     top->addWidget(cbxGennType);
     top->addStretch();
     root->addLayout(top);
+}
 
-    // The map on the left, the phase table on the right, the history below.
-    auto *split = new QSplitter(Qt::Vertical, this);
-    auto *upper = new QWidget(split);
-    auto *upperLayout = new QHBoxLayout(upper);
-    upperLayout->setContentsMargins(0, 0, 0, 0);
+// The map panel: the intersection's name, the page's refresh, tools and saved view
+// above the map page.
+QWidget *TfrmTCDV_HS_Phase::BuildMapPanel(QWidget *upper)
+{
     auto *mapBox = new QWidget(upper);
     auto *mapLayout = new QVBoxLayout(mapBox);
     mapLayout->setContentsMargins(0, 0, 0, 0);
@@ -331,8 +370,12 @@ void TfrmTCDV_HS_Phase::BuildUi()
     new QVBoxLayout(pnlMapView);
     pnlMapView->layout()->setContentsMargins(0, 0, 0, 0);
     mapLayout->addWidget(pnlMapView, 1);
-    upperLayout->addWidget(mapBox, 1);
+    return mapBox;
+}
 
+// The phase panel: its caption over the phase table.
+QWidget *TfrmTCDV_HS_Phase::BuildPhasePanel(QWidget *upper)
+{
     auto *phaseBox = new QWidget(upper);
     auto *phaseLayout = new QVBoxLayout(phaseBox);
     phaseLayout->setContentsMargins(0, 0, 0, 0);
@@ -342,8 +385,12 @@ void TfrmTCDV_HS_Phase::BuildUi()
     gtvPhaseInfo = new TGridView(phaseBox);
     gtvPhaseInfo->setObjectName(QStringLiteral("gtvPhaseInfo"));
     phaseLayout->addWidget(gtvPhaseInfo, 1);
-    upperLayout->addWidget(phaseBox, 1);
+    return phaseBox;
+}
 
+// The history panel: the grid of the steps with the status line below.
+QWidget *TfrmTCDV_HS_Phase::BuildHistoryPanel(QWidget *split)
+{
     auto *lower = new QWidget(split);
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
@@ -358,31 +405,7 @@ void TfrmTCDV_HS_Phase::BuildUi()
     status->addWidget(spStatus, 1);
     status->addWidget(lblUnit);
     lowerLayout->addLayout(status);
-    split->addWidget(upper);
-    split->addWidget(lower);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setChildrenCollapsible(false);
-    root->addWidget(split, 1);
-
-    // The phase table: 16 fixed rows, band headers only, no editing or sorting.
-    FPhaseModel = new TGridModel(this);
-    FPhaseModel->SetReadOnly(true);
-    gtvHistory->SetIndicatorVisible(true);
-    gtvPhaseInfo->SetIndicatorVisible(false);
-    gtvPhaseInfo->setSortingEnabled(false);
-    gtvPhaseInfo->verticalHeader()->setDefaultSectionSize(20);
-    gtvPhaseInfo->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    gtvPhaseInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gtvPhaseInfo->horizontalHeader()->setSectionsMovable(false);
-    FHistoryModel = new TGridModel(this);
-    FHistoryModel->SetReadOnly(true);
-    gtvHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gtvHistory->setSortingEnabled(false);
-    gtvHistory->horizontalHeader()->setSectionsMovable(false);
-    gtvHistory->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    gtvHistory->verticalHeader()->setDefaultSectionSize(20);
-    gtvHistory->setMinimumHeight(20 * 7 + 50);
+    return lower;
 }
 
 QString TfrmTCDV_HS_Phase::Tx(const QString &key) const { return siText(kPhaseTable, key); }

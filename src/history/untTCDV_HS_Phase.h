@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QTimeEdit;
 class QToolButton;
+class QVBoxLayout;
 class QSqlError;
 class TGridModel;
 class TGridView;
@@ -109,6 +110,10 @@ protected:
 
 private:
     void BuildUi();
+    void BuildSearchRow(QVBoxLayout *root);
+    QWidget *BuildMapPanel(QWidget *upper);
+    QWidget *BuildPhasePanel(QWidget *upper);
+    QWidget *BuildHistoryPanel(QWidget *split);
     void Retranslate();
     QString Tx(const QString &key) const;
     void InitPhaseTable();

@@ -19,6 +19,9 @@
 #include "core/untDM.h"
 #include "history/HistorySql.h"
 #include "core/KitTexts.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryQuery.h"
 
 namespace {
 

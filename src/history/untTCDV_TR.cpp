@@ -12,6 +12,9 @@
 #include "core/untDM.h"
 #include "history/HistorySql.h"
 #include "core/KitTexts.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryQuery.h"
 
 TfrmTCDV_TR::TfrmTCDV_TR(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTCDV_TR"))
 {

@@ -17,6 +17,9 @@
 #include "core/untDM.h"
 #include "history/DetectorListView.h"
 #include "core/KitTexts.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryQuery.h"
 
 TfrmTFDT_HS::TfrmTFDT_HS(QWidget *owner) : THistoryWindow(owner, QStringLiteral("TfrmTFDT_HS"))
 {

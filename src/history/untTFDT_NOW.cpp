@@ -22,6 +22,7 @@
 #include "core/WindowCore.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
 #include "core/LookupUnit.h"
@@ -31,6 +32,8 @@
 #include "core/untDM.h"
 #include "core/untTCDV_S.h"
 #include "core/KitTexts.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryStatements.h"
 
 namespace {
 
@@ -253,17 +256,21 @@ QString TfrmTFDT_NOW::ExportName() const
 
 bool TfrmTFDT_NOW::Export()
 {
-    if (Model->RecordCount() == 0)
+    if (Model->RecordCount() == 0 || GridExportRunning(gtvList))
         return false;
     const QString file = AskExportFile(this, ExportName());
     if (file.isEmpty())
         return false;
     QString error;
-    // The rows the grid shows: a column filter in force leaves the others out.
-    if (!ExportGridToXlsx(gtvList, file, &error, true)) {
+    // The rows the grid shows (a column filter in force leaves the others out),
+    // written on a worker while the window goes on serving its events.
+    const TAsideWrite outcome = ExportGridAside(gtvList, file, true, &error);
+    if (outcome == TAsideWrite::Cancelled)
+        ShowExportCancelled(this);
+    if (outcome == TAsideWrite::Failed)
         ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+    if (outcome != TAsideWrite::Written)
         return false;
-    }
     OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return true;
 }

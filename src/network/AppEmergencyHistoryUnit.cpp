@@ -17,7 +17,7 @@
 #include "core/untDM.h"
 #include "foundation/DbConnection.h"
 #include "network/AppEmergencyHistory.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryWorkers.h"
 
 namespace H = AppEmergencyHistory;
 

@@ -37,6 +37,7 @@
 #include "network/ObeTrajectory.h"
 #include "network/PickerEdit.h"
 #include "windowkit/GridValueFilter.h"
+#include "windowkit/HistoryQuery.h"
 
 namespace {
 const char *const kTable = "TLinkLocationHistoryForm";

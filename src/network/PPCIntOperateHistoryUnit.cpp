@@ -21,6 +21,8 @@
 #include "network/PickerEdit.h"
 #include "network/PpcOperateHistory.h"
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryQuery.h"
 
 TPPCIntOperateHistoryForm::TPPCIntOperateHistoryForm(QWidget *owner)
     : TfrmBase(owner, QStringLiteral("TPPCIntOperateHistoryForm"))

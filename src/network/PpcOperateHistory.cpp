@@ -1,6 +1,7 @@
 #include "network/PpcOperateHistory.h"
 
 #include "foundation/QuorvalSql.h"
+#include "windowkit/HistoryQuery.h"
 
 namespace PpcOperateHistory {
 

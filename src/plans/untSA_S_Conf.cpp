@@ -1,5 +1,6 @@
 #include "plans/untSA_S_Conf.h"
 
+#include <memory>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridView.h"
 #include "core/KitTexts.h"
 #include "core/LookupUnit.h"
@@ -168,22 +170,35 @@ void TfrmSA_S_Conf::actExportExecute()
                                      QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    const TXlsxTable members = GridToTable(cxGrid);
-    const TXlsxTable merges = GridToTable(gtvMerge);
-    // Each list is also left as its own workbook in the program's data folder.
+    const auto members = std::make_shared<TXlsxTable>(GridToTable(cxGrid));
+    const auto merges = std::make_shared<TXlsxTable>(GridToTable(gtvMerge));
     const QString data = GetAppDataPath();
-    QDir().mkpath(data);
-    WriteXlsxTable(QDir(data).filePath(QStringLiteral("temp_sa_s_tcdv.xlsx")), members);
-    WriteXlsxTable(QDir(data).filePath(QStringLiteral("temp_sa_s_joingrp.xlsx")), merges);
 
     // The old file stays until the new workbook takes its place whole.
     if (!WorkbookTargetReplaceable(file)) {
         ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_6")) + '\n' + Tx(QStringLiteral("IDS_7")),
                    Tx(QStringLiteral("IDS_8")), QString(), mkError);
     } else {
+        // Written on a worker while the window goes on serving its events.
+        const QList<QPair<QString, std::shared_ptr<TXlsxTable>>> sheets{{Tx(QStringLiteral("IDS_3")), members},
+                                                                        {Tx(QStringLiteral("IDS_5")), merges}};
         QString error;
-        if (!WriteXlsxSheets(file, {{Tx(QStringLiteral("IDS_3")), members}, {Tx(QStringLiteral("IDS_5")), merges}},
-                             &error)) {
+        const TAsideWrite outcome = WriteAside(
+            this, file, members->Rows.size() + merges->Rows.size(),
+            [file, data, sheets](const TWorkbookProgress &, QString *why) {
+                // Each list is also left as its own workbook in the program's data folder.
+                QDir().mkpath(data);
+                WriteXlsxTable(QDir(data).filePath(QStringLiteral("temp_sa_s_tcdv.xlsx")), *sheets.at(0).second);
+                WriteXlsxTable(QDir(data).filePath(QStringLiteral("temp_sa_s_joingrp.xlsx")), *sheets.at(1).second);
+                return WriteXlsxSheets(file, {{sheets.at(0).first, *sheets.at(0).second},
+                                              {sheets.at(1).first, *sheets.at(1).second}}, why);
+            },
+            &error);
+        if (outcome == TAsideWrite::Cancelled) {
+            ShowExportCancelled(this);
+            return;
+        }
+        if (outcome != TAsideWrite::Written) {
             ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), error, mkError);
             return;
         }

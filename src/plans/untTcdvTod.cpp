@@ -29,6 +29,7 @@
 #include "core/GridRows.h"
 #include "core/FileDialogService.h"
 #include "core/GridExport.h"
+#include "core/GridExportAside.h"
 #include "core/GridHelpers.h"
 #include "core/GridModel.h"
 #include "core/GridView.h"
@@ -1017,16 +1018,22 @@ void TFormTcdvTod::actSplitDelExecute()
 
 void TFormTcdvTod::ExportGrid(TGridView *grid, const QString &prefixKey)
 {
+    if (GridExportRunning(grid))
+        return;
     const QString name = lblTCDV_NAME->text() + Tx(prefixKey) + cbxGennType->currentText() + QStringLiteral(")");
     const QString file = AskSaveFile(this, windowTitle(), name,
                                      QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
     QString error;
-    if (!ExportGridToXlsx(grid, file, &error)) {
+    // Written on a worker while the window goes on serving its events.
+    const TAsideWrite outcome = ExportGridAside(grid, file, false, &error);
+    if (outcome == TAsideWrite::Cancelled)
+        ShowExportCancelled(this);
+    if (outcome == TAsideWrite::Failed)
         ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), error, mkError);
+    if (outcome != TAsideWrite::Written)
         return;
-    }
     OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
 }
 

@@ -1,4 +1,6 @@
 #include "windowkit/GridValueFilter.h"
+#include "windowkit/HistoryFilterList.h"
+#include "windowkit/HistoryQuery.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPoint>
 
+#include "windowkit/HistoryFilterList.h"
 #include "windowkit/HistoryQuery.h"
 
 class TGridView;

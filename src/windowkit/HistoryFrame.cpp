@@ -39,6 +39,14 @@
 #include "core/untSA_S.h"
 #include "core/untTCDV_S.h"
 #include "windowkit/HistoryPeriod.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryFilterList.h"
+#include "windowkit/HistoryListModel.h"
+#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistorySortCopy.h"
+#include "windowkit/HistoryStatements.h"
+#include "windowkit/HistoryWorkers.h"
 #include "foundation/DbConnection.h"
 #include "core/KitTexts.h"
 
@@ -615,14 +623,14 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
 
 int THistoryPanel::TimeColumn() const
 {
-    if (State.SeekColumn.isEmpty())
+    if (State.Search.SeekColumn.isEmpty())
         return -1;
     for (int c = 0; c < FFilterExprs.size(); ++c)
-        if (FFilterExprs.at(c).contains(State.SeekColumn))
+        if (FFilterExprs.at(c).contains(State.Search.SeekColumn))
             return c;
     // A seek column named with its table ("SCS_L_SAOPERATE.SA_CREDATE") whose time
     // text names the column alone.
-    const QString column = State.SeekColumn.section(QLatin1Char('.'), -1);
+    const QString column = State.Search.SeekColumn.section(QLatin1Char('.'), -1);
     const QRegularExpression bare(QStringLiteral("(^|[^.\\w])") + QRegularExpression::escape(column) + QStringLiteral("\\b"));
     for (int c = 0; c < FFilterExprs.size(); ++c)
         if (bare.match(FFilterExprs.at(c)).hasMatch())
@@ -657,7 +665,7 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, 
             if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
                 return false;
             if (q.next())
-                entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column, state.SeekColumn,
+                entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column, state.Search.SeekColumn,
                                             FilterListLimit);
             return true;
         }

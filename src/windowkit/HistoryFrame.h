@@ -16,7 +16,11 @@
 #include <functional>
 #include <memory>
 
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryFilterList.h"
+#include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryWorkers.h"
 
 class QComboBox;
 class QDateEdit;

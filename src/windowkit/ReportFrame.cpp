@@ -37,7 +37,8 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 #include "foundation/DbConnection.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
+#include "windowkit/HistoryWorkers.h"
 #include "core/KitTexts.h"
 
 QString ReportDateTimeText(const QDateTime &time, const TFormatSettings &formats)

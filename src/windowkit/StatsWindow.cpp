@@ -1,4 +1,6 @@
 #include "windowkit/StatsWindow.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryStatements.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -53,7 +55,64 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
     auto *root = new QVBoxLayout(this);
     BuildBar(this, root);
 
-    // The search row: period kind and its control, then the intersection.
+    BuildSearchRow(root);
+    ExtraLayout = new QHBoxLayout;
+    root->addLayout(ExtraLayout);
+
+    BuildTabs();
+    root->addWidget(pgcList, 1);
+    spStatus = new QLabel(this);
+    spStatus->setObjectName(QStringLiteral("spStatus"));
+    root->addWidget(spStatus);
+
+    // Creation: today in the picker (the spinners follow it once), the period kinds.
+    edtSttYmd->setDate(QDate::currentDate());
+    edtYYYY->setValue(QDate::currentDate().year());
+    edtMM->setValue(QDate::currentDate().month());
+    {
+        const QSignalBlocker block(cbxSearchType);
+        if (FDef.Detector)
+            cbxSearchType->addItems({KIT_T(T_SRCHTYPE_TFDT15MINTRAFFIC), KIT_T(T_SRCHTYPE_TFDTHOURLYTRAFFIC),
+                                     KIT_T(T_SRCHTYPE_TFDTDAILYTRAFFIC), KIT_T(T_SRCHTYPE_TFDTMONTHLYTRAFFIC)});
+        else
+            cbxSearchType->addItems({KIT_T(T_SRCHTYPE_TCDV15MINTRAFFIC), KIT_T(T_SRCHTYPE_TCDVHOURLYTRAFFIC),
+                                     KIT_T(T_SRCHTYPE_TCDVDAILYTRAFFIC), KIT_T(T_SRCHTYPE_TCDVMONTHLYTRAFFIC)});
+        cbxSearchType->setCurrentIndex(0);
+    }
+    ApplyKind(0);
+    connect(cbxSearchType, &QComboBox::currentIndexChanged, this, &TStatsWindow::ApplyKind);
+    if (FDef.PickersFollow) {
+        connect(edtSttYmd, &QDateEdit::dateChanged, this, &TStatsWindow::DayChanged);
+        connect(edtYYYY, &QSpinBox::valueChanged, this, &TStatsWindow::MonthChanged);
+        connect(edtMM, &QSpinBox::valueChanged, this, &TStatsWindow::MonthChanged);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(cbxSearchType), static_cast<QWidget *>(edtSttYmd),
+                       static_cast<QWidget *>(edtYYYY), static_cast<QWidget *>(edtMM)})
+        w->installEventFilter(this);
+
+    connect(edtSrchValue, &QLineEdit::textChanged, this, [this] {
+        // the reads that follow each key: one box for an outage, saying the connection
+        // was lost
+        RunKeyReads(this, [this] {
+            lblTCDV_NAME->setText(GetLcName(edtSrchValue->text().trimmed().toInt()));
+            NumberEdited();
+        });
+    });
+    InstallIdEditKeys(edtSrchValue, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); },
+                      [this] { actSearch->trigger(); }, true);
+    InstallPickerShortcut(edtSrchValue, [this] { PickNumber(); });
+    connect(btnPick, &QToolButton::clicked, this, &TStatsWindow::PickNumber);
+    connect(actSearch, &QAction::triggered, this, [this] { Search(); });
+    connect(actExport, &QAction::triggered, this, [this] { Export(); });
+    connect(btnReverseDayPlanCbx, &QPushButton::clicked, this, &TStatsWindow::DrawChart);
+    new TWindowCore(this, FDef.Table, [this] { Retranslate(); });
+    UpdateActions();
+    resize(1500, 850);
+}
+
+// The search row: period kind and its control, then the intersection.
+void TStatsWindow::BuildSearchRow(QVBoxLayout *root)
+{
     auto *search = new QHBoxLayout;
     lblType = new QLabel(this);
     lblType->setObjectName(QStringLiteral("lblType"));
@@ -97,10 +156,11 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
         search->addWidget(w);
     search->addStretch();
     root->addLayout(search);
-    ExtraLayout = new QHBoxLayout;
-    root->addLayout(ExtraLayout);
+}
 
-    // The grid tab and the chart tab with its legend.
+// The grid tab and the chart tab with its legend.
+void TStatsWindow::BuildTabs()
+{
     pgcList = new QTabWidget(this);
     pgcList->setObjectName(QStringLiteral("pgcList"));
     tshGrid = new QWidget(pgcList);
@@ -120,7 +180,13 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
     auto *gridBox = new QVBoxLayout(tshGrid);
     gridBox->setContentsMargins(0, 0, 0, 0);
     gridBox->addWidget(gtvList);
+    BuildChartTab();
+}
 
+// The chart with its legend: a line for each series (shown, colour, caption,
+// divisor), the fixed top of the axis and the redraw.
+void TStatsWindow::BuildChartTab()
+{
     auto *chartBox = new QHBoxLayout(tshChart);
     chartBox->setContentsMargins(0, 0, 0, 0);
     DBChart = new TTrafficChart(tshChart);
@@ -173,54 +239,6 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
     legend->addWidget(btnReverseDayPlanCbx, row + 2, 0, 1, 4);
     legend->setRowStretch(row + 3, 1);
     chartBox->addWidget(RzGroupBox1);
-    root->addWidget(pgcList, 1);
-    spStatus = new QLabel(this);
-    spStatus->setObjectName(QStringLiteral("spStatus"));
-    root->addWidget(spStatus);
-
-    // Creation: today in the picker (the spinners follow it once), the period kinds.
-    edtSttYmd->setDate(QDate::currentDate());
-    edtYYYY->setValue(QDate::currentDate().year());
-    edtMM->setValue(QDate::currentDate().month());
-    {
-        const QSignalBlocker block(cbxSearchType);
-        if (FDef.Detector)
-            cbxSearchType->addItems({KIT_T(T_SRCHTYPE_TFDT15MINTRAFFIC), KIT_T(T_SRCHTYPE_TFDTHOURLYTRAFFIC),
-                                     KIT_T(T_SRCHTYPE_TFDTDAILYTRAFFIC), KIT_T(T_SRCHTYPE_TFDTMONTHLYTRAFFIC)});
-        else
-            cbxSearchType->addItems({KIT_T(T_SRCHTYPE_TCDV15MINTRAFFIC), KIT_T(T_SRCHTYPE_TCDVHOURLYTRAFFIC),
-                                     KIT_T(T_SRCHTYPE_TCDVDAILYTRAFFIC), KIT_T(T_SRCHTYPE_TCDVMONTHLYTRAFFIC)});
-        cbxSearchType->setCurrentIndex(0);
-    }
-    ApplyKind(0);
-    connect(cbxSearchType, &QComboBox::currentIndexChanged, this, &TStatsWindow::ApplyKind);
-    if (FDef.PickersFollow) {
-        connect(edtSttYmd, &QDateEdit::dateChanged, this, &TStatsWindow::DayChanged);
-        connect(edtYYYY, &QSpinBox::valueChanged, this, &TStatsWindow::MonthChanged);
-        connect(edtMM, &QSpinBox::valueChanged, this, &TStatsWindow::MonthChanged);
-    }
-    for (QWidget *w : {static_cast<QWidget *>(cbxSearchType), static_cast<QWidget *>(edtSttYmd),
-                       static_cast<QWidget *>(edtYYYY), static_cast<QWidget *>(edtMM)})
-        w->installEventFilter(this);
-
-    connect(edtSrchValue, &QLineEdit::textChanged, this, [this] {
-        // the reads that follow each key: one box for an outage, saying the connection
-        // was lost
-        RunKeyReads(this, [this] {
-            lblTCDV_NAME->setText(GetLcName(edtSrchValue->text().trimmed().toInt()));
-            NumberEdited();
-        });
-    });
-    InstallIdEditKeys(edtSrchValue, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); },
-                      [this] { actSearch->trigger(); }, true);
-    InstallPickerShortcut(edtSrchValue, [this] { PickNumber(); });
-    connect(btnPick, &QToolButton::clicked, this, &TStatsWindow::PickNumber);
-    connect(actSearch, &QAction::triggered, this, [this] { Search(); });
-    connect(actExport, &QAction::triggered, this, [this] { Export(); });
-    connect(btnReverseDayPlanCbx, &QPushButton::clicked, this, &TStatsWindow::DrawChart);
-    new TWindowCore(this, FDef.Table, [this] { Retranslate(); });
-    UpdateActions();
-    resize(1500, 850);
 }
 
 QString TStatsWindow::Tx(const QString &key) const

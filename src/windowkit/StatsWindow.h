@@ -27,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 class TGridModel;
 class TGridView;
@@ -125,6 +126,9 @@ protected:
     int FTCDV_ID = 0;
 
 private:
+    void BuildSearchRow(QVBoxLayout *root);
+    void BuildTabs();
+    void BuildChartTab();
     void ApplyKind(int index);
     void DayChanged();
     void MonthChanged();

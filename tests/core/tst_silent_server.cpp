@@ -26,6 +26,7 @@
 #include "core/untExampleEditor.h"
 #include "foundation/DbConnection.h"
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryQuery.h"
 
 namespace {

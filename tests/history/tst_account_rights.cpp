@@ -34,7 +34,7 @@
 #include "history/untEventHistory.h"
 #include "intersection/untVendorListDlg.h"
 #include "windowkit/HistoryFrame.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistorySortCopy.h"
 
 using namespace HistoryFixture;
 

@@ -43,7 +43,7 @@
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
 #include "history/CycleStatusWindows.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
 #include "history/HistoryWindows.h"
 #include "history/OperateInfoSql.h"
 #include "history/ReportSql.h"

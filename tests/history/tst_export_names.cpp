@@ -10,7 +10,7 @@
 
 #include "CoreKitSupport.h"
 #include "TestDb.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryExport.h"
 #include "windowkit/ReportFrame.h"
 #include "history/TcdvOperateInfoReport.h"
 

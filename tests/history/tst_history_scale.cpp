@@ -70,7 +70,14 @@
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "history/untTFDT_NOW.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryFilterList.h"
+#include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/HistorySortCopy.h"
+#include "windowkit/HistoryStatements.h"
+#include "windowkit/HistoryWorkers.h"
 #include "windowkit/GridValueFilter.h"
 #include "history/HistorySql.h"
 #include "history/ReportSql.h"
@@ -898,7 +905,7 @@ private slots:
     {
         THistoryState state;
         state.Compose(EventTabSearch(dtMariaDB, BusyTab(etIntersection, TEventScope::All)));
-        state.SeekColumn = QStringLiteral("I.INT_LCNO");
+        state.Search.SeekColumn = QStringLiteral("I.INT_LCNO");
         state.FSQLOrderStr = QStringLiteral("ORDER BY LC_NAME DESC");
         QVERIFY(state.SortSourceSql().isEmpty());
         const QString table = HistorySortTableName();

@@ -9,7 +9,12 @@
 
 #include "HistoryFixture.h"
 #include "core/siLang.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryExport.h"
+#include "windowkit/HistoryFilterList.h"
+#include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
 #include "history/HistorySql.h"
 
 using namespace HistoryFixture;
@@ -43,7 +48,7 @@ TRead ReadAll(const THistorySearch &search, const QStringList &columns)
     model.SetColumns(cols);
     TRead r;
     QSqlError e;
-    if (!model.Open(DM->Con(), dtMariaDB, state.ListSql(), state.Params, &e)) {
+    if (!model.Open(DM->Con(), dtMariaDB, state.ListSql(), state.Search.Params, &e)) {
         r.Rows << QStringLiteral("ERROR ") + e.text();
         return r;
     }
@@ -57,7 +62,7 @@ TRead ReadAll(const THistorySearch &search, const QStringList &columns)
         r.Rows << f.join(QLatin1Char('|'));
     }
     QSqlQuery q(DM->Con());
-    if (HistoryExec(q, state.CountSql(), state.Params, &e) && q.next())
+    if (HistoryExec(q, state.CountSql(), state.Search.Params, &e) && q.next())
         r.Count = q.value(0).toLongLong();
     return r;
 }

@@ -25,7 +25,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/FileDialogService.h"
 #include "core/GridView.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryFilterList.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/WindowRegistry.h"

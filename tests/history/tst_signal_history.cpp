@@ -34,7 +34,7 @@
 #include "history/untTCDV_TR.h"
 #include "core/KitTexts.h"
 #include "windowkit/HistoryFrame.h"
-#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryListModel.h"
 
 using namespace HistoryFixture;
 

@@ -23,9 +23,11 @@
 #include <QSet>
 #include <QCheckBox>
 #include <cmath>
+#include <QScopeGuard>
 #include <functional>
 #include <memory>
 
+#include "WorkbookLog.h"
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
 #include "XlsxProbe.h"
@@ -56,6 +58,7 @@
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
 #include "windowkit/TrafficChart.h"
+#include "windowkit/HistoryColumns.h"
 #include "ChartPixels.h"
 
 using namespace HistoryFixture;
@@ -375,8 +378,16 @@ private slots:
         std::unique_ptr<QWidget> w(c.Open());
         const TGridModel *m = c.Model(w.get());
         QVERIFY(m->RecordCount() > 0);
-        const QJsonObject sheet = ExportedSheet([&] { c.Export(w.get()); }, files,
-                                                QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()), c.Sheet);
+        const QString name = QStringLiteral("%1.xlsx").arg(QTest::currentDataTag());
+        WorkbookLog::Start();
+        WorkbookLog::Take();
+        const auto stopLog = qScopeGuard([] { WorkbookLog::Stop(); });
+        const QJsonObject sheet = ExportedSheet([&] { c.Export(w.get()); }, files, name, c.Sheet);
+        // The workbook was written on a worker while the window served its events.
+        const QStringList written = WorkbookLog::Take().filter(QStringLiteral(" ") + FDir.filePath(name)
+                                                               + QStringLiteral(" - "));
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().startsWith(QStringLiteral("worker\twritten ")), qPrintable(written.first()));
         const QJsonArray rows = SheetRows(sheet);
         QCOMPARE(rows.size(), m->RecordCount() + 1);
         for (const TColumnRule &rule : c.Rules) {

@@ -14,6 +14,7 @@
 #include "core/Quorval.h"
 #include "network/PPCIntOperateHistoryUnit.h"
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryListModel.h"
 #include "core/KitTexts.h"
 
 namespace {

@@ -16,8 +16,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 
+#include "CoreKitSupport.h"
 #include "EditorFixture.h"
+#include "WorkbookLog.h"
 #include "LiveSetMainWindow.h"
 #include "OpenArgsText.h"
 #include "centrelink/RC2MMIUnit.h"
@@ -348,6 +351,54 @@ private slots:
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(boxes.last().text, QStringLiteral("파일을 여시겠습니까?"));
         QCOMPARE(DialogFolder(), dir.path());
+    }
+
+    // Each grid's export is written on a worker while the window serves its events,
+    // and the workbook openpyxl reads back holds every row the grid holds.
+    void exportOffTheWindow_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("phases") << QStringLiteral("phases");
+        QTest::newRow("time plans") << QStringLiteral("splits");
+    }
+    void exportOffTheWindow()
+    {
+        QFETCH(QString, grid);
+        ScriptedMsgDlg boxes; // the offer to open the file is declined
+        ScriptedFileDialog files;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(grid + QStringLiteral(".xlsx"));
+        files.enqueue(file);
+        auto w = Open(1);
+        const bool phases = grid == QStringLiteral("phases");
+        const TGridModel *model = phases ? w->PhaseModelForTest() : w->SplitModelForTest();
+        QVERIFY(model->RecordCount() > 0);
+        WorkbookLog::Start();
+        WorkbookLog::Take();
+        const auto stopLog = qScopeGuard([] { WorkbookLog::Stop(); });
+        (phases ? w->actPhaseExport : w->actSplitExport)->trigger();
+        const QStringList written = WorkbookLog::Take().filter(QStringLiteral(" ") + file + QStringLiteral(" - "));
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().startsWith(QStringLiteral("worker\twritten ")), qPrintable(written.first()));
+        QCOMPARE(boxes.last().text, QStringLiteral("파일을 여시겠습니까?"));
+        const QList<QStringList> rows = CoreKit::ReadXlsx(file);
+        QVERIFY(!rows.isEmpty());
+        // Every record in the grid's order: the column captioned with the record's
+        // index (a time plan stands over its two ring lines, its index once).
+        QVERIFY(rows.size() > 1);
+        const QString caption = phases ? QStringLiteral("현시번호") : QStringLiteral("스플릿인덱스");
+        const QString field = phases ? QStringLiteral("INT_PHASENO") : QStringLiteral("INT_TPLANINDEX");
+        const int col = int(rows.first().indexOf(caption));
+        QVERIFY2(col >= 0, qPrintable(rows.first().join(QLatin1Char(','))));
+        QStringList sheet, shown;
+        for (int r = 1; r < rows.size(); ++r)
+            if (!rows.at(r).value(col).isEmpty())
+                sheet << rows.at(r).value(col);
+        for (int r = 0; r < model->RecordCount(); ++r)
+            if (!model->Value(r, field).isNull())
+                shown << model->Value(r, field).toString();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(sheet, shown);
     }
 
     // The time-plan grid: equal cycle indexes merged, the phase band with its

@@ -1,0 +1,515 @@
+#include "windowkit/HistoryListModel.h"
+
+#include <QMutex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QWaitCondition>
+
+#include "core/SqlDialect.h"
+#include "core/untDM.h"
+#include "windowkit/HistoryStatements.h"
+#include "windowkit/HistoryWorkers.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryQuery.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------- THistoryListModel
+
+// A block read ahead: filled on the worker, taken on the model's thread. The worker
+// holds its own reference, so a model that moved on (closed, reopened, gone) leaves
+// it behind unread.
+struct THistoryListModel::TAhead
+{
+    int Offset = 0; // the rows read before the block
+    QMutex Lock;
+    QWaitCondition Finished;
+    bool Done = false;
+    bool Ok = false;
+    QVector<QVector<QVariant>> Rows;
+    TCursor To;
+};
+
+THistoryListModel::THistoryListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void THistoryListModel::SetColumns(const QList<THistoryColumn> &columns)
+{
+    bool same = columns.size() == FColumns.size();
+    for (int c = 0; same && c < columns.size(); ++c)
+        same = columns.at(c).Name == FColumns.at(c).Name;
+    if (same) {
+        // New captions (a language switch): the rows read stay.
+        FColumns = columns;
+        if (!FColumns.isEmpty())
+            emit headerDataChanged(Qt::Horizontal, 0, FColumns.size() - 1);
+        return;
+    }
+    beginResetModel();
+    FColumns = columns;
+    DropRows();
+    FOpen = false;
+    FCursor = TCursor();
+    FAhead.reset();
+    endResetModel();
+}
+
+int THistoryListModel::ColumnIndex(const QString &name) const
+{
+    for (int i = 0; i < FColumns.size(); ++i)
+        if (FColumns.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool THistoryListModel::Open(QSqlDatabase db, TDBType type, const QString &sql, const QVariantMap &params,
+                             QSqlError *error)
+{
+    THistoryList list;
+    list.Sql = sql;
+    list.Order.clear();
+    list.Params = params;
+    list.Logical = sql;
+    return Open(db, type, list, error);
+}
+
+bool THistoryListModel::Open(QSqlDatabase db, TDBType type, const THistoryList &list, QSqlError *error)
+{
+    // The first block is read before anything changes: a statement that fails
+    // leaves the rows shown before.
+    TFirstBlock first;
+    QSqlError e;
+    if (!ReadFirstBlock(db, type, list, FColumns, &first, &e)) {
+        FLastError = e;
+        if (error)
+            *error = e;
+        return false;
+    }
+    Adopt(db, type, list, first);
+    return true;
+}
+
+void THistoryListModel::Close()
+{
+    beginResetModel();
+    DropRows();
+    FOpen = false;
+    FCursor = TCursor();
+    FAhead.reset();
+    endResetModel();
+}
+
+bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                       const QList<THistoryColumn> &columns, TFirstBlock *block, QSqlError *error,
+                                       const QString &key, int keyRows)
+{
+    int keyColumn = -1;
+    for (int c = 0; c < columns.size() && !key.isEmpty(); ++c)
+        if (columns.at(c).Name == QLatin1String("KEYVALUE"))
+            keyColumn = c;
+    TCursor cursor;
+    block->Rows.clear();
+    block->StartSeek.clear();
+    block->StartTies.clear();
+    for (int from = 0;;) {
+        block->StartSeek << cursor.LastSeek;
+        block->StartTies << cursor.Ties;
+        if (!ReadBlockOn(db, type, list, columns, cursor, from, &block->Rows, &cursor, error))
+            return false;
+        bool found = keyColumn < 0;
+        for (int r = from; r < block->Rows.size() && !found; ++r) {
+            found = block->Rows.at(r).at(keyColumn).toString() == key;
+            if (found)
+                block->KeyRow = r;
+        }
+        if (found || cursor.AtEnd || block->Rows.size() >= keyRows || block->Rows.size() == from)
+            break;
+        from = block->Rows.size();
+    }
+    if (keyColumn >= 0 && block->KeyRow < 0 && block->StartSeek.size() > 1) {
+        // The key is not near the top: the list starts at its top, with its first
+        // block alone. The grid holds only a few blocks; the rows read past them
+        // would be let go at once and read again, block by block, when looked at.
+        block->Rows.resize(HistoryBlockRows);
+        cursor.LastSeek = block->StartSeek.at(1);
+        cursor.Ties = block->StartTies.at(1);
+        cursor.AtEnd = false;
+        block->StartSeek.resize(1);
+        block->StartTies.resize(1);
+    }
+    block->LastSeek = cursor.LastSeek;
+    block->Ties = cursor.Ties;
+    block->AtEnd = cursor.AtEnd;
+    return true;
+}
+
+void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList &list, const TFirstBlock &first)
+{
+    // The rows shown before and the block read ahead for them are freed once the
+    // grid has the new rows (freeing thousands of cells is no part of the reset).
+    QVector<TBlock> shown;
+    std::shared_ptr<TAhead> ahead = std::move(FAhead);
+    beginResetModel();
+    FDb = db;
+    FType = type;
+    FList = list;
+    shown.swap(FBlocks);
+    DropRows();
+    // The first rows go into blocks of the grid's size, each with where its reading
+    // started (a block read without it is held for as long as the list is open).
+    for (int r = 0, b = 0; r < first.Rows.size(); r += HistoryBlockRows, ++b) {
+        TCursor from;
+        const bool known = b < first.StartSeek.size() && b < first.StartTies.size();
+        if (known) {
+            from.LastSeek = first.StartSeek.at(b);
+            from.Ties = first.StartTies.at(b);
+        }
+        AppendBlock(from, first.Rows.mid(r, HistoryBlockRows), known);
+    }
+    FCursor.LastSeek = first.LastSeek;
+    FCursor.Ties = first.Ties;
+    FCursor.AtEnd = first.AtEnd;
+    FAdoptedKeyRow = first.KeyRow < FRowCount ? first.KeyRow : -1;
+    FOpen = true;
+    FLastError = QSqlError();
+    endResetModel();
+    ReadAhead();
+}
+
+bool THistoryListModel::ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
+                                  QSqlError *error) const
+{
+    return ReadBlockOn(DM ? DM->Con() : FDb, FType, FList, FColumns, from, offset, block, to, error);
+}
+
+void THistoryListModel::ReadAhead()
+{
+    FAhead.reset();
+    // Read where the later blocks are read: the data module's database, from any of
+    // its connections.
+    if (!FOpen || FCursor.AtEnd || !DM)
+        return;
+    auto ahead = std::make_shared<TAhead>();
+    ahead->Offset = FRowCount;
+    FAhead = ahead;
+    HistoryStartAside(DM->ConnectionFactory(),
+                      [ahead, type = FType, list = FList, columns = FColumns, from = FCursor](QSqlDatabase &db,
+                                                                                           QSqlError *error) {
+        QVector<QVector<QVariant>> rows;
+        TCursor to;
+        const bool ok = ReadBlockOn(db, type, list, columns, from, ahead->Offset, &rows, &to, error);
+        QMutexLocker lock(&ahead->Lock);
+        ahead->Ok = ok;
+        ahead->Rows = std::move(rows);
+        ahead->To = to;
+        ahead->Done = true;
+        ahead->Finished.wakeAll();
+        return ok;
+    });
+}
+
+bool THistoryListModel::TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to)
+{
+    const std::shared_ptr<TAhead> ahead = std::move(FAhead);
+    FAhead.reset();
+    if (!ahead || ahead->Offset != FRowCount)
+        return false;
+    QMutexLocker lock(&ahead->Lock);
+    while (!ahead->Done)
+        ahead->Finished.wait(&ahead->Lock);
+    if (!ahead->Ok)
+        return false;
+    *block = std::move(ahead->Rows);
+    *to = ahead->To;
+    return true;
+}
+
+bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                    const QList<THistoryColumn> &columns, const TCursor &from, int offset,
+                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error,
+                                    int blockRows)
+{
+    // A list of a session's temporary table is read on that session.
+    if (list.Session && !list.Session->OnSessionThread()) {
+        THistoryList there = list;
+        there.Session.reset();
+        QSqlError e;
+        const bool ok = list.Session->Run([&](QSqlDatabase &own, QSqlError *failure) {
+            return ReadBlockOn(own, type, there, columns, from, offset, block, to, failure, blockRows);
+        }, &e, false, false);
+        if (!ok && error)
+            *error = e;
+        return ok;
+    }
+    QString sql;
+    QVariantMap params = list.Params;
+    const bool seek = !list.SeekColumn.isEmpty() && from.LastSeek.isValid();
+    const QString at = list.SeekColumn + (list.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
+        + QStringLiteral(":HIST_SEEK_AT");
+    // A list that sorts within a seek value: the block's rows lie between where the
+    // last block ended and the seek value of the last row the block can hold, its
+    // skipped rows counted, which the index gives without a sort. That value is read
+    // first, so that the server reads the block's rows by a range of the index.
+    QString bound;
+    if (!list.Bound.isEmpty() && !list.SeekColumn.isEmpty()) {
+        const int rows = (seek ? from.Ties : offset) + blockRows;
+        const QString nearest = BlockSql(type,
+                                         list.Bound + (seek ? HistoryJoinCondition(list.BoundHasWhere, at) : QString())
+                                             + QStringLiteral(" ORDER BY ") + list.SeekColumn
+                                             + (list.SeekDesc ? QStringLiteral(" DESC") : QString()),
+                                         0, rows);
+        const QString far = (list.SeekDesc ? QStringLiteral("MIN") : QStringLiteral("MAX"))
+            + QStringLiteral("(HIST_BOUND)");
+        QSqlQuery b(db);
+        QVariantMap boundParams = list.Params;
+        if (seek)
+            boundParams.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
+        if (!HistoryExec(b,
+                         QStringLiteral("SELECT ")
+                             + (type == dtMariaDB ? QStringLiteral("CAST(") + far + QStringLiteral(" AS CHAR)") : far)
+                             + QStringLiteral(" FROM (") + nearest + QStringLiteral(") HIST_NEAREST"),
+                         boundParams, error))
+            return false;
+        const QVariant farValue = b.next() ? b.value(0) : QVariant();
+        if (farValue.isNull()) {
+            // No row is left.
+            *to = from;
+            to->AtEnd = true;
+            return true;
+        }
+        bound = list.SeekColumn + (list.SeekDesc ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
+            + QStringLiteral(":HIST_SEEK_FAR");
+        params.insert(QStringLiteral(":HIST_SEEK_FAR"), farValue);
+    }
+    if (seek) {
+        // Seek: the rows at or after the last row's value, past the ones already read
+        // with that value (an index gives them in the same order each time).
+        sql = BlockSql(type,
+                       list.Sql + HistoryJoinCondition(list.HasWhere, bound.isEmpty() ? at : at + QStringLiteral(" AND ") + bound)
+                           + list.Order,
+                       from.Ties, blockRows);
+        params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
+    } else {
+        sql = BlockSql(type, list.Sql + (bound.isEmpty() ? QString() : HistoryJoinCondition(list.HasWhere, bound)) + list.Order,
+                       offset, blockRows);
+    }
+    // On a worker's connection (only its own thread uses it) the statement prepared
+    // by an earlier read of the same list is run again with the new values.
+    const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"));
+    QSqlQuery own(db);
+    TKeptStatement *kept = worker ? HistoryExecKept(db, sql, params, error) : nullptr;
+    if (worker ? !kept : !HistoryExec(own, sql, params, error))
+        return false;
+    QSqlQuery &q = worker ? *kept->Query : own;
+    // Where each column's field stands: found once for a kept statement.
+    QVector<int> ownFields;
+    int ownSeek = -1;
+    bool same = kept && kept->Names.size() == columns.size();
+    for (int c = 0; same && c < columns.size(); ++c)
+        same = kept->Names.at(c) == columns.at(c).Name;
+    if (!same) {
+        const QSqlRecord rec = q.record();
+        QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
+        fieldOf = QVector<int>(columns.size(), -1);
+        for (int c = 0; c < columns.size(); ++c)
+            fieldOf[c] = rec.indexOf(columns.at(c).Name);
+        (kept ? kept->SeekField : ownSeek) = list.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
+        if (kept) {
+            kept->Names.clear();
+            for (const THistoryColumn &c : columns)
+                kept->Names << c.Name;
+        }
+    }
+    const QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
+    const int seekField = list.SeekColumn.isEmpty() ? -1 : (kept ? kept->SeekField : ownSeek);
+    *to = from;
+    int read = 0;
+    if (block->isEmpty())
+        block->reserve(blockRows);
+    while (q.next()) {
+        QVector<QVariant> row(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            if (fieldOf[c] >= 0)
+                row[c] = q.value(fieldOf[c]);
+        block->append(std::move(row));
+        if (seekField >= 0) {
+            QVariant v = q.value(seekField);
+            if (to->LastSeek.isValid() && v == to->LastSeek)
+                ++to->Ties;
+            else {
+                to->LastSeek = std::move(v);
+                to->Ties = 1;
+            }
+        }
+        ++read;
+    }
+    to->AtEnd = read < blockRows;
+    return true;
+}
+
+void THistoryListModel::DropRows()
+{
+    FBlocks.clear();
+    FHeld.clear();
+    FRowCount = 0;
+    FFailedBlock = -1;
+    FAdoptedKeyRow = -1;
+}
+
+void THistoryListModel::AppendBlock(const TCursor &from, QVector<QVector<QVariant>> rows, bool known)
+{
+    TBlock b;
+    b.FromSeek = from.LastSeek;
+    b.FromTies = from.Ties;
+    b.Known = known;
+    FRowCount += int(rows.size());
+    b.Rows = std::move(rows);
+    FBlocks.append(std::move(b));
+    Hold(int(FBlocks.size()) - 1);
+}
+
+void THistoryListModel::Hold(int b) const
+{
+    TBlock &block = FBlocks[b];
+    block.Used = ++FClock;
+    if (block.Held)
+        return;
+    block.Held = true;
+    FHeld.append(b);
+    // The blocks looked at longest ago are let go (a block whose start is not known
+    // stays); what the grid shows and the blocks beside it stay held.
+    while (FHeld.size() > HeldBlocks) {
+        int oldest = -1;
+        for (int i = 0; i < FHeld.size(); ++i) {
+            const TBlock &h = FBlocks.at(FHeld.at(i));
+            if (FHeld.at(i) != b && h.Known && (oldest < 0 || h.Used < FBlocks.at(FHeld.at(oldest)).Used))
+                oldest = i;
+        }
+        if (oldest < 0)
+            break;
+        TBlock &gone = FBlocks[FHeld.at(oldest)];
+        gone.Held = false;
+        gone.Rows = QVector<QVector<QVariant>>();
+        FHeld.remove(oldest);
+    }
+}
+
+const QVector<QVector<QVariant>> *THistoryListModel::BlockRows(int b) const
+{
+    if (b < 0 || b >= FBlocks.size())
+        return nullptr;
+    TBlock &block = FBlocks[b];
+    if (!block.Held) {
+        // A block let go is read again from where its reading started: the same rows
+        // in the same order (the list's order names every row).
+        TCursor from;
+        from.LastSeek = block.FromSeek;
+        from.Ties = block.FromTies;
+        from.AtEnd = false;
+        QVector<QVector<QVariant>> rows;
+        TCursor to;
+        QSqlError e;
+        if (!ReadBlock(from, b * HistoryBlockRows, &rows, &to, &e)) {
+            FLastError = e;
+            if (FFailedBlock != b) {
+                // Told once, after the paint that asked for the rows.
+                FFailedBlock = b;
+                QMetaObject::invokeMethod(const_cast<THistoryListModel *>(this),
+                                          [this, e] { emit const_cast<THistoryListModel *>(this)->BlockFailed(e); },
+                                          Qt::QueuedConnection);
+            }
+            return nullptr;
+        }
+        FFailedBlock = -1;
+        block.Rows = std::move(rows);
+    }
+    Hold(b);
+    return &block.Rows;
+}
+
+int THistoryListModel::HeldRows() const
+{
+    int rows = 0;
+    for (const int b : FHeld)
+        rows += int(FBlocks.at(b).Rows.size());
+    return rows;
+}
+
+QVariant THistoryListModel::Value(int row, int col) const
+{
+    if (row < 0 || row >= FRowCount || col < 0 || col >= FColumns.size())
+        return {};
+    const QVector<QVector<QVariant>> *rows = BlockRows(row / HistoryBlockRows);
+    const int at = row % HistoryBlockRows;
+    if (!rows || at >= rows->size())
+        return {};
+    return rows->at(at).value(col);
+}
+
+QString THistoryListModel::Text(int row, int col) const
+{
+    if (col < 0 || col >= FColumns.size())
+        return {};
+    return HistoryCellText(FColumns.at(col), Value(row, col));
+}
+
+int THistoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : FRowCount;
+}
+
+int THistoryListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : FColumns.size();
+}
+
+QVariant THistoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return Text(index.row(), index.column());
+    if (role == Qt::EditRole)
+        return Value(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return int(FColumns.value(index.column()).Align);
+    if (StyleHook)
+        return StyleHook(index.row(), role);
+    return {};
+}
+
+QVariant THistoryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FColumns.size())
+        return FColumns.at(section).Caption;
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QString();
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool THistoryListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && FOpen && !FCursor.AtEnd;
+}
+
+void THistoryListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    QVector<QVector<QVariant>> block;
+    TCursor next;
+    // A block read ahead that failed is read again here: its error is the list's.
+    if (!TakeAhead(&block, &next) && !ReadBlock(FCursor, FRowCount, &block, &next, &FLastError)) {
+        // The rows read stay; the list ends here (the panel shows the error).
+        FCursor.AtEnd = true;
+        emit BlockFailed(FLastError);
+        return;
+    }
+    const TCursor from = FCursor;
+    FCursor = next;
+    if (block.isEmpty())
+        return;
+    beginInsertRows({}, FRowCount, FRowCount + int(block.size()) - 1);
+    AppendBlock(from, std::move(block));
+    endInsertRows();
+    ReadAhead();
+}

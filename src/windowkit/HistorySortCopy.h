@@ -1,0 +1,32 @@
+#pragma once
+// The ordered copy of an operator's sort: the records of the listed table in the
+// sort's order, numbered, in a temporary table of a session of its own, so that a
+// block of a sorted list is read as cheaply as one of the default order.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryWorkers.h"
+#include "windowkit/HistoryWorkers.h"
+
+// Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql), a
+// temporary table of `session`, while the calling thread keeps processing its events,
+// input too with `withInput`. While it runs, *connection holds the session
+// connection's id (KILL QUERY with it stops the copy; 0 before it is known). A copy
+// that fails or is stopped leaves no table. False with the statement's error (an
+// account without the CREATE TEMPORARY TABLES right gets the server's refusal,
+// which DbMissingRight names).
+// `then` (when set) runs next on the session once the copy is made (the copy's first
+// block is read there); when it fails the copy is dropped too.
+bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
+                         const QString &table, std::atomic<qint64> *connection, QSqlError *error, bool withInput = false,
+                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {});
+// The name of a new ordered copy, unique to this program run and this copy.
+QString HistorySortTableName();
+// The rows of a sorted list read at once when no ordered copy can be made: at most
+// this many, in one statement, on a worker with progress and Cancel.
+constexpr int HistorySortedRowsWithoutCopy = 10000;

@@ -1,0 +1,409 @@
+#include "windowkit/HistoryWorkers.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include "foundation/DbConnection.h"
+#include "windowkit/HistoryStatements.h"
+
+// ---------------------------------------------------------------- work aside
+
+namespace {
+
+// A thread that runs the reads of the history windows one after another on its own
+// connection, kept open between them: a window's read waits neither for a new
+// thread nor for a new session. A connection the server has dropped meanwhile is
+// found lost by the read's first statement and opened again (RunReading).
+class TAsideWorker : public QThread
+{
+public:
+    using TJob = std::function<void()>;
+
+    // Hands `job` over; the worker must be idle.
+    void Give(TJob job)
+    {
+        QMutexLocker lock(&FLock);
+        FJob = std::move(job);
+        FWake.wakeOne();
+    }
+    void Quit()
+    {
+        QMutexLocker lock(&FLock);
+        FQuit = true;
+        FWake.wakeOne();
+    }
+
+protected:
+    void run() override
+    {
+        for (;;) {
+            TJob job;
+            {
+                QMutexLocker lock(&FLock);
+                while (!FJob && !FQuit)
+                    FWake.wait(&FLock);
+                if (!FJob)
+                    break;
+                job = std::move(FJob);
+                FJob = nullptr;
+            }
+            job();
+        }
+        HistoryDropKeptStatements();
+        TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside")));
+    }
+
+private:
+    QMutex FLock;
+    QWaitCondition FWake;
+    TJob FJob;
+    bool FQuit = false;
+};
+
+// The idle workers. A read takes one (or starts one when all are busy: reads of
+// several windows run side by side) and gives it back when done; a few stay, each
+// with its connection. They end with the application.
+class TAsidePool
+{
+public:
+    static TAsidePool &Instance()
+    {
+        static TAsidePool *pool = nullptr;
+        static QMutex made;
+        QMutexLocker lock(&made);
+        if (!pool) {
+            pool = new TAsidePool;
+            // Before the application object goes: the connections close in their
+            // threads while the drivers are still loaded.
+            static TAsidePool **self = &pool;
+            qAddPostRoutine([] {
+                delete *self;
+                *self = nullptr;
+            });
+        }
+        return *pool;
+    }
+
+    TAsideWorker *Take()
+    {
+        QMutexLocker lock(&FLock);
+        if (!FIdle.isEmpty())
+            return FIdle.takeLast();
+        // Workers that ended while others were idle go now.
+        for (qsizetype i = FAll.size() - 1; i >= 0; --i)
+            if (FAll.at(i)->isFinished())
+                delete FAll.takeAt(i);
+        auto *w = new TAsideWorker;
+        w->start();
+        FAll << w;
+        return w;
+    }
+    // Back to the idle ones, or ended when enough are idle.
+    void Give(TAsideWorker *w)
+    {
+        QMutexLocker lock(&FLock);
+        if (FIdle.size() < kKept)
+            FIdle << w;
+        else
+            w->Quit();
+    }
+
+    ~TAsidePool()
+    {
+        for (TAsideWorker *w : std::as_const(FAll)) {
+            w->Quit();
+            w->wait();
+            delete w;
+        }
+    }
+
+private:
+    // A search's count and its list's next block read ahead run side by side.
+    static constexpr int kKept = 3;
+    QMutex FLock;
+    QList<TAsideWorker *> FIdle, FAll;
+};
+
+// The settings a kept connection was opened with.
+QString ConnectionSettings(const TDBConnectionFactory &factory)
+{
+    const TDBConnectionParams p = factory.Params();
+    return QStringList{p.Driver, p.HostName, QString::number(p.Port), p.DatabaseName, p.UserName, p.Password,
+                       p.ConnectOptions}
+        .join(QChar(0));
+}
+
+// Runs `work` on the calling worker's own connection (kept between reads; one
+// kept from a read of other `settings`, another database, goes first). False with
+// the statement's error, or the reason the connection could not be opened.
+bool RunOnWorkerConnection(const TDBConnectionFactory &factory, const QString &settings, const THistoryAsideWork &work,
+                           QSqlError *failure)
+{
+    const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
+    thread_local QString keptSettings;
+    if (keptSettings != settings) {
+        HistoryDropKeptStatements();
+        TDBConnectionFactory::Close(name);
+    }
+    keptSettings = settings;
+    QString why;
+    // Counts, ordered copies and reports over long periods take their time on the
+    // server: their connection waits long for an answer, and a watch cuts it as
+    // soon as the server stops answering.
+    const TDBConnectionFactory longStatements = factory.ForLongStatements();
+    bool ok = false;
+    // A connection lost meanwhile (the database was restarted) is opened again and
+    // the work runs once more; not after the server stopped answering.
+    for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+        QSqlDatabase db = longStatements.Ensure(name, &why);
+        if (!db.isOpen())
+            break;
+        QSqlError e;
+        bool cut = false;
+        {
+            const TLongStatementWatch watch(longStatements, db);
+            ok = work(db, &e);
+            cut = watch.Cut();
+        }
+        if (ok)
+            break;
+        *failure = e;
+        why = e.text();
+        if (ClassifyDbError(e, true) != TDbErrorClass::Connection)
+            break;
+        db.close();
+        if (cut)
+            break;
+    }
+    if (!ok && !failure->isValid())
+        *failure = QSqlError(why, why, QSqlError::ConnectionError);
+    return ok;
+}
+
+} // namespace
+
+void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work)
+{
+    TAsidePool &pool = TAsidePool::Instance();
+    TAsideWorker *worker = pool.Take();
+    // The factory and the work are the job's own: nothing of the caller needs to
+    // outlive this call.
+    worker->Give([factory, settings = ConnectionSettings(factory), work, worker, &pool] {
+        QSqlError failure;
+        RunOnWorkerConnection(factory, settings, work, &failure);
+        pool.Give(worker);
+    });
+}
+
+QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
+                               QList<QSqlError> *errors, bool withInput)
+{
+    // What the jobs leave here; shared, so that nothing a job touches at its end
+    // depends on this call still waiting.
+    struct TOutcome
+    {
+        QMutex Lock;
+        qsizetype Remaining = 0;
+        QEventLoop *Waiting = nullptr;
+        QList<bool> Ok;
+        QList<QSqlError> Failures;
+    };
+    const auto outcome = std::make_shared<TOutcome>();
+    QEventLoop loop;
+    outcome->Waiting = &loop;
+    outcome->Remaining = works.size();
+    outcome->Ok.resize(works.size());
+    outcome->Failures.resize(works.size());
+    TAsidePool &pool = TAsidePool::Instance();
+    const QString settings = ConnectionSettings(factory);
+    for (qsizetype i = 0; i < works.size(); ++i) {
+        TAsideWorker *worker = pool.Take();
+        worker->Give([&, i, outcome, worker] {
+            QSqlError failure;
+            const bool ok = RunOnWorkerConnection(factory, settings, works.at(i), &failure);
+            // Idle again before the caller learns of it: its next read takes this worker.
+            pool.Give(worker);
+            QMutexLocker lock(&outcome->Lock);
+            outcome->Ok[i] = ok;
+            outcome->Failures[i] = failure;
+            // The last one wakes the caller: a quit posted to its loop (one that has
+            // not started yet quits as soon as it does).
+            if (--outcome->Remaining == 0 && outcome->Waiting)
+                QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
+        });
+    }
+    // The window keeps painting and its timers keep running meanwhile.
+    for (;;) {
+        {
+            QMutexLocker lock(&outcome->Lock);
+            if (outcome->Remaining == 0) {
+                outcome->Waiting = nullptr;
+                break;
+            }
+        }
+        loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    if (errors)
+        *errors = outcome->Failures;
+    return outcome->Ok;
+}
+
+bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work, QSqlError *error,
+                     bool withInput)
+{
+    QList<QSqlError> errors;
+    const bool ok = HistoryRunAsideAll(factory, {work}, &errors, withInput).first();
+    if (!ok && error)
+        *error = errors.first();
+    return ok;
+}
+
+// ---------------------------------------------------------------- a session of its own
+
+struct THistorySession::TShared
+{
+    TDBConnectionFactory Factory;
+    QString Settings;
+    QMutex Lock;
+    QWaitCondition Wake;
+    QList<std::function<void()>> Jobs;
+    bool Quit = false;
+};
+
+THistorySession::THistorySession(const TDBConnectionFactory &factory) : FShared(std::make_shared<TShared>())
+{
+    FShared->Factory = factory;
+    FShared->Settings = ConnectionSettings(factory);
+    FThread = QThread::create([shared = FShared] { Loop(*shared); });
+    FThread->start();
+}
+
+THistorySession::~THistorySession()
+{
+    {
+        QMutexLocker lock(&FShared->Lock);
+        FShared->Quit = true;
+        FShared->Wake.wakeAll();
+    }
+    if (QThread::currentThread() == FThread) {
+        // The last holder let go within the session's own work: the thread ends
+        // after it, and goes once it has.
+        QObject::connect(FThread, &QThread::finished, FThread, &QObject::deleteLater);
+        return;
+    }
+    FThread->wait();
+    delete FThread;
+}
+
+bool THistorySession::OnSessionThread() const
+{
+    return QThread::currentThread() == FThread;
+}
+
+void THistorySession::Give(std::function<void()> job)
+{
+    QMutexLocker lock(&FShared->Lock);
+    FShared->Jobs << std::move(job);
+    FShared->Wake.wakeAll();
+}
+
+const TDBConnectionFactory &THistorySession::Factory() const
+{
+    return FShared->Factory;
+}
+
+const QString &THistorySession::Settings() const
+{
+    return FShared->Settings;
+}
+
+void THistorySession::Loop(TShared &shared)
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            QMutexLocker lock(&shared.Lock);
+            while (shared.Jobs.isEmpty() && !shared.Quit)
+                shared.Wake.wait(&shared.Lock);
+            if (shared.Jobs.isEmpty())
+                break;
+            job = shared.Jobs.takeFirst();
+        }
+        job();
+    }
+    // The session's temporary tables go with its connection.
+    HistoryDropKeptStatements();
+    TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside")));
+}
+
+std::shared_ptr<THistorySession> HistoryOpenSession(const TDBConnectionFactory &factory)
+{
+    return std::make_shared<THistorySession>(factory);
+}
+
+bool THistorySession::Run(const THistoryAsideWork &work, QSqlError *error, bool events, bool withInput)
+{
+    THistorySession &session = *this;
+    QSqlError failure;
+    if (session.OnSessionThread()) {
+        const bool ok = RunOnWorkerConnection(session.Factory(), session.Settings(), work, &failure);
+        if (!ok && error)
+            *error = failure;
+        return ok;
+    }
+    struct TOutcome
+    {
+        QMutex Lock;
+        QWaitCondition Finished;
+        bool Done = false;
+        bool Ok = false;
+        QSqlError Failure;
+        QEventLoop *Waiting = nullptr;
+    };
+    const auto outcome = std::make_shared<TOutcome>();
+    QEventLoop loop;
+    if (events)
+        outcome->Waiting = &loop;
+    // The work is the caller's, which waits for it here.
+    session.Give([&session, &work, outcome] {
+        QSqlError f;
+        const bool ok = RunOnWorkerConnection(session.Factory(), session.Settings(), work, &f);
+        QMutexLocker lock(&outcome->Lock);
+        outcome->Ok = ok;
+        outcome->Failure = f;
+        outcome->Done = true;
+        outcome->Finished.wakeAll();
+        if (outcome->Waiting)
+            QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
+    });
+    {
+        QMutexLocker lock(&outcome->Lock);
+        while (!outcome->Done) {
+            if (!events) {
+                outcome->Finished.wait(&outcome->Lock);
+                continue;
+            }
+            lock.unlock();
+            loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            lock.relock();
+        }
+        outcome->Waiting = nullptr;
+    }
+    if (!outcome->Ok && error)
+        *error = outcome->Failure;
+    return outcome->Ok;
+}
+
+bool HistoryRunInSession(const std::shared_ptr<THistorySession> &session, const THistoryAsideWork &work,
+                         QSqlError *error, bool withInput)
+{
+    if (!session) {
+        if (error)
+            *error = QSqlError(QStringLiteral("no session"), QString(), QSqlError::ConnectionError);
+        return false;
+    }
+    return session->Run(work, error, true, withInput);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The workers the history windows read on, each with a connection of its own kept
+// between reads: a read given to a worker while the window keeps processing its
+// events, several side by side, and a session (one connection on one thread, open
+// while anything holds it) whose temporary tables its later reads see.
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QThread;
+class TDBConnectionFactory;
+using THistoryAsideWork = std::function<bool(QSqlDatabase &db, QSqlError *error)>;
+// Runs `work` on a worker thread with its own connection made by `factory`, while
+// the calling thread keeps processing its events (timers, painting; input only with
+// `withInput`, when a modal dialog of the caller takes it): what a window waits for
+// this way never freezes it. The caller is woken as soon as the work is done. The
+// workers and their connections are kept between reads (a connection the server
+// dropped meanwhile is opened again, and the work runs once more when it found the
+// connection lost). False with the statement's error.
+bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work, QSqlError *error,
+                     bool withInput = false);
+// Gives `work` to a worker with its own connection, as HistoryRunAside does, and
+// returns at once; the work tells its outcome through what it captured.
+void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work);
+// The works side by side, each on a worker of its own, as HistoryRunAside does;
+// returns when all are done: whether each succeeded, and each one's error in *errors.
+QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
+                               QList<QSqlError> *errors, bool withInput = false);
+
+// A connection of its own on a thread of its own, open while anything holds it (a
+// shared pointer): what it runs, it runs one after the other. The ordered copy of a
+// sort is a temporary table of such a session, so the reads of the copy run there.
+class THistorySession
+{
+public:
+    explicit THistorySession(const TDBConnectionFactory &factory);
+    ~THistorySession();
+    THistorySession(const THistorySession &) = delete;
+    THistorySession &operator=(const THistorySession &) = delete;
+    bool OnSessionThread() const;
+    // Gives `job` to the session; it runs after those given before.
+    void Give(std::function<void()> job);
+    const TDBConnectionFactory &Factory() const;
+    const QString &Settings() const;
+    // Runs `work` on the session and waits: processing this thread's events with
+    // `events` (input too with `withInput`), else only waiting (a block of the copy
+    // is a read of a hundred rows by their running number). Run from the session's
+    // own work, it runs at once.
+    bool Run(const THistoryAsideWork &work, QSqlError *error, bool events, bool withInput);
+
+private:
+    struct TShared;
+    static void Loop(TShared &shared);
+
+    std::shared_ptr<TShared> FShared;
+    QThread *FThread = nullptr;
+};
+std::shared_ptr<THistorySession> HistoryOpenSession(const TDBConnectionFactory &factory);
+// Runs `work` on the session's connection; the calling thread keeps processing its
+// events meanwhile (input only with `withInput`), as HistoryRunAside does. Run from
+// the session's own work, it runs at once. False with the statement's error.
+bool HistoryRunInSession(const std::shared_ptr<THistorySession> &session, const THistoryAsideWork &work,
+                         QSqlError *error, bool withInput = false);
