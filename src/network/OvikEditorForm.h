@@ -21,9 +21,11 @@
 class IMapBridge;
 class QAction;
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 class TGridController;
@@ -115,6 +117,9 @@ protected:
 
 private:
     void Build();
+    void BuildGrids(QSplitter *bottom);
+    TGridView *BuildLayerGrid(int layer);
+    QHBoxLayout *BuildButtonBar();
     void Retranslate();
     void UpdateActions();
     void RefreshGrid(int layer);
