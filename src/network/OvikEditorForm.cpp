@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QTableView>
 #include <QTabWidget>
 #include <QThread>
 #include <QThreadPool>
@@ -28,6 +30,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "core/ActionButton.h"
 #include "core/WindowCore.h"
 #include "core/WorkerJob.h"
 #include "core/FileDialogService.h"
@@ -90,6 +93,15 @@ void ReleaseOffThread(T &&held)
 {
     if (held.size() < 1000) return;
     QThreadPool::globalInstance()->start([held = std::forward<T>(held)]() mutable { held = T(); });
+}
+
+// The width of a coordinate cell: a point the operator moves on the page comes back
+// as the page's floating-point text, up to 17 significant digits ("37.498123456789012",
+// "127.02764511108398"), with room for a sign and three more digits.
+int CoordinateWidth(const QTableView *view)
+{
+    const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->fontMetrics().horizontalAdvance(QStringLiteral("-000.000000000000000")) + 2 * textMargin + 2;
 }
 
 // The grid's value of a row cell: texts as they are, the length in whole metres
@@ -289,89 +301,7 @@ void TFormOvikEditor::Build()
     pnlMapView->setObjectName(QStringLiteral("pnlMapView"));
     pnlMapView->setMinimumHeight(240);
     auto *bottom = new QSplitter(Qt::Horizontal, split);
-    tabGrids = new QTabWidget(bottom);
-    auto *linkPanel = new QWidget(bottom);
-    linkPanel->setObjectName(QStringLiteral("dpnlGrid"));
-    auto *linkLay = new QVBoxLayout(linkPanel);
-    linkLay->setContentsMargins(0, 0, 0, 0);
-    auto *linkTitle = new QLabel(linkPanel);
-    linkTitle->setObjectName(QStringLiteral("lblLinkPanel"));
-    linkLay->addWidget(linkTitle);
-    const TGridStyle *selection = GridResources::Style(QStringLiteral("stlSelection"));
-    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer) {
-        const QString grid = QStringLiteral("gtv") + QString::fromLatin1(kGridName[layer - 1]);
-        TGridColumns cols;
-        for (const TColDef &d : ColumnsOf(layer)) {
-            TGridColumn c(QString::fromLatin1(d.Name));
-            c.Key(grid + c.Name + QStringLiteral(".Caption")).W(d.Width);
-            if (d.Col == TOvikCol::Length) c.RO().Fmt(QStringLiteral(",0.m;-,0.m"));
-            if (d.Col == TOvikCol::Detail) c.Hidden().RO();
-            // Required before a save: node and detector ID, NAME, LAT, LNG; link ID, FNODE, TNODE.
-            if (d.Col != TOvikCol::Length && d.Col != TOvikCol::Detail) c.Req();
-            cols << c;
-        }
-        cols << TGridColumn(QStringLiteral("TMP_ID")).Hidden().RO() << TGridColumn(QStringLiteral("TMP_State")).Hidden().RO();
-        auto *model = new TGridModel(this);
-        model->SetColumns(cols);
-        model->SetPrimaryKeys({QStringLiteral("ID")});
-        auto *view = new TGridView;
-        view->setObjectName(grid);
-        view->SetGridModel(model);
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->setSelectionBehavior(QAbstractItemView::SelectItems);
-        view->SetEnterMovesToNextCell(true);
-        view->setTabKeyNavigation(true);
-        view->setMinimumHeight(22 * 6 + 30); // a header and at least five rows
-        if (selection) { // selected rows keep the shared selection colour without the focus
-            QPalette pal = view->palette();
-            for (auto group : {QPalette::Active, QPalette::Inactive}) {
-                pal.setColor(group, QPalette::Highlight, selection->Background);
-                pal.setColor(group, QPalette::HighlightedText,
-                             selection->Text.isValid() ? selection->Text : QColor(Qt::black));
-            }
-            view->setPalette(pal);
-        }
-        const QList<TColDef> defs = ColumnsOf(layer);
-        for (int c = 0; c < defs.size(); ++c) {
-            const QString pattern = PatternOf(defs.at(c).Col);
-            if (pattern.isEmpty()) continue;
-            TRepositoryItem item;
-            item.Name = grid + cols.at(c).Name;
-            item.EditKind = TRepositoryItem::Mask;
-            item.Pattern = pattern;
-            // told once the editor has handled the key or the focus that left the cell
-            view->SetColumnDelegate(c, new TOvikCellDelegate(item, defs.at(c).Col, [this, layer, c] {
-                QMetaObject::invokeMethod(this, [this, layer, c] { RefuseCell(layer, c); }, Qt::QueuedConnection);
-            }, view));
-        }
-        FGrids[layer - 1] = view;
-        FGridModels[layer - 1] = model;
-        if (layer != OvikLayer::Tcdv) {
-            auto *ctrl = new TGridController(view, this);
-            ctrl->SetEditValueChanged([this, layer](int rec, int col) { GridEdited(layer, rec, col); });
-            connect(ctrl, &TGridController::EditedChanged, this, [this] { UpdateActions(); });
-            FGridController[layer - 1] = ctrl;
-        } else {
-            // The controller grid has no controller: an edit follows the same rule.
-            model->EditHook = [this, layer](int rec, int col) { GridEdited(layer, rec, col); };
-        }
-        connect(view, &TGridView::RecordDoubleClicked, this, [this, layer](int rec) {
-            Script(FModel.PanScript(layer, rec));
-        });
-        if (layer == OvikLayer::Link) linkLay->addWidget(view);
-        else if (layer != OvikLayer::Tcdv) tabGrids->addTab(view, QString());
-    }
-    // The grids of the edited layers (the controller grid is never saved).
-    TEditMember grids;
-    grids.Name = QStringLiteral("network");
-    grids.Dirty = [this] { return FModel.AnyEdited(); };
-    grids.Post = [this] {
-        for (int layer : {OvikLayer::Node, OvikLayer::Link, OvikLayer::Tfdt})
-            if (TGridView *v = FGrids[layer - 1]) v->PostEdit();
-    };
-    FCore->Session().Add(grids);
-    FGrids[3]->setParent(this);
-    FGrids[3]->hide(); // the controller grid is kept but not shown
+    BuildGrids(bottom);
     split->addWidget(pnlMapView);
     split->addWidget(bottom);
     split->setStretchFactor(0, 3);
@@ -388,31 +318,130 @@ void TFormOvikEditor::Build()
     connect(FGrids[1]->verticalScrollBar(), &QScrollBar::valueChanged, TimerUpdateLink, qOverload<>(&QTimer::start));
     FGrids[1]->viewport()->installEventFilter(this); // a resized link panel shows other rows
 
+    lay->addLayout(BuildButtonBar());
+    setMinimumSize(900, 640);
+    resize(1280, 860);
+}
+
+// The grid panel: the node and detector grids on tabs, the link grid beside them,
+// and the controller grid kept but not shown.
+void TFormOvikEditor::BuildGrids(QSplitter *bottom)
+{
+    tabGrids = new QTabWidget(bottom);
+    auto *linkPanel = new QWidget(bottom);
+    linkPanel->setObjectName(QStringLiteral("dpnlGrid"));
+    auto *linkLay = new QVBoxLayout(linkPanel);
+    linkLay->setContentsMargins(0, 0, 0, 0);
+    auto *linkTitle = new QLabel(linkPanel);
+    linkTitle->setObjectName(QStringLiteral("lblLinkPanel"));
+    linkLay->addWidget(linkTitle);
+    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer) {
+        TGridView *view = BuildLayerGrid(layer);
+        if (layer == OvikLayer::Link) linkLay->addWidget(view);
+        else if (layer != OvikLayer::Tcdv) tabGrids->addTab(view, QString());
+    }
+    // The grids of the edited layers (the controller grid is never saved).
+    TEditMember grids;
+    grids.Name = QStringLiteral("network");
+    grids.Dirty = [this] { return FModel.AnyEdited(); };
+    grids.Post = [this] {
+        for (int layer : {OvikLayer::Node, OvikLayer::Link, OvikLayer::Tfdt})
+            if (TGridView *v = FGrids[layer - 1]) v->PostEdit();
+    };
+    FCore->Session().Add(grids);
+    FGrids[3]->setParent(this);
+    FGrids[3]->hide(); // the controller grid is kept but not shown
+}
+
+// One layer's grid with its model, its cell editors and (but for the controller
+// grid) its grid controller.
+TGridView *TFormOvikEditor::BuildLayerGrid(int layer)
+{
+    const QString grid = QStringLiteral("gtv") + QString::fromLatin1(kGridName[layer - 1]);
+    TGridColumns cols;
+    for (const TColDef &d : ColumnsOf(layer)) {
+        TGridColumn c(QString::fromLatin1(d.Name));
+        c.Key(grid + c.Name + QStringLiteral(".Caption")).W(d.Width);
+        if (d.Col == TOvikCol::Length) c.RO().Fmt(QStringLiteral(",0.m;-,0.m"));
+        if (d.Col == TOvikCol::Detail) c.Hidden().RO();
+        // Required before a save: node and detector ID, NAME, LAT, LNG; link ID, FNODE, TNODE.
+        if (d.Col != TOvikCol::Length && d.Col != TOvikCol::Detail) c.Req();
+        cols << c;
+    }
+    cols << TGridColumn(QStringLiteral("TMP_ID")).Hidden().RO() << TGridColumn(QStringLiteral("TMP_State")).Hidden().RO();
+    auto *model = new TGridModel(this);
+    model->SetColumns(cols);
+    model->SetPrimaryKeys({QStringLiteral("ID")});
+    auto *view = new TGridView;
+    view->setObjectName(grid);
+    view->SetGridModel(model);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view->SetEnterMovesToNextCell(true);
+    view->setTabKeyNavigation(true);
+    view->setMinimumHeight(22 * 6 + 30); // a header and at least five rows
+    if (const TGridStyle *selection = GridResources::Style(QStringLiteral("stlSelection"))) {
+        // selected rows keep the shared selection colour without the focus
+        QPalette pal = view->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::Highlight, selection->Background);
+            pal.setColor(group, QPalette::HighlightedText, selection->Text.isValid() ? selection->Text : QColor(Qt::black));
+        }
+        view->setPalette(pal);
+    }
+    const QList<TColDef> defs = ColumnsOf(layer);
+    for (int c = 0; c < defs.size(); ++c) {
+        const QString pattern = PatternOf(defs.at(c).Col);
+        if (pattern.isEmpty()) continue;
+        TRepositoryItem item;
+        item.Name = grid + cols.at(c).Name;
+        item.EditKind = TRepositoryItem::Mask;
+        item.Pattern = pattern;
+        // told once the editor has handled the key or the focus that left the cell
+        view->SetColumnDelegate(c, new TOvikCellDelegate(item, defs.at(c).Col, [this, layer, c] {
+            QMetaObject::invokeMethod(this, [this, layer, c] { RefuseCell(layer, c); }, Qt::QueuedConnection);
+        }, view));
+    }
+    FGrids[layer - 1] = view;
+    FGridModels[layer - 1] = model;
+    if (layer != OvikLayer::Tcdv) {
+        auto *ctrl = new TGridController(view, this);
+        ctrl->SetEditValueChanged([this, layer](int rec, int col) { GridEdited(layer, rec, col); });
+        connect(ctrl, &TGridController::EditedChanged, this, [this] { UpdateActions(); });
+        FGridController[layer - 1] = ctrl;
+    } else {
+        // The controller grid has no controller: an edit follows the same rule.
+        model->EditHook = [this, layer](int rec, int col) { GridEdited(layer, rec, col); };
+    }
+    connect(view, &TGridView::RecordDoubleClicked, this, [this, layer](int rec) {
+        Script(FModel.PanScript(layer, rec));
+    });
+    return view;
+}
+
+// The bar below the grids: the page's tools, the layer choice with its search, and
+// save, cancel and close, each button over its action.
+QHBoxLayout *TFormOvikEditor::BuildButtonBar()
+{
     auto *bar = new QHBoxLayout;
-    lay->addLayout(bar);
-    // A button of an action; `shown` false keeps the button hidden whatever the
-    // action's state (the action still runs when triggered).
-    auto button = [&](QAction *&act, const char *name, const QKeySequence &key = {}, bool shown = true) {
+    auto action = [this](QAction *&act, const char *name, const QKeySequence &key = {}) {
         act = new QAction(this);
         act->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) act->setShortcut(key);
         addAction(act);
-        auto *b = new QPushButton(this);
-        b->setObjectName(QStringLiteral("btn") + QString::fromLatin1(name).mid(3));
-        connect(b, &QPushButton::clicked, act, &QAction::trigger);
-        connect(act, &QAction::changed, b, [act, b, shown] {
-            b->setText(act->text());
-            b->setEnabled(act->isEnabled());
-            b->setVisible(shown && act->isVisible());
-        });
-        if (!shown) b->setVisible(false);
-        return b;
+        return act;
+    };
+    auto button = [this, &action](QAction *&act, const char *name, const QKeySequence &key = {}) {
+        return NewActionButton(this, action(act, name, key), true);
     };
     const bool admin = DM && DM->G_ADMIN_MODE;
     bar->addWidget(button(actWebViewRefresh, "actWebViewRefresh", QKeySequence(Qt::Key_F5)));
     bar->addWidget(button(actShowDevTool, "actShowDevTool", QKeySequence(Qt::Key_F12)));
-    // "노드링크갱신" is on the form but its button is never shown.
-    bar->addWidget(button(actSaveToJS, "actSaveToJS", {}, false));
+    // "노드링크갱신" is on the form but its button is never shown, whatever its
+    // action's state (the action still runs when triggered).
+    QPushButton *saveToJs = NewActionButton(this, action(actSaveToJS, "actSaveToJS"));
+    saveToJs->setVisible(false);
+    bar->addWidget(saveToJs);
     bar->addWidget(button(actGetTcdv, "actGetTcdv"));
     bar->addStretch();
     rgrpLayer = new QButtonGroup(this);
@@ -442,8 +471,7 @@ void TFormOvikEditor::Build()
     connect(actSave, &QAction::triggered, this, &TFormOvikEditor::Save);
     connect(actCancel, &QAction::triggered, this, &TFormOvikEditor::Reload);
     connect(actClose, &QAction::triggered, this, &QWidget::close);
-    setMinimumSize(900, 640);
-    resize(1280, 860);
+    return bar;
 }
 
 void TFormOvikEditor::Retranslate()
@@ -466,6 +494,11 @@ void TFormOvikEditor::Retranslate()
         TGridModel *m = FGridModels[layer - 1];
         for (int c = 0; c < m->ColumnCount(); ++c)
             if (!m->Column(c).CaptionKey.isEmpty()) m->SetCaption(c, t(m->Column(c).CaptionKey));
+        // A coordinate reads whole in the language's font, however many digits it has.
+        const QList<TColDef> defs = ColumnsOf(layer);
+        for (int c = 0; c < defs.size(); ++c)
+            if (defs.at(c).Col == TOvikCol::Lat || defs.at(c).Col == TOvikCol::Lng)
+                FGrids[layer - 1]->setColumnWidth(c, qMax(defs.at(c).Width, CoordinateWidth(FGrids[layer - 1])));
     }
 }
 

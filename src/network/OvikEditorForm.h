@@ -22,9 +22,11 @@
 class IMapBridge;
 class QAction;
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 class TGridController;
@@ -125,6 +127,9 @@ protected:
 
 private:
     void Build();
+    void BuildGrids(QSplitter *bottom);
+    TGridView *BuildLayerGrid(int layer);
+    QHBoxLayout *BuildButtonBar();
     void Retranslate();
     void UpdateActions();
     void RefreshGrid(int layer);

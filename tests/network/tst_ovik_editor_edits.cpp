@@ -15,10 +15,12 @@
 #include <functional>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTest>
 #include <QUrl>
 
 #include "CoreKitSupport.h"
+#include "DrawnText.h"
 #include "core/Quorval.h"
 #include "foundation/Cp949.h"
 #include "core/siLang.h"
@@ -144,14 +146,15 @@ private slots:
         QCOMPARE(js(QString("editLayer.hasLayer(nodeObj[%1]) && editLayer.hasLayer(linkObj[%2])").arg(nodeId, linkId)).toBool(),
                  true);
 
-        // The edit tool: the node dragged 0.001 degrees north-east, the link's first
+        // The edit tool: the node dragged a little over 0.001 degrees north-east (to a
+        // place whose coordinates have every digit a double gives), the link's first
         // vertex moved to 37.51, 127.01; then the tool's save.
         const QString edit = QString(R"JS(
           (function () { try {
             var handler = new L.EditToolbar.Edit(map, { featureGroup: editLayer });
             handler.enable();
             var n = nodeObj[%1], p = n.getLatLng();
-            var to = L.latLng(p.lat + 0.001, p.lng + 0.001);
+            var to = L.latLng(p.lat + 0.0012345678901234, p.lng + 0.0012345678901234);
             n.editing._move(to);
             n.editing._fireEdit();
             var line = linkObj[%2];
@@ -175,6 +178,28 @@ private slots:
         const TNetRow node = w->Model().Rows(OvikLayer::Node).at(nodeRow);
         QCOMPARE(node.Lat.toDouble(), lat);
         QCOMPARE(node.Lng.toDouble(), lng);
+        // The grid shows the moved node's coordinates whole, every digit of them, in
+        // both languages (not "37.5012345…").
+        QVERIFY2(node.Lat.size() >= 17 && node.Lng.size() >= 17, qPrintable(node.Lat + " " + node.Lng));
+        auto *nodeGrid = w->findChild<QTableView *>(QStringLiteral("gtvNode"));
+        QVERIFY(nodeGrid);
+        int gridRow = -1;
+        for (int r = 0; r < nodeGrid->model()->rowCount() && gridRow < 0; ++r)
+            if (nodeGrid->model()->index(r, 0).data().toString() == nodeId)
+                gridRow = r;
+        QVERIFY(gridRow >= 0);
+        for (int language : {int(TsiLangDispatcher::LangKorean), int(TsiLangDispatcher::LangEnglish)}) {
+            TsiLangDispatcher::instance()->SetActiveLanguage(language);
+            QCoreApplication::processEvents();
+            for (int c = 0; c < nodeGrid->model()->columnCount(); ++c) {
+                if (nodeGrid->isColumnHidden(c))
+                    continue;
+                const TDrawnCell cell = DrawnCell(nodeGrid, nodeGrid->model()->index(gridRow, c));
+                QVERIFY2(cell.Drawn == cell.Whole, qPrintable(QStringLiteral("language %1: \"%2\" reads \"%3\"")
+                                                                .arg(language).arg(cell.Whole, cell.Drawn)));
+            }
+        }
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).at(linkRow).State, QString("M"), 10000);
         QVERIFY2(w->Model().Rows(OvikLayer::Link).at(linkRow).Detail.startsWith("LINESTRING(127.01 37.51,"),
                  qPrintable(w->Model().Rows(OvikLayer::Link).at(linkRow).Detail));
