@@ -123,7 +123,28 @@ void TfrmTCDV_C_Control::BuildUi()
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
 
-    // "공통"
+    BuildCommonPage();
+    BuildAdditionalPage();
+
+    // --- bottom ------------------------------------------------------------------
+    lsbMsgList = new QListWidget(this);
+    lsbMsgList->setObjectName(QStringLiteral("lsbMsgList"));
+    lsbMsgList->setMaximumHeight(150);
+    root->addWidget(lsbMsgList);
+    auto *bottom = new QHBoxLayout();
+    cbxShowLog = ControlCheck(this, "cbxShowLog");
+    bottom->addWidget(cbxShowLog);
+    bottom->addStretch(1);
+    btnClose = ControlActionButton(actClose, this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    bottom->addWidget(btnClose);
+    root->addLayout(bottom);
+    connect(cbxShowLog, &QCheckBox::clicked, this, &TfrmTCDV_C_Control::cbxShowLogClick);
+}
+
+// The page "공통": operation, TOD/TRC, the control mode and the manual control commands.
+void TfrmTCDV_C_Control::BuildCommonPage()
+{
     auto *common = new QGridLayout(tsCommon);
     grpTcdvOpr = new TRadioGroup(tsCommon, 2);
     grpTcdvOpr->setObjectName(QStringLiteral("grpTcdvOpr"));
@@ -231,8 +252,11 @@ void TfrmTCDV_C_Control::BuildUi()
     }
     common->addWidget(grpTcdvMan, 2, 0, 1, 2);
     common->setRowStretch(3, 1);
+}
 
-    // "추가"
+// The page "추가": the firmware upgrade and the priority signal board.
+void TfrmTCDV_C_Control::BuildAdditionalPage()
+{
     auto *add = new QVBoxLayout(tsAdditional);
     grpFWUpgradeContainer = new QGroupBox(tsAdditional);
     grpFWUpgradeContainer->setObjectName(QStringLiteral("grpFWUpgradeContainer"));
@@ -312,21 +336,6 @@ void TfrmTCDV_C_Control::BuildUi()
         l->addLayout(btns, 3, 0, 1, 2);
     }
     add->addWidget(rgpPPCBoard, 1);
-
-    // --- bottom ------------------------------------------------------------------
-    lsbMsgList = new QListWidget(this);
-    lsbMsgList->setObjectName(QStringLiteral("lsbMsgList"));
-    lsbMsgList->setMaximumHeight(150);
-    root->addWidget(lsbMsgList);
-    auto *bottom = new QHBoxLayout();
-    cbxShowLog = ControlCheck(this, "cbxShowLog");
-    bottom->addWidget(cbxShowLog);
-    bottom->addStretch(1);
-    btnClose = ControlActionButton(actClose, this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bottom->addWidget(btnClose);
-    root->addLayout(bottom);
-    connect(cbxShowLog, &QCheckBox::clicked, this, &TfrmTCDV_C_Control::cbxShowLogClick);
 }
 
 void TfrmTCDV_C_Control::Retranslate()

@@ -180,6 +180,8 @@ protected:
 
 private:
     void BuildUi();
+    void BuildCommonPage();
+    void BuildAdditionalPage();
     void Retranslate();
     void FormShow();
     void ReadRunInputs();

@@ -213,8 +213,32 @@ void TfrmTCDV_M::BuildUi()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(2);
+    root->addWidget(BuildTopPanel());
 
-    // Top panel.
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    root->addLayout(middle, 1);
+    middle->addWidget(BuildMapPhasePanel());
+
+    // Basic status labels; the detail panel holds the rest.
+    const QStringList all = TLcMonitorModel::LabelNames();
+    auto *simple = new QGroupBox(this);
+    simple->setObjectName(QStringLiteral("grpLCSimpleInfo"));
+    simple->setFixedWidth(219);
+    AddStatusLabels(simple, all.mid(0, 20));
+    middle->addWidget(simple);
+    middle->addWidget(BuildDetailPanel(all));
+    middle->addStretch(1);
+
+    root->addWidget(BuildMemoPanel());
+
+    FCore = new TWindowCore(this, kLcMonitorTable, [this] { Retranslate(); });
+    FCore->Lang()->Retranslate();
+}
+
+// The top panel: the group, the intersection number with its picker and the event history button.
+QWidget *TfrmTCDV_M::BuildTopPanel()
+{
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("pnlTop"));
     top->setFixedHeight(58);
@@ -266,13 +290,12 @@ void TfrmTCDV_M::BuildUi()
     tl->addWidget(lblTCDV_NAME);
     tl->addStretch();
     tl->addWidget(btnShowEventHistory);
-    root->addWidget(top);
+    return top;
+}
 
-    auto *middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    root->addLayout(middle, 1);
-
-    // Left: map and phase grid.
+// Left: the map view with its controls, the phase grid and the LSU ring view.
+QWidget *TfrmTCDV_M::BuildMapPhasePanel()
+{
     auto *left = new QWidget(this);
     left->setObjectName(QStringLiteral("pnlLeft"));
     left->setFixedWidth(353);
@@ -359,48 +382,46 @@ void TfrmTCDV_M::BuildUi()
     gtvRing->hide();
     pl->addWidget(gtvRing);
     ll->addWidget(gpPhaseInfo, 1);
-    middle->addWidget(left);
+    return left;
+}
 
-    // Basic status labels and the detail labels.
-    auto makeLabels = [this](QGroupBox *box, const QStringList &names) {
-        auto *gl = new QGridLayout(box);
-        gl->setSpacing(1);
-        int row = 0;
-        for (const QString &n : names) {
-            auto *cap = new QLabel(box);
-            cap->setObjectName(QStringLiteral("cap_") + n);
-            cap->setStyleSheet(QStringLiteral("background:#E9E9F3; border:1px solid #7F9DB9"));
-            FCaptionLabels.insert(n, cap);
-            gl->addWidget(cap, row, 0);
-            if (n == QLatin1String("pgbFwModuleDgIdx")) {
-                pgbFwModuleDgIdx = new QProgressBar(box);
-                pgbFwModuleDgIdx->setObjectName(n);
-                pgbFwModuleDgIdx->setRange(0, 0);
-                pgbFwModuleDgIdx->setValue(0);
-                pgbFwModuleDgIdx->setTextVisible(true);
-                gl->addWidget(pgbFwModuleDgIdx, row, 1);
-            } else {
-                auto *val = new QLabel(box);
-                val->setObjectName(n);
-                val->setTextFormat(Qt::PlainText); // stored and received texts show as written
-                val->setWordWrap(true);             // a long mode text takes a second line, never cut
-                val->setAutoFillBackground(true);
-                val->setStyleSheet(QStringLiteral("background:#FFFFFF; border:1px solid #7F9DB9"));
-                FValueLabels.insert(n, val);
-                gl->addWidget(val, row, 1);
-            }
-            ++row;
+// A caption and a value label per name, one row each (the firmware module's index is a progress bar).
+void TfrmTCDV_M::AddStatusLabels(QGroupBox *box, const QStringList &names)
+{
+    auto *gl = new QGridLayout(box);
+    gl->setSpacing(1);
+    int row = 0;
+    for (const QString &n : names) {
+        auto *cap = new QLabel(box);
+        cap->setObjectName(QStringLiteral("cap_") + n);
+        cap->setStyleSheet(QStringLiteral("background:#E9E9F3; border:1px solid #7F9DB9"));
+        FCaptionLabels.insert(n, cap);
+        gl->addWidget(cap, row, 0);
+        if (n == QLatin1String("pgbFwModuleDgIdx")) {
+            pgbFwModuleDgIdx = new QProgressBar(box);
+            pgbFwModuleDgIdx->setObjectName(n);
+            pgbFwModuleDgIdx->setRange(0, 0);
+            pgbFwModuleDgIdx->setValue(0);
+            pgbFwModuleDgIdx->setTextVisible(true);
+            gl->addWidget(pgbFwModuleDgIdx, row, 1);
+        } else {
+            auto *val = new QLabel(box);
+            val->setObjectName(n);
+            val->setTextFormat(Qt::PlainText); // stored and received texts show as written
+            val->setWordWrap(true);             // a long mode text takes a second line, never cut
+            val->setAutoFillBackground(true);
+            val->setStyleSheet(QStringLiteral("background:#FFFFFF; border:1px solid #7F9DB9"));
+            FValueLabels.insert(n, val);
+            gl->addWidget(val, row, 1);
         }
-        gl->setRowStretch(row, 1);
-    };
-    const QStringList all = TLcMonitorModel::LabelNames();
-    auto *simple = new QGroupBox(this);
-    simple->setObjectName(QStringLiteral("grpLCSimpleInfo"));
-    simple->setFixedWidth(219);
-    makeLabels(simple, all.mid(0, 20));
-    middle->addWidget(simple);
+        ++row;
+    }
+    gl->setRowStretch(row, 1);
+}
 
-    // Detail panel: the hot-spot bar folds and unfolds it.
+// Detail panel: the hot-spot bar folds and unfolds it.
+QWidget *TfrmTCDV_M::BuildDetailPanel(const QStringList &all)
+{
     pnlDetailInfo = new QWidget(this);
     pnlDetailInfo->setObjectName(QStringLiteral("pnlDetailInfo"));
     auto *dpl = new QHBoxLayout(pnlDetailInfo);
@@ -422,14 +443,14 @@ void TfrmTCDV_M::BuildUi()
     dl->setContentsMargins(0, 0, 0, 0);
     auto *info1 = new QGroupBox(detail);
     info1->setObjectName(QStringLiteral("grpLCInfo1"));
-    makeLabels(info1, all.mid(20, 15));
+    AddStatusLabels(info1, all.mid(20, 15));
     auto *spill = new QGroupBox(detail);
     spill->setObjectName(QStringLiteral("grpSpillback"));
-    makeLabels(spill, all.mid(35, 4));
+    AddStatusLabels(spill, all.mid(35, 4));
     auto *expand = new QGroupBox(detail);
     expand->setObjectName(QStringLiteral("grpExpandInfo"));
     grpExpandInfo = expand;
-    makeLabels(expand, all.mid(39));
+    AddStatusLabels(expand, all.mid(39));
     dl->addWidget(info1, 0, 0, 2, 1);
     dl->addWidget(spill, 0, 1);
     dl->addWidget(expand, 1, 1);
@@ -480,10 +501,12 @@ void TfrmTCDV_M::BuildUi()
     sbl->addWidget(gtvSpillback);
     dl->addWidget(sbBox, 4, 0, 1, 2, Qt::AlignLeft);
     dl->setRowStretch(5, 1);
-    middle->addWidget(pnlDetailInfo);
-    middle->addStretch(1);
+    return pnlDetailInfo;
+}
 
-    // Memo.
+// The comments memo and its save button.
+QWidget *TfrmTCDV_M::BuildMemoPanel()
+{
     auto *memo = new QWidget(this);
     memo->setObjectName(QStringLiteral("pnlMemo"));
     memo->setFixedHeight(66);
@@ -512,10 +535,7 @@ void TfrmTCDV_M::BuildUi()
     mel->addWidget(lblMemo);
     mel->addWidget(edtMemo, 1);
     mel->addWidget(save);
-    root->addWidget(memo);
-
-    FCore = new TWindowCore(this, kLcMonitorTable, [this] { Retranslate(); });
-    FCore->Lang()->Retranslate();
+    return memo;
 }
 
 void TfrmTCDV_M::Retranslate()

@@ -124,6 +124,11 @@ protected:
 
 private:
     void BuildUi();
+    QWidget *BuildTopPanel();
+    QWidget *BuildMapPhasePanel();
+    void AddStatusLabels(QGroupBox *box, const QStringList &names);
+    QWidget *BuildDetailPanel(const QStringList &all);
+    QWidget *BuildMemoPanel();
     void Retranslate();
     void ShowIdentity();
     void ApplyLayoutByType();

@@ -132,6 +132,58 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
     pick->setObjectName("edtTCDVButton");
     connect(pick, &QAction::triggered, this, [this] { PickTCDV(); });
 
+    root->addWidget(BuildParameterPanel(), 3);
+    root->addLayout(BuildDirectionGrids(), 2);
+
+    // Row deletion by the grids' pop-up menus; any edit refreshes the actions.
+    actLinkQueueDel = new QAction(this);
+    actLinkQueueDel->setObjectName("actLinkQueueDel");
+    actSpillBackDel = new QAction(this);
+    actSpillBackDel->setObjectName("actSpillBackDel");
+    for (auto [view, action] : {std::pair{gtvLinkQueue, actLinkQueueDel}, std::pair{gtvSpillBack, actSpillBackDel}}) {
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        view->addAction(action);
+        connect(action, &QAction::triggered, this, [this, view] {
+            view->PostEdit();
+            if (view->FocusedRecord() >= 0)
+                DelNoAddExecute(view, view->GridModel()->StateIdx());
+            UpdateActions();
+        });
+        connect(view->GridModel(), &TGridModel::StateChanged, this, &TfrmTCDV_E_Algorithm::UpdateActions);
+    }
+
+    actInit = new QAction(this);
+    actInit->setObjectName("actInit");
+    connect(actSearch, &QAction::triggered, this, &TfrmTCDV_E_Algorithm::actSearchExecute);
+    connect(actInit, &QAction::triggered, this, &TfrmTCDV_E_Algorithm::actInitExecute);
+    connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
+    auto *bar = new QHBoxLayout;
+    btnSearch = BarButton(this, bar, "btnSearch", actSearch);
+    btnInit = BarButton(this, bar, "btnInit", actInit);
+    btnSave = BarButton(this, bar, "btnSave", actSave);
+    bar->addStretch(1);
+    btnClose = BarButton(this, bar, "btnClose", actClose);
+    root->addLayout(bar);
+
+    ClearPanel(true);
+    InitTableView_Without_KeyValue(LinkQueueModel(), LinkQueueModel()->StateIdx(), kPreparedRows);
+    InitTableView_Without_KeyValue(SpillBackModel(), SpillBackModel()->StateIdx(), kPreparedRows);
+    // The parameters and both grids are one member of the window's edit session:
+    // closing and another number ask while any of them holds edits.
+    TEditMember edits;
+    edits.Name = QStringLiteral("parameters");
+    edits.Dirty = [this] { return FContolsEdited || LinkQueueEdited() || SpillBackEdited(); };
+    edits.Post = [this] {
+        gtvLinkQueue->PostEdit();
+        gtvSpillBack->PostEdit();
+    };
+    Session().Add(edits);
+    InitLanguage();
+    UpdateActions();
+}
+
+QWidget *TfrmTCDV_E_Algorithm::BuildParameterPanel()
+{
     // The parameter panel: one group box per section, numbers and choices.
     pnlClient = new QWidget(this);
     pnlClient->setObjectName("pnlClient");
@@ -190,8 +242,11 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
     sbxClient->setFrameShape(QFrame::NoFrame);
     sbxClient->setWidget(pnlClient);
     sbxClient->setMinimumHeight(200);
-    root->addWidget(sbxClient, 3);
+    return sbxClient;
+}
 
+QHBoxLayout *TfrmTCDV_E_Algorithm::BuildDirectionGrids()
+{
     // The two direction grids.
     const QString dir = QStringLiteral("erTFDTSimpleDir");
     auto num = [](const char *name, int max) { return TGridColumn(name).Key(QString("gtv%1.Caption").arg(name)).W(80).Range(0, max); };
@@ -227,53 +282,7 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
     auto *grids = new QHBoxLayout;
     grids->addWidget(grpLinkQueue, 1);
     grids->addWidget(grpSpillBack, 2);
-    root->addLayout(grids, 2);
-
-    // Row deletion by the grids' pop-up menus; any edit refreshes the actions.
-    actLinkQueueDel = new QAction(this);
-    actLinkQueueDel->setObjectName("actLinkQueueDel");
-    actSpillBackDel = new QAction(this);
-    actSpillBackDel->setObjectName("actSpillBackDel");
-    for (auto [view, action] : {std::pair{gtvLinkQueue, actLinkQueueDel}, std::pair{gtvSpillBack, actSpillBackDel}}) {
-        view->setContextMenuPolicy(Qt::ActionsContextMenu);
-        view->addAction(action);
-        connect(action, &QAction::triggered, this, [this, view] {
-            view->PostEdit();
-            if (view->FocusedRecord() >= 0)
-                DelNoAddExecute(view, view->GridModel()->StateIdx());
-            UpdateActions();
-        });
-        connect(view->GridModel(), &TGridModel::StateChanged, this, &TfrmTCDV_E_Algorithm::UpdateActions);
-    }
-
-    actInit = new QAction(this);
-    actInit->setObjectName("actInit");
-    connect(actSearch, &QAction::triggered, this, &TfrmTCDV_E_Algorithm::actSearchExecute);
-    connect(actInit, &QAction::triggered, this, &TfrmTCDV_E_Algorithm::actInitExecute);
-    connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
-    auto *bar = new QHBoxLayout;
-    btnSearch = BarButton(this, bar, "btnSearch", actSearch);
-    btnInit = BarButton(this, bar, "btnInit", actInit);
-    btnSave = BarButton(this, bar, "btnSave", actSave);
-    bar->addStretch(1);
-    btnClose = BarButton(this, bar, "btnClose", actClose);
-    root->addLayout(bar);
-
-    ClearPanel(true);
-    InitTableView_Without_KeyValue(LinkQueueModel(), LinkQueueModel()->StateIdx(), kPreparedRows);
-    InitTableView_Without_KeyValue(SpillBackModel(), SpillBackModel()->StateIdx(), kPreparedRows);
-    // The parameters and both grids are one member of the window's edit session:
-    // closing and another number ask while any of them holds edits.
-    TEditMember edits;
-    edits.Name = QStringLiteral("parameters");
-    edits.Dirty = [this] { return FContolsEdited || LinkQueueEdited() || SpillBackEdited(); };
-    edits.Post = [this] {
-        gtvLinkQueue->PostEdit();
-        gtvSpillBack->PostEdit();
-    };
-    Session().Add(edits);
-    InitLanguage();
-    UpdateActions();
+    return grids;
 }
 
 void TfrmTCDV_E_Algorithm::Retranslate()

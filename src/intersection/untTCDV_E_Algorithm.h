@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,6 +69,10 @@ protected:
     void Retranslate() override;
 
 private:
+    // The parameter panel (one group box per section) in its scroll area.
+    QWidget *BuildParameterPanel();
+    // The link queue and spillback direction grids side by side.
+    QHBoxLayout *BuildDirectionGrids();
     void LoadPanel();
     void LoadGrid(TGridView *view, const QString &sql);
     TRtnBoolStr ValidatePanel();

@@ -92,6 +92,32 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
     lblTCDV_ID->setObjectName(QStringLiteral("lblTCDV_ID"));
     side->addWidget(lblTCDV_ID);
 
+    side->addWidget(BuildPhasePage(), 1);
+    side->addWidget(BuildDisplayPanel());
+
+    auto *btns = new QHBoxLayout;
+    btnSearch = new QPushButton(this);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnInit = new QPushButton(this);
+    btnInit->setObjectName(QStringLiteral("btnInit"));
+    btnSave = new QPushButton(this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btns->addWidget(btnSearch);
+    btns->addWidget(btnInit);
+    btns->addWidget(btnSave);
+    side->addLayout(btns);
+    lblHint = new QLabel(this);
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setWordWrap(true);
+    side->addWidget(lblHint);
+
+    BuildMapSide(root);
+    ConnectUi();
+}
+
+// The page of the plan class and its phases: the phase list and a button per phase and ring.
+QWidget *TfrmTCDV_E_PhaseMvmt::BuildPhasePage()
+{
     pgcMain = new QTabWidget(this);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
     auto *tab = new QWidget(pgcMain);
@@ -126,8 +152,12 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
         }
     tabLay->addLayout(buttons);
     pgcMain->addTab(tab, QString());
-    side->addWidget(pgcMain, 1);
+    return pgcMain;
+}
 
+// The movement pictures and the number boxes of the arrows' size, offsets and angle.
+QWidget *TfrmTCDV_E_PhaseMvmt::BuildDisplayPanel()
+{
     pnlDisplay = new QWidget(this);
     pnlDisplay->setObjectName(QStringLiteral("pnlDisplay"));
     auto *disp = new QGridLayout(pnlDisplay);
@@ -164,24 +194,12 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
         disp->addWidget(s, row, 1);
         ++row;
     }
-    side->addWidget(pnlDisplay);
+    return pnlDisplay;
+}
 
-    auto *btns = new QHBoxLayout;
-    btnSearch = new QPushButton(this);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnInit = new QPushButton(this);
-    btnInit->setObjectName(QStringLiteral("btnInit"));
-    btnSave = new QPushButton(this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btns->addWidget(btnSearch);
-    btns->addWidget(btnInit);
-    btns->addWidget(btnSave);
-    side->addLayout(btns);
-    lblHint = new QLabel(this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    lblHint->setWordWrap(true);
-    side->addWidget(lblHint);
-
+// The map side: the tools of the arrows, the developer tools, the reload and the map page.
+void TfrmTCDV_E_PhaseMvmt::BuildMapSide(QHBoxLayout *root)
+{
     auto *right = new QVBoxLayout;
     root->addLayout(right, 1);
     auto *tools = new QHBoxLayout;
@@ -217,7 +235,10 @@ void TfrmTCDV_E_PhaseMvmt::BuildUi()
     pnlMapView->setLayout(new QVBoxLayout);
     pnlMapView->layout()->setContentsMargins(0, 0, 0, 0);
     right->addWidget(pnlMapView, 1);
+}
 
+void TfrmTCDV_E_PhaseMvmt::ConnectUi()
+{
     connect(actDefault, &QAction::triggered, this, [this] { ToolMode(QStringLiteral("DEFAULT")); });
     connect(actMove, &QAction::triggered, this, [this] { ToolMode(QStringLiteral("MOVE")); });
     connect(actHeadRotation, &QAction::triggered, this, [this] { ToolMode(QStringLiteral("HEAD_ROTATION")); });

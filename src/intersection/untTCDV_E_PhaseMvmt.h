@@ -19,6 +19,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -131,6 +132,10 @@ protected:
 
 private:
     void BuildUi();
+    QWidget *BuildPhasePage();
+    QWidget *BuildDisplayPanel();
+    void BuildMapSide(QHBoxLayout *root);
+    void ConnectUi();
     void Retranslate();
     void ApplyAdminMode();
     void FillPlanClasses();

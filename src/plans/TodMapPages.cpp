@@ -85,108 +85,22 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     TodOutputMap::InitOutputMapGrid(FOutputs);
     TodOutputMap::InitLsuTypeGrid(FLsuTypes);
 
-    // ---- signal maps
+    BuildSignalMapPage(form, signalPage);
+    BuildOutputMapPage(form, outputPage);
+    BuildSession();
+    Retranslate();
+    UpdateFooters();
+}
+
+// The signal map page: the two ring grids side by side and the page's bar.
+void TTodMapPages::BuildSignalMapPage(QWidget *form, QWidget *signalPage)
+{
     auto *page = new QVBoxLayout(signalPage);
     auto *splitter = new QSplitter(Qt::Horizontal, signalPage);
     splitter->setObjectName(QStringLiteral("SplitterRing"));
     SplitterRing = splitter;
-    for (int ring = 1; ring <= 2; ++ring) {
-        TGridModel *m = RingModel(ring);
-        auto *box = new QWidget(splitter);
-        box->setObjectName(ring == 1 ? QStringLiteral("gbxRingA") : QStringLiteral("gbxRingB"));
-        auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        auto *view = new TGridView(box);
-        boxLayout->addWidget(view, 1);
-        auto *footer = new QHBoxLayout;
-        for (int k = 0; k < 2; ++k) {
-            auto *sum = new QLabel(box);
-            sum->setObjectName(QStringLiteral("lblRing%1%2Sum").arg(ring == 1 ? "A" : "B", k ? "Max" : "Min"));
-            sum->setAutoFillBackground(true);
-            footer->addWidget(sum);
-            FFooters[(ring - 1) * 2 + k] = sum;
-        }
-        footer->addStretch();
-        boxLayout->addLayout(footer);
-        view->setObjectName(ring == 1 ? QStringLiteral("gtvRingA") : QStringLiteral("gtvRingB"));
-        view->SetGridModel(m);
-        view->SetEnterMovesToNextCell(true);
-        view->SetIndicatorVisible(true);
-        m->CanEdit = [this, m](int rec, int col) { return !FCleared && TodSignalMap::RingCellEditable(*m, rec, col); };
-        // Typed lamp codes, MIN and MAX pass the rules of the controller type;
-        // a refused value keeps the cell as it was and says why.
-        auto *cells = new TRuleCellDelegate(form, view, this);
-        cells->TypedList = true;
-        cells->Apply = [this, m](int rec, int col, const QVariant &value) {
-            const TodSignalMap::TCellCheck c = TodSignalMap::EditRingCell(m, rec, col, value, FType);
-            return TCellRuleResult{c.Ok, c.Message, Tx(QStringLiteral("IDS_676"))};
-        };
-        // MIN and MAX take typed digits as they stand, so that a value past the
-        // range gets the rule's message instead of being cut by a number editor
-        cells->MakeEditor = [m](QWidget *parent, int, int col) -> QWidget * {
-            const QString name = m->Column(col).Name;
-            if (name != QLatin1String("INT_MINSPLIT") && name != QLatin1String("INT_MAXSPLIT"))
-                return nullptr;
-            auto *edit = new QLineEdit(parent);
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
-            return edit;
-        };
-        for (const QString &name : TodSignalMap::LampColumns() + QStringList{QStringLiteral("INT_MINSPLIT"), QStringLiteral("INT_MAXSPLIT")})
-            view->SetColumnDelegate(m->ColumnIndex(name), cells);
-        FRingDelegates[ring - 1] = cells;
-        connect(m, &QAbstractItemModel::modelReset, this, [this] { UpdateFooters(); });
-        connect(m, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooters(); });
-        m->EditHook = [m](int rec, int) {
-            m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx()));
-        };
-        m->StyleHook = [this, m](int rec, int col, int role) -> QVariant {
-            if (role != Qt::BackgroundRole && role != Qt::ForegroundRole)
-                return QVariant();
-            const TGridStyle *readOnly = GridResources::Style(QStringLiteral("stlReadOnly"));
-            const QColor readOnlyColour = readOnly && readOnly->Background.isValid() ? readOnly->Background
-                                                                                       : QColor(Qt::lightGray);
-            if (!FVirtual) {
-                const QString name = m->Columns().value(col).Name;
-                bool vehicle = false;
-                if (TodSignalMap::IsLampColumn(name, &vehicle)) {
-                    switch (TodSignalMap::LampPaint(m->Text(rec, col), FType, vehicle)) {
-                    case TodSignalMap::lpOff:
-                        if (role == Qt::ForegroundRole)
-                            return readOnlyColour;
-                        break;
-                    case TodSignalMap::lpGreen:
-                        if (role == Qt::BackgroundRole)
-                            return QColor(102, 204, 102);
-                        break;
-                    case TodSignalMap::lpAmber:
-                        if (role == Qt::BackgroundRole)
-                            return QColor(255, 204, 51);
-                        break;
-                    case TodSignalMap::lpRose:
-                        if (role == Qt::BackgroundRole)
-                            return QColor(255, 140, 170);
-                        break;
-                    case TodSignalMap::lpNone:
-                        break;
-                    }
-                } else if (role == Qt::BackgroundRole
-                           && (name == QLatin1String("INT_MINSPLIT") || name == QLatin1String("INT_MAXSPLIT"))
-                           && !TodSignalMap::RingCellEditable(*m, rec, col)) {
-                    return readOnlyColour;
-                }
-            }
-            if (role == Qt::BackgroundRole && m->Value(rec, QStringLiteral("INT_EOP")).toInt() == 1)
-                return QColor(220, 124, 124);
-            if (role == Qt::BackgroundRole && col == FHighlightColumn) {
-                const TGridStyle *selection = GridResources::Style(QStringLiteral("stlSelection"));
-                if (selection && selection->Background.isValid())
-                    return selection->Background;
-            }
-            return QVariant();
-        };
-        view->installEventFilter(new TRingFocusFilter(this, [this, ring] { SetFocusedGrid(ring == 1 ? rtARing : rtBRing); }));
-        (ring == 1 ? gtvRingA : gtvRingB) = view;
-    }
+    for (int ring = 1; ring <= 2; ++ring)
+        BuildRingGrid(form, splitter, ring);
     splitter->setStretchFactor(0, 51);
     splitter->setStretchFactor(1, 49);
     page->addWidget(splitter, 1);
@@ -225,8 +139,111 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     connect(actDispHorz, &QAction::triggered, this, [this] { SplitterRing->setOrientation(Qt::Horizontal); });
     connect(actDispVert, &QAction::triggered, this, [this] { SplitterRing->setOrientation(Qt::Vertical); });
     page->addLayout(bar);
+}
 
-    // ---- output map
+// One ring's grid with its footer of sums, its cell rules and its colours.
+void TTodMapPages::BuildRingGrid(QWidget *form, QSplitter *splitter, int ring)
+{
+    TGridModel *m = RingModel(ring);
+    auto *box = new QWidget(splitter);
+    box->setObjectName(ring == 1 ? QStringLiteral("gbxRingA") : QStringLiteral("gbxRingB"));
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new TGridView(box);
+    boxLayout->addWidget(view, 1);
+    auto *footer = new QHBoxLayout;
+    for (int k = 0; k < 2; ++k) {
+        auto *sum = new QLabel(box);
+        sum->setObjectName(QStringLiteral("lblRing%1%2Sum").arg(ring == 1 ? "A" : "B", k ? "Max" : "Min"));
+        sum->setAutoFillBackground(true);
+        footer->addWidget(sum);
+        FFooters[(ring - 1) * 2 + k] = sum;
+    }
+    footer->addStretch();
+    boxLayout->addLayout(footer);
+    view->setObjectName(ring == 1 ? QStringLiteral("gtvRingA") : QStringLiteral("gtvRingB"));
+    view->SetGridModel(m);
+    view->SetEnterMovesToNextCell(true);
+    view->SetIndicatorVisible(true);
+    m->CanEdit = [this, m](int rec, int col) { return !FCleared && TodSignalMap::RingCellEditable(*m, rec, col); };
+    // Typed lamp codes, MIN and MAX pass the rules of the controller type;
+    // a refused value keeps the cell as it was and says why.
+    auto *cells = new TRuleCellDelegate(form, view, this);
+    cells->TypedList = true;
+    cells->Apply = [this, m](int rec, int col, const QVariant &value) {
+        const TodSignalMap::TCellCheck c = TodSignalMap::EditRingCell(m, rec, col, value, FType);
+        return TCellRuleResult{c.Ok, c.Message, Tx(QStringLiteral("IDS_676"))};
+    };
+    // MIN and MAX take typed digits as they stand, so that a value past the
+    // range gets the rule's message instead of being cut by a number editor
+    cells->MakeEditor = [m](QWidget *parent, int, int col) -> QWidget * {
+        const QString name = m->Column(col).Name;
+        if (name != QLatin1String("INT_MINSPLIT") && name != QLatin1String("INT_MAXSPLIT"))
+            return nullptr;
+        auto *edit = new QLineEdit(parent);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
+        return edit;
+    };
+    for (const QString &name : TodSignalMap::LampColumns() + QStringList{QStringLiteral("INT_MINSPLIT"), QStringLiteral("INT_MAXSPLIT")})
+        view->SetColumnDelegate(m->ColumnIndex(name), cells);
+    FRingDelegates[ring - 1] = cells;
+    connect(m, &QAbstractItemModel::modelReset, this, [this] { UpdateFooters(); });
+    connect(m, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooters(); });
+    m->EditHook = [m](int rec, int) {
+        m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx()));
+    };
+    m->StyleHook = [this, m](int rec, int col, int role) -> QVariant {
+        if (role != Qt::BackgroundRole && role != Qt::ForegroundRole)
+            return QVariant();
+        const TGridStyle *readOnly = GridResources::Style(QStringLiteral("stlReadOnly"));
+        const QColor readOnlyColour = readOnly && readOnly->Background.isValid() ? readOnly->Background
+                                                                                   : QColor(Qt::lightGray);
+        if (!FVirtual) {
+            const QString name = m->Columns().value(col).Name;
+            bool vehicle = false;
+            if (TodSignalMap::IsLampColumn(name, &vehicle)) {
+                switch (TodSignalMap::LampPaint(m->Text(rec, col), FType, vehicle)) {
+                case TodSignalMap::lpOff:
+                    if (role == Qt::ForegroundRole)
+                        return readOnlyColour;
+                    break;
+                case TodSignalMap::lpGreen:
+                    if (role == Qt::BackgroundRole)
+                        return QColor(102, 204, 102);
+                    break;
+                case TodSignalMap::lpAmber:
+                    if (role == Qt::BackgroundRole)
+                        return QColor(255, 204, 51);
+                    break;
+                case TodSignalMap::lpRose:
+                    if (role == Qt::BackgroundRole)
+                        return QColor(255, 140, 170);
+                    break;
+                case TodSignalMap::lpNone:
+                    break;
+                }
+            } else if (role == Qt::BackgroundRole
+                       && (name == QLatin1String("INT_MINSPLIT") || name == QLatin1String("INT_MAXSPLIT"))
+                       && !TodSignalMap::RingCellEditable(*m, rec, col)) {
+                return readOnlyColour;
+            }
+        }
+        if (role == Qt::BackgroundRole && m->Value(rec, QStringLiteral("INT_EOP")).toInt() == 1)
+            return QColor(220, 124, 124);
+        if (role == Qt::BackgroundRole && col == FHighlightColumn) {
+            const TGridStyle *selection = GridResources::Style(QStringLiteral("stlSelection"));
+            if (selection && selection->Background.isValid())
+                return selection->Background;
+        }
+        return QVariant();
+    };
+    view->installEventFilter(new TRingFocusFilter(this, [this, ring] { SetFocusedGrid(ring == 1 ? rtARing : rtBRing); }));
+    (ring == 1 ? gtvRingA : gtvRingB) = view;
+}
+
+// The output map page: the output grid, the LSU type row and the page's bar.
+void TTodMapPages::BuildOutputMapPage(QWidget *form, QWidget *outputPage)
+{
     auto *out = new QVBoxLayout(outputPage);
     gtvInOutPed = new TGridView(outputPage);
     gtvInOutPed->setObjectName(QStringLiteral("gtvInOutPed"));
@@ -318,9 +335,6 @@ TTodMapPages::TTodMapPages(QWidget *form, QWidget *signalPage, QWidget *outputPa
     outBar->addStretch();
     out->addLayout(outBar);
     actInOutPedSave->setEnabled(false);
-    BuildSession();
-    Retranslate();
-    UpdateFooters();
 }
 
 void TTodMapPages::SearchPage(const std::function<void()> &reloadPage)

@@ -111,6 +111,9 @@ private:
     void SearchPage(const std::function<void()> &reloadPage);
     void RingCommand(int ring, const std::function<void(TGridModel *, TGridView *)> &command);
     // The ring commands, their shortcuts and the popup menus (TodRingGrids.cpp).
+    void BuildSignalMapPage(QWidget *form, QWidget *signalPage);
+    void BuildRingGrid(QWidget *form, QSplitter *splitter, int ring);
+    void BuildOutputMapPage(QWidget *form, QWidget *outputPage);
     void BuildRingCommands(QAction *exportRings);
     // Copy, paste and cut: the open cell editor's own while one is open.
     void RingClipboardCommand(int ring, char command);

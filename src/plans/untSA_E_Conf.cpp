@@ -133,6 +133,44 @@ TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
     for (QAction *a : {actWebViewRefresh, actShowDevTool})
         a->setShortcutContext(Qt::WindowShortcut);
 
+    BuildPanels();
+    BuildGrids();
+
+    connect(actSASearch, &QAction::triggered, this, [this] { actSASearchExecute(); });
+    connect(actSAAdd, &QAction::triggered, this, [this] { actSAAddExecute(); });
+    connect(actSADelete, &QAction::triggered, this, [this] { FSACtrl->DeleteRecord(); });
+    connect(actSASave, &QAction::triggered, this, [this] { actSASaveExecute(); });
+    connect(actLCReset, &QAction::triggered, this, [this] { actLCResetExecute(); });
+    connect(actLCSearch, &QAction::triggered, this, [this] { actLCSearchExecute(); });
+    connect(actLCSave, &QAction::triggered, this, [this] { actLCSaveExecute(); });
+    connect(actWebViewRefresh, &QAction::triggered, this, [this] {
+        if (FPage && DM)
+            FPage->Load(DM->G_MIN_URL);
+    });
+    connect(actShowDevTool, &QAction::triggered, this, [this] {
+        if (FPage)
+            FPage->ShowDevTools();
+    });
+
+    // Refresh and developer tools only for the administrator.
+    const bool admin = DM && DM->G_ADMIN_MODE;
+    for (QAction *a : {actWebViewRefresh, actShowDevTool}) {
+        a->setVisible(admin);
+        a->setEnabled(admin);
+    }
+
+    if (SaConfHost().MakePage) {
+        FPage = SaConfHost().MakePage(this, pnlMapView);
+        if (FPage)
+            FPage->SetMapViewInit([this] { InitMapPage(); });
+    }
+    BuildSession();
+    InitLanguage();
+    UpdateActions();
+}
+
+void TfrmSA_E_Conf::BuildPanels()
+{
     // Lists: groups left; members over the ungrouped intersections in the middle;
     // the map right.
     auto *root = new QVBoxLayout(this);
@@ -181,7 +219,10 @@ TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
     bh->addStretch();
     bh->addWidget(NewActionButton(bottom, "btnClose", actClose, true));
     root->addWidget(bottom);
+}
 
+void TfrmSA_E_Conf::BuildGrids()
+{
     // Group list: number (1 up) and name, both required.
     FSAModel = new TGridModel(this);
     FSAModel->SetColumns({TGridColumn("SA_NO").Key("gtvSAListSA_NO.Caption").W(70).Range(1, 32767).Req(),
@@ -229,38 +270,6 @@ TfrmSA_E_Conf::TfrmSA_E_Conf(QWidget *owner) : TfrmBase(owner)
     gtvLCList->viewport()->setAcceptDrops(true);
     gtvSAList->viewport()->installEventFilter(this);
     gtvSAList->viewport()->setAcceptDrops(true);
-
-    connect(actSASearch, &QAction::triggered, this, [this] { actSASearchExecute(); });
-    connect(actSAAdd, &QAction::triggered, this, [this] { actSAAddExecute(); });
-    connect(actSADelete, &QAction::triggered, this, [this] { FSACtrl->DeleteRecord(); });
-    connect(actSASave, &QAction::triggered, this, [this] { actSASaveExecute(); });
-    connect(actLCReset, &QAction::triggered, this, [this] { actLCResetExecute(); });
-    connect(actLCSearch, &QAction::triggered, this, [this] { actLCSearchExecute(); });
-    connect(actLCSave, &QAction::triggered, this, [this] { actLCSaveExecute(); });
-    connect(actWebViewRefresh, &QAction::triggered, this, [this] {
-        if (FPage && DM)
-            FPage->Load(DM->G_MIN_URL);
-    });
-    connect(actShowDevTool, &QAction::triggered, this, [this] {
-        if (FPage)
-            FPage->ShowDevTools();
-    });
-
-    // Refresh and developer tools only for the administrator.
-    const bool admin = DM && DM->G_ADMIN_MODE;
-    for (QAction *a : {actWebViewRefresh, actShowDevTool}) {
-        a->setVisible(admin);
-        a->setEnabled(admin);
-    }
-
-    if (SaConfHost().MakePage) {
-        FPage = SaConfHost().MakePage(this, pnlMapView);
-        if (FPage)
-            FPage->SetMapViewInit([this] { InitMapPage(); });
-    }
-    BuildSession();
-    InitLanguage();
-    UpdateActions();
 }
 
 TfrmSA_E_Conf::~TfrmSA_E_Conf() = default;

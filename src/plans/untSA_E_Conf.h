@@ -123,6 +123,8 @@ private:
     void UpdateActions();
     TRtnBoolStr ValidateGroups(bool dupCheck);
     bool NoGroupShown();
+    void BuildPanels();
+    void BuildGrids();
     void BuildSession();
     void SaveAll();
     // A group row focused by the operator: members with unsaved edits ask first.
