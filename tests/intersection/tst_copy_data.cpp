@@ -329,6 +329,42 @@ private slots:
         Exec("DELETE FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 901");
     }
 
+    // The Copy and Close buttons keep their own captions and wait, disabled, while a
+    // copy asks and writes; a click on Copy runs the copy.
+    void buttonsWaitForTheCopy()
+    {
+        Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 901");
+        Exec("DELETE FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 901");
+        TFormCopyInt w;
+        w.show();
+        const QString copyCaption = w.btnCopy->text(), closeCaption = w.btnCloseWindow->text();
+        QVERIFY(!copyCaption.isEmpty());
+        QVERIFY(!closeCaption.isEmpty());
+        QVERIFY(w.btnCopy->isEnabled());
+        QVERIFY(w.btnCloseWindow->isEnabled());
+        w.nedtSrc->setText("1");
+        w.nedtDest->setText("901");
+        w.edtNewName->setText("신규");
+        for (int k : {2, 12})
+            w.btnOptions[k - 1]->click();
+        ScriptedMsgDlg boxes;
+        QList<bool> enabledAtQuestion;
+        boxes.setResponderForTest([&](const TMsgDlgRequest &) {
+            if (enabledAtQuestion.isEmpty())
+                enabledAtQuestion << w.btnCopy->isEnabled() << w.btnCloseWindow->isEnabled();
+            return int(mrYes);
+        });
+        w.btnCopy->click();
+        QCOMPARE(enabledAtQuestion, (QList<bool>{false, false}));
+        QCOMPARE(Column("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 901"), QStringList{"신규"});
+        QVERIFY(w.btnCopy->isEnabled());
+        QVERIFY(w.btnCloseWindow->isEnabled());
+        QCOMPARE(w.btnCopy->text(), copyCaption);
+        QCOMPARE(w.btnCloseWindow->text(), closeCaption);
+        Exec("DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 901");
+        Exec("DELETE FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 901");
+    }
+
     void ticksFollowTheButtons()
     {
         TFormCopyGroup w;
