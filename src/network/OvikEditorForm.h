@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVector>
 #include <QWidget>
@@ -141,6 +142,19 @@ private:
     QString FLayerFailure; // the layer file that failed after the last committed save
     // The stored layers to the page in pieces (see TOvikEditorModel::LayerHandover).
     void StartLayerHandover();
+    // The pieces made from Reload on, while the page loads (the layers they are of,
+    // whether they came, and the hand-over that waits for them).
+    void PrepareLayerHandover();
+    struct TPreparedLayers
+    {
+        int Id = 0;
+        QString Node, Link;
+        int Offset = 0, Port = 0;
+        QStringList Scripts;
+        bool Ready = false; // the pieces came
+        bool Open = false;  // not yet taken by a hand-over
+        int Round = 0;      // the hand-over waiting for them
+    } FPrepared;
     void LayerHandoverReady(int round, QStringList scripts);
     void PumpLayerHandover(int round);
     bool FHandingOver = false;   // scripts wait in FHandover until the layers are given
