@@ -751,11 +751,6 @@ void TFormOvikEditor::MapViewInit()
     UpdateActions();
 }
 
-void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error)
-{
-    LoaderDone(layer, rows, {}, script, error);
-}
-
 void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
                                  const QString &error)
 {

@@ -88,10 +88,9 @@ public:
     void MapViewInit();
     // A loader's result (user-interface thread): the rows of a layer and the page
     // script to run, or the loader's error (shown; the layer's loading ends).
-    void LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error);
-    // The same with the grid's records of the rows laid out on the loader's worker
+    // The grid's records of the rows come laid out on the loader's worker
     // (RecordMaker): the grid takes them as they are, so a city's 100,000 links
-    // are not laid out on the window's thread.
+    // are not laid out on the window's thread (without them, they are laid out here).
     using TLayerRecords = QVector<QVector<QVariant>>;
     void LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
                     const QString &error);
