@@ -668,6 +668,38 @@ namespace {
 constexpr qsizetype kLayerPieceBytes = 128 * 1024;
 } // namespace
 
+void TFormOvikEditor::PrepareLayerHandover()
+{
+    // The pieces are made while the page loads: the page takes them once it is
+    // initialised (StartLayerHandover), if the layers are still the ones made.
+    const int id = ++FPrepared.Id;
+    FPrepared.Node = DM ? DM->G_NodeGeoJson : QString();
+    FPrepared.Link = DM ? DM->G_LinkGeoJson : QString();
+    FPrepared.Offset = DM ? qMin<int>(DM->G_NODE_MAXZOOM_OFFSET, DM->G_LINK_MAXZOOM_OFFSET) + 2 : 6;
+    FPrepared.Port = DM ? DM->G_APP_CTRL_PORT : 0;
+    FPrepared.Scripts.clear();
+    FPrepared.Ready = false;
+    FPrepared.Round = 0;
+    FPrepared.Open = true;
+    QPointer<TFormOvikEditor> self = this;
+    QThread *t = QThread::create([self, id, node = FPrepared.Node, link = FPrepared.Link, offset = FPrepared.Offset,
+                                  port = FPrepared.Port] {
+        QStringList scripts = TOvikEditorModel::LayerHandover(node, link, offset, port, kLayerPieceBytes);
+        QMetaObject::invokeMethod(qApp, [self, id, scripts = std::move(scripts)]() mutable {
+            if (!self || self->FPrepared.Id != id) return;
+            if (self->FPrepared.Round) {
+                self->FPrepared.Open = false;
+                self->LayerHandoverReady(self->FPrepared.Round, std::move(scripts));
+                return;
+            }
+            self->FPrepared.Scripts = std::move(scripts);
+            self->FPrepared.Ready = true;
+        }, Qt::QueuedConnection);
+    });
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+}
+
 void TFormOvikEditor::StartLayerHandover()
 {
     // Parsing and writing the stored layers again for the page takes seconds at a
@@ -680,6 +712,18 @@ void TFormOvikEditor::StartLayerHandover()
     const QString link = DM ? DM->G_LinkGeoJson : QString();
     const int offset = DM ? qMin<int>(DM->G_NODE_MAXZOOM_OFFSET, DM->G_LINK_MAXZOOM_OFFSET) + 2 : 6;
     const int port = DM ? DM->G_APP_CTRL_PORT : 0;
+    // the pieces made while the page loaded, when they are of these layers
+    if (FPrepared.Open && !FPrepared.Round && FPrepared.Offset == offset && FPrepared.Port == port
+        && FPrepared.Node == node && FPrepared.Link == link) {
+        if (FPrepared.Ready) {
+            FPrepared.Open = false;
+            LayerHandoverReady(round, std::exchange(FPrepared.Scripts, {}));
+        } else {
+            FPrepared.Round = round; // taken when they come
+        }
+        return;
+    }
+    FPrepared.Open = false;
     QPointer<TFormOvikEditor> self = this;
     QThread *t = QThread::create([self, round, node, link, offset, port] {
         QStringList scripts = TOvikEditorModel::LayerHandover(node, link, offset, port, kLayerPieceBytes);
@@ -738,11 +782,6 @@ void TFormOvikEditor::MapViewInit()
     if (EditorHostRef().StartLoaders) EditorHostRef().StartLoaders(this);
     Script(QStringLiteral(" map.createPane(\"paneTfdt\").style.zIndex = 430; "));
     UpdateActions();
-}
-
-void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error)
-{
-    LoaderDone(layer, rows, {}, script, error);
 }
 
 void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
@@ -928,6 +967,7 @@ void TFormOvikEditor::Reload()
     FHandingOver = false;
     FHandover.clear();
     ++FHandoverRound;
+    PrepareLayerHandover();
     if (FPage) {
         FPage->SetIsLoading(true);
         FPage->Load(DM ? DM->G_OVIK_EDITOR_URL : QString());

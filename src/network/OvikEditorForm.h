@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVector>
 #include <QWidget>
@@ -89,10 +90,9 @@ public:
     void MapViewInit();
     // A loader's result (user-interface thread): the rows of a layer and the page
     // script to run, or the loader's error (shown; the layer's loading ends).
-    void LoaderDone(int layer, const QList<TNetRow> &rows, const QString &script, const QString &error);
-    // The same with the grid's records of the rows laid out on the loader's worker
+    // The grid's records of the rows come laid out on the loader's worker
     // (RecordMaker): the grid takes them as they are, so a city's 100,000 links
-    // are not laid out on the window's thread.
+    // are not laid out on the window's thread (without them, they are laid out here).
     using TLayerRecords = QVector<QVector<QVariant>>;
     void LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
                     const QString &error);
@@ -146,6 +146,19 @@ private:
     QString FLayerFailure; // the layer file that failed after the last committed save
     // The stored layers to the page in pieces (see TOvikEditorModel::LayerHandover).
     void StartLayerHandover();
+    // The pieces made from Reload on, while the page loads (the layers they are of,
+    // whether they came, and the hand-over that waits for them).
+    void PrepareLayerHandover();
+    struct TPreparedLayers
+    {
+        int Id = 0;
+        QString Node, Link;
+        int Offset = 0, Port = 0;
+        QStringList Scripts;
+        bool Ready = false; // the pieces came
+        bool Open = false;  // not yet taken by a hand-over
+        int Round = 0;      // the hand-over waiting for them
+    } FPrepared;
     void LayerHandoverReady(int round, QStringList scripts);
     void PumpLayerHandover(int round);
     bool FHandingOver = false;   // scripts wait in FHandover until the layers are given

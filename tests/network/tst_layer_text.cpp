@@ -18,6 +18,12 @@
 // realloc do when they get a large block another way after an mmap that failed.
 // While `gErrnoAfterGrowth` is on, every allocation past 1 MB that succeeds leaves
 // errno ENOMEM behind, as such a call may.
+// (A sanitizer's own allocator stands in the C library's place: there the rows that
+// need this one are skipped.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LAYER_TEXT_NO_ALLOCATOR 1
+#endif
+#ifndef LAYER_TEXT_NO_ALLOCATOR
 extern "C" void *__libc_malloc(size_t size);
 extern "C" void *__libc_realloc(void *ptr, size_t size);
 namespace {
@@ -30,6 +36,11 @@ void *LeaveErrno(void *p, size_t size)
 } // namespace
 extern "C" void *malloc(size_t size) { return LeaveErrno(__libc_malloc(size), size); }
 extern "C" void *realloc(void *ptr, size_t size) { return LeaveErrno(__libc_realloc(ptr, size), size); }
+#else
+namespace {
+std::atomic<bool> gErrnoAfterGrowth{false};
+}
+#endif
 
 class TstLayerText : public QObject
 {
@@ -59,6 +70,9 @@ void TstLayerText::cityLayerReadBack()
     QFETCH(int, features);
     QFETCH(bool, onWorker);
     QFETCH(bool, errnoLeft);
+#ifdef LAYER_TEXT_NO_ALLOCATOR
+    if (errnoLeft) QSKIP("the sanitizer's allocator takes the place of the one this row needs");
+#endif
     // Each feature: a road name of two Hangul syllables, 가 (CP949 B0 A1, U+AC00) and
     // 나 (B3 AA, U+B098), and three points; the expected text is written beside it.
     QByteArray stored("{\"type\":\"FeatureCollection\",\"features\":[");

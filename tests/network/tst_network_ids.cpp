@@ -36,6 +36,7 @@
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
 #include "core/FileDialogService.h"
+#include "core/GridModel.h"
 #include "core/GridView.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
@@ -827,28 +828,35 @@ private slots:
         QTest::addColumn<QString>("renumber");     // the drawn row's number typed after the duplicate box, or empty
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("expected"); // the table after the save
+        // the node grid once the loaders answered: ID|NAME|LAT|LNG|state, the drawn
+        // rows above the stored ones, an operation that waited for its row applied
+        QTest::addColumn<QStringList>("grid");
+        const QStringList storedGrid{"15|시청앞|37.5|127.1|N", "16|East \"gate\"|37.6|127.2|N", "17||37.7|127.3|N"};
         const QString nodes = QString::fromLatin1(kNodes);
         QTest::newRow("node drawn")
             << QString() << 1 << 2 << QStringList{"1", "", "37.45", "127.05", "", "1"} << QString() << nodes
-            << QStringList{"1|drawn|37.45|127.05", "15|시청앞|37.5|127.1", "16|East \"gate\"|37.6|127.2", "17||37.7|127.3"};
+            << QStringList{"1|drawn|37.45|127.05", "15|시청앞|37.5|127.1", "16|East \"gate\"|37.6|127.2", "17||37.7|127.3"}
+            << QStringList{"1||37.45|127.05|I"} + storedGrid;
         QTest::newRow("node drawn under a stored node's number")
             << "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES ('1', 'first', 37.4, 127.0)" << 1 << 2
             << QStringList{"1", "", "37.45", "127.05", "", "1"} << "18" << nodes
             << QStringList{"1|first|37.4|127", "15|시청앞|37.5|127.1", "16|East \"gate\"|37.6|127.2", "17||37.7|127.3",
-                           "18|drawn|37.45|127.05"};
+                           "18|drawn|37.45|127.05"}
+            << QStringList{"1||37.45|127.05|I", "1|first|37.4|127|N"} + storedGrid;
         QTest::newRow("stored node moved")
             << QString() << 1 << 3 << QStringList{"", "", "37.65", "127.25", "", "16"} << QString() << nodes
-            << QStringList{"15|시청앞|37.5|127.1", "16|East \"gate\"|37.65|127.25", "17||37.7|127.3"};
+            << QStringList{"15|시청앞|37.5|127.1", "16|East \"gate\"|37.65|127.25", "17||37.7|127.3"}
+            << QStringList{"15|시청앞|37.5|127.1|N", "16|East \"gate\"|37.65|127.25|M", "17||37.7|127.3|N"};
         QTest::newRow("stored link deleted")
             << QString() << 2 << 4 << QStringList{"11", "16", "17", "12000.5", "LINESTRING(127.2 37.6,127.3 37.7)", "11"}
             << QString() << "SELECT L.LINK_ID, COUNT(D.NUM) FROM SCS_M_LINK L LEFT JOIN SCS_M_LINK_DETAIL D "
                             "ON D.LINK_ID = L.LINK_ID GROUP BY L.LINK_ID ORDER BY L.LINK_ID"
-            << QStringList{"10|3"};
+            << QStringList{"10|3"} << storedGrid;
         QTest::newRow("stored link reshaped")
             << QString() << 2 << 3 << QStringList{"11", "16", "17", "13000.4", "LINESTRING(127.2 37.6,127.25 37.66,127.3 37.7)", "11"}
             << QString() << "SELECT LINK_ID, LINK_LENGTH, (SELECT COUNT(*) FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = L.LINK_ID) "
                             "FROM SCS_M_LINK L ORDER BY LINK_ID"
-            << QStringList{"10|14000|3", "11|13000|3"};
+            << QStringList{"10|14000|3", "11|13000|3"} << storedGrid;
     }
     void drawnBeforeLoadersAnswer()
     {
@@ -859,6 +867,7 @@ private slots:
         QFETCH(QString, renumber);
         QFETCH(QString, table);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, grid);
         if (!stored.isEmpty())
             QVERIFY(TestDb::runScript(kDb, stored));
         TakeStoredLayers();
@@ -889,6 +898,14 @@ private slots:
                                      && page->All().contains("window.loadEndEx(\"tfdt\"); "),
                                  30000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QStringList shown;
+        const TGridModel *nodeGrid = w->GridModel(OvikLayer::Node);
+        for (int rec = 0; rec < nodeGrid->RecordCount(); ++rec) {
+            QStringList cells;
+            for (int c = 0; c < 4; ++c) cells << nodeGrid->Text(rec, c);
+            shown << cells.join('|') + '|' + nodeGrid->State(rec);
+        }
+        QCOMPARE(shown, grid);
         // a drawn node is named in the grid, as the operator does before saving
         const QList<TNetRow> &rows = w->Model().Rows(OvikLayer::Node);
         if (operation == 2) {
