@@ -571,13 +571,99 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
     return ok;
 }
 
-static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
-                              QString *error, const TWorkbookProgress &progress, bool *stopped)
+namespace {
+
+// One workbook being written through libxlsxwriter: its formats, the sheets made,
+// the first write the library refused, the rows written so far.
+struct TWorkbookWriter
 {
-    const TXlsxWriterApi *x = XlsxWriterApi(error);
-    if (!x)
-        return false;
-    const QByteArray path = QFile::encodeName(fileName);
+    const TXlsxWriterApi *x = nullptr;
+    QString FileName;
+    const TWorkbookProgress &Progress;
+    bool *Stopped = nullptr;
+    lxw_workbook *Wb = nullptr;
+    lxw_format *Head = nullptr;
+    lxw_format *Cell = nullptr;
+    // Cells of numbers and dates: the bordered cell with a number format, one
+    // format per number format text.
+    QHash<QString, lxw_format *> NumberFormats;
+    QList<QByteArray> FormatTexts; // live until the workbook is closed
+    QStringList PictureNames;
+    QList<QByteArray> Keep; // picture bytes live until the workbook is closed
+    qint64 Written = 0;     // body rows, for the progress
+    // The first write the library refuses ends the workbook: its reason, naming the
+    // sheet and the cell, is the error, and nothing is put in the target's place.
+    QString Failure;
+    QSet<QByteArray> SheetNames;
+
+    TWorkbookWriter(const TXlsxWriterApi *api, const QString &fileName, const TWorkbookProgress &progress,
+                    bool *stopped)
+        : x(api), FileName(fileName), Progress(progress), Stopped(stopped)
+    {
+    }
+
+    bool Create(const QList<TWorkbookSheet> &sheets, QString *error);
+    lxw_format *NumberFormat(const QString &format);
+    bool Refused(lxw_error rc, const QByteArray &sheetName, lxw_row_t row, lxw_col_t col);
+    bool Abandon(QString *error);
+    lxw_worksheet *AddSheet(const QByteArray &name);
+    bool WriteSheet(int index, const TWorkbookSheet &page, bool active);
+    bool WritePicture(const TWorkbookSheet &page, lxw_worksheet *ws, const QByteArray &name);
+    bool Close(QString *error);
+};
+
+// One table written over a sheet, and over further sheets when it is longer
+// than one.
+class TTableWriter
+{
+public:
+    TTableWriter(TWorkbookWriter &book, const TXlsxTable &table, const QString &baseName)
+        : w(book), x(book.x), FTable(table), FBaseName(baseName),
+          FColumnFormats(ColumnsOf(table), {nullptr, nullptr})
+    {
+    }
+
+    bool Start(lxw_worksheet *ws, const QByteArray &name)
+    {
+        lxw_row_t body = 0;
+        if (!WriteHead(ws, name, &body))
+            return false;
+        FPlaces.append({0, ws, name, body});
+        return true;
+    }
+    bool WriteRows(const TXlsxTable &part);
+    bool WriteMerges();
+    qint64 Done() const { return FDone; }
+
+private:
+    // Where the table's rows went: from table row First on, sheet Ws from row Body.
+    struct TPlace
+    {
+        qint64 First;
+        lxw_worksheet *Ws;
+        QByteArray Name;
+        lxw_row_t Body;
+    };
+
+    bool WriteHead(lxw_worksheet *to, const QByteArray &toName, lxw_row_t *below);
+    lxw_format *FormatOf(bool ownFormats, int c, const QString &fmt, bool date);
+    bool WriteCell(lxw_worksheet *to, const QByteArray &toName, const TXlsxTable &part, int r, lxw_row_t at, int c);
+    bool NextSheet(qint64 first);
+
+    TWorkbookWriter &w;
+    const TXlsxWriterApi *x;
+    const TXlsxTable &FTable;
+    QString FBaseName;
+    // The cell format of a column's numbers and of its dates, found once.
+    QList<std::array<lxw_format *, 2>> FColumnFormats;
+    QList<TPlace> FPlaces;
+    QByteArray FText;
+    qint64 FDone = 0; // body rows of this table written
+};
+
+bool TWorkbookWriter::Create(const QList<TWorkbookSheet> &sheets, QString *error)
+{
+    const QByteArray path = QFile::encodeName(FileName);
     // Rows go out to the sheet as they are written, their texts inline, instead of
     // being held whole with a table of every text until the workbook is closed: a
     // hundred thousand rows are written and packed in about half the time. Cells
@@ -587,304 +673,332 @@ static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookShee
     options.constant_memory = std::none_of(sheets.cbegin(), sheets.cend(), [](const TWorkbookSheet &s) {
         return s.Table && !s.Table->Merges.isEmpty();
     });
-    lxw_workbook *wb = x->workbook_new_opt(path.constData(), &options);
-    if (!wb) {
+    Wb = x->workbook_new_opt(path.constData(), &options);
+    if (!Wb) {
         if (error)
-            *error = QStringLiteral("cannot create %1").arg(fileName);
+            *error = QStringLiteral("cannot create %1").arg(FileName);
         return false;
     }
-    lxw_format *head = x->workbook_add_format(wb);
-    lxw_format *cell = x->workbook_add_format(wb);
-    if (!head || !cell) {
-        x->lxw_workbook_free(wb);
+    Head = x->workbook_add_format(Wb);
+    Cell = x->workbook_add_format(Wb);
+    if (!Head || !Cell) {
+        x->lxw_workbook_free(Wb);
         if (error)
-            *error = QStringLiteral("%1: no memory for the workbook's formats").arg(fileName);
+            *error = QStringLiteral("%1: no memory for the workbook's formats").arg(FileName);
         return false;
     }
-    x->format_set_bold(head);
-    x->format_set_align(head, LXW_ALIGN_CENTER);
-    x->format_set_align(head, LXW_ALIGN_VERTICAL_CENTER);
-    x->format_set_border(head, LXW_BORDER_THIN);
-    x->format_set_bg_color(head, 0xEDEDED);
-    x->format_set_border(cell, LXW_BORDER_THIN);
-    // Cells of numbers and dates: the bordered cell with a number format, one
-    // format per number format text.
-    QHash<QString, lxw_format *> numberFormats;
-    QList<QByteArray> formatTexts; // live until the workbook is closed
-    auto numberFormat = [&](const QString &format) {
-        if (format.isEmpty())
-            return cell;
-        lxw_format *&f = numberFormats[format];
-        if (!f) {
-            f = x->workbook_add_format(wb);
-            if (!f) // no memory: the plain cell (the number stays a number)
-                return cell;
-            x->format_set_border(f, LXW_BORDER_THIN);
-            formatTexts.append(format.toUtf8());
-            x->format_set_num_format(f, formatTexts.last().constData());
-        }
-        return f;
-    };
+    x->format_set_bold(Head);
+    x->format_set_align(Head, LXW_ALIGN_CENTER);
+    x->format_set_align(Head, LXW_ALIGN_VERTICAL_CENTER);
+    x->format_set_border(Head, LXW_BORDER_THIN);
+    x->format_set_bg_color(Head, 0xEDEDED);
+    x->format_set_border(Cell, LXW_BORDER_THIN);
+    return true;
+}
 
-    QStringList pictureNames;
-    QList<QByteArray> keep; // picture bytes live until the workbook is closed
-    qint64 written = 0;     // body rows, for the progress
-    // The first write the library refuses ends the workbook: its reason, naming the
-    // sheet and the cell, is the error, and nothing is put in the target's place.
-    QString failure;
-    auto refused = [&](lxw_error rc, const QByteArray &sheetName, lxw_row_t row, lxw_col_t col) {
-        if (rc == LXW_NO_ERROR)
-            return false;
-        if (failure.isEmpty())
-            failure = QStringLiteral("%1: sheet \"%2\", cell %3: %4")
-                          .arg(fileName, QString::fromUtf8(sheetName), XlsxCellName(int(row) + 1, int(col) + 1),
-                               QString::fromUtf8(x->lxw_strerror(rc)));
-        return true;
-    };
-    auto abandon = [&] {
-        x->lxw_workbook_free(wb);
-        if (error)
-            *error = failure;
+lxw_format *TWorkbookWriter::NumberFormat(const QString &format)
+{
+    if (format.isEmpty())
+        return Cell;
+    lxw_format *&f = NumberFormats[format];
+    if (!f) {
+        f = x->workbook_add_format(Wb);
+        if (!f) // no memory: the plain cell (the number stays a number)
+            return Cell;
+        x->format_set_border(f, LXW_BORDER_THIN);
+        FormatTexts.append(format.toUtf8());
+        x->format_set_num_format(f, FormatTexts.last().constData());
+    }
+    return f;
+}
+
+bool TWorkbookWriter::Refused(lxw_error rc, const QByteArray &sheetName, lxw_row_t row, lxw_col_t col)
+{
+    if (rc == LXW_NO_ERROR)
         return false;
-    };
-    QSet<QByteArray> sheetNames;
-    auto addSheet = [&](const QByteArray &name) -> lxw_worksheet * {
-        lxw_worksheet *ws = sheetNames.contains(name) ? nullptr : x->workbook_add_worksheet(wb, name.constData());
-        if (!ws && failure.isEmpty())
-            failure = QStringLiteral("%1: the sheet name \"%2\" is not accepted").arg(fileName, QString::fromUtf8(name));
-        sheetNames.insert(name);
-        return ws;
-    };
-    for (int sheet = 0; sheet < sheets.size(); ++sheet) {
-        const TWorkbookSheet &page = sheets[sheet];
-        const QString baseName = page.Name.isEmpty() ? QStringLiteral("Sheet%1").arg(sheet + 1) : page.Name.left(31);
-        QByteArray name = baseName.toUtf8();
-        lxw_worksheet *ws = addSheet(name);
-        if (!ws)
-            return abandon();
-        if (sheet == activeSheet)
-            x->worksheet_activate(ws);
-        if (page.Table) {
-            const TXlsxTable &table = *page.Table;
-            // The header rows (bands, captions) and the column widths of a sheet of
-            // this table; the row below them.
-            auto writeHead = [&](lxw_worksheet *to, const QByteArray &toName, lxw_row_t *below) {
-                lxw_row_t row = 0;
-                if (!table.Bands.isEmpty()) {
-                    lxw_col_t col = 0;
-                    for (const auto &band : table.Bands) {
-                        const QByteArray text = band.first.toUtf8();
-                        const lxw_error rc =
-                            band.second > 1
-                                ? x->worksheet_merge_range(to, row, col, row, lxw_col_t(col + band.second - 1),
-                                                           text.constData(), head)
-                                : x->worksheet_write_string(to, row, col, text.constData(), head);
-                        if (refused(rc, toName, row, col))
-                            return false;
-                        col = lxw_col_t(col + band.second);
-                    }
-                    ++row;
-                }
-                for (int c = 0; c < table.Header.size(); ++c) {
-                    const QByteArray text = table.Header[c].toUtf8();
-                    if (refused(x->worksheet_write_string(to, row, lxw_col_t(c), text.constData(), head), toName, row,
-                                lxw_col_t(c)))
-                        return false;
-                }
-                for (int c = 0; c < ColumnsOf(table); ++c)
-                    if (refused(x->worksheet_set_column(to, lxw_col_t(c), lxw_col_t(c), ColumnChars(table, c), nullptr),
-                                toName, 0, lxw_col_t(c)))
-                        return false;
-                if (!table.Header.isEmpty())
-                    ++row;
-                *below = row;
-                return true;
-            };
-            lxw_row_t body = 0;
-            if (!writeHead(ws, name, &body))
-                return abandon();
-            // The cell format of a column's numbers and of its dates, found once.
-            const QString none;
-            QList<std::array<lxw_format *, 2>> columnFormats(ColumnsOf(table), {nullptr, nullptr});
-            auto formatOf = [&](bool ownFormats, int c, const QString &fmt, bool date) {
-                if (ownFormats || c >= columnFormats.size())
-                    return numberFormat(XlsxNumberFormat(fmt, date));
-                lxw_format *&f = columnFormats[c][date ? 1 : 0];
-                if (!f)
-                    f = numberFormat(XlsxNumberFormat(fmt, date));
-                return f;
-            };
-            QByteArray text;
-            // One cell of row r of `part` (the table, or rows handed over after it)
-            // at row `at` of sheet `to`: its value typed when it stands for a number
-            // or a date, else its text as a string (never a formula), empty as a blank.
-            auto write = [&](lxw_worksheet *to, const QByteArray &toName, const TXlsxTable &part, int r, lxw_row_t at,
-                             int c) {
-                const QString &s = part.Rows.at(r).at(c);
-                const QVariantList *values = r < part.Values.size() ? &part.Values.at(r) : nullptr;
-                const QVariant &v = values && c < values->size() ? values->at(c) : kNoValue;
-                const bool ownFormats = r < part.CellFormats.size();
-                const QStringList &formats = ownFormats ? part.CellFormats.at(r) : table.Formats;
-                const QString &fmt = c < formats.size() ? formats.at(c) : none;
-                double d = 0;
-                lxw_error rc;
-                if (v.isValid() && XlsxCellValue(v, fmt, &d))
-                    rc = x->worksheet_write_number(to, at, lxw_col_t(c), d, formatOf(ownFormats, c, fmt, IsDateValue(v)));
-                else if (s.isEmpty())
-                    rc = x->worksheet_write_blank(to, at, lxw_col_t(c), cell);
-                else {
-                    text = s.toUtf8();
-                    rc = x->worksheet_write_string(to, at, lxw_col_t(c), text.constData(), cell);
-                }
-                return !refused(rc, toName, at, lxw_col_t(c));
-            };
-            // Where the table's rows went: from table row First on, sheet Ws from row Body.
-            struct TPlace
-            {
-                qint64 First;
-                lxw_worksheet *Ws;
-                QByteArray Name;
-                lxw_row_t Body;
-            };
-            QList<TPlace> places{{0, ws, name, body}};
-            // A table longer than a sheet goes on over further sheets, each with the
-            // same header, named after the first with its number: "Events (2)".
-            auto nextSheet = [&](qint64 first) {
-                const QString number = QStringLiteral(" (%1)").arg(places.size() + 1);
-                const QByteArray more = (baseName.left(31 - number.size()) + number).toUtf8();
-                lxw_worksheet *to = addSheet(more);
-                lxw_row_t below = 0;
-                if (!to || !writeHead(to, more, &below))
-                    return false;
-                places.append({first, to, more, below});
-                return true;
-            };
-            qint64 done = 0; // body rows of this table written
-            auto writeRows = [&](const TXlsxTable &part) {
-                for (int r = 0; r < part.Rows.size(); ++r) {
-                    if (places.last().Body + (done - places.last().First) >= lxw_row_t(LXW_ROW_MAX)
-                        && !nextSheet(done))
-                        return false;
-                    const TPlace &at = places.last();
-                    const lxw_row_t row = lxw_row_t(at.Body + (done - at.First));
-                    for (int c = 0; c < part.Rows.at(r).size(); ++c)
-                        if (!write(at.Ws, at.Name, part, r, row, c))
-                            return false;
-                    ++done;
-                    if (progress && done % 1000 == 0 && !progress(written + done)) {
-                        *stopped = true;
-                        return false;
-                    }
-                }
-                return true;
-            };
-            bool going = writeRows(table);
-            TXlsxTable part;
-            while (going && page.More) {
-                part.Rows.clear();
-                part.Values.clear();
-                part.CellFormats.clear();
-                if (!page.More(&part)) {
-                    *stopped = true;
-                    break;
-                }
-                if (part.Rows.isEmpty())
-                    break;
-                going = writeRows(part);
-            }
-            if (*stopped) {
-                x->lxw_workbook_free(wb);
+    if (Failure.isEmpty())
+        Failure = QStringLiteral("%1: sheet \"%2\", cell %3: %4")
+                      .arg(FileName, QString::fromUtf8(sheetName), XlsxCellName(int(row) + 1, int(col) + 1),
+                           QString::fromUtf8(x->lxw_strerror(rc)));
+    return true;
+}
+
+bool TWorkbookWriter::Abandon(QString *error)
+{
+    x->lxw_workbook_free(Wb);
+    if (error)
+        *error = Failure;
+    return false;
+}
+
+lxw_worksheet *TWorkbookWriter::AddSheet(const QByteArray &name)
+{
+    lxw_worksheet *ws = SheetNames.contains(name) ? nullptr : x->workbook_add_worksheet(Wb, name.constData());
+    if (!ws && Failure.isEmpty())
+        Failure = QStringLiteral("%1: the sheet name \"%2\" is not accepted").arg(FileName, QString::fromUtf8(name));
+    SheetNames.insert(name);
+    return ws;
+}
+
+// The header rows (bands, captions) and the column widths of a sheet of this
+// table; the row below them.
+bool TTableWriter::WriteHead(lxw_worksheet *to, const QByteArray &toName, lxw_row_t *below)
+{
+    lxw_row_t row = 0;
+    if (!FTable.Bands.isEmpty()) {
+        lxw_col_t col = 0;
+        for (const auto &band : FTable.Bands) {
+            const QByteArray text = band.first.toUtf8();
+            const lxw_error rc = band.second > 1 ? x->worksheet_merge_range(to, row, col, row,
+                                                                            lxw_col_t(col + band.second - 1),
+                                                                            text.constData(), w.Head)
+                                                 : x->worksheet_write_string(to, row, col, text.constData(), w.Head);
+            if (w.Refused(rc, toName, row, col))
                 return false;
-            }
-            if (!going)
-                return abandon();
-            for (const QRect &merge : table.Merges) {
-                if (merge.top() < 0 || merge.top() >= table.Rows.size() || merge.left() < 0
-                    || merge.left() >= table.Rows[merge.top()].size())
-                    continue;
-                // The sheet that holds the merge's top row; a merge is cut at that sheet's end.
-                int p = int(places.size()) - 1;
-                while (p > 0 && places.at(p).First > merge.top())
-                    --p;
-                const TPlace &at = places.at(p);
-                const lxw_row_t top = lxw_row_t(at.Body + (merge.top() - at.First));
-                const lxw_row_t bottom = qMin(lxw_row_t(at.Body + (merge.bottom() - at.First)), lxw_row_t(LXW_ROW_MAX - 1));
-                if (bottom > top || merge.right() > merge.left())
-                    if (refused(x->worksheet_merge_range(at.Ws, top, lxw_col_t(merge.left()), bottom,
-                                                         lxw_col_t(merge.right()), "", cell),
-                                at.Name, top, lxw_col_t(merge.left())))
-                        return abandon();
-                // the merged cell's value, typed as any other
-                if (!write(at.Ws, at.Name, table, merge.top(), top, merge.left()))
-                    return abandon();
-            }
-            written += done;
+            col = lxw_col_t(col + band.second);
         }
-        if (page.Picture && !page.Picture->Image.isNull()) {
-            const TWorkbookPicture &p = *page.Picture;
-            // The sheet's columns and rows keep their default size where the picture
-            // lies (a table on the same sheet widens only its own columns, so a
-            // picture is best given a sheet of its own); the picture is scaled so
-            // that it ends exactly at the top-left corner of (ToRow, ToCol).
-            double widthPx = 0;
-            for (int c = p.FromCol; c < p.ToCol; ++c) {
-                widthPx += page.Table && c - 1 < ColumnsOf(*page.Table)
-                               ? qRound(ColumnChars(*page.Table, c - 1) * 7 + 5)
-                               : kDefaultColumnPx;
-            }
-            const double heightPx = qMax(0, p.ToRow - p.FromRow) * kDefaultRowPx;
-            QImage image = p.Image.convertToFormat(QImage::Format_ARGB32);
-            image.setDotsPerMeterX(3780); // 96 dpi: the scale below is in screen pixels
-            image.setDotsPerMeterY(3780);
-            QByteArray png;
-            {
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                image.save(&buffer, "PNG");
-            }
-            keep.append(png);
-            lxw_image_options opt{};
-            // libxlsxwriter reads the picture's resolution back from the PNG
-            // (3780 dots per metre is 96.012 dpi) and scales by 96 / dpi.
-            const double dpi = 3780 * 0.0254;
-            // A hundred-thousandth of a pixel more keeps a product such as
-            // 359.99999999 from ending a row short (libxlsxwriter would take the whole
-            // last row as an offset); it is far below the unit of an offset.
-            opt.x_scale = (widthPx + 1e-5) / image.width() * dpi / 96;
-            opt.y_scale = (heightPx + 1e-5) / image.height() * dpi / 96;
-            opt.object_position = LXW_OBJECT_MOVE_AND_SIZE;
-            const QByteArray descr = p.Name.toUtf8();
-            keep.append(descr);
-            opt.description = const_cast<char *>(keep.last().constData());
-            const lxw_error rc = x->worksheet_insert_image_buffer_opt(
-                ws, lxw_row_t(p.FromRow - 1), lxw_col_t(p.FromCol - 1),
-                reinterpret_cast<const unsigned char *>(keep[keep.size() - 2].constData()),
-                size_t(keep[keep.size() - 2].size()), &opt);
-            if (refused(rc, name, lxw_row_t(p.FromRow - 1), lxw_col_t(p.FromCol - 1)))
-                return abandon();
-            pictureNames.append(p.Name);
+        ++row;
+    }
+    for (int c = 0; c < FTable.Header.size(); ++c) {
+        const QByteArray text = FTable.Header[c].toUtf8();
+        if (w.Refused(x->worksheet_write_string(to, row, lxw_col_t(c), text.constData(), w.Head), toName, row,
+                      lxw_col_t(c)))
+            return false;
+    }
+    for (int c = 0; c < ColumnsOf(FTable); ++c)
+        if (w.Refused(x->worksheet_set_column(to, lxw_col_t(c), lxw_col_t(c), ColumnChars(FTable, c), nullptr), toName,
+                      0, lxw_col_t(c)))
+            return false;
+    if (!FTable.Header.isEmpty())
+        ++row;
+    *below = row;
+    return true;
+}
+
+lxw_format *TTableWriter::FormatOf(bool ownFormats, int c, const QString &fmt, bool date)
+{
+    if (ownFormats || c >= FColumnFormats.size())
+        return w.NumberFormat(XlsxNumberFormat(fmt, date));
+    lxw_format *&f = FColumnFormats[c][date ? 1 : 0];
+    if (!f)
+        f = w.NumberFormat(XlsxNumberFormat(fmt, date));
+    return f;
+}
+
+// One cell of row r of `part` (the table, or rows handed over after it) at row
+// `at` of sheet `to`: its value typed when it stands for a number or a date, else
+// its text as a string (never a formula), empty as a blank.
+bool TTableWriter::WriteCell(lxw_worksheet *to, const QByteArray &toName, const TXlsxTable &part, int r, lxw_row_t at,
+                             int c)
+{
+    static const QString none;
+    const QString &s = part.Rows.at(r).at(c);
+    const QVariantList *values = r < part.Values.size() ? &part.Values.at(r) : nullptr;
+    const QVariant &v = values && c < values->size() ? values->at(c) : kNoValue;
+    const bool ownFormats = r < part.CellFormats.size();
+    const QStringList &formats = ownFormats ? part.CellFormats.at(r) : FTable.Formats;
+    const QString &fmt = c < formats.size() ? formats.at(c) : none;
+    double d = 0;
+    lxw_error rc;
+    if (v.isValid() && XlsxCellValue(v, fmt, &d))
+        rc = x->worksheet_write_number(to, at, lxw_col_t(c), d, FormatOf(ownFormats, c, fmt, IsDateValue(v)));
+    else if (s.isEmpty())
+        rc = x->worksheet_write_blank(to, at, lxw_col_t(c), w.Cell);
+    else {
+        FText = s.toUtf8();
+        rc = x->worksheet_write_string(to, at, lxw_col_t(c), FText.constData(), w.Cell);
+    }
+    return !w.Refused(rc, toName, at, lxw_col_t(c));
+}
+
+// A table longer than a sheet goes on over further sheets, each with the same
+// header, named after the first with its number: "Events (2)".
+bool TTableWriter::NextSheet(qint64 first)
+{
+    const QString number = QStringLiteral(" (%1)").arg(FPlaces.size() + 1);
+    const QByteArray more = (FBaseName.left(31 - number.size()) + number).toUtf8();
+    lxw_worksheet *to = w.AddSheet(more);
+    lxw_row_t below = 0;
+    if (!to || !WriteHead(to, more, &below))
+        return false;
+    FPlaces.append({first, to, more, below});
+    return true;
+}
+
+bool TTableWriter::WriteRows(const TXlsxTable &part)
+{
+    for (int r = 0; r < part.Rows.size(); ++r) {
+        if (FPlaces.last().Body + (FDone - FPlaces.last().First) >= lxw_row_t(LXW_ROW_MAX) && !NextSheet(FDone))
+            return false;
+        const TPlace &at = FPlaces.last();
+        const lxw_row_t row = lxw_row_t(at.Body + (FDone - at.First));
+        for (int c = 0; c < part.Rows.at(r).size(); ++c)
+            if (!WriteCell(at.Ws, at.Name, part, r, row, c))
+                return false;
+        ++FDone;
+        if (w.Progress && FDone % 1000 == 0 && !w.Progress(w.Written + FDone)) {
+            *w.Stopped = true;
+            return false;
         }
     }
-    // Stopped before the workbook is packed: nothing is written.
-    if (progress && !progress(written)) {
-        *stopped = true;
-        x->lxw_workbook_free(wb);
+    return true;
+}
+
+bool TTableWriter::WriteMerges()
+{
+    for (const QRect &merge : FTable.Merges) {
+        if (merge.top() < 0 || merge.top() >= FTable.Rows.size() || merge.left() < 0
+            || merge.left() >= FTable.Rows[merge.top()].size())
+            continue;
+        // The sheet that holds the merge's top row; a merge is cut at that sheet's end.
+        int p = int(FPlaces.size()) - 1;
+        while (p > 0 && FPlaces.at(p).First > merge.top())
+            --p;
+        const TPlace &at = FPlaces.at(p);
+        const lxw_row_t top = lxw_row_t(at.Body + (merge.top() - at.First));
+        const lxw_row_t bottom = qMin(lxw_row_t(at.Body + (merge.bottom() - at.First)), lxw_row_t(LXW_ROW_MAX - 1));
+        if (bottom > top || merge.right() > merge.left())
+            if (w.Refused(x->worksheet_merge_range(at.Ws, top, lxw_col_t(merge.left()), bottom,
+                                                   lxw_col_t(merge.right()), "", w.Cell),
+                          at.Name, top, lxw_col_t(merge.left())))
+                return false;
+        // the merged cell's value, typed as any other
+        if (!WriteCell(at.Ws, at.Name, FTable, merge.top(), top, merge.left()))
+            return false;
+    }
+    return true;
+}
+
+// One sheet of the list: its table (over further sheets when it is long), then
+// its picture. False when a write was refused or the progress stopped the work
+// (*Stopped).
+bool TWorkbookWriter::WriteSheet(int index, const TWorkbookSheet &page, bool active)
+{
+    const QString baseName = page.Name.isEmpty() ? QStringLiteral("Sheet%1").arg(index + 1) : page.Name.left(31);
+    const QByteArray name = baseName.toUtf8();
+    lxw_worksheet *ws = AddSheet(name);
+    if (!ws)
+        return false;
+    if (active)
+        x->worksheet_activate(ws);
+    if (page.Table) {
+        TTableWriter table(*this, *page.Table, baseName);
+        if (!table.Start(ws, name))
+            return false;
+        bool going = table.WriteRows(*page.Table);
+        TXlsxTable part;
+        while (going && page.More) {
+            part.Rows.clear();
+            part.Values.clear();
+            part.CellFormats.clear();
+            if (!page.More(&part)) {
+                *Stopped = true;
+                break;
+            }
+            if (part.Rows.isEmpty())
+                break;
+            going = table.WriteRows(part);
+        }
+        if (*Stopped || !going || !table.WriteMerges())
+            return false;
+        Written += table.Done();
+    }
+    return WritePicture(page, ws, name);
+}
+
+bool TWorkbookWriter::WritePicture(const TWorkbookSheet &page, lxw_worksheet *ws, const QByteArray &name)
+{
+    if (!page.Picture || page.Picture->Image.isNull())
+        return true;
+    const TWorkbookPicture &p = *page.Picture;
+    // The sheet's columns and rows keep their default size where the picture
+    // lies (a table on the same sheet widens only its own columns, so a
+    // picture is best given a sheet of its own); the picture is scaled so
+    // that it ends exactly at the top-left corner of (ToRow, ToCol).
+    double widthPx = 0;
+    for (int c = p.FromCol; c < p.ToCol; ++c) {
+        widthPx += page.Table && c - 1 < ColumnsOf(*page.Table) ? qRound(ColumnChars(*page.Table, c - 1) * 7 + 5)
+                                                                 : kDefaultColumnPx;
+    }
+    const double heightPx = qMax(0, p.ToRow - p.FromRow) * kDefaultRowPx;
+    QImage image = p.Image.convertToFormat(QImage::Format_ARGB32);
+    image.setDotsPerMeterX(3780); // 96 dpi: the scale below is in screen pixels
+    image.setDotsPerMeterY(3780);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    Keep.append(png);
+    lxw_image_options opt{};
+    // libxlsxwriter reads the picture's resolution back from the PNG
+    // (3780 dots per metre is 96.012 dpi) and scales by 96 / dpi.
+    const double dpi = 3780 * 0.0254;
+    // A hundred-thousandth of a pixel more keeps a product such as
+    // 359.99999999 from ending a row short (libxlsxwriter would take the whole
+    // last row as an offset); it is far below the unit of an offset.
+    opt.x_scale = (widthPx + 1e-5) / image.width() * dpi / 96;
+    opt.y_scale = (heightPx + 1e-5) / image.height() * dpi / 96;
+    opt.object_position = LXW_OBJECT_MOVE_AND_SIZE;
+    const QByteArray descr = p.Name.toUtf8();
+    Keep.append(descr);
+    opt.description = const_cast<char *>(Keep.last().constData());
+    const lxw_error rc = x->worksheet_insert_image_buffer_opt(
+        ws, lxw_row_t(p.FromRow - 1), lxw_col_t(p.FromCol - 1),
+        reinterpret_cast<const unsigned char *>(Keep[Keep.size() - 2].constData()), size_t(Keep[Keep.size() - 2].size()),
+        &opt);
+    if (Refused(rc, name, lxw_row_t(p.FromRow - 1), lxw_col_t(p.FromCol - 1)))
+        return false;
+    PictureNames.append(p.Name);
+    return true;
+}
+
+// The workbook packed and its pictures named; stopped before or while it was
+// packed, it is not put in place.
+bool TWorkbookWriter::Close(QString *error)
+{
+    if (Progress && !Progress(Written)) {
+        *Stopped = true;
+        x->lxw_workbook_free(Wb);
         return false;
     }
-    const lxw_error rc = x->workbook_close(wb);
+    const lxw_error rc = x->workbook_close(Wb);
     if (rc != LXW_NO_ERROR) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(x->lxw_strerror(rc)));
+            *error = QStringLiteral("%1: %2").arg(FileName, QString::fromUtf8(x->lxw_strerror(rc)));
         return false;
     }
-    if (!pictureNames.isEmpty() && !RenamePictures(fileName, pictureNames, error))
+    if (!PictureNames.isEmpty() && !RenamePictures(FileName, PictureNames, error))
         return false;
-    // Stopped while the workbook was packed: it is not put in place.
-    if (progress && !progress(written)) {
-        *stopped = true;
+    if (Progress && !Progress(Written)) {
+        *Stopped = true;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+static bool WriteWorkbookFile(const QString &fileName, const QList<TWorkbookSheet> &sheets, int activeSheet,
+                              QString *error, const TWorkbookProgress &progress, bool *stopped)
+{
+    const TXlsxWriterApi *x = XlsxWriterApi(error);
+    if (!x)
+        return false;
+    TWorkbookWriter book(x, fileName, progress, stopped);
+    if (!book.Create(sheets, error))
+        return false;
+    for (int sheet = 0; sheet < sheets.size(); ++sheet) {
+        if (book.WriteSheet(sheet, sheets[sheet], sheet == activeSheet))
+            continue;
+        if (*stopped) {
+            x->lxw_workbook_free(book.Wb);
+            return false;
+        }
+        return book.Abandon(error);
+    }
+    return book.Close(error);
 }
 
 bool WriteXlsxSheets(const QString &fileName, const QList<QPair<QString, TXlsxTable>> &sheets, QString *error)

@@ -1300,220 +1300,279 @@ QString TXlsxReader::RefusalText(const QString &fileName, const TXlsxRefusal &re
     return QString();
 }
 
-bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watch)
+// One reading of a package: the parts its content types and relationships name,
+// the workbook's sheets, shared strings and cell formats, then each sheet part.
+// Each step returns false once the package is refused (Fail has said why).
+namespace {
+
+// TSheetOut: the reader's sheet (its cells and formula cells without a result).
+template <class TSheetOut>
+struct TPackage
 {
-    FNames.clear();
-    FSheets.clear();
-    FRefusal = TXlsxRefusal();
-    QString reason;
-    auto fail = [this, error, &reason, &fileName](const QString &why = QString()) {
-        if (error)
-            *error = why.isEmpty() ? reason : why;
-        qCInfo(lcWorkbookRead).noquote() << "refused" << fileName << "-" << (why.isEmpty() ? reason : why);
-        FNames.clear();
-        FSheets.clear();
-        return false;
-    };
-    // The archive's directory first, within its bounds and cancellable; the unzip
-    // library then goes to each part by its place there.
-    QFile archiveFile(fileName);
-    TArchive archive;
-    if (!archiveFile.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2").arg(fileName, archiveFile.errorString()));
-    switch (ScanArchive(archiveFile, watch, &archive, &FRefusal)) {
-    case ScanRefused:
-        return fail(RefusalText(fileName, FRefusal));
-    case ScanNotZip:
-        return fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(UNZ_BADZIPFILE));
-    case ScanRead:
-        break;
-    }
-    if (watch)
-        watch->Stated = archive.Stated; // for the progress bar only
-    QuaZip zip(fileName);
-    if (!zip.open(QuaZip::mdUnzip))
-        return fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(zip.getZipError()));
-    zip.goToFirstFile();
-    TPartReader parts{zip, archive, archiveFile, fileName, &FRefusal, &reason, watch};
-    auto damaged = [&](const QString &part) {
-        parts.Refuse(TXlsxRefusal::Damaged, 0, part);
-        return fail();
-    };
-
-    // The package names its parts in its content types; each one named must be there.
-    const QString contentTypes = QStringLiteral("[Content_Types].xml");
-    if (!archive.Find(contentTypes)) {
-        if (!archive.Find(QStringLiteral("xl/workbook.xml")))
-            return fail(QStringLiteral("%1: no workbook part").arg(fileName));
-        return damaged(contentTypes);
-    }
-    QString missingPart;
-    auto readTypes = [&](QXmlStreamReader &x) {
-        while (More(x)) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("Override")) {
-                if (!parts.Item())
-                    return false;
-                const QString part = EntryOfTarget(QString(), x.attributes().value("PartName").toString());
-                if (missingPart.isEmpty() && !archive.Find(part))
-                    missingPart = part;
-            }
-        }
-        return true;
-    };
-    if (parts.Parse(contentTypes, readTypes) != TPartReader::Done)
-        return fail();
-    if (!missingPart.isEmpty())
-        return damaged(missingPart);
-
+    using TSheet = TSheetOut;
+    using TCell = typename decltype(TSheetOut::Cells)::value_type;
     // Relationships of a part: id -> (type, entry), external targets left out.
     struct TRel
     {
         QString Type;
         QString Part;
     };
-    auto readRelsOf = [&](const QString &folder, QMap<QString, TRel> *rels) {
-        return [&parts, folder, rels](QXmlStreamReader &x) {
-            while (More(x)) {
-                x.readNext();
-                if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
-                    if (!parts.Item())
-                        return false;
-                    const QXmlStreamAttributes a = x.attributes();
-                    if (a.value("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
-                        continue;
-                    rels->insert(a.value("Id").toString(), {RelTypeName(a.value("Type")).toString(),
-                                                           EntryOfTarget(folder, a.value("Target").toString())});
-                }
-            }
-            return true;
-        };
-    };
-    // The first relationship of a type, or "".
-    auto partOfType = [](const QMap<QString, TRel> &rels, QLatin1StringView type) {
-        for (const TRel &r : rels)
-            if (r.Type == type)
-                return r.Part;
-        return QString();
-    };
-
-    // The workbook, as the package's relationships name it (xl/workbook.xml in a
-    // package that has none).
-    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    // One sheet part's rows and cells, in the order either reading hands them over
+    // (the fast scan calls Row, CellStart and CellEnd by these names).
+    struct TSheetBuilder
     {
-        QMap<QString, TRel> packageRels;
-        switch (parts.Parse(QStringLiteral("_rels/.rels"), readRelsOf(QString(), &packageRels))) {
-        case TPartReader::Missing:
-            break;
-        case TPartReader::Failed:
-        case TPartReader::Unsure:
-            return fail();
-        case TPartReader::Done:
-            workbookPart = partOfType(packageRels, QLatin1StringView("officeDocument"));
-            if (workbookPart.isEmpty())
-                return damaged(QStringLiteral("_rels/.rels"));
-            if (!archive.Find(workbookPart))
-                return damaged(workbookPart);
-            break;
-        }
-    }
+        TPackage &P;
+        TSheet Sheet;
+        qint64 Items = 0; // cells of the part, shown or not
+        int RowNo = 0;
+        int LastColumn = 0; // of the current row
+        bool BadShared = false; // a cell pointing at a shared string the workbook does not hold
 
-    // Relationship id -> part of the workbook.
-    QMap<QString, TRel> targets;
-    const QString workbookRels = RelsPartOf(workbookPart);
-    switch (parts.Parse(workbookRels, readRelsOf(FolderOfPart(workbookPart), &targets))) {
+        void Reset()
+        {
+            Sheet = TSheet();
+            Items = 0;
+            RowNo = 0;
+            LastColumn = 0;
+            BadShared = false;
+        }
+        bool Row(QStringView r);
+        bool CellStart(QStringView ref);
+        void CellEnd(const TCellRead &c);
+        QString SharedText(const QString &value);
+    };
+
+    QStringList &Names;
+    QList<TSheetOut> &Sheets;
+    const QString &FileName;
+    QString *Error;
+    QString Reason;
+    TPartReader *Parts = nullptr;
+    const TArchive *Archive = nullptr;
+    QString WorkbookPart = QStringLiteral("xl/workbook.xml");
+    QMap<QString, TRel> Targets; // relationship id -> part of the workbook
+    QStringList SheetParts;
+    bool Date1904 = false;
+    QStringList Shared;
+    // Cell formats (index of the s attribute) -> the date or time tokens of their
+    // number format; formats that show no date or time have none.
+    QList<QList<TToken>> XfTokens;
+
+    bool Fail(const QString &why = QString());
+    bool Damaged(const QString &part);
+    static QString PartOfType(const QMap<QString, TRel> &rels, QLatin1StringView type);
+    auto RelsReader(const QString &folder, QMap<QString, TRel> *rels);
+    bool ReadContentTypes();
+    bool FindWorkbook();
+    bool ReadWorkbookRels();
+    bool ReadWorkbook();
+    bool ReadSharedStrings();
+    bool ReadStyles();
+    bool ReadSheets();
+    TPartReader::TResult ReadSheetPart(const QString &part, TSheetBuilder &builder, qint64 *bytes);
+    static void TidyCells(TSheet &sheet);
+};
+
+template <class TSheetOut>
+bool TPackage<TSheetOut>::Fail(const QString &why)
+{
+    if (Error)
+        *Error = why.isEmpty() ? Reason : why;
+    qCInfo(lcWorkbookRead).noquote() << "refused" << FileName << "-" << (why.isEmpty() ? Reason : why);
+    Names.clear();
+    Sheets.clear();
+    return false;
+}
+
+template <class TSheetOut>
+bool TPackage<TSheetOut>::Damaged(const QString &part)
+{
+    Parts->Refuse(TXlsxRefusal::Damaged, 0, part);
+    return Fail();
+}
+
+// The first relationship of a type, or "".
+template <class TSheetOut>
+QString TPackage<TSheetOut>::PartOfType(const QMap<QString, TRel> &rels, QLatin1StringView type)
+{
+    for (const TRel &r : rels)
+        if (r.Type == type)
+            return r.Part;
+    return QString();
+}
+
+template <class TSheetOut>
+auto TPackage<TSheetOut>::RelsReader(const QString &folder, QMap<QString, TRel> *rels)
+{
+    return [parts = Parts, folder, rels](QXmlStreamReader &x) {
+        while (More(x)) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+                if (!parts->Item())
+                    return false;
+                const QXmlStreamAttributes a = x.attributes();
+                if (a.value("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+                    continue;
+                rels->insert(a.value("Id").toString(), {RelTypeName(a.value("Type")).toString(),
+                                                       EntryOfTarget(folder, a.value("Target").toString())});
+            }
+        }
+        return true;
+    };
+}
+
+// The package names its parts in its content types; each one named must be there.
+template <class TSheetOut>
+bool TPackage<TSheetOut>::ReadContentTypes()
+{
+    const QString contentTypes = QStringLiteral("[Content_Types].xml");
+    if (!Archive->Find(contentTypes)) {
+        if (!Archive->Find(QStringLiteral("xl/workbook.xml")))
+            return Fail(QStringLiteral("%1: no workbook part").arg(FileName));
+        return Damaged(contentTypes);
+    }
+    QString missingPart;
+    auto readTypes = [&](QXmlStreamReader &x) {
+        while (More(x)) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("Override")) {
+                if (!Parts->Item())
+                    return false;
+                const QString part = EntryOfTarget(QString(), x.attributes().value("PartName").toString());
+                if (missingPart.isEmpty() && !Archive->Find(part))
+                    missingPart = part;
+            }
+        }
+        return true;
+    };
+    if (Parts->Parse(contentTypes, readTypes) != TPartReader::Done)
+        return Fail();
+    if (!missingPart.isEmpty())
+        return Damaged(missingPart);
+    return true;
+}
+
+// The workbook, as the package's relationships name it (xl/workbook.xml in a
+// package that has none).
+template <class TSheetOut>
+bool TPackage<TSheetOut>::FindWorkbook()
+{
+    QMap<QString, TRel> packageRels;
+    switch (Parts->Parse(QStringLiteral("_rels/.rels"), RelsReader(QString(), &packageRels))) {
     case TPartReader::Missing:
-        return archive.Find(workbookPart) ? damaged(workbookRels) : fail(QStringLiteral("%1: no workbook part").arg(fileName));
+        break;
     case TPartReader::Failed:
     case TPartReader::Unsure:
-        return fail();
+        return Fail();
+    case TPartReader::Done:
+        WorkbookPart = PartOfType(packageRels, QLatin1StringView("officeDocument"));
+        if (WorkbookPart.isEmpty())
+            return Damaged(QStringLiteral("_rels/.rels"));
+        if (!Archive->Find(WorkbookPart))
+            return Damaged(WorkbookPart);
+        break;
+    }
+    return true;
+}
+
+// Relationship id -> part of the workbook; each part they name must be there.
+template <class TSheetOut>
+bool TPackage<TSheetOut>::ReadWorkbookRels()
+{
+    const QString workbookRels = RelsPartOf(WorkbookPart);
+    switch (Parts->Parse(workbookRels, RelsReader(FolderOfPart(WorkbookPart), &Targets))) {
+    case TPartReader::Missing:
+        return Archive->Find(WorkbookPart) ? Damaged(workbookRels)
+                                           : Fail(QStringLiteral("%1: no workbook part").arg(FileName));
+    case TPartReader::Failed:
+    case TPartReader::Unsure:
+        return Fail();
     case TPartReader::Done:
         break;
     }
-    // Each part the workbook's relationships name must be there.
-    for (const TRel &r : std::as_const(targets))
-        if (!archive.Find(r.Part))
-            return damaged(r.Part);
+    for (const TRel &r : std::as_const(Targets))
+        if (!Archive->Find(r.Part))
+            return Damaged(r.Part);
+    return true;
+}
 
-    QStringList sheetParts;
+// The sheets' names and parts, and the date system.
+template <class TSheetOut>
+bool TPackage<TSheetOut>::ReadWorkbook()
+{
     bool unnamedSheet = false; // a sheet that no relationship names
-    bool date1904 = false;
     auto readWorkbook = [&](QXmlStreamReader &x) {
         while (More(x)) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("workbookPr")) {
                 const QString v = x.attributes().value("date1904").toString();
-                date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                Date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             }
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
-                if (FNames.size() >= MaxSheets)
-                    return parts.Refuse(TXlsxRefusal::Sheets, MaxSheets);
-                if (!parts.Item())
+                if (Names.size() >= TXlsxReader::MaxSheets)
+                    return Parts->Refuse(TXlsxRefusal::Sheets, TXlsxReader::MaxSheets);
+                if (!Parts->Item())
                     return false;
-                FNames << x.attributes().value("name").toString();
+                Names << x.attributes().value("name").toString();
                 QString rid;
                 for (const QXmlStreamAttribute &a : x.attributes())
                     if (a.name() == QLatin1String("id"))
                         rid = a.value().toString();
-                if (!targets.contains(rid)) {
+                if (!Targets.contains(rid)) {
                     unnamedSheet = true;
                     return false;
                 }
-                sheetParts << targets.value(rid).Part;
+                SheetParts << Targets.value(rid).Part;
             }
         }
         return true;
     };
-    switch (parts.Parse(workbookPart, readWorkbook)) {
+    switch (Parts->Parse(WorkbookPart, readWorkbook)) {
     case TPartReader::Missing:
-        return workbookPart == QLatin1String("xl/workbook.xml") ? fail(QStringLiteral("%1: no workbook part").arg(fileName))
-                                                               : damaged(workbookPart);
+        return WorkbookPart == QLatin1String("xl/workbook.xml") ? Fail(QStringLiteral("%1: no workbook part").arg(FileName))
+                                                               : Damaged(WorkbookPart);
     case TPartReader::Failed:
     case TPartReader::Unsure:
-        return unnamedSheet ? damaged(workbookPart) : fail();
+        return unnamedSheet ? Damaged(WorkbookPart) : Fail();
     case TPartReader::Done:
         break;
     }
+    return true;
+}
 
-    QStringList shared;
+// The shared strings as the workbook's relationships name them (a workbook may
+// have none; one that is named is there, checked before).
+template <class TSheetOut>
+bool TPackage<TSheetOut>::ReadSharedStrings()
+{
     auto readShared = [&](QXmlStreamReader &x) {
         while (More(x)) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("si")) {
-                if (!parts.Item())
+                if (!Parts->Item())
                     return false;
-                shared << StringItem(x);
+                Shared << StringItem(x);
             }
         }
         return true;
     };
-    // The shared strings and the styles as the workbook's relationships name them (a
-    // workbook may have neither; one that is named is there, checked above).
-    const QString sharedPart = partOfType(targets, QLatin1StringView("sharedStrings"));
-    if (!sharedPart.isEmpty() && parts.Parse(sharedPart, readShared) != TPartReader::Done)
-        return fail();
-    // A cell that points at a shared string the workbook does not hold.
-    bool badShared = false;
-    auto sharedText = [&](const QString &value) {
-        bool number = false;
-        const qint64 index = value.trimmed().toLongLong(&number);
-        if (!value.isEmpty() && (!number || index < 0 || index >= shared.size())) {
-            badShared = true;
-            return QString();
-        }
-        return shared.value(index);
-    };
+    const QString sharedPart = PartOfType(Targets, QLatin1StringView("sharedStrings"));
+    if (!sharedPart.isEmpty() && Parts->Parse(sharedPart, readShared) != TPartReader::Done)
+        return Fail();
+    return true;
+}
 
-    // Cell formats (index of the s attribute) -> the date or time tokens of their
-    // number format; formats that show no date or time have none.
-    QList<QList<TToken>> xfTokens;
+// The cell formats' date and time tokens, from the styles the relationships name.
+template <class TSheetOut>
+bool TPackage<TSheetOut>::ReadStyles()
+{
     auto readStyles = [&](QXmlStreamReader &x) {
         QMap<int, QString> custom;
         bool inXfs = false;
         while (More(x)) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
-                if (!parts.Item())
+                if (!Parts->Item())
                     return false;
                 custom.insert(x.attributes().value("numFmtId").toInt(), x.attributes().value("formatCode").toString());
             } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs"))
@@ -1521,97 +1580,113 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
             else if (x.isEndElement() && x.name() == QLatin1String("cellXfs"))
                 inXfs = false;
             else if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
-                if (!parts.Item())
+                if (!Parts->Item())
                     return false;
                 const int id = x.attributes().value("numFmtId").toInt();
-                xfTokens << DateTokens(custom.contains(id) ? custom.value(id) : BuiltInFormat(id));
+                XfTokens << DateTokens(custom.contains(id) ? custom.value(id) : BuiltInFormat(id));
             }
         }
         return true;
     };
-    const QString stylesPart = partOfType(targets, QLatin1StringView("styles"));
-    if (!stylesPart.isEmpty() && parts.Parse(stylesPart, readStyles) != TPartReader::Done)
-        return fail();
+    const QString stylesPart = PartOfType(Targets, QLatin1StringView("styles"));
+    if (!stylesPart.isEmpty() && Parts->Parse(stylesPart, readStyles) != TPartReader::Done)
+        return Fail();
+    return true;
+}
 
-    // One sheet part: its cells in order, empty ones too (they keep a row's width).
-    // The part is read by the fast scan, or by the XML reader where the scan is
-    // unsure; both hand their rows and cells to the three steps below.
-    TSheet sheet;
-    qint64 sheetItems = 0; // cells of the part, shown or not
-    int rowNo = 0;
-    int lastColumn = 0; // of the current row
-    auto rowStarts = [&](QStringView r) {
-        bool numbered = false;
-        const qint64 n = r.toLongLong(&numbered);
-        const bool digits = !r.isEmpty() && std::all_of(r.begin(), r.end(), [](QChar c) { return c.isDigit(); });
-        if ((numbered && n > MaxRows) || (!numbered && digits))
-            return parts.Refuse(TXlsxRefusal::Rows, MaxRows);
-        rowNo = numbered && n > 0 ? int(n) : rowNo + 1;
-        if (rowNo > MaxRows)
-            return parts.Refuse(TXlsxRefusal::Rows, MaxRows);
-        sheet.LastRow = qMax(sheet.LastRow, rowNo);
-        lastColumn = 0;
-        return true;
-    };
-    auto cellStarts = [&](QStringView ref) {
-        int col = 0;
-        if (!ref.isEmpty()) {
-            qsizetype i = 0;
-            while (i < ref.size() && ref[i].isLetter())
-                ++i;
-            col = ColumnOf(ref.left(i));
-        }
-        if (col <= 0)
-            col = lastColumn + 1;
-        if (col > MaxColumns)
-            return parts.Refuse(TXlsxRefusal::Columns, MaxColumns);
-        lastColumn = col;
-        if (rowNo == 0) {
-            rowNo = 1;
-            sheet.LastRow = qMax(sheet.LastRow, 1);
-        }
-        return parts.Item();
-    };
-    auto cellEnds = [&](const TCellRead &c) {
-        QString shown;
-        if (c.Inline)
-            shown = c.Text;
-        else if (c.Type == QLatin1String("s"))
-            shown = sharedText(c.Value);
-        else if (c.Type == QLatin1String("str") || c.Type == QLatin1String("e"))
-            shown = c.Value;
-        else if (c.Type == QLatin1String("b"))
-            shown = c.Value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        else if (!c.Value.isEmpty()) {
-            bool number = false;
-            const double d = c.Value.trimmed().toDouble(&number);
-            const QList<TToken> tokens = xfTokens.value(c.Style);
-            shown = number && !tokens.isEmpty() && d >= 0 && d < 2958466 ? FormatDateTime(d, tokens, date1904)
-                                                                        : GeneralNumber(c.Value);
-        }
-        if (!shown.isEmpty())
-            sheet.Cells.append({rowNo, lastColumn, shown});
-        // A formula whose result was never stored (a writer that does not calculate
-        // leaves <v> out or empty): its cell shows nothing, which is not its value.
-        // A text result may be empty; any other needs a value.
-        else if (c.Formula && !c.Inline
-                 && !(c.HasValue && (c.Type == QLatin1String("str") || c.Type == QLatin1String("s"))))
-            sheet.NoResult.emplace_back(rowNo, lastColumn);
-        ++sheetItems;
-    };
-    struct TSink
-    {
-        decltype(rowStarts) &Row;
-        decltype(cellStarts) &CellStart;
-        decltype(cellEnds) &CellEnd;
-    } sink{rowStarts, cellStarts, cellEnds};
+template <class TSheetOut>
+bool TPackage<TSheetOut>::TSheetBuilder::Row(QStringView r)
+{
+    bool numbered = false;
+    const qint64 n = r.toLongLong(&numbered);
+    const bool digits = !r.isEmpty() && std::all_of(r.begin(), r.end(), [](QChar c) { return c.isDigit(); });
+    if ((numbered && n > TXlsxReader::MaxRows) || (!numbered && digits))
+        return P.Parts->Refuse(TXlsxRefusal::Rows, TXlsxReader::MaxRows);
+    RowNo = numbered && n > 0 ? int(n) : RowNo + 1;
+    if (RowNo > TXlsxReader::MaxRows)
+        return P.Parts->Refuse(TXlsxRefusal::Rows, TXlsxReader::MaxRows);
+    Sheet.LastRow = qMax(Sheet.LastRow, RowNo);
+    LastColumn = 0;
+    return true;
+}
+
+template <class TSheetOut>
+bool TPackage<TSheetOut>::TSheetBuilder::CellStart(QStringView ref)
+{
+    int col = 0;
+    if (!ref.isEmpty()) {
+        qsizetype i = 0;
+        while (i < ref.size() && ref[i].isLetter())
+            ++i;
+        col = ColumnOf(ref.left(i));
+    }
+    if (col <= 0)
+        col = LastColumn + 1;
+    if (col > TXlsxReader::MaxColumns)
+        return P.Parts->Refuse(TXlsxRefusal::Columns, TXlsxReader::MaxColumns);
+    LastColumn = col;
+    if (RowNo == 0) {
+        RowNo = 1;
+        Sheet.LastRow = qMax(Sheet.LastRow, 1);
+    }
+    return P.Parts->Item();
+}
+
+template <class TSheetOut>
+QString TPackage<TSheetOut>::TSheetBuilder::SharedText(const QString &value)
+{
+    bool number = false;
+    const qint64 index = value.trimmed().toLongLong(&number);
+    if (!value.isEmpty() && (!number || index < 0 || index >= P.Shared.size())) {
+        BadShared = true;
+        return QString();
+    }
+    return P.Shared.value(index);
+}
+
+template <class TSheetOut>
+void TPackage<TSheetOut>::TSheetBuilder::CellEnd(const TCellRead &c)
+{
+    QString shown;
+    if (c.Inline)
+        shown = c.Text;
+    else if (c.Type == QLatin1String("s"))
+        shown = SharedText(c.Value);
+    else if (c.Type == QLatin1String("str") || c.Type == QLatin1String("e"))
+        shown = c.Value;
+    else if (c.Type == QLatin1String("b"))
+        shown = c.Value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    else if (!c.Value.isEmpty()) {
+        bool number = false;
+        const double d = c.Value.trimmed().toDouble(&number);
+        const QList<TToken> tokens = P.XfTokens.value(c.Style);
+        shown = number && !tokens.isEmpty() && d >= 0 && d < 2958466 ? FormatDateTime(d, tokens, P.Date1904)
+                                                                    : TXlsxReader::GeneralNumber(c.Value);
+    }
+    if (!shown.isEmpty())
+        Sheet.Cells.append({RowNo, LastColumn, shown});
+    // A formula whose result was never stored (a writer that does not calculate
+    // leaves <v> out or empty): its cell shows nothing, which is not its value.
+    // A text result may be empty; any other needs a value.
+    else if (c.Formula && !c.Inline && !(c.HasValue && (c.Type == QLatin1String("str") || c.Type == QLatin1String("s"))))
+        Sheet.NoResult.emplace_back(RowNo, LastColumn);
+    ++Items;
+}
+
+// One sheet part: its cells in order, empty ones too (they keep a row's width).
+// The part is read by the fast scan, or again by the XML reader where the scan is
+// unsure; both hand their rows and cells to the builder.
+template <class TSheetOut>
+TPartReader::TResult TPackage<TSheetOut>::ReadSheetPart(const QString &part, TSheetBuilder &builder, qint64 *bytes)
+{
+    const qint64 items = Parts->Items;
     auto scanSheet = [&](QIODevice &device, QString *) {
-        switch (TSheetScan<TSink>(device, sink).Run()) {
-        case TSheetScan<TSink>::Read:
+        switch (TSheetScan<TSheetBuilder>(device, builder).Run()) {
+        case TSheetScan<TSheetBuilder>::Read:
             return TPartReader::Kept;
-        case TSheetScan<TSink>::Refused:
+        case TSheetScan<TSheetBuilder>::Refused:
             return TPartReader::Refused;
-        case TSheetScan<TSink>::Unsure:
+        case TSheetScan<TSheetBuilder>::Unsure:
             break;
         }
         return TPartReader::Unread;
@@ -1622,14 +1697,14 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
             if (!x.isStartElement())
                 continue;
             if (x.name() == QLatin1String("row")) {
-                if (!rowStarts(x.attributes().value("r")))
+                if (!builder.Row(x.attributes().value("r")))
                     return false;
                 continue;
             }
             if (x.name() != QLatin1String("c"))
                 continue;
             const QXmlStreamAttributes attributes = x.attributes();
-            if (!cellStarts(attributes.value("r")))
+            if (!builder.CellStart(attributes.value("r")))
                 return false;
             TCellRead cell;
             cell.Type = attributes.value("t").toString();
@@ -1649,67 +1724,108 @@ bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watc
                 } else if (x.isEndElement() && x.name() == QLatin1String("c"))
                     break;
             }
-            cellEnds(cell);
+            builder.CellEnd(cell);
         }
         return true;
     };
+    TPartReader::TResult result = Parts->Read(part, scanSheet, bytes);
+    if (result == TPartReader::Unsure) {
+        builder.Reset();
+        Parts->Items = items;
+        result = Parts->Parse(part, readSheet, bytes);
+    }
+    return result;
+}
 
-    // Each part is read once, however many sheets name it.
-    QHash<QString, int> readParts;   // part -> index of the first sheet on it
+// Rows in order, cells in order within a row; of two cells in one place the later stays.
+template <class TSheetOut>
+void TPackage<TSheetOut>::TidyCells(TSheet &sheet)
+{
+    std::stable_sort(sheet.Cells.begin(), sheet.Cells.end(), [](const TCell &a, const TCell &b) {
+        return std::pair(a.Row, a.Column) < std::pair(b.Row, b.Column);
+    });
+    QList<TCell> cells;
+    cells.reserve(sheet.Cells.size());
+    for (const TCell &c : std::as_const(sheet.Cells)) {
+        if (!cells.isEmpty() && cells.last().Row == c.Row && cells.last().Column == c.Column)
+            cells.last() = c;
+        else
+            cells << c;
+    }
+    sheet.Cells = cells;
+    std::sort(sheet.NoResult.begin(), sheet.NoResult.end());
+}
+
+// Each part is read once, however many sheets name it.
+template <class TSheetOut>
+bool TPackage<TSheetOut>::ReadSheets()
+{
+    QHash<QString, int> readParts;                      // part -> index of the first sheet on it
     QHash<QString, std::pair<qint64, qint64>> partSize; // part -> unpacked bytes, cells
-    for (const QString &part : sheetParts) {
+    for (const QString &part : std::as_const(SheetParts)) {
         const QString key = part.toLower();
         if (readParts.contains(key)) {
             const std::pair<qint64, qint64> size = partSize.value(key);
-            if (!parts.Count(size.first, size.second))
-                return fail();
-            FSheets << FSheets.at(readParts.value(key));
+            if (!Parts->Count(size.first, size.second))
+                return Fail();
+            Sheets << Sheets.at(readParts.value(key));
             continue;
         }
-        auto restart = [&, items = parts.Items] {
-            sheet = TSheet();
-            badShared = false;
-            sheetItems = 0;
-            rowNo = 0;
-            lastColumn = 0;
-            parts.Items = items;
-        };
-        restart();
+        TSheetBuilder builder{*this};
         qint64 bytes = 0;
-        TPartReader::TResult result = parts.Read(part, scanSheet, &bytes);
-        if (result == TPartReader::Unsure) {
-            restart();
-            result = parts.Parse(part, readSheet, &bytes);
-        }
-        switch (result) {
+        switch (ReadSheetPart(part, builder, &bytes)) {
         case TPartReader::Missing:
-            return damaged(part);
+            return Damaged(part);
         case TPartReader::Failed:
         case TPartReader::Unsure:
-            return fail();
+            return Fail();
         case TPartReader::Done:
             break;
         }
-        if (badShared)
-            return damaged(part);
-        // Rows in order, cells in order within a row; of two cells in one place the later stays.
-        std::stable_sort(sheet.Cells.begin(), sheet.Cells.end(), [](const TCell &a, const TCell &b) {
-            return std::pair(a.Row, a.Column) < std::pair(b.Row, b.Column);
-        });
-        QList<TCell> cells;
-        cells.reserve(sheet.Cells.size());
-        for (const TCell &c : std::as_const(sheet.Cells)) {
-            if (!cells.isEmpty() && cells.last().Row == c.Row && cells.last().Column == c.Column)
-                cells.last() = c;
-            else
-                cells << c;
-        }
-        sheet.Cells = cells;
-        std::sort(sheet.NoResult.begin(), sheet.NoResult.end());
-        readParts.insert(key, FSheets.size());
-        partSize.insert(key, {bytes, sheetItems});
-        FSheets << sheet;
+        if (builder.BadShared)
+            return Damaged(part);
+        TidyCells(builder.Sheet);
+        readParts.insert(key, Sheets.size());
+        partSize.insert(key, {bytes, builder.Items});
+        Sheets << builder.Sheet;
     }
+    return true;
+}
+
+} // namespace
+
+bool TXlsxReader::Open(const QString &fileName, QString *error, TXlsxWatch *watch)
+{
+    FNames.clear();
+    FSheets.clear();
+    FRefusal = TXlsxRefusal();
+    TPackage<TSheet> package{FNames, FSheets, fileName, error};
+    // The archive's directory first, within its bounds and cancellable; the unzip
+    // library then goes to each part by its place there.
+    QFile archiveFile(fileName);
+    TArchive archive;
+    if (!archiveFile.open(QIODevice::ReadOnly))
+        return package.Fail(QStringLiteral("%1: %2").arg(fileName, archiveFile.errorString()));
+    switch (ScanArchive(archiveFile, watch, &archive, &FRefusal)) {
+    case ScanRefused:
+        return package.Fail(RefusalText(fileName, FRefusal));
+    case ScanNotZip:
+        return package.Fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(UNZ_BADZIPFILE));
+    case ScanRead:
+        break;
+    }
+    if (watch)
+        watch->Stated = archive.Stated; // for the progress bar only
+    QuaZip zip(fileName);
+    if (!zip.open(QuaZip::mdUnzip))
+        return package.Fail(QStringLiteral("%1: not a workbook (%2)").arg(fileName).arg(zip.getZipError()));
+    zip.goToFirstFile();
+    TPartReader parts{zip, archive, archiveFile, fileName, &FRefusal, &package.Reason, watch};
+    package.Parts = &parts;
+    package.Archive = &archive;
+    if (!package.ReadContentTypes() || !package.FindWorkbook() || !package.ReadWorkbookRels()
+        || !package.ReadWorkbook() || !package.ReadSharedStrings() || !package.ReadStyles() || !package.ReadSheets())
+        return false;
     zip.close();
     qCInfo(lcWorkbookRead).noquote() << "read" << fileName << "-" << FSheets.size() << "sheets";
     return true;

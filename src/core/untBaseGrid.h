@@ -11,8 +11,8 @@
 // choosing another number while it (or another member) holds unsaved edits asks
 // first, once.
 //
-// A descendant gives only what is its own (see core/README.md and the example
-// editor core/untExampleEditor.h):
+// A descendant gives only what is its own (see core/README.md and the editor it
+// names to copy, network/PpcEntriesForm.h):
 //   1. its columns: SetGridColumns({...}, {"KEY", ...}) (or its own model on
 //      cxGrid); optionally its number box: AddTCDVBox / AttachTCDVEdit(edit, nameLabel) or
 //      AttachSAEdit(edit, nameLabel); optionally GridColumnWidth;

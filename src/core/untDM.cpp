@@ -371,8 +371,18 @@ QString TDM::Text(const QString &key) const
 
 QList<QPair<QString, QString *>> TDM::TranslatedFields()
 {
-    QList<QPair<QString, QString *>> f = {
-        {QStringLiteral("strAPP_TITLE"), &G_APP_TITLE},
+    QList<QPair<QString, QString *>> f = NamedTextFields();
+    for (int i = 1; i <= 40; ++i)
+        f.append({QStringLiteral("strDB_ERROR_%1").arg(i, 2, 10, QLatin1Char('0')), &T_DB_ERROR[i]});
+    return f;
+}
+
+// Each text of the language table with the field it fills (the database errors,
+// numbered, are added by TranslatedFields).
+QList<QPair<QString, QString *>> TDM::NamedTextFields()
+{
+    return {
+    {QStringLiteral("strAPP_TITLE"), &G_APP_TITLE},
     {QStringLiteral("strOVERSAT_1"), &T_OVERSAT_1},
     {QStringLiteral("strOVERSAT_0"), &T_OVERSAT_0},
     {QStringLiteral("strPOWER_FAIL_1"), &T_POWER_FAIL_1},
@@ -546,9 +556,6 @@ QList<QPair<QString, QString *>> TDM::TranslatedFields()
     {QStringLiteral("strSendDoneMsg"), &T_SendDoneMsg},
     {QStringLiteral("strSAVEDIALOG_FILTER"), &T_SAVEDIALOG_FILTER},
     };
-    for (int i = 1; i <= 40; ++i)
-        f.append({QStringLiteral("strDB_ERROR_%1").arg(i, 2, 10, QLatin1Char('0')), &T_DB_ERROR[i]});
-    return f;
 }
 
 void TDM::UpdateStrings()

@@ -197,6 +197,8 @@ public:
     void UpdateStrings();
     // The T_ fields and their keys (for checks and tests).
     QList<QPair<QString, QString *>> TranslatedFields();
+    // Those with a name of their own (TranslatedFields adds the numbered database errors).
+    QList<QPair<QString, QString *>> NamedTextFields();
 
     // --- configuration read from the INI file at start ---------------------------
     bool G_SERVER_BIGENDIAN = false;

@@ -6,6 +6,10 @@
 
 QString JsEscape(const QString &text)
 {
+    // Every escape written here is one that JSON and JavaScript read alike, so a
+    // literal is a JSON string as well (GeoJSON texts, the application server's
+    // answers) and a JavaScript string whether the script opened it with a
+    // double or a single quote. Characters outside the BMP pass as they are.
     QString out;
     out.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -13,19 +17,18 @@ QString JsEscape(const QString &text)
         const char16_t u = c.unicode();
         switch (u) {
         case '"': out += QLatin1String("\\\""); break;
-        case '\'': out += QLatin1String("\\'"); break;
         case '\\': out += QLatin1String("\\\\"); break;
         case '\n': out += QLatin1String("\\n"); break;
         case '\r': out += QLatin1String("\\r"); break;
         case '\t': out += QLatin1String("\\t"); break;
         case '\b': out += QLatin1String("\\b"); break;
         case '\f': out += QLatin1String("\\f"); break;
-        case '\v': out += QLatin1String("\\v"); break;
-        case '<':
-            // "</script>" and "<!--" must never appear inside a script.
-            out += QLatin1String("\\u003C");
-            break;
+        // A single quote as \u0027: JSON has no \' escape.
+        case '\'': out += QLatin1String("\\u0027"); break;
+        // "</script>" and "<!--" must never appear inside a script.
+        case '<': out += QLatin1String("\\u003C"); break;
         case '>': out += QLatin1String("\\u003E"); break;
+        // Line ends to older script parsers.
         case 0x2028: out += QLatin1String("\\u2028"); break;
         case 0x2029: out += QLatin1String("\\u2029"); break;
         default:

@@ -1,10 +1,12 @@
 #pragma once
 // Texts and numbers written into map-page scripts.
 //
-// Every text that the console puts into a page script goes through JsStr: it
-// yields a complete, double-quoted JavaScript string literal that stays one
-// literal whatever the text holds (quotes, backslashes, line breaks, the line
-// separators U+2028/U+2029, "</script>", control characters).
+// Every text that the console puts into a page script or a JSON text goes
+// through JsStr: it yields a complete, double-quoted string literal that stays
+// one literal whatever the text holds (quotes, backslashes, line breaks, the
+// line separators U+2028/U+2029, "</script>", control characters) and is a valid
+// JSON string at the same time: every escape it writes is one JSON knows
+// (\" \\ \n \r \t \b \f and \uXXXX), so a single quote is \u0027, never \'.
 // Numbers go through JsNum, which always uses the C locale ("37.5", never "37,5").
 #include <QString>
 
@@ -12,7 +14,7 @@
 QString JsStr(const QString &text);
 
 // The body of JsStr without the surrounding quotes (for texts that are pasted
-// inside a literal the caller already opened with a double quote).
+// inside a literal the caller already opened, with a double or a single quote).
 QString JsEscape(const QString &text);
 
 // A number in the C locale, shortest form that reads back the same value.

@@ -32,32 +32,6 @@ QString EmptyCollection()
     return QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
 }
 
-QString JsonStr(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        switch (u) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        default:
-            if (u < 0x20 || u == 0x2028 || u == 0x2029)
-                out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out;
-}
-
 static QString Collection(const QStringList &features)
 {
     if (features.isEmpty())
@@ -141,8 +115,8 @@ bool NodeGeoJson(const QSqlDatabase &db, const TMapBox &box, QString *json, QStr
         QString name = q.value(1).toString();
         if (name.trimmed().isEmpty())
             name = QStringLiteral("-");
-        features << QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":") + JsonStr(q.value(0).toString())
-                        + QStringLiteral(",\"NODE_NAME\":") + JsonStr(name)
+        features << QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":") + JsStr(q.value(0).toString())
+                        + QStringLiteral(",\"NODE_NAME\":") + JsStr(name)
                         + QStringLiteral("},\"geometry\":{\"type\":\"Point\",\"coordinates\":[") + lng
                         + QLatin1Char(',') + lat + QStringLiteral("]}}");
     }
@@ -206,8 +180,8 @@ QString LinkGeometrySql(TDBType dbType, const TMapBox &box)
 
 static QString LinkFeature(const QString &id, const QString &from, const QString &to, const QString &positions)
 {
-    return QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":") + JsonStr(id)
-           + QStringLiteral(",\"F_NODE\":") + JsonStr(from) + QStringLiteral(",\"T_NODE\":") + JsonStr(to)
+    return QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":") + JsStr(id)
+           + QStringLiteral(",\"F_NODE\":") + JsStr(from) + QStringLiteral(",\"T_NODE\":") + JsStr(to)
            + QStringLiteral(",\"ROAD_NAME\":\"\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[")
            + positions + QStringLiteral("]}}");
 }

@@ -22,8 +22,6 @@ namespace MapLayerGeoJson {
 
 // {"type":"FeatureCollection","features":[]} (what a failed or empty query gives).
 QString EmptyCollection();
-// A JSON string literal (quotes included).
-QString JsonStr(const QString &text);
 
 // Nodes of SCS_M_NODE inside the box (bounds included). False on a database error
 // (*json is then the empty collection and *error the reason).

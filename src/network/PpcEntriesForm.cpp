@@ -46,7 +46,7 @@ void TfrmPpcEntries::Load()
     q.prepare(PpcBoard::EntrySearchSql(all));
     if (!all)
         q.bindValue(QStringLiteral(":INT_LCNO"), TCDV_ID());
-    if (DM && DM->QueryOpen(q, this))
+    if (OpenLoadQuery(q))
         PpcBoard::LoadEntries(*GridModel(), q, FCommentColumn);
 }
 

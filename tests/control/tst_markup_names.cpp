@@ -22,7 +22,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "control/untTCDV_M.h"
 #include "core/Quorval.h"
-#include "core/untExampleEditor.h"
+#include "network/untOptionBoardInfo.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untTCDV_HS_Phase.h"
 #include "history/untTCDV_TR_Stt.h"
@@ -133,7 +133,7 @@ private slots:
     // The kit's number box (every editor of one intersection): the name beside the number.
     void editorNumberBox()
     {
-        TfrmExampleEditor w(nullptr);
+        TfrmOptionBoardInfo w(nullptr);
         w.show();
         w.SetTCDV_ID(16);
         const QStringList labels = LabelsWithNames(&w);

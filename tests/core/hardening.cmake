@@ -44,7 +44,7 @@ console_test(tst_cut_files LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst
 # lost connection said within the statement time-out, no stall beyond it, nothing
 # half written, the next save after it goes on (a server of its own).
 console_test(tst_silent_server LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_silent_server.cpp
-             ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h LIBS windowkit core TIMEOUT 400)
+             ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h LIBS testexampleeditor windowkit core TIMEOUT 400)
 # The workbook reader finds parts as the package names them and refuses a package
 # that names a part it does not hold; its look at the archive is bounded (label hardening).
 console_test(tst_xlsx_package LABEL hardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xlsx_package.cpp

@@ -14,7 +14,7 @@
 #include "core/Quorval.h"
 #include "core/SimpleEditDlgForm.h"
 #include "core/WindowRegistry.h"
-#include "core/untExampleEditor.h"
+#include "ExampleEditor.h"
 #include "core/untUSER_E.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "core/GridView.h"
 #include "core/LookupUnit.h"
 #include "core/Quorval.h"
-#include "core/untExampleEditor.h"
+#include "ExampleEditor.h"
 #include "foundation/DbConnection.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"

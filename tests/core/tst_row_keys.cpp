@@ -15,7 +15,7 @@
 #include "core/GridModel.h"
 #include "core/Quorval.h"
 #include "core/RowKey.h"
-#include "core/untExampleEditor.h"
+#include "ExampleEditor.h"
 
 // Failure messages of QCOMPARE on keys.
 char *toString(const TRowKey &key)

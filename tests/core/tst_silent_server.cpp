@@ -23,7 +23,7 @@
 #include "core/GridView.h"
 #include "core/Quorval.h"
 #include "core/untDM.h"
-#include "core/untExampleEditor.h"
+#include "ExampleEditor.h"
 #include "foundation/DbConnection.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"

@@ -46,7 +46,7 @@ QString DetectorFill(bool hasData, int saturation)
 
 QByteArray ResultEnvelope(const QString &inner)
 {
-    return (QStringLiteral("{\"result\":") + MapLayerGeoJson::JsonStr(inner) + QLatin1Char('}')).toUtf8();
+    return (QStringLiteral("{\"result\":") + JsStr(inner) + QLatin1Char('}')).toUtf8();
 }
 
 static bool Prepare(QSqlQuery &q, const QString &sql, const TMapBox &box, QString *error, QSqlError *sqlError)
@@ -117,7 +117,7 @@ bool ServiceResult(const QSqlDatabase &db, TDBType dbType, const QString &servic
                      box, error, sqlError))
             return false;
         while (q.next())
-            items << MapLayerGeoJson::JsonStr(q.value(0).toString());
+            items << JsStr(q.value(0).toString());
     } else if (service == QLatin1String("LinkList")) {
         if (!Prepare(q, QStringLiteral(" SELECT DISTINCT LINK_ID FROM SCS_M_LINK_DETAIL WHERE GROUP_NUM = 1"
                                        " AND POINT_LAT BETWEEN :S AND :N AND POINT_LNG BETWEEN :W AND :E"
@@ -125,7 +125,7 @@ bool ServiceResult(const QSqlDatabase &db, TDBType dbType, const QString &servic
                      box, error, sqlError))
             return false;
         while (q.next())
-            items << MapLayerGeoJson::JsonStr(q.value(0).toString());
+            items << JsStr(q.value(0).toString());
     } else {
         // Detectors with their latest log row of the last 300 seconds (any channel of the
         // detector identifier; the newest row wins).
@@ -160,10 +160,10 @@ bool ServiceResult(const QSqlDatabase &db, TDBType dbType, const QString &servic
             const bool hasData = !q.value(6).isNull();
             const bool failed = hasData && !q.value(4).isNull() && q.value(4).toInt() == 0;
             const int ds = q.value(5).toInt();
-            items << QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"TFDT_ID\":") + MapLayerGeoJson::JsonStr(id)
-                         + QStringLiteral(",\"TFDT_NAME\":") + MapLayerGeoJson::JsonStr(name)
-                         + QStringLiteral(",\"BORDER\":") + MapLayerGeoJson::JsonStr(DetectorBorder(hasData, failed))
-                         + QStringLiteral(",\"DS\":") + MapLayerGeoJson::JsonStr(DetectorFill(hasData, ds))
+            items << QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"TFDT_ID\":") + JsStr(id)
+                         + QStringLiteral(",\"TFDT_NAME\":") + JsStr(name)
+                         + QStringLiteral(",\"BORDER\":") + JsStr(DetectorBorder(hasData, failed))
+                         + QStringLiteral(",\"DS\":") + JsStr(DetectorFill(hasData, ds))
                          + QStringLiteral("},\"geometry\":{\"type\":\"Point\",\"coordinates\":[") + lng
                          + QLatin1Char(',') + lat + QStringLiteral("]}}");
         }

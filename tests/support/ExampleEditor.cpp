@@ -1,4 +1,4 @@
-#include "core/untExampleEditor.h"
+#include "ExampleEditor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
-// TfrmExampleEditor: the example every grid editor copies. It keeps the
-// priority-signal entries (agency code and route or vehicle number) of one
-// intersection in SCS_M_INTPPC, written on TfrmBaseGrid: columns, load, row
-// save - the confirmation, checks, transaction, boxes, number box, reload and
-// the question before unsaved edits are dropped are the base window's.
+// TfrmExampleEditor: the smallest editor on TfrmBaseGrid, for the tests of the
+// grid kit (row keys, lost and silent connections, the base window's question).
+// It edits the priority entries of one intersection in SCS_M_INTPPC with a key
+// of two parts (agency, number) and binds its values as typed; the console's own
+// editor of that table is TfrmPpcEntries with the rules of network/PpcBoard.
 #include "core/untBaseGrid.h"
 
 class QLabel;
