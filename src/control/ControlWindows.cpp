@@ -11,6 +11,7 @@
 #include "control/untTCDV_C_Control.h"
 #include "control/untTCDV_M_State.h"
 #include "core/MainContracts.h"
+#include "core/WindowDescriptor.h"
 #include "core/WindowRegistry.h"
 
 void RegisterControlWindows()
@@ -20,7 +21,7 @@ void RegisterControlWindows()
     TMainOpeners::AddMainCloseHook([](QWidget *owner) { TControlRunWindow::ReleaseRunningWindows(owner); });
     // Intersection control: the live set for its control-mode command, and the
     // selection requests it sends back to the main window.
-    TMainOpeners::Register(QStringLiteral("TfrmTCDV_C_Control"),
+    RegisterWindow({.Action = "actOpenTCDV_C_Control", .WindowClass = "TfrmTCDV_C_Control", .Pattern = opOwned, .HandOver = hoGroupAndLc, .Menu = {mmMonitor, 220}, .Popups = {{"pmLC", 50}}, .ToolBarOrder = 30, .ToolButton = "RzToolButton3", .ActiveShortcut = "Ctrl+A", .Rule = grOperator},
                            {[](const TOpenContext &c) -> QWidget * {
                                 auto *w = new TfrmTCDV_C_Control(c.Owner);
                                 if (IMainWindow *main = c.Main) {
@@ -41,7 +42,7 @@ void RegisterControlWindows()
                                     f->SetTCDV_ID(*a.TCDV_ID);
                             },
                             {}, {}});
-    TMainOpeners::Register(QStringLiteral("TfrmSA_C_Control"),
+    RegisterWindow({.Action = "actOpenSA_C_Control", .WindowClass = "TfrmSA_C_Control", .Pattern = opOwned, .HandOver = hoGroup, .Menu = {mmMonitor, 210}},
                            {[](const TOpenContext &c) -> QWidget * {
                                 auto *w = new TfrmSA_C_Control(c.Owner);
                                 if (IMainWindow *main = c.Main)
@@ -57,7 +58,7 @@ void RegisterControlWindows()
 
     // Live views of many intersections; each registers itself with the monitoring
     // cycle of the main window it is given.
-    TMainOpeners::Register(QStringLiteral("TfrmSYS_M"),
+    RegisterWindow({.Action = "actOpenSYS_M", .WindowClass = "TfrmSYS_M", .Pattern = opGeneric, .Menu = {mmMonitor, 110}},
                            {[](const TOpenContext &c) -> QWidget * {
                                 ILiveState *live = ServiceOf<ILiveState>(c.Main);
                                 IMapLists *lists = ServiceOf<IMapLists>(c.Main);
@@ -65,7 +66,7 @@ void RegisterControlWindows()
                                                      lists ? lists->LcStatusColors() : TLcStatusColors::Defaults());
                             },
                             {}, {}, {}});
-    TMainOpeners::Register(QStringLiteral("TfrmSA_M"),
+    RegisterWindow({.Action = "actOpenSA_M", .WindowClass = "TfrmSA_M", .Pattern = opOwned, .HandOver = hoGroup, .Menu = {mmMonitor, 120}},
                            {[](const TOpenContext &c) -> QWidget * {
                                 ILiveState *live = ServiceOf<ILiveState>(c.Main);
                                 return new TfrmSA_M(c.Owner, c.Main, live ? live->LiveLcInfoSet() : nullptr);
@@ -84,16 +85,22 @@ void RegisterControlWindows()
         static_cast<TfrmTCDV_M_State *>(w)->RefreshOprState();
     };
     stateList.Placement = oplMainTopRight;
-    TMainOpeners::Register(QStringLiteral("TfrmTCDV_M_State"), stateList);
+    RegisterWindow({.Action = "actOpenTCDV_M_State", .WindowClass = "TfrmTCDV_M_State", .Pattern = opOwned, .Menu = {mmMonitor, 320}}, stateList);
     // The intersection monitor the main window opens for an intersection (one per
     // intersection; the main window keeps the list): the live record, the legend
     // and the program's page.
-    TMainOpeners::Register(QStringLiteral("TfrmTCDV_M"), {[](const TOpenContext &c) -> QWidget * {
-                               ILiveState *live = ServiceOf<ILiveState>(c.Main);
-                               const TLC_INFO_SET *set = live ? live->LiveLcInfoSet() : nullptr;
-                               return NewLcMonitor(c.Owner, set ? set->GetLcInfo(c.TCDV_ID) : PSTT_LC_INFO(),
-                                                   LcMonitorHostOf(c.Main));
-                           }});
+    TWindowClassHooks monitor;
+    monitor.Create = [](const TOpenContext &c) -> QWidget * {
+        ILiveState *live = ServiceOf<ILiveState>(c.Main);
+        const TLC_INFO_SET *set = live ? live->LiveLcInfoSet() : nullptr;
+        return NewLcMonitor(c.Owner, set ? set->GetLcInfo(c.TCDV_ID) : PSTT_LC_INFO(), LcMonitorHostOf(c.Main));
+    };
+    // Its action opens no window of the registry (opNone): the main window keeps the
+    // monitors, one per intersection, and makes each through the hooks of the class.
+    RegisterWindow({.Action = "actOpenTCDV_M", .WindowClass = "TfrmTCDV_M", .HandOver = hoLc, .Menu = {mmMonitor, 130}, .Popups = {{"pmLC", 40}}, .ToolBarOrder = 20, .ToolButton = "RzToolButton2", .ActiveShortcut = "Ctrl+M", .Rule = grOperator},
+                   monitor);
+    // The current-event window is made at the main window's start and stays.
+    RegisterWindow({.Action = "actOpenCURR_EV", .WindowClass = "TfrmCURR_EV", .Pattern = opResident, .Menu = {mmEvents, 110}, .ToolBarOrder = 50, .ToolButton = "RzToolButton5", .ActiveShortcut = "Ctrl+E", .Rule = grOperator});
 }
 
 QWidget *CreateCurrentEventWindow(IMainWindow *main, QWidget *owner)

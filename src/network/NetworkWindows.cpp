@@ -7,6 +7,7 @@
 
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
+#include "core/WindowDescriptor.h"
 #include "core/MapLegend.h"
 #include "foundation/QuorvalBase.h"
 #include "core/untDM.h"
@@ -163,7 +164,7 @@ void RegisterNetworkWindows()
         if (!a.Position->Zoom.isEmpty()) e->SetZoom(a.Position->Zoom);
     };
     editor.Placement = oplMapStart;
-    TMainOpeners::Register(QStringLiteral("TFormOvikEditor"), editor);
+    RegisterWindow({.Action = "actOpenOvikEditor", .WindowClass = "TFormOvikEditor", .Pattern = opOwned, .Menu = {mmTools, 110}}, editor);
     RegisterPriorityWindows();
 
     // The bulk tools: modal, a new one each time, freed when closed.
@@ -176,8 +177,8 @@ void RegisterNetworkWindows()
         };
         return h;
     };
-    TMainOpeners::Register(QStringLiteral("TfrmLinkTool"), tool([](QWidget *o) -> QWidget * { return new TfrmLinkTool(o); }));
-    TMainOpeners::Register(QStringLiteral("TfrmNodeTool"), tool([](QWidget *o) -> QWidget * { return new TfrmNodeTool(o); }));
+    RegisterWindow({.Action = "actOpenLinkTool", .WindowClass = "TfrmLinkTool", .Pattern = opModal, .Menu = {mmAdmin, 140}}, tool([](QWidget *o) -> QWidget * { return new TfrmLinkTool(o); }));
+    RegisterWindow({.Action = "actOpenNodeTool", .WindowClass = "TfrmNodeTool", .Pattern = opModal, .Menu = {mmAdmin, 130}}, tool([](QWidget *o) -> QWidget * { return new TfrmNodeTool(o); }));
 
     // The node and detector editors: owned by the main window, one at a time, at the
     // map's start position.
@@ -196,8 +197,8 @@ void RegisterNetworkWindows()
         };
         return h;
     };
-    TMainOpeners::Register(QStringLiteral("TfrmSimpleNodeEditor"),
+    RegisterWindow({.Action = "actOpenSimpleNodeEditor", .WindowClass = "TfrmSimpleNodeEditor", .Pattern = opOwned, .Menu = {mmTools, 210}},
                            pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleNodeEditor(o); }));
-    TMainOpeners::Register(QStringLiteral("TfrmSimpleTFDTEditor"),
+    RegisterWindow({.Action = "actOpenSimpleTFDTEditor", .WindowClass = "TfrmSimpleTFDTEditor", .Pattern = opOwned, .Menu = {mmEdit, 630}},
                            pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleTFDTEditor(o); }));
 }
