@@ -35,7 +35,10 @@ void TWindowDescriptors::Register(const TWindowDescriptor &descriptor)
         TMainOpeners::Register(QString::fromLatin1(descriptor.WindowClass), descriptor.Hooks);
 }
 
-const QList<TWindowDescriptor> &TWindowDescriptors::All() { return Store().List; }
+const QList<TWindowDescriptor> &TWindowDescriptors::All()
+{
+    return Store().List;
+}
 
 const TWindowDescriptor *TWindowDescriptors::Find(const QString &action)
 {
@@ -45,7 +48,10 @@ const TWindowDescriptor *TWindowDescriptors::Find(const QString &action)
     return nullptr;
 }
 
-int TWindowDescriptors::Generation() { return Store().Generation; }
+int TWindowDescriptors::Generation()
+{
+    return Store().Generation;
+}
 
 void RegisterWindow(TWindowDescriptor descriptor, TWindowClassHooks hooks)
 {

@@ -20,51 +20,51 @@
 
 // How an action opens its window.
 enum TOpenPattern {
-    opNone = 0,     // opens no window (a handler of its own, or no effect)
-    opOwned,        // one window owned by the main window, handed the selection at creation
-    opGeneric,      // one window owned by the application, handed no selection
-    opApplication,  // one window owned by the application, handed the selection
-    opModalFreed,   // modal dialog, freed after it closes
-    opModal,        // modal tool, a new one each time
-    opResident      // created at start-up, shown or brought to the front
+    opNone = 0, // opens no window (a handler of its own, or no effect)
+    opOwned, // one window owned by the main window, handed the selection at creation
+    opGeneric, // one window owned by the application, handed no selection
+    opApplication, // one window owned by the application, handed the selection
+    opModalFreed, // modal dialog, freed after it closes
+    opModal, // modal tool, a new one each time
+    opResident // created at start-up, shown or brought to the front
 };
 
 // What of the selection an action hands over.
 enum THandOver {
     hoNone = 0,
-    hoGroup,        // SA_ID := the selected group
-    hoLc,           // TCDV_ID := the selected intersection
-    hoGroupAndLc,   // both
-    hoLcOrGroup     // TCDV_ID when no group is selected or an intersection is,
-                    // otherwise SA_ID
+    hoGroup, // SA_ID := the selected group
+    hoLc, // TCDV_ID := the selected intersection
+    hoGroupAndLc, // both
+    hoLcOrGroup // TCDV_ID when no group is selected or an intersection is,
+                // otherwise SA_ID
 };
 
 // The menus of the main window's menu bar, left to right.
 enum TMainMenu {
     mmNone = -1,
     mmSystem = 0,
-    mmEdit,         // managers only
+    mmEdit, // managers only
     mmMonitor,
     mmEvents,
     mmHistory,
-    mmTools,        // managers only
-    mmAdmin,        // admin mode only
+    mmTools, // managers only
+    mmAdmin, // admin mode only
     mmCount
 };
 
 // Who sees a menu entry besides the rules of its menu.
 enum TMenuShown {
     msEveryone = 0,
-    msAdministrator,            // grade 1
-    msAdministratorInAdminMode  // grade 1 in admin mode
+    msAdministrator, // grade 1
+    msAdministratorInAdminMode // grade 1 in admin mode
 };
 
 // Who may use an action at all (menu, pop-up, tool bar and shortcut alike): the
 // action is disabled and hidden for the other grades.
 enum TGradeRule {
     grEveryone = 0,
-    grManager,   // grades 1 and 3
-    grOperator   // grades 1, 2 and 3
+    grManager, // grades 1 and 3
+    grOperator // grades 1, 2 and 3
 };
 
 // Where an entry sits in its menu: entries are sorted by Order, and a separator
@@ -133,8 +133,7 @@ public:
 void RegisterWindow(TWindowDescriptor descriptor, TWindowClassHooks hooks = {});
 
 // The factory of a window that takes only its owner.
-template <class W>
-QWidget *CreateOwned(const TOpenContext &c)
+template <class W> QWidget *CreateOwned(const TOpenContext &c)
 {
     return new W(c.Owner);
 }

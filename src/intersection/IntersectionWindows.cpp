@@ -43,43 +43,102 @@ void ApplyIntersectionEditor(QWidget *w, const TOpenArgs &a)
 
 void RegisterIntersectionWindows()
 {
-    RegisterWindow({.Action = "actOpenTCDV_E_SignalManagerVariable", .WindowClass = "TfrmTCDV_E_SignalManagerVariable", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmEdit, 220}, .Popups = {{"pmLcEdit", 10}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTCDV_E_SignalManagerVariable",
+                    .WindowClass = "TfrmTCDV_E_SignalManagerVariable",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 220},
+                    .Popups = {{"pmLcEdit", 10}},
+                    .Rule = grManager},
                    {CreateOwned<TfrmTCDV_E_SignalManagerVariable>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenTCDV_E_Algorithm", .WindowClass = "TfrmTCDV_E_Algorithm", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmEdit, 230}, .Popups = {{"pmLcEdit", 20}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTCDV_E_Algorithm",
+                    .WindowClass = "TfrmTCDV_E_Algorithm",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 230},
+                    .Popups = {{"pmLcEdit", 20}},
+                    .Rule = grManager},
                    {CreateOwned<TfrmTCDV_E_Algorithm>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenTCDV_E_FlashMap", .WindowClass = "TfrmTCDV_E_FlashMap", .Pattern = opOwned, .HandOver = hoGroup, .Menu = {mmEdit, 270}, .Popups = {{"pmLcEdit", 50}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTCDV_E_FlashMap",
+                    .WindowClass = "TfrmTCDV_E_FlashMap",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 270},
+                    .Popups = {{"pmLcEdit", 50}},
+                    .Rule = grManager},
                    {CreateOwned<TfrmTCDV_E_FlashMap>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenTCDV_E_ConflictMap", .WindowClass = "TfrmTCDV_E_ConflictMap", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmEdit, 290}, .Popups = {{"pmLcEdit", 70}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTCDV_E_ConflictMap",
+                    .WindowClass = "TfrmTCDV_E_ConflictMap",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 290},
+                    .Popups = {{"pmLcEdit", 70}},
+                    .Rule = grManager},
                    {CreateOwned<TfrmTCDV_E_ConflictMap>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenTCDV_E_Master", .WindowClass = "TfrmTCDV_E_Master", .Pattern = opOwned, .HandOver = hoGroupAndLc, .Menu = {mmEdit, 210}, .Popups = {{"pmLC", 20}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTCDV_E_Master",
+                    .WindowClass = "TfrmTCDV_E_Master",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroupAndLc,
+                    .Menu = {mmEdit, 210},
+                    .Popups = {{"pmLC", 20}},
+                    .Rule = grManager},
                    {CreateOwned<TfrmTCDV_E_Master>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenVMSMsgPlan", .WindowClass = "TfrmVMSMsgPlan", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmEdit, 610}},
+    RegisterWindow({.Action = "actOpenVMSMsgPlan",
+                    .WindowClass = "TfrmVMSMsgPlan",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 610}},
                    {CreateOwned<TfrmVMSMsgPlan>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenTFDT_E", .WindowClass = "TFormTfdtMaster", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmEdit, 330}, .Popups = {{"pmLC", 110}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTFDT_E",
+                    .WindowClass = "TFormTfdtMaster",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 330},
+                    .Popups = {{"pmLC", 110}},
+                    .Rule = grManager},
                    {CreateOwned<TFormTfdtMaster>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenCarTimer", .WindowClass = "TfrmCarTimer", .Pattern = opOwned, .HandOver = hoGroup, .Menu = {mmEdit, 530}},
+    RegisterWindow({.Action = "actOpenCarTimer",
+                    .WindowClass = "TfrmCarTimer",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 530}},
                    {CreateOwned<TfrmCarTimer>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenFirmwareInfo", .WindowClass = "TfrmFirmwareInfo", .Pattern = opGeneric, .Menu = {mmEdit, 310}},
+    RegisterWindow({.Action = "actOpenFirmwareInfo",
+                    .WindowClass = "TfrmFirmwareInfo",
+                    .Pattern = opGeneric,
+                    .Menu = {mmEdit, 310}},
                    {CreateOwned<TfrmFirmwareInfo>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenCopyGroup", .WindowClass = "TFormCopyGroup", .Pattern = opGeneric, .Menu = {mmTools, 120}},
-                   {CreateOwned<TFormCopyGroup>, ApplyIntersectionEditor});
-    RegisterWindow({.Action = "actOpenCopyInt", .WindowClass = "TFormCopyInt", .Pattern = opGeneric, .Menu = {mmTools, 130}},
-                   {CreateOwned<TFormCopyInt>, ApplyIntersectionEditor});
+    RegisterWindow(
+        {.Action = "actOpenCopyGroup", .WindowClass = "TFormCopyGroup", .Pattern = opGeneric, .Menu = {mmTools, 120}},
+        {CreateOwned<TFormCopyGroup>, ApplyIntersectionEditor});
+    RegisterWindow(
+        {.Action = "actOpenCopyInt", .WindowClass = "TFormCopyInt", .Pattern = opGeneric, .Menu = {mmTools, 130}},
+        {CreateOwned<TFormCopyInt>, ApplyIntersectionEditor});
     // Opened by the transfer window only (no action of the main window).
-    TMainOpeners::Register(QStringLiteral("TFormSpillbackParameter"), {CreateOwned<TFormSpillbackParameter>, ApplyIntersectionEditor});
+    TMainOpeners::Register(QStringLiteral("TFormSpillbackParameter"),
+                           {CreateOwned<TFormSpillbackParameter>, ApplyIntersectionEditor});
     // The operation plan sheet reads the live records of the main window.
-    RegisterWindow({.Action = "actOpenTCDV_Conf", .WindowClass = "TfrmTCDV_Conf", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmTools, 140}, .ToolBarOrder = 60, .ToolButton = "RzToolButton6", .ActiveShortcut = "Ctrl+S", .Rule = grManager},
-                           {[](const TOpenContext &c) -> QWidget * {
-                                auto *w = new TfrmTCDV_Conf(c.Owner, c.Main);
-                                if (!c.Caption.isEmpty())
-                                    w->setWindowTitle(c.Caption);
-                                return w;
-                            },
-                            [](QWidget *w, const TOpenArgs &a) {
-                                if (a.TCDV_ID)
-                                    static_cast<TfrmTCDV_Conf *>(w)->SetTCDV_ID(*a.TCDV_ID);
-                            },
-                            {}, {}});
+    RegisterWindow({.Action = "actOpenTCDV_Conf",
+                    .WindowClass = "TfrmTCDV_Conf",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmTools, 140},
+                    .ToolBarOrder = 60,
+                    .ToolButton = "RzToolButton6",
+                    .ActiveShortcut = "Ctrl+S",
+                    .Rule = grManager},
+                   {[](const TOpenContext &c) -> QWidget * {
+                        auto *w = new TfrmTCDV_Conf(c.Owner, c.Main);
+                        if (!c.Caption.isEmpty())
+                            w->setWindowTitle(c.Caption);
+                        return w;
+                    },
+                    [](QWidget *w, const TOpenArgs &a) {
+                        if (a.TCDV_ID)
+                            static_cast<TfrmTCDV_Conf *>(w)->SetTCDV_ID(*a.TCDV_ID);
+                    },
+                    {},
+                    {}});
     // The sheet's map page, its layer threads and its batch progress panel.
     SetPlanSheetHost(PlanSheetHostOfProgram());
 
@@ -111,5 +170,9 @@ void RegisterIntersectionWindows()
             editor->SetPlanClass(*a.PlanClass);
     };
     mvmtEditor.Placement = oplSelectedLc;
-    RegisterWindow({.Action = "actOpenTCDV_E_PhaseMvmt", .WindowClass = "TfrmTCDV_E_PhaseMvmt", .Pattern = opOwned, .HandOver = hoLc}, mvmtEditor);
+    RegisterWindow({.Action = "actOpenTCDV_E_PhaseMvmt",
+                    .WindowClass = "TfrmTCDV_E_PhaseMvmt",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc},
+                   mvmtEditor);
 }

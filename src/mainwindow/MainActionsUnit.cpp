@@ -18,7 +18,6 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 
-
 namespace {
 
 // The main window's own actions: its panels, requests, bookmarks, tools and the
@@ -27,58 +26,83 @@ namespace {
 const QList<TWindowDescriptor> &OwnDescriptors()
 {
     static const QList<TWindowDescriptor> own = {
-    {.Action = "actClose", .Menu = {mmSystem, 130}},
-    {.Action = "actOpenCOM_E", .WindowClass = "TfrmCOM_E", .Pattern = opModalFreed, .Menu = {mmSystem, 110, msAdministrator}},
-    {.Action = "actOpenLogCom", .WindowClass = "TfrmTH_LogCom", .Pattern = opResident, .Menu = {mmMonitor, 140, msAdministratorInAdminMode}},
-    {.Action = "actOpenTCDV_C_Log", .WindowClass = "TfrmTH_TCDV_C_Log", .Pattern = opResident, .Menu = {mmMonitor, 150, msAdministratorInAdminMode}},
-    {.Action = "actOpenTCDV_S", .WindowClass = "TfrmTCDV_S", .Pattern = opModalFreed, .HandOver = hoLc, .ToolBarOrder = 10, .ToolButton = "RzToolButton1", .ActiveShortcut = "Ctrl+F"},
-    {.Action = "actOpenSA_S", .WindowClass = "TfrmSA_S", .Pattern = opModalFreed, .Menu = {mmMonitor, 310}},
-    {.Action = "actOpenVIPControl", .Menu = {mmMonitor, 230}, .ToolBarOrder = 70, .ToolButton = "RzToolButton7", .ActiveShortcut = "Ctrl+P", .Rule = grOperator},
-    {.Action = "actOpenTrafficInfo", .Menu = {mmMonitor, 240}, .ToolBarOrder = 80, .ToolButton = "btnTrafficInfo", .ActiveShortcut = "Ctrl+I", .Rule = grOperator},
-    {.Action = "actTrafficInfoClose"},
-    {.Action = "actAppEmergencyOpen", .Menu = {mmTools, 230, msEveryone, "mnuEmergencyApp", 10}},
-    {.Action = "actReqtParamsChanged", .Menu = {mmEdit, 420}, .Rule = grManager},
-    {.Action = "actReqtHostReboot", .Menu = {mmEdit, 410}, .Rule = grManager},
-    {.Action = "actReqtAppReload"},
-    {.Action = "actBookmark1", .Shortcut = "Ctrl+1"},
-    {.Action = "actBookmark2", .Shortcut = "Ctrl+2"},
-    {.Action = "actBookmark3", .Shortcut = "Ctrl+3"},
-    {.Action = "actBookmark4", .Shortcut = "Ctrl+4"},
-    {.Action = "actBookmark5", .Shortcut = "Ctrl+5"},
-    {.Action = "actBookmark6", .Shortcut = "Ctrl+6"},
-    {.Action = "actBookmark7", .Shortcut = "Ctrl+7"},
-    {.Action = "actBookmark8", .Shortcut = "Ctrl+8"},
-    {.Action = "actBookmark9", .Shortcut = "Ctrl+9"},
-    {.Action = "actBookmark1Reg", .Shortcut = "Alt+1"},
-    {.Action = "actBookmark2Reg", .Shortcut = "Alt+2"},
-    {.Action = "actBookmark3Reg", .Shortcut = "Alt+3"},
-    {.Action = "actBookmark4Reg", .Shortcut = "Alt+4"},
-    {.Action = "actBookmark5Reg", .Shortcut = "Alt+5"},
-    {.Action = "actBookmark6Reg", .Shortcut = "Alt+6"},
-    {.Action = "actBookmark7Reg", .Shortcut = "Alt+7"},
-    {.Action = "actBookmark8Reg", .Shortcut = "Alt+8"},
-    {.Action = "actBookmark9Reg", .Shortcut = "Alt+9"},
-    {.Action = "actSaveMapView", .Popups = {{"pmLC", 130, 999}}},
-    {.Action = "actShowDevTool", .Menu = {mmAdmin, 110}, .Shortcut = "F12"},
-    {.Action = "actWebViewRefresh", .Menu = {mmAdmin, 120}, .Shortcut = "F5"},
-    {.Action = "actHelp", .Menu = {mmAdmin, 160}},
-    {.Action = "actOpenUserManual", .Menu = {mmSystem, 220}},
-    {.Action = "actOpenTimeSpaceDiagram", .Menu = {mmTools, 150}},
-    {.Action = "actCollapseAll", .Popups = {{"pmLC", 140, 1000}}},
-    {.Action = "actLine1", .Popups = {{"pmLC", 10}}, .Rule = grManager, .Separator = true},
-    {.Action = "actLine7", .Popups = {{"pmLC", 70}}, .Rule = grManager, .Separator = true},
-    {.Action = "actAuth", .Popups = {{"pmLC", 30}, {"pmLC", 120}}, .Rule = grManager, .Separator = true},
-    {.Action = "actOpenTcdvFail", .NoEffect = true},
-    {.Action = "actOpenTcdvFailHistory", .NoEffect = true},
-    {.Action = "actOpenTcdvFailStatstics", .NoEffect = true},
-    {.Action = "actOpenTcdvLookup", .NoEffect = true},
-    {.Action = "actOpenTcdvOperate", .NoEffect = true},
-    {.Action = "actOpenTCDV_EV", .NoEffect = true},
-    {.Action = "actOpenSA_EV", .NoEffect = true},
-    {.Action = "actOpenTFDT_EV", .NoEffect = true},
-    {.Action = "actOpenTCDV_C_EV", .NoEffect = true},
-    {.Action = "actOpenTCDV_E_TOD", .NoEffect = true},
-    {.Action = "actOpenSA_E_TOD", .NoEffect = true},
+        {.Action = "actClose", .Menu = {mmSystem, 130}},
+        {.Action = "actOpenCOM_E",
+         .WindowClass = "TfrmCOM_E",
+         .Pattern = opModalFreed,
+         .Menu = {mmSystem, 110, msAdministrator}},
+        {.Action = "actOpenLogCom",
+         .WindowClass = "TfrmTH_LogCom",
+         .Pattern = opResident,
+         .Menu = {mmMonitor, 140, msAdministratorInAdminMode}},
+        {.Action = "actOpenTCDV_C_Log",
+         .WindowClass = "TfrmTH_TCDV_C_Log",
+         .Pattern = opResident,
+         .Menu = {mmMonitor, 150, msAdministratorInAdminMode}},
+        {.Action = "actOpenTCDV_S",
+         .WindowClass = "TfrmTCDV_S",
+         .Pattern = opModalFreed,
+         .HandOver = hoLc,
+         .ToolBarOrder = 10,
+         .ToolButton = "RzToolButton1",
+         .ActiveShortcut = "Ctrl+F"},
+        {.Action = "actOpenSA_S", .WindowClass = "TfrmSA_S", .Pattern = opModalFreed, .Menu = {mmMonitor, 310}},
+        {.Action = "actOpenVIPControl",
+         .Menu = {mmMonitor, 230},
+         .ToolBarOrder = 70,
+         .ToolButton = "RzToolButton7",
+         .ActiveShortcut = "Ctrl+P",
+         .Rule = grOperator},
+        {.Action = "actOpenTrafficInfo",
+         .Menu = {mmMonitor, 240},
+         .ToolBarOrder = 80,
+         .ToolButton = "btnTrafficInfo",
+         .ActiveShortcut = "Ctrl+I",
+         .Rule = grOperator},
+        {.Action = "actTrafficInfoClose"},
+        {.Action = "actAppEmergencyOpen", .Menu = {mmTools, 230, msEveryone, "mnuEmergencyApp", 10}},
+        {.Action = "actReqtParamsChanged", .Menu = {mmEdit, 420}, .Rule = grManager},
+        {.Action = "actReqtHostReboot", .Menu = {mmEdit, 410}, .Rule = grManager},
+        {.Action = "actReqtAppReload"},
+        {.Action = "actBookmark1", .Shortcut = "Ctrl+1"},
+        {.Action = "actBookmark2", .Shortcut = "Ctrl+2"},
+        {.Action = "actBookmark3", .Shortcut = "Ctrl+3"},
+        {.Action = "actBookmark4", .Shortcut = "Ctrl+4"},
+        {.Action = "actBookmark5", .Shortcut = "Ctrl+5"},
+        {.Action = "actBookmark6", .Shortcut = "Ctrl+6"},
+        {.Action = "actBookmark7", .Shortcut = "Ctrl+7"},
+        {.Action = "actBookmark8", .Shortcut = "Ctrl+8"},
+        {.Action = "actBookmark9", .Shortcut = "Ctrl+9"},
+        {.Action = "actBookmark1Reg", .Shortcut = "Alt+1"},
+        {.Action = "actBookmark2Reg", .Shortcut = "Alt+2"},
+        {.Action = "actBookmark3Reg", .Shortcut = "Alt+3"},
+        {.Action = "actBookmark4Reg", .Shortcut = "Alt+4"},
+        {.Action = "actBookmark5Reg", .Shortcut = "Alt+5"},
+        {.Action = "actBookmark6Reg", .Shortcut = "Alt+6"},
+        {.Action = "actBookmark7Reg", .Shortcut = "Alt+7"},
+        {.Action = "actBookmark8Reg", .Shortcut = "Alt+8"},
+        {.Action = "actBookmark9Reg", .Shortcut = "Alt+9"},
+        {.Action = "actSaveMapView", .Popups = {{"pmLC", 130, 999}}},
+        {.Action = "actShowDevTool", .Menu = {mmAdmin, 110}, .Shortcut = "F12"},
+        {.Action = "actWebViewRefresh", .Menu = {mmAdmin, 120}, .Shortcut = "F5"},
+        {.Action = "actHelp", .Menu = {mmAdmin, 160}},
+        {.Action = "actOpenUserManual", .Menu = {mmSystem, 220}},
+        {.Action = "actOpenTimeSpaceDiagram", .Menu = {mmTools, 150}},
+        {.Action = "actCollapseAll", .Popups = {{"pmLC", 140, 1000}}},
+        {.Action = "actLine1", .Popups = {{"pmLC", 10}}, .Rule = grManager, .Separator = true},
+        {.Action = "actLine7", .Popups = {{"pmLC", 70}}, .Rule = grManager, .Separator = true},
+        {.Action = "actAuth", .Popups = {{"pmLC", 30}, {"pmLC", 120}}, .Rule = grManager, .Separator = true},
+        {.Action = "actOpenTcdvFail", .NoEffect = true},
+        {.Action = "actOpenTcdvFailHistory", .NoEffect = true},
+        {.Action = "actOpenTcdvFailStatstics", .NoEffect = true},
+        {.Action = "actOpenTcdvLookup", .NoEffect = true},
+        {.Action = "actOpenTcdvOperate", .NoEffect = true},
+        {.Action = "actOpenTCDV_EV", .NoEffect = true},
+        {.Action = "actOpenSA_EV", .NoEffect = true},
+        {.Action = "actOpenTFDT_EV", .NoEffect = true},
+        {.Action = "actOpenTCDV_C_EV", .NoEffect = true},
+        {.Action = "actOpenTCDV_E_TOD", .NoEffect = true},
+        {.Action = "actOpenSA_E_TOD", .NoEffect = true},
     };
     return own;
 }
@@ -118,8 +142,9 @@ const TDerivedTables &Derived()
             byButton << &d;
     }
     // The shortcuts of the active main window in the order of the tool bar.
-    std::stable_sort(byButton.begin(), byButton.end(),
-                     [](const TWindowDescriptor *a, const TWindowDescriptor *b) { return a->ToolBarOrder < b->ToolBarOrder; });
+    std::stable_sort(byButton.begin(), byButton.end(), [](const TWindowDescriptor *a, const TWindowDescriptor *b) {
+        return a->ToolBarOrder < b->ToolBarOrder;
+    });
     for (const TWindowDescriptor *d : byButton)
         t.ActiveShortcuts << qMakePair(d->Action, d->ActiveShortcut);
     return t;
@@ -127,11 +152,20 @@ const TDerivedTables &Derived()
 
 } // namespace
 
-const QList<TWindowDescriptor> &MainDescriptors() { return Derived().Descriptors; }
+const QList<TWindowDescriptor> &MainDescriptors()
+{
+    return Derived().Descriptors;
+}
 
-const QList<TMainActionDef> &MainActionDefs() { return Derived().Defs; }
+const QList<TMainActionDef> &MainActionDefs()
+{
+    return Derived().Defs;
+}
 
-const QList<QPair<const char *, const char *>> &MainActiveShortcuts() { return Derived().ActiveShortcuts; }
+const QList<QPair<const char *, const char *>> &MainActiveShortcuts()
+{
+    return Derived().ActiveShortcuts;
+}
 
 const TMainActionDef *FindMainActionDef(const QString &name)
 {
@@ -145,9 +179,14 @@ TOpenArgs HandOverArgs(const TMainActionDef &def, int saId, int tcdvId)
 {
     TOpenArgs args;
     switch (def.HandOver) {
-    case hoNone: break;
-    case hoGroup: args.SA_ID = saId; break;
-    case hoLc: args.TCDV_ID = tcdvId; break;
+    case hoNone:
+        break;
+    case hoGroup:
+        args.SA_ID = saId;
+        break;
+    case hoLc:
+        args.TCDV_ID = tcdvId;
+        break;
     case hoGroupAndLc:
         args.SA_ID = saId;
         args.TCDV_ID = tcdvId;
@@ -194,7 +233,8 @@ bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const 
     const TWindowClassHooks *hooks = TMainOpeners::Hooks(cls);
     if (!hooks || !hooks->Create) {
         // No menu item is silent: the operator is told that the window is not there yet.
-        qInfo().noquote() << QStringLiteral("%1: the window %2 is not part of this console yet").arg(ctx.ActionName, cls);
+        qInfo().noquote()
+            << QStringLiteral("%1: the window %2 is not part of this console yet").arg(ctx.ActionName, cls);
         ShowMsgDlg(ctx.Owner ? ctx.Owner : (ctx.Main ? ctx.Main->MainWidget() : nullptr), KitAppTitle(),
                    siText(QStringLiteral("TfrmMain"), QStringLiteral("IDS_WindowNotReady")), ctx.Caption, QString(),
                    mkInformation);

@@ -303,20 +303,16 @@ void BuildPopupMenu(QWidget *owner, int grade, TMainWindowUi &ui)
     ui.pmMapCaption->setProperty("tag", 1);
     ui.pmLC->addAction(ui.pmMapCaption);
     // The entries the descriptors place in each pop-up, by their order.
-    auto entries = [](const char *popup, int from, int to) {
-        QList<QPair<int, const TWindowDescriptor *>> found;
-        QList<int> tags;
+    auto fill = [&](QMenu *menu, const char *popup, int from, int to) {
+        QList<QPair<const TPopupPlace *, const TWindowDescriptor *>> found;
         for (const TWindowDescriptor &d : MainDescriptors())
             for (const TPopupPlace &p : d.Popups)
                 if (qstrcmp(p.Popup, popup) == 0 && p.Order >= from && p.Order < to)
-                    found << qMakePair(p.Order * 10000 + p.Tag, &d);
+                    found << qMakePair(&p, &d);
         std::stable_sort(found.begin(), found.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        return found;
-    };
-    auto fill = [&](QMenu *menu, const char *popup, int from, int to) {
-        for (const auto &e : entries(popup, from, to))
-            proxy(menu, e.second->Action, e.first % 10000);
+                         [](const auto &a, const auto &b) { return a.first->Order < b.first->Order; });
+        for (const auto &e : found)
+            proxy(menu, e.second->Action, e.first->Tag);
     };
     fill(ui.pmLC, "pmLC", 0, 100);
     ui.pmLcEdit = new QMenu(ui.pmLC);

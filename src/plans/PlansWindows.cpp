@@ -77,8 +77,7 @@ void ApplyReservePlan(QWidget *w, const TOpenArgs &a)
 }
 
 // The group offset and forced TOD editors: a group, and modal.
-template <class TGroupWindow>
-void ApplyGroupWindow(QWidget *w, const TOpenArgs &a)
+template <class TGroupWindow> void ApplyGroupWindow(QWidget *w, const TOpenArgs &a)
 {
     auto *window = qobject_cast<TGroupWindow *>(w);
     if (!window)
@@ -93,25 +92,70 @@ void ApplyGroupWindow(QWidget *w, const TOpenArgs &a)
 
 void RegisterPlansWindows()
 {
-    RegisterWindow({.Action = "actOpenTcdvTod", .WindowClass = "TFormTcdvTod", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmEdit, 240}, .Popups = {{"pmLcEdit", 30}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTcdvTod",
+                    .WindowClass = "TFormTcdvTod",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 240},
+                    .Popups = {{"pmLcEdit", 30}},
+                    .Rule = grManager},
                    {CreateOwned<TFormTcdvTod>, ApplyTodEditor});
-    RegisterWindow({.Action = "actOpenSA_E_Master", .WindowClass = "TfrmSA_E_Master", .Pattern = opGeneric, .Menu = {mmEdit, 110}, .Popups = {{"pmSaEdit", 10}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenSA_E_Master",
+                    .WindowClass = "TfrmSA_E_Master",
+                    .Pattern = opGeneric,
+                    .Menu = {mmEdit, 110},
+                    .Popups = {{"pmSaEdit", 10}},
+                    .Rule = grManager},
                    {CreateOwned<TfrmSA_E_Master>, ApplyGroupEditor});
-    RegisterWindow({.Action = "actOpenSA_E_Conf", .WindowClass = "TfrmSA_E_Conf", .Pattern = opOwned, .Menu = {mmEdit, 120}, .Popups = {{"pmSaEdit", 20}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenSA_E_Conf",
+                    .WindowClass = "TfrmSA_E_Conf",
+                    .Pattern = opOwned,
+                    .Menu = {mmEdit, 120},
+                    .Popups = {{"pmSaEdit", 20}},
+                    .Rule = grManager},
                    {CreateOwned<TfrmSA_E_Conf>, ApplyGroupMembers, {}, {}, oplMapStart});
-    RegisterWindow({.Action = "actOpenSA_E_Merge", .WindowClass = "TfrmSA_E_Merge", .Pattern = opOwned, .HandOver = hoGroup, .Menu = {mmEdit, 130}},
+    RegisterWindow({.Action = "actOpenSA_E_Merge",
+                    .WindowClass = "TfrmSA_E_Merge",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 130}},
                    {CreateOwned<TfrmSA_E_Merge>, ApplyGroupEditor});
-    RegisterWindow({.Action = "actOpenSA_S_Conf", .WindowClass = "TfrmSA_S_Conf", .Pattern = opOwned, .HandOver = hoGroup, .Menu = {mmEdit, 510}},
+    RegisterWindow({.Action = "actOpenSA_S_Conf",
+                    .WindowClass = "TfrmSA_S_Conf",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 510}},
                    {CreateOwned<TfrmSA_S_Conf>, ApplyGroupEditor});
-    RegisterWindow({.Action = "actOpenSA_E_CyclePlan", .WindowClass = "TfrmSA_E_Cycle", .Pattern = opGeneric, .Menu = {mmEdit, 520}},
+    RegisterWindow({.Action = "actOpenSA_E_CyclePlan",
+                    .WindowClass = "TfrmSA_E_Cycle",
+                    .Pattern = opGeneric,
+                    .Menu = {mmEdit, 520}},
                    {CreateOwned<TfrmSA_E_Cycle>, ApplyGroupEditor});
-    RegisterWindow({.Action = "actOpenSaTool", .WindowClass = "TFormSaTool", .Pattern = opModal, .Menu = {mmAdmin, 150}},
-                   {CreateOwned<TFormSaTool>});
-    RegisterWindow({.Action = "actOpenTCDV_E_ReservePlan", .WindowClass = "TFormTcdvReservePlan", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmEdit, 280}, .Popups = {{"pmLcEdit", 60}}, .Rule = grManager},
+    RegisterWindow(
+        {.Action = "actOpenSaTool", .WindowClass = "TFormSaTool", .Pattern = opModal, .Menu = {mmAdmin, 150}},
+        {CreateOwned<TFormSaTool>});
+    RegisterWindow({.Action = "actOpenTCDV_E_ReservePlan",
+                    .WindowClass = "TFormTcdvReservePlan",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 280},
+                    .Popups = {{"pmLcEdit", 60}},
+                    .Rule = grManager},
                    {CreateOwned<TFormTcdvReservePlan>, ApplyReservePlan});
-    RegisterWindow({.Action = "actOpenTcdvOffsetInfo", .WindowClass = "TFormTcdvOffsetInfo", .Pattern = opOwned, .HandOver = hoGroup, .Menu = {mmEdit, 260}, .Popups = {{"pmLcEdit", 40}}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTcdvOffsetInfo",
+                    .WindowClass = "TFormTcdvOffsetInfo",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 260},
+                    .Popups = {{"pmLcEdit", 40}},
+                    .Rule = grManager},
                    {CreateOwned<TFormTcdvOffsetInfo>, ApplyGroupWindow<TFormTcdvOffsetInfo>});
-    RegisterWindow({.Action = "actOpenTcdvForceTod", .WindowClass = "TFormTcdvForceTod", .Pattern = opOwned, .HandOver = hoGroup, .Menu = {mmEdit, 250}, .Rule = grManager},
+    RegisterWindow({.Action = "actOpenTcdvForceTod",
+                    .WindowClass = "TFormTcdvForceTod",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 250},
+                    .Rule = grManager},
                    {CreateOwned<TFormTcdvForceTod>, ApplyGroupWindow<TFormTcdvForceTod>});
     // The group membership editor's map page.
     SetSaConfHost(SaConfHostOfProgram());

@@ -9,7 +9,16 @@
 
 void RegisterTransferWindows()
 {
-    RegisterWindow({.Action = "actOpenTCDV_C_DBUpDn", .WindowClass = "TfrmTCDV_C_DBUpDn", .Pattern = opOwned, .HandOver = hoLc, .Menu = {mmMonitor, 250}, .Popups = {{"pmLC", 60}}, .ToolBarOrder = 40, .ToolButton = "RzToolButton4", .ActiveShortcut = "Ctrl+U", .Rule = grOperator},
+    RegisterWindow({.Action = "actOpenTCDV_C_DBUpDn",
+                    .WindowClass = "TfrmTCDV_C_DBUpDn",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmMonitor, 250},
+                    .Popups = {{"pmLC", 60}},
+                    .ToolBarOrder = 40,
+                    .ToolButton = "RzToolButton4",
+                    .ActiveShortcut = "Ctrl+U",
+                    .Rule = grOperator},
                    {[](const TOpenContext &c) -> QWidget * {
                         // One instance: an open window is brought to the front instead.
                         if (frmTCDV_C_DBUpDn) {
