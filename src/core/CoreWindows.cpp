@@ -1,13 +1,20 @@
 #include "core/CoreWindows.h"
 
 #include "core/MainContracts.h"
+#include "core/WindowDescriptor.h"
 #include "core/ProgramInfoUnit.h"
 #include "core/untUSER_E.h"
 
 void RegisterCoreWindows()
 {
-    TMainOpeners::Register(QStringLiteral("TfrmUSER_E"),
-                           {[](const TOpenContext &c) -> QWidget * { return new TfrmUSER_E(c.Owner); }, {}, {}, {}});
-    TMainOpeners::Register(QStringLiteral("TProgramInfoForm"),
-                           {[](const TOpenContext &c) -> QWidget * { return new TProgramInfoForm(c.Owner); }, {}, {}, {}});
+    RegisterWindow({.Action = "actOpenUSER_E",
+                    .WindowClass = "TfrmUSER_E",
+                    .Pattern = opModalFreed,
+                    .Menu = {mmSystem, 120, msAdministrator}},
+                   {[](const TOpenContext &c) -> QWidget * { return new TfrmUSER_E(c.Owner); }, {}, {}, {}});
+    RegisterWindow({.Action = "actOpenProgramInfo",
+                    .WindowClass = "TProgramInfoForm",
+                    .Pattern = opModal,
+                    .Menu = {mmSystem, 210}},
+                   {[](const TOpenContext &c) -> QWidget * { return new TProgramInfoForm(c.Owner); }, {}, {}, {}});
 }

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "core/MainContracts.h"
+#include "core/WindowDescriptor.h"
 #include "core/untBaseGrid.h"
 #include "intersection/IntersectionMapPages.h"
 #include "intersection/untTCDV_Conf.h"
@@ -18,71 +19,126 @@
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTfdtMaster.h"
 
-const QList<TIntersectionWindow> &IntersectionWindows()
+namespace {
+
+// The intersection editors: the group first (an editor of an intersection in a group
+// shows the intersection it is handed), then the intersection, and modal.
+void ApplyIntersectionEditor(QWidget *w, const TOpenArgs &a)
 {
-    static const QList<TIntersectionWindow> windows{
-        {"actOpenTCDV_E_SignalManagerVariable", "TfrmTCDV_E_SignalManagerVariable",
-         [](QWidget *owner) -> QWidget * { return new TfrmTCDV_E_SignalManagerVariable(owner); }},
-        {"actOpenTCDV_E_Algorithm", "TfrmTCDV_E_Algorithm",
-         [](QWidget *owner) -> QWidget * { return new TfrmTCDV_E_Algorithm(owner); }},
-        {"actOpenTCDV_E_FlashMap", "TfrmTCDV_E_FlashMap",
-         [](QWidget *owner) -> QWidget * { return new TfrmTCDV_E_FlashMap(owner); }},
-        {"actOpenTCDV_E_ConflictMap", "TfrmTCDV_E_ConflictMap",
-         [](QWidget *owner) -> QWidget * { return new TfrmTCDV_E_ConflictMap(owner); }},
-        {"actOpenTCDV_E_Master", "TfrmTCDV_E_Master",
-         [](QWidget *owner) -> QWidget * { return new TfrmTCDV_E_Master(owner); }},
-        {"actOpenVMSMsgPlan", "TfrmVMSMsgPlan", [](QWidget *owner) -> QWidget * { return new TfrmVMSMsgPlan(owner); }},
-        {"actOpenTFDT_E", "TFormTfdtMaster", [](QWidget *owner) -> QWidget * { return new TFormTfdtMaster(owner); }},
-        {"actOpenCarTimer", "TfrmCarTimer", [](QWidget *owner) -> QWidget * { return new TfrmCarTimer(owner); }},
-        {"actOpenFirmwareInfo", "TfrmFirmwareInfo", [](QWidget *owner) -> QWidget * { return new TfrmFirmwareInfo(owner); }},
-        {"actOpenCopyGroup", "TFormCopyGroup", [](QWidget *owner) -> QWidget * { return new TFormCopyGroup(owner); }},
-        {"actOpenCopyInt", "TFormCopyInt", [](QWidget *owner) -> QWidget * { return new TFormCopyInt(owner); }},
-        // Opened by the transfer window only (no action of the main window).
-        {QString(), "TFormSpillbackParameter",
-         [](QWidget *owner) -> QWidget * { return new TFormSpillbackParameter(owner); }},
-    };
-    return windows;
+    if (auto *algorithm = qobject_cast<TfrmTCDV_E_Algorithm *>(w)) {
+        if (a.TCDV_ID)
+            algorithm->SetTCDV_ID(*a.TCDV_ID);
+    } else if (auto *editor = qobject_cast<TfrmBaseGrid *>(w)) {
+        if (a.SA_ID)
+            editor->SetSA_ID(*a.SA_ID);
+        if (a.TCDV_ID)
+            editor->SetTCDV_ID(*a.TCDV_ID);
+    }
+    if (a.Modal)
+        if (auto *window = qobject_cast<TfrmBase *>(w))
+            window->SetIsModal(*a.Modal);
 }
+
+} // namespace
 
 void RegisterIntersectionWindows()
 {
-    for (const TIntersectionWindow &entry : IntersectionWindows()) {
-        if (!entry.Create)
-            continue; // the window is not built yet: its action stays without an opener
-        const auto create = entry.Create;
-        TMainOpeners::Register(entry.WindowClass,
-                               {[create](const TOpenContext &c) -> QWidget * { return create(c.Owner); },
-                                [](QWidget *w, const TOpenArgs &a) {
-                                    if (auto *algorithm = qobject_cast<TfrmTCDV_E_Algorithm *>(w)) {
-                                        if (a.TCDV_ID)
-                                            algorithm->SetTCDV_ID(*a.TCDV_ID);
-                                    } else if (auto *editor = qobject_cast<TfrmBaseGrid *>(w)) {
-                                        // The group first: an editor of an intersection in a
-                                        // group shows the intersection it is handed.
-                                        if (a.SA_ID)
-                                            editor->SetSA_ID(*a.SA_ID);
-                                        if (a.TCDV_ID)
-                                            editor->SetTCDV_ID(*a.TCDV_ID);
-                                    }
-                                    if (a.Modal)
-                                        if (auto *window = qobject_cast<TfrmBase *>(w))
-                                            window->SetIsModal(*a.Modal);
-                                },
-                                {}, {}});
-    }
+    RegisterWindow({.Action = "actOpenTCDV_E_SignalManagerVariable",
+                    .WindowClass = "TfrmTCDV_E_SignalManagerVariable",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 220},
+                    .Popups = {{"pmLcEdit", 10}},
+                    .Rule = grManager},
+                   {CreateOwned<TfrmTCDV_E_SignalManagerVariable>, ApplyIntersectionEditor});
+    RegisterWindow({.Action = "actOpenTCDV_E_Algorithm",
+                    .WindowClass = "TfrmTCDV_E_Algorithm",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 230},
+                    .Popups = {{"pmLcEdit", 20}},
+                    .Rule = grManager},
+                   {CreateOwned<TfrmTCDV_E_Algorithm>, ApplyIntersectionEditor});
+    RegisterWindow({.Action = "actOpenTCDV_E_FlashMap",
+                    .WindowClass = "TfrmTCDV_E_FlashMap",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 270},
+                    .Popups = {{"pmLcEdit", 50}},
+                    .Rule = grManager},
+                   {CreateOwned<TfrmTCDV_E_FlashMap>, ApplyIntersectionEditor});
+    RegisterWindow({.Action = "actOpenTCDV_E_ConflictMap",
+                    .WindowClass = "TfrmTCDV_E_ConflictMap",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 290},
+                    .Popups = {{"pmLcEdit", 70}},
+                    .Rule = grManager},
+                   {CreateOwned<TfrmTCDV_E_ConflictMap>, ApplyIntersectionEditor});
+    RegisterWindow({.Action = "actOpenTCDV_E_Master",
+                    .WindowClass = "TfrmTCDV_E_Master",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroupAndLc,
+                    .Menu = {mmEdit, 210},
+                    .Popups = {{"pmLC", 20}},
+                    .Rule = grManager},
+                   {CreateOwned<TfrmTCDV_E_Master>, ApplyIntersectionEditor});
+    RegisterWindow({.Action = "actOpenVMSMsgPlan",
+                    .WindowClass = "TfrmVMSMsgPlan",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 610}},
+                   {CreateOwned<TfrmVMSMsgPlan>, ApplyIntersectionEditor});
+    RegisterWindow({.Action = "actOpenTFDT_E",
+                    .WindowClass = "TFormTfdtMaster",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 330},
+                    .Popups = {{"pmLC", 110}},
+                    .Rule = grManager},
+                   {CreateOwned<TFormTfdtMaster>, ApplyIntersectionEditor});
+    RegisterWindow({.Action = "actOpenCarTimer",
+                    .WindowClass = "TfrmCarTimer",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 530}},
+                   {CreateOwned<TfrmCarTimer>, ApplyIntersectionEditor});
+    RegisterWindow({.Action = "actOpenFirmwareInfo",
+                    .WindowClass = "TfrmFirmwareInfo",
+                    .Pattern = opGeneric,
+                    .Menu = {mmEdit, 310}},
+                   {CreateOwned<TfrmFirmwareInfo>, ApplyIntersectionEditor});
+    RegisterWindow(
+        {.Action = "actOpenCopyGroup", .WindowClass = "TFormCopyGroup", .Pattern = opGeneric, .Menu = {mmTools, 120}},
+        {CreateOwned<TFormCopyGroup>, ApplyIntersectionEditor});
+    RegisterWindow(
+        {.Action = "actOpenCopyInt", .WindowClass = "TFormCopyInt", .Pattern = opGeneric, .Menu = {mmTools, 130}},
+        {CreateOwned<TFormCopyInt>, ApplyIntersectionEditor});
+    // Opened by the transfer window only (no action of the main window).
+    TMainOpeners::Register(QStringLiteral("TFormSpillbackParameter"),
+                           {CreateOwned<TFormSpillbackParameter>, ApplyIntersectionEditor});
     // The operation plan sheet reads the live records of the main window.
-    TMainOpeners::Register(QStringLiteral("TfrmTCDV_Conf"),
-                           {[](const TOpenContext &c) -> QWidget * {
-                                auto *w = new TfrmTCDV_Conf(c.Owner, c.Main);
-                                if (!c.Caption.isEmpty())
-                                    w->setWindowTitle(c.Caption);
-                                return w;
-                            },
-                            [](QWidget *w, const TOpenArgs &a) {
-                                if (a.TCDV_ID)
-                                    static_cast<TfrmTCDV_Conf *>(w)->SetTCDV_ID(*a.TCDV_ID);
-                            },
-                            {}, {}});
+    RegisterWindow({.Action = "actOpenTCDV_Conf",
+                    .WindowClass = "TfrmTCDV_Conf",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmTools, 140},
+                    .ToolBarOrder = 60,
+                    .ToolButton = "RzToolButton6",
+                    .ActiveShortcut = "Ctrl+S",
+                    .Rule = grManager},
+                   {[](const TOpenContext &c) -> QWidget * {
+                        auto *w = new TfrmTCDV_Conf(c.Owner, c.Main);
+                        if (!c.Caption.isEmpty())
+                            w->setWindowTitle(c.Caption);
+                        return w;
+                    },
+                    [](QWidget *w, const TOpenArgs &a) {
+                        if (a.TCDV_ID)
+                            static_cast<TfrmTCDV_Conf *>(w)->SetTCDV_ID(*a.TCDV_ID);
+                    },
+                    {},
+                    {}});
     // The sheet's map page, its layer threads and its batch progress panel.
     SetPlanSheetHost(PlanSheetHostOfProgram());
 
@@ -114,5 +170,9 @@ void RegisterIntersectionWindows()
             editor->SetPlanClass(*a.PlanClass);
     };
     mvmtEditor.Placement = oplSelectedLc;
-    TMainOpeners::Register(QStringLiteral("TfrmTCDV_E_PhaseMvmt"), mvmtEditor);
+    RegisterWindow({.Action = "actOpenTCDV_E_PhaseMvmt",
+                    .WindowClass = "TfrmTCDV_E_PhaseMvmt",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc},
+                   mvmtEditor);
 }

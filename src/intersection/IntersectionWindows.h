@@ -1,18 +1,4 @@
 #pragma once
-// The windows of the intersection data editors and the actions that open them.
-#include <QList>
-#include <QString>
-#include <functional>
-
-class QWidget;
-
-struct TIntersectionWindow
-{
-    QString Action;
-    QString WindowClass;
-    std::function<QWidget *(QWidget *owner)> Create;
-};
-
-// The editors this library provides, by the main window's action names.
-const QList<TIntersectionWindow> &IntersectionWindows();
+// The windows of the intersection data editors: their descriptors, registered for
+// the main window's menus, pop-up and tool bar.
 void RegisterIntersectionWindows();

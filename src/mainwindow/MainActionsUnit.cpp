@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSet>
 #include <QWidget>
+#include <algorithm>
 
 #include "centrelink/RC2MMIUnit.h"
 #include "core/KitTexts.h"
@@ -17,159 +18,158 @@
 #include "core/siLang.h"
 #include "core/untDM.h"
 
-
 namespace {
 
-constexpr bool S = true;  // separator
-constexpr bool N = true;  // no effect
+// The main window's own actions: its panels, requests, bookmarks, tools and the
+// dialogs it runs itself. Every window of a library comes with the library's
+// descriptors (TWindowDescriptors).
+const QList<TWindowDescriptor> &OwnDescriptors()
+{
+    static const QList<TWindowDescriptor> own = {
+        {.Action = "actClose", .Menu = {mmSystem, 130}},
+        {.Action = "actOpenCOM_E",
+         .WindowClass = "TfrmCOM_E",
+         .Pattern = opModalFreed,
+         .Menu = {mmSystem, 110, msAdministrator}},
+        {.Action = "actOpenLogCom",
+         .WindowClass = "TfrmTH_LogCom",
+         .Pattern = opResident,
+         .Menu = {mmMonitor, 140, msAdministratorInAdminMode}},
+        {.Action = "actOpenTCDV_C_Log",
+         .WindowClass = "TfrmTH_TCDV_C_Log",
+         .Pattern = opResident,
+         .Menu = {mmMonitor, 150, msAdministratorInAdminMode}},
+        {.Action = "actOpenTCDV_S",
+         .WindowClass = "TfrmTCDV_S",
+         .Pattern = opModalFreed,
+         .HandOver = hoLc,
+         .ToolBarOrder = 10,
+         .ToolButton = "RzToolButton1",
+         .ActiveShortcut = "Ctrl+F"},
+        {.Action = "actOpenSA_S", .WindowClass = "TfrmSA_S", .Pattern = opModalFreed, .Menu = {mmMonitor, 310}},
+        {.Action = "actOpenVIPControl",
+         .Menu = {mmMonitor, 230},
+         .ToolBarOrder = 70,
+         .ToolButton = "RzToolButton7",
+         .ActiveShortcut = "Ctrl+P",
+         .Rule = grOperator},
+        {.Action = "actOpenTrafficInfo",
+         .Menu = {mmMonitor, 240},
+         .ToolBarOrder = 80,
+         .ToolButton = "btnTrafficInfo",
+         .ActiveShortcut = "Ctrl+I",
+         .Rule = grOperator},
+        {.Action = "actTrafficInfoClose"},
+        {.Action = "actAppEmergencyOpen", .Menu = {mmTools, 230, msEveryone, "mnuEmergencyApp", 10}},
+        {.Action = "actReqtParamsChanged", .Menu = {mmEdit, 420}, .Rule = grManager},
+        {.Action = "actReqtHostReboot", .Menu = {mmEdit, 410}, .Rule = grManager},
+        {.Action = "actReqtAppReload"},
+        {.Action = "actBookmark1", .Shortcut = "Ctrl+1"},
+        {.Action = "actBookmark2", .Shortcut = "Ctrl+2"},
+        {.Action = "actBookmark3", .Shortcut = "Ctrl+3"},
+        {.Action = "actBookmark4", .Shortcut = "Ctrl+4"},
+        {.Action = "actBookmark5", .Shortcut = "Ctrl+5"},
+        {.Action = "actBookmark6", .Shortcut = "Ctrl+6"},
+        {.Action = "actBookmark7", .Shortcut = "Ctrl+7"},
+        {.Action = "actBookmark8", .Shortcut = "Ctrl+8"},
+        {.Action = "actBookmark9", .Shortcut = "Ctrl+9"},
+        {.Action = "actBookmark1Reg", .Shortcut = "Alt+1"},
+        {.Action = "actBookmark2Reg", .Shortcut = "Alt+2"},
+        {.Action = "actBookmark3Reg", .Shortcut = "Alt+3"},
+        {.Action = "actBookmark4Reg", .Shortcut = "Alt+4"},
+        {.Action = "actBookmark5Reg", .Shortcut = "Alt+5"},
+        {.Action = "actBookmark6Reg", .Shortcut = "Alt+6"},
+        {.Action = "actBookmark7Reg", .Shortcut = "Alt+7"},
+        {.Action = "actBookmark8Reg", .Shortcut = "Alt+8"},
+        {.Action = "actBookmark9Reg", .Shortcut = "Alt+9"},
+        {.Action = "actSaveMapView", .Popups = {{"pmLC", 130, 999}}},
+        {.Action = "actShowDevTool", .Menu = {mmAdmin, 110}, .Shortcut = "F12"},
+        {.Action = "actWebViewRefresh", .Menu = {mmAdmin, 120}, .Shortcut = "F5"},
+        {.Action = "actHelp", .Menu = {mmAdmin, 160}},
+        {.Action = "actOpenUserManual", .Menu = {mmSystem, 220}},
+        {.Action = "actOpenTimeSpaceDiagram", .Menu = {mmTools, 150}},
+        {.Action = "actCollapseAll", .Popups = {{"pmLC", 140, 1000}}},
+        {.Action = "actLine1", .Popups = {{"pmLC", 10}}, .Rule = grManager, .Separator = true},
+        {.Action = "actLine7", .Popups = {{"pmLC", 70}}, .Rule = grManager, .Separator = true},
+        {.Action = "actAuth", .Popups = {{"pmLC", 30}, {"pmLC", 120}}, .Rule = grManager, .Separator = true},
+        {.Action = "actOpenTcdvFail", .NoEffect = true},
+        {.Action = "actOpenTcdvFailHistory", .NoEffect = true},
+        {.Action = "actOpenTcdvFailStatstics", .NoEffect = true},
+        {.Action = "actOpenTcdvLookup", .NoEffect = true},
+        {.Action = "actOpenTcdvOperate", .NoEffect = true},
+        {.Action = "actOpenTCDV_EV", .NoEffect = true},
+        {.Action = "actOpenSA_EV", .NoEffect = true},
+        {.Action = "actOpenTFDT_EV", .NoEffect = true},
+        {.Action = "actOpenTCDV_C_EV", .NoEffect = true},
+        {.Action = "actOpenTCDV_E_TOD", .NoEffect = true},
+        {.Action = "actOpenSA_E_TOD", .NoEffect = true},
+    };
+    return own;
+}
 
-const QList<TMainActionDef> kDefs = {
-    // System, logs and resident windows.
-    {"actClose", opNone, "", hoNone, "", false, false},
-    {"actOpenCOM_E", opModalFreed, "TfrmCOM_E", hoNone, "", false, false},
-    {"actOpenUSER_E", opModalFreed, "TfrmUSER_E", hoNone, "", false, false},
-    {"actOpenProgramInfo", opModal, "TProgramInfoForm", hoNone, "", false, false},
-    {"actOpenLogCom", opResident, "TfrmTH_LogCom", hoNone, "", false, false},
-    {"actOpenTCDV_C_Log", opResident, "TfrmTH_TCDV_C_Log", hoNone, "", false, false},
-    {"actOpenCURR_EV", opResident, "TfrmCURR_EV", hoNone, "", false, false},
-    // Windows opened with the current selection.
-    {"actOpenTCDV_C_Control", opOwned, "TfrmTCDV_C_Control", hoGroupAndLc, "", false, false},
-    {"actOpenSA_C_Control", opOwned, "TfrmSA_C_Control", hoGroup, "", false, false},
-    {"actOpenTCDV_C_DBUpDn", opOwned, "TfrmTCDV_C_DBUpDn", hoLc, "", false, false},
-    {"actOpenSA_M", opOwned, "TfrmSA_M", hoGroup, "", false, false},
-    {"actOpenTCDV_M_State", opOwned, "TfrmTCDV_M_State", hoNone, "", false, false},
-    {"actOpenTCDV_E_Master", opOwned, "TfrmTCDV_E_Master", hoGroupAndLc, "", false, false},
-    {"actOpenTCDV_E_SignalManagerVariable", opOwned, "TfrmTCDV_E_SignalManagerVariable", hoLc, "", false, false},
-    {"actOpenTCDV_E_Algorithm", opOwned, "TfrmTCDV_E_Algorithm", hoLc, "", false, false},
-    {"actOpenTCDV_E_FlashMap", opOwned, "TfrmTCDV_E_FlashMap", hoGroup, "", false, false},
-    {"actOpenTCDV_E_ConflictMap", opOwned, "TfrmTCDV_E_ConflictMap", hoLc, "", false, false},
-    {"actOpenTCDV_E_PhaseMvmt", opOwned, "TfrmTCDV_E_PhaseMvmt", hoLc, "", false, false},
-    {"actOpenTCDV_E_ReservePlan", opOwned, "TFormTcdvReservePlan", hoLc, "", false, false},
-    {"actOpenTcdvTod", opOwned, "TFormTcdvTod", hoLc, "", false, false},
-    {"actOpenTcdvForceTod", opOwned, "TFormTcdvForceTod", hoGroup, "", false, false},
-    {"actOpenTcdvOffsetInfo", opOwned, "TFormTcdvOffsetInfo", hoGroup, "", false, false},
-    {"actOpenSA_E_Merge", opOwned, "TfrmSA_E_Merge", hoGroup, "", false, false},
-    {"actOpenSA_S_Conf", opOwned, "TfrmSA_S_Conf", hoGroup, "", false, false},
-    {"actOpenTFDT_E", opOwned, "TFormTfdtMaster", hoLc, "", false, false},
-    {"actOpenTCDV_Conf", opOwned, "TfrmTCDV_Conf", hoLc, "", false, false},
-    {"actOpenVMSMsgPlan", opOwned, "TfrmVMSMsgPlan", hoLc, "", false, false},
-    {"actOpenCarTimer", opOwned, "TfrmCarTimer", hoGroup, "", false, false},
-    {"actOpenPPCBoardInfo", opOwned, "TfrmPPCBoard", hoLc, "", false, false},
-    {"actOpenEventHistory", opOwned, "TfrmEventHistory", hoLcOrGroup, "", false, false},
-    {"actOpenEventDay", opOwned, "TEventDayForm", hoLc, "", false, false},
-    {"actOpenSA_HS_Sgnl", opOwned, "TfrmSA_HS_Sgnl", hoGroup, "", false, false},
-    {"actOpenSA_HS_Join", opOwned, "TfrmSA_HS_Join", hoGroup, "", false, false},
-    {"actOpenTCDV_HS_Sgnl", opOwned, "TfrmTCDV_HS_Sgnl", hoGroupAndLc, "", false, false},
-    {"actOpenTCDV_TR", opOwned, "TfrmTCDV_TR", hoLcOrGroup, "", false, false},
-    {"actOpenTCDV_TR_Stt", opOwned, "TfrmTCDV_TR_Stt", hoLc, "", false, false},
-    {"actOpenTFDT_NOW", opOwned, "TfrmTFDT_NOW", hoLc, "", false, false},
-    {"actOpenTFDT_HS", opOwned, "TfrmTFDT_HS", hoLc, "", false, false},
-    {"actOpenTFDT_HS_Stt", opOwned, "TfrmTFDT_HS_Stt", hoLc, "", false, false},
-    {"actOpenEmAnalysis", opOwned, "TfrmEmAnalysis", hoLc, "", false, false},
-    {"actOpenTCDV_HS_Phase", opOwned, "TfrmTCDV_HS_Phase", hoLc, "", false, false},
-    {"actOpenTcdvControlInfoReport", opOwned, "TFormTcdvControlInfoReport", hoGroupAndLc, "", false, false},
-    {"actOpenActControlCount", opApplication, "TFormActControlCount", hoGroupAndLc, "", false, false},
-    {"actOpenSpillbackCount", opApplication, "TFormSpillbackCount", hoNone, "", false, false},
-    {"actOpenSA_E_Conf", opOwned, "TfrmSA_E_Conf", hoNone, "", false, false},
-    {"actOpenOvikEditor", opOwned, "TFormOvikEditor", hoNone, "", false, false},
-    {"actOpenSimpleNodeEditor", opOwned, "TfrmSimpleNodeEditor", hoNone, "", false, false},
-    {"actOpenSimpleTFDTEditor", opOwned, "TfrmSimpleTFDTEditor", hoNone, "", false, false},
-    {"actOpenPPCLink", opOwned, "TPPCLinkForm", hoNone, "", false, false},
-    // Windows opened by the generic opener.
-    {"actOpenSYS_M", opGeneric, "TfrmSYS_M", hoNone, "", false, false},
-    {"actOpenSA_E_Master", opGeneric, "TfrmSA_E_Master", hoNone, "", false, false},
-    {"actOpenSA_E_CyclePlan", opGeneric, "TfrmSA_E_Cycle", hoNone, "", false, false},
-    {"actOpenCopyGroup", opGeneric, "TFormCopyGroup", hoNone, "", false, false},
-    {"actOpenCopyInt", opGeneric, "TFormCopyInt", hoNone, "", false, false},
-    {"actOpenFirmwareInfo", opGeneric, "TfrmFirmwareInfo", hoNone, "", false, false},
-    {"actOpenOptionBoard", opGeneric, "TfrmOptionBoardInfo", hoNone, "", false, false},
-    {"actOpenOBE", opGeneric, "TOBEForm", hoNone, "", false, false},
-    {"actOpenRSE", opGeneric, "TRSEForm", hoNone, "", false, false},
-    {"actOpenPPCInt", opGeneric, "TPPCIntForm", hoNone, "", false, false},
-    {"actOpenPPCIntOperateHistory", opGeneric, "TPPCIntOperateHistoryForm", hoNone, "", false, false},
-    {"actOpenLinkLocationHistory", opGeneric, "TLinkLocationHistoryForm", hoNone, "", false, false},
-    {"actOpenTcdvOperateInfoReport", opGeneric, "TFormTcdvOperateInfoReport", hoNone, "", false, false},
-    {"actOpenTcdvCycleStatusHistoryByTime", opGeneric, "TFormTcdvCycleStatusHistoryByTime", hoNone, "", false, false},
-    {"actOpenTcdvCycleStatusTodByTime", opGeneric, "TFormTcdvCycleStatusTodByTime", hoNone, "", false, false},
-    {"actAppDeviceOpen", opGeneric, "TAppDeviceForm", hoNone, "", false, false},
-    {"actAppEmergencyHistoryOpen", opGeneric, "TAppEmergencyHistoryForm", hoNone, "", false, false},
-    {"actAppEmergencyLocation", opGeneric, "TAppEmergencyLocationForm", hoNone, "", false, false},
-    {"actAppEmergencyProhibition", opGeneric, "TAppEmergencyProhibitionForm", hoNone, "", false, false},
-    // Modal windows and actions that open no window.
-    {"actOpenTCDV_S", opModalFreed, "TfrmTCDV_S", hoLc, "", false, false},
-    {"actOpenSA_S", opModalFreed, "TfrmSA_S", hoNone, "", false, false},
-    {"actOpenLinkTool", opModal, "TfrmLinkTool", hoNone, "", false, false},
-    {"actOpenNodeTool", opModal, "TfrmNodeTool", hoNone, "", false, false},
-    {"actOpenSaTool", opModal, "TFormSaTool", hoNone, "", false, false},
-    {"actOpenTCDV_M", opNone, "", hoLc, "", false, false},
-    {"actOpenVIPControl", opNone, "", hoNone, "", false, false},
-    {"actOpenTrafficInfo", opNone, "", hoNone, "", false, false},
-    {"actTrafficInfoClose", opNone, "", hoNone, "", false, false},
-    {"actAppEmergencyOpen", opNone, "", hoNone, "", false, false},
-    {"actReqtParamsChanged", opNone, "", hoNone, "", false, false},
-    {"actReqtHostReboot", opNone, "", hoNone, "", false, false},
-    {"actReqtAppReload", opNone, "", hoNone, "", false, false},
-    {"actBookmark1", opNone, "", hoNone, "Ctrl+1", false, false},
-    {"actBookmark2", opNone, "", hoNone, "Ctrl+2", false, false},
-    {"actBookmark3", opNone, "", hoNone, "Ctrl+3", false, false},
-    {"actBookmark4", opNone, "", hoNone, "Ctrl+4", false, false},
-    {"actBookmark5", opNone, "", hoNone, "Ctrl+5", false, false},
-    {"actBookmark6", opNone, "", hoNone, "Ctrl+6", false, false},
-    {"actBookmark7", opNone, "", hoNone, "Ctrl+7", false, false},
-    {"actBookmark8", opNone, "", hoNone, "Ctrl+8", false, false},
-    {"actBookmark9", opNone, "", hoNone, "Ctrl+9", false, false},
-    {"actBookmark1Reg", opNone, "", hoNone, "Alt+1", false, false},
-    {"actBookmark2Reg", opNone, "", hoNone, "Alt+2", false, false},
-    {"actBookmark3Reg", opNone, "", hoNone, "Alt+3", false, false},
-    {"actBookmark4Reg", opNone, "", hoNone, "Alt+4", false, false},
-    {"actBookmark5Reg", opNone, "", hoNone, "Alt+5", false, false},
-    {"actBookmark6Reg", opNone, "", hoNone, "Alt+6", false, false},
-    {"actBookmark7Reg", opNone, "", hoNone, "Alt+7", false, false},
-    {"actBookmark8Reg", opNone, "", hoNone, "Alt+8", false, false},
-    {"actBookmark9Reg", opNone, "", hoNone, "Alt+9", false, false},
-    {"actSaveMapView", opNone, "", hoNone, "", false, false},
-    {"actShowDevTool", opNone, "", hoNone, "F12", false, false},
-    {"actWebViewRefresh", opNone, "", hoNone, "F5", false, false},
-    {"actHelp", opNone, "", hoNone, "", false, false},
-    {"actOpenUserManual", opNone, "", hoNone, "", false, false},
-    {"actOpenTimeSpaceDiagram", opNone, "", hoNone, "", false, false},
-    {"actCollapseAll", opNone, "", hoNone, "", false, false},
-    {"actLine1", opNone, "", hoNone, "", S, false},
-    {"actLine7", opNone, "", hoNone, "", S, false},
-    {"actAuth", opNone, "", hoNone, "", S, false},
-    // Actions without effect.
-    {"actOpenTcdvFail", opNone, "", hoNone, "", false, N},
-    {"actOpenTcdvFailHistory", opNone, "", hoNone, "", false, N},
-    {"actOpenTcdvFailStatstics", opNone, "", hoNone, "", false, N},
-    {"actOpenTcdvLookup", opNone, "", hoNone, "", false, N},
-    {"actOpenTcdvOperate", opNone, "", hoNone, "", false, N},
-    {"actOpenTCDV_EV", opNone, "", hoNone, "", false, N},
-    {"actOpenSA_EV", opNone, "", hoNone, "", false, N},
-    {"actOpenTFDT_EV", opNone, "", hoNone, "", false, N},
-    {"actOpenTCDV_C_EV", opNone, "", hoNone, "", false, N},
-    {"actOpenTCDV_E_TOD", opNone, "", hoNone, "", false, N},
-    {"actOpenSA_E_TOD", opNone, "", hoNone, "", false, N},
+struct TDerivedTables
+{
+    int Generation = -1;
+    QList<TWindowDescriptor> Descriptors;
+    QList<TMainActionDef> Defs;
+    QList<QPair<const char *, const char *>> ActiveShortcuts;
 };
+
+// The tables built from the descriptors, again whenever a library registered more.
+const TDerivedTables &Derived()
+{
+    static TDerivedTables t;
+    if (t.Generation == TWindowDescriptors::Generation())
+        return t;
+    t.Generation = TWindowDescriptors::Generation();
+    t.Descriptors = OwnDescriptors();
+    for (const TWindowDescriptor &d : TWindowDescriptors::All()) {
+        bool mine = false;
+        for (const TWindowDescriptor &o : OwnDescriptors())
+            mine = mine || qstrcmp(o.Action, d.Action) == 0;
+        if (!mine && *d.Action)
+            t.Descriptors << d;
+    }
+    t.Defs.clear();
+    t.ActiveShortcuts.clear();
+    QList<const TWindowDescriptor *> byButton;
+    for (const TWindowDescriptor &d : t.Descriptors) {
+        // An action that opens no window of the registry names none (the intersection
+        // monitor's class is only for the main window's own opener).
+        const char *cls = d.Pattern == opNone ? "" : d.WindowClass;
+        t.Defs << TMainActionDef{d.Action, d.Pattern, cls, d.HandOver, d.Shortcut, d.Separator, d.NoEffect};
+        if (*d.ActiveShortcut)
+            byButton << &d;
+    }
+    // The shortcuts of the active main window in the order of the tool bar.
+    std::stable_sort(byButton.begin(), byButton.end(), [](const TWindowDescriptor *a, const TWindowDescriptor *b) {
+        return a->ToolBarOrder < b->ToolBarOrder;
+    });
+    for (const TWindowDescriptor *d : byButton)
+        t.ActiveShortcuts << qMakePair(d->Action, d->ActiveShortcut);
+    return t;
+}
 
 } // namespace
 
-const QList<TMainActionDef> &MainActionDefs() { return kDefs; }
+const QList<TWindowDescriptor> &MainDescriptors()
+{
+    return Derived().Descriptors;
+}
+
+const QList<TMainActionDef> &MainActionDefs()
+{
+    return Derived().Defs;
+}
 
 const QList<QPair<const char *, const char *>> &MainActiveShortcuts()
 {
-    static const QList<QPair<const char *, const char *>> shortcuts = {
-        {"actOpenTCDV_S", "Ctrl+F"},        {"actOpenTCDV_M", "Ctrl+M"},
-        {"actOpenTCDV_C_Control", "Ctrl+A"}, {"actOpenTCDV_C_DBUpDn", "Ctrl+U"},
-        {"actOpenCURR_EV", "Ctrl+E"},       {"actOpenTCDV_Conf", "Ctrl+S"},
-        {"actOpenVIPControl", "Ctrl+P"},    {"actOpenTrafficInfo", "Ctrl+I"},
-        {"actOpenEventHistory", "Ctrl+H"},  {"actOpenTCDV_HS_Sgnl", "Ctrl+O"},
-    };
-    return shortcuts;
+    return Derived().ActiveShortcuts;
 }
 
 const TMainActionDef *FindMainActionDef(const QString &name)
 {
-    for (const TMainActionDef &d : kDefs)
+    for (const TMainActionDef &d : MainActionDefs())
         if (name == QLatin1String(d.Name))
             return &d;
     return nullptr;
@@ -179,9 +179,14 @@ TOpenArgs HandOverArgs(const TMainActionDef &def, int saId, int tcdvId)
 {
     TOpenArgs args;
     switch (def.HandOver) {
-    case hoNone: break;
-    case hoGroup: args.SA_ID = saId; break;
-    case hoLc: args.TCDV_ID = tcdvId; break;
+    case hoNone:
+        break;
+    case hoGroup:
+        args.SA_ID = saId;
+        break;
+    case hoLc:
+        args.TCDV_ID = tcdvId;
+        break;
     case hoGroupAndLc:
         args.SA_ID = saId;
         args.TCDV_ID = tcdvId;
@@ -201,7 +206,7 @@ QStringList MissingWindowClasses()
 {
     QStringList out;
     QSet<QString> seen;
-    for (const TMainActionDef &d : kDefs) {
+    for (const TMainActionDef &d : MainActionDefs()) {
         const QString c = QString::fromLatin1(d.WindowClass);
         if (c.isEmpty() || d.Pattern == opResident || seen.contains(c))
             continue;
@@ -228,7 +233,8 @@ bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const 
     const TWindowClassHooks *hooks = TMainOpeners::Hooks(cls);
     if (!hooks || !hooks->Create) {
         // No menu item is silent: the operator is told that the window is not there yet.
-        qInfo().noquote() << QStringLiteral("%1: the window %2 is not part of this console yet").arg(ctx.ActionName, cls);
+        qInfo().noquote()
+            << QStringLiteral("%1: the window %2 is not part of this console yet").arg(ctx.ActionName, cls);
         ShowMsgDlg(ctx.Owner ? ctx.Owner : (ctx.Main ? ctx.Main->MainWidget() : nullptr), KitAppTitle(),
                    siText(QStringLiteral("TfrmMain"), QStringLiteral("IDS_WindowNotReady")), ctx.Caption, QString(),
                    mkInformation);

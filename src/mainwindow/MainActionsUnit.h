@@ -1,10 +1,14 @@
 #pragma once
 // The main window's action list and its window openers.
 //
-// Every action of the main window is one row of MainActionDefs(): its name, how it
-// opens its window (the opening patterns below), which part of the current
-// selection it hands over and its keyboard shortcut. Captions are the keys
-// "<name>.Caption" of the window's language table.
+// Every action of the main window comes from a descriptor (core/WindowDescriptor.h):
+// the main window's own actions (its panels, requests, bookmarks and tools) from its
+// own list, and every window of a library from the descriptors the library
+// registers. MainActionDefs() is the action list the descriptors make: the name, how
+// it opens its window, which part of the current selection it hands over and its
+// keyboard shortcut. Captions are the keys "<name>.Caption" of the descriptor's
+// caption section (the main window's language table unless the library keeps its
+// own).
 //
 // Windows are found through the registry of window classes (TMainOpeners in
 // core/MainContracts.h), into which every library registers its own windows. An
@@ -19,30 +23,10 @@
 #include <functional>
 
 #include "core/MainContracts.h"
+#include "core/WindowDescriptor.h"
 
 class QRect;
 
-
-// How an action opens its window.
-enum TOpenPattern {
-    opNone = 0,     // opens no window (a handler of its own, or no effect)
-    opOwned,        // one window owned by the main window, handed the selection at creation
-    opGeneric,      // one window owned by the application, handed no selection
-    opApplication,  // one window owned by the application, handed the selection
-    opModalFreed,   // modal dialog, freed after it closes
-    opModal,        // modal tool, a new one each time
-    opResident      // created at start-up, shown or brought to the front
-};
-
-// What of the selection an action hands over.
-enum THandOver {
-    hoNone = 0,
-    hoGroup,        // SA_ID := FSA_ID
-    hoLc,           // TCDV_ID := FTCDV_ID
-    hoGroupAndLc,   // both
-    hoLcOrGroup     // TCDV_ID := FTCDV_ID when FSA_ID <= 0 or an intersection is
-                    // selected, otherwise SA_ID := FSA_ID
-};
 
 struct TMainActionDef
 {
@@ -56,7 +40,10 @@ struct TMainActionDef
     bool NoEffect;           // exists with a caption but does nothing
 };
 
-// Every action of the main window, in the order of the action list.
+// The descriptors of every action of the main window: its own first, then those the
+// libraries registered, in the order of registration.
+const QList<TWindowDescriptor> &MainDescriptors();
+// Every action of the main window, in the order of MainDescriptors().
 const QList<TMainActionDef> &MainActionDefs();
 const TMainActionDef *FindMainActionDef(const QString &name);
 // The shortcuts given while the main window is active (removed when it is not):

@@ -18,7 +18,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "core/siLang.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "mainwindow/MenuUnit.h"
 #include "mainwindow/SaMotGridUnit.h"
@@ -300,29 +302,32 @@ void BuildPopupMenu(QWidget *owner, int grade, TMainWindowUi &ui)
     ui.pmMapCaption->setObjectName(QStringLiteral("pmMapCaption"));
     ui.pmMapCaption->setProperty("tag", 1);
     ui.pmLC->addAction(ui.pmMapCaption);
-    for (const char *n : {"actLine1", "actOpenTCDV_E_Master", "actAuth", "actOpenTCDV_M", "actOpenTCDV_C_Control",
-                          "actOpenTCDV_C_DBUpDn", "actLine7"})
-        proxy(ui.pmLC, n, 1);
+    // The entries the descriptors place in each pop-up, by their order.
+    auto fill = [&](QMenu *menu, const char *popup, int from, int to) {
+        QList<QPair<const TPopupPlace *, const TWindowDescriptor *>> found;
+        for (const TWindowDescriptor &d : MainDescriptors())
+            for (const TPopupPlace &p : d.Popups)
+                if (qstrcmp(p.Popup, popup) == 0 && p.Order >= from && p.Order < to)
+                    found << qMakePair(&p, &d);
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto &a, const auto &b) { return a.first->Order < b.first->Order; });
+        for (const auto &e : found)
+            proxy(menu, e.second->Action, e.first->Tag);
+    };
+    fill(ui.pmLC, "pmLC", 0, 100);
     ui.pmLcEdit = new QMenu(ui.pmLC);
     ui.pmLcEdit->setObjectName(QStringLiteral("pmLcEdit"));
-    for (const char *n : {"actOpenTCDV_E_SignalManagerVariable", "actOpenTCDV_E_Algorithm", "actOpenTcdvTod",
-                          "actOpenTcdvOffsetInfo", "actOpenTCDV_E_FlashMap", "actOpenTCDV_E_ReservePlan",
-                          "actOpenTCDV_E_ConflictMap"})
-        proxy(ui.pmLcEdit, n, 1);
+    fill(ui.pmLcEdit, "pmLcEdit", 0, 1000000);
     ui.pmLcEdit->menuAction()->setProperty("tag", 1);
     ui.pmLC->addMenu(ui.pmLcEdit);
     ui.pmSaEdit = new QMenu(ui.pmLC);
     ui.pmSaEdit->setObjectName(QStringLiteral("pmSaEdit"));
-    for (const char *n : {"actOpenSA_E_Master", "actOpenSA_E_Conf"})
-        proxy(ui.pmSaEdit, n, 1);
+    fill(ui.pmSaEdit, "pmSaEdit", 0, 1000000);
     ui.pmSaEdit->menuAction()->setProperty("tag", 1);
     ui.pmLC->addMenu(ui.pmSaEdit);
     QAction *plain = ui.pmLC->addSeparator();
     plain->setProperty("tag", 1);
-    proxy(ui.pmLC, "actOpenTFDT_E", 1);
-    proxy(ui.pmLC, "actAuth", 1);
-    proxy(ui.pmLC, "actSaveMapView", 999);
-    proxy(ui.pmLC, "actCollapseAll", 1000);
+    fill(ui.pmLC, "pmLC", 100, 1000000);
 
     ui.pmLcEdit->menuAction()->setEnabled(grade == 1 || grade == 3);
     ui.pmSaEdit->menuAction()->setEnabled(grade == 1);
@@ -350,12 +355,16 @@ void BuildToolBar(QMainWindow *window, TMainWindowUi &ui)
     ui.tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     new TToolBarFit(ui.tbMain);
     // Buttons follow the enabled and visible state of their actions (grade rules).
-    const QList<QPair<const char *, const char *>> buttons = {
-        {"actOpenTCDV_S", "RzToolButton1"},        {"actOpenTCDV_M", "RzToolButton2"},
-        {"actOpenTCDV_C_Control", "RzToolButton3"}, {"actOpenTCDV_C_DBUpDn", "RzToolButton4"},
-        {"actOpenCURR_EV", "RzToolButton5"},       {"actOpenTCDV_Conf", "RzToolButton6"},
-        {"actOpenVIPControl", "RzToolButton7"},    {"actOpenTrafficInfo", "btnTrafficInfo"},
-        {"actOpenEventHistory", "RzToolButton8"},  {"actOpenTCDV_HS_Sgnl", "RzToolButton9"}};
+    QList<const TWindowDescriptor *> placed;
+    for (const TWindowDescriptor &d : MainDescriptors())
+        if (d.ToolBarOrder > 0)
+            placed << &d;
+    std::stable_sort(placed.begin(), placed.end(), [](const TWindowDescriptor *a, const TWindowDescriptor *b) {
+        return a->ToolBarOrder < b->ToolBarOrder;
+    });
+    QList<QPair<const char *, const char *>> buttons;
+    for (const TWindowDescriptor *d : placed)
+        buttons << qMakePair(d->Action, d->ToolButton);
     for (const auto &b : buttons) {
         QAction *a = ui.Action(QString::fromLatin1(b.first));
         if (!a)
@@ -459,6 +468,17 @@ void Retranslate(const TMainWindowUi &ui, const std::function<QString(const QStr
     for (const QString &k : keys)
         headers << tx(k);
     ui.gtvSAMot->setHorizontalHeaderLabels(headers);
+    // Captions a library keeps in its own section of the language tables.
+    for (const TWindowDescriptor &d : MainDescriptors())
+        if (qstrcmp(d.CaptionSection, "TfrmMain") != 0)
+            if (QAction *a = ui.Action(QString::fromLatin1(d.Action))) {
+                const QString section = QString::fromLatin1(d.CaptionSection);
+                a->setText(siText(section, a->objectName() + QStringLiteral(".Caption")));
+                const QString hintKey = a->objectName() + QStringLiteral(".Hint");
+                const QString hint = siText(section, hintKey);
+                if (hint != hintKey && !hint.isEmpty())
+                    a->setToolTip(hint);
+            }
     ui.pmLcEdit->setTitle(tx(QStringLiteral("pmLcEdit.Caption")));
     ui.pmSaEdit->setTitle(tx(QStringLiteral("pmSaEdit.Caption")));
     for (QAction *p : ui.pmLC->findChildren<QAction *>()) {

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
+#include "core/WindowDescriptor.h"
 #include "core/siLang.h"
+#include "mainwindow/MainActionsUnit.h"
 
 namespace {
 QString MainText(const char *key) { return siText(QStringLiteral("TfrmMain"), QString::fromLatin1(key)); }
@@ -31,28 +34,20 @@ bool AuthManager(int grade) { return grade == 1 || grade == 3; }
 bool AuthOperator(int grade) { return grade >= 1 && grade <= 3; }
 bool AuthPolice(int grade) { return grade >= 1 && grade <= 4; }
 
-const QStringList &AuthManagerActions()
+namespace {
+QStringList ActionsOfRule(TGradeRule rule)
 {
-    static const QStringList l = {
-        QStringLiteral("actOpenSA_E_Master"),        QStringLiteral("actOpenSA_E_Conf"),
-        QStringLiteral("actOpenTCDV_E_Master"),      QStringLiteral("actOpenTCDV_E_SignalManagerVariable"),
-        QStringLiteral("actOpenTCDV_E_Algorithm"),   QStringLiteral("actOpenTcdvTod"),
-        QStringLiteral("actOpenTcdvForceTod"),       QStringLiteral("actOpenTcdvOffsetInfo"),
-        QStringLiteral("actOpenTCDV_E_FlashMap"),    QStringLiteral("actOpenTCDV_E_ReservePlan"),
-        QStringLiteral("actOpenTCDV_E_ConflictMap"), QStringLiteral("actOpenTFDT_E"),
-        QStringLiteral("actReqtHostReboot"),         QStringLiteral("actReqtParamsChanged"),
-        QStringLiteral("actOpenTCDV_Conf"),          QStringLiteral("actLine1"),
-        QStringLiteral("actAuth"),                   QStringLiteral("actLine7")};
-    return l;
+    QStringList out;
+    for (const TWindowDescriptor &d : MainDescriptors())
+        if (d.Rule == rule)
+            out << QString::fromLatin1(d.Action);
+    return out;
 }
+} // namespace
 
-const QStringList &AuthOperatorActions()
-{
-    static const QStringList l = {QStringLiteral("actOpenTCDV_M"),        QStringLiteral("actOpenTCDV_C_Control"),
-                                  QStringLiteral("actOpenVIPControl"),    QStringLiteral("actOpenTrafficInfo"),
-                                  QStringLiteral("actOpenTCDV_C_DBUpDn"), QStringLiteral("actOpenCURR_EV")};
-    return l;
-}
+QStringList AuthManagerActions() { return ActionsOfRule(grManager); }
+
+QStringList AuthOperatorActions() { return ActionsOfRule(grOperator); }
 
 void AddSubMenu(TArrayOvikMenu &SubMenu, QAction *Action, const QString &Caption)
 {
@@ -77,121 +72,75 @@ void ApplyGradeRules(const TActionLookup &action, int Grade)
         }
 }
 
+namespace {
+
+// The captions of the top-level menus (the admin menu's is a fixed text) and of the
+// third-level menus.
+const char *const kMenuCaptions[mmCount] = {"IDS_37", "IDS_38", "IDS_41", "IDS_44", "IDS_45", "IDS_46", ""};
+const QList<QPair<const char *, const char *>> kSubMenuCaptions = {{"mnuPrioritySignal", "IDS_PrioritySignal"},
+                                                                   {"mnuEmergencyApp", "IDS_EmergencyApp"}};
+
+bool EntryShown(const TMenuPlace &place, bool adminMode, int grade)
+{
+    switch (place.Shown) {
+    case msAdministrator: return grade == 1;
+    case msAdministratorInAdminMode: return adminMode && grade == 1;
+    default: return true;
+    }
+}
+
+} // namespace
+
 void MakeTwoLevelMenu(const TActionLookup &action, bool AdminMode, int Grade, TArrayOvikTwoLevelMenu &Menu)
 {
+    // The edit and tool menus are the managers'.
     const bool manager = AuthManager(Grade);
-    auto add = [&action](TArrayOvikMenu &sub, const char *name) { AddSubMenu(sub, action(QString::fromLatin1(name))); };
-    auto sep = [](TArrayOvikMenu &sub) { AddSubMenu(sub, nullptr, QStringLiteral("-")); };
-    // A sub-menu of further entries, owned with the actions it lists.
-    auto group = [&action](TArrayOvikMenu &sub, const char *name, const char *caption,
-                           std::initializer_list<const char *> names) {
-        QList<QAction *> entries;
-        QObject *owner = nullptr;
-        for (const char *n : names) {
-            QAction *a = action(QString::fromLatin1(n));
-            entries << a;
-            if (a && !owner)
-                owner = a->parent();
-        }
-        AddSubMenu(sub, SubMenuAction(owner, QString::fromLatin1(name), MainText(caption), entries));
-    };
+    const bool menuShown[mmCount] = {true, manager, true, true, true, manager, true};
+
+    // The entries of each menu, by their place.
+    QList<const TWindowDescriptor *> entries[mmCount];
+    for (const TWindowDescriptor &d : MainDescriptors())
+        if (d.Menu.Menu > mmNone && d.Menu.Menu < mmCount && menuShown[d.Menu.Menu] && EntryShown(d.Menu, AdminMode, Grade))
+            entries[d.Menu.Menu] << &d;
 
     Menu.clear();
-    Menu.resize(7);
-    // 1. System.
-    Menu[0].Caption = MainText("IDS_37");
-    if (Grade == 1) {
-        add(Menu[0].SubMenu, "actOpenCOM_E");
-        add(Menu[0].SubMenu, "actOpenUSER_E");
+    Menu.resize(mmCount);
+    for (int m = 0; m < mmCount; ++m) {
+        Menu[m].Caption = m == mmAdmin ? QStringLiteral("Admin") : MainText(kMenuCaptions[m]);
+        QList<const TWindowDescriptor *> &list = entries[m];
+        std::stable_sort(list.begin(), list.end(), [](const TWindowDescriptor *a, const TWindowDescriptor *b) {
+            return a->Menu.Order != b->Menu.Order ? a->Menu.Order < b->Menu.Order : a->Menu.SubOrder < b->Menu.SubOrder;
+        });
+        TArrayOvikMenu &sub = Menu[m].SubMenu;
+        int lastOrder = -1;
+        for (int i = 0; i < list.size(); ++i) {
+            const TWindowDescriptor *d = list[i];
+            if (lastOrder >= 0 && d->Menu.Order / 100 != lastOrder / 100)
+                AddSubMenu(sub, nullptr, QStringLiteral("-"));
+            lastOrder = d->Menu.Order;
+            if (!*d->Menu.SubMenu) {
+                AddSubMenu(sub, action(QString::fromLatin1(d->Action)));
+                continue;
+            }
+            // A third-level menu of the entries that name it, owned with its actions.
+            const QString name = QString::fromLatin1(d->Menu.SubMenu);
+            QList<QAction *> group;
+            QObject *owner = nullptr;
+            for (; i < list.size() && name == QLatin1String(list[i]->Menu.SubMenu); ++i) {
+                QAction *a = action(QString::fromLatin1(list[i]->Action));
+                group << a;
+                if (a && !owner)
+                    owner = a->parent();
+            }
+            --i;
+            QString caption;
+            for (const auto &c : kSubMenuCaptions)
+                if (name == QLatin1String(c.first))
+                    caption = MainText(c.second);
+            AddSubMenu(sub, SubMenuAction(owner, name, caption, group));
+        }
     }
-    add(Menu[0].SubMenu, "actClose");
-    sep(Menu[0].SubMenu);
-    add(Menu[0].SubMenu, "actOpenProgramInfo");
-    add(Menu[0].SubMenu, "actOpenUserManual");
-    // 2. Edit (managers only).
-    Menu[1].Caption = MainText("IDS_38");
-    Menu[1].Action = action(QStringLiteral("actAuth"));
-    if (manager) {
-        for (const char *n : {"actOpenSA_E_Master", "actOpenSA_E_Conf", "actOpenSA_E_Merge"})
-            add(Menu[1].SubMenu, n);
-        sep(Menu[1].SubMenu);
-        for (const char *n : {"actOpenTCDV_E_Master", "actOpenTCDV_E_SignalManagerVariable", "actOpenTCDV_E_Algorithm",
-                              "actOpenTcdvTod", "actOpenTcdvForceTod", "actOpenTcdvOffsetInfo", "actOpenTCDV_E_FlashMap",
-                              "actOpenTCDV_E_ReservePlan", "actOpenTCDV_E_ConflictMap"})
-            add(Menu[1].SubMenu, n);
-        sep(Menu[1].SubMenu);
-        for (const char *n : {"actOpenFirmwareInfo", "actOpenPPCBoardInfo", "actOpenTFDT_E"})
-            add(Menu[1].SubMenu, n);
-        sep(Menu[1].SubMenu);
-        add(Menu[1].SubMenu, "actReqtHostReboot");
-        add(Menu[1].SubMenu, "actReqtParamsChanged");
-        // Group overviews and the registers beside their kin.
-        sep(Menu[1].SubMenu);
-        for (const char *n : {"actOpenSA_S_Conf", "actOpenSA_E_CyclePlan", "actOpenCarTimer"})
-            add(Menu[1].SubMenu, n);
-        sep(Menu[1].SubMenu);
-        for (const char *n : {"actOpenVMSMsgPlan", "actOpenOptionBoard", "actOpenSimpleTFDTEditor"})
-            add(Menu[1].SubMenu, n);
-    }
-    // 3. Monitoring and control.
-    Menu[2].Caption = MainText("IDS_41");
-    for (const char *n : {"actOpenSYS_M", "actOpenSA_M", "actOpenTCDV_M"})
-        add(Menu[2].SubMenu, n);
-    if (AdminMode && Grade == 1) {
-        add(Menu[2].SubMenu, "actOpenLogCom");
-        add(Menu[2].SubMenu, "actOpenTCDV_C_Log");
-    }
-    sep(Menu[2].SubMenu);
-    for (const char *n : {"actOpenSA_C_Control", "actOpenTCDV_C_Control", "actOpenVIPControl", "actOpenTrafficInfo",
-                          "actOpenTCDV_C_DBUpDn"})
-        add(Menu[2].SubMenu, n);
-    sep(Menu[2].SubMenu);
-    add(Menu[2].SubMenu, "actOpenSA_S");
-    add(Menu[2].SubMenu, "actOpenTCDV_M_State");
-    // 4. Events.
-    Menu[3].Caption = MainText("IDS_44");
-    for (const char *n : {"actOpenCURR_EV", "actOpenEventHistory", "actOpenEventDay"})
-        add(Menu[3].SubMenu, n);
-    // 5. History.
-    Menu[4].Caption = MainText("IDS_45");
-    add(Menu[4].SubMenu, "actOpenSA_HS_Sgnl");
-    add(Menu[4].SubMenu, "actOpenSA_HS_Join");
-    sep(Menu[4].SubMenu);
-    for (const char *n : {"actOpenTCDV_HS_Sgnl", "actOpenTCDV_TR", "actOpenTCDV_TR_Stt"})
-        add(Menu[4].SubMenu, n);
-    sep(Menu[4].SubMenu);
-    for (const char *n : {"actOpenTFDT_NOW", "actOpenTFDT_HS", "actOpenTFDT_HS_Stt"})
-        add(Menu[4].SubMenu, n);
-    sep(Menu[4].SubMenu);
-    add(Menu[4].SubMenu, "actOpenEmAnalysis");
-    sep(Menu[4].SubMenu);
-    add(Menu[4].SubMenu, "actOpenTCDV_HS_Phase");
-    // Reports.
-    sep(Menu[4].SubMenu);
-    for (const char *n : {"actOpenTcdvControlInfoReport", "actOpenTcdvOperateInfoReport",
-                          "actOpenTcdvCycleStatusHistoryByTime", "actOpenTcdvCycleStatusTodByTime",
-                          "actOpenActControlCount", "actOpenSpillbackCount"})
-        add(Menu[4].SubMenu, n);
-    // 6. Tools (managers only).
-    Menu[5].Caption = MainText("IDS_46");
-    if (manager) {
-        for (const char *n : {"actOpenOvikEditor", "actOpenCopyGroup", "actOpenCopyInt", "actOpenTCDV_Conf",
-                              "actOpenTimeSpaceDiagram"})
-            add(Menu[5].SubMenu, n);
-        sep(Menu[5].SubMenu);
-        add(Menu[5].SubMenu, "actOpenSimpleNodeEditor");
-        group(Menu[5].SubMenu, "mnuPrioritySignal", "IDS_PrioritySignal",
-              {"actOpenPPCInt", "actOpenPPCLink", "actOpenPPCIntOperateHistory", "actOpenOBE", "actOpenRSE",
-               "actOpenLinkLocationHistory"});
-        group(Menu[5].SubMenu, "mnuEmergencyApp", "IDS_EmergencyApp",
-              {"actAppEmergencyOpen", "actAppDeviceOpen", "actAppEmergencyHistoryOpen", "actAppEmergencyLocation",
-               "actAppEmergencyProhibition"});
-    }
-    // 7. Admin (a fixed text).
-    Menu[6].Caption = QStringLiteral("Admin");
-    for (const char *n : {"actShowDevTool", "actWebViewRefresh", "actOpenNodeTool", "actOpenLinkTool", "actOpenSaTool",
-                          "actHelp"})
-        add(Menu[6].SubMenu, n);
+    Menu[mmEdit].Action = action(QStringLiteral("actAuth"));
 
     ApplyGradeRules(action, Grade);
 }

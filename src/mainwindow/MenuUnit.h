@@ -1,8 +1,9 @@
 #pragma once
 // The main window's menu bar by the operator's grade and admin mode.
 //
-// MakeTwoLevelMenu fills the seven top-level menus of the main window from its
-// actions and binds the grade rules to the actions they govern; SetActionMainMenu
+// MakeTwoLevelMenu fills the seven top-level menus of the main window from the
+// places the actions' descriptors name (MainDescriptors) and binds the grade rules
+// to the actions they govern; SetActionMainMenu
 // turns the array into a menu bar. What an operator sees depends only on the grade
 // (1 administrator, 2 operator, 3 manager, 4 police) and admin mode.
 //
@@ -26,9 +27,9 @@ bool AuthManager(int grade);
 bool AuthOperator(int grade);
 bool AuthPolice(int grade);
 
-// The actions governed by each rule.
-const QStringList &AuthManagerActions();
-const QStringList &AuthOperatorActions();
+// The actions governed by each rule (their descriptors' Rule).
+QStringList AuthManagerActions();
+QStringList AuthOperatorActions();
 
 using TActionLookup = std::function<QAction *(const QString &name)>;
 

@@ -330,16 +330,26 @@ TLegendPanel::TLegendPanel(QWidget *parent) : QTabWidget(parent)
 
 QString TLegendPanel::Tx(const QString &key) const { return siText(QStringLiteral("TfrmMain"), key); }
 
+QLabel *TLegendPanel::Caption(QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    FCaptions.insert(name, l);
+    return l;
+}
+
 void TLegendPanel::Build()
 {
-    auto caption = [this](QWidget *parent, const QString &name) {
-        auto *l = new QLabel(parent);
-        l->setObjectName(name);
-        FCaptions.insert(name, l);
-        return l;
-    };
+    BuildCounterPanel();
+    BuildShapePanel();
+    BuildStatePanel();
+    BuildDetectorPanel();
+    SetLegend(TMapLegend::Defaults());
+}
 
-    // Status counters.
+// Status counters: the mode counters in the left columns, the state counters in the right.
+void TLegendPanel::BuildCounterPanel()
+{
     tbsStt = new QWidget;
     tbsStt->setObjectName(QStringLiteral("tbsStt"));
     auto *sg = new QGridLayout(tbsStt);
@@ -348,7 +358,7 @@ void TLegendPanel::Build()
     const QList<TStatusCounterDef> &defs = StatusCounterDefs();
     int modeRow = 0, stateRow = 0;
     for (const TStatusCounterDef &d : defs) {
-        auto *cap = caption(tbsStt, d.Name + QStringLiteral("Cap"));
+        auto *cap = Caption(tbsStt, d.Name + QStringLiteral("Cap"));
         auto *val = new TCounterLabel(d, tbsStt);
         connect(val, &TCounterLabel::clicked, this, &TLegendPanel::counterClicked);
         FCounters << val;
@@ -359,8 +369,11 @@ void TLegendPanel::Build()
     }
     sg->setRowStretch(qMax(modeRow, stateRow), 1);
     addTab(tbsStt, QString());
+}
 
-    // Group and intersection shapes.
+// Group and intersection shapes, with the group width's one-second timer.
+void TLegendPanel::BuildShapePanel()
+{
     tbsShape = new QWidget;
     tbsShape->setObjectName(QStringLiteral("tbsShape"));
     auto *hg = new QGridLayout(tbsShape);
@@ -376,13 +389,13 @@ void TLegendPanel::Build()
     edtSA_Outer = new QSpinBox(tbsShape);
     edtSA_Outer->setObjectName(QStringLiteral("edtSA_Outer"));
     edtSA_Outer->setRange(1, 100);
-    hg->addWidget(caption(tbsShape, QStringLiteral("lblSACap")), 0, 0);
+    hg->addWidget(Caption(tbsShape, QStringLiteral("lblSACap")), 0, 0);
     hg->addWidget(shpSA, 0, 1);
-    hg->addWidget(caption(tbsShape, QStringLiteral("lblSelSACap")), 0, 2);
+    hg->addWidget(Caption(tbsShape, QStringLiteral("lblSelSACap")), 0, 2);
     hg->addWidget(shpSelSA, 0, 3);
-    hg->addWidget(caption(tbsShape, QStringLiteral("lblOpacityCap")), 1, 0);
+    hg->addWidget(Caption(tbsShape, QStringLiteral("lblOpacityCap")), 1, 0);
     hg->addWidget(tbOpacity, 1, 1, 1, 3);
-    hg->addWidget(caption(tbsShape, QStringLiteral("lblSASizeCap")), 2, 0);
+    hg->addWidget(Caption(tbsShape, QStringLiteral("lblSASizeCap")), 2, 0);
     hg->addWidget(edtSA_Outer, 2, 1, 1, 3);
     for (int i = 0; i < 5; ++i) {
         const QString cls = QString::fromLatin1(kClassName[i]);
@@ -395,7 +408,7 @@ void TLegendPanel::Build()
         edtOuter[i]->setObjectName(QStringLiteral("edt") + cls + QStringLiteral("_Outer"));
         edtOuter[i]->setProperty("tag", i);
         edtOuter[i]->setRange(1, 50);
-        auto *cap = caption(tbsShape, QStringLiteral("lbl") + cls + QStringLiteral("Cap"));
+        auto *cap = Caption(tbsShape, QStringLiteral("lbl") + cls + QStringLiteral("Cap"));
         cap->setText(i == 4 ? QString() : cls);
         hg->addWidget(cap, 3 + i, 0);
         hg->addWidget(cbxShape[i], 3 + i, 1, 1, 2);
@@ -431,8 +444,11 @@ void TLegendPanel::Build()
         ttChangeSA->stop();
         emit saSizeTimer();
     });
+}
 
-    // State colours and movements.
+// State colours and the movement colour with its label switch.
+void TLegendPanel::BuildStatePanel()
+{
     tbsState = new QWidget;
     tbsState->setObjectName(QStringLiteral("tbsState"));
     auto *tg = new QGridLayout(tbsState);
@@ -445,7 +461,7 @@ void TLegendPanel::Build()
         connect(shape, &TColorShape::mouseDown, this, &TLegendPanel::stateColorMouseDown);
         const int col = (row % 2) * 2;
         tg->addWidget(shape, row / 2, col);
-        tg->addWidget(caption(tbsState, QString::fromLatin1(d.name) + QStringLiteral("Cap")), row / 2, col + 1);
+        tg->addWidget(Caption(tbsState, QString::fromLatin1(d.name) + QStringLiteral("Cap")), row / 2, col + 1);
         ++row;
     }
     const int mvRow = (row + 1) / 2;
@@ -454,15 +470,18 @@ void TLegendPanel::Build()
     shpYellowMvmt->hide();
     connect(shpGreenMvmt, &TColorShape::mouseDown, this, &TLegendPanel::greenMvmtMouseDown);
     tg->addWidget(shpGreenMvmt, mvRow, 0);
-    tg->addWidget(caption(tbsState, QStringLiteral("shpGreenMvmtCap")), mvRow, 1);
+    tg->addWidget(Caption(tbsState, QStringLiteral("shpGreenMvmtCap")), mvRow, 1);
     chxMvmtLabelDisp = new QCheckBox(tbsState);
     chxMvmtLabelDisp->setObjectName(QStringLiteral("chxMvmtLabelDisp"));
     tg->addWidget(chxMvmtLabelDisp, mvRow, 2, 1, 2);
     connect(chxMvmtLabelDisp, &QCheckBox::clicked, this, [this](bool) { emit mvmtLabelClicked(); });
     tg->setRowStretch(mvRow + 1, 1);
     addTab(tbsState, QString());
+}
 
-    // Detector counters (filled by the detector-count thread).
+// Detector counters (filled by the detector-count thread).
+void TLegendPanel::BuildDetectorPanel()
+{
     tbsTfdt = new QWidget;
     tbsTfdt->setObjectName(QStringLiteral("tbsTfdt"));
     auto *dg = new QGridLayout(tbsTfdt);
@@ -471,7 +490,7 @@ void TLegendPanel::Build()
         auto *l = new QLabel(QStringLiteral("0"), tbsTfdt);
         l->setObjectName(name);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        dg->addWidget(caption(tbsTfdt, name + QStringLiteral("Cap")), r, 0);
+        dg->addWidget(Caption(tbsTfdt, name + QStringLiteral("Cap")), r, 0);
         dg->addWidget(l, r, 1);
         return l;
     };
@@ -480,8 +499,6 @@ void TLegendPanel::Build()
     lblTfdtUnusedCnt = counter(QStringLiteral("lblTfdtUnusedCnt"), 2);
     dg->setRowStretch(3, 1);
     addTab(tbsTfdt, QString());
-
-    SetLegend(TMapLegend::Defaults());
 }
 
 void TLegendPanel::Retranslate()

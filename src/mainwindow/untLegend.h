@@ -182,6 +182,12 @@ signals:
 
 private:
     void Build();
+    void BuildCounterPanel();
+    void BuildShapePanel();
+    void BuildStatePanel();
+    void BuildDetectorPanel();
+    // A caption label, kept for the texts of the language.
+    QLabel *Caption(QWidget *parent, const QString &name);
     void Retranslate();
     QString Tx(const QString &key) const;
 

@@ -1096,8 +1096,9 @@ void TfrmMain::OpenLCMonitor(int LcId)
             if (QWidget *first = FHub->LcMonitor(open.first().section(QLatin1Char('='), 0, 0).toInt()))
                 first->close();
     }
-    // The monitor's library registers how it is made (the window class TfrmTCDV_M).
-    const TWindowClassHooks *hooks = TMainOpeners::Hooks(QStringLiteral("TfrmTCDV_M"));
+    // The monitor's library registers how it is made, with the action's descriptor.
+    const TWindowDescriptor *monitor = TWindowDescriptors::Find(QStringLiteral("actOpenTCDV_M"));
+    const TWindowClassHooks *hooks = monitor ? TMainOpeners::Hooks(QString::fromLatin1(monitor->WindowClass)) : nullptr;
     if (!hooks || !hooks->Create)
         return;
     TOpenContext c;
@@ -1211,15 +1212,15 @@ bool TfrmMain::ExecuteOpenAction(const QString &actionName)
 
 void TfrmMain::actOpenSA_MExecute()
 {
-    if (FSelection->SelectedSA() <= 0 && !TWindowRegistry::Find(QStringLiteral("TfrmSA_M"))) {
+    if (FSelection->SelectedSA() <= 0 && !OpenedWindow(QStringLiteral("actOpenSA_M"))) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), Tx(QStringLiteral("IDS_23")), Tx(QStringLiteral("IDS_24")),
                    QString(), mkInformation);
         return;
     }
-    const bool wasOpen = TWindowRegistry::Find(QStringLiteral("TfrmSA_M")) != nullptr;
+    const bool wasOpen = OpenedWindow(QStringLiteral("actOpenSA_M")) != nullptr;
     if (!ExecuteOpenAction(QStringLiteral("actOpenSA_M")) || wasOpen)
         return;
-    if (QWidget *w = TWindowRegistry::Find(QStringLiteral("TfrmSA_M"))) {
+    if (QWidget *w = OpenedWindow(QStringLiteral("actOpenSA_M"))) {
         w->setWindowTitle(Action(QStringLiteral("actOpenSA_M"))->text() + QStringLiteral(" : ") + GetSaName(FSelection->SelectedSA()));
         const int mntrH = FUi.Mntr ? FUi.Mntr->height() : 0;
         w->move(x() + width() / 2 - w->width() / 2, y() + height() - w->height() - mntrH - 14);
@@ -1228,7 +1229,7 @@ void TfrmMain::actOpenSA_MExecute()
 
 void TfrmMain::actOpenTCDV_E_PhaseMvmtExecute()
 {
-    if (FSelection->SelectedTCDV() <= 0 && !TWindowRegistry::Find(QStringLiteral("TfrmTCDV_E_PhaseMvmt"))) {
+    if (FSelection->SelectedTCDV() <= 0 && !OpenedWindow(QStringLiteral("actOpenTCDV_E_PhaseMvmt"))) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), Tx(QStringLiteral("IDS_23")), Tx(QStringLiteral("IDS_24")),
                    QString(), mkInformation);
         return;

@@ -7,6 +7,7 @@
 
 #include "centrelink/RC2MMIUnit.h"
 #include "core/MainContracts.h"
+#include "core/WindowDescriptor.h"
 #include "core/MapLegend.h"
 #include "foundation/QuorvalBase.h"
 #include "core/untDM.h"
@@ -24,24 +25,27 @@ std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
     QPointer<TFormOvikEditor> editor = qobject_cast<TFormOvikEditor *>(window);
     TLinkedPageOptions o;
     o.FocusUnderMouse = true;
-    o.ExtraMessages = {QStringLiteral("mouseMove"),       QStringLiteral("zoomEnd"),
-                       QStringLiteral("gridBeginUpdateEx"), QStringLiteral("gridEndUpdateEx"),
-                       QStringLiteral("selectLayer"),     QStringLiteral("controller"),
-                       QStringLiteral("saveToDBEx")};
+    o.ExtraMessages
+        = {QStringLiteral("mouseMove"),       QStringLiteral("zoomEnd"),     QStringLiteral("gridBeginUpdateEx"),
+           QStringLiteral("gridEndUpdateEx"), QStringLiteral("selectLayer"), QStringLiteral("controller"),
+           QStringLiteral("saveToDBEx")};
     o.OnMessage = [editor](const QString &name, const QVariantList &args) {
-        if (editor) editor->PageMessage(name, args);
+        if (editor)
+            editor->PageMessage(name, args);
     };
     // A page that cannot load reports no layer: the editor stops waiting.
     o.OnFailed = [editor] {
         if (editor)
-            for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) editor->Model().LoaderFailed(l);
+            for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l)
+                editor->Model().LoaderFailed(l);
     };
     return MakeLinkedMapPage(window, panel, DM ? DM->G_OVIK_EDITOR_URL : QString(), o);
 }
 
 void StartOvikLoaders(TFormOvikEditor *window)
 {
-    if (!DM) return;
+    if (!DM)
+        return;
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     QPointer<TFormOvikEditor> w = window;
     for (int layer : {int(OvikLayer::Node), int(OvikLayer::Link), int(OvikLayer::Tfdt)}) {
@@ -57,9 +61,11 @@ void StartOvikLoaders(TFormOvikEditor *window)
                     error.clear();
                     qint64 max = 0;
                     if (layer == OvikLayer::Node) {
-                        if (NetworkData::LoadNodeRows(db, &rows, &max, &error)) script = NetworkData::NodeLoadEndScript(max);
+                        if (NetworkData::LoadNodeRows(db, &rows, &max, &error))
+                            script = NetworkData::NodeLoadEndScript(max);
                     } else if (layer == OvikLayer::Link) {
-                        if (NetworkData::LoadLinkRows(db, &rows, &max, &error)) script = NetworkData::LinkLoadEndScript(max);
+                        if (NetworkData::LoadLinkRows(db, &rows, &max, &error))
+                            script = NetworkData::LinkLoadEndScript(max);
                     } else {
                         QString json;
                         NetworkData::TfdtGeoJson(db, &json, &error);
@@ -94,10 +100,10 @@ TPointEditorHost PointEditorHostOfProgram()
     h.MakePage = [](QWidget *window, QWidget *panel, const QString &url) -> std::shared_ptr<IMapBridge> {
         TLinkedPageOptions o = WindowPageOptions<TSimplePointEditor>(window);
         o.FocusUnderMouse = true;
-        o.ExtraMessages = {QStringLiteral("gridBeginUpdate"), QStringLiteral("gridEndUpdate"),
-                           QStringLiteral("appendNode"),      QStringLiteral("insertNode"),
-                           QStringLiteral("updateNode"),      QStringLiteral("deleteNode"),
-                           QStringLiteral("selectNode"),      QStringLiteral("saveToFile")};
+        o.ExtraMessages
+            = {QStringLiteral("gridBeginUpdate"), QStringLiteral("gridEndUpdate"), QStringLiteral("appendNode"),
+               QStringLiteral("insertNode"),      QStringLiteral("updateNode"),    QStringLiteral("deleteNode"),
+               QStringLiteral("selectNode"),      QStringLiteral("saveToFile")};
         return MakeLinkedMapPage(window, panel, url, o);
     };
     // The intersections of the main window's list, shaped as its legend says.
@@ -107,9 +113,10 @@ TPointEditorHost PointEditorHostOfProgram()
         const TMapLegend legend = lists ? lists->Legend() : TMapLegend::Defaults();
         QList<PointEditorData::TLcMark> marks;
         const TLC_INFO_SET *set = live ? live->LiveLcInfoSet() : nullptr;
-        for (int lcNo : set && lists ? lists->LcMarkerList() : QList<int>()) {
+        for (int lcNo : set &&lists ? lists->LcMarkerList() : QList<int>()) {
             const PSTT_LC_INFO info = set->GetLcInfo(lcNo);
-            if (!info) continue;
+            if (!info)
+                continue;
             const int kind = info->virtualLC_No >= 1 ? int(lmcVirtual) : info->tcdv_type;
             PointEditorData::TLcMark m;
             m.LcNo = lcNo;
@@ -136,12 +143,15 @@ TMapFrameHost MapFrameHostOfProgram()
         // The route editor's page messages.
         o.ExtraMessages = {QStringLiteral("loadStream"), QStringLiteral("saveToDB"), QStringLiteral("saveToDetailDB")};
         // Only on the route page does the operator edit (a route drawn).
-        if (DM && url == DM->G_LINK_EDITOR_URL) o.ExtraMessages << TMapPageLink::PageDirtyMessage();
+        if (DM && url == DM->G_LINK_EDITOR_URL)
+            o.ExtraMessages << TMapPageLink::PageDirtyMessage();
         o.OnMessage = [frame](const QString &name, const QVariantList &args) {
-            if (frame) frame->BrowserMessageReceived(name, args);
+            if (frame)
+                frame->BrowserMessageReceived(name, args);
         };
         o.OnFailed = [frame] {
-            if (frame) frame->PageLoadFailed();
+            if (frame)
+                frame->PageLoadFailed();
         };
         return MakeLinkedMapPage(window, panel, url, o);
     };
@@ -155,18 +165,23 @@ void RegisterNetworkWindows()
     TWindowClassHooks editor;
     editor.Create = [](const TOpenContext &c) -> QWidget * {
         auto *w = new TFormOvikEditor(c.Owner);
-        if (!c.Caption.isEmpty()) w->setWindowTitle(c.Caption);
+        if (!c.Caption.isEmpty())
+            w->setWindowTitle(c.Caption);
         return w;
     };
     editor.Apply = [](QWidget *w, const TOpenArgs &a) {
         auto *e = qobject_cast<TFormOvikEditor *>(w);
-        if (!e || !a.Position) return;
+        if (!e || !a.Position)
+            return;
         e->SetLat(a.Position->Lat);
         e->SetLng(a.Position->Lng);
-        if (!a.Position->Zoom.isEmpty()) e->SetZoom(a.Position->Zoom);
+        if (!a.Position->Zoom.isEmpty())
+            e->SetZoom(a.Position->Zoom);
     };
     editor.Placement = oplMapStart;
-    TMainOpeners::Register(QStringLiteral("TFormOvikEditor"), editor);
+    RegisterWindow(
+        {.Action = "actOpenOvikEditor", .WindowClass = "TFormOvikEditor", .Pattern = opOwned, .Menu = {mmTools, 110}},
+        editor);
     RegisterPriorityWindows();
 
     // The bulk tools: modal, a new one each time, freed when closed.
@@ -174,13 +189,18 @@ void RegisterNetworkWindows()
         TWindowClassHooks h;
         h.Create = [make](const TOpenContext &c) -> QWidget * {
             QWidget *w = make(c.Owner);
-            if (!c.Caption.isEmpty()) w->setWindowTitle(c.Caption);
+            if (!c.Caption.isEmpty())
+                w->setWindowTitle(c.Caption);
             return w;
         };
         return h;
     };
-    TMainOpeners::Register(QStringLiteral("TfrmLinkTool"), tool([](QWidget *o) -> QWidget * { return new TfrmLinkTool(o); }));
-    TMainOpeners::Register(QStringLiteral("TfrmNodeTool"), tool([](QWidget *o) -> QWidget * { return new TfrmNodeTool(o); }));
+    RegisterWindow(
+        {.Action = "actOpenLinkTool", .WindowClass = "TfrmLinkTool", .Pattern = opModal, .Menu = {mmAdmin, 140}},
+        tool([](QWidget *o) -> QWidget * { return new TfrmLinkTool(o); }));
+    RegisterWindow(
+        {.Action = "actOpenNodeTool", .WindowClass = "TfrmNodeTool", .Pattern = opModal, .Menu = {mmAdmin, 130}},
+        tool([](QWidget *o) -> QWidget * { return new TfrmNodeTool(o); }));
 
     // The node and detector editors: owned by the main window, one at a time, at the
     // map's start position.
@@ -189,7 +209,8 @@ void RegisterNetworkWindows()
         TWindowClassHooks h;
         h.Create = [make](const TOpenContext &c) -> QWidget * {
             TSimplePointEditor *w = make(c.Owner);
-            if (!c.Caption.isEmpty()) w->setWindowTitle(c.Caption);
+            if (!c.Caption.isEmpty())
+                w->setWindowTitle(c.Caption);
             if (DM) {
                 w->SetLat(DM->G_MAP_INIT_LAT);
                 w->SetLng(DM->G_MAP_INIT_LNG);
@@ -199,8 +220,14 @@ void RegisterNetworkWindows()
         };
         return h;
     };
-    TMainOpeners::Register(QStringLiteral("TfrmSimpleNodeEditor"),
-                           pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleNodeEditor(o); }));
-    TMainOpeners::Register(QStringLiteral("TfrmSimpleTFDTEditor"),
-                           pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleTFDTEditor(o); }));
+    RegisterWindow({.Action = "actOpenSimpleNodeEditor",
+                    .WindowClass = "TfrmSimpleNodeEditor",
+                    .Pattern = opOwned,
+                    .Menu = {mmTools, 210}},
+                   pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleNodeEditor(o); }));
+    RegisterWindow({.Action = "actOpenSimpleTFDTEditor",
+                    .WindowClass = "TfrmSimpleTFDTEditor",
+                    .Pattern = opOwned,
+                    .Menu = {mmEdit, 630}},
+                   pointEditor([](QWidget *o) -> TSimplePointEditor * { return new TfrmSimpleTFDTEditor(o); }));
 }

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "core/MainContracts.h"
+#include "core/WindowDescriptor.h"
 #include "plans/SaConfPage.h"
 #include "plans/TcdvForceTodForm.h"
 #include "plans/untTcdvOffsetInfo.h"
@@ -76,8 +77,7 @@ void ApplyReservePlan(QWidget *w, const TOpenArgs &a)
 }
 
 // The group offset and forced TOD editors: a group, and modal.
-template <class TGroupWindow>
-void ApplyGroupWindow(QWidget *w, const TOpenArgs &a)
+template <class TGroupWindow> void ApplyGroupWindow(QWidget *w, const TOpenArgs &a)
 {
     auto *window = qobject_cast<TGroupWindow *>(w);
     if (!window)
@@ -90,45 +90,73 @@ void ApplyGroupWindow(QWidget *w, const TOpenArgs &a)
 
 } // namespace
 
-const QList<TPlansWindow> &PlansWindows()
-{
-    // One row per editor: {action, window class, create, apply}.
-    static const QList<TPlansWindow> windows{
-        {"actOpenTcdvTod", "TFormTcdvTod", [](QWidget *owner) -> QWidget * { return new TFormTcdvTod(owner); },
-         ApplyTodEditor},
-        {"actOpenSA_E_Master", "TfrmSA_E_Master",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Master(owner); }, ApplyGroupEditor},
-        {"actOpenSA_E_Conf", "TfrmSA_E_Conf",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Conf(owner); }, ApplyGroupMembers, oplMapStart},
-        {"actOpenSA_E_Merge", "TfrmSA_E_Merge",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Merge(owner); }, ApplyGroupEditor},
-        {"actOpenSA_S_Conf", "TfrmSA_S_Conf",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_S_Conf(owner); }, ApplyGroupEditor},
-        {"actOpenSA_E_CyclePlan", "TfrmSA_E_Cycle",
-         [](QWidget *owner) -> QWidget * { return new TfrmSA_E_Cycle(owner); }, ApplyGroupEditor},
-        {"actOpenSaTool", "TFormSaTool", [](QWidget *owner) -> QWidget * { return new TFormSaTool(owner); }, {}},
-        {"actOpenTCDV_E_ReservePlan", "TFormTcdvReservePlan",
-         [](QWidget *owner) -> QWidget * { return new TFormTcdvReservePlan(owner); }, ApplyReservePlan},
-        {"actOpenTcdvOffsetInfo", "TFormTcdvOffsetInfo",
-         [](QWidget *owner) -> QWidget * { return new TFormTcdvOffsetInfo(owner); },
-         ApplyGroupWindow<TFormTcdvOffsetInfo>},
-        {"actOpenTcdvForceTod", "TFormTcdvForceTod",
-         [](QWidget *owner) -> QWidget * { return new TFormTcdvForceTod(owner); },
-         ApplyGroupWindow<TFormTcdvForceTod>},
-    };
-    return windows;
-}
-
 void RegisterPlansWindows()
 {
-    for (const TPlansWindow &entry : PlansWindows()) {
-        if (!entry.Create)
-            continue; // the window is not built yet: its action stays without an opener
-        const auto create = entry.Create;
-        TMainOpeners::Register(entry.WindowClass,
-                               {[create](const TOpenContext &c) -> QWidget * { return create(c.Owner); }, entry.Apply,
-                                {}, {}, static_cast<TOpenPlacement>(entry.Placement)});
-    }
+    RegisterWindow({.Action = "actOpenTcdvTod",
+                    .WindowClass = "TFormTcdvTod",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 240},
+                    .Popups = {{"pmLcEdit", 30}},
+                    .Rule = grManager},
+                   {CreateOwned<TFormTcdvTod>, ApplyTodEditor});
+    RegisterWindow({.Action = "actOpenSA_E_Master",
+                    .WindowClass = "TfrmSA_E_Master",
+                    .Pattern = opGeneric,
+                    .Menu = {mmEdit, 110},
+                    .Popups = {{"pmSaEdit", 10}},
+                    .Rule = grManager},
+                   {CreateOwned<TfrmSA_E_Master>, ApplyGroupEditor});
+    RegisterWindow({.Action = "actOpenSA_E_Conf",
+                    .WindowClass = "TfrmSA_E_Conf",
+                    .Pattern = opOwned,
+                    .Menu = {mmEdit, 120},
+                    .Popups = {{"pmSaEdit", 20}},
+                    .Rule = grManager},
+                   {CreateOwned<TfrmSA_E_Conf>, ApplyGroupMembers, {}, {}, oplMapStart});
+    RegisterWindow({.Action = "actOpenSA_E_Merge",
+                    .WindowClass = "TfrmSA_E_Merge",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 130}},
+                   {CreateOwned<TfrmSA_E_Merge>, ApplyGroupEditor});
+    RegisterWindow({.Action = "actOpenSA_S_Conf",
+                    .WindowClass = "TfrmSA_S_Conf",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 510}},
+                   {CreateOwned<TfrmSA_S_Conf>, ApplyGroupEditor});
+    RegisterWindow({.Action = "actOpenSA_E_CyclePlan",
+                    .WindowClass = "TfrmSA_E_Cycle",
+                    .Pattern = opGeneric,
+                    .Menu = {mmEdit, 520}},
+                   {CreateOwned<TfrmSA_E_Cycle>, ApplyGroupEditor});
+    RegisterWindow(
+        {.Action = "actOpenSaTool", .WindowClass = "TFormSaTool", .Pattern = opModal, .Menu = {mmAdmin, 150}},
+        {CreateOwned<TFormSaTool>});
+    RegisterWindow({.Action = "actOpenTCDV_E_ReservePlan",
+                    .WindowClass = "TFormTcdvReservePlan",
+                    .Pattern = opOwned,
+                    .HandOver = hoLc,
+                    .Menu = {mmEdit, 280},
+                    .Popups = {{"pmLcEdit", 60}},
+                    .Rule = grManager},
+                   {CreateOwned<TFormTcdvReservePlan>, ApplyReservePlan});
+    RegisterWindow({.Action = "actOpenTcdvOffsetInfo",
+                    .WindowClass = "TFormTcdvOffsetInfo",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 260},
+                    .Popups = {{"pmLcEdit", 40}},
+                    .Rule = grManager},
+                   {CreateOwned<TFormTcdvOffsetInfo>, ApplyGroupWindow<TFormTcdvOffsetInfo>});
+    RegisterWindow({.Action = "actOpenTcdvForceTod",
+                    .WindowClass = "TFormTcdvForceTod",
+                    .Pattern = opOwned,
+                    .HandOver = hoGroup,
+                    .Menu = {mmEdit, 250},
+                    .Rule = grManager},
+                   {CreateOwned<TFormTcdvForceTod>, ApplyGroupWindow<TFormTcdvForceTod>});
     // The group membership editor's map page.
     SetSaConfHost(SaConfHostOfProgram());
 }

@@ -40,6 +40,7 @@
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/TextFormat.h"
+#include "core/WindowDescriptor.h"
 #include "core/XlsxTemplate.h"
 #include "core/siLang.h"
 #include "history/ActControlCountForm.h"
@@ -880,6 +881,33 @@ private slots:
         const QList<QByteArray> lines = csv.readAll().split('\n');
         QCOMPARE(QString::fromUtf8(lines.value(1)).split(',').value(23), QStringLiteral("5"));
         QCOMPARE(QString::fromUtf8(lines.value(1)).split(',').value(24), QStringLiteral("44"));
+    }
+
+    // The report's descriptor: how the main window offers it (application's window
+    // handed the selection, last of the reports in the history menu) and its menu
+    // caption, kept with the report's own texts in both languages.
+    void spillbackCountDescriptor_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean) << u("앞막힘제어통계");
+        QTest::newRow("English") << int(TsiLangDispatcher::LangEnglish) << QStringLiteral("Spill-back Control Statistics");
+    }
+    void spillbackCountDescriptor()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, caption);
+        RegisterHistoryWindows();
+        const TWindowDescriptor *d = TWindowDescriptors::Find(QStringLiteral("actOpenSpillbackCount"));
+        QVERIFY(d);
+        QCOMPARE(QString::fromLatin1(d->WindowClass), QStringLiteral("TFormSpillbackCount"));
+        QCOMPARE(d->Pattern, opApplication);
+        QCOMPARE(d->Menu.Menu, mmHistory);
+        QCOMPARE(d->Menu.Order / 100, 6); // the reports' group
+        QVERIFY(TMainOpeners::IsRegistered(QStringLiteral("TFormSpillbackCount")));
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        const auto restore = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
+        QCOMPARE(siText(QString::fromLatin1(d->CaptionSection), QStringLiteral("actOpenSpillbackCount.Caption")), caption);
     }
 
     // The opener hands the main window's state, live set and packet time and its

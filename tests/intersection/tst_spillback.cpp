@@ -189,15 +189,11 @@ private slots:
     void modalThroughTheOpenerTable()
     {
         RegisterIntersectionWindows();
-        const auto &windows = IntersectionWindows();
-        auto it = std::find_if(windows.begin(), windows.end(),
-                               [](const TIntersectionWindow &e) { return e.WindowClass == "TFormSpillbackParameter"; });
-        QVERIFY(it != windows.end());
-        std::unique_ptr<QWidget> created(it->Create(nullptr));
+        const TWindowClassHooks *hooks = TMainOpeners::Hooks("TFormSpillbackParameter");
+        QVERIFY(hooks && hooks->Create && hooks->Apply);
+        std::unique_ptr<QWidget> created(hooks->Create(TOpenContext{}));
         auto *w = qobject_cast<TFormSpillbackParameter *>(created.get());
         QVERIFY(w);
-        const TWindowClassHooks *hooks = TMainOpeners::Hooks("TFormSpillbackParameter");
-        QVERIFY(hooks && hooks->Apply);
         hooks->Apply(w, {.TCDV_ID = 5, .Modal = true});
         QVERIFY(w->IsModal());
         QCOMPARE(w->GridModel()->RecordCount(), 2);

@@ -15,6 +15,7 @@
 #include "core/FileDialogService.h"
 #include "core/GridResources.h"
 #include "core/Quorval.h"
+#include "core/WindowDescriptor.h"
 #include "intersection/IntersectionWindows.h"
 #include "intersection/VmsRules.h"
 #include "intersection/untVMSMsgPlan.h"
@@ -393,17 +394,34 @@ private slots:
         lang->SetActiveLanguage(TsiLangDispatcher::LangKorean);
     }
 
-    void openerTableListsTheEditors()
+    // The library's descriptors: the main window's action of each editor, with the
+    // window class its registered factory makes.
+    void descriptorsListTheEditors()
     {
-        QStringList actions;
-        for (const auto &w : IntersectionWindows())
-            actions << w.Action;
-        QCOMPARE(actions, QStringList({"actOpenTCDV_E_SignalManagerVariable", "actOpenTCDV_E_Algorithm",
-                                       "actOpenTCDV_E_FlashMap", "actOpenTCDV_E_ConflictMap",
-                                       "actOpenTCDV_E_Master", "actOpenVMSMsgPlan", "actOpenTFDT_E",
-                                       "actOpenCarTimer", "actOpenFirmwareInfo",
-                                       "actOpenCopyGroup", "actOpenCopyInt", ""}));
-        std::unique_ptr<QWidget> vms(IntersectionWindows().at(actions.indexOf("actOpenVMSMsgPlan")).Create(nullptr));
+        RegisterIntersectionWindows();
+        const QList<QPair<QString, QString>> expected = {
+            {"actOpenTCDV_E_SignalManagerVariable", "TfrmTCDV_E_SignalManagerVariable"},
+            {"actOpenTCDV_E_Algorithm", "TfrmTCDV_E_Algorithm"},
+            {"actOpenTCDV_E_FlashMap", "TfrmTCDV_E_FlashMap"},
+            {"actOpenTCDV_E_ConflictMap", "TfrmTCDV_E_ConflictMap"},
+            {"actOpenTCDV_E_Master", "TfrmTCDV_E_Master"},
+            {"actOpenVMSMsgPlan", "TfrmVMSMsgPlan"},
+            {"actOpenTFDT_E", "TFormTfdtMaster"},
+            {"actOpenCarTimer", "TfrmCarTimer"},
+            {"actOpenFirmwareInfo", "TfrmFirmwareInfo"},
+            {"actOpenCopyGroup", "TFormCopyGroup"},
+            {"actOpenCopyInt", "TFormCopyInt"},
+        };
+        for (const auto &e : expected) {
+            const TWindowDescriptor *d = TWindowDescriptors::Find(e.first);
+            QVERIFY2(d, qPrintable(e.first));
+            QCOMPARE(QString::fromLatin1(d->WindowClass), e.second);
+            QVERIFY2(TMainOpeners::IsRegistered(e.second), qPrintable(e.second));
+        }
+        // Opened by the transfer window only: a class without an action.
+        QVERIFY(TMainOpeners::IsRegistered("TFormSpillbackParameter"));
+        const TWindowClassHooks *hooks = TMainOpeners::Hooks("TfrmVMSMsgPlan");
+        std::unique_ptr<QWidget> vms(hooks->Create(TOpenContext{}));
         QVERIFY(qobject_cast<TfrmVMSMsgPlan *>(vms.get()));
     }
 };

@@ -10,5 +10,5 @@ endif()
 if(TARGET rcsimlib)
   console_test(tst_lcmonitor_mvmt LABEL lcmonitor DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lcmonitor_mvmt.cpp
                ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h
-               LIBS mainwindow intersection control centrelink core rcsimlib TIMEOUT 300)
+               LIBS mainwindow intersection control plans transfer history network centrelink core rcsimlib TIMEOUT 300)
 endif()

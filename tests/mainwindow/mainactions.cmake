@@ -13,4 +13,4 @@ endif()
 # Menus, tool bar and pop-up by grade and admin mode; window openers; side panels.
 console_test(tst_main_menus LABEL mainactions DB TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_main_menus.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h
-  LIBS mainwindow centrelink control core)
+  LIBS mainwindow centrelink control intersection plans transfer history network core)

@@ -8,7 +8,7 @@ if(TARGET rcsimlib)
   console_test(tst_main_monitor LABEL mainwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_main_monitor.cpp
                LIBS ${MAINWINDOW_TEST_LIBS} rcsimlib)
   console_test(tst_main_window LABEL mainwindow DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_main_window.cpp
-               LIBS ${MAINWINDOW_TEST_LIBS} rcsimlib)
+               LIBS ${MAINWINDOW_TEST_LIBS} control intersection plans transfer history network rcsimlib)
 endif()
 # The parts of the main window without the browser (label base; also run in the
 # AddressSanitizer build).

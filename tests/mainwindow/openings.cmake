@@ -1,7 +1,7 @@
 # What the main window's actions hand the windows they open (label base).
 console_test(tst_window_openings LABEL base
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_openings.cpp
-  LIBS mainwindow centrelink core)
+  LIBS mainwindow centrelink control intersection plans transfer history network core)
 # What the windows that open other windows hand them, in the real windows on the
 # fixture database (label base).
 console_test(tst_window_openers LABEL base DB

@@ -14,6 +14,13 @@
 #include "QuietMapPage.h"
 #include "RcScenario.h"
 #include "RcSim.h"
+#include "DescriptorsOnly.h"
+#include "control/ControlWindows.h"
+#include "core/CoreWindows.h"
+#include "history/HistoryWindows.h"
+#include "network/NetworkWindows.h"
+#include "plans/PlansWindows.h"
+#include "transfer/TransferWindows.h"
 #include "control/LcMonitorPage.h"
 #include "control/untTCDV_M.h"
 #include "core/InAppMessage.h"
@@ -93,6 +100,9 @@ private slots:
         // The editor and the monitor as their libraries register them, each with a
         // recording page in place of the browser.
         RegisterIntersectionWindows();
+        // The main window's actions of the other libraries; their windows are not made.
+        RegisterDescriptorsOnly({RegisterCoreWindows, RegisterControlWindows, RegisterPlansWindows,
+                                 RegisterTransferWindows, RegisterHistoryWindows, RegisterNetworkWindows});
         TMvmtEditorHost editorHost = MvmtEditorHost();
         editorHost.MakePage = [&editorPage](QWidget *, QWidget *) {
             editorPage = std::make_shared<TRecordingLoadPage>();

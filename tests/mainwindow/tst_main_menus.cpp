@@ -25,6 +25,12 @@
 
 #include "control/ControlWindows.h"
 #include "core/CoreWindows.h"
+#include "DescriptorsOnly.h"
+#include "history/HistoryWindows.h"
+#include "intersection/IntersectionWindows.h"
+#include "network/NetworkWindows.h"
+#include "plans/PlansWindows.h"
+#include "transfer/TransferWindows.h"
 #include "core/HelpWindow.h"
 #include "mainwindow/BookmarkUnit.h"
 #include "mainwindow/MainActionsUnit.h"
@@ -135,6 +141,9 @@ private slots:
         QVERIFY(TestDb::create(kDb, true));
         RegisterCoreWindows();
         RegisterControlWindows();
+        // The menus hold every library's entries; only these two make windows.
+        RegisterDescriptorsOnly({RegisterIntersectionWindows, RegisterPlansWindows, RegisterTransferWindows,
+                                 RegisterHistoryWindows, RegisterNetworkWindows});
         console.Start();
     }
     void init() { console.Begin(); }

@@ -21,6 +21,14 @@
 #include "foundation/IniFile.h"
 #include "core/LcStatusColor.h"
 #include "MainWindowTestEnv.h"
+#include "DescriptorsOnly.h"
+#include "control/ControlWindows.h"
+#include "core/CoreWindows.h"
+#include "history/HistoryWindows.h"
+#include "intersection/IntersectionWindows.h"
+#include "network/NetworkWindows.h"
+#include "plans/PlansWindows.h"
+#include "transfer/TransferWindows.h"
 #include "mapview/MapBridgeUnit.h"
 #include "core/Quorval.h"
 #include "RcSim.h"
@@ -140,6 +148,10 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
+        // Every library's actions, menu entries and buttons; no window is made.
+        RegisterDescriptorsOnly({RegisterCoreWindows, RegisterControlWindows, RegisterIntersectionWindows,
+                                 RegisterPlansWindows, RegisterTransferWindows, RegisterHistoryWindows,
+                                 RegisterNetworkWindows});
         QVERIFY(TestDb::create(kDb, true));
         SetPasswordKeyFile(TestDb::sourceDir() + "/db/mariadb/demo.key");
         sim = std::make_unique<rcsim::RcSim>();

@@ -38,6 +38,7 @@
 #include "foundation/IniFile.h"
 #include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/ConsoleWindows.h"
+#include "core/WindowDescriptor.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/MainSettingsUnit.h"
@@ -363,8 +364,11 @@ private slots:
             }
             QVERIFY2(a, qPrintable(path + " is not on the menu bar"));
             QVERIFY2(a->isEnabled(), qPrintable(path));
+            // The caption is kept where the action's descriptor says.
+            const TWindowDescriptor *desc = TWindowDescriptors::Find(QString::fromLatin1(p.Action));
+            const QString section = desc ? QString::fromLatin1(desc->CaptionSection) : QStringLiteral("TfrmMain");
             const QString caption = TsiLangDispatcher::instance()->TextIn(
-                QStringLiteral("TfrmMain"), QString::fromLatin1(p.Action) + QStringLiteral(".Caption"), language);
+                section, QString::fromLatin1(p.Action) + QStringLiteral(".Caption"), language);
             QVERIFY2(!caption.isEmpty(), p.Action);
             QCOMPARE(a->text(), caption);
 

@@ -12,6 +12,14 @@
 
 #include "OpenArgsText.h"
 #include "centrelink/RC2MMIUnit.h"
+#include "DescriptorsOnly.h"
+#include "control/ControlWindows.h"
+#include "core/CoreWindows.h"
+#include "history/HistoryWindows.h"
+#include "intersection/IntersectionWindows.h"
+#include "network/NetworkWindows.h"
+#include "plans/PlansWindows.h"
+#include "transfer/TransferWindows.h"
 #include "core/MainContracts.h"
 #include "core/WindowRegistry.h"
 #include "core/untDM.h"
@@ -68,6 +76,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
+        // Every library's actions; the windows are the test's own.
+        RegisterDescriptorsOnly({RegisterCoreWindows, RegisterControlWindows, RegisterIntersectionWindows,
+                                 RegisterPlansWindows, RegisterTransferWindows, RegisterHistoryWindows,
+                                 RegisterNetworkWindows});
         // The data module gives the map's start position (no database needed).
         FDm = std::make_unique<TDM>(FDir.path(), QStringLiteral("signal-console"));
         DM = FDm.get();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/MainContracts.h"
+#include "core/WindowDescriptor.h"
 #include "network/PriorityWindows.h"
 
 #include "core/untBaseGrid.h"
@@ -44,8 +45,8 @@ inline QString OpenerProblem(const char *windowClass, const char *action)
     RegisterPriorityWindows();
     const QString cls = QString::fromLatin1(windowClass);
     bool listed = false;
-    for (const TPriorityWindow &e : PriorityWindows())
-        listed = listed || (e.Action == QLatin1String(action) && e.WindowClass == cls);
+    if (const TWindowDescriptor *d = TWindowDescriptors::Find(QLatin1String(action)))
+        listed = cls == QLatin1String(d->WindowClass);
     if (!listed)
         return QStringLiteral("%1 does not open %2").arg(QLatin1String(action), cls);
     const TWindowClassHooks *hooks = TMainOpeners::Hooks(cls);

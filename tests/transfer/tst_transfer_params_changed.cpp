@@ -18,6 +18,14 @@
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
+#include "DescriptorsOnly.h"
+#include "control/ControlWindows.h"
+#include "core/CoreWindows.h"
+#include "history/HistoryWindows.h"
+#include "intersection/IntersectionWindows.h"
+#include "network/NetworkWindows.h"
+#include "plans/PlansWindows.h"
+#include "transfer/TransferWindows.h"
 #include "core/MainContracts.h"
 #include "core/Quorval.h"
 #include "core/siLang.h"
@@ -67,6 +75,10 @@ void TransferParamsChangedTest::initTestCase()
     const QString opened = F.Open(kDb);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     FMsg = new ScriptedMsgDlg;
+    // The main window's actions and menus of every library; its windows are not made.
+    RegisterDescriptorsOnly({RegisterCoreWindows, RegisterControlWindows, RegisterIntersectionWindows,
+                                 RegisterPlansWindows, RegisterTransferWindows, RegisterHistoryWindows,
+                                 RegisterNetworkWindows});
     TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
     // an operator of grade 2, for whom the main window's own menu action is off:
     // the windows' buttons still reach the request
