@@ -64,11 +64,16 @@ inline void FitCellsToTexts(QTableWidget *t)
                 continue;
             const QFontMetrics itemFm(item->data(Qt::FontRole).isValid() ? item->font() : t->font());
             int width = 0;
+            // A value list's delegate draws its caption, not the stored number: the
+            // delegate's own size of the cell counts as well.
+            const int drawn = item->data(Qt::DisplayRole).typeId() != QMetaType::QString
+                                  ? t->sizeHintForIndex(t->model()->index(r, c)).width()
+                                  : 0;
             const QStringList lines = item->text().split(QLatin1Char('\n'));
             for (const QString &line : lines)
                 width = qMax(width, qMax(itemFm.horizontalAdvance(line), viewFm.horizontalAdvance(line)));
             const int columns = qMax(1, t->columnSpan(r, c));
-            const int each = (width + margin + columns - 1) / columns;
+            const int each = (qMax(width + margin, drawn) + columns - 1) / columns;
             for (int k = c; k < qMin(c + columns, t->columnCount()); ++k) {
                 if (h->sectionResizeMode(k) == QHeaderView::Stretch)
                     h->setMinimumSectionSize(qMax(h->minimumSectionSize(), each));

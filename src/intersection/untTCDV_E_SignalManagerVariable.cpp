@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QLayout>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "core/KitTexts.h"
@@ -215,6 +218,32 @@ void TfrmTCDV_E_SignalManagerVariable::Retranslate()
     TfrmBaseGrid::Retranslate();
     setWindowTitle(Tx(QStringLiteral("Caption")));
     lblTCDV->setText(Tx(QStringLiteral("lblTCDV.Caption")));
+    FitValueColumn();
+}
+
+// The value column is as wide as the longest text of the rows' value lists in the
+// language's font ("1)NEXT CYC. AUTO" reads whole), never narrower than designed.
+void TfrmTCDV_E_SignalManagerVariable::FitValueColumn()
+{
+    const QFontMetrics fm(cxGrid->font());
+    const int language = TsiLangDispatcher::instance()->ActiveLanguage();
+    int widest = 0;
+    for (const Startup::TRow &row : FRows)
+        for (const QString &text : Startup::ValueTexts(row.Editor, language))
+            widest = qMax(widest, fm.horizontalAdvance(text));
+    const int textMargin = cxGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cxGrid) + 1;
+    const int want = widest + 2 * textMargin + 2;
+    if (widest > 0 && want > cxGrid->columnWidth(colValue))
+        cxGrid->setColumnWidth(colValue, want);
+    // The window is as wide as the three columns beside the list's scroll bar, so that
+    // the value column is not cut at the grid's edge.
+    if (layout())
+        layout()->activate();
+    const int need = cxGrid->horizontalHeader()->length() + 2 * cxGrid->frameWidth()
+                     + (cxGrid->verticalHeader()->isHidden() ? 0 : cxGrid->verticalHeader()->width())
+                     + cxGrid->verticalScrollBar()->sizeHint().width();
+    if (need > cxGrid->width())
+        resize(width() + need - cxGrid->width(), height());
 }
 
 QString TfrmTCDV_E_SignalManagerVariable::ValueText(int rec) const
@@ -265,6 +294,7 @@ void TfrmTCDV_E_SignalManagerVariable::Load()
                                TRowKey{FRows.at(i).Column});
     }
     FMergedRuns = Startup::MergedRuns(groups);
+    FitValueColumn();
 }
 
 // Equal group labels of neighbouring rows show as one merged cell.

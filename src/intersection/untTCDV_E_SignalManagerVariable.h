@@ -47,6 +47,7 @@ protected:
 
 private:
     void MergeLabels();
+    void FitValueColumn();
     QList<Startup::TRow> FRows;
     QList<QPair<int, int>> FMergedRuns;
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/untTrafficInfoPanel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
@@ -95,7 +96,7 @@ TTrafficInfoPanel::TTrafficInfoPanel(QWidget *parent) : QWidget(parent)
         for (const char *column : {"INT_LCNO", "DIR1", "DIR2", "VOLUME", "AVERAGE_SPEED", "DS", "QUEUE_LENGTH", "SUMSMT"})
             captions << siText(kTrafficInfoTable, QStringLiteral("gtvTrafficInfo%1.Caption").arg(QLatin1String(column)));
         gtvTrafficInfo->setHorizontalHeaderLabels(captions);
-        gtvTrafficInfo->resizeColumnsToContents();
+        FitWidth();
     });
     ttTITimer = new QTimer(this);
     ttTITimer->setObjectName(QStringLiteral("ttTITimer"));
@@ -123,8 +124,7 @@ void TTrafficInfoPanel::SetPanelOpen(bool open)
 {
     setVisible(open);
     if (open) {
-        const bool english = TsiLangDispatcher::instance()->ActiveLanguage() == TsiLangDispatcher::LangEnglish;
-        setFixedWidth(english ? 426 : 416);
+        FitWidth();
         for (const QString &script : MainMapPage::TrafficInfoShowScripts())
             RunScript(script);
         ttTITimer->start();
@@ -144,6 +144,17 @@ void TTrafficInfoPanel::ClosePanel()
     hide();
 }
 
+void TTrafficInfoPanel::FitWidth()
+{
+    gtvTrafficInfo->resizeColumnsToContents();
+    const bool english = TsiLangDispatcher::instance()->ActiveLanguage() == TsiLangDispatcher::LangEnglish;
+    // Every column in sight, with room for the scroll bar of a long list.
+    const int grid = gtvTrafficInfo->horizontalHeader()->length() + 2 * gtvTrafficInfo->frameWidth()
+                     + gtvTrafficInfo->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    setFixedWidth(qMax(english ? 426 : 416, grid + margins.left() + margins.right()));
+}
+
 void TTrafficInfoPanel::RefreshTrafficInfo()
 {
     if (!isVisible())
@@ -156,6 +167,8 @@ void TTrafficInfoPanel::RefreshTrafficInfo()
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             gtvTrafficInfo->setItem(r, c, new QTableWidgetItem(rows[r].at(c)));
+    if (!rows.isEmpty())
+        FitWidth();
     // A failure is shown once until the rows load again (the timer goes on).
     if (ok) {
         FErrorShown = false;

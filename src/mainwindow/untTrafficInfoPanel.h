@@ -85,6 +85,9 @@ signals:
 
 private:
     void RunScript(const QString &script);
+    // Columns as wide as their captions and cells, the panel as wide as its columns
+    // (never narrower than designed for the language).
+    void FitWidth();
 
     TTrafficInfoLogic FLogic;
     IMapBridge *FPage = nullptr;

@@ -605,6 +605,11 @@ QColor TVipPanel::HoldPhaseColor() { return TColorToQColor(12489328); }
 QColor TVipPanel::ChosenPhasePenColor() { return TColorToQColor(13387839); }
 QColor TVipPanel::ArrowColor() { return TColorToQColor(6003547); }
 
+namespace {
+// The grid's designed column widths (the name column is drawn inside the number cell).
+const int kDesignedWidths[vcCount] = {36, 34, 34, 34, 34, 34, 34, 34, 34, 34, 0, 40, 38, 38};
+} // namespace
+
 TVipPanel::TVipPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlVIPControl"));
@@ -642,9 +647,8 @@ void TVipPanel::BuildUi()
     gtvVIPCtrl->horizontalHeader()->setSectionsClickable(true);
     gtvVIPCtrl->horizontalHeader()->setMinimumHeight(36);
     gtvVIPCtrl->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int widths[vcCount] = {36, 34, 34, 34, 34, 34, 34, 34, 34, 34, 0, 40, 38, 38};
     for (int c = 0; c < vcCount; ++c)
-        gtvVIPCtrl->setColumnWidth(c, widths[c]);
+        gtvVIPCtrl->setColumnWidth(c, kDesignedWidths[c]);
     gtvVIPCtrl->setColumnHidden(vcName, true);
     connect(gtvVIPCtrl->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { BandHeaderClick(c); });
     v->addWidget(gtvVIPCtrl, 1);
@@ -718,6 +722,8 @@ void TVipPanel::Retranslate()
     // The columns keep their widths unless a caption needs more.
     if (gtvVIPCtrl)
         WidenColumnsToCaptions(gtvVIPCtrl);
+    if (FOpen)
+        RefreshVIPPanel(); // the panel's width follows its columns
 }
 
 void TVipPanel::SetSources(const TLC_INFO_SET *set, TImageSource image, IMapBridge *page)
@@ -835,7 +841,14 @@ void TVipPanel::RefreshVIPPanel()
         gtvVIPCtrl->setColumnHidden(k, k > widest);
     FModel->Changed();
     const bool bar = gtvVIPCtrl->verticalScrollBar() && gtvVIPCtrl->verticalScrollBar()->isVisible();
-    const int width = TVipPanelLogic::PanelWidth(widest, bar);
+    // The designed width, or more where the captions of the language widened their
+    // columns ("Advance", "Jump Phase" whole): every column stays in sight.
+    int columns = 2 * gtvVIPCtrl->frameWidth() + (bar ? gtvVIPCtrl->verticalScrollBar()->width() : 0);
+    for (int c = 0; c < vcCount; ++c)
+        if (!gtvVIPCtrl->isColumnHidden(c))
+            columns += gtvVIPCtrl->columnWidth(c);
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int width = qMax(TVipPanelLogic::PanelWidth(widest, bar), columns + margins.left() + margins.right());
     if (width != FPreferredWidth) {
         FPreferredWidth = width;
         setFixedWidth(width);

@@ -180,6 +180,8 @@ void THistoryPanel::SetColumns(const QList<THistoryColumn> &columns)
         }
     }
     Header->SetBands(bands);
+    // The rows the grid keeps read whole under the new captions as well.
+    WidenColumnsToRows();
     // New captions come with a language switch: the status pane is said in the new
     // language too, over the rows the grid keeps.
     if (FNoResult)
@@ -324,11 +326,29 @@ bool THistoryPanel::Search()
         return false;
     }
     gtvList->setCurrentIndex(Model->index(0, 0));
+    WidenColumnsToRows();
     FCount = count.Rows;
     FFilteredCount = count.Rows;
     UpdateStatus();
     emit Searched(true);
     return true;
+}
+
+void THistoryPanel::WidenColumnsToRows()
+{
+    if (Model->rowCount() == 0)
+        return;
+    // Event names and details, intersection names and the like are as long as the
+    // rows make them: a column grows until each text of the rows read reads whole
+    // (the view measures the rows it holds, up to its header's precision). Columns
+    // only grow, so a later search of shorter texts keeps the layout.
+    for (int c = 0; c < Model->columnCount(); ++c) {
+        if (gtvList->isColumnHidden(c))
+            continue;
+        const int want = static_cast<const QAbstractItemView *>(gtvList)->sizeHintForColumn(c);
+        if (want > gtvList->columnWidth(c))
+            gtvList->setColumnWidth(c, want);
+    }
 }
 
 void THistoryPanel::ShowError(const QSqlError &error)

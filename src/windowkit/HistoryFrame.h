@@ -175,6 +175,8 @@ private:
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);
     void UpdateStatus();
+    // Widens the columns whose texts in the rows read are longer than they are.
+    void WidenColumnsToRows();
     int TimeColumn() const;
 
     QList<THistorySearchType> FTypes;

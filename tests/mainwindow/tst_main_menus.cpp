@@ -630,13 +630,17 @@ private slots:
 
         w.Action("actOpenTrafficInfo")->trigger();
         QVERIFY(w.UiForTest().TrafficInfoPanel->isVisible());
-        QCOMPARE(w.UiForTest().TrafficInfoPanel->width(), 416);
+        // 416 pixels at the least, and wider where the captions need more: every
+        // column lies within the grid.
+        QVERIFY(w.UiForTest().TrafficInfoPanel->width() >= 416);
         QCOMPARE(bridge.CountContainingForTest("showTiPanel = true"), 1);
         // Its grid's columns read their captions, whole.
         {
             QTableWidget *g = w.UiForTest().TrafficInfoPanel->gtvTrafficInfo;
             const QStringList expected{"교차로번호", "접근로방향", "신호방향", "교통량", "평균속도", "포화도", "대기길이", "포화비점유율"};
             QCOMPARE(g->columnCount(), int(expected.size()));
+            QVERIFY2(g->horizontalHeader()->length() <= g->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 px of columns in %2").arg(g->horizontalHeader()->length()).arg(g->viewport()->width())));
             for (int c = 0; c < expected.size(); ++c) {
                 const QString text = g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString();
                 QCOMPARE(text, expected.at(c));

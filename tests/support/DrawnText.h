@@ -16,7 +16,8 @@ struct TDrawnCell
     QString Whole; // the text the delegate gives the cell
     QString Drawn; // what the cell shows of it
     bool OwnText = false; // the delegate's text is not the model's display value
-    bool Wraps = false;   // the cell wraps its text over lines (not elided)
+    bool Wraps = false;   // the cell wraps its text over lines
+    int Left = 0, Right = 0; // where the drawn text lies in the viewport, by its alignment
 };
 
 namespace DrawnTextDetail {
@@ -49,11 +50,22 @@ inline TDrawnCell DrawnCell(const QTableView *view, const QModelIndex &index)
     out.OwnText = value.typeId() != QMetaType::QString && option.text != value.toString();
     out.Wraps = option.features & QStyleOptionViewItem::WrapText;
     QStyle *style = view->style();
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+    // The cell less the room of its picture or its check box beside the text.
+    QRect textRect = option.rect;
+    if (!index.data(Qt::DecorationRole).isNull())
+        textRect.setLeft(textRect.left() + (view->iconSize().isValid() ? view->iconSize().width() + 4 : 20));
+    if (!index.data(Qt::CheckStateRole).isNull())
+        textRect.setLeft(textRect.left() + 20);
     // The style keeps a margin on each side of the text.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int room = textRect.width() - 2 * margin;
     const Qt::TextElideMode mode = option.textElideMode == Qt::ElideNone ? Qt::ElideRight : option.textElideMode;
-    out.Drawn = room > 0 ? QFontMetrics(option.font).elidedText(option.text, mode, room) : QString();
+    const QFontMetrics fm(option.font);
+    out.Drawn = room > 0 ? fm.elidedText(option.text, mode, room) : QString();
+    const int width = fm.horizontalAdvance(out.Drawn);
+    const QRect text = textRect.adjusted(margin, 0, -margin, 0);
+    const Qt::Alignment h = QStyle::visualAlignment(view->layoutDirection(), option.displayAlignment) & Qt::AlignHorizontal_Mask;
+    out.Left = h & Qt::AlignRight ? text.right() + 1 - width : h & Qt::AlignHCenter ? text.left() + (text.width() - width) / 2 : text.left();
+    out.Right = out.Left + width;
     return out;
 }
