@@ -31,7 +31,10 @@
 #include "core/untDM.h"
 #include "history/ActControlCountForm.h"
 #include "history/CycleStatusWindows.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
 #include "history/HistorySql.h"
 
 namespace HistoryBench {
@@ -64,7 +67,7 @@ inline double SearchMs(QSqlDatabase db, const THistorySearch &s, const QStringLi
     if (listMs)
         *listMs = t.nsecsElapsed() / 1e6;
     QSqlQuery q(db);
-    if (!HistoryExec(q, state.CountSql(), state.Params, &e) || !q.next()) {
+    if (!HistoryExec(q, state.CountSql(), state.Search.Params, &e) || !q.next()) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return -1;
     }

@@ -52,6 +52,7 @@
 #include "history/untEventHistory.h"
 #include "history/untTCDV_HS_Sgnl.h"
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryQuery.h"
 #include "history/HistorySql.h"
 
@@ -146,9 +147,9 @@ void Line(const char *what, double ms, const char *plainWhat, double plainMs, do
 // of that second; `extra` narrows the search.
 QString PlainEventBlock(const THistoryState &state, const QString &extra, const QString &at, int skip)
 {
-    QString from = state.SearchPart;
+    QString from = state.Search.SearchPart;
     from.replace(QStringLiteral("FROM SCS_L_EVENT E "), QStringLiteral("FROM SCS_L_EVENT E FORCE INDEX (IX_SCS_L_EVENT_SEEK) "));
-    return QStringLiteral("SELECT ") + state.SelectList + from + extra
+    return QStringLiteral("SELECT ") + state.Search.SelectList + from + extra
         + (at.isEmpty() ? QString() : QStringLiteral(" AND E.EVENT_CREDATE <= '") + at + QStringLiteral("'"))
         + QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, "
                          "E.EVENT_VALUE LIMIT 100 OFFSET %1")
@@ -281,7 +282,7 @@ int main(int argc, char *argv[])
             // The plain read as the window meets it: once, after the count (the plain
             // reference itself runs six times in a row, its server and client warm).
             const THistoryState &s = p->State;
-            coldTimes << PlainMs(db, PlainEventBlock(s, {}, {}, 0), &rows, s.Params);
+            coldTimes << PlainMs(db, PlainEventBlock(s, {}, {}, 0), &rows, s.Search.Params);
         }
     }
     if (p->Model->rowCount() == 0 || windows.Boxes().count() > 0) {
@@ -291,7 +292,7 @@ int main(int argc, char *argv[])
     const THistoryState state = p->State;
     // The console's resident size with the grid at its first block.
     const qint64 firstBlockKb = DevicePlaybackDay::ResidentKb();
-    const double plainFirst = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 0), &rows, state.Params); });
+    const double plainFirst = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 0), &rows, state.Search.Params); });
     const double plainCount = Median5([&] {
         return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where, &rows);
     });
@@ -319,7 +320,7 @@ int main(int argc, char *argv[])
             QString instant;
             int ties = 0;
             Position(*p->Model, &instant, &ties);
-            plains << Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Params); });
+            plains << Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Search.Params); });
             drawns << act("block at a row", nextBlock);
             reads << blockReadMs;
             settle();
@@ -402,13 +403,13 @@ int main(int argc, char *argv[])
                 readFiltered << read;
                 withCount << all;
                 coldFiltered << PlainMs(db, PlainEventBlock(state, QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows,
-                                        state.Params);
+                                        state.Search.Params);
             }
             if (i < 5)
                 p->ClearFilter(); // not timed
         }
         const double plain = Median5([&] {
-            return PlainMs(db, PlainEventBlock(state, QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows, state.Params);
+            return PlainMs(db, PlainEventBlock(state, QStringLiteral(" AND E.EVENT_CODE = 33"), {}, 0), &rows, state.Search.Params);
         });
         const double plainFilteredCount = Median5([&] {
             return PlainMs(db, QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT E WHERE ") + where
@@ -442,7 +443,7 @@ int main(int argc, char *argv[])
         const double nextMs = act("its next block", nextBlock);
         // Its rows are the next ones of the ordered copy, read through the search's joins:
         // beside the plain indexed read of a hundred rows.
-        const double plain = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Params); });
+        const double plain = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Search.Params); });
         Line("its next block read", blockReadMs, "plain read of 100 rows", plain);
         Line("its next block drawn", nextMs, "plain read and the grid drawn", plain + drawMs);
         p->Header->setSortIndicator(-1, Qt::AscendingOrder); // the default order again (not timed)

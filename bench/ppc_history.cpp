@@ -23,6 +23,7 @@
 #include "core/FileDialogService.h"
 #include "network/PPCIntOperateHistoryUnit.h"
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryFilterList.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Items handed from one thread to another, at most `limit` waiting: the giver waits
 // while that many wait, the taker while none does. The giver ends the hand-over
 // (well or not); the taker may leave it, after which nothing more is given.

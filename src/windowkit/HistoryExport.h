@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "windowkit/HistoryColumns.h"
-#include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryQuery.h"
 
 // "Save to File" of a history list: the visible columns' captions (and bands),

@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "windowkit/HistoryColumns.h"
-#include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryQuery.h"
 
 class THistoryListModel : public QAbstractTableModel

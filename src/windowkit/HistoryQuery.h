@@ -112,7 +112,6 @@ struct THistoryFilter
     bool Active() const { return Kind != fkNone; }
 };
 
-
 class THistorySession;
 
 // What a history grid reads: the statement without its order, the order, and how

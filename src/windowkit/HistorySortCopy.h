@@ -11,7 +11,6 @@
 
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/HistoryWorkers.h"
-#include "windowkit/HistoryWorkers.h"
 
 // Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql), a
 // temporary table of `session`, while the calling thread keeps processing its events,
