@@ -34,7 +34,8 @@ template <class W> QWidget *NewWindow(const TOpenContext &c)
 
 } // namespace
 
-void RegisterHistoryWindows()
+// The searches over a period: events, signal and phase histories, detectors, analysis.
+static void RegisterSearchWindows()
 {
     RegisterWindow({.Action = "actOpenEventHistory",
                     .WindowClass = "TfrmEventHistory",
@@ -144,6 +145,11 @@ void RegisterHistoryWindows()
                         if (a.TCDV_ID)
                             static_cast<TfrmEmAnalysis *>(w)->SetTCDV_ID(*a.TCDV_ID);
                     }});
+}
+
+// The reports and the traffic statistics.
+static void RegisterReportWindows()
+{
     // Cycle status by time of day and its history: nothing handed over.
     RegisterWindow({.Action = "actOpenTcdvCycleStatusTodByTime",
                     .WindowClass = "TFormTcdvCycleStatusTodByTime",
@@ -223,4 +229,10 @@ void RegisterHistoryWindows()
                         if (a.TCDV_ID)
                             static_cast<TfrmTFDT_HS_Stt *>(w)->SetTCDV_ID(*a.TCDV_ID);
                     }});
+}
+
+void RegisterHistoryWindows()
+{
+    RegisterSearchWindows();
+    RegisterReportWindows();
 }

@@ -55,7 +55,7 @@ TfrmTCDV_E_ConflictMap::TfrmTCDV_E_ConflictMap(QWidget *owner) : TfrmBaseGrid(ow
     AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);
     cxGrid->setObjectName("gtvGrid");
     // The label columns have no caption (the header shows the bands over them only).
-    TGridColumns cols{TGridColumn("MainLabel").Key("gtvGridMainLabel.Caption").W(60).RO(),
+    TGridColumns cols{TGridColumn("MainLabel").Key("gtvGridMainLabel.Caption").W(84).RO(),
                       TGridColumn("SubLabel").Key("gtvGridSubLabel.Caption").W(60).RO(),
                       TGridColumn("LSU_No").Key("gtvGridLSU_No.Caption").W(40).RO()};
     for (int x = 0; x < Conflict::Outputs; ++x)
@@ -137,8 +137,10 @@ void TfrmTCDV_E_ConflictMap::Load()
         LoadFailed(error);
         return;
     }
+    // The label is written on two lines where a header holds it; a cell shows it on one.
+    const QString baseLabel = Tx(QStringLiteral("IDS_27")).replace(QLatin1Char('\n'), QLatin1Char(' '));
     for (int y = 0; y < Conflict::Outputs; ++y) {
-        QVariantList values{Tx(QStringLiteral("IDS_27")), Conflict::LsuLabel(type, y), Conflict::OutputLabel(type, y)};
+        QVariantList values{baseLabel, Conflict::LsuLabel(type, y), Conflict::OutputLabel(type, y)};
         for (int x = 0; x < Conflict::Outputs; ++x)
             values << (Conflict::Stored(type, y, x) ? QVariant(m[y][x]) : QVariant());
         GridModel()->AddLoaded(values, TRowKey{y});

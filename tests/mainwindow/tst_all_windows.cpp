@@ -194,7 +194,6 @@ struct TLeftOpen
 };
 const TLeftOpen kLeftOpen[] = {
     {"TfrmTCDV_C_DBUpDn", "gtvHInOutPed", -1, "the stop-line label of the centre's output map reads \"Stop-li…\""},
-    {"TfrmTCDV_E_ConflictMap", "gtvGrid", 0, "the conflict map's \"Base Output\" label reads \"Base O…\" in English"},
 };
 
 // Drop-downs filled with rows of the database (names of event codes): data, not texts.

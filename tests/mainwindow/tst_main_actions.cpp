@@ -2,6 +2,7 @@
 // emergency-vehicle panel, driven against the fixture database (demo city) and
 // the centre-server simulator in-process: what reached the simulator, the boxes
 // shown, the page scripts and the rows written.
+#include <QScrollBar>
 #include <QTimer>
 #include <QApplication>
 #include <QHeaderView>
@@ -675,7 +676,17 @@ private slots:
         // Phases up to 6 carry movements: bands A1..A6, the panel 6 x 34 + 194 wide.
         for (int k = 1; k <= 8; ++k)
             QVERIFY2(p->gtvVIPCtrl->isColumnHidden(k) == (k > 6), qPrintable(QStringLiteral("band %1 of %2").arg(k).arg(p->PreferredWidth())));
-        QVERIFY(p->PreferredWidth() == 6 * 34 + 194 || p->PreferredWidth() == 6 * 34 + 194 + 17);
+        // The designed width at least; wider only where the language's captions widened
+        // their columns, and then every shown column lies within the grid.
+        QVERIFY2(p->PreferredWidth() >= 6 * 34 + 194, qPrintable(QString::number(p->PreferredWidth())));
+        if (p->PreferredWidth() > 6 * 34 + 194 + 17) {
+            int columns = 0;
+            for (int c = 0; c < p->gtvVIPCtrl->model()->columnCount(); ++c)
+                if (!p->gtvVIPCtrl->isColumnHidden(c))
+                    columns += p->gtvVIPCtrl->columnWidth(c);
+            QVERIFY2(columns <= p->gtvVIPCtrl->viewport()->width() + p->gtvVIPCtrl->verticalScrollBar()->width(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(columns).arg(p->gtvVIPCtrl->viewport()->width())));
+        }
 
         // Local mode: the controller's own splits.
         rec.status = 2;
