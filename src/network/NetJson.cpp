@@ -19,6 +19,17 @@ constexpr size_t kMaxDepth = 256;
 // Texts up to this length are looked up among those read before, up to this many.
 constexpr rapidjson::SizeType kSharedLength = 16;
 constexpr size_t kSharedTexts = 256;
+
+// Whether a text read holds half of a UTF-16 surrogate pair. The reader checks
+// the bytes of the file but not what a \u escape stands for, and a lone
+// "\uDC00" comes out as the three bytes ED B0 80, which are no UTF-8: written
+// again the text would no longer read, and as a name it would show as garbage.
+bool HoldsLoneSurrogate(const char *s, rapidjson::SizeType n)
+{
+    for (rapidjson::SizeType i = 0; i + 1 < n; ++i)
+        if (static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
+    return false;
+}
 } // namespace
 
 struct TNetJsonBuilder
@@ -27,6 +38,8 @@ struct TNetJsonBuilder
     std::vector<TNetJson *> Stack;
     QByteArray PendingKey;
     bool HasRoot = false;
+    // Why the handler stopped the reader, when it did.
+    const char *Fault = nullptr;
     // Member names and short string values that repeat ("type", "Feature",
     // "LINK_ID", ...) share one text: a city's layer then holds a few hundred
     // thousand texts fewer to make and to free.
@@ -96,7 +109,16 @@ struct TNetJsonBuilder
     bool Uint64(uint64_t) { return false; }
     bool Double(double) { return false; }
     bool RawNumber(const char *s, rapidjson::SizeType n, bool) { return Scalar(TNetJson::Number, s, n); }
-    bool String(const char *s, rapidjson::SizeType n, bool) { return Scalar(TNetJson::String, s, n); }
+    bool String(const char *s, rapidjson::SizeType n, bool)
+    {
+        if (HoldsLoneSurrogate(s, n)) return Refuse();
+        return Scalar(TNetJson::String, s, n);
+    }
+    bool Refuse()
+    {
+        Fault = "a \\u escape holds half of a surrogate pair";
+        return false;
+    }
     bool Open(TNetJson::TKind kind)
     {
         if (Stack.size() >= kMaxDepth) return false;
@@ -118,6 +140,7 @@ struct TNetJsonBuilder
     bool StartObject() { return Open(TNetJson::Object); }
     bool Key(const char *s, rapidjson::SizeType n, bool)
     {
+        if (HoldsLoneSurrogate(s, n)) return Refuse();
         PendingKey = Text(s, n, true);
         if (ItemsName && !ItemsNamed && Stack.size() == 1 && PendingKey == ItemsName) ItemsNamed = ItemsNext = true;
         return true;
@@ -164,10 +187,11 @@ template <typename H> bool ReadJson(const QByteArray &utf8, H &handler, QString 
         reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag
                      | rapidjson::kParseValidateEncodingFlag>(ss, handler);
     if (!r || !handler.HasRoot) {
+        const char *why = rapidjson::GetParseError_En(r.Code());
+        if constexpr (requires { handler.Fault; })
+            if (handler.Fault) why = handler.Fault;
         if (error)
-            *error = QStringLiteral("JSON: %1 (offset %2)")
-                         .arg(QString::fromUtf8(rapidjson::GetParseError_En(r.Code())))
-                         .arg(r.Offset());
+            *error = QStringLiteral("JSON: %1 (offset %2)").arg(QString::fromUtf8(why)).arg(r.Offset());
         return false;
     }
     return true;

@@ -76,6 +76,48 @@ private slots:
         QCOMPARE(tree.Text(), text);
     }
 
+    // A \u escape stands for a character; half of a surrogate pair stands for
+    // none and is refused with its reason, as a name or as a value, while a whole
+    // pair reads as the one character it makes.
+    void surrogateEscapes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text"); // empty: refused
+        QTest::newRow("second half alone") << QByteArray("\"a\\uDC00b\"") << QString();
+        QTest::newRow("second half at the end") << QByteArray("\"\\uDFFF\"") << QString();
+        QTest::newRow("first half alone") << QByteArray("\"\\uD800\"") << QString();
+        QTest::newRow("first half, then no second") << QByteArray("\"\\uD83D\\u0041\"") << QString();
+        QTest::newRow("second half in a member name")
+            << QByteArray("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+                          "\"properties\":{\"NODE_\\uDC00NAME\":\"x\"}}]}")
+            << QString();
+        QTest::newRow("whole pair") << QByteArray("\"\\uD83D\\uDE00\"") << QString::fromUcs4(U"\U0001F600", 1);
+        QTest::newRow("Korean escaped") << QByteArray("\"\\uAC00\"") << QString(QChar(0xAC00));
+    }
+    void surrogateEscapes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        TNetJson tree;
+        QString error;
+        const bool parsed = TNetJson::Parse(Exact(bytes), &tree, &error);
+        TNetJson::TFeatureSpans spans;
+        QString scanError;
+        QCOMPARE(TNetJson::ScanFeatures(Exact(bytes), "NODE_ID", &spans, &scanError), parsed);
+        if (text.isEmpty()) {
+            QVERIFY(!parsed);
+            QVERIFY2(error.startsWith(QLatin1String("JSON: ")) && error.contains(QLatin1String("surrogate")),
+                     qPrintable(error));
+            return;
+        }
+        QVERIFY2(parsed, qPrintable(error));
+        QCOMPARE(tree.Text(), text);
+        const QByteArray written = tree.Write();
+        TNetJson again;
+        QVERIFY(TNetJson::Parse(written, &again, &error));
+        QCOMPARE(again.Text(), text);
+    }
+
     // Every file of the corpus through every reader of network files: the tree
     // (layer, controller and location files), the feature scan of the layer saves
     // and the link and node import. A file named "refused-..." is no JSON; a file
